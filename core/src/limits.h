@@ -1,0 +1,25 @@
+// Fixed limits on what untrusted input can make zarn allocate or repeat.
+// Messages name the value, so a limit is easy to find from its text.
+#pragma once
+
+#include <cstdint>
+
+namespace zarn::core::limits {
+
+// Node identifiers 0 to 15,999,999 exist in one document.
+inline constexpr std::uint64_t max_node_ids = 16'000'000;
+inline constexpr std::uint64_t max_node_id = max_node_ids - 1;
+
+// Nesting depth of walks over blocks, elements and objects.
+inline constexpr std::uint32_t max_nesting_depth = 256;
+
+// Warnings one document keeps by default; one limit record follows them.
+inline constexpr std::uint64_t default_max_warnings = 1000;
+
+// Entries of the relationship lists and maps (hyperlinks, footnotes, bookmarks).
+inline constexpr std::uint64_t max_relationship_entries = 50'000;
+
+// Largest input file read by default (256 MiB).
+inline constexpr std::uint64_t default_max_file_size = 268'435'456;
+
+}  // namespace zarn::core::limits
