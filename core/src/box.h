@@ -1,0 +1,36 @@
+// Box<T>: an owned, separately allocated value with value semantics (copying a
+// Box copies the value). Lets a record hold a value of its own type, as a
+// formula cell holds its cached result.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+namespace zarn::core {
+
+template <class T>
+class Box {
+public:
+    Box(T value) : m_value(std::make_unique<T>(std::move(value))) {}
+    Box(const Box& other) : m_value(std::make_unique<T>(*other.m_value)) {}
+    Box(Box&&) noexcept = default;
+    Box& operator=(const Box& other) {
+        if (this != &other)
+            m_value = std::make_unique<T>(*other.m_value);
+        return *this;
+    }
+    Box& operator=(Box&&) noexcept = default;
+
+    T& operator*() { return *m_value; }
+    const T& operator*() const { return *m_value; }
+    T* operator->() { return m_value.get(); }
+    const T* operator->() const { return m_value.get(); }
+
+    friend bool operator==(const Box& a, const Box& b) { return *a.m_value == *b.m_value; }
+
+private:
+    // Never null: a moved-from Box may only be assigned to or destroyed.
+    std::unique_ptr<T> m_value;
+};
+
+}  // namespace zarn::core

@@ -1,0 +1,252 @@
+#include "core/src/diagnostics.h"
+
+#include "core/src/format.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace zarn::core {
+namespace {
+
+// Record number `index`: its offset and page carry the number, so a test can
+// tell where each held record came from.
+Warning numbered(std::uint64_t index, WarningLevel level) {
+    Warning record = new_warning("TestKind", format("record {}", index));
+    record.offset = index;
+    record.location.page_index = index;
+    record.level = level;
+    return record;
+}
+
+void send(DiagnosticsSink& sink, Warning record) {
+    if (record.level == WarningLevel::Info)
+        sink.info(std::move(record));
+    else
+        sink.warning(std::move(record));
+}
+
+struct RecordRun {
+    std::uint64_t count;
+    WarningLevel level;
+};
+
+// Sends the runs in order, numbering records from 0; returns what was sent.
+std::vector<Warning> send_runs(DiagnosticsSink& sink, const std::vector<RecordRun>& runs) {
+    std::vector<Warning> sent;
+    for (const RecordRun& run : runs) {
+        for (std::uint64_t i = 0; i < run.count; ++i) {
+            sent.push_back(numbered(sent.size(), run.level));
+            send(sink, sent.back());
+        }
+    }
+    return sent;
+}
+
+Warning expected_limit_record(std::uint64_t cap) {
+    Warning record;
+    record.message = format("warning limit ({}) reached; further warnings suppressed", cap);
+    record.kind = WarningKindCode::WarningLimitReached;
+    record.level = WarningLevel::Warning;
+    return record;
+}
+
+constexpr WarningLevel info = WarningLevel::Info;
+constexpr WarningLevel warn = WarningLevel::Warning;
+
+TEST(DiagnosticsCollector, KeepsRecordsInArrivalOrderUpToTheCap) {
+    struct Case {
+        std::string_view label;
+        std::optional<std::uint64_t> cap;  // absent: the collector's default
+        std::vector<RecordRun> runs;
+        std::uint64_t kept;  // leading records held before any limit record
+        bool limit_record;
+    };
+    const Case cases[] = {
+        {"cap 0 replaces the first warning", 0, {{1, warn}}, 0, true},
+        {"cap 0 replaces a first info and drops the rest", 0, {{1, info}, {3, warn}}, 0, true},
+        {"cap 1000 with 1500 records", 1000, {{1500, warn}}, 1000, true},
+        {"info counts towards the cap", 1000, {{999, warn}, {5, info}}, 1000, true},
+        {"exactly the cap adds no limit record", 1000, {{1000, warn}}, 1000, false},
+        {"one past the cap adds only the limit record", 2, {{3, info}}, 2, true},
+        {"default collector has no cap", std::nullopt, {{2000, warn}, {1000, info}}, 3000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto collector = c.cap ? DiagnosticsCollector(*c.cap) : DiagnosticsCollector();
+        std::vector<Warning> sent = send_runs(collector, c.runs);
+
+        std::vector<Warning> held = collector.warnings_snapshot();
+        ASSERT_EQ(held.size(), c.kept + (c.limit_record ? 1 : 0));
+        for (std::uint64_t i = 0; i < c.kept; ++i)
+            ASSERT_EQ(held[i], sent[i]) << "at " << i;
+        // The limit record takes nothing from the record it replaced.
+        if (c.limit_record) {
+            EXPECT_EQ(held.back(), expected_limit_record(collector.max_warnings()));
+        }
+    }
+}
+
+TEST(DiagnosticsCollector, DefaultCapIsTheLargestCount) {
+    EXPECT_EQ(DiagnosticsCollector().max_warnings(), UINT64_MAX);
+}
+
+TEST(DiagnosticsCollector, SnapshotCopiesAndKeepsTheList) {
+    struct Case {
+        std::string_view label;
+        std::vector<RecordRun> runs;
+    };
+    const Case cases[] = {
+        {"empty collector", {}},
+        {"records of both levels", {{2, warn}, {1, info}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DiagnosticsCollector collector(10);
+        std::vector<Warning> sent = send_runs(collector, c.runs);
+        std::vector<Warning> first = collector.warnings_snapshot();
+        std::vector<Warning> second = collector.warnings_snapshot();
+        EXPECT_EQ(first, sent);
+        EXPECT_EQ(second, first);
+    }
+}
+
+TEST(DiagnosticsCollector, TakeEmptiesTheListAndTheCapStartsAgain) {
+    DiagnosticsCollector collector(2);
+    send_runs(collector, {{3, warn}});
+
+    std::vector<Warning> taken = collector.take_warnings();
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken.back(), expected_limit_record(2));
+    EXPECT_TRUE(collector.warnings_snapshot().empty());
+
+    std::vector<Warning> sent = send_runs(collector, {{1, info}, {2, warn}});
+    std::vector<Warning> again = collector.take_warnings();
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0], sent[0]);
+    EXPECT_EQ(again[1], sent[1]);
+    EXPECT_EQ(again[2], expected_limit_record(2));
+}
+
+TEST(DiagnosticsCollector, ThreadsKeepTheirOwnOrderAndTheCapHolds) {
+    constexpr std::uint64_t thread_count = 8;
+    constexpr std::uint64_t per_thread = 400;
+    struct Case {
+        std::string_view label;
+        std::uint64_t cap;
+        std::uint64_t expected_size;
+    };
+    const Case cases[] = {
+        {"cap reached while threads race", 500, 501},
+        {"no cap", unlimited_warnings, thread_count * per_thread},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto collector = std::make_shared<DiagnosticsCollector>(c.cap);
+        std::vector<std::thread> threads;
+        for (std::uint64_t t = 0; t < thread_count; ++t) {
+            threads.emplace_back([collector, t] {
+                for (std::uint64_t i = 0; i < per_thread; ++i) {
+                    // The offset names the thread, the page the record's place in it.
+                    Warning record = numbered(i, i % 3 == 0 ? info : warn);
+                    record.offset = t;
+                    send(*collector, std::move(record));
+                }
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+
+        std::vector<Warning> held = collector->take_warnings();
+        ASSERT_EQ(held.size(), c.expected_size);
+        bool capped = c.expected_size == c.cap + 1;
+        if (capped) {
+            EXPECT_EQ(held.back(), expected_limit_record(c.cap));
+        }
+
+        // Records past the cap are dropped from then on, so each thread's held
+        // records are the start of its own sequence, in order.
+        std::array<std::uint64_t, thread_count> next{};
+        for (std::size_t i = 0; i + (capped ? 1 : 0) < held.size(); ++i) {
+            const Warning& record = held[i];
+            ASSERT_TRUE(record.offset.has_value());
+            ASSERT_LT(*record.offset, thread_count);
+            std::uint64_t& expected = next[*record.offset];
+            ASSERT_EQ(record.location.page_index, expected) << "thread " << *record.offset;
+            ++expected;
+        }
+        if (!capped) {
+            for (std::uint64_t count : next)
+                EXPECT_EQ(count, per_thread);
+        }
+    }
+}
+
+// Logs each call as "<name>.<operation>: <message>" into a shared log.
+class RecordingSink final : public DiagnosticsSink {
+public:
+    RecordingSink(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
+    void warning(Warning record) override { record_call("warning", record); }
+    void info(Warning record) override { record_call("info", record); }
+    const std::vector<Warning>& received() const { return m_received; }
+
+private:
+    void record_call(std::string_view operation, Warning& record) {
+        m_log.push_back(format("{}.{}: {}", m_name, operation, record.message));
+        m_received.push_back(std::move(record));
+    }
+
+    std::string m_name;
+    std::vector<std::string>& m_log;
+    std::vector<Warning> m_received;
+};
+
+TEST(TeeDiagnostics, ForwardsToFirstThenSecondThroughTheSameOperation) {
+    struct Case {
+        WarningLevel level;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {warn, {"first.warning: record 4", "second.warning: record 4"}},
+        {info, {"first.info: record 4", "second.info: record 4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log.front());
+        std::vector<std::string> log;
+        auto first = std::make_shared<RecordingSink>("first", log);
+        auto second = std::make_shared<RecordingSink>("second", log);
+        TeeDiagnostics tee(first, second);
+
+        Warning record = numbered(4, c.level);
+        record.missing_glyph = MissingGlyphDetail{"Helvetica", 0x263A, 17};
+        send(tee, record);
+
+        EXPECT_EQ(log, c.log);
+        ASSERT_EQ(first->received().size(), 1u);
+        ASSERT_EQ(second->received().size(), 1u);
+        EXPECT_EQ(first->received()[0], record);
+        EXPECT_EQ(second->received()[0], record);
+    }
+}
+
+TEST(TeeDiagnostics, NullFirstLeavesTheCollectorAsIfAlone) {
+    const std::vector<RecordRun> runs = {{2, warn}, {2, info}, {3, warn}};
+    DiagnosticsCollector alone(3);
+    send_runs(alone, runs);
+
+    auto collector = std::make_shared<DiagnosticsCollector>(3);
+    TeeDiagnostics tee(std::make_shared<NullDiagnostics>(), collector);
+    send_runs(tee, runs);
+
+    EXPECT_EQ(collector->warnings_snapshot(), alone.warnings_snapshot());
+}
+
+}  // namespace
+}  // namespace zarn::core

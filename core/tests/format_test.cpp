@@ -1,0 +1,42 @@
+#include "core/src/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zarn::core {
+namespace {
+
+TEST(Format, FillsPlaceholdersInOrder) {
+    struct Case {
+        std::string actual;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {format("no placeholders"), "no placeholders"},
+        {format("{} of {}", 3, std::string("four")), "3 of four"},
+        {format("'{}' is {} bytes", "a.pdf", std::uint64_t(18446744073709551615ull)),
+         "'a.pdf' is 18446744073709551615 bytes"},
+        {format("{}", std::int64_t(-9223372036854775807ll - 1)), "-9223372036854775808"},
+        {format("{} {}", true, 'x'), "true x"},
+        {format("U+{:04X}", 0xe9), "U+00E9"},
+        {format("{:X} {:x} {:02x}", 255, 255, 5), "FF ff 05"},
+        {format("{{}} {}", 1), "{} 1"},
+        {format("missing {} and {}", 1), "missing 1 and {}"},
+        {format("surplus {}", 1, 2), "surplus 1"},
+        {format("unclosed { brace", 1), "unclosed { brace"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.actual, c.expected);
+}
+
+TEST(Format, FloatsUseTheShortestRoundTripForm) {
+    EXPECT_EQ(format("{}", 0.1), "0.1");
+    EXPECT_EQ(format("{}", 1.5f), "1.5");
+    EXPECT_EQ(format("{}", 100.0), "100");
+    EXPECT_EQ(format("{}", 0.1f), "0.1");  // a float is not widened to double digits
+}
+
+}  // namespace
+}  // namespace zarn::core
