@@ -1,0 +1,30 @@
+// Recognising embedded pictures by their first bytes and reading the pixel
+// size of the common ones, for readers that carry images without decoding
+// them.
+#pragma once
+
+#include "core/src/values.h"
+
+#include <cstdint>
+#include <span>
+
+namespace zarn::core {
+
+// The format whose signature the bytes begin with: PNG, GIF, JPEG 2000 (file
+// or codestream), JBIG2, JPEG, TIFF, EMF, WMF or BMP. Anything else, and any
+// input too short for a signature, is Raw. Never returns Ccitt, which has no
+// signature.
+ImageFormat sniff_image_format(std::span<const std::uint8_t> bytes);
+
+struct ImageSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const ImageSize&) const = default;
+};
+
+// Width and height of a PNG (from its first chunk) or a JPEG (from its first
+// start-of-frame segment). (0, 0) for other formats and for data too damaged
+// or short to hold the size.
+ImageSize image_dimensions(std::span<const std::uint8_t> bytes);
+
+}  // namespace zarn::core

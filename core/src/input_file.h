@@ -1,0 +1,33 @@
+// Reading a whole input into memory under a size limit. Both entry points
+// share one bounded read loop: a file whose size is known and too large is
+// refused before any byte is read, and a stream of unknown size (a pipe,
+// a terminal, standard input, a file that grows) is read to at most one byte
+// past the limit, so no input can make zarn hold more than the limit.
+#pragma once
+
+#include "core/src/error.h"
+#include "core/src/result.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::core {
+
+// Reads the file at `path`. Fails with "reading {path}" and the I/O error as
+// source when the file cannot be opened, examined or read; with
+// "{label} file too large ({size} bytes, limit is {max_size} bytes)" and no
+// source when it holds more than `max_size` bytes. The size is the file's
+// size when that is known, otherwise the number of bytes read (max_size + 1).
+// A file of exactly `max_size` bytes is read.
+Result<std::vector<std::uint8_t>> read_input_file(const std::string& path, std::uint64_t max_size,
+                                                  std::string_view label);
+
+// The same for an open descriptor, read from its current position to its end;
+// `name` stands for the input in the "reading {}" message (for example
+// "standard input"). The descriptor stays open.
+Result<std::vector<std::uint8_t>> read_input_stream(int fd, std::uint64_t max_size, std::string_view label,
+                                                    std::string_view name);
+
+}  // namespace zarn::core
