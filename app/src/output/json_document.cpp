@@ -1,0 +1,45 @@
+#include "app/src/output/json_document.h"
+
+#include "app/src/output/json_content.h"
+#include "app/src/output/json_metadata.h"
+#include "app/src/output/json_presentation.h"
+
+namespace zarn::app {
+
+core::Result<void> write_document_json(const core::Document& document, ByteSink& sink,
+                                       const JsonDocumentOptions& options) {
+    OutputWriter out(sink);
+    JsonWriter json(out, options.style);
+    json.begin_object();
+    json.key("version");
+    json.uint(1);
+    json.key("content");
+    json.begin_array();
+    for (const core::Block& block : document.content)
+        write_block_json(json, block);
+    json.end_array();
+    if (options.include_presentation && document.presentation) {
+        json.key("presentation");
+        write_presentation_json(json, *document.presentation, options.include_raw_spans);
+    }
+    if (document.relationships) {
+        json.key("relationships");
+        write_relationships_json(json, *document.relationships);
+    }
+    json.key("metadata");
+    write_metadata_json(json, document.metadata);
+    if (document.interactions) {
+        json.key("interactions");
+        write_interactions_json(json, *document.interactions);
+    }
+    json.key("images");
+    json.begin_array();
+    for (const core::ImageAsset& image : document.images)
+        write_image_asset_json(json, image);
+    json.end_array();
+    json.end_object();
+    out.put('\n');
+    return out.finish();
+}
+
+}  // namespace zarn::app

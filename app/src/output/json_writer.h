@@ -1,0 +1,67 @@
+// JsonWriter: streams JSON tokens into an OutputWriter, with no tree of its
+// own. It places separators, line feeds and indentation by the compact form
+// (no whitespace at all) or the pretty form (two-space indent, "key": value,
+// empty containers as {} and []), escapes strings and formats numbers.
+//
+// Usage: open a container, then for an object call key() before each value.
+// Sink failures are sticky in the OutputWriter; check once at the end.
+#pragma once
+
+#include "app/src/output/sink.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::app {
+
+enum class JsonStyle : std::uint8_t { Compact, Pretty };
+
+// Appends `text` as a JSON string: quotes, the short escapes \" \\ \b \t \n \f
+// \r, \u00xx (lower-case hex) for the other controls, everything else as is.
+void append_json_string(std::string& out, std::string_view text);
+
+class JsonWriter {
+public:
+    JsonWriter(OutputWriter& out, JsonStyle style) : m_out(out), m_style(style) {}
+
+    void begin_object() { open('{'); }
+    void end_object() { close('}'); }
+    void begin_array() { open('['); }
+    void end_array() { close(']'); }
+
+    // The key of the next member; the following call writes its value.
+    void key(std::string_view name);
+
+    void string(std::string_view text);
+    void uint(std::uint64_t value);
+    void int64(std::int64_t value);
+    void boolean(bool value);
+    void null();
+    void number(double value);  // 64-bit form; non-finite as null
+    void number(float value);   // 32-bit form; non-finite as null
+
+    // A value written verbatim (already valid JSON), placed like any value.
+    void raw(std::string_view json);
+
+    JsonStyle style() const { return m_style; }
+    bool failed() const { return m_out.failed(); }
+    OutputWriter& output() { return m_out; }
+
+private:
+    void before_value();
+    void open(char bracket);
+    void close(char bracket);
+    void newline_and_indent();
+    void emit_scratch();
+
+    OutputWriter& m_out;
+    JsonStyle m_style;
+    // One entry per open container: whether it has received a member yet.
+    std::vector<bool> m_has_member;
+    bool m_after_key = false;
+    std::string m_scratch;  // reused for strings and numbers
+};
+
+}  // namespace zarn::app

@@ -1,0 +1,79 @@
+// Byte sinks for the writers. A writer appends through an OutputWriter, which
+// gathers small writes into large ones and keeps the first failure of its
+// sink: after it, every write is dropped, so a writer can run to its end and
+// check once.
+#pragma once
+
+#include "core/src/error.h"
+#include "core/src/result.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarn::app {
+
+// Where output bytes finally go: an in-memory buffer, a file, standard output.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Takes all of `bytes` or fails; a failed sink is not written again.
+    virtual core::Result<void> write_all(std::string_view bytes) = 0;
+};
+
+// Appends to a caller-owned string; never fails.
+class StringSink final : public ByteSink {
+public:
+    explicit StringSink(std::string& out) : m_out(out) {}
+    core::Result<void> write_all(std::string_view bytes) override {
+        m_out.append(bytes);
+        return {};
+    }
+
+private:
+    std::string& m_out;
+};
+
+class OutputWriter {
+public:
+    static constexpr std::size_t default_capacity = 64 * 1024;
+
+    explicit OutputWriter(ByteSink& sink, std::size_t capacity = default_capacity);
+    OutputWriter(const OutputWriter&) = delete;
+    OutputWriter& operator=(const OutputWriter&) = delete;
+    // Flushes what is still buffered; call finish() to learn whether it worked.
+    ~OutputWriter();
+
+    // A piece larger than the capacity just grows the buffer for a while.
+    void write(std::string_view bytes) {
+        if (m_buffer.size() + bytes.size() > m_capacity)
+            flush();
+        if (!m_failed)
+            m_buffer.append(bytes);
+    }
+    void put(char c) {
+        if (m_buffer.size() >= m_capacity)
+            flush();
+        if (!m_failed)
+            m_buffer.push_back(c);
+    }
+
+    bool failed() const { return m_failed; }
+
+    // Hands everything buffered to the sink. Returns the sink's first failure
+    // as an output error whose message is the sink error's text and whose
+    // source is that error (only the first call reports it).
+    core::Result<void> finish();
+
+private:
+    void flush();
+
+    ByteSink& m_sink;
+    std::size_t m_capacity;
+    std::string m_buffer;
+    bool m_failed = false;
+    std::optional<core::Error> m_error;  // the sink's failure, until reported
+};
+
+}  // namespace zarn::app

@@ -1,0 +1,189 @@
+#include "app/src/output/json_writer.h"
+
+#include "app/src/output/json_number.h"
+#include "app/src/output/json_value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace zarn::app {
+namespace {
+
+TEST(JsonNumber, DoublesUseShortestDigitsWithPlainOrScientificLayout) {
+    struct Case {
+        double value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {2.0, "2.0"},
+        {1.0, "1.0"},
+        {250.0, "250.0"},
+        {0.1, "0.1"},
+        {3.25, "3.25"},
+        {-3.25, "-3.25"},
+        {123456.75, "123456.75"},
+        {0.001234, "0.001234"},
+        {1e-5, "0.00001"},
+        {1e-6, "1e-6"},
+        {1e-7, "1e-7"},
+        {1.5e-7, "1.5e-7"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},
+        {612.0, "612.0"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::nan(""), "null"},
+        {std::numeric_limits<double>::infinity(), "null"},
+        {-std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out;
+        append_json_double(out, c.value);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+TEST(JsonNumber, FloatsKeepTheirOwnWidth) {
+    struct Case {
+        float value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0.1f, "0.1"},
+        {1e-6f, "0.000001"},
+        {1e-7f, "1e-7"},
+        {1e12f, "1000000000000.0"},
+        {1e13f, "1e+13"},
+        {-0.0f, "-0.0"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out;
+        append_json_float(out, c.value);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+TEST(JsonString, EscapesOnlyQuotesReverseSolidusAndControls) {
+    struct Case {
+        std::string value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\""},
+        {"tab\tline\n\x01", "\"tab\\tline\\n\\u0001\""},
+        {"say \"hi\" \\ now", "\"say \\\"hi\\\" \\\\ now\""},
+        {"\b\f\r\x1b\x7f", "\"\\b\\f\\r\\u001b\x7f\""},
+        {"caf\xc3\xa9/a", "\"caf\xc3\xa9/a\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        append_json_string(out, c.value);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+std::string write(JsonStyle style, void (*body)(JsonWriter&)) {
+    std::string out;
+    StringSink sink(out);
+    OutputWriter writer(sink);
+    JsonWriter json(writer, style);
+    body(json);
+    EXPECT_TRUE(writer.finish().ok());
+    return out;
+}
+
+void sample(JsonWriter& json) {
+    json.begin_object();
+    json.key("a");
+    json.uint(1);
+    json.key("list");
+    json.begin_array();
+    json.begin_object();
+    json.key("style");
+    json.begin_object();
+    json.end_object();
+    json.end_object();
+    json.boolean(false);
+    json.end_array();
+    json.key("empty");
+    json.begin_array();
+    json.end_array();
+    json.key("n");
+    json.null();
+    json.end_object();
+}
+
+TEST(JsonWriter, CompactAndPrettyLayouts) {
+    EXPECT_EQ(write(JsonStyle::Compact, sample), R"({"a":1,"list":[{"style":{}},false],"empty":[],"n":null})");
+    EXPECT_EQ(write(JsonStyle::Pretty, sample),
+              "{\n"
+              "  \"a\": 1,\n"
+              "  \"list\": [\n"
+              "    {\n"
+              "      \"style\": {}\n"
+              "    },\n"
+              "    false\n"
+              "  ],\n"
+              "  \"empty\": [],\n"
+              "  \"n\": null\n"
+              "}");
+}
+
+TEST(JsonValue, ObjectsKeepKeysSortedByBytesAndReplaceDuplicates) {
+    JsonObject object;
+    object.set("zarn", "block");
+    object.set("id", std::uint64_t(3));
+    object.set("content", JsonArray{});
+    object.set("id", std::uint64_t(4));
+    object.set("Z", JsonNull{});
+    object.set("page", std::nan(""));
+    std::string text;
+    StringSink sink(text);
+    OutputWriter writer(sink);
+    JsonWriter json(writer, JsonStyle::Compact);
+    write_json_value(json, JsonValue(object));
+    ASSERT_TRUE(writer.finish().ok());
+    EXPECT_EQ(text, R"({"Z":null,"content":[],"id":4,"page":null,"zarn":"block"})");
+}
+
+// Accepts a fixed number of bytes, then refuses every write.
+class FailingSink final : public ByteSink {
+public:
+    explicit FailingSink(std::size_t budget) : m_budget(budget) {}
+    core::Result<void> write_all(std::string_view bytes) override {
+        if (bytes.size() > m_budget)
+            return core::Error("disk full");
+        m_budget -= bytes.size();
+        accepted.append(bytes);
+        return {};
+    }
+    std::string accepted;
+
+private:
+    std::size_t m_budget;
+};
+
+TEST(OutputWriter, FirstSinkFailureStopsAllLaterWrites) {
+    FailingSink sink(4);
+    OutputWriter writer(sink, 4);
+    writer.write("abcd");
+    writer.write("efgh");  // flushes "abcd", buffers "efgh"
+    writer.write("ijkl");  // the sink refuses "efgh"
+    writer.put('m');
+    EXPECT_TRUE(writer.failed());
+    auto result = writer.finish();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text(), "disk full: disk full");
+    EXPECT_EQ(sink.accepted, "abcd");
+}
+
+}  // namespace
+}  // namespace zarn::app
