@@ -1,0 +1,72 @@
+// Page-level records: what a reader's page operations return for one page,
+// sheet or slide before (or instead of) conversion into a Document. Formats
+// without geometry fill what they know and leave the rest empty or zero.
+#pragma once
+
+#include "core/src/document/paint.h"
+#include "core/src/values.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarn::core {
+
+// One positioned run of text, in page units with y growing upwards.
+struct TextSpan {
+    std::string text;
+    std::optional<std::string> font_name;
+    std::optional<std::string> font_id;
+    FontResolution font_resolution;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double font_size = 0;
+    double rotation = 0;  // degrees
+    double advance_scale = 1.0;
+    std::optional<double> letter_spacing;
+    std::optional<std::vector<double>> char_advances;
+    std::optional<std::vector<std::uint8_t>> char_codes;
+    std::optional<std::vector<std::uint16_t>> char_gids;
+    std::optional<std::vector<BoundingBox>> glyph_bboxes;
+    std::optional<double> space_width;
+    std::optional<Color> color;  // absent for black
+    std::uint32_t z_index = 0;
+    bool is_bold = false;
+    bool is_italic = false;
+    bool is_invisible = false;  // drawn in an invisible render mode
+    bool is_superscript = false;
+    bool is_subscript = false;
+    bool operator==(const TextSpan&) const = default;
+};
+
+// The spans of one line in reading order.
+struct TextLine {
+    std::vector<TextSpan> spans;
+    double baseline = 0;
+    bool set_apart = false;
+    bool operator==(const TextLine&) const = default;
+};
+
+// One image of a page with its bytes and, where known, its placement.
+struct PageImage {
+    std::optional<BoundingBox> bbox;
+    std::optional<Transform> ctm;
+    std::vector<std::uint8_t> data;
+    std::optional<std::string> color_space;
+    std::optional<std::vector<std::uint8_t>> soft_mask;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t z_index = 0;
+    std::uint32_t soft_mask_width = 0;
+    std::uint32_t soft_mask_height = 0;
+    bool is_mask = false;
+    ImageFormat format = ImageFormat::Raw;
+    std::uint8_t bits_per_component = 0;
+    Color mask_color;
+    std::optional<std::string> alt_text;
+    bool operator==(const PageImage&) const = default;
+};
+
+}  // namespace zarn::core

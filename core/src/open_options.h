@@ -1,0 +1,60 @@
+// The input formats and the options that opening and conversion read. The
+// driver and the commands fill OpenOptions; readers receive only what they
+// need of it (bytes, a diagnostics sink, limits).
+#pragma once
+
+#include "core/src/diagnostics.h"
+#include "core/src/limits.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::core {
+
+// The numbers are stored and compared, so they are fixed.
+enum class Format : std::uint8_t {
+    Pdf = 0,
+    Docx = 1,
+    Xlsx = 2,
+    Pptx = 3,
+    Doc = 4,
+    Xls = 5,
+    Ppt = 6,
+    Odt = 7,
+    Ods = 8,
+    Odp = 9,
+    Rtf = 10,
+    Markdown = 11,
+    None = 12,  // nothing detected, or nothing forced
+};
+
+// "PDF", "DOCX", ... "Markdown"; empty for Format::None.
+std::string_view format_display_name(Format format);
+
+struct OpenOptions {
+    std::optional<std::uint64_t> max_warnings = limits::default_max_warnings;  // absent: no cap
+    std::uint64_t max_file_size = limits::default_max_file_size;
+    std::uint64_t max_pages = 100'000;
+    std::optional<std::string> password;
+    // Zero-based, sorted, each once; absent selects every page, empty none.
+    std::optional<std::vector<std::uint64_t>> pages;
+    std::shared_ptr<DiagnosticsSink> diagnostics = std::make_shared<NullDiagnostics>();
+    bool presentation = true;
+    bool relationships = true;
+    bool interactions = true;
+    bool tables = true;
+    bool images = true;
+    bool font_assets = false;  // keep font programs so pages can be rendered
+    bool strict_fonts = false;
+    bool collect_diagnostics = true;  // give the document its own collector
+    bool tee_diagnostics = false;     // with a collector, also forward to `diagnostics`
+    Format format = Format::None;     // forced input format
+};
+
+OpenOptions default_open_options();
+
+}  // namespace zarn::core

@@ -1,0 +1,86 @@
+#include "core/src/unicode.h"
+
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
+#include <unicode/stringpiece.h>
+
+namespace zarn::core {
+
+std::string normalize_nfc(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    icu::StringByteSink<std::string> sink(&out);
+    nfc->normalizeUTF8(0, icu::StringPiece(text.data(), std::int32_t(text.size())), sink, nullptr, status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    return out;
+}
+
+bool is_white_space(char32_t c) {
+    if (c <= 0x20)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0d);
+    if (c < 0x85)
+        return false;
+    return c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+char32_t next_code_point(std::string_view text, std::size_t& position) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(position);
+    if (lead < 0x80) {
+        ++position;
+        return lead;
+    }
+    std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+    if (length == 0 || lead > 0xf4 || length > text.size() - position) {
+        ++position;
+        return 0xfffd;
+    }
+    char32_t c = lead & (0xff >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) {
+        unsigned char next = byte(position + i);
+        if ((next & 0xc0) != 0x80) {
+            ++position;
+            return 0xfffd;
+        }
+        c = (c << 6) | (next & 0x3f);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are ill-formed.
+    bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+    if (overlong || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) {
+        ++position;
+        return 0xfffd;
+    }
+    position += length;
+    return c;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t next = start;
+        if (!is_white_space(next_code_point(text, next)))
+            break;
+        start = next;
+    }
+    std::size_t end = text.size();
+    while (end > start) {
+        // Step back to the lead byte of the last code point.
+        std::size_t lead = end - 1;
+        while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xc0) == 0x80)
+            --lead;
+        std::size_t probe = lead;
+        char32_t c = next_code_point(text, probe);
+        if (probe != end || !is_white_space(c))
+            break;
+        end = lead;
+    }
+    return text.substr(start, end - start);
+}
+
+}  // namespace zarn::core

@@ -1,0 +1,53 @@
+#include "core/src/unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zarn::core {
+namespace {
+
+TEST(Unicode, NfcComposesCanonicallyButKeepsCompatibilityCharacters) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"e\xcc\x81", "\xc3\xa9"},                   // e + combining acute
+        {"\xc3\xa9", "\xc3\xa9"},                     // already composed
+        {"\xef\xac\x81", "\xef\xac\x81"},             // ligature fi stays
+        {"\xef\xbc\xa1", "\xef\xbc\xa1"},             // full-width A stays
+        {"A\xcc\xa3\xcc\x87", "\xe1\xba\xa0\xcc\x87"},  // marks reordered, then composed
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(normalize_nfc(c.input), c.expected);
+}
+
+TEST(Unicode, WhiteSpaceTrimUsesTheUnicodeProperty) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {" \t a b \n", "a b"},
+        {"\xc2\xa0x\xe3\x80\x80", "x"},  // no-break space, ideographic space
+        {"\xe2\x80\x8bx", "\xe2\x80\x8bx"},  // zero-width space is not White_Space
+        {"   ", ""},
+        {"\xff x \xff", "\xff x \xff"},  // ill-formed bytes are not white space
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trim_white_space(c.input), c.expected);
+}
+
+TEST(Unicode, NextCodePointReplacesIllFormedSequencesOneByteAtATime) {
+    std::string text = "a\xc3\xa9\xe0\x80\x80\xf0\x9f\x98\x80\xc3";
+    std::size_t position = 0;
+    std::u32string decoded;
+    while (position < text.size())
+        decoded += next_code_point(text, position);
+    EXPECT_EQ(decoded, (std::u32string{U'a', U'\u00e9', 0xfffd, 0xfffd, 0xfffd, U'\U0001F600', 0xfffd}));
+}
+
+}  // namespace
+}  // namespace zarn::core
