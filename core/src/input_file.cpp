@@ -57,18 +57,12 @@ Result<std::optional<std::uint64_t>> known_size(int fd, std::string_view name) {
     return std::optional<std::uint64_t>(size);
 }
 
-Result<std::vector<std::uint8_t>> read_bounded(int fd, std::uint64_t max_size, std::string_view label,
-                                               std::string_view name) {
-    ZARN_TRY_ASSIGN(std::optional<std::uint64_t> size, known_size(fd, name));
-    if (size && *size > max_size)
-        return too_large_error(label, *size, max_size);
-
-    // The size taken before the read is only a hint: a file may grow and a
-    // stream has none. Reading stops one byte past the limit, which is enough
-    // to tell an input that is too large from one exactly at the limit.
-    std::uint64_t limit = saturating_add(max_size, 1);
+// Reads from the descriptor until its end or until `limit` bytes are held.
+// `expected` is the size the caller knows of, used only to size the buffer.
+Result<std::vector<std::uint8_t>> read_up_to(int fd, std::uint64_t limit, std::optional<std::uint64_t> expected,
+                                             std::string_view name) {
     // One byte more than the known size, so the end is seen without growing.
-    std::uint64_t first = size ? *size + 1 : first_chunk;
+    std::uint64_t first = expected ? saturating_add(*expected, 1) : first_chunk;
     std::vector<std::uint8_t> bytes(std::size_t(std::min(first, limit)));
     std::size_t filled = 0;
     for (;;) {
@@ -89,9 +83,22 @@ Result<std::vector<std::uint8_t>> read_bounded(int fd, std::uint64_t max_size, s
             break;
         filled += std::size_t(count);
     }
-    if (filled > max_size)
-        return too_large_error(label, filled, max_size);
     bytes.resize(filled);
+    return bytes;
+}
+
+Result<std::vector<std::uint8_t>> read_bounded(int fd, std::uint64_t max_size, std::string_view label,
+                                               std::string_view name) {
+    ZARN_TRY_ASSIGN(std::optional<std::uint64_t> size, known_size(fd, name));
+    if (size && *size > max_size)
+        return too_large_error(label, *size, max_size);
+
+    // The size taken before the read is only a hint: a file may grow and a
+    // stream has none. Reading stops one byte past the limit, which is enough
+    // to tell an input that is too large from one exactly at the limit.
+    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_up_to(fd, saturating_add(max_size, 1), size, name));
+    if (bytes.size() > max_size)
+        return too_large_error(label, bytes.size(), max_size);
     return bytes;
 }
 
@@ -112,6 +119,10 @@ Result<std::vector<std::uint8_t>> read_input_file(const std::string& path, std::
 Result<std::vector<std::uint8_t>> read_input_stream(int fd, std::uint64_t max_size, std::string_view label,
                                                     std::string_view name) {
     return read_bounded(fd, max_size, label, name);
+}
+
+Result<std::vector<std::uint8_t>> read_stream_prefix(int fd, std::uint64_t max_bytes, std::string_view name) {
+    return read_up_to(fd, max_bytes, std::nullopt, name);
 }
 
 }  // namespace zarn::core

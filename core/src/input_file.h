@@ -30,4 +30,9 @@ Result<std::vector<std::uint8_t>> read_input_file(const std::string& path, std::
 Result<std::vector<std::uint8_t>> read_input_stream(int fd, std::uint64_t max_size, std::string_view label,
                                                     std::string_view name);
 
+// Reads from the descriptor's position until its end or until `max_bytes`
+// bytes are held, whichever comes first; the caller judges the length (one
+// more byte than its limit means "too large"). Fails only with "reading {}".
+Result<std::vector<std::uint8_t>> read_stream_prefix(int fd, std::uint64_t max_bytes, std::string_view name);
+
 }  // namespace zarn::core

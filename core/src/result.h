@@ -3,6 +3,8 @@
 // pass an error up in one line.
 #pragma once
 
+#include "core/src/error.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -11,8 +13,6 @@
 #include <variant>
 
 namespace zarn::core {
-
-class Error;
 
 // Marks a value as the error side of a Result. Needed only where T and E are
 // the same type; otherwise an E converts into a Result on its own.

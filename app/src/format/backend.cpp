@@ -1,0 +1,19 @@
+#include "app/src/format/backend.h"
+
+#include "core/src/format.h"
+
+namespace zarn::app {
+
+core::Error with_page_context(std::string message, core::Error inner) {
+    return core::error_with_source(std::move(message), std::move(inner));
+}
+
+core::Result<void> check_single_page(std::uint64_t index, core::Format format) {
+    if (index == 0)
+        return {};
+    core::Error range(core::format("page {} out of range ({} has 1 logical page)", index,
+                                   core::format_display_name(format)));
+    return with_page_context(core::format("opening page {}", index), std::move(range));
+}
+
+}  // namespace zarn::app

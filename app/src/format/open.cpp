@@ -1,0 +1,131 @@
+#include "app/src/format/open.h"
+
+#include "app/src/format/detect.h"
+#include "app/src/format/openers.h"
+#include "core/src/format.h"
+#include "core/src/input_file.h"
+#include "core/src/limits.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zarn::app {
+
+namespace {
+
+core::Error size_error(std::uint64_t length, std::uint64_t limit) {
+    return core::Error(core::format("input size ({} bytes) exceeds max_file_size limit ({} bytes)", length, limit));
+}
+
+// FIXME: the PDF reader is not built yet; both PDF roads answer this.
+core::Error pdf_not_supported() { return core::Error("format PDF not yet supported"); }
+
+core::Result<std::unique_ptr<FormatBackend>> open_reader(core::Format format, std::span<const std::uint8_t> bytes,
+                                                         std::shared_ptr<core::DiagnosticsSink> sink) {
+    return reader_opener(format)(bytes, format, std::move(sink));
+}
+
+}  // namespace
+
+DiagnosticsSetup setup_diagnostics(core::OpenOptions& options) {
+    if (!options.collect_diagnostics)
+        return {options.diagnostics, nullptr};
+    auto collector = std::make_shared<core::DiagnosticsCollector>(
+        options.max_warnings.value_or(core::unlimited_warnings));
+    std::shared_ptr<core::DiagnosticsSink> sink = collector;
+    if (options.tee_diagnostics)
+        sink = std::make_shared<core::TeeDiagnostics>(options.diagnostics, collector);
+    options.diagnostics = sink;
+    return {std::move(sink), std::move(collector)};
+}
+
+core::Result<std::unique_ptr<FormatBackend>> open_format(core::Format format, const std::string& path,
+                                                         std::shared_ptr<core::DiagnosticsSink> sink) {
+    if (format == core::Format::Pdf || format == core::Format::None)
+        return core::Error(core::format("format {} not yet supported", core::format_display_name(format)));
+    auto context = [&] { return core::format("opening {} '{}'", core::format_display_name(format), path); };
+    auto bytes = core::read_input_file(path, core::limits::default_max_file_size, read_label(format));
+    if (!bytes.ok())
+        return with_page_context(context(), std::move(bytes).error());
+    auto backend = open_reader(format, bytes.value(), std::move(sink));
+    if (!backend.ok())
+        return with_page_context(context(), std::move(backend).error());
+    return std::move(backend).value();
+}
+
+core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format,
+                                                               std::span<const std::uint8_t> bytes,
+                                                               std::shared_ptr<core::DiagnosticsSink> sink) {
+    if (format == core::Format::Pdf || format == core::Format::None)
+        return core::Error(core::format("format {} not yet supported", core::format_display_name(format)));
+    auto backend = open_reader(format, bytes, std::move(sink));
+    if (!backend.ok())
+        return with_page_context(core::format("opening {} from bytes", core::format_display_name(format)),
+                                 std::move(backend).error());
+    return std::move(backend).value();
+}
+
+core::Result<std::unique_ptr<FormatBackend>> open_pdf_path(const std::string& path, const core::OpenOptions&) {
+    return with_page_context(core::format("opening PDF '{}'", path), pdf_not_supported());
+}
+
+core::Result<std::unique_ptr<FormatBackend>> open_pdf_bytes(std::span<const std::uint8_t>, const core::OpenOptions&) {
+    return with_page_context("opening PDF from bytes", pdf_not_supported());
+}
+
+core::Result<OpenedDocument> open_document(const std::string& path, core::OpenOptions options) {
+    struct stat info {};
+    // A failed query is not an error here: opening reports the problem.
+    if (::stat(path.c_str(), &info) == 0 && std::uint64_t(info.st_size) > options.max_file_size)
+        return core::Error(core::format("'{}' is {} bytes, exceeds max_file_size limit ({} bytes)", path,
+                                        std::uint64_t(info.st_size), options.max_file_size));
+    DiagnosticsSetup diagnostics = setup_diagnostics(options);
+
+    core::Format format = options.format;
+    std::optional<std::vector<std::uint8_t>> whole_file;
+    if (format == core::Format::None) {
+        auto detected = read_document_file(path);
+        if (!detected.ok())
+            return std::move(detected).error().with_context("detecting document format");
+        if (detected.value().format == core::Format::None)
+            return core::Error(core::format("unable to detect format for '{}'", path));
+        format = detected.value().format;
+        whole_file = std::move(detected.value().bytes);
+    }
+
+    core::Result<std::unique_ptr<FormatBackend>> backend =
+        format == core::Format::Pdf ? open_pdf_path(path, options)
+        : whole_file                ? open_format_bytes(format, *whole_file, options.diagnostics)
+                                    : open_format(format, path, options.diagnostics);
+    if (!backend.ok())
+        return std::move(backend).error();
+    return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};
+}
+
+core::Result<OpenedDocument> detect_and_open_bytes(std::vector<std::uint8_t> bytes, core::OpenOptions options) {
+    if (bytes.size() > options.max_file_size)
+        return size_error(bytes.size(), options.max_file_size);
+    DiagnosticsSetup diagnostics = setup_diagnostics(options);
+    core::Format format = options.format;
+    if (format == core::Format::None)
+        format = detect_format(bytes);
+    if (format == core::Format::None)
+        return core::Error("unable to detect format from bytes (unknown magic)");
+    core::Result<std::unique_ptr<FormatBackend>> backend = format == core::Format::Pdf
+                                                               ? open_pdf_bytes(bytes, options)
+                                                               : open_format_bytes(format, bytes, options.diagnostics);
+    if (!backend.ok())
+        return std::move(backend).error();
+    return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};
+}
+
+core::Result<std::vector<std::uint8_t>> read_standard_input(std::uint64_t max_file_size) {
+    // One byte past the limit is enough to know the input is too large.
+    std::uint64_t limit = max_file_size == UINT64_MAX ? max_file_size : max_file_size + 1;
+    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, core::read_stream_prefix(STDIN_FILENO, limit, "standard input"));
+    if (bytes.size() > max_file_size)
+        return size_error(bytes.size(), max_file_size);
+    return bytes;
+}
+
+}  // namespace zarn::app

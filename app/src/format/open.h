@@ -1,0 +1,63 @@
+// Opening a document: checks the input's size, sets up the document's
+// diagnostics, settles the format (forced, or detected) and opens the format's
+// reader behind its FormatBackend. Every failure carries a context naming the
+// input ("opening DOCX 'a.docx': ...").
+#pragma once
+
+#include "app/src/format/backend.h"
+#include "core/src/diagnostics.h"
+#include "core/src/open_options.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zarn::app {
+
+// What opening hands to extraction: the options (with the sink in force), the
+// reader, and the document's own collector when one was made.
+struct OpenedDocument {
+    core::OpenOptions options;
+    std::unique_ptr<FormatBackend> backend;
+    std::shared_ptr<core::DiagnosticsCollector> collector;
+};
+
+struct DiagnosticsSetup {
+    std::shared_ptr<core::DiagnosticsSink> sink;
+    std::shared_ptr<core::DiagnosticsCollector> collector;
+};
+
+// With collect_diagnostics, replaces options.diagnostics by a new collector
+// (capped at max_warnings; uncapped when absent), teed behind the old sink when
+// tee_diagnostics is set. Without it nothing changes and there is no collector.
+DiagnosticsSetup setup_diagnostics(core::OpenOptions& options);
+
+// Refuses a file above max_file_size ("'{}' is {} bytes, exceeds
+// max_file_size limit ({} bytes)") before reading it.
+core::Result<OpenedDocument> open_document(const std::string& path, core::OpenOptions options);
+
+// The same for bytes in memory (standard input): "input size ({} bytes)
+// exceeds max_file_size limit ({} bytes)", "unable to detect format from
+// bytes (unknown magic)".
+core::Result<OpenedDocument> detect_and_open_bytes(std::vector<std::uint8_t> bytes, core::OpenOptions options);
+
+// Reads standard input for detect_and_open_bytes without ever holding more
+// than max_file_size + 1 bytes, failing with the same size message.
+core::Result<std::vector<std::uint8_t>> read_standard_input(std::uint64_t max_file_size);
+
+// One non-PDF format by path: the file is read with the fixed 256 MiB limit of
+// the readers, whatever max_file_size says.
+core::Result<std::unique_ptr<FormatBackend>> open_format(core::Format format, const std::string& path,
+                                                         std::shared_ptr<core::DiagnosticsSink> sink);
+core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format,
+                                                               std::span<const std::uint8_t> bytes,
+                                                               std::shared_ptr<core::DiagnosticsSink> sink);
+
+// PDF by path and by bytes.
+core::Result<std::unique_ptr<FormatBackend>> open_pdf_path(const std::string& path, const core::OpenOptions& options);
+core::Result<std::unique_ptr<FormatBackend>> open_pdf_bytes(std::span<const std::uint8_t> bytes,
+                                                            const core::OpenOptions& options);
+
+}  // namespace zarn::app

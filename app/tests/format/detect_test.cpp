@@ -1,0 +1,93 @@
+#include "app/src/format/detect.h"
+
+#include "app/tests/format/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace zarn::app {
+namespace {
+
+using core::Format;
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(DetectFormat, Signatures) {
+    struct Case {
+        std::string name;
+        std::string content;
+        Format expected;
+    };
+    const Case cases[] = {
+        {"four-byte pdf", "%PDF", Format::Pdf},
+        {"pdf marker ending at byte 1024", std::string(1020, ' ') + "%PDF-1.7", Format::Pdf},
+        {"pdf marker past byte 1024", std::string(1021, ' ') + "%PDF-1.7", Format::None},
+        {"rtf", "{\\rtf1", Format::Rtf},
+        {"rtf needs five bytes", "{\\rt", Format::None},
+        {"too short", "%PD", Format::None},
+        {"plain text", "hello world", Format::None},
+        // Containers are recognised only through the container layer.
+        {"zip signature alone", std::string("PK\x03\x04", 4) + "junk", Format::None},
+        {"compound-file signature alone", std::string("\xd0\xcf\x11\xe0junk", 8), Format::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detect_format(bytes_of(c.content)), c.expected);
+    }
+}
+
+TEST(DetectFormat, Extensions) {
+    struct Case {
+        std::string path;
+        Format expected;
+    };
+    const Case cases[] = {
+        {"report.PDF", Format::Pdf},     {"notes.markdown", Format::Markdown}, {"a/b/c.md", Format::Markdown},
+        {"sheet.XlSx", Format::Xlsx},    {"deck.odp", Format::Odp},             {"old.doc", Format::Doc},
+        {".md", Format::None},           {"README", Format::None},              {"archive.tar.gz", Format::None},
+        {"dir/..", Format::None},        {"x.rtf", Format::Rtf},                {"slides.ppt", Format::Ppt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(format_from_extension(c.path), c.expected);
+    }
+}
+
+TEST(ReadDocumentFile, ContentFirstThenExtension) {
+    testing::TempDir dir;
+    struct Case {
+        std::string name;
+        std::string content;
+        Format expected;
+    };
+    const Case cases[] = {
+        {"scan.md", "%PDF-1.4 binary", Format::Pdf},     // content wins over the name
+        {"letter.txt", "{\\rtf1\\ansi x}", Format::Rtf},
+        {"notes.md", "# Title", Format::Markdown},       // no signature: the extension decides
+        {"tiny.md", "ab", Format::Markdown},             // under four bytes: the extension decides
+        {"unknown.bin", "hello", Format::None},
+        {"odd.docx", std::string("PK\x03\x04", 4) + "truncated", Format::Docx},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto detected = read_document_file(dir.write(c.name, c.content));
+        ASSERT_TRUE(detected.ok()) << detected.error().text();
+        EXPECT_EQ(detected.value().format, c.expected);
+        EXPECT_FALSE(detected.value().bytes.has_value());
+    }
+}
+
+TEST(ReadDocumentFile, MissingFileIsAnOpeningError) {
+    auto detected = read_document_file("/nonexistent/zarn/file.md");
+    ASSERT_FALSE(detected.ok());
+    EXPECT_EQ(detected.error().text(),
+              "opening /nonexistent/zarn/file.md: " + std::error_code(ENOENT, std::generic_category()).message());
+}
+
+}  // namespace
+}  // namespace zarn::app

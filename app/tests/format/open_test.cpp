@@ -1,0 +1,137 @@
+#include "app/src/format/open.h"
+
+#include "app/src/format/extract.h"
+#include "app/tests/format/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace zarn::app {
+namespace {
+
+std::string missing_file_text() { return std::error_code(ENOENT, std::generic_category()).message(); }
+
+core::OpenOptions options_with(std::uint64_t max_file_size, core::Format format = core::Format::None) {
+    core::OpenOptions options;
+    options.max_file_size = max_file_size;
+    options.format = format;
+    return options;
+}
+
+TEST(OpenDocument, FailureMessagesByPath) {
+    testing::TempDir dir;
+    std::string ten = dir.write("ten.md", "0123456789");
+    std::string unknown = dir.write("data.bin", "hello");
+    std::string pdf = dir.write("x.pdf", "%PDF-1.7");
+    struct Case {
+        std::string name;
+        std::string path;
+        core::OpenOptions options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"one byte over the limit", ten, options_with(9), "'" + ten + "' is 10 bytes, exceeds max_file_size limit (9 bytes)"},
+        {"exactly at the limit reaches the reader", ten, options_with(10),
+         "opening Markdown '" + ten + "': format Markdown not yet supported"},
+        {"missing file fails in detection", dir.path("nope.md"), options_with(100),
+         "detecting document format: opening " + dir.path("nope.md") + ": " + missing_file_text()},
+        {"forced format fails in its opener", dir.path("nope.md"), options_with(100, core::Format::Docx),
+         // The reader's error is itself wrapped, so its cause appears twice.
+         "opening DOCX '" + dir.path("nope.md") + "': reading " + dir.path("nope.md") + ": " + missing_file_text() +
+             ": " + missing_file_text()},
+        {"nothing detected", unknown, options_with(100), "unable to detect format for '" + unknown + "'"},
+        {"pdf", pdf, options_with(100), "opening PDF '" + pdf + "': format PDF not yet supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = open_document(c.path, c.options);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error().text(), c.message);
+    }
+}
+
+TEST(OpenDocument, PathReadersKeepTheirOwnFixedLimit) {
+    testing::TempDir dir;
+    std::string path = dir.path("big.docx");
+    {
+        std::ofstream file(path);
+    }
+    // A sparse file: large on paper, nothing on disk.
+    std::filesystem::resize_file(path, 300ull << 20);
+    auto opened = open_document(path, options_with(1ull << 40, core::Format::Docx));
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().text(), "opening DOCX '" + path +
+                                         "': DOCX file too large (314572800 bytes, limit is 268435456 bytes)");
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(DetectAndOpenBytes, FailureMessages) {
+    struct Case {
+        std::string name;
+        std::string content;
+        core::OpenOptions options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"over the limit", "0123456789", options_with(9), "input size (10 bytes) exceeds max_file_size limit (9 bytes)"},
+        {"unknown magic", "0123456789", options_with(10), "unable to detect format from bytes (unknown magic)"},
+        {"forced format", "# x", options_with(10, core::Format::Markdown),
+         "opening Markdown from bytes: format Markdown not yet supported"},
+        {"detected rtf", "{\\rtf1 x}", options_with(100), "opening RTF from bytes: format RTF not yet supported"},
+        {"pdf", "%PDF-1.7", options_with(100), "opening PDF from bytes: format PDF not yet supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = detect_and_open_bytes(bytes_of(c.content), c.options);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error().text(), c.message);
+    }
+}
+
+TEST(SetupDiagnostics, CollectorTeeOrNothing) {
+    struct Case {
+        std::string name;
+        bool collect;
+        bool tee;
+        bool expect_collector;
+        std::size_t reaching_configured;
+    };
+    const Case cases[] = {
+        {"collect", true, false, true, 0},
+        {"collect and tee", true, true, true, 1},
+        {"no collection", false, false, false, 1},
+        {"no collection, tee ignored", false, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::OpenOptions options;
+        options.diagnostics = std::make_shared<core::DiagnosticsCollector>();
+        auto configured_sink = std::static_pointer_cast<core::DiagnosticsCollector>(options.diagnostics);
+        options.collect_diagnostics = c.collect;
+        options.tee_diagnostics = c.tee;
+        options.max_warnings = 7;
+        DiagnosticsSetup setup = setup_diagnostics(options);
+        EXPECT_EQ(setup.collector != nullptr, c.expect_collector);
+        EXPECT_EQ(options.diagnostics, setup.sink);
+        setup.sink->warning(core::new_warning("K", "m"));
+        EXPECT_EQ(configured_sink->warnings_snapshot().size(), c.reaching_configured);
+        if (setup.collector) {
+            EXPECT_EQ(setup.collector->max_warnings(), 7u);
+            EXPECT_EQ(setup.collector->warnings_snapshot().size(), 1u);
+        }
+    }
+}
+
+TEST(OpenDocumentDefault, ReportsTheOpeningFailure) {
+    auto document = open_document_default("/nonexistent/zarn.md");
+    ASSERT_FALSE(document.ok());
+    EXPECT_EQ(document.error().text(),
+              "detecting document format: opening /nonexistent/zarn.md: " + missing_file_text());
+}
+
+}  // namespace
+}  // namespace zarn::app
