@@ -9,7 +9,7 @@ namespace zarn::bench {
 namespace {
 
 constexpr const char* words[] = {"extraction", "of", "text", "from", "documents", "keeps", "reading", "order",
-                                 "and", "tables", "intact", "for", "search", "indexes", "pipelines", "café"};
+                                 "and", "tables", "intact", "for", "search", "indexes", "pipelines", "cafe"};
 
 std::string sentence(std::size_t seed, std::size_t length) {
     std::string text;
