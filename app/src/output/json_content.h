@@ -1,6 +1,11 @@
 // JSON form of the content tree: blocks, inlines, list items, tables, cell
 // values, shape kinds and section roles. Each object starts with its "type"
 // tag (where it has one) and then holds its fields in declared order.
+//
+// The writers fail only through the sink of the JsonWriter. Nesting deeper
+// than limits::max_nesting_depth (blocks inside blocks, links inside links,
+// formula results inside formula results) is written as null in place of the
+// over-deep record, so a hostile tree cannot exhaust the stack.
 #pragma once
 
 #include "app/src/output/json_value.h"
@@ -14,6 +19,9 @@ void write_inline_json(JsonWriter& json, const core::Inline& node);
 void write_table_json(JsonWriter& json, const core::Table& table);
 void write_cell_value_json(JsonWriter& json, const core::CellValue& value);
 void write_text_style_json(JsonWriter& json, const core::TextStyle& style);
+// A unit kind or role as its string, Custom and Named as a one-member object.
+void write_shape_kind_json(JsonWriter& json, const core::ShapeKind& kind);
+void write_section_role_json(JsonWriter& json, const core::SectionRole& role);
 
 // The same forms as generic values (sorted keys), for JSON Lines.
 JsonValue block_to_json_value(const core::Block& block);

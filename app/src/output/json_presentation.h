@@ -1,14 +1,45 @@
 // JSON form of the presentation layer: pages, overlays keyed by NodeId (as
 // objects with decimal-string keys in ascending order), raw spans and the
 // paint records. All thirteen members are always written.
+//
+// Every record writes all of its fields in declared order, an absent one as
+// null. The writers only append through the JsonWriter; a sink failure is
+// kept there and reported when the caller finishes its output.
 #pragma once
 
 #include "app/src/output/json_writer.h"
 #include "core/src/document/presentation.h"
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 namespace zarn::app {
 
 // Without raw spans, "raw_spans" is written as [] whatever the layer holds.
 void write_presentation_json(JsonWriter& json, const core::Presentation& presentation, bool include_raw_spans);
+
+void write_page_def_json(JsonWriter& json, const core::PageDef& page);
+
+// Dense overlays write their set slots from NodeId 0 upwards; sparse ones
+// sort their entries by NodeId. Both are {} without entries.
+void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<std::uint64_t>& page_assignments);
+void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<core::BoundingBox>& geometry);
+void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::TextStyling>& text_styling);
+void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::BlockLayout>& block_layout);
+// Each table's columns as an array of column-spec objects, [] for none.
+void write_sparse_overlay_json(JsonWriter& json,
+                               const core::SparseOverlay<std::vector<core::ColumnSpec>>& column_specs);
+void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::LayoutInfo>& layout_info);
+
+void write_text_styling_json(JsonWriter& json, const core::TextStyling& styling);
+void write_block_layout_json(JsonWriter& json, const core::BlockLayout& layout);
+void write_column_spec_json(JsonWriter& json, const core::ColumnSpec& column);
+void write_layout_info_json(JsonWriter& json, const core::LayoutInfo& info);
+void write_insets_json(JsonWriter& json, const core::Insets& insets);
+void write_raw_span_json(JsonWriter& json, const core::RawSpan& span);
+
+std::string_view layout_mode_json_text(core::LayoutMode mode);
+std::string_view layout_direction_json_text(core::LayoutDirection direction);
 
 }  // namespace zarn::app

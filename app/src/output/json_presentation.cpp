@@ -1,0 +1,351 @@
+#include "app/src/output/json_presentation.h"
+
+#include "app/src/output/json_paint.h"
+#include "app/src/output/json_values.h"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace zarn::app {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+// The member key of an overlay entry: its NodeId in decimal.
+void write_node_id_key(JsonWriter& json, core::NodeId id) {
+    std::array<char, 20> digits;  // holds every 64-bit value, so to_chars cannot fail
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr;
+    json.key(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+}
+
+template <class T, class WriteValue>
+void write_dense(JsonWriter& json, const core::DenseOverlay<T>& overlay, WriteValue write_value) {
+    json.begin_object();
+    // The iterator walks the slots from 0 upwards and skips the unset ones.
+    for (core::OverlayEntry<T> entry : overlay) {
+        write_node_id_key(json, entry.id);
+        write_value(*entry.value);
+    }
+    json.end_object();
+}
+
+template <class T, class WriteValue>
+void write_sparse(JsonWriter& json, const core::SparseOverlay<T>& overlay, WriteValue write_value) {
+    json.begin_object();
+    if (!overlay.empty()) {
+        // The hash map has no order; sort references (not values) by NodeId.
+        for (const core::OverlayEntry<T>& entry : overlay.sorted_entries()) {
+            write_node_id_key(json, entry.id);
+            write_value(*entry.value);
+        }
+    }
+    json.end_object();
+}
+
+void write_optional_number_json(JsonWriter& json, const std::optional<double>& value) {
+    if (value)
+        json.number(*value);
+    else
+        json.null();
+}
+
+void write_optional_string_json(JsonWriter& json, const std::optional<std::string>& value) {
+    if (value)
+        json.string(*value);
+    else
+        json.null();
+}
+
+void write_optional_color_json(JsonWriter& json, const std::optional<core::Color>& color) {
+    if (color)
+        write_color_json(json, *color);
+    else
+        json.null();
+}
+
+void write_optional_alignment_json(JsonWriter& json, const std::optional<core::Alignment>& alignment) {
+    if (alignment)
+        json.string(alignment_json_text(*alignment));
+    else
+        json.null();
+}
+
+}  // namespace
+
+std::string_view layout_mode_json_text(core::LayoutMode mode) {
+    switch (mode) {
+    case core::LayoutMode::Flow: return "flow"sv;
+    case core::LayoutMode::FlexRow: return "flex_row"sv;
+    case core::LayoutMode::FlexColumn: return "flex_column"sv;
+    case core::LayoutMode::Grid: return "grid"sv;
+    case core::LayoutMode::Absolute: return "absolute"sv;
+    }
+    return "flow"sv;  // unreachable: every enumerator is listed
+}
+
+std::string_view layout_direction_json_text(core::LayoutDirection direction) {
+    switch (direction) {
+    case core::LayoutDirection::LeftToRight: return "left_to_right"sv;
+    case core::LayoutDirection::RightToLeft: return "right_to_left"sv;
+    case core::LayoutDirection::TopToBottom: return "top_to_bottom"sv;
+    }
+    return "left_to_right"sv;  // unreachable: every enumerator is listed
+}
+
+void write_page_def_json(JsonWriter& json, const core::PageDef& page) {
+    json.begin_object();
+    json.key("index");
+    json.uint(page.index);
+    json.key("width");
+    json.number(page.width);
+    json.key("height");
+    json.number(page.height);
+    json.key("rotation");
+    json.uint(page.rotation);
+    json.key("origin_x");
+    json.number(page.origin_x);
+    json.key("origin_y");
+    json.number(page.origin_y);
+    json.end_object();
+}
+
+void write_text_styling_json(JsonWriter& json, const core::TextStyling& styling) {
+    json.begin_object();
+    json.key("font_name");
+    write_optional_string_json(json, styling.font_name);
+    json.key("font_size");
+    write_optional_number_json(json, styling.font_size);
+    json.key("color");
+    write_optional_color_json(json, styling.color);
+    json.key("background_color");
+    write_optional_color_json(json, styling.background_color);
+    json.key("letter_spacing");
+    write_optional_number_json(json, styling.letter_spacing);
+    json.end_object();
+}
+
+void write_block_layout_json(JsonWriter& json, const core::BlockLayout& layout) {
+    json.begin_object();
+    json.key("alignment");
+    write_optional_alignment_json(json, layout.alignment);
+    json.key("indent_left");
+    write_optional_number_json(json, layout.indent_left);
+    json.key("indent_right");
+    write_optional_number_json(json, layout.indent_right);
+    json.key("space_before");
+    write_optional_number_json(json, layout.space_before);
+    json.key("space_after");
+    write_optional_number_json(json, layout.space_after);
+    json.key("background_color");
+    write_optional_color_json(json, layout.background_color);
+    json.end_object();
+}
+
+void write_column_spec_json(JsonWriter& json, const core::ColumnSpec& column) {
+    json.begin_object();
+    json.key("width");
+    write_optional_number_json(json, column.width);
+    json.key("alignment");
+    write_optional_alignment_json(json, column.alignment);
+    json.end_object();
+}
+
+void write_insets_json(JsonWriter& json, const core::Insets& insets) {
+    json.begin_object();
+    json.key("top");
+    json.number(insets.top);
+    json.key("right");
+    json.number(insets.right);
+    json.key("bottom");
+    json.number(insets.bottom);
+    json.key("left");
+    json.number(insets.left);
+    json.end_object();
+}
+
+void write_layout_info_json(JsonWriter& json, const core::LayoutInfo& info) {
+    json.begin_object();
+    json.key("mode");
+    json.string(layout_mode_json_text(info.mode));
+    json.key("direction");
+    if (info.direction)
+        json.string(layout_direction_json_text(*info.direction));
+    else
+        json.null();
+    json.key("gap");
+    write_optional_number_json(json, info.gap);
+    json.key("padding");
+    if (info.padding)
+        write_insets_json(json, *info.padding);
+    else
+        json.null();
+    json.key("wrap");
+    json.boolean(info.wrap);
+    json.end_object();
+}
+
+void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<std::uint64_t>& page_assignments) {
+    write_dense(json, page_assignments, [&](std::uint64_t page) { json.uint(page); });
+}
+
+void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<core::BoundingBox>& geometry) {
+    write_dense(json, geometry, [&](const core::BoundingBox& box) { write_bounding_box_json(json, box); });
+}
+
+void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::TextStyling>& text_styling) {
+    write_sparse(json, text_styling, [&](const core::TextStyling& styling) { write_text_styling_json(json, styling); });
+}
+
+void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::BlockLayout>& block_layout) {
+    write_sparse(json, block_layout, [&](const core::BlockLayout& layout) { write_block_layout_json(json, layout); });
+}
+
+void write_sparse_overlay_json(JsonWriter& json,
+                               const core::SparseOverlay<std::vector<core::ColumnSpec>>& column_specs) {
+    write_sparse(json, column_specs, [&](const std::vector<core::ColumnSpec>& columns) {
+        json.begin_array();
+        for (const core::ColumnSpec& column : columns)
+            write_column_spec_json(json, column);
+        json.end_array();
+    });
+}
+
+void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::LayoutInfo>& layout_info) {
+    write_sparse(json, layout_info, [&](const core::LayoutInfo& info) { write_layout_info_json(json, info); });
+}
+
+void write_raw_span_json(JsonWriter& json, const core::RawSpan& span) {
+    json.begin_object();
+    json.key("text");
+    json.string(span.text);
+    json.key("bbox");
+    write_bounding_box_json(json, span.bbox);
+    json.key("page_index");
+    json.uint(span.page_index);
+    json.key("font_name");
+    write_optional_string_json(json, span.font_name);
+    json.key("font_size");
+    write_optional_number_json(json, span.font_size);
+    json.key("is_bold");
+    json.boolean(span.is_bold);
+    json.key("is_italic");
+    json.boolean(span.is_italic);
+    json.key("color");
+    write_optional_color_json(json, span.color);
+    json.key("letter_spacing");
+    write_optional_number_json(json, span.letter_spacing);
+    json.key("is_superscript");
+    json.boolean(span.is_superscript);
+    json.key("is_subscript");
+    json.boolean(span.is_subscript);
+    json.key("char_advances");
+    if (span.char_advances) {
+        // A non-finite advance is written null in its place; the length stays.
+        json.begin_array();
+        for (double advance : *span.char_advances)
+            json.number(advance);
+        json.end_array();
+    } else {
+        json.null();
+    }
+    json.key("advance_scale");
+    json.number(span.advance_scale);
+    json.key("char_codes");
+    if (span.char_codes)
+        write_byte_array_json(json, *span.char_codes);
+    else
+        json.null();
+    json.key("char_gids");
+    if (span.char_gids) {
+        json.begin_array();
+        for (std::uint16_t gid : *span.char_gids)
+            json.uint(gid);
+        json.end_array();
+    } else {
+        json.null();
+    }
+    json.key("glyph_bboxes");
+    if (span.glyph_bboxes) {
+        json.begin_array();
+        for (const core::BoundingBox& box : *span.glyph_bboxes)
+            write_bounding_box_json(json, box);
+        json.end_array();
+    } else {
+        json.null();
+    }
+    json.key("rotation");
+    json.number(span.rotation);
+    json.key("z_index");
+    json.uint(span.z_index);
+    json.key("font_id");
+    write_optional_string_json(json, span.font_id);
+    json.key("font_resolution");
+    write_font_resolution_json(json, span.font_resolution);
+    json.key("active_clips");
+    write_clip_paths_json(json, span.active_clips);
+    json.key("active_soft_masks");
+    write_soft_masks_json(json, span.active_soft_masks);
+    json.end_object();
+}
+
+void write_presentation_json(JsonWriter& json, const core::Presentation& presentation, bool include_raw_spans) {
+    json.begin_object();
+    json.key("pages");
+    json.begin_array();
+    for (const core::PageDef& page : presentation.pages)
+        write_page_def_json(json, page);
+    json.end_array();
+    json.key("page_assignments");
+    write_dense_overlay_json(json, presentation.page_assignments);
+    json.key("geometry");
+    write_dense_overlay_json(json, presentation.geometry);
+    json.key("text_styling");
+    write_sparse_overlay_json(json, presentation.text_styling);
+    json.key("block_layout");
+    write_sparse_overlay_json(json, presentation.block_layout);
+    json.key("column_specs");
+    write_sparse_overlay_json(json, presentation.column_specs);
+    json.key("layout_info");
+    write_sparse_overlay_json(json, presentation.layout_info);
+    // Raw spans are large and rarely wanted; the key stays so the object has
+    // the same shape either way.
+    json.key("raw_spans");
+    json.begin_array();
+    if (include_raw_spans) {
+        for (const core::RawSpan& span : presentation.raw_spans)
+            write_raw_span_json(json, span);
+    }
+    json.end_array();
+    json.key("shapes");
+    json.begin_array();
+    for (const core::PositionedShape& shape : presentation.shapes)
+        write_positioned_shape_json(json, shape);
+    json.end_array();
+    json.key("image_placements");
+    json.begin_array();
+    for (const core::ImagePlacement& placement : presentation.image_placements)
+        write_image_placement_json(json, placement);
+    json.end_array();
+    json.key("paint_paths");
+    json.begin_array();
+    for (const core::PaintPath& path : presentation.paint_paths)
+        write_paint_path_json(json, path);
+    json.end_array();
+    json.key("shadings");
+    json.begin_array();
+    for (const core::PaintShading& shading : presentation.shadings)
+        write_paint_shading_json(json, shading);
+    json.end_array();
+    json.key("patterns");
+    json.begin_array();
+    for (const core::PaintPattern& pattern : presentation.patterns)
+        write_paint_pattern_json(json, pattern);
+    json.end_array();
+    json.end_object();
+}
+
+}  // namespace zarn::app

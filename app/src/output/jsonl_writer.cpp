@@ -1,0 +1,63 @@
+#include "app/src/output/jsonl_writer.h"
+
+#include "app/src/output/json_content.h"
+#include "app/src/output/json_metadata.h"
+#include "app/src/output/json_value.h"
+#include "app/src/output/json_writer.h"
+
+#include <utility>
+#include <variant>
+
+namespace zarn::app {
+
+namespace {
+
+void write_record(JsonWriter& json, const JsonValue& record) {
+    write_json_value(json, record);
+    json.output().put('\n');
+}
+
+}  // namespace
+
+core::Result<void> write_jsonl(const core::Document& document, std::string_view format_name, ByteSink& sink,
+                               const core::DenseOverlay<std::uint64_t>* page_assignments,
+                               std::uint64_t warning_count) {
+    OutputWriter out(sink);
+    JsonWriter json(out, JsonStyle::Compact);
+
+    {
+        JsonObject header;
+        header.set("format", JsonValue(format_name));
+        header.set("metadata", metadata_to_json_value(document.metadata));
+        header.set("version", JsonValue(std::uint64_t{1}));
+        header.set("zarn", JsonValue("header"));
+        write_record(json, JsonValue(std::move(header)));
+    }
+
+    std::uint64_t blocks = 0;
+    for (const core::Block& block : document.content) {
+        // Once the sink has refused a write nothing more reaches it, so
+        // building further records would be wasted work.
+        if (out.failed())
+            return out.finish();
+        JsonValue record = block_to_json_value(block);
+        if (auto* object = std::get_if<JsonObject>(&record.value)) {
+            object->set("zarn", JsonValue("block"));
+            if (page_assignments) {
+                if (const std::uint64_t* page = page_assignments->get(core::block_id(block)))
+                    object->set("page", JsonValue(*page));
+            }
+        }
+        write_record(json, record);
+        ++blocks;
+    }
+
+    JsonObject footer;
+    footer.set("blocks", JsonValue(blocks));
+    footer.set("warnings", JsonValue(warning_count));
+    footer.set("zarn", JsonValue("footer"));
+    write_record(json, JsonValue(std::move(footer)));
+    return out.finish();
+}
+
+}  // namespace zarn::app

@@ -1,0 +1,547 @@
+#include "app/src/output/markdown_writer.h"
+
+#include "core/src/document/block_text.h"
+#include "core/src/document/node_id.h"
+#include "core/src/limits.h"
+#include "core/src/unicode.h"
+
+#include <array>
+#include <charconv>
+#include <limits>
+
+namespace zarn::app {
+
+namespace {
+
+using core::Block;
+using core::Inline;
+
+void append_uint(std::string& out, std::uint64_t value) {
+    std::array<char, 24> digits;
+    auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), result.ptr);
+}
+
+// Fixed notation with two decimals, rounded from the exact binary value with
+// ties to even (700.125 gives 700.12).
+void append_fixed2(std::string& out, double value) {
+    // The largest finite double has 309 integer digits.
+    std::array<char, 330> digits;
+    auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 2);
+    out.append(digits.data(), result.ptr);
+}
+
+// Character styles as bits, so the open set and its differences are masks.
+using StyleSet = std::uint8_t;
+constexpr StyleSet style_bold = 1 << 0;
+constexpr StyleSet style_italic = 1 << 1;
+constexpr StyleSet style_strikethrough = 1 << 2;
+constexpr StyleSet style_underline = 1 << 3;
+constexpr StyleSet style_superscript = 1 << 4;
+constexpr StyleSet style_subscript = 1 << 5;
+
+StyleSet style_set(const core::TextStyle& style) {
+    return StyleSet((style.bold ? style_bold : 0) | (style.italic ? style_italic : 0) |
+                    (style.strikethrough ? style_strikethrough : 0) | (style.underline ? style_underline : 0) |
+                    (style.superscript ? style_superscript : 0) | (style.subscript ? style_subscript : 0));
+}
+
+constexpr StyleSet html_styles = style_underline | style_superscript | style_subscript;
+
+struct StyleMarker {
+    StyleSet style;
+    std::string_view open;
+    std::string_view close;
+};
+
+// In opening order; closing a set of styles walks the list backwards.
+constexpr std::array<StyleMarker, 6> style_markers = {{
+    {style_subscript, "<sub>", "</sub>"},
+    {style_superscript, "<sup>", "</sup>"},
+    {style_underline, "<u>", "</u>"},
+    {style_strikethrough, "~~", "~~"},
+    {style_italic, "_", "_"},
+    {style_bold, "**", "**"},
+}};
+
+std::string_view closing_marker(StyleSet style) {
+    for (const StyleMarker& marker : style_markers)
+        if (marker.style == style)
+            return marker.close;
+    return {};
+}
+
+// The styles open at a point of an inline list, in the order they were
+// opened. Changes among bold, italic and strikethrough alone write the markers
+// of the difference sets in the fixed order, even where emphasis markers then
+// cross ("**a_b**_"), so that output stays as it has been. Once an HTML tag is
+// involved, markers close in exact reverse order of opening, closing and
+// reopening inner ones where needed, so no tag straddles another tag or an
+// emphasis marker.
+class OpenStyles {
+public:
+    void change_to(std::string& out, StyleSet wanted) {
+        StyleSet closing = StyleSet(m_open & ~wanted);
+        StyleSet opening = StyleSet(wanted & ~m_open);
+        if (closing == 0 && opening == 0)
+            return;
+        if (((m_open | wanted) & html_styles) == 0) {
+            for (auto marker = style_markers.rbegin(); marker != style_markers.rend(); ++marker)
+                if (closing & marker->style)
+                    out += marker->close;
+            remove(closing);
+        } else {
+            while (closing != 0) {
+                StyleSet top = m_order[--m_size];
+                out += closing_marker(top);
+                closing = StyleSet(closing & ~top);
+                opening = StyleSet(opening | (wanted & top));
+            }
+        }
+        for (const StyleMarker& marker : style_markers) {
+            if (opening & marker.style) {
+                out += marker.open;
+                m_order[m_size++] = marker.style;
+            }
+        }
+        m_open = wanted;
+    }
+
+    void close_all(std::string& out) { change_to(out, 0); }
+
+private:
+    // Drops the styles from the order, keeping the others' order.
+    void remove(StyleSet styles) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_size; ++i)
+            if ((m_order[i] & styles) == 0)
+                m_order[kept++] = m_order[i];
+        m_size = kept;
+    }
+
+    std::array<StyleSet, style_markers.size()> m_order{};
+    std::size_t m_size = 0;
+    StyleSet m_open = 0;  // the styles in m_order
+};
+
+void append_image(MarkdownWriter& writer, core::ImageRef image, const std::optional<std::string>& alt_text) {
+    auto name = markdown_image_name(writer.document, image);
+    if (!name) {
+        writer.output += "_(image)_";
+        return;
+    }
+    writer.output += "![";
+    if (alt_text)
+        writer.output += *alt_text;
+    writer.output += "](";
+    writer.output += *name;
+    writer.output += ')';
+}
+
+void append_cell_text(std::span<const Block> blocks, std::string& out) {
+    std::size_t start = out.size();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        core::write_block_text(blocks[i], out, 0);
+    }
+    for (std::size_t i = start; i < out.size(); ++i)
+        if (out[i] == '\t' || out[i] == '\n')
+            out[i] = ' ';
+}
+
+void append_html_escaped(std::string& out, std::string_view text) {
+    const char* run = text.data();
+    const char* end = text.data() + text.size();
+    for (const char* p = run; p != end; ++p) {
+        std::string_view entity;
+        switch (*p) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            default: continue;
+        }
+        out.append(run, p);
+        out += entity;
+        run = p + 1;
+    }
+    out.append(run, end);
+}
+
+// A cell that cannot be written on one pipe-table line: several blocks, a
+// nested structure, or a text holding a line feed or the column separator.
+bool cell_needs_html(const core::TableCell& cell, std::string& scratch) {
+    if (cell.content.size() >= 2)
+        return true;
+    if (cell.content.empty())
+        return false;
+    const Block& block = cell.content.front();
+    if (std::get_if<core::TableBlock>(&block.value) || std::get_if<core::ListBlock>(&block.value) ||
+        std::get_if<core::CodeBlock>(&block.value))
+        return true;
+    scratch.clear();
+    core::write_block_text(block, scratch, 0);
+    return scratch.find_first_of("\n|") != std::string::npos;
+}
+
+bool table_needs_html(const core::Table& table, std::string& scratch) {
+    for (const core::TableRow& row : table.rows)
+        for (const core::TableCell& cell : row.cells)
+            if (cell_needs_html(cell, scratch))
+                return true;
+    return false;
+}
+
+void write_pipe_table(std::string& out, const core::Table& table, std::string& scratch) {
+    const std::uint64_t columns = table.num_columns == 0 ? 1 : table.num_columns;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const auto& cells = table.rows[r].cells;
+        out += '|';
+        for (std::uint64_t j = 0; j < columns; ++j) {
+            out += ' ';
+            if (j < cells.size()) {
+                scratch.clear();
+                append_cell_text(cells[j].content, scratch);
+                out += scratch;
+            }
+            out += " |";
+        }
+        out += '\n';
+        if (r == 0) {
+            out += '|';
+            for (std::uint64_t j = 0; j < columns; ++j)
+                out += " --- |";
+            out += '\n';
+        }
+    }
+}
+
+void write_html_table(std::string& out, const core::Table& table, std::string& scratch) {
+    out += "<table>\n";
+    for (const core::TableRow& row : table.rows) {
+        const std::string_view tag = row.is_header ? "th" : "td";
+        out += "<tr>";
+        for (const core::TableCell& cell : row.cells) {
+            out += '<';
+            out += tag;
+            out += '>';
+            scratch.clear();
+            append_cell_text(cell.content, scratch);
+            append_html_escaped(out, scratch);
+            out += "</";
+            out += tag;
+            out += '>';
+        }
+        out += "</tr>\n";
+    }
+    out += "</table>\n";
+}
+
+void render_table(MarkdownWriter& writer, const core::Table& table) {
+    if (table.rows.empty())
+        return;
+    std::string scratch;
+    if (table_needs_html(table, scratch))
+        write_html_table(writer.output, table, scratch);
+    else
+        write_pipe_table(writer.output, table, scratch);
+}
+
+// Renders the blocks with one "\n" between each two, which leaves an empty
+// line between them since every rendered block ends with "\n".
+void render_children(MarkdownWriter& writer, std::span<const Block> children, std::uint32_t depth) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i > 0)
+            writer.output += '\n';
+        render_markdown_block(writer, children[i], depth + 1);
+    }
+}
+
+void render_list(MarkdownWriter& writer, const core::ListBlock& list, std::uint32_t depth) {
+    constexpr std::uint64_t max_number = std::numeric_limits<std::uint64_t>::max();
+    std::string& out = writer.output;
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        if (list.kind == core::ListKind::Ordered) {
+            // Saturates rather than wraps, so numbers never fall back.
+            std::uint64_t number = i > max_number - list.start ? max_number : list.start + i;
+            append_uint(out, number);
+            out += ". ";
+        } else {
+            out += "- ";
+        }
+        const auto& blocks = list.items[i].content;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (b > 0)
+                out += "\n  ";
+            // Text blocks join the marker's line; anything else is written in
+            // full after it.
+            if (const auto* heading = std::get_if<core::HeadingBlock>(&blocks[b].value))
+                render_markdown_inlines(writer, heading->content, 0);
+            else if (const auto* paragraph = std::get_if<core::ParagraphBlock>(&blocks[b].value))
+                render_markdown_inlines(writer, paragraph->content, 0);
+            else
+                render_markdown_block(writer, blocks[b], depth + 1);
+        }
+        out += '\n';
+    }
+}
+
+void render_code_block(std::string& out, const core::CodeBlock& code) {
+    out += "```";
+    if (code.language)
+        out += *code.language;
+    out += '\n';
+    out += code.text;
+    if (code.text.empty() || code.text.back() != '\n')
+        out += '\n';
+    out += "```\n";
+}
+
+// The plain text of the footnote with every run of white space made one
+// space and none at either end.
+void append_footnote_text(std::string& out, const core::Footnote& footnote) {
+    std::string text;
+    for (std::size_t i = 0; i < footnote.content.size(); ++i) {
+        if (i > 0)
+            text += ' ';
+        core::write_block_text(footnote.content[i], text, 0);
+    }
+    bool pending_space = false;
+    bool written = false;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        std::size_t start = position;
+        if (core::is_white_space(core::next_code_point(text, position))) {
+            pending_space = written;
+            continue;
+        }
+        if (pending_space)
+            out += ' ';
+        pending_space = false;
+        written = true;
+        // The original bytes, so ill-formed sequences pass through unchanged.
+        out.append(text, start, position - start);
+    }
+}
+
+void write_footnotes(MarkdownWriter& writer) {
+    if (writer.footnote_labels.empty() || !writer.document.relationships)
+        return;
+    const auto& footnotes = writer.document.relationships->footnotes;
+    bool first = true;
+    for (const std::string& label : writer.footnote_labels) {
+        auto found = footnotes.find(label);
+        if (found == footnotes.end())
+            continue;
+        if (first)
+            writer.output += '\n';
+        first = false;
+        writer.output += "[^";
+        writer.output += label;
+        writer.output += "]: ";
+        append_footnote_text(writer.output, found->second);
+        writer.output += '\n';
+    }
+}
+
+}  // namespace
+
+MarkdownWriter::MarkdownWriter(const core::Document& document, Citations citations)
+    : document(document), citations(citations) {
+    output.reserve(1024);
+}
+
+std::string_view markdown_image_extension(core::ImageFormat format) {
+    switch (format) {
+        case core::ImageFormat::Jpeg: return "jpg";
+        case core::ImageFormat::Jpeg2000: return "jpg";  // shares the JPEG extension
+        case core::ImageFormat::Png: return "png";
+        case core::ImageFormat::Tiff: return "tiff";
+        case core::ImageFormat::Jbig2: return "jb2";
+        case core::ImageFormat::Ccitt: return "tiff";
+        case core::ImageFormat::Gif: return "gif";
+        case core::ImageFormat::Bmp: return "bmp";
+        case core::ImageFormat::Emf: return "emf";
+        case core::ImageFormat::Wmf: return "wmf";
+        case core::ImageFormat::Raw: return "bin";
+    }
+    return "bin";  // a code outside the enumeration
+}
+
+std::optional<std::string> markdown_image_name(const core::Document& document, core::ImageRef image) {
+    if (image.index >= document.images.size())
+        return std::nullopt;
+    std::string name = "image-";
+    append_uint(name, image.index);
+    name += '.';
+    name += markdown_image_extension(document.images[std::size_t(image.index)].filter);
+    return name;
+}
+
+std::string markdown_cell_text(std::span<const Block> blocks) {
+    std::string text;
+    append_cell_text(blocks, text);
+    return text;
+}
+
+void write_citation_comment(MarkdownWriter& writer, core::NodeId id) {
+    if (writer.citations == Citations::Off || !writer.document.presentation)
+        return;
+    const core::Presentation& presentation = *writer.document.presentation;
+    const std::uint64_t* page = presentation.page_assignments.get(id);
+    const core::BoundingBox* box = presentation.geometry.get(id);
+    if (!page && !box)
+        return;
+    std::string& out = writer.output;
+    out += "<!-- zarn:";
+    if (page) {
+        out += "page=";
+        append_uint(out, *page);
+    }
+    if (page && box)
+        out += ' ';
+    if (box) {
+        out += "bbox=";
+        append_fixed2(out, box->x_min);
+        out += ',';
+        append_fixed2(out, box->y_min);
+        out += ',';
+        append_fixed2(out, box->x_max);
+        out += ',';
+        append_fixed2(out, box->y_max);
+    }
+    out += " node=";
+    core::fmt_node_id(id, out);
+    out += " -->\n";
+}
+
+void render_markdown_inlines(MarkdownWriter& writer, std::span<const Inline> inlines, std::uint32_t depth) {
+    if (depth > core::limits::max_nesting_depth)
+        return;
+    std::string& out = writer.output;
+    OpenStyles open;
+    auto close_all = [&] { open.close_all(out); };
+    for (const Inline& node : inlines) {
+        std::visit(core::Overloaded{
+                       // Consecutive texts of one style form one run: between
+                       // them the sets do not differ, so no marker is written.
+                       [&](const core::TextInline& text) {
+                           open.change_to(out, style_set(text.style));
+                           out += text.text;
+                       },
+                       [&](const core::CodeInline& code) {
+                           close_all();
+                           out += '`';
+                           out += code.text;
+                           out += '`';
+                       },
+                       [&](const core::LinkInline& link) {
+                           close_all();
+                           out += '[';
+                           render_markdown_inlines(writer, link.content, depth + 1);
+                           out += "](";
+                           out += link.url;
+                           out += ')';
+                       },
+                       [&](const core::FootnoteRefInline& reference) {
+                           close_all();
+                           out += "[^";
+                           out += reference.label;
+                           out += ']';
+                           if (writer.seen_labels.insert(reference.label).second)
+                               writer.footnote_labels.push_back(reference.label);
+                       },
+                       [&](const core::InlineImage& image) {
+                           close_all();
+                           append_image(writer, image.image_ref, image.alt_text);
+                       },
+                       [&](const core::SoftBreak&) {
+                           close_all();
+                           out += ' ';
+                       },
+                       [&](const core::LineBreak&) {
+                           close_all();
+                           out += "  \n";
+                       },
+                   },
+                   node.value);
+    }
+    close_all();
+}
+
+void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint32_t depth) {
+    if (depth > core::limits::max_nesting_depth)
+        return;
+    std::string& out = writer.output;
+    std::visit(core::Overloaded{
+                   [&](const core::HeadingBlock& heading) {
+                       write_citation_comment(writer, heading.id);
+                       std::uint8_t level = heading.level < 1 ? 1 : heading.level > 6 ? 6 : heading.level;
+                       out.append(level, '#');
+                       out += ' ';
+                       render_markdown_inlines(writer, heading.content, 0);
+                       out += '\n';
+                   },
+                   [&](const core::ParagraphBlock& paragraph) {
+                       write_citation_comment(writer, paragraph.id);
+                       render_markdown_inlines(writer, paragraph.content, 0);
+                       out += '\n';
+                   },
+                   [&](const core::TableBlock& table) {
+                       write_citation_comment(writer, table.id);
+                       render_table(writer, table.table);
+                   },
+                   [&](const core::ListBlock& list) {
+                       write_citation_comment(writer, list.id);
+                       render_list(writer, list, depth);
+                   },
+                   [&](const core::CodeBlock& code) {
+                       write_citation_comment(writer, code.id);
+                       render_code_block(out, code);
+                   },
+                   [&](const core::ImageBlock& image) {
+                       write_citation_comment(writer, image.id);
+                       append_image(writer, image.image_ref, image.alt_text);
+                       out += '\n';
+                   },
+                   [&](const core::PageBreakBlock& page_break) {
+                       write_citation_comment(writer, page_break.id);
+                       out += "---\n";
+                   },
+                   [&](const core::ThematicBreakBlock& thematic_break) {
+                       write_citation_comment(writer, thematic_break.id);
+                       out += "---\n";
+                   },
+                   [&](const core::SectionBlock& section) {
+                       // Notes are listed once, at the end, from the references.
+                       if (section.role && (section.role->kind == core::SectionRoleKind::Footnotes ||
+                                            section.role->kind == core::SectionRoleKind::Endnotes))
+                           return;
+                       write_citation_comment(writer, section.id);
+                       render_children(writer, section.children, depth);
+                   },
+                   [&](const core::ShapeBlock& shape) {
+                       write_citation_comment(writer, shape.id);
+                       if (shape.alt_text) {
+                           out += "_(shape: ";
+                           out += *shape.alt_text;
+                           out += ")_\n";
+                       }
+                       render_children(writer, shape.children, depth);
+                   },
+               },
+               block.value);
+}
+
+std::string write_markdown(const core::Document& document, Citations citations) {
+    MarkdownWriter writer(document, citations);
+    for (std::size_t i = 0; i < document.content.size(); ++i) {
+        if (i > 0)
+            writer.output += '\n';
+        render_markdown_block(writer, document.content[i], 0);
+    }
+    write_footnotes(writer);
+    return std::move(writer.output);
+}
+
+}  // namespace zarn::app

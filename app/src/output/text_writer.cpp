@@ -1,0 +1,269 @@
+#include "app/src/output/text_writer.h"
+
+#include "core/src/document/block_text.h"
+#include "core/src/limits.h"
+#include "core/src/values.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <variant>
+
+namespace zarn::app {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// The emphasis marker put on both sides of a text inline; the other style
+// flags have no plain-text form.
+std::string_view emphasis_marker(const core::TextStyle& style) {
+    if (style.bold && style.italic)
+        return "***"sv;
+    if (style.bold)
+        return "**"sv;
+    if (style.italic)
+        return "*"sv;
+    return {};
+}
+
+// The number of the item at `index` of an ordered list. Saturates rather than
+// wraps, so a hostile start near the top never numbers items from 0 again.
+std::uint64_t item_number(std::uint64_t start, std::uint64_t index) {
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    return index > max - start ? max : start + index;
+}
+
+void write_decimal(OutputWriter& out, std::uint64_t value) {
+    char digits[20];  // holds any 64-bit value
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+bool is_paragraph(const core::Block& block) { return std::holds_alternative<core::ParagraphBlock>(block.value); }
+
+// The cell's plain text as one line: the blocks' texts joined by "\n", then
+// every tab and line feed turned into a space so that neither can be taken
+// for a cell or row separator.
+void cell_text(const core::TableCell& cell, std::string& scratch) {
+    scratch.clear();
+    for (std::size_t i = 0; i < cell.content.size(); ++i) {
+        if (i > 0)
+            scratch += '\n';
+        core::write_block_text(cell.content[i], scratch, 0);
+    }
+    for (char& c : scratch) {
+        if (c == '\t' || c == '\n')
+            c = ' ';
+    }
+}
+
+// One walk over blocks and inlines. Depths count from the walk's first block
+// (and, for inlines, from the block that holds them), as in the plain text
+// of blocks.
+class TextWalk {
+public:
+    explicit TextWalk(OutputWriter& out) : m_out(out) {}
+
+    void block(const core::Block& block, std::uint32_t depth);
+    void inlines(std::span<const core::Inline> inlines, std::uint32_t depth);
+
+private:
+    void inline_node(const core::Inline& node, std::uint32_t depth);
+    void list(const core::ListBlock& list, std::uint32_t depth);
+    void item_block(const core::Block& block, std::uint32_t depth);
+
+    OutputWriter& m_out;
+    std::string m_scratch;  // table cell texts, reused across cells
+};
+
+void TextWalk::block(const core::Block& block, std::uint32_t depth) {
+    if (depth > core::limits::max_nesting_depth || m_out.failed())
+        return;
+    std::visit(core::Overloaded{
+                   [&](const core::HeadingBlock& heading) {
+                       for (std::uint8_t i = 0; i < heading.level; ++i)
+                           m_out.put('#');
+                       m_out.put(' ');
+                       inlines(heading.content, 0);
+                       m_out.put('\n');
+                   },
+                   [&](const core::ParagraphBlock& paragraph) {
+                       inlines(paragraph.content, 0);
+                       m_out.put('\n');
+                   },
+                   [&](const core::TableBlock& table) {
+                       if (table.table.rows.empty())
+                           m_out.put('\n');
+                       else
+                           write_table_rows_text(table.table, m_out, m_scratch);
+                   },
+                   [&](const core::ListBlock& list_block) { list(list_block, depth); },
+                   [&](const core::CodeBlock& code) {
+                       m_out.write("```"sv);
+                       if (code.language)
+                           m_out.write(*code.language);
+                       m_out.put('\n');
+                       m_out.write(code.text);
+                       if (code.text.empty() || code.text.back() != '\n')
+                           m_out.put('\n');
+                       m_out.write("```\n"sv);
+                   },
+                   [&](const core::ImageBlock& image) {
+                       if (!image.alt_text) {
+                           m_out.write("[Image]\n"sv);
+                           return;
+                       }
+                       m_out.write("[Image: "sv);
+                       m_out.write(*image.alt_text);
+                       m_out.write("]\n"sv);
+                   },
+                   [&](const core::PageBreakBlock&) {},
+                   [&](const core::ThematicBreakBlock&) { m_out.write("---\n"sv); },
+                   [&](const core::SectionBlock& section) {
+                       for (std::size_t i = 0; i < section.children.size(); ++i) {
+                           if (i > 0)
+                               m_out.put('\n');
+                           this->block(section.children[i], depth + 1);
+                       }
+                   },
+                   [&](const core::ShapeBlock& shape) {
+                       if (shape.alt_text) {
+                           m_out.write("[Shape: "sv);
+                           m_out.write(*shape.alt_text);
+                           m_out.write("]\n"sv);
+                       }
+                       for (const core::Block& child : shape.children)
+                           this->block(child, depth + 1);
+                   },
+               },
+               block.value);
+}
+
+void TextWalk::list(const core::ListBlock& list, std::uint32_t depth) {
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        if (m_out.failed())
+            return;
+        switch (list.kind) {
+        case core::ListKind::Unordered:
+            m_out.write("- "sv);
+            break;
+        case core::ListKind::Ordered:
+            write_decimal(m_out, item_number(list.start, i));
+            m_out.write(". "sv);
+            break;
+        }
+        const std::vector<core::Block>& blocks = list.items[i].content;
+        for (std::size_t j = 0; j < blocks.size(); ++j) {
+            // Only the block's first line is indented; later lines of a nested
+            // list or code block keep their own left edge.
+            if (j > 0)
+                m_out.write("\n  "sv);
+            item_block(blocks[j], depth + 1);
+        }
+        m_out.put('\n');
+    }
+}
+
+// Headings and paragraphs in an item give only their inlines, so the item's
+// marker and text share one line; every other block is written in full.
+void TextWalk::item_block(const core::Block& block, std::uint32_t depth) {
+    if (depth > core::limits::max_nesting_depth)
+        return;
+    if (const auto* heading = std::get_if<core::HeadingBlock>(&block.value)) {
+        inlines(heading->content, 0);
+        return;
+    }
+    if (const auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value)) {
+        inlines(paragraph->content, 0);
+        return;
+    }
+    this->block(block, depth);
+}
+
+void TextWalk::inlines(std::span<const core::Inline> nodes, std::uint32_t depth) {
+    for (const core::Inline& node : nodes)
+        inline_node(node, depth);
+}
+
+void TextWalk::inline_node(const core::Inline& node, std::uint32_t depth) {
+    if (depth > core::limits::max_nesting_depth)
+        return;
+    std::visit(core::Overloaded{
+                   [&](const core::TextInline& text) {
+                       const std::string_view marker = emphasis_marker(text.style);
+                       m_out.write(marker);
+                       m_out.write(text.text);
+                       m_out.write(marker);
+                   },
+                   [&](const core::CodeInline& code) {
+                       m_out.put('`');
+                       m_out.write(code.text);
+                       m_out.put('`');
+                   },
+                   [&](const core::LinkInline& link) {
+                       m_out.put('[');
+                       inlines(link.content, depth + 1);
+                       m_out.write("]("sv);
+                       m_out.write(link.url);
+                       m_out.put(')');
+                   },
+                   [&](const core::FootnoteRefInline& footnote) {
+                       m_out.write("[^"sv);
+                       m_out.write(footnote.label);
+                       m_out.put(']');
+                   },
+                   [&](const core::InlineImage& image) {
+                       if (!image.alt_text) {
+                           m_out.write("[Image]"sv);
+                           return;
+                       }
+                       m_out.write("[Image: "sv);
+                       m_out.write(*image.alt_text);
+                       m_out.put(']');
+                   },
+                   [&](const core::SoftBreak&) { m_out.put(' '); },
+                   [&](const core::LineBreak&) { m_out.put('\n'); },
+               },
+               node.value);
+}
+
+}  // namespace
+
+void write_text(const core::Block& block, OutputWriter& out) { TextWalk(out).block(block, 0); }
+
+void write_inlines_text(std::span<const core::Inline> inlines, OutputWriter& out) { TextWalk(out).inlines(inlines, 0); }
+
+core::Result<void> write_document_text(const core::Document& document, ByteSink& sink) {
+    OutputWriter out(sink);
+    TextWalk walk(out);
+    const core::Block* previous = nullptr;
+    for (const core::Block& block : document.content) {
+        if (out.failed())
+            break;
+        // Consecutive paragraphs run on line by line; every other pair of
+        // blocks is parted by an empty line.
+        if (previous && !(is_paragraph(*previous) && is_paragraph(block)))
+            out.put('\n');
+        walk.block(block, 0);
+        previous = &block;
+    }
+    return out.finish();
+}
+
+void write_table_rows_text(const core::Table& table, OutputWriter& out, std::string& scratch) {
+    for (const core::TableRow& row : table.rows) {
+        if (out.failed())
+            return;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            if (i > 0)
+                out.put('\t');
+            cell_text(row.cells[i], scratch);
+            out.write(scratch);
+        }
+        out.put('\n');
+    }
+}
+
+}  // namespace zarn::app

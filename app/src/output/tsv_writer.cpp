@@ -1,0 +1,118 @@
+#include "app/src/output/tsv_writer.h"
+
+#include "app/src/output/text_writer.h"
+#include "core/src/limits.h"
+#include "core/src/values.h"
+
+#include <charconv>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace zarn::app {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+void collect_from(std::span<const core::Block> blocks, const core::DenseOverlay<std::uint64_t>* page_assignments,
+                  std::vector<TableRef>& tables, std::uint32_t depth);
+
+void collect_block(const core::Block& block, const core::DenseOverlay<std::uint64_t>* page_assignments,
+                   std::vector<TableRef>& tables, std::uint32_t depth) {
+    if (depth > core::limits::max_nesting_depth)
+        return;
+    std::visit(core::Overloaded{
+                   [&](const core::TableBlock& table) {
+                       TableRef ref;
+                       ref.table = &table.table;
+                       if (page_assignments) {
+                           if (const std::uint64_t* page = page_assignments->get(table.id)) {
+                               ref.page_known = true;
+                               ref.page = *page;
+                           }
+                       }
+                       tables.push_back(ref);
+                   },
+                   [&](const core::ListBlock& list) {
+                       for (const core::ListItem& item : list.items)
+                           collect_from(item.content, page_assignments, tables, depth + 1);
+                   },
+                   [&](const core::SectionBlock& section) {
+                       collect_from(section.children, page_assignments, tables, depth + 1);
+                   },
+                   [&](const core::ShapeBlock& shape) {
+                       collect_from(shape.children, page_assignments, tables, depth + 1);
+                   },
+                   [&](const core::HeadingBlock&) {},
+                   [&](const core::ParagraphBlock&) {},
+                   [&](const core::CodeBlock&) {},
+                   [&](const core::ImageBlock&) {},
+                   [&](const core::PageBreakBlock&) {},
+                   [&](const core::ThematicBreakBlock&) {},
+               },
+               block.value);
+}
+
+void collect_from(std::span<const core::Block> blocks, const core::DenseOverlay<std::uint64_t>* page_assignments,
+                  std::vector<TableRef>& tables, std::uint32_t depth) {
+    for (const core::Block& block : blocks)
+        collect_block(block, page_assignments, tables, depth);
+}
+
+void append_decimal(std::string& out, std::uint64_t value) {
+    char digits[20];  // holds any 64-bit value
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+// "page N" with the one-based page number, or "page ?" when unknown. The
+// largest index has no 64-bit successor, so its number is spelled out.
+void append_page_text(std::string& out, const TableRef& ref) {
+    out += "page "sv;
+    if (!ref.page_known)
+        out += '?';
+    else if (ref.page == std::numeric_limits<std::uint64_t>::max())
+        out += "18446744073709551616"sv;
+    else
+        append_decimal(out, ref.page + 1);
+}
+
+}  // namespace
+
+void collect_tables(std::span<const core::Block> blocks, const core::DenseOverlay<std::uint64_t>* page_assignments,
+                    std::vector<TableRef>& tables) {
+    collect_from(blocks, page_assignments, tables, 0);
+}
+
+core::Result<void> write_tables_tsv(const core::Document& document, ByteSink& sink,
+                                    const core::DenseOverlay<std::uint64_t>* page_assignments) {
+    std::vector<TableRef> tables;
+    collect_tables(document.content, page_assignments, tables);
+
+    OutputWriter out(sink);
+    std::string scratch;  // header lines, then cell texts
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (out.failed())
+            break;
+        const TableRef& ref = tables[i];
+        scratch.clear();
+        if (i > 0)
+            scratch += '\n';
+        scratch += "# Table "sv;
+        append_decimal(scratch, i + 1);
+        scratch += " ("sv;
+        append_page_text(scratch, ref);
+        scratch += ", "sv;
+        append_decimal(scratch, ref.table->num_columns);
+        scratch += " columns, "sv;
+        append_decimal(scratch, ref.table->rows.size());
+        scratch += " rows)\n"sv;
+        out.write(scratch);
+        write_table_rows_text(*ref.table, out, scratch);
+    }
+    return out.finish();
+}
+
+}  // namespace zarn::app

@@ -1,0 +1,344 @@
+#include "app/src/output/json_content.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarn::app {
+namespace {
+
+using core::Block;
+using core::Inline;
+
+// Runs `write` on a fresh writer and returns what it produced.
+std::string written(JsonStyle style, const std::function<void(JsonWriter&)>& write) {
+    std::string text;
+    StringSink sink(text);
+    OutputWriter out(sink);
+    JsonWriter json(out, style);
+    write(json);
+    EXPECT_TRUE(out.finish().ok());
+    return text;
+}
+
+std::string compact_value(const JsonValue& value) {
+    return written(JsonStyle::Compact, [&](JsonWriter& json) { write_json_value(json, value); });
+}
+
+Inline text(core::NodeId id, std::string value, core::TextStyle style = {}) {
+    return Inline{core::TextInline{id, std::move(value), style}};
+}
+
+Block paragraph(core::NodeId id, std::vector<Inline> content) {
+    return Block{core::ParagraphBlock{id, std::move(content)}};
+}
+
+core::CellValue number(double value) { return core::CellValue{core::NumberCellValue{value}}; }
+
+core::CellValue formula(std::string expression, std::optional<core::CellValue> result) {
+    core::FormulaCellValue value{std::move(expression), std::nullopt};
+    if (result)
+        value.result.emplace(std::move(*result));
+    return core::CellValue{std::move(value)};
+}
+
+core::TableCell cell(core::NodeId id, std::vector<Block> content, std::optional<core::CellValue> value) {
+    return core::TableCell{id, std::move(content), 1, 1, std::move(value)};
+}
+
+Block section(core::NodeId id, std::optional<core::SectionRole> role, std::vector<Block> children) {
+    return Block{core::SectionBlock{id, std::move(role), std::move(children)}};
+}
+
+// Blocks with their compact form. The same blocks serve the streaming and the
+// generic-value tests, so both forms are checked on every variant.
+struct BlockCase {
+    std::string name;
+    Block block;
+    std::string streamed;
+    std::string sorted;
+};
+
+std::vector<BlockCase> block_cases() {
+    std::vector<BlockCase> cases;
+    cases.push_back({"page break", Block{core::PageBreakBlock{7}}, R"({"type":"page_break","id":7})",
+                     R"({"id":7,"type":"page_break"})"});
+    cases.push_back({"thematic break", Block{core::ThematicBreakBlock{2}}, R"({"type":"thematic_break","id":2})",
+                     R"({"id":2,"type":"thematic_break"})"});
+    cases.push_back({"paragraph", paragraph(0, {text(1, "a")}),
+                     R"({"type":"paragraph","id":0,"content":[{"type":"text","id":1,"text":"a","style":{}}]})",
+                     R"({"content":[{"id":1,"style":{},"text":"a","type":"text"}],"id":0,"type":"paragraph"})"});
+    cases.push_back({"heading", Block{core::HeadingBlock{4, 2, {text(5, "Scope")}}},
+                     R"({"type":"heading","id":4,"level":2,"content":[{"type":"text","id":5,"text":"Scope","style":{}}]})",
+                     R"({"content":[{"id":5,"style":{},"text":"Scope","type":"text"}],"id":4,"level":2,"type":"heading"})"});
+    cases.push_back({"code block without language", Block{core::CodeBlock{3, "x = 1\n", std::nullopt}},
+                     R"({"type":"code_block","id":3,"text":"x = 1\n","language":null})",
+                     R"({"id":3,"language":null,"text":"x = 1\n","type":"code_block"})"});
+    cases.push_back({"code block with language", Block{core::CodeBlock{3, "", "rust"}},
+                     R"({"type":"code_block","id":3,"text":"","language":"rust"})",
+                     R"({"id":3,"language":"rust","text":"","type":"code_block"})"});
+    cases.push_back({"image without alt text", Block{core::ImageBlock{9, core::ImageRef{4}, std::nullopt}},
+                     R"({"type":"image","id":9,"image_ref":{"index":4},"alt_text":null})",
+                     R"({"alt_text":null,"id":9,"image_ref":{"index":4},"type":"image"})"});
+    cases.push_back({"image with alt text", Block{core::ImageBlock{9, core::ImageRef{0}, "logo"}},
+                     R"({"type":"image","id":9,"image_ref":{"index":0},"alt_text":"logo"})",
+                     R"({"alt_text":"logo","id":9,"image_ref":{"index":0},"type":"image"})"});
+    cases.push_back({"ordered list",
+                     Block{core::ListBlock{10, {core::ListItem{11, {paragraph(12, {})}}}, core::ListKind::Ordered, 1}},
+                     R"({"type":"list","id":10,"items":[{"id":11,"content":[{"type":"paragraph","id":12,"content":[]}]}],"kind":"ordered","start":1})",
+                     R"({"id":10,"items":[{"content":[{"content":[],"id":12,"type":"paragraph"}],"id":11}],"kind":"ordered","start":1,"type":"list"})"});
+    cases.push_back({"unordered list", Block{core::ListBlock{10, {}, core::ListKind::Unordered, 3}},
+                     R"({"type":"list","id":10,"items":[],"kind":"unordered","start":3})",
+                     R"({"id":10,"items":[],"kind":"unordered","start":3,"type":"list"})"});
+    cases.push_back({"section without role", section(6, std::nullopt, {Block{core::PageBreakBlock{5}}}),
+                     R"({"type":"section","id":6,"role":null,"children":[{"type":"page_break","id":5}]})",
+                     R"({"children":[{"id":5,"type":"page_break"}],"id":6,"role":null,"type":"section"})"});
+    cases.push_back({"section with unit role", section(6, core::SectionRole{core::SectionRoleKind::HeadersFooters, ""}, {}),
+                     R"({"type":"section","id":6,"role":"headers_footers","children":[]})",
+                     R"({"children":[],"id":6,"role":"headers_footers","type":"section"})"});
+    cases.push_back({"named section", section(6, core::SectionRole::named("Appendix"), {}),
+                     R"({"type":"section","id":6,"role":{"named":"Appendix"},"children":[]})",
+                     R"({"children":[],"id":6,"role":{"named":"Appendix"},"type":"section"})"});
+    cases.push_back({"custom shape without alt text",
+                     Block{core::ShapeBlock{8, core::ShapeKind::custom("star5"), {Block{core::ThematicBreakBlock{7}}},
+                                            std::nullopt}},
+                     R"({"type":"shape","id":8,"kind":{"custom":"star5"},"children":[{"type":"thematic_break","id":7}],"alt_text":null})",
+                     R"({"alt_text":null,"children":[{"id":7,"type":"thematic_break"}],"id":8,"kind":{"custom":"star5"},"type":"shape"})"});
+    cases.push_back({"unit shape with alt text",
+                     Block{core::ShapeBlock{8, core::ShapeKind{core::ShapeKindCode::Ellipse, ""}, {}, "ring"}},
+                     R"({"type":"shape","id":8,"kind":"ellipse","children":[],"alt_text":"ring"})",
+                     R"({"alt_text":"ring","children":[],"id":8,"kind":"ellipse","type":"shape"})"});
+    cases.push_back({"table without rows", Block{core::TableBlock{1, core::Table{}}},
+                     R"({"type":"table","id":1,"table":{"rows":[],"num_columns":0,"header_row_count":0,"may_continue_from_previous":false,"may_continue_to_next":false}})",
+                     R"({"id":1,"table":{"header_row_count":0,"may_continue_from_previous":false,"may_continue_to_next":false,"num_columns":0,"rows":[]},"type":"table"})"});
+
+    core::Table table;
+    table.rows.push_back(core::TableRow{
+        2,
+        {cell(3, {paragraph(4, {text(5, "n")})}, std::nullopt),
+         core::TableCell{6, {}, 2, 3, core::CellValue{core::BooleanCellValue{false}}}},
+        true});
+    table.num_columns = 3;
+    table.header_row_count = 1;
+    table.may_continue_to_next = true;
+    cases.push_back(
+        {"table with cells", Block{core::TableBlock{1, std::move(table)}},
+         R"({"type":"table","id":1,"table":{"rows":[{"id":2,"cells":[)"
+         R"({"id":3,"content":[{"type":"paragraph","id":4,"content":[{"type":"text","id":5,"text":"n","style":{}}]}],"col_span":1,"row_span":1},)"
+         R"({"id":6,"content":[],"col_span":2,"row_span":3,"value":{"type":"boolean","value":false}}],"is_header":true}],)"
+         R"("num_columns":3,"header_row_count":1,"may_continue_from_previous":false,"may_continue_to_next":true}})",
+         R"({"id":1,"table":{"header_row_count":1,"may_continue_from_previous":false,"may_continue_to_next":true,"num_columns":3,"rows":[{"cells":[)"
+         R"({"col_span":1,"content":[{"content":[{"id":5,"style":{},"text":"n","type":"text"}],"id":4,"type":"paragraph"}],"id":3,"row_span":1},)"
+         R"({"col_span":2,"content":[],"id":6,"row_span":3,"value":{"type":"boolean","value":false}}],"id":2,"is_header":true}]},"type":"table"})"});
+    return cases;
+}
+
+TEST(JsonContent, BlocksStreamTypeThenFieldsInDeclaredOrder) {
+    for (const auto& c : block_cases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_block_json(json, c.block); }),
+                  c.streamed);
+    }
+}
+
+TEST(JsonContent, BlockValuesHoldTheSameMembersWithSortedKeys) {
+    for (const auto& c : block_cases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(compact_value(block_to_json_value(c.block)), c.sorted);
+    }
+}
+
+TEST(JsonContent, InlinesInStreamedAndSortedForm) {
+    core::TextStyle bold_subscript;
+    bold_subscript.bold = true;
+    bold_subscript.subscript = true;
+    const core::TextStyle every_flag{true, true, true, true, true, true};
+    struct Case {
+        std::string name;
+        Inline node;
+        std::string streamed;
+        std::string sorted;
+    };
+    const Case cases[] = {
+        {"bold and subscript", text(1, "x", bold_subscript),
+         R"({"type":"text","id":1,"text":"x","style":{"bold":true,"subscript":true}})",
+         R"({"id":1,"style":{"bold":true,"subscript":true},"text":"x","type":"text"})"},
+        {"every flag", text(1, "", every_flag),
+         R"({"type":"text","id":1,"text":"","style":{"bold":true,"italic":true,"underline":true,"strikethrough":true,"superscript":true,"subscript":true}})",
+         R"({"id":1,"style":{"bold":true,"italic":true,"strikethrough":true,"subscript":true,"superscript":true,"underline":true},"text":"","type":"text"})"},
+        {"escaped text", text(2, "a\t\"b\"\n\x01/\xc3\xa9"),
+         R"({"type":"text","id":2,"text":"a\t\"b\"\n\u0001/)"
+         "\xc3\xa9"
+         R"(","style":{}})",
+         R"({"id":2,"style":{},"text":"a\t\"b\"\n\u0001/)"
+         "\xc3\xa9"
+         R"(","type":"text"})"},
+        {"code", Inline{core::CodeInline{3, "f()"}}, R"json({"type":"code","id":3,"text":"f()"})json",
+         R"json({"id":3,"text":"f()","type":"code"})json"},
+        {"link", Inline{core::LinkInline{4, "https://a.example/", {text(5, "a"), Inline{core::SoftBreak{6}}}}},
+         R"({"type":"link","id":4,"url":"https://a.example/","content":[{"type":"text","id":5,"text":"a","style":{}},{"type":"soft_break","id":6}]})",
+         R"({"content":[{"id":5,"style":{},"text":"a","type":"text"},{"id":6,"type":"soft_break"}],"id":4,"type":"link","url":"https://a.example/"})"},
+        {"footnote ref", Inline{core::FootnoteRefInline{7, "1"}}, R"({"type":"footnote_ref","id":7,"label":"1"})",
+         R"({"id":7,"label":"1","type":"footnote_ref"})"},
+        {"inline image without alt text", Inline{core::InlineImage{8, core::ImageRef{2}, std::nullopt}},
+         R"({"type":"inline_image","id":8,"image_ref":{"index":2},"alt_text":null})",
+         R"({"alt_text":null,"id":8,"image_ref":{"index":2},"type":"inline_image"})"},
+        {"inline image with alt text", Inline{core::InlineImage{8, core::ImageRef{2}, "icon"}},
+         R"({"type":"inline_image","id":8,"image_ref":{"index":2},"alt_text":"icon"})",
+         R"({"alt_text":"icon","id":8,"image_ref":{"index":2},"type":"inline_image"})"},
+        {"soft break", Inline{core::SoftBreak{9}}, R"({"type":"soft_break","id":9})", R"({"id":9,"type":"soft_break"})"},
+        {"line break", Inline{core::LineBreak{9}}, R"({"type":"line_break","id":9})", R"({"id":9,"type":"line_break"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_inline_json(json, c.node); }),
+                  c.streamed);
+        EXPECT_EQ(compact_value(inline_to_json_value(c.node)), c.sorted);
+    }
+}
+
+TEST(JsonContent, CellValuesInStreamedAndSortedForm) {
+    struct Case {
+        std::string name;
+        core::CellValue value;
+        std::string streamed;
+        std::string sorted;
+    };
+    const Case cases[] = {
+        {"text", core::CellValue{core::TextCellValue{"n/a"}}, R"({"type":"text","value":"n/a"})",
+         R"({"type":"text","value":"n/a"})"},
+        {"number", number(2.5), R"({"type":"number","value":2.5})", R"({"type":"number","value":2.5})"},
+        {"nan", number(std::nan("")), R"({"type":"number","value":null})", R"({"type":"number","value":null})"},
+        {"infinity", number(-std::numeric_limits<double>::infinity()), R"({"type":"number","value":null})", R"({"type":"number","value":null})"},
+        {"false", core::CellValue{core::BooleanCellValue{false}}, R"({"type":"boolean","value":false})",
+         R"({"type":"boolean","value":false})"},
+        {"date", core::CellValue{core::DateCellValue{"2024-02-29"}}, R"({"type":"date","value":"2024-02-29"})",
+         R"({"type":"date","value":"2024-02-29"})"},
+        {"formula without result", formula("SUM(A1:A2)", std::nullopt),
+         R"json({"type":"formula","expression":"SUM(A1:A2)"})json",
+         R"json({"expression":"SUM(A1:A2)","type":"formula"})json"},
+        {"formula with result", formula("1+2", number(3)),
+         R"({"type":"formula","expression":"1+2","result":{"type":"number","value":3.0}})",
+         R"({"expression":"1+2","result":{"type":"number","value":3.0},"type":"formula"})"},
+        {"error", core::CellValue{core::ErrorCellValue{"#DIV/0!"}}, R"({"type":"error","value":"#DIV/0!"})",
+         R"({"type":"error","value":"#DIV/0!"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_cell_value_json(json, c.value); }),
+                  c.streamed);
+        EXPECT_EQ(compact_value(cell_value_to_json_value(c.value)), c.sorted);
+    }
+}
+
+TEST(JsonContent, ShapeKindAndSectionRoleTexts) {
+    using core::SectionRoleKind;
+    using core::ShapeKindCode;
+    struct ShapeCase {
+        core::ShapeKind kind;
+        std::string text;
+    };
+    const ShapeCase shapes[] = {
+        {{ShapeKindCode::Rectangle, ""}, R"("rectangle")"}, {{ShapeKindCode::Ellipse, ""}, R"("ellipse")"},
+        {{ShapeKindCode::Polygon, ""}, R"("polygon")"},     {{ShapeKindCode::Path, ""}, R"("path")"},
+        {{ShapeKindCode::Line, ""}, R"("line")"},           {{ShapeKindCode::Group, ""}, R"("group")"},
+        {{ShapeKindCode::Frame, ""}, R"("frame")"},         {{ShapeKindCode::Canvas, ""}, R"("canvas")"},
+        {core::ShapeKind::custom("a\"b"), R"({"custom":"a\"b"})"},
+    };
+    for (const auto& c : shapes) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_shape_kind_json(json, c.kind); }),
+                  c.text);
+        EXPECT_EQ(compact_value(shape_kind_to_json_value(c.kind)), c.text);
+    }
+    struct RoleCase {
+        core::SectionRole role;
+        std::string text;
+    };
+    const RoleCase roles[] = {
+        {{SectionRoleKind::Generic, ""}, R"("generic")"},
+        {{SectionRoleKind::Article, ""}, R"("article")"},
+        {{SectionRoleKind::Navigation, ""}, R"("navigation")"},
+        {{SectionRoleKind::Complementary, ""}, R"("complementary")"},
+        {{SectionRoleKind::Header, ""}, R"("header")"},
+        {{SectionRoleKind::Footer, ""}, R"("footer")"},
+        {{SectionRoleKind::Main, ""}, R"("main")"},
+        {{SectionRoleKind::HeadersFooters, ""}, R"("headers_footers")"},
+        {{SectionRoleKind::Footnotes, ""}, R"("footnotes")"},
+        {{SectionRoleKind::Endnotes, ""}, R"("endnotes")"},
+        {{SectionRoleKind::Notes, ""}, R"("notes")"},
+        {{SectionRoleKind::Blockquote, ""}, R"("blockquote")"},
+        {core::SectionRole::named(""), R"({"named":""})"},
+    };
+    for (const auto& c : roles) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_section_role_json(json, c.role); }),
+                  c.text);
+        EXPECT_EQ(compact_value(section_role_to_json_value(c.role)), c.text);
+    }
+}
+
+TEST(JsonContent, PrettyParagraphContinuesTheEnclosingIndent) {
+    // As the root writes it: inside the "content" array of the root object.
+    const Block block = paragraph(0, {text(1, "a")});
+    const std::string text = written(JsonStyle::Pretty, [&](JsonWriter& json) {
+        json.begin_object();
+        json.key("content");
+        json.begin_array();
+        write_block_json(json, block);
+        json.end_array();
+        json.end_object();
+    });
+    EXPECT_EQ(text,
+              "{\n"
+              "  \"content\": [\n"
+              "    {\n"
+              "      \"type\": \"paragraph\",\n"
+              "      \"id\": 0,\n"
+              "      \"content\": [\n"
+              "        {\n"
+              "          \"type\": \"text\",\n"
+              "          \"id\": 1,\n"
+              "          \"text\": \"a\",\n"
+              "          \"style\": {}\n"
+              "        }\n"
+              "      ]\n"
+              "    }\n"
+              "  ]\n"
+              "}");
+}
+
+// Sections nested `levels` deep, the outermost with id 0.
+Block nested_sections(std::size_t levels) {
+    Block inner = Block{core::PageBreakBlock{levels}};
+    for (std::size_t i = levels; i-- > 0;) {
+        std::vector<Block> children;
+        children.push_back(std::move(inner));
+        inner = section(i, std::nullopt, std::move(children));
+    }
+    return inner;
+}
+
+TEST(JsonContent, BlocksBelowTheNestingLimitBecomeNull) {
+    // Depths 0 to 256 are written; the page break at depth 257 is not.
+    const Block deep = nested_sections(257);
+    const std::string streamed = written(JsonStyle::Compact, [&](JsonWriter& json) { write_block_json(json, deep); });
+    EXPECT_NE(streamed.find(R"({"type":"section","id":256,"role":null,"children":[null]})"), std::string::npos);
+    EXPECT_EQ(streamed.find("page_break"), std::string::npos);
+    const std::string sorted = compact_value(block_to_json_value(deep));
+    EXPECT_NE(sorted.find(R"({"children":[null],"id":256,"role":null,"type":"section"})"), std::string::npos);
+    EXPECT_EQ(sorted.find("page_break"), std::string::npos);
+
+    const Block allowed = nested_sections(256);
+    EXPECT_NE(written(JsonStyle::Compact, [&](JsonWriter& json) { write_block_json(json, allowed); })
+                  .find(R"({"type":"page_break","id":256})"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace zarn::app

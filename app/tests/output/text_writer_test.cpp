@@ -1,0 +1,355 @@
+#include "app/src/output/text_writer.h"
+
+#include "app/tests/output/golden.h"
+#include "core/src/document/builders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarn::app {
+namespace {
+
+core::Inline text(std::string value, core::TextStyle style = {}) {
+    return core::Inline{core::TextInline{0, std::move(value), style}};
+}
+core::Block paragraph(std::vector<core::Inline> content) {
+    return core::Block{core::ParagraphBlock{0, std::move(content)}};
+}
+core::Block paragraph(std::string value) { return paragraph(std::vector<core::Inline>{text(std::move(value))}); }
+core::Block heading(std::uint8_t level, std::string value) {
+    return core::Block{core::HeadingBlock{0, level, {text(std::move(value))}}};
+}
+core::Block code_block(std::string code, std::optional<std::string> language = std::nullopt) {
+    return core::Block{core::CodeBlock{0, std::move(code), std::move(language)}};
+}
+core::Block section(std::vector<core::Block> children) {
+    return core::Block{core::SectionBlock{0, std::nullopt, std::move(children)}};
+}
+core::Block shape(std::vector<core::Block> children, std::optional<std::string> alt_text) {
+    return core::Block{core::ShapeBlock{0, {}, std::move(children), std::move(alt_text)}};
+}
+core::Block list(core::ListKind kind, std::uint64_t start, std::vector<std::vector<core::Block>> items) {
+    core::ListBlock block{0, {}, kind, start};
+    for (auto& item : items)
+        block.items.push_back(core::ListItem{0, std::move(item)});
+    return core::Block{std::move(block)};
+}
+core::Block bullets(std::vector<std::vector<core::Block>> items) {
+    return list(core::ListKind::Unordered, 1, std::move(items));
+}
+core::TableCell cell(std::vector<core::Block> content, std::uint64_t col_span = 1) {
+    return core::TableCell{0, std::move(content), col_span, 1, std::nullopt};
+}
+core::TableCell cell(std::string value) { return cell({paragraph(std::move(value))}); }
+core::Block table(std::vector<std::vector<core::TableCell>> rows, std::size_t header_rows = 0) {
+    std::vector<core::TableRow> table_rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        table_rows.push_back(core::TableRow{0, std::move(rows[i]), i < header_rows});
+    return core::Block{core::TableBlock{0, core::new_table(std::move(table_rows))}};
+}
+
+std::string block_output(const core::Block& block) {
+    std::string out;
+    StringSink sink(out);
+    OutputWriter writer(sink);
+    write_text(block, writer);
+    EXPECT_TRUE(writer.finish().ok());
+    return out;
+}
+
+std::string inlines_output(const std::vector<core::Inline>& inlines) {
+    std::string out;
+    StringSink sink(out);
+    OutputWriter writer(sink);
+    write_inlines_text(inlines, writer);
+    EXPECT_TRUE(writer.finish().ok());
+    return out;
+}
+
+std::string document_output(std::vector<core::Block> blocks) {
+    core::Document document = core::new_document();
+    document.content = std::move(blocks);
+    std::string out;
+    StringSink sink(out);
+    EXPECT_TRUE(write_document_text(document, sink).ok());
+    return out;
+}
+
+struct BlockCase {
+    std::string name;
+    core::Block block;
+    std::string expected;
+};
+
+void expect_block_cases(const std::vector<BlockCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(block_output(c.block), c.expected);
+    }
+}
+
+TEST(TextWriterDocument, ParagraphsRunOnAndOtherBlocksArePartedByAnEmptyLine) {
+    struct Case {
+        std::string name;
+        std::vector<core::Block> blocks;
+        std::string expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty content", {}, ""});
+    cases.push_back({"one paragraph", {paragraph("a")}, "a\n"});
+    cases.push_back({"two paragraphs", {paragraph("a"), paragraph("b")}, "a\nb\n"});
+    cases.push_back({"paragraph then heading", {paragraph("a"), heading(2, "H")}, "a\n\n## H\n"});
+    cases.push_back({"heading then paragraph", {heading(1, "H"), paragraph("a")}, "# H\n\na\n"});
+    cases.push_back({"page break between paragraphs",
+                     {paragraph("a"), core::Block{core::PageBreakBlock{0}}, paragraph("b")},
+                     "a\n\n\nb\n"});
+    cases.push_back({"leading page break", {core::Block{core::PageBreakBlock{0}}, paragraph("a")}, "\na\n"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(document_output(c.blocks), c.expected);
+    }
+}
+
+TEST(TextWriterBlock, LeafBlocks) {
+    expect_block_cases({
+        {"heading level 0", heading(0, "T"), " T\n"},
+        {"heading level 3", heading(3, "T"), "### T\n"},
+        {"empty heading", core::Block{core::HeadingBlock{0, 1, {}}}, "# \n"},
+        {"paragraph", paragraph("a"), "a\n"},
+        {"empty paragraph", paragraph(std::vector<core::Inline>{}), "\n"},
+        {"code without language", code_block("x"), "```\nx\n```\n"},
+        {"code ending in a line feed", code_block("x\n"), "```\nx\n```\n"},
+        {"empty code", code_block(""), "```\n\n```\n"},
+        {"code with language", code_block("a\n\nb", "cpp"), "```cpp\na\n\nb\n```\n"},
+        {"image without alt text", core::Block{core::ImageBlock{0, {}, std::nullopt}}, "[Image]\n"},
+        {"image with alt text", core::Block{core::ImageBlock{0, {}, "a cat"}}, "[Image: a cat]\n"},
+        {"image with empty alt text", core::Block{core::ImageBlock{0, {}, ""}}, "[Image: ]\n"},
+        {"page break", core::Block{core::PageBreakBlock{0}}, ""},
+        {"thematic break", core::Block{core::ThematicBreakBlock{0}}, "---\n"},
+    });
+}
+
+TEST(TextWriterBlock, SectionsAndShapes) {
+    expect_block_cases({
+        {"section of two paragraphs", section({paragraph("a"), paragraph("b")}), "a\n\nb\n"},
+        {"empty section", section({}), ""},
+        {"nested sections", section({section({paragraph("a"), paragraph("b")}), paragraph("c")}), "a\n\nb\n\nc\n"},
+        {"shape without alt text", shape({paragraph("p")}, std::nullopt), "p\n"},
+        {"shape with alt text", shape({paragraph("p")}, "logo"), "[Shape: logo]\np\n"},
+        {"shape children run on", shape({paragraph("p"), heading(1, "q")}, std::nullopt), "p\n# q\n"},
+        {"empty shape with alt text", shape({}, "logo"), "[Shape: logo]\n"},
+    });
+}
+
+TEST(TextWriterBlock, TablesWriteOneLinePerRowWithTabsBetweenCells) {
+    core::Block nested_table = table({{cell("n1"), cell("n2")}, {cell("n3"), cell("n4")}});
+    expect_block_cases({
+        {"tab in a cell", table({{cell("a\tb"), cell("c")}}), "a b\tc\n"},
+        {"no rows", table({}), "\n"},
+        {"two rows", table({{cell("a"), cell("b")}, {cell("c"), cell("d")}}), "a\tb\nc\td\n"},
+        {"row without cells", table({{cell("a")}, {}, {cell("b")}}), "a\n\nb\n"},
+        {"empty cells", table({{cell(std::vector<core::Block>{}), cell("")}}), "\t\n"},
+        {"line feeds in and between blocks become spaces",
+         table({{cell({paragraph("x\ny"), paragraph("z")})}}),
+         "x y z\n"},
+        {"carriage return passes", table({{cell("a\rb")}}), "a\rb\n"},
+        {"blocks in a cell get no markers",
+         table({{cell({heading(2, "H"), bullets({{paragraph("i")}}), code_block("c\n")})}}),
+         "H i c \n"},
+        {"nested table is the cell's text", table({{cell({nested_table}), cell("x")}}), "n1 n2 n3 n4\tx\n"},
+        {"spans are not expanded", table({{cell({paragraph("wide")}, 2)}, {cell("a"), cell("b")}}), "wide\na\tb\n"},
+    });
+}
+
+TEST(TextWriterBlock, ListItemsCarryMarkersAndIndentLaterBlocksOnce) {
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    expect_block_cases({
+        {"unordered", bullets({{paragraph("x")}, {paragraph("y")}}), "- x\n- y\n"},
+        {"ordered from 3", list(core::ListKind::Ordered, 3, {{paragraph("x")}, {paragraph("y")}}), "3. x\n4. y\n"},
+        {"ordered from 0", list(core::ListKind::Ordered, 0, {{paragraph("x")}}), "0. x\n"},
+        {"numbers saturate", list(core::ListKind::Ordered, max, {{paragraph("x")}, {paragraph("y")}}),
+         "18446744073709551615. x\n18446744073709551615. y\n"},
+        {"numbers saturate one below the top", list(core::ListKind::Ordered, max - 1, {{}, {}, {}}),
+         "18446744073709551614. \n18446744073709551615. \n18446744073709551615. \n"},
+        {"heading item has no hashes", bullets({{heading(1, "H")}}), "- H\n"},
+        {"item without blocks", bullets({{}}), "- \n"},
+        {"empty list", bullets({}), ""},
+        {"nested list", bullets({{paragraph("x"), bullets({{paragraph("a")}, {paragraph("b")}})}}),
+         "- x\n  - a\n- b\n\n"},
+        {"two paragraphs", bullets({{paragraph("a"), paragraph("b")}}), "- a\n  b\n"},
+        {"code block keeps its left edge", bullets({{paragraph("p"), code_block("a\nb")}}),
+         "- p\n  ```\na\nb\n```\n\n"},
+        {"block other than text first", bullets({{core::Block{core::ImageBlock{0, {}, std::nullopt}}}}),
+         "- [Image]\n\n"},
+        {"table in an item", bullets({{table({{cell("a"), cell("b")}})}}), "- a\tb\n\n"},
+    });
+}
+
+TEST(TextWriterInline, FormsByKind) {
+    core::TextStyle bold;
+    bold.bold = true;
+    core::TextStyle italic;
+    italic.italic = true;
+    core::TextStyle both = bold;
+    both.italic = true;
+    core::TextStyle other;
+    other.underline = other.strikethrough = other.superscript = other.subscript = true;
+    const core::Inline link{core::LinkInline{0, "u", {text("here", bold)}}};
+
+    struct Case {
+        std::string name;
+        std::vector<core::Inline> inlines;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain", {text("a")}, "a"},
+        {"bold", {text("a", bold)}, "**a**"},
+        {"italic", {text("a", italic)}, "*a*"},
+        {"bold italic", {text("a", both)}, "***a***"},
+        {"other styles ignored", {text("a", other)}, "a"},
+        {"empty bold", {text("", bold)}, "****"},
+        {"code", {core::Inline{core::CodeInline{0, "x()"}}}, "`x()`"},
+        {"link", {link}, "[**here**](u)"},
+        {"link inside link", {core::Inline{core::LinkInline{0, "v", {text("a "), link}}}}, "[a [**here**](u)](v)"},
+        {"empty link", {core::Inline{core::LinkInline{0, "", {}}}}, "[]()"},
+        {"footnote reference", {core::Inline{core::FootnoteRefInline{0, "1"}}}, "[^1]"},
+        {"image without alt text", {core::Inline{core::InlineImage{0, {}, std::nullopt}}}, "[Image]"},
+        {"image with alt text", {core::Inline{core::InlineImage{0, {}, "pic"}}}, "[Image: pic]"},
+        {"breaks",
+         {text("a"), core::Inline{core::SoftBreak{0}}, text("b"), core::Inline{core::LineBreak{0}}, text("c")},
+         "a b\nc"},
+        {"nothing escaped", {text("*[x](y)*\t`#`")}, "*[x](y)*\t`#`"},
+        {"no inlines", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inlines_output(c.inlines), c.expected);
+    }
+}
+
+// Wraps the block in `levels` sections, so that it stands at that depth.
+core::Block in_sections(core::Block block, std::uint32_t levels) {
+    for (std::uint32_t i = 0; i < levels; ++i)
+        block = section({std::move(block)});
+    return block;
+}
+
+TEST(TextWriterBlock, BlocksAndLinksBeyondTheNestingLimitAreLeftOut) {
+    // 300 links one inside the other around "x": the links at depths 0 to 256
+    // are written, the deeper ones and the text are not.
+    core::Inline deep_link = text("x");
+    for (std::uint32_t i = 0; i < 300; ++i)
+        deep_link = core::Inline{core::LinkInline{0, "u", {std::move(deep_link)}}};
+    std::string links_to_limit(257, '[');
+    for (std::uint32_t i = 0; i < 257; ++i)
+        links_to_limit += "](u)";
+
+    expect_block_cases({
+        {"paragraph at the limit", in_sections(paragraph("p"), 256), "p\n"},
+        {"paragraph past the limit", in_sections(paragraph("p"), 257), ""},
+        {"separators stay", in_sections(section({paragraph("p"), paragraph("q")}), 256), "\n"},
+        {"item block past the limit", in_sections(bullets({{paragraph("p")}}), 256), "- \n"},
+        {"links past the limit", paragraph({deep_link}), links_to_limit + "\n"},
+    });
+}
+
+// Accepts a fixed number of bytes, then refuses every write.
+class FailingSink final : public ByteSink {
+public:
+    explicit FailingSink(std::size_t budget) : m_budget(budget) {}
+    core::Result<void> write_all(std::string_view bytes) override {
+        ++calls;
+        if (bytes.size() > m_budget)
+            return core::Error("disk full");
+        m_budget -= bytes.size();
+        accepted.append(bytes);
+        return {};
+    }
+    std::string accepted;
+    int calls = 0;
+
+private:
+    std::size_t m_budget;
+};
+
+TEST(TextWriterDocument, SinkFailureEndsTheOutput) {
+    core::Document document = core::new_document();
+    for (int i = 0; i < 400; ++i)
+        document.content.push_back(paragraph(std::string(1000, static_cast<char>('a' + i % 26))));
+    std::string full;
+    StringSink whole(full);
+    ASSERT_TRUE(write_document_text(document, whole).ok());
+
+    // Room for the first buffer of output but not for the second.
+    FailingSink sink(OutputWriter::default_capacity + 10);
+    auto result = write_document_text(document, sink);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text(), "disk full: disk full");
+    EXPECT_FALSE(sink.accepted.empty());
+    EXPECT_EQ(sink.accepted, full.substr(0, sink.accepted.size()));
+    EXPECT_EQ(sink.calls, 2);  // nothing is offered to the sink after it failed
+}
+
+// A document that uses every block and inline kind, with lists and sections
+// nested inside each other.
+core::Document every_kind_document() {
+    core::TextStyle bold;
+    bold.bold = true;
+    core::TextStyle italic;
+    italic.italic = true;
+    core::TextStyle both = bold;
+    both.italic = true;
+
+    core::Document document = core::new_document();
+    auto& content = document.content;
+    content.push_back(heading(1, "Quarterly report"));
+    content.push_back(paragraph({text("Sales rose "), text("sharply", bold), text(" in "), text("spring", italic),
+                                 core::Inline{core::SoftBreak{0}}, text("and ", {}), text("held", both),
+                                 text("."), core::Inline{core::FootnoteRefInline{0, "1"}}}));
+    content.push_back(paragraph({text("See "), core::Inline{core::LinkInline{0, "https://example.com/q3",
+                                                                             {text("the "), text("summary", bold)}}},
+                                 text(" or run "), core::Inline{core::CodeInline{0, "report --all"}},
+                                 core::Inline{core::LineBreak{0}}, text("Chart: "),
+                                 core::Inline{core::InlineImage{0, {0}, "bar chart"}}, text(" "),
+                                 core::Inline{core::InlineImage{0, {1}, std::nullopt}}}));
+    content.push_back(heading(2, "Details"));
+    core::Block inner = list(core::ListKind::Ordered, 9, {{paragraph("deep")}});
+    core::Block middle = bullets({{paragraph("nested a")}, {paragraph("nested b"), std::move(inner)}});
+    content.push_back(list(core::ListKind::Ordered, 1,
+                           {{paragraph("First point")},
+                            {paragraph("Second point"), std::move(middle)},
+                            {heading(3, "Third, a heading"), code_block("let x = 1;", "rust")}}));
+    content.push_back(code_block("fn main() {\n    println!(\"hi\");\n}\n", "rust"));
+    content.push_back(table({{cell("Region"), cell("Q1"), cell("Q2")},
+                             {cell("North"), cell("10"), cell("12")},
+                             {cell({paragraph("South"), paragraph("(estimated)")}), cell({paragraph("8\t9")}, 2)},
+                             {cell({bullets({{paragraph("x")}, {paragraph("y")}})}), cell(""), cell("end")}},
+                            1));
+    content.push_back(core::Block{core::PageBreakBlock{0}});
+    content.push_back(section({heading(2, "Appendix"), paragraph("Inside a section."),
+                               section({paragraph("Nested section."), core::Block{core::ThematicBreakBlock{0}}})}));
+    content.push_back(shape({paragraph("Logo caption"), core::Block{core::ImageBlock{0, {2}, "company logo"}}},
+                            "logo frame"));
+    content.push_back(shape({paragraph("Untitled box")}, std::nullopt));
+    content.push_back(core::Block{core::ImageBlock{0, {3}, std::nullopt}});
+    content.push_back(core::Block{core::ThematicBreakBlock{0}});
+    content.push_back(paragraph("The end."));
+    return document;
+}
+
+TEST(TextWriterGolden, EveryBlockAndInlineKind) {
+    core::Document document = every_kind_document();
+    std::string out;
+    StringSink sink(out);
+    ASSERT_TRUE(write_document_text(document, sink).ok());
+    testing::expect_golden("text_every_kind.txt", out);
+}
+
+}  // namespace
+}  // namespace zarn::app
