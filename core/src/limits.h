@@ -19,6 +19,11 @@ inline constexpr std::uint64_t default_max_warnings = 1000;
 // Entries of the relationship lists and maps (hyperlinks, footnotes, bookmarks).
 inline constexpr std::uint64_t max_relationship_entries = 50'000;
 
+// Widest table a writer lays out column by column; the largest spreadsheets
+// have 16,384 columns. A column count read from input beyond it is clamped so
+// one hostile span cannot make a writer emit gigabytes of empty cells.
+inline constexpr std::uint64_t max_table_columns = 16'384;
+
 // Largest input file read by default (256 MiB).
 inline constexpr std::uint64_t default_max_file_size = 268'435'456;
 

@@ -5,6 +5,7 @@
 #include "core/src/limits.h"
 #include "core/src/unicode.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -193,7 +194,8 @@ bool table_needs_html(const core::Table& table, std::string& scratch) {
 }
 
 void write_pipe_table(std::string& out, const core::Table& table, std::string& scratch) {
-    const std::uint64_t columns = table.num_columns == 0 ? 1 : table.num_columns;
+    const std::uint64_t columns =
+        table.num_columns == 0 ? 1 : std::min(table.num_columns, core::limits::max_table_columns);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const auto& cells = table.rows[r].cells;
         out += '|';

@@ -2,9 +2,11 @@
 
 #include "app/tests/output/golden.h"
 #include "core/src/document/builders.h"
+#include "core/src/limits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -289,6 +291,17 @@ TEST(MarkdownTable, ColumnCountComesFromTheTable) {
         {"no columns", core::Block{core::TableBlock{0, no_columns}}, "|  |\n| --- |\n"},
         {"narrower than its cells", core::Block{core::TableBlock{0, narrow}}, "| a | b |\n| --- | --- |\n"},
     });
+}
+
+TEST(MarkdownTable, HostileColumnCountIsClamped) {
+    core::Table wide;
+    wide.rows.push_back(core::TableRow{0, {cell("a")}, false});
+    wide.num_columns = std::numeric_limits<std::uint64_t>::max();
+    std::string text = write_markdown(document_of({core::Block{core::TableBlock{0, wide}}}), Citations::Off);
+    std::size_t first_line = text.find('\n');
+    // One pipe opens the row, then one per column.
+    EXPECT_EQ(std::count(text.begin(), text.begin() + std::ptrdiff_t(first_line), '|'),
+              std::ptrdiff_t(core::limits::max_table_columns + 1));
 }
 
 TEST(MarkdownTable, HtmlTablesForCellsThatCannotStayOnOneLine) {
