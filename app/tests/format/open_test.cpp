@@ -23,7 +23,7 @@ core::OpenOptions options_with(std::uint64_t max_file_size, core::Format format 
 
 TEST(OpenDocument, FailureMessagesByPath) {
     testing::TempDir dir;
-    std::string ten = dir.write("ten.md", "0123456789");
+    std::string ten = dir.write("ten.rtf", "0123456789");
     std::string unknown = dir.write("data.bin", "hello");
     std::string pdf = dir.write("x.pdf", "%PDF-1.7");
     struct Case {
@@ -35,7 +35,7 @@ TEST(OpenDocument, FailureMessagesByPath) {
     const Case cases[] = {
         {"one byte over the limit", ten, options_with(9), "'" + ten + "' is 10 bytes, exceeds max_file_size limit (9 bytes)"},
         {"exactly at the limit reaches the reader", ten, options_with(10),
-         "opening Markdown '" + ten + "': format Markdown not yet supported"},
+         "opening RTF '" + ten + "': format RTF not yet supported"},
         {"missing file fails in detection", dir.path("nope.md"), options_with(100),
          "detecting document format: opening " + dir.path("nope.md") + ": " + missing_file_text()},
         {"forced format fails in its opener", dir.path("nope.md"), options_with(100, core::Format::Docx),
@@ -79,8 +79,8 @@ TEST(DetectAndOpenBytes, FailureMessages) {
     const Case cases[] = {
         {"over the limit", "0123456789", options_with(9), "input size (10 bytes) exceeds max_file_size limit (9 bytes)"},
         {"unknown magic", "0123456789", options_with(10), "unable to detect format from bytes (unknown magic)"},
-        {"forced format", "# x", options_with(10, core::Format::Markdown),
-         "opening Markdown from bytes: format Markdown not yet supported"},
+        {"forced format", "# x", options_with(10, core::Format::Docx),
+         "opening DOCX from bytes: format DOCX not yet supported"},
         {"detected rtf", "{\\rtf1 x}", options_with(100), "opening RTF from bytes: format RTF not yet supported"},
         {"pdf", "%PDF-1.7", options_with(100), "opening PDF from bytes: format PDF not yet supported"},
     };

@@ -1,0 +1,475 @@
+#include "markdown/src/block/block_parser.h"
+
+#include "core/src/format.h"
+#include "core/src/values.h"
+#include "markdown/src/block/line_kind.h"
+#include "markdown/src/block/lines.h"
+#include "markdown/src/inline/inline_parser.h"
+#include "markdown/src/references.h"
+#include "markdown/src/table/pipe_table.h"
+#include "markdown/src/text/white_space.h"
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace zarn::markdown {
+
+namespace {
+
+template <class Kind>
+constexpr std::size_t kind_index = [] {
+    LineKind probe{Kind{}};
+    return probe.value.index();
+}();
+
+template <class Kind>
+constexpr LineTraits trait_of = line_kind_trait(kind_index<Kind>);
+
+// The traits an unchanged line adds to the run that borrows it.
+LineTraits traits_of(const LineKind& kind, std::string_view line) {
+    LineTraits traits = line_kind_trait(kind.value.index());
+    if (line.starts_with("  "))
+        traits |= two_space_indent_trait;
+    return traits;
+}
+
+// The leading spaces a list item's continuation line loses: four, three or
+// two (a single space and tabs stay).
+std::size_t continuation_indent(std::string_view line) {
+    if (line.starts_with("    "))
+        return 4;
+    if (line.starts_with("   "))
+        return 3;
+    if (line.starts_with("  "))
+        return 2;
+    return 0;
+}
+
+// A setext underline: after trimming, '=' or '-' first and only that
+// character and spaces.
+std::optional<std::uint8_t> setext_level(std::string_view line) {
+    std::string_view trimmed = trim(line);
+    if (trimmed.empty() || (trimmed[0] != '=' && trimmed[0] != '-'))
+        return std::nullopt;
+    char mark = trimmed[0];
+    for (char c : trimmed) {
+        if (c != mark && c != ' ')
+            return std::nullopt;
+    }
+    return std::uint8_t(mark == '=' ? 1 : 2);
+}
+
+// The image a paragraph consists of, breaks aside, if any.
+const ImageInline* lone_image(const std::vector<MarkdownInline>& inlines) {
+    const ImageInline* image = nullptr;
+    std::size_t others = 0;
+    for (const MarkdownInline& node : inlines) {
+        if (std::holds_alternative<SoftBreak>(node.value) || std::holds_alternative<HardBreak>(node.value))
+            continue;
+        ++others;
+        image = std::get_if<ImageInline>(&node.value);
+    }
+    return others == 1 ? image : nullptr;
+}
+
+// What every level of one document shares: the references, the warnings and
+// buffers reused from block to block.
+struct BlockContext {
+    const LinkReferences& references;
+    WarningList& warnings;
+    InlineScratch inline_scratch;
+    std::vector<std::string_view> lines;  // of the paragraph or code block being read
+    std::string joined;                   // those lines joined
+    // The lines of the quote or list item being gathered at each depth. A
+    // nested level reads its lines from the collector of the depth above
+    // while it fills its own, so each depth has one; a deque keeps them in place.
+    std::deque<LineCollector> collectors;
+};
+
+// Joins the lines with "\n" into `out`, replacing what it held.
+std::string_view join_into(std::span<const std::string_view> lines, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += '\n';
+        out += lines[i];
+    }
+    return out;
+}
+
+std::string join_lines(std::span<const std::string_view> lines) {
+    std::string out;
+    join_into(lines, out);
+    return out;
+}
+
+// One level: the document, or the content of one block quote or list item.
+class BlockParser {
+public:
+    BlockParser(std::span<const LineRun> runs, std::uint32_t depth, BlockContext& context)
+        : m_lines(runs), m_depth(depth), m_context(context) {}
+
+    std::vector<MarkdownBlock> parse() &&;
+
+    // Room for the blocks a level is expected to make, so that a long
+    // document's block list is not moved again and again while it grows.
+    void expect_blocks(std::size_t count) { m_blocks.reserve(count); }
+
+private:
+    std::vector<MarkdownInline> inlines(std::string_view text) {
+        return parse_markdown_inlines(text, m_context.references, 0, &m_context.warnings, &m_context.inline_scratch);
+    }
+    void emit(MarkdownBlock block) { m_blocks.push_back(std::move(block)); }
+    LineCollector& collector() {
+        if (m_context.collectors.size() <= m_depth)
+            m_context.collectors.resize(m_depth + 1);
+        LineCollector& lines = m_context.collectors[m_depth];
+        lines.clear();
+        return lines;
+    }
+    // Line numbers count from 1 at the start of this level's content.
+    std::size_t line_number() const { return m_lines.position() + 1; }
+
+    void fenced_code(const FenceOpenLine& opener);
+    void indented_code(std::string_view first);
+    void list(bool ordered, std::uint64_t start, std::string_view first);
+    std::vector<MarkdownBlock> list_item(std::string_view first, bool ordered);
+    void block_quote(std::string_view first);
+    void pipe_row(std::string_view header);
+    void paragraph(std::string_view first);
+    void table(std::string_view header);
+
+    LineCursor m_lines;
+    std::uint32_t m_depth;
+    BlockContext& m_context;
+    std::vector<MarkdownBlock> m_blocks;
+};
+
+std::vector<MarkdownBlock> BlockParser::parse() && {
+    while (!m_lines.at_end()) {
+        LineKind kind = classify_line(m_lines.line());
+        std::visit(core::Overloaded{
+                       [&](const BlankLine&) { m_lines.advance(); },
+                       [&](const LinkDefinitionLine&) { m_lines.advance(); },
+                       [&](const AtxHeadingLine& heading) {
+                           m_lines.advance();
+                           emit(MarkdownBlock{HeadingBlock{inlines(heading.text), heading.level}});
+                       },
+                       [&](const ThematicBreakLine&) {
+                           m_lines.advance();
+                           emit(MarkdownBlock{ThematicBreakBlock{}});
+                       },
+                       [&](const FenceOpenLine& opener) {
+                           m_lines.advance();
+                           fenced_code(opener);
+                       },
+                       [&](const IndentedCodeLine& code) {
+                           m_lines.advance();
+                           indented_code(code.text);
+                       },
+                       [&](const BulletItemLine& item) { list(false, 1, item.text); },
+                       [&](const OrderedItemLine& item) { list(true, item.number, item.text); },
+                       [&](const BlockQuoteLine& quote) { block_quote(quote.content); },
+                       [&](const PipeRowLine& row) { pipe_row(row.trimmed); },
+                       [&](const ParagraphLine& line) { paragraph(line.line); },
+                   },
+                   kind.value);
+    }
+    return std::move(m_blocks);
+}
+
+void BlockParser::fenced_code(const FenceOpenLine& opener) {
+    std::vector<std::string_view>& content = m_context.lines;
+    content.clear();
+    bool closed = false;
+    while (!m_lines.at_end()) {
+        std::string_view line = m_lines.line();
+        std::string_view trimmed = trim(line);
+        m_lines.advance();
+        if (trimmed.size() >= opener.run_length && trimmed.find_first_not_of(opener.fence) == std::string_view::npos) {
+            closed = true;
+            break;
+        }
+        // Remove up to the opener's indent (a tab counts four).
+        std::size_t removed = 0;
+        std::size_t width = 0;
+        while (width < opener.indent && removed < line.size() && (line[removed] == ' ' || line[removed] == '\t')) {
+            width += line[removed] == '\t' ? 4 : 1;
+            ++removed;
+        }
+        content.push_back(line.substr(removed));
+    }
+    if (!closed)
+        m_context.warnings.push("UnclosedCodeFence",
+                                core::format("unclosed fenced code block at line {}", line_number()));
+    std::optional<std::string> language;
+    if (opener.language)
+        language = std::string(*opener.language);
+    emit(MarkdownBlock{CodeBlock{join_lines(content), std::move(language)}});
+}
+
+void BlockParser::indented_code(std::string_view first) {
+    std::vector<std::string_view>& content = m_context.lines;
+    content.assign(1, first);
+    while (!m_lines.at_end()) {
+        std::string_view line = m_lines.line();
+        if (is_blank(line))
+            content.push_back(std::string_view());
+        else if (line.starts_with('\t'))
+            content.push_back(line.substr(1));
+        else if (line.starts_with("    "))
+            content.push_back(line.substr(4));
+        else
+            break;
+        m_lines.advance();
+    }
+    while (!content.empty() && content.back().empty())
+        content.pop_back();
+    emit(MarkdownBlock{CodeBlock{join_lines(content), std::nullopt}});
+}
+
+void BlockParser::list(bool ordered, std::uint64_t start, std::string_view first) {
+    // The text of a line that continues this list: an item of its own kind.
+    auto next_item = [ordered](const LineKind& kind) -> std::optional<std::string_view> {
+        if (ordered) {
+            if (const auto* item = std::get_if<OrderedItemLine>(&kind.value))
+                return item->text;
+        } else if (const auto* item = std::get_if<BulletItemLine>(&kind.value)) {
+            return item->text;
+        }
+        return std::nullopt;
+    };
+
+    ListBlock list{{}, ordered ? start : 1, ordered};
+    m_lines.advance();
+    list.items.push_back(list_item(first, ordered));
+    while (!m_lines.at_end()) {
+        if (!is_blank(m_lines.line())) {
+            std::optional<std::string_view> text = next_item(classify_line(m_lines.line()));
+            if (!text)
+                break;
+            m_lines.advance();
+            list.items.push_back(list_item(*text, ordered));
+            continue;
+        }
+        // Blank lines between items of one list are consumed; otherwise the
+        // list ends at the first of them.
+        LineCursor ahead = m_lines;
+        while (!ahead.at_end() && is_blank(ahead.line()))
+            ahead.advance();
+        if (ahead.at_end())
+            break;
+        std::optional<std::string_view> text = next_item(classify_line(ahead.line()));
+        if (!text)
+            break;
+        m_lines = ahead;
+        m_lines.advance();
+        list.items.push_back(list_item(*text, ordered));
+    }
+    emit(MarkdownBlock{std::move(list)});
+}
+
+std::vector<MarkdownBlock> BlockParser::list_item(std::string_view first, bool ordered) {
+    // Kinds a list item takes as continuation lines without change (lines
+    // starting with two spaces lose them, so they are changed).
+    const LineTraits passing = trait_of<ParagraphLine> | trait_of<PipeRowLine> | trait_of<LinkDefinitionLine> |
+                               trait_of<IndentedCodeLine> |
+                               (ordered ? trait_of<BulletItemLine> : trait_of<OrderedItemLine>);
+    const std::size_t own_kind = ordered ? kind_index<OrderedItemLine> : kind_index<BulletItemLine>;
+
+    LineCollector& lines = collector();
+    lines.add_changed(first);
+    while (!m_lines.at_end()) {
+        if ((m_lines.run_traits() & ~passing) == 0) {
+            lines.add_run(m_lines.take_rest_of_run());
+            continue;
+        }
+        std::string_view line = m_lines.line();
+        if (is_blank(line))
+            break;
+        LineKind kind = classify_line(line);
+        std::size_t index = kind.value.index();
+        // An item of the list's own kind ends the item whatever its indent,
+        // so an indented bullet is the next item, not a nested list.
+        if (index == kind_index<AtxHeadingLine> || index == kind_index<BlockQuoteLine> ||
+            index == kind_index<ThematicBreakLine> || index == kind_index<FenceOpenLine> || index == own_kind)
+            break;
+        if (std::size_t indent = continuation_indent(line))
+            lines.add_changed(line.substr(indent));
+        else
+            lines.add_unchanged(m_lines, traits_of(kind, line));
+        m_lines.advance();
+    }
+
+    std::vector<MarkdownBlock> blocks;
+    if (m_depth < max_block_depth) {
+        blocks = BlockParser(lines.runs(), m_depth + 1, m_context).parse();
+        if (blocks.empty())
+            blocks.push_back(MarkdownBlock{ParagraphBlock{inlines(lines.joined())}});
+        return blocks;
+    }
+    m_context.warnings.push("MaxDepthExceeded",
+                            core::format("list nesting depth exceeded at line {}", line_number()));
+    blocks.push_back(MarkdownBlock{ParagraphBlock{inlines(lines.joined())}});
+    return blocks;
+}
+
+void BlockParser::block_quote(std::string_view first) {
+    LineCollector& lines = collector();
+    lines.add_changed(first);
+    m_lines.advance();
+    while (!m_lines.at_end()) {
+        // Lazy continuation lines passed down whole by an enclosing quote.
+        if ((m_lines.run_traits() & ~trait_of<ParagraphLine>) == 0) {
+            lines.add_run(m_lines.take_rest_of_run());
+            continue;
+        }
+        std::string_view line = m_lines.line();
+        std::string_view trimmed = trim(line);
+        if (trimmed.empty())
+            break;
+        if (trimmed.starts_with("> ")) {
+            lines.add_changed(trimmed.substr(2));
+        } else if (trimmed.starts_with('>')) {
+            lines.add_changed(trimmed.substr(1));
+        } else {
+            LineKind kind = classify_line(line);
+            if (!std::holds_alternative<ParagraphLine>(kind.value))
+                break;
+            lines.add_unchanged(m_lines, traits_of(kind, line));
+        }
+        m_lines.advance();
+    }
+
+    if (m_depth >= max_block_depth) {
+        m_context.warnings.push("MaxDepthExceeded",
+                                core::format("blockquote nesting depth exceeded at line {}", line_number()));
+        QuoteBlock quote;
+        quote.blocks.push_back(MarkdownBlock{ParagraphBlock{inlines(lines.joined())}});
+        emit(MarkdownBlock{std::move(quote)});
+        return;
+    }
+    emit(MarkdownBlock{QuoteBlock{BlockParser(lines.runs(), m_depth + 1, m_context).parse()}});
+}
+
+void BlockParser::pipe_row(std::string_view header) {
+    LineCursor ahead = m_lines;
+    ahead.advance();
+    m_lines.advance();
+    if (!ahead.at_end() && is_delimiter_row(ahead.line())) {
+        table(header);
+        return;
+    }
+    // A lone '|' line is a paragraph of its own; the next line is not joined.
+    emit(MarkdownBlock{ParagraphBlock{inlines(header)}});
+}
+
+void BlockParser::table(std::string_view header) {
+    TableBlock table;
+    table.header = parse_table_row(header, m_context.references, &m_context.inline_scratch);
+    table.column_count = delimiter_column_count(m_lines.line());
+    m_lines.advance();
+    while (!m_lines.at_end()) {
+        std::string_view trimmed = trim(m_lines.line());
+        if (trimmed.empty() || trimmed.find('|') == std::string_view::npos)
+            break;
+        table.rows.push_back(parse_table_row(trimmed, m_context.references, &m_context.inline_scratch));
+        m_lines.advance();
+    }
+    check_table_cells(m_context.warnings, table.header.size(), table.rows, table.column_count);
+    emit(MarkdownBlock{std::move(table)});
+}
+
+void BlockParser::paragraph(std::string_view first) {
+    std::vector<std::string_view>& lines = m_context.lines;
+    lines.assign(1, first);
+    m_lines.advance();
+    bool into_table = false;
+    while (!m_lines.at_end()) {
+        std::string_view line = m_lines.line();
+        if (is_blank(line))
+            break;
+        LineKind kind = classify_line(line);
+        if (std::holds_alternative<ThematicBreakLine>(kind.value)) {
+            lines.push_back(trim(line));
+            m_lines.advance();
+            break;
+        }
+        if (std::holds_alternative<PipeRowLine>(kind.value)) {
+            if (is_delimiter_row(line)) {
+                into_table = true;
+                break;
+            }
+            lines.push_back(trim(line));
+        } else if (std::holds_alternative<ParagraphLine>(kind.value)) {
+            lines.push_back(line);
+        } else {
+            break;
+        }
+        m_lines.advance();
+    }
+
+    if (into_table) {
+        // The last line is the table's header; the lines before it stay a paragraph.
+        std::string_view header = lines.back();
+        lines.pop_back();
+        if (!lines.empty())
+            emit(MarkdownBlock{ParagraphBlock{inlines(join_into(lines, m_context.joined))}});
+        table(header);
+        return;
+    }
+    if (lines.size() >= 2) {
+        if (std::optional<std::uint8_t> level = setext_level(lines.back())) {
+            std::span<const std::string_view> title(lines.data(), lines.size() - 1);
+            emit(MarkdownBlock{HeadingBlock{inlines(join_into(title, m_context.joined)), *level}});
+            return;
+        }
+    }
+    std::vector<MarkdownInline> content =
+        lines.size() == 1 ? inlines(lines[0]) : inlines(join_into(lines, m_context.joined));
+    if (const ImageInline* image = lone_image(content)) {
+        emit(MarkdownBlock{ImageBlock{image->alt, image->url}});
+        return;
+    }
+    emit(MarkdownBlock{ParagraphBlock{std::move(content)}});
+}
+
+// Turns "\r\n" and lone "\r" into "\n"; `storage` holds the result when
+// anything changed.
+std::string_view normalize_line_ends(std::string_view text, std::string& storage) {
+    std::size_t first = text.find('\r');
+    if (first == std::string_view::npos)
+        return text;
+    storage.reserve(text.size());
+    storage.assign(text.substr(0, first));
+    for (std::size_t i = first; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            storage += text[i];
+            continue;
+        }
+        storage += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return storage;
+}
+
+}  // namespace
+
+std::vector<MarkdownBlock> parse_markdown(std::string_view text, WarningList& warnings) {
+    std::string normalized;
+    std::string_view lines_text = normalize_line_ends(text, normalized);
+    LinkReferences references = collect_link_references(lines_text);
+    LineRun all = text_lines(lines_text);
+    BlockContext context{references, warnings, {}, {}, {}, {}};
+    BlockParser parser(std::span<const LineRun>(&all, 1), 0, context);
+    // Most documents make fewer than one top-level block per 64 bytes;
+    // untouched room costs address space only.
+    parser.expect_blocks(std::min<std::size_t>(lines_text.size() / 64 + 16, std::size_t(1) << 20));
+    return std::move(parser).parse();
+}
+
+}  // namespace zarn::markdown

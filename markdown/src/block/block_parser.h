@@ -1,0 +1,28 @@
+// The block parser: turns decoded Markdown text into blocks (ATX and setext
+// headings, paragraphs, fenced and indented code, thematic breaks, lists,
+// block quotes, pipe tables, lone images). It is line-oriented: each line is
+// classified on its own, and blocks are built from the kinds in order.
+// Block quotes and list items are parsed by a nested level over their own
+// content, at most 256 levels deep.
+#pragma once
+
+#include "markdown/src/document.h"
+#include "markdown/src/warnings.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zarn::markdown {
+
+// A block quote or list item met at this depth is not parsed further: it
+// becomes one paragraph of its text and warns "MaxDepthExceeded".
+inline constexpr std::uint32_t max_block_depth = 256;
+
+// Parses the whole text ("\r\n" and "\r" count as line ends). Link reference
+// definitions anywhere in the text are collected first and resolve links
+// everywhere. Never fails; faults warn into `warnings`: "UnclosedCodeFence",
+// "MaxDepthExceeded", "TableCellMismatch" and "UnresolvedReferenceLink".
+std::vector<MarkdownBlock> parse_markdown(std::string_view text, WarningList& warnings);
+
+}  // namespace zarn::markdown

@@ -1,0 +1,132 @@
+#include "markdown/src/block/lines.h"
+
+#include <algorithm>
+
+namespace zarn::markdown {
+
+LineRun text_lines(std::string_view text) {
+    std::size_t count = 1 + std::size_t(std::count(text.begin(), text.end(), '\n'));
+    return LineRun{text, nullptr, count, unknown_line_traits};
+}
+
+LineCursor::LineCursor(std::span<const LineRun> runs) : m_runs(runs) { settle(); }
+
+void LineCursor::settle() {
+    while (m_run < m_runs.size() && m_index >= m_runs[m_run].count) {
+        ++m_run;
+        m_index = 0;
+        m_offset = 0;
+    }
+    if (at_end()) {
+        m_line = std::string_view();
+        return;
+    }
+    const LineRun& run = m_runs[m_run];
+    if (run.lines) {
+        m_line = run.lines[m_index];
+        return;
+    }
+    std::size_t end = run.text.find('\n', m_offset);
+    if (end == std::string_view::npos)
+        end = run.text.size();
+    m_line = run.text.substr(m_offset, end - m_offset);
+}
+
+void LineCursor::advance() {
+    if (at_end())
+        return;
+    ++m_position;
+    m_offset += m_line.size() + 1;
+    ++m_index;
+    settle();
+}
+
+LineRun LineCursor::take_rest_of_run() {
+    const LineRun& run = m_runs[m_run];
+    LineRun rest;
+    rest.count = run.count - m_index;
+    rest.traits = run.traits;
+    if (run.lines)
+        rest.lines = run.lines + m_index;
+    else
+        rest.text = run.text.substr(m_offset);
+    m_position += rest.count;
+    m_index = run.count;
+    settle();
+    return rest;
+}
+
+const std::string_view* LineCursor::stored_line() const {
+    const LineRun& run = m_runs[m_run];
+    return run.lines ? run.lines + m_index : nullptr;
+}
+
+void LineCollector::clear() {
+    m_owned.clear();
+    m_pieces.clear();
+    m_runs.clear();
+}
+
+void LineCollector::add_changed(std::string_view line) {
+    if (m_pieces.empty() || !m_pieces.back().owned)
+        m_pieces.push_back(Piece{LineRun{}, m_owned.size(), true});
+    ++m_pieces.back().run.count;
+    m_owned.push_back(line);
+}
+
+void LineCollector::add_unchanged(const LineCursor& cursor, LineTraits traits) {
+    Piece* last = m_pieces.empty() || m_pieces.back().owned ? nullptr : &m_pieces.back();
+    std::string_view line = cursor.line();
+    if (const std::string_view* stored = cursor.stored_line()) {
+        if (last && last->run.lines && last->run.lines + last->run.count == stored) {
+            ++last->run.count;
+            last->run.traits |= traits;
+            return;
+        }
+        m_pieces.push_back(Piece{LineRun{{}, stored, 1, traits}});
+        return;
+    }
+    // A line of a text run follows the last borrowed one when only the '\n'
+    // lies between them.
+    if (last && !last->run.lines && last->run.text.data() + last->run.text.size() + 1 == line.data()) {
+        last->run.text = std::string_view(last->run.text.data(), last->run.text.size() + 1 + line.size());
+        ++last->run.count;
+        last->run.traits |= traits;
+        return;
+    }
+    m_pieces.push_back(Piece{LineRun{line, nullptr, 1, traits}});
+}
+
+void LineCollector::add_run(LineRun run) {
+    if (run.count > 0)
+        m_pieces.push_back(Piece{run});
+}
+
+std::span<const LineRun> LineCollector::runs() {
+    m_runs.clear();
+    m_runs.reserve(m_pieces.size());
+    for (const Piece& piece : m_pieces) {
+        LineRun run = piece.run;
+        if (piece.owned)
+            run.lines = m_owned.data() + piece.owned_begin;
+        m_runs.push_back(run);
+    }
+    return m_runs;
+}
+
+
+std::string LineCollector::joined() {
+    std::string out;
+    LineCursor cursor(runs());
+    bool first = true;
+    while (!cursor.at_end()) {
+        if (!first)
+            out += '\n';
+        first = false;
+        out += cursor.line();
+        cursor.advance();
+    }
+    return out;
+}
+
+}  // namespace zarn::markdown

@@ -1,0 +1,38 @@
+// Conversion of a MarkdownDocument into the shared Document: Markdown blocks
+// and inlines become core blocks and inlines, link targets become the
+// document's hyperlinks, and the reader's warnings go to the options' sink.
+#pragma once
+
+#include "core/src/document/document.h"
+#include "core/src/open_options.h"
+#include "core/src/result.h"
+#include "markdown/src/document.h"
+
+#include <cstdint>
+
+namespace zarn::markdown {
+
+// Bytes of link targets one conversion may copy into a Document. A reference
+// definition is stored once however often it is used, but every link of the
+// Document holds its own copy; this bounds what a short input of many uses
+// of one long definition can make the conversion allocate.
+inline constexpr std::uint64_t max_converted_url_bytes = 268'435'456;
+
+struct ConvertLimits {
+    std::uint64_t max_url_bytes = max_converted_url_bytes;
+};
+
+// Consumes the Markdown document. When the options select pages and page 0
+// is not among them, the result is an empty Document (page count 1) and no
+// warning is forwarded. Otherwise the stored warnings go to the options'
+// sink once more (load_markdown sent them to its own sink), and the blocks
+// are converted in order; node identifiers are taken in document order
+// (inlines before their heading or paragraph, a container before what it
+// holds). Link URLs are registered as hyperlinks in the order first met.
+// Fails with "NodeId allocation limit exceeded" when identifiers run out, and
+// with a resource-limit error when the link targets would copy more than
+// limits.max_url_bytes.
+core::Result<core::Document> markdown_to_document(MarkdownDocument document, const core::OpenOptions& options,
+                                                  const ConvertLimits& limits = {});
+
+}  // namespace zarn::markdown

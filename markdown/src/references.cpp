@@ -1,0 +1,88 @@
+#include "markdown/src/references.h"
+
+#include "markdown/src/text/label_hash.h"
+#include "markdown/src/text/lowercase.h"
+#include "markdown/src/text/white_space.h"
+
+namespace zarn::markdown {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of a leading list marker ("- ", "* ", "+ ", or 1 to 9 digits
+// followed by ". " or ") "), or 0.
+std::size_t list_marker_length(std::string_view text) {
+    if (text.size() >= 2 && (text[0] == '-' || text[0] == '*' || text[0] == '+') && text[1] == ' ')
+        return 2;
+    std::size_t digits = 0;
+    while (digits < text.size() && is_digit(text[digits]))
+        ++digits;
+    if (digits == 0 || digits > 9 || text.size() < digits + 2)
+        return 0;
+    if ((text[digits] == '.' || text[digits] == ')') && text[digits + 1] == ' ')
+        return digits + 2;
+    return 0;
+}
+
+void scan_line(std::string_view line, LinkReferences& references) {
+    std::string_view rest = trim(line);
+    while (!rest.empty() && rest.front() == '>')
+        rest = trim_start(rest.substr(1));
+    while (std::size_t marker = list_marker_length(rest))
+        rest = trim_start(rest.substr(marker));
+    if (auto definition = parse_link_definition(rest))
+        references.define(definition->label, definition->url);
+}
+
+}  // namespace
+
+std::optional<LinkDefinition> parse_link_definition(std::string_view trimmed) {
+    if (trimmed.empty() || trimmed.front() != '[')
+        return std::nullopt;
+    std::size_t close = trimmed.find("]:", 1);
+    if (close == std::string_view::npos || close == 1)
+        return std::nullopt;
+    std::string_view rest = trim(trimmed.substr(close + 2));
+    if (rest.empty())
+        return std::nullopt;
+    std::size_t first = rest.find_first_not_of('<');
+    rest = first == std::string_view::npos ? std::string_view() : rest.substr(first);
+    std::size_t last = rest.find_last_not_of('>');
+    rest = last == std::string_view::npos ? std::string_view() : rest.substr(0, last + 1);
+    return LinkDefinition{trimmed.substr(1, close - 1), rest};
+}
+
+void LinkReferences::define(std::string_view label, std::string_view url) {
+    std::string key = lowercase(label);
+    auto [entry, inserted] = m_urls.insert_or_assign(std::move(key), make_url(std::string(url)));
+    if (inserted)
+        m_keys_by_hash[hash_key(entry->first).value].push_back(&entry->first);
+}
+
+const SharedUrl* LinkReferences::find(std::string_view key) const {
+    if (m_urls.empty())
+        return nullptr;
+    auto entry = m_urls.find(key);
+    return entry == m_urls.end() ? nullptr : &entry->second;
+}
+
+const std::vector<const std::string*>* LinkReferences::keys_with_hash(std::uint64_t hash) const {
+    auto entry = m_keys_by_hash.find(hash);
+    return entry == m_keys_by_hash.end() ? nullptr : &entry->second;
+}
+
+LinkReferences collect_link_references(std::string_view text) {
+    LinkReferences references;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        scan_line(text.substr(start, end - start), references);
+        start = end + 1;
+    }
+    return references;
+}
+
+}  // namespace zarn::markdown

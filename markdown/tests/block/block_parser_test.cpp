@@ -1,0 +1,210 @@
+#include "markdown/src/block/block_parser.h"
+
+#include "markdown/tests/render.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zarn::markdown {
+namespace {
+
+using testing::render_blocks;
+
+struct Case {
+    std::string_view text;
+    std::string_view expected;
+};
+
+std::string parse(std::string_view text) {
+    WarningList warnings;
+    return render_blocks(parse_markdown(text, warnings));
+}
+
+void expect_cases(std::span<const Case> cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse(c.text), c.expected);
+    }
+}
+
+TEST(BlockParser, Headings) {
+    const Case cases[] = {
+        {"# Title #", "H1 T\"Title\"\n"},
+        {"#Title", "P T\"#Title\"\n"},
+        {"####### x", "P T\"####### x\"\n"},
+        {"      ## x", "H2 T\"x\"\n"},
+        {"Title\n===", "H1 T\"Title\"\n"},
+        {"Title\n---", "H2 T\"Title\"\n"},
+        {"Two\nlines\n= = =", "H1 T\"Two\" SB T\"lines\"\n"},
+        {"Title\n***", "P T\"Title\" SB T\"***\"\n"},
+        {"a\n===\nb", "P T\"a\" SB T\"===\" SB T\"b\"\n"},
+        {"#\n", "H1 \n"},
+    };
+    expect_cases(cases);
+}
+
+TEST(BlockParser, ParagraphsAndBreaks) {
+    const Case cases[] = {
+        {"a\nb\n\nc", "P T\"a\" SB T\"b\"\nP T\"c\"\n"},
+        {"a\r\nb\rc", "P T\"a\" SB T\"b\" SB T\"c\"\n"},
+        {"***\n---\n___", "HR\nHR\nHR\n"},
+        {"para\n- x", "P T\"para\"\nLIST bullet start=1\n  ITEM\n    P T\"x\"\n"},
+        {"para\n# h", "P T\"para\"\nH1 T\"h\"\n"},
+        {"para\n> q", "P T\"para\"\nQUOTE\n  P T\"q\"\n"},
+        {"para\n[a]: /u\nnext", "P T\"para\"\nP T\"next\"\n"},
+        {"  indented start\n   lines", "P T\"  indented start\" SB T\"   lines\"\n"},
+        {"![alt](img.png)", "IMG\"alt\"<img.png>\n"},
+        // Trailing spaces are text, so the image is no longer alone.
+        {"![alt](img.png)  ", "P I\"alt\"<img.png> T\"  \"\n"},
+        {"![alt](img.png) text", "P I\"alt\"<img.png> T\" text\"\n"},
+        {"| a |\nnot a delimiter", "P T\"| a |\"\nP T\"not a delimiter\"\n"},
+    };
+    expect_cases(cases);
+}
+
+TEST(BlockParser, Code) {
+    const Case cases[] = {
+        {"````\ncode\n```\n`````", "CODE<>\"code\n```\"\n"},
+        {"```lang extra\nx\n```", "CODE<lang>\"x\"\n"},
+        {"```a`b\nx", "P T\"`\" T\"`\" C\"a\" T\"b\" SB T\"x\"\n"},
+        {"  ```\n    two\n  one\nnone\n```", "CODE<>\"  two\none\nnone\"\n"},
+        {"~~~\n```\n~~~", "CODE<>\"```\"\n"},
+        {"    code\n\n\tmore\n\n\nafter", "CODE<>\"code\n\nmore\"\nP T\"after\"\n"},
+        {"para\n    code", "P T\"para\"\nCODE<>\"code\"\n"},
+        {"```\n", "CODE<>\"\"\n"},
+    };
+    expect_cases(cases);
+}
+
+TEST(BlockParser, Lists) {
+    const Case cases[] = {
+        {"- a\n  - b\n- c",
+         "LIST bullet start=1\n  ITEM\n    P T\"a\"\n  ITEM\n    P T\"b\"\n  ITEM\n    P T\"c\"\n"},
+        {"- a\n  1. b", "LIST bullet start=1\n  ITEM\n    P T\"a\"\n    LIST ordered start=1\n      ITEM\n        P T\"b\"\n"},
+        {"- a\n\n- b", "LIST bullet start=1\n  ITEM\n    P T\"a\"\n  ITEM\n    P T\"b\"\n"},
+        {"- a\n\n1. b",
+         "LIST bullet start=1\n  ITEM\n    P T\"a\"\nLIST ordered start=1\n  ITEM\n    P T\"b\"\n"},
+        {"3. x\n7. y", "LIST ordered start=3\n  ITEM\n    P T\"x\"\n  ITEM\n    P T\"y\"\n"},
+        {"- item\n    code", "LIST bullet start=1\n  ITEM\n    P T\"item\" SB T\"code\"\n"},
+        {"- a\ncontinued", "LIST bullet start=1\n  ITEM\n    P T\"a\" SB T\"continued\"\n"},
+        {"- a\n> q", "LIST bullet start=1\n  ITEM\n    P T\"a\"\nQUOTE\n  P T\"q\"\n"},
+        {"-", "LIST bullet start=1\n  ITEM\n    P \n"},
+        // The item's only line is a definition, which the item then shows as text.
+        {"- [d]: /u", "LIST bullet start=1\n  ITEM\n    P L</u>(T\"d\") T\": /u\"\n"},
+        {"- - x", "LIST bullet start=1\n  ITEM\n    LIST bullet start=1\n      ITEM\n        P T\"x\"\n"},
+        {"- a\n\n\npara", "LIST bullet start=1\n  ITEM\n    P T\"a\"\nP T\"para\"\n"},
+    };
+    expect_cases(cases);
+}
+
+TEST(BlockParser, BlockQuotes) {
+    const Case cases[] = {
+        {"> a\n> b", "QUOTE\n  P T\"a\" SB T\"b\"\n"},
+        {"> a\nlazy", "QUOTE\n  P T\"a\" SB T\"lazy\"\n"},
+        {"> a\n>\n> b", "QUOTE\n  P T\"a\"\n  P T\"b\"\n"},
+        {"> a\n- b", "QUOTE\n  P T\"a\"\nLIST bullet start=1\n  ITEM\n    P T\"b\"\n"},
+        {"> # h\n> > inner", "QUOTE\n  H1 T\"h\"\n  QUOTE\n    P T\"inner\"\n"},
+        {">", "QUOTE\n"},
+        {"    > quoted", "QUOTE\n  P T\"quoted\"\n"},
+    };
+    expect_cases(cases);
+}
+
+TEST(BlockParser, Tables) {
+    const Case cases[] = {
+        {"| a | b |\n|---|:-:|\n| 1 | 2 |", "TABLE cols=2\n  HEAD T\"a\" | T\"b\"\n  ROW T\"1\" | T\"2\"\n"},
+        {"a | b\n| --- | --- |", "TABLE cols=2\n  HEAD T\"a\" | T\"b\"\n"},
+        {"a | b\n--- | ---", "P T\"a | b\" SB T\"--- | ---\"\n"},
+        {"intro\nmore\n| a |\n|---|\n| 1 |",
+         "P T\"intro\" SB T\"more\"\nTABLE cols=1\n  HEAD T\"a\"\n  ROW T\"1\"\n"},
+        {"| a |\n|---|\n| 1 |\nafter", "TABLE cols=1\n  HEAD T\"a\"\n  ROW T\"1\"\nP T\"after\"\n"},
+        {"| a |\n|---|\n\n| 1 |", "TABLE cols=1\n  HEAD T\"a\"\nP T\"| 1 |\"\n"},
+        {"| a \\| b |\n|-|", "TABLE cols=1\n  HEAD T\"a \" T\"| b\"\n"},
+        {"| *e* | [l](u) |\n|-|-|", "TABLE cols=2\n  HEAD T\"e\"i | L<u>(T\"l\")\n"},
+        {"> | a |\n> |---|", "QUOTE\n  TABLE cols=1\n    HEAD T\"a\"\n"},
+    };
+    expect_cases(cases);
+}
+
+TEST(BlockParser, ReferenceDefinitionsResolveEverywhere) {
+    const Case cases[] = {
+        {"[x]\n\n[X]: /late", "P L</late>(T\"x\")\n"},
+        {"[Foo]: /a\n[foo]: /b\n[FOO] [foo]", "P L</b>(T\"FOO\") T\" \" L</b>(T\"foo\")\n"},
+        {"> - [d]: /quoted\n\n[d]", "QUOTE\n  LIST bullet start=1\n    ITEM\n      P L</quoted>(T\"d\") T\": /quoted\"\nP L</quoted>(T\"d\")\n"},
+        {"```\n[c]: /in-code\n```\n[c]", "CODE<>\"[c]: /in-code\"\nP L</in-code>(T\"c\")\n"},
+        {"[x]: <>\n[x]", "P L<>(T\"x\")\n"},
+        {"[]: /u\n[x]:", "P T\"[]: /u\" SB T\"[x]:\"\n"},
+    };
+    expect_cases(cases);
+}
+
+TEST(BlockParser, Warnings) {
+    struct WarningCase {
+        std::string_view text;
+        std::vector<MarkdownWarning> expected;
+    };
+    const WarningCase cases[] = {
+        {"```\n1\n2\n3\n4\n5\n6\n7\n8\n9", {{"UnclosedCodeFence", "unclosed fenced code block at line 11"}}},
+        {"> ```\n> x", {{"UnclosedCodeFence", "unclosed fenced code block at line 3"}}},
+        {"| a |\n|-|-|", {{"TableCellMismatch", "table header has 1 cells but separator defines 2 columns"}}},
+        {"| a | b |\n|---|---|\n| 1 |", {{"TableCellMismatch", "table row 1 has 1 cells but expected 2"}}},
+        {"[t][missing]", {{"UnresolvedReferenceLink", "unresolved reference link [t][missing]"}}},
+        {"- [t][gone]", {{"UnresolvedReferenceLink", "unresolved reference link [t][gone]"}}},
+        {"| [t][x] |\n|-|", {}},
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        WarningList warnings;
+        (void)parse_markdown(c.text, warnings);
+        EXPECT_EQ(warnings.warnings(), c.expected);
+    }
+}
+
+TEST(BlockParser, QuotesNestedPastTheDepthLimitFlatten) {
+    std::string text;
+    for (int i = 0; i < 258; ++i)
+        text += "> ";
+    text += "x";
+    WarningList warnings;
+    std::vector<MarkdownBlock> blocks = parse_markdown(text, warnings);
+    int quotes = 0;
+    const std::vector<MarkdownBlock>* level = &blocks;
+    while (level->size() == 1 && std::holds_alternative<QuoteBlock>((*level)[0].value)) {
+        ++quotes;
+        level = &std::get_if<QuoteBlock>(&(*level)[0].value)->blocks;
+    }
+    EXPECT_EQ(quotes, 257);
+    EXPECT_EQ(render_blocks(*level), "P T\"> x\"\n");
+    EXPECT_EQ(warnings.warnings(),
+              (std::vector<MarkdownWarning>{{"MaxDepthExceeded", "blockquote nesting depth exceeded at line 2"}}));
+}
+
+TEST(BlockParser, ListsNestedPastTheDepthLimitFlatten) {
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "- ";
+    text += "x";
+    WarningList warnings;
+    std::vector<MarkdownBlock> blocks = parse_markdown(text, warnings);
+    int lists = 0;
+    const std::vector<MarkdownBlock>* level = &blocks;
+    while (level->size() == 1 && std::holds_alternative<ListBlock>((*level)[0].value)) {
+        ++lists;
+        level = &std::get_if<ListBlock>(&(*level)[0].value)->items[0];
+    }
+    EXPECT_EQ(lists, 257);
+    // The innermost item keeps the markers that were not parsed as its text.
+    std::string rest;
+    for (int i = 0; i < 300 - 257; ++i)
+        rest += "- ";
+    EXPECT_EQ(render_blocks(*level), "P T\"" + rest + "x\"\n");
+    ASSERT_EQ(warnings.warnings().size(), 1u);
+    EXPECT_EQ(warnings.warnings()[0].kind, "MaxDepthExceeded");
+    EXPECT_EQ(warnings.warnings()[0].message, "list nesting depth exceeded at line 2");
+}
+
+}  // namespace
+}  // namespace zarn::markdown

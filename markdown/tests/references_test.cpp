@@ -1,0 +1,77 @@
+#include "markdown/src/references.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zarn::markdown {
+namespace {
+
+TEST(ParseLinkDefinition, LabelAndUrl) {
+    struct Case {
+        std::string_view line;
+        bool defines;
+        std::string_view label;
+        std::string_view url;
+    };
+    const Case cases[] = {
+        {"[foo]: /url", true, "foo", "/url"},
+        {"[a b]:   <http://x>  ", true, "a b", "http://x"},
+        {"[x]: <>", true, "x", ""},
+        {"[x]: <<u>>>", true, "x", "u"},
+        {"[a]: u \"title\"", true, "a", "u \"title\""},
+        {"[a]b]: u", true, "a]b", "u"},
+        {"[[a]]: u", true, "[a]", "u"},
+        {"[]: /u", false, "", ""},
+        {"[x]:", false, "", ""},
+        {"[x]:   ", false, "", ""},
+        {"[x] : u", false, "", ""},
+        {"x]: u", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto definition = parse_link_definition(c.line);
+        ASSERT_EQ(definition.has_value(), c.defines);
+        if (!definition)
+            continue;
+        EXPECT_EQ(definition->label, c.label);
+        EXPECT_EQ(definition->url, c.url);
+    }
+}
+
+std::string url_of(const LinkReferences& references, std::string_view key) {
+    const SharedUrl* url = references.find(key);
+    return url ? **url : std::string("<none>");
+}
+
+TEST(CollectLinkReferences, FindsDefinitionsBehindQuoteAndListMarkers) {
+    LinkReferences references = collect_link_references(
+        "[plain]: /p\n"
+        ">  > [quoted]: /q\n"
+        "- 1. * [listed]: /l\n"
+        "> - [both]: /b\n"
+        "- > [order]: /o\n"
+        "```\n[code]: /c\n```\n"
+        "text [inline]: /i\n"
+        "1234567890. [ten]: /t");
+    EXPECT_EQ(references.size(), 5u);
+    EXPECT_EQ(url_of(references, "plain"), "/p");
+    EXPECT_EQ(url_of(references, "quoted"), "/q");
+    EXPECT_EQ(url_of(references, "listed"), "/l");
+    EXPECT_EQ(url_of(references, "both"), "/b");
+    EXPECT_EQ(url_of(references, "code"), "/c");
+    // A quote marker after a list marker is not removed.
+    EXPECT_EQ(url_of(references, "order"), "<none>");
+    EXPECT_EQ(url_of(references, "ten"), "<none>");
+}
+
+TEST(CollectLinkReferences, LastDefinitionOfAKeyWins) {
+    LinkReferences references = collect_link_references("[Foo]: /a\n[foo]: /b\n[ΑΒΓ]: /greek");
+    EXPECT_EQ(references.size(), 2u);
+    EXPECT_EQ(url_of(references, "foo"), "/b");
+    EXPECT_EQ(url_of(references, "Foo"), "<none>");  // keys are stored lower-cased
+    EXPECT_EQ(url_of(references, "αβγ"), "/greek");
+}
+
+}  // namespace
+}  // namespace zarn::markdown
