@@ -16,6 +16,8 @@ release: setup
 
 demo: release
 	$(RELEASE_DIR)/app/zarn --version
+	$(RELEASE_DIR)/app/zarn examples/sample.md
+	$(RELEASE_DIR)/app/zarn --out json --pretty examples/sample.md
 
 test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=ON

@@ -1,23 +1,41 @@
-// Entry point of the zarn program. Until the command line is built it only
-// answers --version and --help.
-#include "app/src/version.h"
+// Entry point of the zarn program: makes the standard streams safe to use,
+// then hands the arguments to the dispatcher and exits with its status.
+#include "app/src/cli/dispatch.h"
 
-#include <cstdio>
-#include <string_view>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    using namespace zarn::app;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "-V" || arg == "--version") {
-            std::printf("%s\n", version_line().c_str());
-            return 0;
-        }
-        if (arg == "-h" || arg == "--help") {
-            std::printf("%.*s\n\nUsage: zarn [OPTIONS] [FILES]...\n", int(program_about.size()), program_about.data());
-            return 0;
+namespace {
+
+// A closed descriptor 0, 1 or 2 would be reused by the next open(), and
+// output meant for the terminal would land in that file instead.
+void reopen_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            continue;
+        int opened = ::open("/dev/null", O_RDWR);
+        if (opened < 0)
+            std::abort();
+        // open() takes the lowest free descriptor, which is `fd` once the
+        // lower ones are open; dup2 covers anything else.
+        if (opened != fd) {
+            if (::dup2(opened, fd) < 0)
+                std::abort();
+            ::close(opened);
         }
     }
-    std::fprintf(stderr, "zarn: extraction is not available in this build yet\n");
-    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    reopen_closed_standard_streams();
+    // A closed pipe then shows up as a write error that the writers report.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> arguments(argv, argv + argc);
+    return zarn::app::cli::cli_main(arguments);
 }

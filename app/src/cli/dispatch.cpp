@@ -1,0 +1,126 @@
+#include "app/src/cli/dispatch.h"
+
+#include "app/src/cli/definition.h"
+#include "app/src/cli/help.h"
+#include "app/src/cli/parser.h"
+#include "app/src/driver/console.h"
+#include "app/src/driver/error_report.h"
+#include "app/src/driver/extract_driver.h"
+#include "app/src/driver/generator_commands.h"
+#include "app/src/driver/render_command.h"
+#include "app/src/driver/report_commands.h"
+#include "app/src/driver/tables_command.h"
+#include "app/src/version.h"
+#include "core/src/format.h"
+#include "core/src/values.h"
+
+#include <unistd.h>
+
+namespace zarn::app::cli {
+
+namespace {
+
+// Usage lines name the program by the file it was started as.
+std::string program_file_name(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.front().empty())
+        return std::string(program_name);
+    const std::string& path = arguments.front();
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Parses a report format; a refused one is printed after the command's
+// prefix and ends the command with status 2.
+template <class Run>
+std::uint8_t with_report_format(std::string_view prefix, std::string_view text, Run run) {
+    auto format = parse_report_format(text);
+    if (!format.ok()) {
+        write_stderr(core::format("{}: {}\n", prefix, format.error()));
+        return 2;
+    }
+    return run(format.value());
+}
+
+std::uint8_t run_command(Commands command) {
+    return std::visit(
+        core::Overloaded{
+            [](ExtractArgs& args) -> std::uint8_t {
+                auto result = run_extract(std::move(args));
+                return result.ok() ? 0 : exit_status_of(result.error());
+            },
+            [](Render& render) { return render_command(render); },
+            [](Fonts& fonts) {
+                if (fonts.audit)
+                    return with_report_format("zarn fonts --audit", fonts.format, [&](ReportFormat format) {
+                        return fonts_audit_command(fonts.file, fonts.output, format);
+                    });
+                return with_report_format("zarn fonts", fonts.format, [&](ReportFormat format) {
+                    return fonts_command(fonts.file, fonts.output, format, fonts.trace);
+                });
+            },
+            [](Tables& tables) { return tables_command(tables); },
+            [](Inspect& inspect) { return inspect_command(inspect.file, inspect.full); },
+            [](Images& images) {
+                return with_report_format("zarn images", images.format, [&](ReportFormat format) {
+                    return images_command(images.file, images.output, format, images.extract);
+                });
+            },
+            [](Metadata& metadata) {
+                return with_report_format("zarn metadata", metadata.format, [&](ReportFormat format) {
+                    return metadata_command(metadata.file, metadata.output, format);
+                });
+            },
+            [](Completions& completions) { return completions_command(completions.shell); },
+            [](Mangen&) { return mangen_command(); },
+            [](Features& features) {
+                // --json predates --format and never looks at its text.
+                if (features.json)
+                    return features_command(features.output, ReportFormat::Json);
+                return with_report_format("zarn features", features.format, [&](ReportFormat format) {
+                    return features_command(features.output, format);
+                });
+            },
+        },
+        command);
+}
+
+}  // namespace
+
+std::uint8_t cli_main(const std::vector<std::string>& arguments) {
+    const std::string program = program_file_name(arguments);
+    std::vector<std::string> rest(arguments.empty() ? arguments.begin() : arguments.begin() + 1, arguments.end());
+    ParseResult parsed;
+    {
+        CommandSpec definition = build_cli_command();
+        parsed = parse_command_line(definition, program, rest);
+    }
+    if (parsed.exit) {
+        const ParseExit& exit = *parsed.exit;
+        [[maybe_unused]] auto ignored =
+            write_all_fd(exit.to_stderr ? STDERR_FILENO : STDOUT_FILENO, exit.text, "writing help");
+        return std::uint8_t(exit.status);
+    }
+    Matches& matches = *parsed.matches;
+
+    core::Result<Commands> command = core::Error("no command");
+    if (const std::string* name = matches.subcommand_name()) {
+        std::unique_ptr<Matches> sub = matches.take_subcommand();
+        command = sub ? command_from_matches(*name, *sub) : core::Error(core::format("unknown subcommand '{}'", *name));
+    } else {
+        auto args = extract_args_from_matches(matches);
+        if (args.ok())
+            command = Commands{std::move(args).value()};
+        else
+            command = std::move(args).error();
+    }
+    if (!command.ok()) {
+        // The definition always supplies what the records need, so this is
+        // reported like a usage error against a fresh definition.
+        CommandSpec definition = build_cli_command();
+        write_stderr(render_usage_error(definition, {}, program, command.error().text()));
+        return 2;
+    }
+    return run_command(std::move(command).value());
+}
+
+}  // namespace zarn::app::cli

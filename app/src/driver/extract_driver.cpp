@@ -1,0 +1,117 @@
+#include "app/src/driver/extract_driver.h"
+
+#include "app/src/driver/batch.h"
+#include "app/src/driver/console.h"
+#include "app/src/driver/env_limits.h"
+#include "app/src/driver/extract_checks.h"
+#include "app/src/driver/output_file.h"
+#include "app/src/driver/pipeline.h"
+#include "app/src/driver/process_runner.h"
+#include "app/src/driver/sequential_runner.h"
+#include "app/src/driver/threaded_runner.h"
+#include "core/src/limits.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace zarn::app {
+
+namespace {
+
+core::Result<void, std::string> fail(std::string message) {
+    write_stderr("zarn: " + message + "\n");
+    return message;
+}
+
+core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const ExtractPlan& plan, const BatchLimits& limits,
+                                     std::shared_ptr<core::DiagnosticsCollector> collector) {
+    core::OpenOptions options = core::default_open_options();
+    options.max_warnings = core::limits::default_max_warnings;
+    options.max_file_size = limits.max_file_size;
+    options.max_pages = limits.max_pages;
+    options.password = args.password;
+    options.pages = plan.pages;
+    options.diagnostics = std::move(collector);
+    options.presentation = !args.no_presentation;
+    options.relationships = !args.no_presentation;
+    options.interactions = !args.no_presentation;
+    options.tables = !args.no_tables;
+    options.images = !args.no_images;
+    // Hooks get rendered page images, and rendering needs the font programs.
+    options.font_assets = args.ocr.has_value() || !args.hook.empty();
+    // Warnings go straight to the runner's collector.
+    options.collect_diagnostics = false;
+    options.tee_diagnostics = true;
+    options.format = plan.forced_format;
+    return options;
+}
+
+}  // namespace
+
+BatchLimits resolve_limits(const cli::ExtractArgs& args) {
+    EnvLimit file_size = max_file_size_from_env(std::getenv("ZARN_MAX_FILE_SIZE"));
+    if (file_size.warning)
+        write_stderr(*file_size.warning);
+    EnvLimit pages = max_pages_from_env(std::getenv("ZARN_MAX_PAGES"));
+    if (pages.warning)
+        write_stderr(*pages.warning);
+    return {args.max_file_size.value_or(file_size.value), args.max_pages.value_or(pages.value)};
+}
+
+RunnerKind choose_runner(const cli::ExtractArgs& args) {
+    bool several_files = args.files.size() >= 2;
+    bool reads_stdin = std::find(args.files.begin(), args.files.end(), "-") != args.files.end();
+    if (!several_files || reads_stdin)
+        return RunnerKind::Sequential;
+    if (args.processes && *args.processes >= 2)
+        return RunnerKind::Processes;
+    if (args.jobs >= 2)
+        return RunnerKind::Threads;
+    return RunnerKind::Sequential;
+}
+
+core::Result<void, std::string> run_extract(cli::ExtractArgs args) {
+    auto checked = check_extract_args(args);
+    if (!checked.ok())
+        return fail(std::move(checked).error());
+    const ExtractPlan& plan = checked.value();
+
+    auto collector = std::make_shared<core::DiagnosticsCollector>(core::limits::default_max_warnings);
+    BatchLimits limits = resolve_limits(args);
+    core::OpenOptions options = batch_open_options(args, plan, limits, collector);
+
+    if (args.output) {
+        if (std::optional<std::string> refusal = output_names_an_input(*args.output, args.files))
+            return fail(std::move(*refusal));
+        auto created = create_output_file(*args.output);
+        if (!created.ok())
+            return fail(created.error().text());
+    }
+
+    BatchSettings settings{args, options, plan.forced_format, plan.mode};
+    RunResult result;
+    switch (choose_runner(args)) {
+    case RunnerKind::Sequential: result = run_sequential(settings, collector); break;
+    case RunnerKind::Threads:
+        if (!args.quiet)
+            warn_many_jobs(args.jobs);
+        result = run_jobs(settings, args.jobs);
+        break;
+    case RunnerKind::Processes: {
+        WorkerSettings worker{limits.max_file_size, limits.max_pages, json_is_pretty(args, ::isatty(STDOUT_FILENO) == 1)};
+        result = run_processes(args, plan.mode, worker, *args.processes);
+        break;
+    }
+    }
+    if (result.ok())
+        return {};
+    RunFailure failure = std::move(result).error();
+    // Failures of the run itself (the output sink, starting workers) have
+    // not been shown yet; a failed document has.
+    if (failure.reported == Reported::No)
+        write_stderr("zarn: " + failure.message + "\n");
+    return std::move(failure.message);
+}
+
+}  // namespace zarn::app

@@ -1,0 +1,55 @@
+#include "app/src/driver/output_file.h"
+
+#include "app/src/driver/console.h"
+#include "core/src/format.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zarn::app {
+
+namespace {
+
+std::filesystem::path normalised(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error)
+        return std::filesystem::path(path).lexically_normal();
+    // Resolves the symbolic links of the part that exists.
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
+}
+
+}  // namespace
+
+std::optional<std::string> output_names_an_input(const std::string& output, const std::vector<std::string>& files) {
+    auto refusal = [&] { return core::format("output file '{}' is also an input; refusing to overwrite it", output); };
+    struct stat output_info {};
+    if (::stat(output.c_str(), &output_info) == 0) {
+        for (const std::string& file : files) {
+            struct stat input_info {};
+            if (file != "-" && ::stat(file.c_str(), &input_info) == 0 && input_info.st_dev == output_info.st_dev &&
+                input_info.st_ino == output_info.st_ino)
+                return refusal();
+        }
+        return std::nullopt;
+    }
+    std::filesystem::path output_path = normalised(output);
+    for (const std::string& file : files)
+        if (file != "-" && normalised(file) == output_path)
+            return refusal();
+    return std::nullopt;
+}
+
+core::Result<void> create_output_file(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return core::Error(core::format("creating {}: {}", path, system_error_text(errno)));
+    ::close(fd);
+    return {};
+}
+
+}  // namespace zarn::app

@@ -1,0 +1,118 @@
+#include "app/src/driver/pipeline.h"
+
+#include "app/src/driver/hook_stage.h"
+#include "app/src/format/detect.h"
+#include "app/src/format/extract.h"
+#include "app/src/format/open.h"
+#include "app/src/output/chunk_writer.h"
+#include "app/src/output/json_document.h"
+#include "app/src/output/jsonl_writer.h"
+#include "app/src/output/markdown_writer.h"
+#include "app/src/output/text_writer.h"
+#include "app/src/output/tsv_writer.h"
+#include "core/src/format.h"
+
+#include <unistd.h>
+
+namespace zarn::app {
+
+namespace {
+
+struct OpenedInput {
+    core::Document document;
+    std::string format_name;
+};
+
+core::Result<OpenedInput> open_standard_input(const core::OpenOptions& options) {
+    auto bytes = read_standard_input(options.max_file_size);
+    if (!bytes.ok()) {
+        core::Error error = std::move(bytes).error();
+        // An input over the size limit keeps its own message; a failed read
+        // is reported with the system's text.
+        if (const auto* io = dynamic_cast<const core::IoError*>(error.source()))
+            return core::Error(core::format("reading stdin: {}", io->text()));
+        return error;
+    }
+    // Content detection alone names the format: a forced format decides how
+    // the bytes are opened, not what the header calls them.
+    std::string name(format_name(detect_format(bytes.value())));
+    ZARN_TRY_ASSIGN(OpenedDocument opened, detect_and_open_bytes(std::move(bytes).value(), copy_run_options(options)));
+    ZARN_TRY_ASSIGN(core::Document document, extract_document(std::move(opened)));
+    return OpenedInput{std::move(document), std::move(name)};
+}
+
+core::Result<OpenedInput> open_file(const core::OpenOptions& options, core::Format forced_format,
+                                    const std::string& path) {
+    std::string name;
+    if (forced_format != core::Format::None) {
+        name = format_name(forced_format);
+    } else {
+        auto detected = read_document_file(path);
+        if (!detected.ok())
+            return std::move(detected).error().with_context(core::format("format detection failed for {}", path));
+        name = format_name(detected.value().format);
+    }
+    auto opened = open_document(path, copy_run_options(options));
+    if (!opened.ok())
+        return std::move(opened).error().with_context(path);
+    auto document = extract_document(std::move(opened).value());
+    if (!document.ok())
+        return std::move(document).error().with_context(path);
+    return OpenedInput{std::move(document).value(), std::move(name)};
+}
+
+const core::DenseOverlay<std::uint64_t>* page_assignments_of(const core::Document& document) {
+    return document.presentation ? &document.presentation->page_assignments : nullptr;
+}
+
+core::Result<void> write_output(const cli::ExtractArgs& args, const core::DiagnosticsCollector& collector,
+                                cli::OutputMode mode, const OpenedInput& input, std::string& buffer) {
+    const core::Document& document = input.document;
+    StringSink sink(buffer);
+    switch (mode) {
+    case cli::OutputMode::Text: return write_document_text(document, sink);
+    case cli::OutputMode::Json: {
+        JsonDocumentOptions options;
+        options.style = json_is_pretty(args, ::isatty(STDOUT_FILENO) == 1) ? JsonStyle::Pretty : JsonStyle::Compact;
+        options.include_presentation = !args.no_presentation;
+        options.include_raw_spans = args.raw_spans;
+        return write_document_json(document, sink, options);
+    }
+    case cli::OutputMode::Jsonl:
+        return write_jsonl(document, input.format_name, sink, page_assignments_of(document),
+                           collector.warnings_snapshot().size());
+    case cli::OutputMode::Tsv: return write_tables_tsv(document, sink, page_assignments_of(document));
+    case cli::OutputMode::Markdown: buffer += write_markdown(document, Citations::On); return {};
+    case cli::OutputMode::Chunks:
+        if (!args.chunk_by)
+            return core::Error("--out chunks requires --chunk-by <page|heading|section|size>");
+        return write_chunks(document, *args.chunk_by, args.chunk_size, sink);
+    }
+    return {};
+}
+
+}  // namespace
+
+core::OpenOptions copy_run_options(const core::OpenOptions& options) { return options; }
+
+std::string_view format_name(core::Format format) {
+    return format == core::Format::None ? std::string_view("unknown") : core::format_display_name(format);
+}
+
+bool json_is_pretty(const cli::ExtractArgs& args, bool stdout_is_terminal) {
+    return args.pretty || (!args.output && stdout_is_terminal);
+}
+
+core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const core::OpenOptions& options,
+                                         const std::shared_ptr<core::DiagnosticsCollector>& collector,
+                                         core::Format forced_format, cli::OutputMode mode, const std::string& path) {
+    ZARN_TRY_ASSIGN(OpenedInput input,
+                    path == "-" ? open_standard_input(options) : open_file(options, forced_format, path));
+    if (hooks_requested(args))
+        ZARN_TRY(run_document_hooks(args, input.document));
+    DocumentOutput output;
+    ZARN_TRY(write_output(args, *collector, mode, input, output.bytes));
+    return output;
+}
+
+}  // namespace zarn::app

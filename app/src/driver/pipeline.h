@@ -1,0 +1,50 @@
+// The per-document pipeline: one input (a path, or "-" for standard input)
+// opened, converted, enriched by hooks when configured, and written into an
+// in-memory buffer in the chosen output mode. Nothing reaches standard output
+// here; the runners hand the buffers to the output sink in input order, so a
+// failed document leaves no partial output behind.
+#pragma once
+
+#include "app/src/cli/definition.h"
+#include "core/src/diagnostics.h"
+#include "core/src/open_options.h"
+#include "core/src/result.h"
+#include "core/src/warning.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::app {
+
+struct DocumentOutput {
+    std::string bytes;  // the document's complete output
+    std::vector<core::Warning> warnings;  // filled by the threaded runner
+};
+
+// An independent copy for one opening: the password and page selection are
+// copied, the diagnostics sink is shared.
+core::OpenOptions copy_run_options(const core::OpenOptions& options);
+
+// The name the JSON Lines header gives a format: its display name, or
+// "unknown" for Format::None.
+std::string_view format_name(core::Format format);
+
+// Whether JSON is written pretty: --pretty, or no --output while standard
+// output is a terminal.
+bool json_is_pretty(const cli::ExtractArgs& args, bool stdout_is_terminal);
+
+// Extracts one input. `collector` is the sink of `options`; JSON Lines reads
+// its count of warnings for the footer. Failures, whose text the runner
+// reports with the path as context:
+//   "reading stdin: {}" and the opening error's own text for standard input;
+//   "format detection failed for {path}: {}" and "{path}: {}" for files;
+//   "initializing hooks: {}", "running hooks: {}";
+//   "--out chunks requires --chunk-by <page|heading|section|size>";
+//   a writer's error.
+core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const core::OpenOptions& options,
+                                         const std::shared_ptr<core::DiagnosticsCollector>& collector,
+                                         core::Format forced_format, cli::OutputMode mode, const std::string& path);
+
+}  // namespace zarn::app

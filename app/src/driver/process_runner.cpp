@@ -1,0 +1,282 @@
+#include "app/src/driver/process_runner.h"
+
+#include "app/src/driver/console.h"
+#include "app/src/driver/output_sink.h"
+#include "core/src/format.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zarn::app {
+
+namespace {
+
+// An open descriptor, closed with its owner.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { reset(); }
+
+    int get() const { return m_fd; }
+
+private:
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd = -1;
+};
+
+struct Worker {
+    pid_t pid = -1;
+    std::size_t slice_length = 0;
+    FileDescriptor output;
+    FileDescriptor errors;
+};
+
+core::Result<std::string> own_executable() {
+    std::string path(PATH_MAX, '\0');
+    ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0)
+        return core::Error(core::format("locate own binary: {}", system_error_text(errno)));
+    path.resize(std::size_t(length));
+    return path;
+}
+
+// An anonymous file that vanishes when its last descriptor closes, so
+// nothing is left behind whatever happens to the run.
+core::Result<FileDescriptor> anonymous_file() {
+    const char* directory = std::getenv("TMPDIR");
+    if (!directory || !*directory)
+        directory = "/tmp";
+    int fd = ::open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == ENOENT)) {
+        // Some file systems have no unnamed files: make one and unlink it.
+        std::string name = core::format("{}/zarn-worker-XXXXXX", directory);
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.c_str());
+    }
+    if (fd < 0)
+        return core::Error(core::format("creating worker output file: {}", system_error_text(errno)));
+    return FileDescriptor(fd);
+}
+
+// The parent's environment without the two limit variables: the parent read
+// them (and warned about them) already and passes the settled limits on.
+std::vector<char*> worker_environment() {
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view text(*entry);
+        if (text.starts_with("ZARN_MAX_FILE_SIZE=") || text.starts_with("ZARN_MAX_PAGES="))
+            continue;
+        environment.push_back(*entry);
+    }
+    environment.push_back(nullptr);
+    return environment;
+}
+
+core::Result<pid_t> spawn_worker(const std::string& executable, const std::vector<std::string>& arguments,
+                                 const std::vector<char*>& environment, const Worker& worker) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, worker.output.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, worker.errors.get(), STDERR_FILENO);
+    pid_t pid = -1;
+    int error = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return core::Error(core::format("spawn worker: {}", system_error_text(error)));
+    return pid;
+}
+
+// Children whose output can no longer be passed on are stopped and reaped
+// rather than left running for nothing.
+void stop_workers(std::vector<Worker>& workers, std::size_t from) {
+    for (std::size_t i = from; i < workers.size(); ++i)
+        ::kill(workers[i].pid, SIGKILL);
+    for (std::size_t i = from; i < workers.size(); ++i) {
+        int status = 0;
+        while (::waitpid(workers[i].pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::size_t> slice_lengths(std::size_t inputs, std::uint64_t processes) {
+    std::vector<std::size_t> lengths;
+    if (inputs == 0 || processes == 0)
+        return lengths;
+    std::size_t size = std::size_t((inputs + processes - 1) / processes);
+    for (std::size_t start = 0; start < inputs; start += size)
+        lengths.push_back(std::min(size, inputs - start));
+    return lengths;
+}
+
+std::vector<std::string> worker_arguments(const cli::ExtractArgs& args, cli::OutputMode mode,
+                                          const WorkerSettings& settings, const std::vector<std::string>& slice) {
+    std::vector<std::string> out;
+    auto add = [&out](std::string_view name, std::string value) {
+        out.emplace_back(name);
+        out.push_back(std::move(value));
+    };
+    // Always given, so a child's first word is an option and a file named
+    // like a subcommand stays a file.
+    add("--max-file-size", std::to_string(settings.max_file_size));
+    add("--max-pages", std::to_string(settings.max_pages));
+    bool shortcut = args.json_shortcut || args.jsonl_shortcut || args.tsv_shortcut || args.markdown_shortcut;
+    if (shortcut || args.out)
+        add("--out", std::string(cli::output_mode_value(mode)));
+    if (args.chunk_by) {
+        add("--chunk-by", std::string(chunk_by_text(*args.chunk_by)));
+        add("--chunk-size", std::to_string(args.chunk_size));
+    }
+    if (args.pages)
+        add("--pages", *args.pages);
+    if (args.input_format)
+        add("--input-format", *args.input_format);
+    if (args.password)
+        add("--password", *args.password);
+    if (args.ocr)
+        add("--ocr", *args.ocr);
+    for (const std::string& hook : args.hook)
+        add("--hook", hook);
+    if (args.ocr_all)
+        out.emplace_back("--ocr-all");
+    if (args.hook_image_dir)
+        add("--hook-image-dir", *args.hook_image_dir);
+    if (args.hook_timeout)
+        add("--hook-timeout", std::to_string(*args.hook_timeout));
+    if (args.no_tables)
+        out.emplace_back("--no-tables");
+    if (args.no_images)
+        out.emplace_back("--no-images");
+    if (args.no_presentation)
+        out.emplace_back("--no-presentation");
+    if (args.raw_spans)
+        out.emplace_back("--raw-spans");
+    if (settings.pretty)
+        out.emplace_back("--pretty");
+    if (args.quiet)
+        out.emplace_back("--quiet");
+    for (std::uint8_t i = 0; i < args.verbose; ++i)
+        out.emplace_back("--verbose");
+    if (args.image_dir)
+        add("--image-dir", *args.image_dir);
+    if (args.errors == cli::ErrorFormat::Json)
+        add("--errors", "json");
+    // Paths that begin with "-" stay paths.
+    out.emplace_back("--");
+    out.insert(out.end(), slice.begin(), slice.end());
+    return out;
+}
+
+std::string wait_status_text(int status) {
+    if (WIFEXITED(status))
+        return core::format("exit status: {}", WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        int signal = WTERMSIG(status);
+        const char* abbreviation = ::sigabbrev_np(signal);
+        std::string text = abbreviation ? core::format("signal: {} (SIG{})", signal, abbreviation)
+                                        : core::format("signal: {}", signal);
+        if (WCOREDUMP(status))
+            text += " (core dumped)";
+        return text;
+    }
+    return core::format("wait status: {}", status);
+}
+
+RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, const WorkerSettings& settings,
+                        std::uint64_t processes) {
+    auto executable = own_executable();
+    if (!executable.ok())
+        return RunFailure{executable.error().text(), Reported::No};
+    std::vector<char*> environment = worker_environment();
+
+    std::vector<Worker> workers;
+    std::size_t start = 0;
+    for (std::size_t length : slice_lengths(args.files.size(), processes)) {
+        auto start_worker = [&]() -> core::Result<void> {
+            Worker worker;
+            worker.slice_length = length;
+            ZARN_TRY_ASSIGN(worker.output, anonymous_file());
+            ZARN_TRY_ASSIGN(worker.errors, anonymous_file());
+            std::vector<std::string> slice(args.files.begin() + std::ptrdiff_t(start),
+                                           args.files.begin() + std::ptrdiff_t(start + length));
+            ZARN_TRY_ASSIGN(worker.pid, spawn_worker(executable.value(), worker_arguments(args, mode, settings, slice),
+                                                     environment, worker));
+            workers.push_back(std::move(worker));
+            return {};
+        };
+        auto started = start_worker();
+        if (!started.ok()) {
+            stop_workers(workers, 0);
+            return RunFailure{started.error().text(), Reported::No};
+        }
+        start += length;
+    }
+
+    bool failed = false;
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+        Worker& worker = workers[i];
+        int status = 0;
+        pid_t waited = -1;
+        while ((waited = ::waitpid(worker.pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (waited < 0) {
+            if (!args.quiet)
+                write_stderr(core::format("zarn: failed to wait on subprocess worker: {}\n", system_error_text(errno)));
+            failed = true;
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failed = true;
+        }
+        // The child's own lines first, then its documents, then the
+        // runner's verdict on it.
+        [[maybe_unused]] auto ignored = copy_from_start(worker.errors.get(), "worker errors", STDERR_FILENO,
+                                                        "writing standard error");
+        auto copied = copy_to_output(args, worker.output.get());
+        if (!copied.ok()) {
+            stop_workers(workers, i + 1);
+            return RunFailure{copied.error().text(), Reported::No};
+        }
+        if (waited >= 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0) && !args.quiet)
+            write_stderr(core::format("zarn: subprocess worker exited with {} after {} files\n",
+                                      wait_status_text(status), worker.slice_length));
+    }
+    if (failed)
+        return RunFailure{"one or more subprocess workers failed", Reported::Yes};
+    return {};
+}
+
+}  // namespace zarn::app

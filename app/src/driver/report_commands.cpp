@@ -1,0 +1,56 @@
+#include "app/src/driver/report_commands.h"
+
+#include "app/src/driver/console.h"
+#include "core/src/format.h"
+
+namespace zarn::app {
+
+namespace {
+
+// FIXME: the inspection reports are not part of this build; every command
+// answers with this line and status 1.
+std::uint8_t not_available(std::string_view line) {
+    write_stderr(line);
+    return 1;
+}
+
+}  // namespace
+
+core::Result<ReportFormat, std::string> parse_report_format(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    if (lower == "json")
+        return ReportFormat::Json;
+    if (lower == "text" || lower == "txt")
+        return ReportFormat::Text;
+    return core::format("unknown format '{}', expected json|text", text);
+}
+
+std::uint8_t fonts_command(const std::string&, const std::optional<std::string>&, ReportFormat, bool) {
+    return not_available("zarn fonts: font reports are not available in this build\n");
+}
+
+std::uint8_t fonts_audit_command(const std::string&, const std::optional<std::string>&, ReportFormat) {
+    return not_available("zarn fonts --audit: font audits are not available in this build\n");
+}
+
+std::uint8_t inspect_command(const std::string&, bool) {
+    return not_available("zarn inspect: document inspection is not available in this build\n");
+}
+
+std::uint8_t images_command(const std::string&, const std::optional<std::string>&, ReportFormat,
+                            const std::optional<std::string>&) {
+    return not_available("zarn images: image listings are not available in this build\n");
+}
+
+std::uint8_t metadata_command(const std::string&, const std::optional<std::string>&, ReportFormat) {
+    return not_available("zarn metadata: metadata reports are not available in this build\n");
+}
+
+std::uint8_t features_command(const std::optional<std::string>&, ReportFormat) {
+    return not_available("zarn features: feature reports are not available in this build\n");
+}
+
+}  // namespace zarn::app

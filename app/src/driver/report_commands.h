@@ -1,0 +1,35 @@
+// The inspection reports behind `fonts`, `inspect`, `images`, `metadata` and
+// `features`: their format parser and their entry points, each returning the
+// process exit status.
+//
+// This build has no inspection reports. The format texts are still checked
+// as the reports will check them; each command then prints one line, "zarn
+// <command>: ... not available in this build", and returns 1.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/src/result.h"
+
+namespace zarn::app {
+
+enum class ReportFormat : std::uint8_t { Json, Text };
+
+// "json", "text" or "txt", ASCII case ignored. Fails with
+// "unknown format '{}', expected json|text".
+core::Result<ReportFormat, std::string> parse_report_format(std::string_view text);
+
+std::uint8_t fonts_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
+                           bool trace);
+std::uint8_t fonts_audit_command(const std::string& file, const std::optional<std::string>& output,
+                                 ReportFormat format);
+std::uint8_t inspect_command(const std::string& file, bool full);
+std::uint8_t images_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
+                            const std::optional<std::string>& extract_dir);
+std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format);
+std::uint8_t features_command(const std::optional<std::string>& output, ReportFormat format);
+
+}  // namespace zarn::app

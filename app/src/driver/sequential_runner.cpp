@@ -1,0 +1,36 @@
+#include "app/src/driver/sequential_runner.h"
+
+#include "app/src/driver/console.h"
+#include "app/src/driver/error_report.h"
+#include "app/src/driver/output_sink.h"
+#include "app/src/driver/pipeline.h"
+#include "app/src/driver/warning_report.h"
+
+namespace zarn::app {
+
+RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<core::DiagnosticsCollector>& collector) {
+    const cli::ExtractArgs& args = settings.args;
+    KeptFailure kept;
+    for (const std::string& path : args.files) {
+        auto output = extract_one(args, settings.options, collector, settings.forced_format, settings.mode, path);
+        if (!output.ok()) {
+            std::string message = output.error().text();
+            ErrorCode code = classify_error(message);
+            emit_error(args.errors, code, message, path);
+            kept.offer(std::move(message), code);
+        } else {
+            auto written = write_document_output(args, output.value().bytes);
+            if (!written.ok())
+                return RunFailure{written.error().text(), Reported::No};
+        }
+        std::vector<core::Warning> warnings = collector->take_warnings();
+        std::string lines = sequential_warning_lines(warnings, args.verbose, args.quiet);
+        if (!lines.empty())
+            write_stderr(lines);
+    }
+    if (kept.message())
+        return RunFailure{*kept.message(), Reported::Yes};
+    return {};
+}
+
+}  // namespace zarn::app

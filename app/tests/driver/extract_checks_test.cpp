@@ -1,0 +1,111 @@
+#include "app/src/driver/extract_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zarn::app {
+namespace {
+
+cli::ExtractArgs with_file(std::function<void(cli::ExtractArgs&)> change = {}) {
+    cli::ExtractArgs args;
+    args.files = {"a.pdf"};
+    if (change)
+        change(args);
+    return args;
+}
+
+const std::string missing_input =
+    "missing input: provide one or more file paths, or use `-` for stdin\n"
+    "run `zarn --help` for usage; see `zarn <subcommand> --help` for specific subcommand usage";
+
+TEST(ExtractChecks, FailuresInCheckOrder) {
+    struct Case {
+        std::string name;
+        cli::ExtractArgs args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no files", cli::ExtractArgs{}, missing_input},
+        {"no files wins over a bad format", [] {
+             cli::ExtractArgs args;
+             args.input_format = "md5";
+             return args;
+         }(),
+         missing_input},
+        {"unknown forced format", with_file([](auto& a) { a.input_format = "md5"; }),
+         "unknown format 'md5'. Supported: pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md"},
+        {"empty forced format", with_file([](auto& a) { a.input_format = ""; }),
+         "unknown format ''. Supported: pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md"},
+        {"two shortcuts", with_file([](auto& a) { a.json_shortcut = a.jsonl_shortcut = a.tsv_shortcut = true; }),
+         "conflicting output shortcuts: -j/--json and -J/--jsonl -- pick one"},
+        {"later shortcuts", with_file([](auto& a) { a.tsv_shortcut = a.markdown_shortcut = true; }),
+         "conflicting output shortcuts: -t/--tables and -m/--markdown -- pick one"},
+        {"shortcut against --out", with_file([](auto& a) {
+             a.tsv_shortcut = true;
+             a.out = cli::OutputMode::Json;
+         }),
+         "-t/--tables conflicts with --out Json"},
+        {"chunks without strategy", with_file([](auto& a) { a.out = cli::OutputMode::Chunks; }),
+         "must specify --chunk-by <page|heading|section|size> when --out chunks"},
+        {"bad page range", with_file([](auto& a) { a.pages = "0"; }),
+         "invalid page range '0': page numbers are 1-based, got 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plan = check_extract_args(c.args);
+        ASSERT_FALSE(plan.ok());
+        EXPECT_EQ(plan.error(), c.message);
+    }
+}
+
+TEST(ExtractChecks, AcceptedPlans) {
+    struct Case {
+        std::string name;
+        cli::ExtractArgs args;
+        core::Format format;
+        cli::OutputMode mode;
+    };
+    const Case cases[] = {
+        {"defaults", with_file(), core::Format::None, cli::OutputMode::Text},
+        {"MD forced", with_file([](auto& a) { a.input_format = "MD"; }), core::Format::Markdown,
+         cli::OutputMode::Text},
+        {"Markdown forced", with_file([](auto& a) { a.input_format = "Markdown"; }), core::Format::Markdown,
+         cli::OutputMode::Text},
+        {"xlsx forced", with_file([](auto& a) { a.input_format = "XLSX"; }), core::Format::Xlsx,
+         cli::OutputMode::Text},
+        {"shortcut agreeing with --out", with_file([](auto& a) {
+             a.tsv_shortcut = true;
+             a.out = cli::OutputMode::Tsv;
+         }),
+         core::Format::None, cli::OutputMode::Tsv},
+        {"shortcut alone", with_file([](auto& a) { a.jsonl_shortcut = true; }), core::Format::None,
+         cli::OutputMode::Jsonl},
+        {"markdown shortcut ignores a strategy", with_file([](auto& a) {
+             a.markdown_shortcut = true;
+             a.chunk_by = ChunkBy::Page;
+         }),
+         core::Format::None, cli::OutputMode::Markdown},
+        {"chunks with strategy", with_file([](auto& a) {
+             a.out = cli::OutputMode::Chunks;
+             a.chunk_by = ChunkBy::Heading;
+         }),
+         core::Format::None, cli::OutputMode::Chunks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plan = check_extract_args(c.args);
+        ASSERT_TRUE(plan.ok()) << plan.error();
+        EXPECT_EQ(plan.value().forced_format, c.format);
+        EXPECT_EQ(plan.value().mode, c.mode);
+    }
+}
+
+TEST(ExtractChecks, PagesBecomeZeroBased) {
+    auto plan = check_extract_args(with_file([](auto& a) { a.pages = "3,1-2"; }));
+    ASSERT_TRUE(plan.ok());
+    EXPECT_EQ(plan.value().pages, (std::vector<std::uint64_t>{0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace zarn::app

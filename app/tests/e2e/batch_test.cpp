@@ -1,0 +1,141 @@
+// Batches end to end: the threaded and multi-process runners must give the
+// sequential runner's output, in input order, with the same error lines.
+#include "app/tests/e2e/run_zarn.h"
+#include "app/tests/format/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zarn::app::testing {
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Documents of different sizes, so that workers finish out of order.
+std::vector<std::string> write_documents(const TempDir& dir, int count) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        std::string text = "# Document " + std::to_string(i) + "\n\n";
+        for (int line = 0; line < (i % 3) * 200 + 1; ++line)
+            text += "Line " + std::to_string(line) + " of document " + std::to_string(i) + ".\n\n";
+        paths.push_back(dir.write("doc" + std::to_string(i) + ".md", text));
+    }
+    return paths;
+}
+
+std::vector<std::string> with_options(std::vector<std::string> options, const std::vector<std::string>& files) {
+    options.insert(options.end(), files.begin(), files.end());
+    return options;
+}
+
+TEST(BatchE2e, RunnersKeepInputOrder) {
+    TempDir dir;
+    std::vector<std::string> files = write_documents(dir, 9);
+    files.insert(files.begin() + 4, dir.path("missing.md"));
+    RunOutput sequential = run_zarn(with_options({"-J"}, files));
+    ASSERT_EQ(sequential.exit_status, 3) << sequential.err;
+    ASSERT_EQ(count_of(sequential.err, "zarn: "), 1u) << sequential.err;
+    for (int i = 0; i + 1 < 9; ++i)
+        EXPECT_LT(sequential.out.find("Document " + std::to_string(i)),
+                  sequential.out.find("Document " + std::to_string(i + 1)));
+
+    for (std::string jobs : {"2", "4", "32"}) {
+        SCOPED_TRACE("--jobs " + jobs);
+        RunOutput threaded = run_zarn(with_options({"-J", "-q", "--jobs", jobs}, files));
+        EXPECT_EQ(threaded.out, sequential.out);
+        EXPECT_EQ(threaded.err, sequential.err);
+        EXPECT_EQ(threaded.exit_status, 3);
+    }
+}
+
+TEST(BatchE2e, ManyJobsWarning) {
+    TempDir dir;
+    std::vector<std::string> files = write_documents(dir, 2);
+    RunOutput many = run_zarn(with_options({"--jobs", "32"}, files));
+    EXPECT_TRUE(many.err.starts_with("zarn: warning: --jobs 32 > 16 typically loses throughput")) << many.err;
+    EXPECT_EQ(count_of(many.err, "\n"), 1u);
+    EXPECT_EQ(run_zarn(with_options({"--jobs", "16"}, files)).err, "");
+    EXPECT_EQ(run_zarn(with_options({"--jobs", "32", "-q"}, files)).err, "");
+    // One input never starts threads, so it never warns.
+    EXPECT_EQ(run_zarn({"--jobs", "32", files[0]}).err, "");
+}
+
+TEST(BatchE2e, ThreadedWarningsNeedNoVerbose) {
+    TempDir dir;
+    std::string fenced = dir.write("fence.md", "Text.\n\n```\nnever closed\n");
+    std::string plain = dir.write("plain.md", "Text.\n");
+    RunOutput threaded = run_zarn({"--jobs", "2", fenced, plain});
+    EXPECT_EQ(threaded.exit_status, 0);
+    EXPECT_EQ(count_of(threaded.err, "zarn: warning: "), 1u) << threaded.err;
+    EXPECT_EQ(run_zarn({"--jobs", "2", "-q", fenced, plain}).err, "");
+    // Sequentially the same batch is silent without -v.
+    EXPECT_EQ(run_zarn({fenced, plain}).err, "");
+}
+
+TEST(BatchE2e, ProcessesMatchSequentialOutput) {
+    TempDir dir;
+    std::vector<std::string> files = write_documents(dir, 7);
+    RunOutput sequential = run_zarn(with_options({"--out", "jsonl"}, files));
+    ASSERT_EQ(sequential.exit_status, 0) << sequential.err;
+    for (std::string processes : {"2", "4", "16"}) {
+        SCOPED_TRACE("--processes " + processes);
+        RunOutput run = run_zarn(with_options({"--out", "jsonl", "--processes", processes}, files));
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, sequential.out);
+    }
+}
+
+TEST(BatchE2e, ProcessesHonourOutputFileAndForwardedOptions) {
+    TempDir dir;
+    std::vector<std::string> files = write_documents(dir, 5);
+    std::string out = dir.path("out.jsonl");
+    RunOutput sequential = run_zarn(with_options({"-J"}, files));
+    RunOutput run = run_zarn(with_options({"-J", "--processes", "2", "-o", out}, files));
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(out), sequential.out);
+
+    // The size limit and the error form reach the children.
+    RunOutput limited = run_zarn(with_options({"--processes", "2", "-q", "--errors", "json", "--max-file-size", "10"}, files));
+    EXPECT_EQ(limited.out, "");
+    EXPECT_EQ(count_of(limited.err, "{\"code\":\"E_EXTRACTION_FAILED\""), 5u) << limited.err;
+    EXPECT_EQ(limited.exit_status, 1);
+
+    // So do hooks: every document fails at their start.
+    RunOutput hooked = run_zarn(with_options({"--processes", "2", "-q", "--hook", "annotate"}, files));
+    EXPECT_EQ(hooked.out, "");
+    EXPECT_EQ(count_of(hooked.err, "initializing hooks: hooks are not available in this build"), 5u) << hooked.err;
+}
+
+TEST(BatchE2e, FailingProcessWorker) {
+    TempDir dir;
+    std::vector<std::string> files = write_documents(dir, 4);
+    std::string missing = dir.path("missing.md");
+    files.insert(files.begin() + 1, missing);  // slices of 3 and 2
+    RunOutput run = run_zarn(with_options({"--processes", "2"}, files));
+    EXPECT_EQ(run.exit_status, 1);
+    const std::string child_line = "zarn: format detection failed for " + missing + ": opening " + missing +
+                                   ": No such file or directory (" + missing + ")\n";
+    EXPECT_EQ(run.err, child_line + "zarn: subprocess worker exited with exit status: 3 after 3 files\n");
+    RunOutput quiet = run_zarn(with_options({"--processes", "2", "-q"}, files));
+    EXPECT_EQ(quiet.err, child_line);
+    EXPECT_EQ(quiet.exit_status, 1);
+}
+
+}  // namespace
+}  // namespace zarn::app::testing

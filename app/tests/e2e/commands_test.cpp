@@ -1,0 +1,182 @@
+// The command surface end to end: help, version, usage errors, subcommand
+// dispatch, `render`, `tables`, the report commands, completions and the
+// manual page.
+#include "app/tests/e2e/run_zarn.h"
+#include "app/tests/format/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zarn::app::testing {
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(CommandsE2e, HelpVersionAndUsageErrors) {
+    RunOutput version = run_zarn({"--version"});
+    EXPECT_EQ(version.out, "zarn 0.1.0-alpha.1\n");
+    EXPECT_EQ(version.exit_status, 0);
+
+    RunOutput help = run_zarn({"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("Extract text, tables, and images from documents"), std::string::npos);
+    for (const char* listed : {"extract", "render", "fonts", "tables", "inspect", "images", "metadata", "features"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + listed + " "), std::string::npos) << listed;
+    for (const char* hidden : {"completions", "mangen", "--json", "--jsonl", "--markdown"})
+        EXPECT_EQ(help.out.find(hidden), std::string::npos) << hidden;
+
+    RunOutput completions_help = run_zarn({"completions", "--help"});
+    EXPECT_EQ(completions_help.exit_status, 0);
+    EXPECT_NE(completions_help.out.find("Target shell: bash, zsh, fish, elvish, powershell"), std::string::npos);
+
+    const std::vector<std::string> usage_errors[] = {
+        {"--bogus"}, {"--out", "JSON", "a.md"}, {"render", "a.md"}, {"completions", "Bash"}, {"mangen", "x"},
+        {"fonts", "a.md", "--pretty"},
+    };
+    for (const auto& arguments : usage_errors) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        RunOutput run = run_zarn(arguments);
+        EXPECT_EQ(run.exit_status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("error: ")) << run.err;
+    }
+}
+
+TEST(CommandsE2e, SubcommandNamesOnlyComeFirst) {
+    TempDir dir;
+    dir.write("render", "render is a file here\n");
+    dir.write("a.md", "alpha\n");
+    RunOptions in_dir;
+    in_dir.working_directory = dir.path("");
+    RunOutput files = run_zarn({"-F", "md", "render", "a.md"}, in_dir);
+    EXPECT_EQ(files.exit_status, 0) << files.err;
+    EXPECT_NE(files.out.find("render is a file here"), std::string::npos) << files.out;
+    EXPECT_NE(files.out.find("alpha"), std::string::npos);
+
+    RunOutput extract = run_zarn({"extract", "a.md"}, in_dir);
+    EXPECT_EQ(extract.out, run_zarn({"a.md"}, in_dir).out);
+}
+
+TEST(CommandsE2e, Render) {
+    TempDir dir;
+    std::string doc = dir.write("a.md", "# Title\n\nText.\n");
+    std::string blocker = dir.write("blocker", "a regular file");
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+        std::string err_prefix;
+        int status;
+    };
+    const Case cases[] = {
+        {"bad page range before opening",
+         {"render", dir.path("missing.md"), "-o", dir.path("out"), "--pages", "0"},
+         "zarn render: invalid page range '0': page numbers are 1-based, got 0\n",
+         2},
+        {"missing document", {"render", dir.path("missing.md"), "-o", dir.path("out")},
+         "zarn render: extracting '" + dir.path("missing.md") + "': ", 3},
+        {"directory over a regular file", {"render", doc, "-o", blocker + "/pages"},
+         "zarn render: creating render dir " + blocker + "/pages: ", 1},
+        {"no renderer in this build", {"render", doc, "-o", dir.path("out/nested")},
+         "zarn render: rendering is not available in this build\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOutput run = run_zarn(c.arguments);
+        EXPECT_TRUE(run.err.starts_with(c.err_prefix)) << run.err;
+        EXPECT_EQ(run.exit_status, c.status);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path("out/nested")));
+}
+
+TEST(CommandsE2e, Tables) {
+    TempDir dir;
+    std::string table_doc = dir.write("t.md", "| Name | Age |\n| --- | --- |\n| Ann | 31 |\n");
+    std::string plain_doc = dir.write("p.md", "No tables here.\n");
+    std::string out = dir.write("out.tsv", "old");
+
+    RunOutput tables = run_zarn({"tables", table_doc});
+    EXPECT_EQ(tables.exit_status, 0) << tables.err;
+    EXPECT_NE(tables.out.find("Name\tAge\n"), std::string::npos) << tables.out;
+    EXPECT_EQ(tables.out, run_zarn({"-t", table_doc}).out);
+
+    RunOutput to_file = run_zarn({"tables", table_doc, "-o", out});
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(read_file(out), tables.out);
+
+    RunOutput none = run_zarn({"tables", plain_doc, "-o", out});
+    EXPECT_EQ(none.exit_status, 0);
+    EXPECT_EQ(read_file(out), "");
+    EXPECT_EQ(run_zarn({"tables", plain_doc}).out, "");
+
+    std::string missing = dir.path("missing.md");
+    RunOutput failed = run_zarn({"tables", missing});
+    EXPECT_TRUE(failed.err.starts_with("zarn tables: extracting '" + missing + "': ")) << failed.err;
+    EXPECT_EQ(failed.exit_status, 3);
+}
+
+TEST(CommandsE2e, ReportCommands) {
+    TempDir dir;
+    std::string doc = dir.write("a.md", "Text.\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {{"fonts", doc, "--format", "yaml"}, "zarn fonts: unknown format 'yaml', expected json|text\n", 2},
+        {{"fonts", doc, "--audit", "--format", "yaml"}, "zarn fonts --audit: unknown format 'yaml', expected json|text\n", 2},
+        {{"images", doc, "--format", "xml"}, "zarn images: unknown format 'xml', expected json|text\n", 2},
+        {{"metadata", doc, "--format", "csv"}, "zarn metadata: unknown format 'csv', expected json|text\n", 2},
+        {{"features", "--format", "yaml"}, "zarn features: unknown format 'yaml', expected json|text\n", 2},
+        {{"fonts", doc, "--format", "TXT"}, "zarn fonts: font reports are not available in this build\n", 1},
+        {{"fonts", doc, "--audit"}, "zarn fonts --audit: font audits are not available in this build\n", 1},
+        {{"inspect", doc, "--full"}, "zarn inspect: document inspection is not available in this build\n", 1},
+        {{"images", doc}, "zarn images: image listings are not available in this build\n", 1},
+        {{"metadata", doc, "--format", "Text"}, "zarn metadata: metadata reports are not available in this build\n", 1},
+        // --json never looks at the format text.
+        {{"features", "--json"}, "zarn features: feature reports are not available in this build\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.exit_status, c.status);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(CommandsE2e, CompletionsAndManualPage) {
+    for (const char* shell : {"bash", "elvish", "fish", "powershell", "zsh"}) {
+        SCOPED_TRACE(shell);
+        RunOutput run = run_zarn({"completions", shell});
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("zarn"), std::string::npos);
+        EXPECT_NE(run.out.find("render"), std::string::npos);
+    }
+
+    RunOutput page = run_zarn({"mangen"});
+    EXPECT_EQ(page.exit_status, 0);
+    EXPECT_EQ(page.err, "");
+    EXPECT_NE(page.out.find(".TH"), std::string::npos);
+    EXPECT_NE(page.out.find("zarn 0.1.0\\-alpha.1"), std::string::npos);  // roff escapes the hyphen
+
+    RunOptions closed;
+    closed.stdout_kind = StdoutKind::ClosedPipe;
+    RunOutput unwritable = run_zarn({"mangen"}, closed);
+    EXPECT_EQ(unwritable.exit_status, 1);
+    EXPECT_EQ(unwritable.err, "");
+}
+
+}  // namespace
+}  // namespace zarn::app::testing

@@ -1,0 +1,177 @@
+// Runs the built zarn program as a child process and captures what it writes
+// and how it ends. The arguments go straight to the program (no shell), its
+// standard input comes from a file holding the given bytes, and standard
+// output can be a pipe, a pipe nobody reads, or a terminal.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace zarn::app::testing {
+
+enum class StdoutKind { Pipe, ClosedPipe, Terminal };
+
+struct RunOptions {
+    std::string stdin_bytes;
+    // Variables to set (with a value) or remove (without) for this run.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    std::string working_directory;
+    StdoutKind stdout_kind = StdoutKind::Pipe;
+};
+
+struct RunOutput {
+    int exit_status = -1;  // the exit code, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+inline std::vector<std::string> child_environment(const RunOptions& options) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text(*entry);
+        bool replaced = false;
+        for (const auto& [name, value] : options.environment)
+            replaced = replaced || text.starts_with(name + "=");
+        if (!replaced)
+            entries.push_back(std::move(text));
+    }
+    for (const auto& [name, value] : options.environment)
+        if (value)
+            entries.push_back(name + "=" + *value);
+    return entries;
+}
+
+// Reads both descriptors until both reach their end (a terminal's master
+// reports EIO once the child's side is closed).
+inline void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* sinks[2] = {&out, &err};
+    int open_count = 2;
+    char buffer[65536];
+    while (open_count > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, std::size_t(got));
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            ::close(fds[i].fd);
+            fds[i].fd = -1;
+            --open_count;
+        }
+    }
+}
+
+inline RunOutput run_zarn(const std::vector<std::string>& arguments, const RunOptions& options = {}) {
+    RunOutput result;
+    // Standard input from an unlinked file holding the bytes.
+    char stdin_name[] = "/tmp/zarn-e2e-stdin-XXXXXX";
+    int stdin_fd = ::mkstemp(stdin_name);
+    if (stdin_fd < 0) {
+        ADD_FAILURE() << "mkstemp failed";
+        return result;
+    }
+    ::unlink(stdin_name);
+    if (::write(stdin_fd, options.stdin_bytes.data(), options.stdin_bytes.size()) !=
+            ssize_t(options.stdin_bytes.size()) ||
+        ::lseek(stdin_fd, 0, SEEK_SET) != 0)
+        ADD_FAILURE() << "writing the standard input file failed";
+
+    int out_pipe[2] = {-1, -1};
+    int err_pipe[2] = {-1, -1};
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return result;
+    }
+    int child_out = -1;
+    int parent_out = -1;
+    if (options.stdout_kind == StdoutKind::Terminal) {
+        parent_out = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (parent_out < 0 || ::grantpt(parent_out) != 0 || ::unlockpt(parent_out) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return result;
+        }
+        child_out = ::open(::ptsname(parent_out), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios mode{};
+        ::tcgetattr(child_out, &mode);
+        ::cfmakeraw(&mode);  // no line-feed translation
+        ::tcsetattr(child_out, TCSANOW, &mode);
+    } else {
+        if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return result;
+        }
+        child_out = out_pipe[1];
+        parent_out = out_pipe[0];
+        if (options.stdout_kind == StdoutKind::ClosedPipe) {
+            ::close(parent_out);
+            parent_out = -1;
+        }
+    }
+
+    std::vector<std::string> argv_text = {ZARN_BINARY};
+    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : argv_text)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment_text = child_environment(options);
+    std::vector<char*> envp;
+    for (std::string& text : environment_text)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, child_out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    if (!options.working_directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
+    pid_t pid = -1;
+    int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(stdin_fd);
+    ::close(child_out);
+    ::close(err_pipe[1]);
+    if (spawned != 0) {
+        ADD_FAILURE() << "spawning " << argv[0] << " failed";
+        return result;
+    }
+    if (parent_out >= 0) {
+        drain(parent_out, err_pipe[0], result.out, result.err);
+    } else {
+        std::string ignored;
+        drain(err_pipe[0], ::open("/dev/null", O_RDONLY | O_CLOEXEC), result.err, ignored);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+}  // namespace zarn::app::testing
