@@ -1,5 +1,7 @@
 #include "app/src/output/json_writer.h"
 
+#include "app/tests/output/failing_sink.h"
+
 #include "app/src/output/json_number.h"
 #include "app/src/output/json_value.h"
 
@@ -154,22 +156,7 @@ TEST(JsonValue, ObjectsKeepKeysSortedByBytesAndReplaceDuplicates) {
     EXPECT_EQ(text, R"({"Z":null,"content":[],"id":4,"page":null,"zarn":"block"})");
 }
 
-// Accepts a fixed number of bytes, then refuses every write.
-class FailingSink final : public ByteSink {
-public:
-    explicit FailingSink(std::size_t budget) : m_budget(budget) {}
-    core::Result<void> write_all(std::string_view bytes) override {
-        if (bytes.size() > m_budget)
-            return core::Error("disk full");
-        m_budget -= bytes.size();
-        accepted.append(bytes);
-        return {};
-    }
-    std::string accepted;
-
-private:
-    std::size_t m_budget;
-};
+using testing::FailingSink;
 
 TEST(OutputWriter, FirstSinkFailureStopsAllLaterWrites) {
     FailingSink sink(4);

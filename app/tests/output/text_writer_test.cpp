@@ -1,5 +1,7 @@
 #include "app/src/output/text_writer.h"
 
+#include "app/tests/output/failing_sink.h"
+
 #include "app/tests/output/golden.h"
 #include "core/src/document/builders.h"
 
@@ -259,24 +261,7 @@ TEST(TextWriterBlock, BlocksAndLinksBeyondTheNestingLimitAreLeftOut) {
     });
 }
 
-// Accepts a fixed number of bytes, then refuses every write.
-class FailingSink final : public ByteSink {
-public:
-    explicit FailingSink(std::size_t budget) : m_budget(budget) {}
-    core::Result<void> write_all(std::string_view bytes) override {
-        ++calls;
-        if (bytes.size() > m_budget)
-            return core::Error("disk full");
-        m_budget -= bytes.size();
-        accepted.append(bytes);
-        return {};
-    }
-    std::string accepted;
-    int calls = 0;
-
-private:
-    std::size_t m_budget;
-};
+using testing::FailingSink;
 
 TEST(TextWriterDocument, SinkFailureEndsTheOutput) {
     core::Document document = core::new_document();
