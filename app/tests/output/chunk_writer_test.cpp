@@ -1,7 +1,6 @@
 #include "app/src/output/chunk_writer.h"
 
 #include "app/tests/output/failing_sink.h"
-
 #include "app/tests/output/golden.h"
 #include "core/src/document/builders.h"
 

@@ -1,9 +1,8 @@
 #include "app/src/output/json_writer.h"
 
-#include "app/tests/output/failing_sink.h"
-
 #include "app/src/output/json_number.h"
 #include "app/src/output/json_value.h"
+#include "app/tests/output/failing_sink.h"
 
 #include <gtest/gtest.h>
 
