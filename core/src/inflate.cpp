@@ -1,0 +1,173 @@
+#include "core/src/inflate.h"
+
+#include "core/src/capped_growth.h"
+
+#include "core/src/format.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zarn::core {
+
+struct Inflater::State {
+    z_stream stream{};
+    bool initialised = false;
+    bool done = false;
+    InflateStatus final_status = InflateStatus::Finished;
+    bool checksum_ignored = false;
+    std::string error_message;
+
+    ~State() {
+        if (initialised)
+            inflateEnd(&stream);
+    }
+};
+
+Inflater::Inflater(DeflateWrapper wrapper) : m_state(std::make_unique<State>()) {
+    int window_bits = wrapper == DeflateWrapper::Zlib ? MAX_WBITS : -MAX_WBITS;
+    if (inflateInit2(&m_state->stream, window_bits) != Z_OK) {
+        m_state->done = true;
+        m_state->final_status = InflateStatus::DataError;
+        m_state->error_message = "cannot initialise the decompressor";
+        return;
+    }
+    m_state->initialised = true;
+}
+
+Inflater::~Inflater() = default;
+Inflater::Inflater(Inflater&&) noexcept = default;
+Inflater& Inflater::operator=(Inflater&&) noexcept = default;
+
+bool Inflater::checksum_ignored() const {
+    return m_state->checksum_ignored;
+}
+
+const std::string& Inflater::error_message() const {
+    return m_state->error_message;
+}
+
+InflateStep Inflater::inflate(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    State& state = *m_state;
+    if (state.done)
+        return {0, 0, state.final_status};
+
+    // zlib counts in uInt; larger spans are handled over several calls.
+    constexpr std::size_t max_chunk = 1u << 30;
+    z_stream& stream = state.stream;
+    stream.next_in = const_cast<Bytef*>(in.data());
+    stream.avail_in = static_cast<uInt>(std::min(in.size(), max_chunk));
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(std::min(out.size(), max_chunk));
+    const uInt avail_in = stream.avail_in;
+    const uInt avail_out = stream.avail_out;
+
+    int code = ::inflate(&stream, Z_NO_FLUSH);
+    InflateStep step;
+    step.consumed = avail_in - stream.avail_in;
+    step.produced = avail_out - stream.avail_out;
+
+    switch (code) {
+    case Z_STREAM_END:
+        state.done = true;
+        state.final_status = InflateStatus::Finished;
+        step.status = InflateStatus::Finished;
+        return step;
+    case Z_OK:
+    case Z_BUF_ERROR:
+        // Z_BUF_ERROR only says no progress was possible: out of input or of room.
+        step.status = stream.avail_out == 0 ? InflateStatus::Progress : InflateStatus::NeedsInput;
+        return step;
+    case Z_DATA_ERROR:
+        // The trailer is checked only after every byte has been written out, so
+        // a wrong Adler-32 leaves the output complete; keep it.
+        if (stream.msg && std::strcmp(stream.msg, "incorrect data check") == 0) {
+            state.done = true;
+            state.checksum_ignored = true;
+            state.final_status = InflateStatus::Finished;
+            step.status = InflateStatus::Finished;
+            return step;
+        }
+        break;
+    default:
+        break;
+    }
+    state.done = true;
+    state.final_status = InflateStatus::DataError;
+    state.error_message = stream.msg ? stream.msg : format("zlib error code {}", code);
+    step.status = InflateStatus::DataError;
+    return step;
+}
+
+InflateOutcome inflate_buffer(std::span<const std::uint8_t> input, DeflateWrapper wrapper, std::uint64_t cap,
+                              std::vector<std::uint8_t>& out) {
+    out.clear();
+    Inflater inflater(wrapper);
+    // One byte beyond the cap is enough to tell "exactly the cap" from "too much".
+    const std::uint64_t ceiling = cap == UINT64_MAX ? cap : cap + 1;
+    std::size_t position = 0;
+    while (true) {
+        std::uint64_t room = ceiling - out.size();
+        std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(room, inflate_output_piece));
+        reserve_within(out, piece, ceiling);
+        std::size_t old_size = out.size();
+        // The tail is written in place; resize is cheap next to the decoding.
+        out.resize(old_size + piece);
+        std::size_t in_piece = std::min(input.size() - position, inflate_input_piece);
+        InflateStep step = inflater.inflate(input.subspan(position, in_piece), std::span(out).subspan(old_size));
+        out.resize(old_size + step.produced);
+        position += step.consumed;
+        if (out.size() > cap)
+            return {InflateEnd::OutputLimit, {}, false};
+        switch (step.status) {
+        case InflateStatus::Finished:
+            return {InflateEnd::Finished, {}, inflater.checksum_ignored()};
+        case InflateStatus::DataError:
+            return {InflateEnd::DataError, inflater.error_message(), false};
+        case InflateStatus::NeedsInput:
+            if (position == input.size())
+                return {InflateEnd::Truncated, {}, false};
+            break;
+        case InflateStatus::Progress:
+            break;
+        }
+    }
+}
+
+namespace {
+
+Result<std::vector<std::uint8_t>> deflate_with(std::span<const std::uint8_t> bytes, int level, int window_bits) {
+    if (level < 0 || level > 9)
+        return Error(format("deflate compression failed: level {} outside 0 to 9", level));
+    if (bytes.size() > UINT32_MAX)
+        return Error(format("deflate compression failed: {} bytes in one call", bytes.size()));
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return Error("deflate compression failed: cannot initialise the compressor");
+    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    int code = deflate(&stream, Z_FINISH);
+    std::string message = stream.msg ? stream.msg : format("zlib error code {}", code);
+    std::size_t written = stream.total_out;
+    deflateEnd(&stream);
+    if (code != Z_STREAM_END)
+        return Error(format("deflate compression failed: {}", message));
+    out.resize(written);
+    return out;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> deflate_raw(std::span<const std::uint8_t> bytes, int level) {
+    return deflate_with(bytes, level, -MAX_WBITS);
+}
+
+Result<std::vector<std::uint8_t>> deflate_zlib(std::span<const std::uint8_t> bytes, int level) {
+    return deflate_with(bytes, level, MAX_WBITS);
+}
+
+}  // namespace zarn::core

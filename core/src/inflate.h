@@ -1,0 +1,90 @@
+// DEFLATE decompression and compression, zlib-wrapped or raw. This is the one
+// place that talks to zlib; every reader that meets DEFLATE data (PDF
+// streams, ZIP entries, PNG output) goes through it.
+#pragma once
+
+#include "core/src/result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zarn::core {
+
+// How the DEFLATE data is framed: with the two-byte zlib header and Adler-32
+// trailer, or bare.
+enum class DeflateWrapper { Zlib, Raw };
+
+// Where a call of Inflater::inflate left the stream.
+enum class InflateStatus {
+    Progress,    // the output span is full; call again with the rest of the input
+    NeedsInput,  // the input is used up before the end of the stream
+    Finished,    // the end of the stream was reached
+    DataError,   // the data is corrupt; the output written so far stays valid
+};
+
+struct InflateStep {
+    std::size_t consumed = 0;  // input bytes used
+    std::size_t produced = 0;  // output bytes written
+    InflateStatus status = InflateStatus::Progress;
+};
+
+// A streaming decompressor fed in pieces. Move-only; one per stream.
+class Inflater {
+public:
+    explicit Inflater(DeflateWrapper wrapper);
+    ~Inflater();
+    Inflater(Inflater&&) noexcept;
+    Inflater& operator=(Inflater&&) noexcept;
+
+    // Decodes from `in` into `out`. Once Finished or DataError is reported,
+    // further calls report the same and consume nothing.
+    //
+    // A zlib stream whose only fault is its Adler-32 trailer is reported as
+    // Finished with checksum_ignored() set: writers that patch stream bytes
+    // after compressing leave such trailers behind, and the data itself is
+    // complete by then.
+    InflateStep inflate(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+    bool checksum_ignored() const;
+    // The decompressor's description of a DataError, empty otherwise.
+    const std::string& error_message() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// How a whole-buffer decompression ended.
+enum class InflateEnd {
+    Finished,
+    Truncated,    // the input ended before the stream did; the output is partial
+    DataError,    // corrupt data; the output holds what came before the fault
+    OutputLimit,  // the output would exceed the cap; it holds the cap plus one byte
+};
+
+struct InflateOutcome {
+    InflateEnd end = InflateEnd::Finished;
+    std::string message;            // the decompressor's text for DataError
+    bool checksum_ignored = false;  // Finished despite a wrong Adler-32 trailer
+};
+
+// Input is fed in pieces of this size and output taken in pieces of this size.
+inline constexpr std::size_t inflate_input_piece = 32 * 1024;
+inline constexpr std::size_t inflate_output_piece = 64 * 1024;
+
+// Decompresses the whole of `input` into `out`, which is emptied first (its
+// capacity is reused). The output never grows beyond `cap` + 1 bytes, neither
+// in length nor in capacity, so a hostile stream cannot make it allocate more.
+InflateOutcome inflate_buffer(std::span<const std::uint8_t> input, DeflateWrapper wrapper, std::uint64_t cap,
+                              std::vector<std::uint8_t>& out);
+
+// DEFLATE compression at `level` 0 to 9. Fails only for a level outside that
+// range or when zlib itself fails ("deflate compression failed: {}").
+Result<std::vector<std::uint8_t>> deflate_raw(std::span<const std::uint8_t> bytes, int level);
+Result<std::vector<std::uint8_t>> deflate_zlib(std::span<const std::uint8_t> bytes, int level);
+
+}  // namespace zarn::core

@@ -1,0 +1,150 @@
+#include "core/src/inflate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zarn::core {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// Bytes that compress poorly, so the compressed form spans several input pieces.
+Bytes noise(std::size_t length) {
+    Bytes out(length);
+    std::uint32_t state = 12345;
+    for (auto& byte : out) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return out;
+}
+
+Bytes compress(const Bytes& plain, DeflateWrapper wrapper, int level = 6) {
+    auto packed = wrapper == DeflateWrapper::Zlib ? deflate_zlib(plain, level) : deflate_raw(plain, level);
+    EXPECT_TRUE(packed.ok());
+    return packed.ok() ? std::move(packed).value() : Bytes{};
+}
+
+TEST(Inflate, RoundTripsBothWrappers) {
+    struct Case {
+        const char* name;
+        Bytes plain;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"text", bytes_of("hello, hello, hello")},
+        {"several pieces", noise(200'000)},  // > 64 KiB out and > 32 KiB in
+    };
+    for (auto wrapper : {DeflateWrapper::Zlib, DeflateWrapper::Raw}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Bytes out{9, 9, 9};  // emptied first
+            auto outcome = inflate_buffer(compress(c.plain, wrapper), wrapper, 1 << 20, out);
+            EXPECT_EQ(outcome.end, InflateEnd::Finished);
+            EXPECT_FALSE(outcome.checksum_ignored);
+            EXPECT_EQ(out, c.plain);
+        }
+    }
+}
+
+TEST(Inflate, OutputCapIsExactAndBoundsTheAllocation) {
+    const Bytes plain(1000, 'x');
+    const Bytes packed = compress(plain, DeflateWrapper::Zlib);
+    struct Case {
+        std::uint64_t cap;
+        InflateEnd end;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {1000, InflateEnd::Finished, 1000}, {999, InflateEnd::OutputLimit, 1000}, {0, InflateEnd::OutputLimit, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cap);
+        Bytes out;
+        auto outcome = inflate_buffer(packed, DeflateWrapper::Zlib, c.cap, out);
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_EQ(out.size(), c.length);
+        EXPECT_LE(out.capacity(), c.cap + 1);
+    }
+}
+
+TEST(Inflate, BombStopsAtTheCap) {
+    const Bytes packed = compress(Bytes(64 << 20, 0), DeflateWrapper::Zlib, 1);
+    Bytes out;
+    auto outcome = inflate_buffer(packed, DeflateWrapper::Zlib, 1 << 20, out);
+    EXPECT_EQ(outcome.end, InflateEnd::OutputLimit);
+    EXPECT_EQ(out.size(), (1u << 20) + 1);
+    EXPECT_LE(out.capacity(), (1u << 20) + 1);
+}
+
+TEST(Inflate, DamagedStreamsKeepWhatCameBefore) {
+    const Bytes plain = noise(100'000);
+    Bytes zlib = compress(plain, DeflateWrapper::Zlib);
+
+    Bytes truncated(zlib.begin(), zlib.begin() + zlib.size() / 2);
+    Bytes out;
+    EXPECT_EQ(inflate_buffer(truncated, DeflateWrapper::Zlib, 1 << 20, out).end, InflateEnd::Truncated);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), plain.begin()));
+
+    // A stored block "abc" that is not the last, then a block of the reserved type 3.
+    const Bytes bad_block = {0x00, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c', 0x07};
+    auto outcome = inflate_buffer(bad_block, DeflateWrapper::Raw, 1 << 20, out);
+    EXPECT_EQ(outcome.end, InflateEnd::DataError);
+    EXPECT_EQ(outcome.message, "invalid block type");
+    EXPECT_EQ(out, bytes_of("abc"));
+
+    outcome = inflate_buffer(compress(plain, DeflateWrapper::Raw), DeflateWrapper::Zlib, 1 << 20, out);
+    EXPECT_EQ(outcome.end, InflateEnd::DataError);
+    EXPECT_EQ(outcome.message, "incorrect header check");
+}
+
+TEST(Inflate, WrongChecksumKeepsTheCompleteOutput) {
+    const Bytes plain = noise(100'000);
+    Bytes zlib = compress(plain, DeflateWrapper::Zlib);
+    zlib.back() ^= 0xFF;
+    Bytes out;
+    auto outcome = inflate_buffer(zlib, DeflateWrapper::Zlib, 1 << 20, out);
+    EXPECT_EQ(outcome.end, InflateEnd::Finished);
+    EXPECT_TRUE(outcome.checksum_ignored);
+    EXPECT_EQ(out, plain);
+}
+
+TEST(Inflate, StreamsByteByByteAndIgnoresTrailingBytes) {
+    const Bytes plain = bytes_of("streamed one byte at a time, streamed one byte at a time");
+    Bytes packed = compress(plain, DeflateWrapper::Zlib);
+    packed.push_back('\n');  // bytes after the end of the stream
+    Inflater inflater(DeflateWrapper::Zlib);
+    Bytes out;
+    std::uint8_t piece[7];
+    std::size_t position = 0;
+    InflateStatus status = InflateStatus::NeedsInput;
+    while (status != InflateStatus::Finished && status != InflateStatus::DataError && position < packed.size()) {
+        auto step = inflater.inflate(std::span(packed).subspan(position, 1), piece);
+        position += step.consumed;
+        out.insert(out.end(), piece, piece + step.produced);
+        status = step.status;
+    }
+    EXPECT_EQ(status, InflateStatus::Finished);
+    EXPECT_EQ(out, plain);
+    EXPECT_EQ(position, packed.size() - 1);
+    EXPECT_EQ(inflater.inflate(std::span(packed).subspan(position), piece).status, InflateStatus::Finished);
+}
+
+TEST(Deflate, RejectsLevelsOutsideTheRange) {
+    for (int level : {-1, 10}) {
+        auto packed = deflate_raw(bytes_of("x"), level);
+        ASSERT_FALSE(packed.ok());
+        EXPECT_EQ(packed.error().message(), level < 0 ? "deflate compression failed: level -1 outside 0 to 9"
+                                                      : "deflate compression failed: level 10 outside 0 to 9");
+    }
+}
+
+}  // namespace
+}  // namespace zarn::core

@@ -1,0 +1,17 @@
+// ASCIIHexDecode: pairs of hexadecimal digits, ended by ">" (or the end of
+// the data).
+#pragma once
+
+#include "pdf/src/object/filters/filter_warnings.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zarn::pdf {
+
+// Never fails: each byte that is no hex digit, white space or ">" is skipped
+// with a DecodeError warning; an odd final digit gets a zero low half.
+std::vector<std::uint8_t> decode_ascii_hex(std::span<const std::uint8_t> input, FilterWarnings& warnings);
+
+}  // namespace zarn::pdf

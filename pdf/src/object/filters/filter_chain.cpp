@@ -1,0 +1,118 @@
+#include "pdf/src/object/filters/filter_chain.h"
+
+#include "core/src/format.h"
+#include "core/src/unicode.h"
+#include "pdf/src/object/filters/ascii85.h"
+#include "pdf/src/object/filters/ascii_hex.h"
+#include "pdf/src/object/filters/buffer_pool.h"
+#include "pdf/src/object/filters/filter_kind.h"
+#include "pdf/src/object/filters/flate.h"
+#include "pdf/src/object/filters/lzw.h"
+#include "pdf/src/object/filters/run_length.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace zarn::pdf {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Name bytes may be anything; messages carry them as UTF-8 with each
+// ill-formed sequence replaced.
+std::string readable_name(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    std::size_t position = 0;
+    while (position < name.size()) {
+        std::size_t start = position;
+        char32_t c = core::next_code_point(name, position);
+        if (c == 0xFFFD && name.substr(start, position - start) != "\xEF\xBF\xBD")
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(name.substr(start, position - start));
+    }
+    return out;
+}
+
+core::Result<Bytes, FilterError> run_step(FilterKind kind, std::string_view name, std::span<const std::uint8_t> input,
+                                          Bytes&& owned, const FilterParams& params, const StreamLimits& limits,
+                                          FilterWarnings& warnings, BilevelDecoders* bilevel) {
+    // The steps that hand their input on need it as a buffer of their own;
+    // the first step reads the caller's bytes and copies only then.
+    auto take_input = [&]() -> Bytes {
+        if (owned.empty() && !input.empty())
+            return Bytes(input.begin(), input.end());
+        return std::move(owned);
+    };
+    switch (kind) {
+        case FilterKind::Flate:
+            return decode_flate(input, params, limits, warnings);
+        case FilterKind::Lzw:
+            return decode_lzw(input, params, limits, warnings);
+        case FilterKind::Ascii85:
+            return decode_ascii85(input, warnings);
+        case FilterKind::AsciiHex:
+            return decode_ascii_hex(input, warnings);
+        case FilterKind::RunLength:
+            return decode_run_length(input, limits, warnings);
+        case FilterKind::Ccitt:
+            return decode_ccitt_step(take_input(), params, limits, warnings, bilevel);
+        case FilterKind::Jbig2:
+            return decode_jbig2_step(take_input(), params, limits, warnings, bilevel);
+        case FilterKind::Dct:
+        case FilterKind::Jpx:
+            warnings.warning(
+                FilterWarningKind::UnsupportedFilter,
+                core::format("image filter {} not decoded, passing through raw data", readable_name(name)));
+            return take_input();
+    }
+    return take_input();
+}
+
+}  // namespace
+
+core::Result<Bytes, FilterError> decode_filter_chain(std::span<const std::uint8_t> raw,
+                                                     std::span<const FilterStep> steps, const StreamLimits& limits,
+                                                     FilterWarnings& warnings, BilevelDecoders* bilevel) {
+    if (steps.empty())
+        return Bytes(raw.begin(), raw.end());
+    if (steps.size() > max_filter_chain_depth) {
+        warnings.warning(
+            FilterWarningKind::InvalidState,
+            core::format("filter chain depth {} exceeds limit {}, truncating", steps.size(), max_filter_chain_depth));
+        steps = steps.first(max_filter_chain_depth);
+    }
+
+    // `current` views the step's input: the caller's bytes for the first step,
+    // then `buffer`, the previous step's output.
+    Bytes buffer;
+    std::span<const std::uint8_t> current = raw;
+    for (const FilterStep& step : steps) {
+        auto kind = filter_from_name(step.name);
+        if (!kind) {
+            std::string name = readable_name(step.name);
+            return FilterError::data(core::format("unsupported stream filter: {}", name))
+                .with_context(core::format("applying filter /{}", name));
+        }
+        auto output = run_step(*kind, step.name, current, std::move(buffer), step.params, limits, warnings, bilevel);
+        if (!output.ok())
+            return std::move(output).error().with_context(
+                core::format("applying filter /{}", readable_name(step.name)));
+        // A step that handed its input on has emptied `buffer`; otherwise the
+        // spent input is recycled.
+        return_flate_buffer(std::move(buffer));
+        buffer = std::move(output).value();
+        current = buffer;
+    }
+
+    if (buffer.size() > limits.ratio_check_threshold) {
+        std::uint64_t ratio = buffer.size() / std::max<std::uint64_t>(raw.size(), 1);
+        if (ratio > limits.max_decompression_ratio)
+            return FilterError::ratio_limit(ratio, limits.max_decompression_ratio);
+    }
+    return buffer;
+}
+
+}  // namespace zarn::pdf

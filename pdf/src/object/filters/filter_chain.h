@@ -1,0 +1,38 @@
+// The stream filter chain: runs a stream's bytes through its filters in order
+// and enforces the decompression limits on the result.
+#pragma once
+
+#include "core/src/result.h"
+#include "pdf/src/object/filters/bilevel.h"
+#include "pdf/src/object/filters/filter_error.h"
+#include "pdf/src/object/filters/filter_params.h"
+#include "pdf/src/object/filters/filter_warnings.h"
+#include "pdf/src/object/filters/stream_limits.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zarn::pdf {
+
+// Filters a chain runs at most; a longer list is cut with a warning.
+inline constexpr std::size_t max_filter_chain_depth = 16;
+
+// Decodes `raw` (already decrypted) through `steps`. No steps gives a copy of
+// `raw`, with no limit checked.
+//
+// Warns (InvalidState) and runs the first 16 steps of a longer list. Image
+// filters (DCTDecode, JPXDecode) pass their input on with an UnsupportedFilter
+// warning, and so do failed bi-level decodes. Fails, under the context
+// "applying filter /{name}", on an unknown filter name ("unsupported stream
+// filter: {}"), a step's own error or its size limit; and without context when
+// an output above ratio_check_threshold holds more than max_decompression_ratio
+// bytes per raw byte.
+core::Result<std::vector<std::uint8_t>, FilterError> decode_filter_chain(std::span<const std::uint8_t> raw,
+                                                                         std::span<const FilterStep> steps,
+                                                                         const StreamLimits& limits,
+                                                                         FilterWarnings& warnings,
+                                                                         BilevelDecoders* bilevel = nullptr);
+
+}  // namespace zarn::pdf

@@ -1,0 +1,399 @@
+#include "pdf/src/parse/object_parser.h"
+
+#include "core/src/checked.h"
+#include "core/src/format.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+namespace zarn::pdf {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+inline int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Dictionaries longer than this get a key index while they are parsed, so a
+// hostile dictionary of a million keys costs linear time, not quadratic.
+constexpr std::size_t indexed_dictionary_size = 32;
+
+}  // namespace
+
+std::string decode_name(std::string_view raw) {
+    if (raw.find('#') == std::string_view::npos)
+        return std::string(raw);
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '#' && raw.size() - i > 2) {
+            int high = hex_value(raw[i + 1]);
+            int low = hex_value(raw[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += char(high << 4 | low);
+                i += 2;
+                continue;
+            }
+        }
+        out += raw[i];
+    }
+    return out;
+}
+
+std::string decode_literal_string(std::string_view raw) {
+    if (raw.find('\\') == std::string_view::npos)
+        return std::string(raw);
+    std::string out;
+    out.reserve(raw.size());
+    const char* p = raw.data();
+    const char* end = p + raw.size();
+    while (p < end) {
+        char c = *p++;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (p == end) {
+            out += '\\';
+            break;
+        }
+        char e = *p++;
+        switch (e) {
+        case '\n':
+            break;
+        case '\r':
+            if (p < end && *p == '\n')
+                ++p;
+            break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        default:
+            if (e >= '0' && e <= '7') {
+                unsigned value = unsigned(e - '0');
+                for (int more = 0; more < 2 && p < end && *p >= '0' && *p <= '7'; ++more)
+                    value = value * 8 + unsigned(*p++ - '0');
+                out += char(value & 0xFF);  // "\777" wraps to FF
+            } else {
+                // "(", ")", a backslash, or any other byte: the byte itself.
+                out += e;
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+std::string decode_hex_string(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size() / 2 + 1);
+    int high = -1;
+    for (char c : raw) {
+        int digit = hex_value(c);
+        if (digit < 0)
+            continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            out += char(high << 4 | digit);
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        out += char(high << 4);
+    return out;
+}
+
+PdfObjectParser::PdfObjectParser(std::span<const std::uint8_t> input, std::shared_ptr<PdfDiagnosticsSink> sink)
+    : m_lexer(input, std::move(sink)) {}
+
+PdfObjectParser::PdfObjectParser(std::string_view input, std::shared_ptr<PdfDiagnosticsSink> sink)
+    : m_lexer(input, std::move(sink)) {}
+
+PdfObjectParser new_object_parser(std::span<const std::uint8_t> input) {
+    return PdfObjectParser(input, null_pdf_diagnostics());
+}
+
+void PdfObjectParser::warn(std::uint64_t offset, PdfWarningKind kind, std::string message) {
+    if (const auto& sink = m_lexer.sink())
+        sink->warning(pdf_warning_at(offset, kind, std::move(message)));
+}
+
+Token PdfObjectParser::read() {
+    std::uint64_t start = m_lexer.position();
+    for (const auto& cached : m_cache) {
+        if (cached.start == start) {
+            m_lexer.set_position(cached.end);
+            return cached.token;
+        }
+    }
+    std::uint64_t warnings = m_lexer.warning_count();
+    Token token = m_lexer.next_token();
+    if (m_lexer.warning_count() == warnings) {
+        m_cache[m_cache_next] = CachedToken{start, m_lexer.position(), token};
+        m_cache_next = (m_cache_next + 1) % m_cache.size();
+    }
+    return token;
+}
+
+Token PdfObjectParser::peek() {
+    std::uint64_t start = m_lexer.position();
+    Token token = read();
+    m_lexer.set_position(start);
+    return token;
+}
+
+core::Result<PdfObject, PdfError> PdfObjectParser::parse_object() {
+    std::uint64_t start = position();
+    Token token = read();
+    using Parsed = core::Result<PdfObject, PdfError>;
+    auto unexpected = [&](const Token& t) -> Parsed {
+        return PdfError::parse(start, "object", "unexpected token: " + token_debug(t));
+    };
+    return std::visit(
+        Overloaded{
+            [&](const token::Integer& n) -> Parsed {
+                std::uint64_t after = position();
+                Token generation = read();
+                if (const auto* g = std::get_if<token::Integer>(&generation.value)) {
+                    if (read().is<token::R>()) {
+                        if (n.value >= 0 && n.value <= 4'294'967'295 && g->value >= 0 && g->value <= 65'535)
+                            return PdfObject(ObjRef{std::uint32_t(n.value), std::uint16_t(g->value)});
+                        warn(start, PdfWarningKind::UnexpectedToken,
+                             core::format("reference {} {} R has out-of-range values, treating as null", n.value,
+                                          g->value));
+                        return PdfObject(PdfNull{});
+                    }
+                }
+                set_position(after);
+                return PdfObject(PdfInteger{n.value});
+            },
+            [&](const token::Real& r) -> Parsed { return PdfObject(PdfReal{r.value}); },
+            [&](const token::True&) -> Parsed { return PdfObject(PdfBoolean{true}); },
+            [&](const token::False&) -> Parsed { return PdfObject(PdfBoolean{false}); },
+            [&](const token::Null&) -> Parsed { return PdfObject(PdfNull{}); },
+            [&](const token::Name& n) -> Parsed { return PdfObject(PdfName{decode_name(n.bytes)}); },
+            [&](const token::LiteralString& s) -> Parsed {
+                return PdfObject(PdfString{decode_literal_string(s.bytes)});
+            },
+            [&](const token::HexString& s) -> Parsed { return PdfObject(PdfString{decode_hex_string(s.bytes)}); },
+            [&](const token::ArrayStart&) -> Parsed { return parse_array(); },
+            [&](const token::DictStart&) -> Parsed { return parse_nested_dictionary(); },
+            [&](const token::Keyword& k) -> Parsed {
+                warn(start, PdfWarningKind::UnknownKeyword,
+                     core::format("unknown keyword '{}' in object context", k.bytes));
+                return PdfError::parse(start, "object", core::format("unexpected keyword: {}", k.bytes));
+            },
+            [&](const token::Eof&) -> Parsed { return PdfError::parse(start, "object", "end of input"); },
+            [&](const token::Error& e) -> Parsed {
+                std::string text = lex_error_text(e.error);
+                warn(start, PdfWarningKind::MalformedToken,
+                     core::format("lexer error while parsing object: {}", text));
+                return PdfError::parse(start, "object", "lexer error: " + text);
+            },
+            // Structure keywords and closing brackets cannot start an object.
+            [&](const token::Obj&) -> Parsed { return unexpected(token); },
+            [&](const token::EndObj&) -> Parsed { return unexpected(token); },
+            [&](const token::Stream&) -> Parsed { return unexpected(token); },
+            [&](const token::EndStream&) -> Parsed { return unexpected(token); },
+            [&](const token::R&) -> Parsed { return unexpected(token); },
+            [&](const token::XRef&) -> Parsed { return unexpected(token); },
+            [&](const token::Trailer&) -> Parsed { return unexpected(token); },
+            [&](const token::StartXRef&) -> Parsed { return unexpected(token); },
+            [&](const token::ArrayEnd&) -> Parsed { return unexpected(token); },
+            [&](const token::DictEnd&) -> Parsed { return unexpected(token); },
+        },
+        token.value);
+}
+
+core::Result<PdfObject, PdfError> PdfObjectParser::parse_array() {
+    if (m_depth + 1 > max_object_depth)
+        return PdfError::resource_limit({RecursionDepth{max_object_depth}}).with_context("parsing array");
+    ++m_depth;
+    auto result = parse_array_members();
+    --m_depth;
+    if (!result.ok())
+        return std::move(result).error().with_context("parsing array");
+    return result;
+}
+
+core::Result<PdfObject, PdfError> PdfObjectParser::parse_array_members() {
+    PdfArray array;
+    for (;;) {
+        std::uint64_t member_start = position();
+        Token next = peek();
+        if (next.is<token::Error>()) {
+            // Already reported by the lexer; drop it and go on.
+            (void)read();
+            continue;
+        }
+        if (next.is<token::ArrayEnd>()) {
+            (void)read();
+            return PdfObject(std::move(array));
+        }
+        if (next.is<token::Eof>()) {
+            warn(member_start, PdfWarningKind::UnterminatedCollection, "unterminated array, returning partial result");
+            return PdfObject(std::move(array));
+        }
+        if (array.items.size() >= m_collection_limit)
+            return PdfError::resource_limit({CollectionSize{m_collection_limit}});
+        auto member = parse_object();
+        if (!member.ok())
+            return std::move(member).error().with_context("parsing array element");
+        array.items.push_back(std::move(member).value());
+    }
+}
+
+core::Result<PdfObject, PdfError> PdfObjectParser::parse_nested_dictionary() {
+    if (m_depth + 1 > max_object_depth)
+        return PdfError::resource_limit({RecursionDepth{max_object_depth}}).with_context("parsing dictionary");
+    ++m_depth;
+    auto result = parse_dictionary();
+    --m_depth;
+    if (!result.ok())
+        return std::move(result).error().with_context("parsing dictionary");
+    return result;
+}
+
+core::Result<PdfObject, PdfError> PdfObjectParser::parse_dictionary() {
+    PdfDictionary dict;
+    std::unordered_map<std::string, std::size_t> index;  // key -> entry, once the dictionary is long
+    for (;;) {
+        std::uint64_t entry_start = position();
+        Token next = peek();
+        if (next.is<token::Error>()) {
+            (void)read();
+            continue;
+        }
+        if (next.is<token::DictEnd>()) {
+            (void)read();
+            break;
+        }
+        if (next.is<token::Eof>()) {
+            warn(entry_start, PdfWarningKind::UnterminatedCollection,
+                 "unterminated dictionary, returning partial result");
+            break;
+        }
+        if (dict.entries.size() >= m_collection_limit)
+            return PdfError::resource_limit({CollectionSize{m_collection_limit}});
+        Token key_token = read();
+        const auto* key_name = std::get_if<token::Name>(&key_token.value);
+        if (!key_name) {
+            warn(entry_start, PdfWarningKind::UnexpectedToken,
+                 core::format("expected name key in dictionary, got {}, skipping", token_debug(key_token)));
+            continue;
+        }
+        std::string key = decode_name(key_name->bytes);
+        auto value = parse_object();
+        if (!value.ok())
+            return std::move(value).error().with_context("parsing dictionary value");
+
+        // Same rule as PdfDictionary::insert, without its linear scan once
+        // the dictionary is long.
+        if (dict.entries.size() < indexed_dictionary_size) {
+            dict.insert(std::move(key), std::move(value).value());
+            continue;
+        }
+        if (index.empty()) {
+            for (std::size_t i = 0; i < dict.entries.size(); ++i)
+                index.emplace(dict.entries[i].key, i);
+        }
+        auto [found, inserted] = index.emplace(key, dict.entries.size());
+        if (!inserted) {
+            dict.entries[found->second].value = std::move(value).value();
+            continue;
+        }
+        dict.entries.push_back(PdfDictionaryEntry{std::move(key), std::move(value).value()});
+    }
+
+    if (!peek().is<token::Stream>())
+        return PdfObject(std::move(dict));
+    (void)read();
+    return PdfObject(settle_stream(std::move(dict)));
+}
+
+PdfStream PdfObjectParser::settle_stream(PdfDictionary dict) {
+    std::string_view input = m_lexer.input();
+    std::uint64_t size = input.size();
+    // The data starts after one end-of-line marker; writers that put none
+    // there get their first byte kept.
+    std::uint64_t data = position();
+    if (data < size && input[data] == '\r') {
+        ++data;
+        if (data < size && input[data] == '\n')
+            ++data;
+    } else if (data < size && input[data] == '\n') {
+        ++data;
+    }
+
+    auto scan = [&]() {
+        m_lexer.set_position(data);
+        return m_lexer.find_endstream();
+    };
+
+    std::uint64_t length = 0;
+    const PdfObject* declared = dict.find("Length");
+    const auto* declared_integer = declared ? std::get_if<PdfInteger>(&declared->value) : nullptr;
+    if (declared_integer && declared_integer->value >= 0) {
+        auto stated = std::uint64_t(declared_integer->value);
+        bool confirmed = false;
+        // `stated` may be anything up to 2^63; compare with what is left
+        // rather than add, which could overflow.
+        if (stated <= size - data) {
+            std::uint64_t e = data + stated;
+            if (e < size && input[e] == '\r')
+                ++e;
+            if (e < size && input[e] == '\n')
+                ++e;
+            confirmed = size - e >= 9 && input.substr(e, 9) == "endstream";
+        }
+        if (confirmed) {
+            length = stated;
+        } else if (auto found = scan()) {
+            warn(data, PdfWarningKind::StreamLengthMismatch,
+                 core::format("stream /Length {} is incorrect, actual length is {} (found endstream by scanning)",
+                              stated, *found));
+            length = *found;
+        } else {
+            // No endstream to go by: trust the stated length, even past the
+            // end; readers of the data bound-check it.
+            length = stated;
+        }
+    } else {
+        // An indirect /Length cannot be resolved here: the parser has no
+        // access to other objects.
+        std::string_view description = declared ? "indirect reference (cannot resolve at parse time)" : "missing";
+        if (auto found = scan()) {
+            warn(data, PdfWarningKind::StreamLengthMismatch,
+                 core::format("stream /Length is {}, determined length {} by scanning for endstream", description,
+                              *found));
+            length = *found;
+        } else {
+            warn(data, PdfWarningKind::StreamLengthMismatch,
+                 core::format("stream /Length is {} and endstream not found, defaulting to 0", description));
+        }
+    }
+
+    // The position is clamped to the end of the input even when the length
+    // runs past it.
+    set_position(core::saturating_add(data, length));
+    if (peek().is<token::EndStream>())
+        (void)read();
+    return PdfStream{std::move(dict), data, length};
+}
+
+}  // namespace zarn::pdf

@@ -1,0 +1,261 @@
+#include "pdf/src/object/filters/filter_chain.h"
+
+#include "core/src/inflate.h"
+#include "pdf/src/object/filters/filter_kind.h"
+#include "pdf/tests/filters/filter_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace zarn::pdf {
+namespace {
+
+using test::Bytes;
+using test::bytes_of;
+using test::RecordingWarnings;
+
+FilterStep step(std::string name, FilterParams params = {}) {
+    return {std::move(name), std::move(params)};
+}
+
+std::string hex_of(const Bytes& bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t byte : bytes) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out + ">";
+}
+
+TEST(FilterKind, FullNamesAndAbbreviations) {
+    struct Case {
+        std::string_view name;
+        std::optional<FilterKind> kind;
+    };
+    const Case cases[] = {
+        {"FlateDecode", FilterKind::Flate},
+        {"Fl", FilterKind::Flate},
+        {"LZWDecode", FilterKind::Lzw},
+        {"LZW", FilterKind::Lzw},
+        {"ASCII85Decode", FilterKind::Ascii85},
+        {"A85", FilterKind::Ascii85},
+        {"ASCIIHexDecode", FilterKind::AsciiHex},
+        {"AHx", FilterKind::AsciiHex},
+        {"RunLengthDecode", FilterKind::RunLength},
+        {"RL", FilterKind::RunLength},
+        {"CCITTFaxDecode", FilterKind::Ccitt},
+        {"CCF", FilterKind::Ccitt},
+        {"JBIG2Decode", FilterKind::Jbig2},
+        {"DCTDecode", FilterKind::Dct},
+        {"DCT", FilterKind::Dct},
+        {"JPXDecode", FilterKind::Jpx},
+        {"Crypt", std::nullopt},
+        {"flatedecode", std::nullopt},
+        {"JPX", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(filter_from_name(c.name), c.kind);
+    }
+}
+
+TEST(FilterChain, NoFiltersKeepsTheBytesWhateverTheLimits) {
+    StreamLimits limits;
+    limits.max_decompressed_size = 1;
+    limits.ratio_check_threshold = 0;
+    limits.max_decompression_ratio = 0;
+    RecordingWarnings warnings;
+    auto out = decode_filter_chain(bytes_of("raw bytes"), {}, limits, warnings);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.value(), bytes_of("raw bytes"));
+}
+
+TEST(FilterChain, RunsStepsInOrder) {
+    const Bytes plain = bytes_of("q 1 0 0 1 0 0 cm Q");
+    const Bytes zlib = core::deflate_zlib(plain, 6).value();
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::vector<FilterStep> steps;
+        Bytes expected;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"hex then flate, mixed names", bytes_of(hex_of(zlib)), {step("AHx"), step("FlateDecode")}, plain, {}},
+        {"flate then image pass-through",
+         zlib,
+         {step("Fl"), step("DCTDecode")},
+         plain,
+         {"image filter DCTDecode not decoded, passing through raw data"}},
+        {"abbreviated image name",
+         plain,
+         {step("DCT")},
+         plain,
+         {"image filter DCT not decoded, passing through raw data"}},
+        {"filter after an image filter sees its data",
+         bytes_of("41>"),
+         {step("JPXDecode"), step("AHx")},
+         bytes_of("A"),
+         {"image filter JPXDecode not decoded, passing through raw data"}},
+        {"empty flate stream", {}, {step("FlateDecode")}, {}, {}},
+        {"failed bi-level decode passes through",
+         bytes_of("G4"),
+         {step("CCF")},
+         bytes_of("G4"),
+         {"CCITTFaxDecode: decoding failed, passing through raw data"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWarnings warnings;
+        auto out = decode_filter_chain(c.input, c.steps, StreamLimits{}, warnings);
+        ASSERT_TRUE(out.ok()) << out.error().message();
+        EXPECT_EQ(out.value(), c.expected);
+        EXPECT_EQ(warnings.messages(), c.warnings);
+        for (const auto& record : warnings.records)
+            EXPECT_EQ(record.first, FilterWarningKind::UnsupportedFilter);
+    }
+}
+
+TEST(FilterChain, PredictorFollowsItsOwnStep) {
+    FilterParams predicted;
+    predicted.predictor = 12;
+    predicted.columns = 4;
+    // Two PNG rows of type Sub: 1 1 1 1 -> 1 2 3 4.
+    const Bytes rows = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const Bytes decoded = {1, 2, 3, 4, 1, 2, 3, 4};
+    const Bytes lzw = test::lzw_codes({{256, 9}, {1, 9}, {258, 9}, {259, 9}, {260, 9}, {257, 9}});  // ten 0x01 bytes
+    const Bytes flate = core::deflate_zlib(lzw, 6).value();
+
+    RecordingWarnings warnings;
+    auto after_lzw = decode_filter_chain(flate, std::vector{step("FlateDecode"), step("LZWDecode", predicted)},
+                                         StreamLimits{}, warnings);
+    ASSERT_TRUE(after_lzw.ok());
+    EXPECT_EQ(after_lzw.value(), decoded);
+
+    // The same predictor on the Flate step runs on the LZW codes instead.
+    auto after_flate = decode_filter_chain(core::deflate_zlib(rows, 6).value(),
+                                           std::vector{step("FlateDecode", predicted)}, StreamLimits{}, warnings);
+    ASSERT_TRUE(after_flate.ok());
+    EXPECT_EQ(after_flate.value(), decoded);
+    EXPECT_TRUE(warnings.records.empty());
+}
+
+TEST(FilterChain, UnknownNamesFailUnderTheirContext) {
+    struct Case {
+        std::string name;
+        std::string message;
+        std::string context;
+    };
+    const Case cases[] = {
+        {"Crypt", "unsupported stream filter: Crypt", "applying filter /Crypt"},
+        {"flatedecode", "unsupported stream filter: flatedecode", "applying filter /flatedecode"},
+        {"X\xFFY", "unsupported stream filter: X\xEF\xBF\xBDY", "applying filter /X\xEF\xBF\xBDY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWarnings warnings;
+        auto out =
+            decode_filter_chain(bytes_of("41>"), std::vector{step("AHx"), step(c.name)}, StreamLimits{}, warnings);
+        ASSERT_FALSE(out.ok());
+        EXPECT_EQ(out.error().message(), c.message);
+        EXPECT_EQ(out.error().context, std::vector<std::string>{c.context});
+    }
+}
+
+TEST(FilterChain, StepErrorsGetTheFilterName) {
+    StreamLimits limits;
+    limits.max_decompressed_size = 10;
+    RecordingWarnings warnings;
+    auto out = decode_filter_chain(Bytes{0x81, 'x'}, std::vector{step("RL")}, limits, warnings);
+    ASSERT_FALSE(out.ok());
+    EXPECT_EQ(out.error().message(), "decompressed size limit (10 bytes) exceeded");
+    EXPECT_EQ(out.error().context, std::vector<std::string>{"applying filter /RL"});
+
+    FilterParams bad;
+    bad.predictor = 5;
+    out = decode_filter_chain(core::deflate_zlib(Bytes{1}, 6).value(), std::vector{step("Fl", bad)}, StreamLimits{},
+                              warnings);
+    ASSERT_FALSE(out.ok());
+    EXPECT_EQ(out.error().context, (std::vector<std::string>{"applying predictor", "applying filter /Fl"}));
+}
+
+TEST(FilterChain, LongChainsAreCutAtSixteen) {
+    // Seventeen hex passes over data encoded sixteen times: the last is dropped.
+    Bytes data = bytes_of("ok");
+    for (int i = 0; i < 16; ++i)
+        data = bytes_of(hex_of(data));
+    for (const char* seventeenth : {"AHx", "NoSuchFilter"}) {
+        SCOPED_TRACE(seventeenth);
+        std::vector<FilterStep> steps(16, step("ASCIIHexDecode"));
+        steps.push_back(step(seventeenth));
+        RecordingWarnings warnings;
+        auto out = decode_filter_chain(data, steps, StreamLimits{}, warnings);
+        ASSERT_TRUE(out.ok());
+        EXPECT_EQ(out.value(), bytes_of("ok"));
+        ASSERT_EQ(warnings.records.size(), 1u);
+        EXPECT_EQ(warnings.records[0].first, FilterWarningKind::InvalidState);
+        EXPECT_EQ(warnings.records[0].second, "filter chain depth 17 exceeds limit 16, truncating");
+    }
+}
+
+// A decoder that answers every JBIG2 stream with an image of a set size, to
+// give the ratio check outputs that no real filter makes from one byte.
+struct SizedImages final : BilevelDecoders {
+    std::size_t size = 0;
+    std::optional<Bytes> decode_ccitt(std::span<const std::uint8_t>, std::uint32_t, std::uint32_t, std::int64_t,
+                                      bool) override {
+        return std::nullopt;
+    }
+    core::Result<std::optional<Bytes>, FilterError> decode_jbig2(std::span<const std::uint8_t>,
+                                                                 std::optional<std::span<const std::uint8_t>>,
+                                                                 const StreamLimits&) override {
+        return std::optional<Bytes>(Bytes(size, 0));
+    }
+};
+
+TEST(FilterChain, RatioIsCheckedOnlyAboveTheThreshold) {
+    struct Case {
+        std::size_t raw_length;
+        std::size_t output_length;
+        std::optional<std::uint64_t> failing_ratio;
+    };
+    const Case cases[] = {
+        {1, 10'485'760, std::nullopt},                                     // at the threshold: not checked
+        {1, 10'485'761, 10'485'761},         {0, 10'485'761, 10'485'761},  // an empty input counts as one byte
+        {104'858, 10'485'761, std::nullopt},                               // ratio 100
+        {102'400, 20'971'520, 204},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output_length);
+        SizedImages images;
+        images.size = c.output_length;
+        RecordingWarnings warnings;
+        auto out = decode_filter_chain(Bytes(c.raw_length, 0), std::vector{step("JBIG2Decode")}, StreamLimits{},
+                                       warnings, &images);
+        if (!c.failing_ratio) {
+            ASSERT_TRUE(out.ok());
+            EXPECT_EQ(out.value().size(), c.output_length);
+            continue;
+        }
+        ASSERT_FALSE(out.ok());
+        EXPECT_EQ(out.error(), FilterError::ratio_limit(*c.failing_ratio, 100));
+        EXPECT_EQ(out.error().message(),
+                  "decompression ratio " + std::to_string(*c.failing_ratio) + ":1 exceeds limit 100:1");
+    }
+}
+
+TEST(FilterChain, FlateRatioAboveTheLimitFails) {
+    // 20 MiB of zeros from 100 KiB of raw bytes (the stream, padded after its end).
+    Bytes raw = core::deflate_zlib(Bytes(20'971'520, 0), 9).value();
+    ASSERT_LT(raw.size(), 102'400u);
+    raw.resize(102'400, 0);
+    RecordingWarnings warnings;
+    auto out = decode_filter_chain(raw, std::vector{step("FlateDecode")}, StreamLimits{}, warnings);
+    ASSERT_FALSE(out.ok());
+    EXPECT_EQ(out.error().message(), "decompression ratio 204:1 exceeds limit 100:1");
+    EXPECT_TRUE(out.error().context.empty());
+}
+
+}  // namespace
+}  // namespace zarn::pdf

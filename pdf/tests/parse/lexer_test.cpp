@@ -1,0 +1,241 @@
+#include "pdf/src/parse/lexer.h"
+
+#include "pdf/tests/support/recording_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using namespace std::literals;
+using testing::ExpectedWarning;
+using testing::RecordingSink;
+using Kind = PdfWarningKind;
+
+struct Lexed {
+    std::string tokens;  // debug forms joined by " ", Eof left out
+    std::vector<PdfWarning> warnings;
+};
+
+Lexed lex_all(std::string_view input) {
+    auto sink = std::make_shared<RecordingSink>();
+    PdfLexer lexer(input, sink);
+    Lexed out;
+    // Each call consumes a byte or returns Eof; the bound catches a lexer
+    // that stops making progress.
+    for (std::size_t calls = 0; calls <= input.size() + 1; ++calls) {
+        std::uint64_t before = lexer.position();
+        Token token = lexer.next_token();
+        if (token.is<token::Eof>()) {
+            EXPECT_EQ(lexer.position(), input.size());
+            break;
+        }
+        EXPECT_GT(lexer.position(), before) << token_debug(token);
+        if (!out.tokens.empty())
+            out.tokens += ' ';
+        out.tokens += token_debug(token);
+    }
+    out.warnings = std::move(sink->records);
+    return out;
+}
+
+struct Case {
+    std::string input;
+    std::string tokens;
+    std::vector<ExpectedWarning> warnings = {};
+};
+
+void run(const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Lexed lexed = lex_all(c.input);
+        EXPECT_EQ(lexed.tokens, c.tokens);
+        EXPECT_EQ(lexed.warnings, testing::expected_records(c.warnings)) << testing::describe(lexed.warnings);
+    }
+}
+
+TEST(PdfLexer, DelimitersAndKeywords) {
+    run({
+        {"<<", "DictStart"},
+        {">>", "DictEnd"},
+        {"[ ] << >>", "ArrayStart ArrayEnd DictStart DictEnd"},
+        {"obj endobj stream endstream R xref trailer startxref",
+         "Obj EndObj Stream EndStream R XRef Trailer StartXRef"},
+        {"true false null", "True False Null"},
+        {"TRUE Obj", "Keyword([84, 82, 85, 69]) Keyword([79, 98, 106])"},
+        {"T* B* W* b* f*", "Keyword([84, 42]) Keyword([66, 42]) Keyword([87, 42]) Keyword([98, 42]) "
+                           "Keyword([102, 42])"},
+        {"d0", "Keyword([100]) Integer(0)"},
+        {"\"'", "Keyword([34]) Keyword([39])"},
+        {"BT/F1 12 Tf", "Keyword([66, 84]) Name([70, 49]) Integer(12) Keyword([84, 102])"},
+    });
+}
+
+TEST(PdfLexer, WhiteSpaceAndComments) {
+    run({
+        {"\x00\t\n\f\r 1"s, "Integer(1)"},
+        {"% note\r\n5", "Integer(5)"},
+        {"% note\r5", "Integer(5)"},
+        {"%a\n%b\n7 %tail", "Integer(7)"},
+        {"% runs to the end", ""},
+        // Vertical tab is not white space: it is a garbage byte.
+        {"\v1", "Error(GarbageBytes { offset: 0, length: 1 }) Integer(1)",
+         {{0, Kind::GarbageBytes, "skipped 1 garbage byte(s), resynchronizing"}}},
+    });
+}
+
+TEST(PdfLexer, Numbers) {
+    run({
+        {"0 +17 -98 34.5 -3.62 +123.6 4. -.002 .5", "Integer(0) Integer(17) Integer(-98) Real(34.5) Real(-3.62) "
+                                                     "Real(123.6) Real(4.0) Real(-0.002) Real(0.5)"},
+        {"9223372036854775807", "Integer(9223372036854775807)"},
+        {"-9223372036854775808", "Integer(-9223372036854775808)"},
+        {"000000000000000000000042", "Integer(42)"},
+        {"9223372036854775808", "Real(9.223372036854776e18)",
+         {{0, Kind::MalformedToken, "integer overflow, treating as real: 9223372036854775808"}}},
+        {"1.2.3", "Real(1.2) Real(0.3)"},
+        {"-", "Error(MalformedNumber)", {{0, Kind::MalformedToken, "malformed number token"}}},
+        {"--5", "Error(MalformedNumber) Integer(-5)", {{0, Kind::MalformedToken, "malformed number token"}}},
+        {"+. x", "Error(MalformedNumber) Keyword([120])", {{0, Kind::MalformedToken, "malformed number token"}}},
+        {"1" + std::string(400, '0') + ".5", "Error(MalformedNumber)",
+         {{0, Kind::MalformedToken, "unparseable real number: 1" + std::string(400, '0') + ".5"}}},
+        {"1" + std::string(400, '0'), "Error(MalformedNumber)",
+         {{0, Kind::MalformedToken, "unparseable number: 1" + std::string(400, '0')}}},
+    });
+}
+
+TEST(PdfLexer, Names) {
+    run({
+        {"/Type/Page", "Name([84, 121, 112, 101]) Name([80, 97, 103, 101])"},
+        {"/ 1", "Name([]) Integer(1)"},
+        {"/A#20B", "Name([65, 35, 50, 48, 66])"},
+        {"/a(b", "Name([97]) LiteralString([98])", {{2, Kind::MalformedString, "unterminated literal string"}}},
+        {"/", "Name([])"},
+    });
+}
+
+TEST(PdfLexer, LiteralStrings) {
+    run({
+        {"(a(b)c)", "LiteralString([97, 40, 98, 41, 99])"},
+        {"(a\\)b)", "LiteralString([97, 92, 41, 98])"},
+        {"()", "LiteralString([])"},
+        {"(ab", "LiteralString([97, 98])", {{0, Kind::MalformedString, "unterminated literal string"}}},
+        {"x (ab\\", "Keyword([120]) LiteralString([97, 98, 92])",
+         {{2, Kind::MalformedString, "unterminated literal string (EOF after backslash)"}}},
+    });
+}
+
+TEST(PdfLexer, LiteralStringNestingIsCutAt256) {
+    std::string input = std::string(257, '(') + "1";
+    Lexed lexed = lex_all(input);
+    std::string content = "LiteralString([40";
+    for (int i = 1; i < 256; ++i)
+        content += ", 40";
+    EXPECT_EQ(lexed.tokens, content + "]) Integer(1)");
+    EXPECT_EQ(lexed.warnings, testing::expected_records({{0, Kind::MalformedString,
+                                                          "literal string nesting depth exceeded 256 (truncated)"}}));
+
+    // 256 levels are still fine.
+    std::string deepest = std::string(256, '(') + std::string(256, ')');
+    Lexed fine = lex_all(deepest);
+    EXPECT_TRUE(fine.warnings.empty());
+    EXPECT_EQ(fine.tokens.rfind("LiteralString(", 0), 0u);
+}
+
+TEST(PdfLexer, HexStrings) {
+    run({
+        {"<>", "HexString([])"},
+        {"<4E 6f>", "HexString([52, 69, 32, 54, 102])"},
+        {"<", "HexString([])", {{1, Kind::MalformedString, "unterminated hex string"}}},
+        {"<4Z1>", "HexString([52, 90, 49])",
+         {{2, Kind::MalformedString, "non-hex character 0x5A in hex string, skipping"}}},
+        {"<12", "HexString([49, 50])", {{1, Kind::MalformedString, "unterminated hex string"}}},
+    });
+}
+
+TEST(PdfLexer, GarbageResynchronises) {
+    run({
+        {"~~~ 1", "Error(GarbageBytes { offset: 0, length: 3 }) Integer(1)",
+         {{0, Kind::GarbageBytes, "skipped 3 garbage byte(s), resynchronizing"}}},
+        {"Tj*", "Keyword([84, 106]) Error(GarbageBytes { offset: 2, length: 1 })",
+         {{2, Kind::GarbageBytes, "skipped 1 garbage byte(s), resynchronizing"}}},
+        {"\x80\"\x81x", "Error(GarbageBytes { offset: 0, length: 3 }) Keyword([120])",
+         {{0, Kind::GarbageBytes, "skipped 3 garbage byte(s), resynchronizing"}}},
+        {") }", "Error(GarbageBytes { offset: 0, length: 1 }) Error(GarbageBytes { offset: 2, length: 1 })",
+         {{0, Kind::GarbageBytes, "skipped 1 garbage byte(s), resynchronizing"},
+          {2, Kind::GarbageBytes, "skipped 1 garbage byte(s), resynchronizing"}}},
+        {"1 > 2", "Integer(1) Error(UnexpectedByte(62)) Integer(2)",
+         {{2, Kind::GarbageBytes, "unexpected '>' outside of hex string"}}},
+    });
+}
+
+TEST(PdfLexer, EofRepeatsAndPositionIsClamped) {
+    PdfLexer lexer("1"sv, nullptr);
+    EXPECT_EQ(lexer.next_token(), Token{token::Integer{1}});
+    EXPECT_TRUE(lexer.next_token().is<token::Eof>());
+    EXPECT_TRUE(lexer.next_token().is<token::Eof>());
+    lexer.set_position(UINT64_MAX);
+    EXPECT_EQ(lexer.position(), 1u);
+}
+
+TEST(PdfLexer, TokenEquality) {
+    EXPECT_EQ(Token{token::Real{0.0}}, Token{token::Real{-0.0}});
+    EXPECT_NE(Token{token::Real{std::nan("")}}, Token{token::Real{std::nan("")}});
+    EXPECT_NE(Token{token::Integer{1}}, Token{token::Real{1.0}});
+    EXPECT_EQ(Token{token::Name{"ab"}}, Token{token::Name{std::string("ab")}});
+    EXPECT_NE((Token{token::Error{{lex::GarbageBytes{1, 2}}}}), (Token{token::Error{{lex::GarbageBytes{1, 3}}}}));
+}
+
+TEST(LexError, DisplayText) {
+    const struct {
+        LexError error;
+        std::string text;
+    } cases[] = {
+        {{lex::UnexpectedEof{}}, "unexpected end of input"},
+        {{lex::UnexpectedByte{0x3E}}, "unexpected byte 0x3E"},
+        {{lex::InvalidEscape{'q'}}, "invalid escape sequence \\q"},
+        {{lex::MalformedHexString{}}, "malformed hex string"},
+        {{lex::MalformedNumber{}}, "malformed number"},
+        {{lex::MalformedName{}}, "malformed name"},
+        {{lex::GarbageBytes{5, 2}}, "garbage bytes at offset 5, length 2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lex_error_text(c.error), c.text);
+}
+
+TEST(PdfLexer, FindEndstream) {
+    const struct {
+        std::string input;
+        std::uint64_t position;
+        std::optional<std::uint64_t> length;
+    } cases[] = {
+        {"abc\r\nendstream", 0, 3},
+        {"abc\nendstream", 0, 3},
+        {"abc\rendstream", 0, 3},
+        {"abc endstream", 0, 4},
+        {"abcendstreamx", 0, std::nullopt},
+        {"abcendstreamx endstream/", 0, 14},
+        {"endstream", 0, 0},
+        {"\nendstream", 0, 0},
+        {"\r\nendstream", 0, 0},
+        {"endstrea", 0, std::nullopt},
+        {"xx abc\nendstream", 3, 3},  // measured from the position
+        {"abc\nendstream", 5, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        PdfLexer lexer(c.input, nullptr);
+        lexer.set_position(c.position);
+        EXPECT_EQ(lexer.find_endstream(), c.length);
+        EXPECT_EQ(lexer.position(), c.position);
+    }
+}
+
+}  // namespace
+}  // namespace zarn::pdf
