@@ -60,6 +60,23 @@ char32_t next_code_point(std::string_view text, std::size_t& position) {
     return c;
 }
 
+std::string to_valid_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t position = 0;
+    while (position < bytes.size()) {
+        std::size_t start = position;
+        char32_t c = next_code_point(bytes, position);
+        std::string_view sequence = bytes.substr(start, position - start);
+        // A U+FFFD that the input itself held stays as it was written.
+        if (c == 0xfffd && sequence != "\xef\xbf\xbd")
+            out += "\xef\xbf\xbd";
+        else
+            out.append(sequence);
+    }
+    return out;
+}
+
 std::string_view trim_white_space(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {

@@ -20,6 +20,10 @@ bool is_white_space(char32_t c);
 // ill-formed sequence yields U+FFFD and advances one byte.
 char32_t next_code_point(std::string_view text, std::size_t& position);
 
+// The bytes as valid UTF-8: every ill-formed sequence becomes U+FFFD. For
+// quoting raw input (PDF names, say) in messages.
+std::string to_valid_utf8(std::string_view bytes);
+
 // The text without White_Space code points at either end.
 std::string_view trim_white_space(std::string_view text);
 

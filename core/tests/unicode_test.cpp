@@ -49,5 +49,21 @@ TEST(Unicode, NextCodePointReplacesIllFormedSequencesOneByteAtATime) {
     EXPECT_EQ(decoded, (std::u32string{U'a', U'\u00e9', 0xfffd, 0xfffd, 0xfffd, U'\U0001F600', 0xfffd}));
 }
 
+TEST(Unicode, ToValidUtf8ReplacesOnlyIllFormedSequences) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Name", "Name"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"a\xffb", "a\xef\xbf\xbd" "b"},
+        {"\xef\xbf\xbd", "\xef\xbf\xbd"},  // a replacement character in the input stays one
+        {"\xc3", "\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(to_valid_utf8(c.input), c.expected);
+}
+
 }  // namespace
 }  // namespace zarn::core

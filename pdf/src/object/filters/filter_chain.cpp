@@ -19,23 +19,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Name bytes may be anything; messages carry them as UTF-8 with each
-// ill-formed sequence replaced.
-std::string readable_name(std::string_view name) {
-    std::string out;
-    out.reserve(name.size());
-    std::size_t position = 0;
-    while (position < name.size()) {
-        std::size_t start = position;
-        char32_t c = core::next_code_point(name, position);
-        if (c == 0xFFFD && name.substr(start, position - start) != "\xEF\xBF\xBD")
-            out += "\xEF\xBF\xBD";
-        else
-            out.append(name.substr(start, position - start));
-    }
-    return out;
-}
-
 core::Result<Bytes, FilterError> run_step(FilterKind kind, std::string_view name, std::span<const std::uint8_t> input,
                                           Bytes&& owned, const FilterParams& params, const StreamLimits& limits,
                                           FilterWarnings& warnings, BilevelDecoders* bilevel) {
@@ -65,7 +48,7 @@ core::Result<Bytes, FilterError> run_step(FilterKind kind, std::string_view name
         case FilterKind::Jpx:
             warnings.warning(
                 FilterWarningKind::UnsupportedFilter,
-                core::format("image filter {} not decoded, passing through raw data", readable_name(name)));
+                core::format("image filter {} not decoded, passing through raw data", core::to_valid_utf8(name)));
             return take_input();
     }
     return take_input();
@@ -92,14 +75,14 @@ core::Result<Bytes, FilterError> decode_filter_chain(std::span<const std::uint8_
     for (const FilterStep& step : steps) {
         auto kind = filter_from_name(step.name);
         if (!kind) {
-            std::string name = readable_name(step.name);
+            std::string name = core::to_valid_utf8(step.name);
             return FilterError::data(core::format("unsupported stream filter: {}", name))
                 .with_context(core::format("applying filter /{}", name));
         }
         auto output = run_step(*kind, step.name, current, std::move(buffer), step.params, limits, warnings, bilevel);
         if (!output.ok())
             return std::move(output).error().with_context(
-                core::format("applying filter /{}", readable_name(step.name)));
+                core::format("applying filter /{}", core::to_valid_utf8(step.name)));
         // A step that handed its input on has emptied `buffer`; otherwise the
         // spent input is recycled.
         return_flate_buffer(std::move(buffer));

@@ -1,0 +1,62 @@
+// The document structure of a PDF file: its header version, its trailer and
+// the cross-reference map that says where each object lives. Read once per
+// document, before any object is resolved.
+#pragma once
+
+#include "core/src/result.h"
+#include "pdf/src/object/diagnostics.h"
+#include "pdf/src/object/error.h"
+#include "pdf/src/object/object.h"
+#include "pdf/src/parse/xref.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zarn::pdf {
+
+// The header is looked for in this many leading bytes.
+inline constexpr std::uint64_t max_header_offset = 1024;
+// "startxref" is looked for in this many trailing bytes.
+inline constexpr std::uint64_t startxref_search_window = 4096;
+// Larger files are never scanned whole (256 MiB).
+inline constexpr std::uint64_t max_repair_file_size = 268'435'456;
+
+struct PdfVersion {
+    std::uint8_t major = 0;
+    std::uint8_t minor = 0;
+    bool operator==(const PdfVersion&) const = default;
+};
+
+struct DocumentStructure {
+    // The newest section's trailer as parsed (older trailers are not merged
+    // in), or the repair scan's.
+    PdfDictionary trailer;
+    XrefMap xref;
+    PdfVersion version;
+};
+
+// The version of the "%PDF-X.Y" header that starts within the first 1,024
+// bytes. Warns (GarbageBytes) when it does not start at 0. Fails when there is
+// none or it is cut short (InvalidStructure) and when X.Y is not digit, dot,
+// digit (Parse); every error carries "parsing PDF header".
+core::Result<PdfVersion, PdfError> parse_pdf_header(std::span<const std::uint8_t> file,
+                                                    const std::shared_ptr<PdfDiagnosticsSink>& sink);
+
+// The offsets named by the "startxref" keywords in the last 4 KiB, last
+// keyword first. Values that are missing, too large or not inside the file
+// are dropped silently.
+std::vector<std::uint64_t> startxref_candidates(std::span<const std::uint8_t> file);
+
+// Reads the header, then walks the cross-reference chain of each "startxref"
+// candidate in turn until one succeeds (info when it was not the first); when
+// none does, rebuilds the map with the repair scan (warning "all startxref
+// offsets failed, rebuilt xref via repair scan"), but only for files up to
+// 256 MiB. Fails with the header errors, with "no startxref keyword found and
+// repair scan failed" when there was no candidate and no repair, and otherwise
+// with the last candidate's error.
+core::Result<DocumentStructure, PdfError> parse_document_structure(
+    std::span<const std::uint8_t> file, const std::shared_ptr<PdfDiagnosticsSink>& sink);
+
+}  // namespace zarn::pdf

@@ -1,0 +1,117 @@
+#include "pdf/src/parse/repair.h"
+
+#include "core/src/format.h"
+#include "pdf/src/parse/lexer.h"
+#include "pdf/src/parse/xref_table.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+namespace zarn::pdf {
+
+namespace {
+
+// A catalog's /Type normally stands within a few bytes of its "obj"; looking
+// no further keeps the test cheap on files with huge first objects.
+constexpr std::uint64_t catalog_window = 200;
+constexpr std::uint64_t catalog_min_tail = 30;
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool looks_like_catalog(std::string_view window) {
+    return window.find("/Type") != std::string_view::npos && window.find("/Catalog") != std::string_view::npos;
+}
+
+// The two latest tokens, for recognising "N G obj".
+struct RecentInteger {
+    bool valid = false;
+    std::int64_t value = 0;
+    std::uint64_t position = 0;
+};
+
+}  // namespace
+
+std::optional<RepairResult> repair_scan(std::span<const std::uint8_t> file,
+                                        const std::shared_ptr<PdfDiagnosticsSink>& sink) {
+    PdfLexer lexer(file, sink);
+    const std::string_view text = lexer.input();
+    RepairResult result;
+    std::optional<PdfDictionary> trailer;
+    std::optional<std::uint32_t> catalog;
+    RecentInteger before;  // the object number of a header
+    RecentInteger latest;  // its generation
+
+    for (;;) {
+        if (result.objects.size() == max_repair_objects) {
+            if (sink)
+                sink->warning(pdf_warning_at(lexer.position(), PdfWarningKind::ResourceLimit,
+                                             core::format("repair scan hit object limit ({}), stopping",
+                                                          max_repair_objects)));
+            break;
+        }
+        std::uint64_t position = lexer.position();
+        Token token = lexer.next_token();
+        if (token.is<token::Eof>())
+            break;
+        if (const auto* integer = std::get_if<token::Integer>(&token.value)) {
+            // Record where the digits start rather than where the lexer was,
+            // so the offset names the header itself and not the white space
+            // or comment before it.
+            std::uint64_t start = lexer.position();
+            while (start > position && (is_digit(text[start - 1]) || text[start - 1] == '+' || text[start - 1] == '-'))
+                --start;
+            before = latest;
+            latest = {true, integer->value, start};
+            continue;
+        }
+        if (token.is<token::Obj>() && before.valid && latest.valid) {
+            std::int64_t number = before.value;
+            std::int64_t generation = latest.value;
+            if (number >= 0 && number <= std::numeric_limits<std::uint32_t>::max() && generation >= 0 &&
+                generation <= 0xFFFF) {
+                result.objects.emplace_back(std::uint32_t(number),
+                                            xref::InUse{before.position, std::uint16_t(generation)});
+                std::uint64_t q = lexer.position();
+                if (!catalog && q + catalog_min_tail < text.size() &&
+                    looks_like_catalog(text.substr(q, std::min(catalog_window, text.size() - q))))
+                    catalog = std::uint32_t(number);
+            }
+        } else if (token.is<token::Trailer>()) {
+            // The scan goes on through the dictionary's own tokens; a damaged
+            // later trailer leaves the earlier one in place.
+            auto dict = parse_dictionary_at(file, sink, lexer.position());
+            if (dict.ok())
+                trailer = std::move(dict).value();
+        }
+        before.valid = false;
+        latest.valid = false;
+    }
+
+    if (result.objects.empty())
+        return std::nullopt;
+    if (trailer) {
+        result.trailer = std::move(*trailer);
+    } else if (catalog) {
+        std::uint32_t largest = 0;
+        for (const XrefRow& row : result.objects)
+            largest = std::max(largest, row.first);
+        result.trailer.insert("Size", PdfInteger{std::int64_t(largest) + 1});
+        result.trailer.insert("Root", ObjRef{*catalog, 0});
+    } else {
+        return std::nullopt;
+    }
+    return result;
+}
+
+XrefMap repaired_xref_map(const std::vector<XrefRow>& objects) {
+    XrefMap map;
+    map.reserve(objects.size());
+    for (const XrefRow& row : objects)
+        map.insert_or_assign(row.first, row.second);
+    return map;
+}
+
+}  // namespace zarn::pdf
