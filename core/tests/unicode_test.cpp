@@ -57,7 +57,7 @@ TEST(Unicode, ToValidUtf8ReplacesOnlyIllFormedSequences) {
     const Case cases[] = {
         {"Name", "Name"},
         {"caf\xc3\xa9", "caf\xc3\xa9"},
-        {"a\xffb", "a\xef\xbf\xbd" "b"},
+        {"a\xff" "b", "a\xef\xbf\xbd" "b"},
         {"\xef\xbf\xbd", "\xef\xbf\xbd"},  // a replacement character in the input stays one
         {"\xc3", "\xef\xbf\xbd"},
     };
