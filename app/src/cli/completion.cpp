@@ -1,5 +1,7 @@
 #include "app/src/cli/completion.h"
 
+#include "app/src/cli/one_line.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -191,25 +193,6 @@ bool has_closed_end(const Node& node) {
 // Options are offered for an empty word only where nothing else could come.
 bool offers_options_only(const Node& node) {
     return node.positionals.empty() && node.command->subcommands.empty();
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// A description on one line: runs of white space become one space.
-std::string one_line(std::string_view text) {
-    std::string line;
-    bool pending_space = false;
-    for (char c : text) {
-        if (is_space(c)) {
-            pending_space = !line.empty();
-            continue;
-        }
-        if (pending_space)
-            line += ' ';
-        pending_space = false;
-        line += c;
-    }
-    return line;
 }
 
 std::string first_paragraph(std::string_view text) {

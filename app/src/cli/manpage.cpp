@@ -1,6 +1,7 @@
 #include "app/src/cli/manpage.h"
 
 #include "app/src/cli/completion.h"
+#include "app/src/cli/one_line.h"
 
 #include <cstddef>
 #include <string>
@@ -68,29 +69,13 @@ std::string escape_text(std::string_view text) {
 // A quoted macro argument.
 std::string argument(std::string_view text) { return "\"" + escape(text) + "\""; }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_space(char c) { return is_help_space(c); }
 
 bool is_blank(std::string_view line) {
     for (char c : line)
         if (!is_space(c))
             return false;
     return true;
-}
-
-std::string one_line(std::string_view text) {
-    std::string line;
-    bool pending_space = false;
-    for (char c : text) {
-        if (is_space(c)) {
-            pending_space = !line.empty();
-            continue;
-        }
-        if (pending_space)
-            line += ' ';
-        pending_space = false;
-        line += c;
-    }
-    return line;
 }
 
 // One text line; a leading "." would make it a request, so \& goes first.
