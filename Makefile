@@ -28,7 +28,9 @@ test: setup
 bench: setup
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_TESTS=OFF -DZARN_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	for b in build/bench/bench/*_bench; do $$b; done
+	mkdir -p build/bench/data
+	test -f build/bench/data/large.pdf || python3 bench/make_large_pdf.py build/bench/data/large.pdf 20000
+	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf $$b; done
 
 clean:
 	rm -rf build

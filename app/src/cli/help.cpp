@@ -84,10 +84,14 @@ std::string option_name(const ArgSpec& arg) {
     } else {
         out += "    ";  // keeps long names in one column
     }
-    if (!arg.long_name.empty())
-        out += "--" + arg.long_name;
-    if (takes_value(arg))
-        out += " " + value_placeholder(arg);
+    if (!arg.long_name.empty()) {
+        out += "--";
+        out += arg.long_name;
+    }
+    if (takes_value(arg)) {
+        out += ' ';
+        out += value_placeholder(arg);
+    }
     return out;
 }
 
@@ -246,15 +250,26 @@ void append_long_entry(std::string& out, const Entry& entry) {
 std::string argument_display(const ArgSpec& arg) {
     if (arg.kind == ArgKind::Positional) {
         std::string name = value_placeholder(arg);
-        if (!shown_required(arg))
-            name = "[" + name.substr(1, name.size() - 2) + "]";
+        if (!shown_required(arg)) {
+            // <NAME> becomes [NAME] for an optional positional.
+            name.front() = '[';
+            name.back() = ']';
+        }
         if (arg.multiple)
             name += "...";
         return name;
     }
-    std::string out = arg.long_name.empty() ? std::string{'-', arg.short_name} : "--" + arg.long_name;
-    if (takes_value(arg))
-        out += " " + value_placeholder(arg);
+    std::string out;
+    if (arg.long_name.empty()) {
+        out = {'-', arg.short_name};
+    } else {
+        out = "--";
+        out += arg.long_name;
+    }
+    if (takes_value(arg)) {
+        out += ' ';
+        out += value_placeholder(arg);
+    }
     return out;
 }
 
@@ -265,11 +280,15 @@ std::string render_usage(const CommandSpec& root, const std::vector<const Comman
     // -h is always there, so there are always options.
     std::string out = "Usage: " + target.invocation + " [OPTIONS]";
     for (const ArgSpec& arg : command.args)
-        if (arg.kind != ArgKind::Positional && shown_required(arg))
-            out += " " + argument_display(arg);
+        if (arg.kind != ArgKind::Positional && shown_required(arg)) {
+            out += ' ';
+            out += argument_display(arg);
+        }
     for (const ArgSpec& arg : command.args)
-        if (arg.kind == ArgKind::Positional && (!arg.hidden || shown_required(arg)))
-            out += " " + argument_display(arg);
+        if (arg.kind == ArgKind::Positional && (!arg.hidden || shown_required(arg))) {
+            out += ' ';
+            out += argument_display(arg);
+        }
     if (!command.subcommands.empty())
         out += " [COMMAND]";
     out += '\n';

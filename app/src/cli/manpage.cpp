@@ -67,7 +67,12 @@ std::string escape_text(std::string_view text) {
 }
 
 // A quoted macro argument.
-std::string argument(std::string_view text) { return "\"" + escape(text) + "\""; }
+std::string argument(std::string_view text) {
+    std::string out = "\"";
+    out += escape(text);
+    out += '"';
+    return out;
+}
 
 bool is_space(char c) { return is_help_space(c); }
 
@@ -176,7 +181,9 @@ void synopsis(std::string& out, const CommandSpec& command, std::string_view pat
             out += ".br\n";
             out += bold(path) + ' ' + italic("COMMAND") + '\n';
         } else {
-            out += "[" + italic("COMMAND") + "]\n";
+            out += '[';
+            out += italic("COMMAND");
+            out += "]\n";
         }
     }
     out += ".ad\n";

@@ -303,7 +303,8 @@ private:
                     return ParseExit{0, false, render_version(m_invocation.root)};
                 std::size_t end = i;
                 core::next_code_point(letters, end);
-                std::string shown = "-" + std::string(letters.substr(i, end - i));
+                std::string shown = "-";
+                shown += letters.substr(i, end - i);
                 std::optional<std::string_view> whole;
                 if (i == 0)
                     whole = word;
