@@ -170,4 +170,16 @@ Result<std::vector<std::uint8_t>> deflate_zlib(std::span<const std::uint8_t> byt
     return deflate_with(bytes, level, MAX_WBITS);
 }
 
+std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+    // zlib counts in uInt; feed larger inputs in pieces.
+    constexpr std::size_t max_chunk = 1u << 30;
+    uLong value = crc;
+    while (!bytes.empty()) {
+        std::size_t piece = std::min(bytes.size(), max_chunk);
+        value = ::crc32(value, bytes.data(), static_cast<uInt>(piece));
+        bytes = bytes.subspan(piece);
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
 }  // namespace zarn::core

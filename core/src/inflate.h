@@ -87,4 +87,8 @@ InflateOutcome inflate_buffer(std::span<const std::uint8_t> input, DeflateWrappe
 Result<std::vector<std::uint8_t>> deflate_raw(std::span<const std::uint8_t> bytes, int level);
 Result<std::vector<std::uint8_t>> deflate_zlib(std::span<const std::uint8_t> bytes, int level);
 
+// The CRC-32 of ZIP and PNG over `bytes`, continuing from `crc` (0 to start),
+// so a long input can be checked in pieces. Never fails.
+std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
+
 }  // namespace zarn::core

@@ -1,0 +1,84 @@
+#include "containers/src/cfb/archive.h"
+
+#include "containers/src/cfb/stream.h"
+#include "core/src/format.h"
+
+namespace zarn::containers {
+
+namespace {
+
+ContainerResult<std::vector<std::uint8_t>> read_root_mini_stream(std::span<const std::uint8_t> data,
+                                                                 const CfbHeader& header, const SectorTable& fat,
+                                                                 const CfbEntry& root,
+                                                                 std::uint64_t max_stream_size,
+                                                                 core::DiagnosticsSink& sink) {
+    if (root.size > max_stream_size)
+        return ContainerError::resource_limit(
+            core::format("root stream size {} exceeds limit of {} bytes", root.size, max_stream_size));
+    return read_fat_chain_data(data, header.sector_size, fat, root, sink);
+}
+
+}  // namespace
+
+ContainerResult<CfbArchive> cfb_open(std::span<const std::uint8_t> data,
+                                     std::shared_ptr<core::DiagnosticsSink> diagnostics,
+                                     std::uint64_t max_stream_size, std::uint64_t max_entries) {
+    if (!diagnostics)
+        diagnostics = std::make_shared<core::NullDiagnostics>();
+    core::DiagnosticsSink& sink = *diagnostics;
+
+    ZARN_TRY_ASSIGN(CfbHeader header, push_result_context(parse_cfb_header(data, sink), "parsing CFB header"));
+    ZARN_TRY_ASSIGN(SectorTable fat, push_result_context(build_fat(data, header, sink), "building FAT"));
+    SectorTable mini_fat = build_mini_fat(data, header, fat, sink);
+    ZARN_TRY_ASSIGN(CfbDirectory directory,
+                    push_result_context(parse_cfb_directory(data, header, fat, max_entries, sink),
+                                        "parsing directory"));
+
+    std::vector<std::uint8_t> mini_stream;
+    for (const CfbEntry& entry : directory.entries) {
+        if (entry.entry_type != CfbEntryType::Root)
+            continue;
+        if (entry.size != 0) {
+            ZARN_TRY_ASSIGN(mini_stream,
+                            push_result_context(
+                                read_root_mini_stream(data, header, fat, entry, max_stream_size, sink),
+                                "reading mini-stream container"));
+        }
+        break;
+    }
+
+    CfbArchive archive;
+    archive.header = std::move(header);
+    archive.fat = std::move(fat);
+    archive.mini_fat = std::move(mini_fat);
+    archive.entries = std::move(directory.entries);
+    archive.by_path = std::move(directory.by_path);
+    archive.mini_stream = std::move(mini_stream);
+    archive.data = data;
+    archive.diagnostics = std::move(diagnostics);
+    archive.max_stream_size = max_stream_size;
+    archive.max_entries = max_entries;
+    return archive;
+}
+
+const CfbEntry* find_stream(const CfbArchive& archive, std::string_view path) {
+    auto found = archive.by_path.find(cfb_path_key(path));
+    if (found == archive.by_path.end() || found->second >= archive.entries.size())
+        return nullptr;
+    return &archive.entries[found->second];
+}
+
+ContainerResult<std::vector<std::uint8_t>> read_stream(const CfbArchive& archive, const CfbEntry& entry) {
+    if (entry.size == 0)
+        return std::vector<std::uint8_t>{};
+    if (entry.size > archive.max_stream_size)
+        return ContainerError::resource_limit(core::format("stream '{}' size {} exceeds limit of {} bytes",
+                                                           entry.name, entry.size, archive.max_stream_size))
+            .with_context(core::format("reading stream '{}'", entry.name));
+    core::DiagnosticsSink& sink = *archive.diagnostics;
+    if (entry.entry_type != CfbEntryType::Root && entry.size < archive.header.mini_stream_cutoff)
+        return read_mini_chain_data(archive.mini_stream, archive.mini_fat, entry, sink);
+    return read_fat_chain_data(archive.data, archive.header.sector_size, archive.fat, entry, sink);
+}
+
+}  // namespace zarn::containers

@@ -1,0 +1,58 @@
+// An opened compound file: header, FAT, mini-FAT, directory and the
+// mini-stream, over bytes the caller owns and keeps alive. Streams are found
+// by path and read on request; the archive never changes after opening, so it
+// may be read from several threads through a shared reference.
+#pragma once
+
+#include "containers/src/cfb/directory.h"
+#include "containers/src/cfb/fat.h"
+#include "containers/src/cfb/header.h"
+#include "containers/src/error.h"
+#include "core/src/diagnostics.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zarn::containers {
+
+struct CfbArchive {
+    CfbHeader header;
+    SectorTable fat;       // reads `data` lazily
+    SectorTable mini_fat;  // reads `data` lazily
+    std::vector<CfbEntry> entries;
+    std::unordered_map<std::string, std::size_t> by_path;  // ASCII-upper-cased path -> index
+    std::vector<std::uint8_t> mini_stream;  // the root entry's stream, the home of all mini sectors
+    std::span<const std::uint8_t> data;     // the caller's file bytes, borrowed
+    std::shared_ptr<core::DiagnosticsSink> diagnostics;
+    std::uint64_t max_stream_size = 0;
+    std::uint64_t max_entries = 0;
+};
+
+// Opens the compound file in `data`, which must outlive the archive. Fails
+// with the header's and the DIFAT's Cfb errors (contexts "parsing CFB header",
+// "building FAT"), an empty directory chain ("parsing directory"), or a
+// ResourceLimit error when the root entry declares more than
+// `max_stream_size` bytes ("reading mini-stream container"). Every other
+// fault is a warning to `diagnostics` (a null sink drops them).
+ContainerResult<CfbArchive> cfb_open(std::span<const std::uint8_t> data,
+                                     std::shared_ptr<core::DiagnosticsSink> diagnostics,
+                                     std::uint64_t max_stream_size, std::uint64_t max_entries);
+
+// The entry whose path equals `path` ignoring the case of a to z; nothing else
+// is normalised, so "/Workbook" does not find "Workbook". The root has the
+// empty path. The pointer lives as long as the archive.
+const CfbEntry* find_stream(const CfbArchive& archive, std::string_view path);
+
+// The entry's bytes: from the mini-stream below the cutoff, along the FAT
+// otherwise (and always for the root). Fails only when the declared size
+// exceeds the archive's `max_stream_size` (ResourceLimit, context "reading
+// stream '{}'"), before anything is allocated; damaged chains give a short
+// result with warnings.
+ContainerResult<std::vector<std::uint8_t>> read_stream(const CfbArchive& archive, const CfbEntry& entry);
+
+}  // namespace zarn::containers

@@ -1,0 +1,152 @@
+#include "containers/src/cfb/summary.h"
+
+#include "containers/src/cfb/warn.h"
+#include "core/src/codepage.h"
+#include "core/src/format.h"
+
+#include <algorithm>
+
+namespace zarn::containers {
+
+using cfb_detail::load_u16;
+using cfb_detail::load_u32;
+
+namespace {
+
+// More properties than any summary section holds; bounds the pair loops.
+constexpr std::uint32_t max_properties = 1024;
+
+constexpr std::uint32_t property_code_page = 1;
+constexpr std::uint32_t type_i2 = 2;
+constexpr std::uint32_t type_i4 = 3;
+constexpr std::uint32_t type_code_page_string = 30;
+
+struct PropertyPair {
+    std::uint32_t id;
+    std::uint64_t value;  // position of the value in the stream
+};
+
+// The pairs of the section at `start` that fit in the stream and whose value
+// position lies inside it. The caller has checked that 8 bytes fit at `start`.
+std::vector<PropertyPair> read_property_section(std::span<const std::uint8_t> bytes, std::uint64_t start) {
+    std::uint64_t room = bytes.size() - start - 8;
+    std::uint64_t count = std::min<std::uint64_t>({load_u32(bytes, start + 4), max_properties, room / 8});
+    std::vector<PropertyPair> pairs;
+    pairs.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t at = start + 8 + 8 * i;
+        std::uint64_t value = start + load_u32(bytes, at + 4);
+        if (value >= bytes.size())
+            continue;
+        pairs.push_back({load_u32(bytes, at), value});
+    }
+    return pairs;
+}
+
+// The section's code page, when property 1 is a 16- or 32-bit integer.
+std::optional<std::uint32_t> read_code_page(std::span<const std::uint8_t> bytes, const std::vector<PropertyPair>& pairs) {
+    for (const PropertyPair& pair : pairs) {
+        if (pair.id != property_code_page || 8 > bytes.size() - pair.value)
+            continue;
+        std::uint32_t type = load_u32(bytes, pair.value);
+        // The page is stored as a signed 16-bit value, so 65001 reads as -535;
+        // taking the unsigned half gives the number back.
+        if (type == type_i2)
+            return load_u16(bytes, pair.value + 4);
+        if (type == type_i4)
+            return load_u32(bytes, pair.value + 4);
+    }
+    return std::nullopt;
+}
+
+bool is_utf16(core::CodePage page) {
+    return page == core::CodePage::Utf16Le || page == core::CodePage::Utf16Be;
+}
+
+std::optional<std::string> read_property_string(std::span<const std::uint8_t> bytes, std::uint64_t value,
+                                                core::CodePage section_page) {
+    if (8 > bytes.size() - value || load_u32(bytes, value) != type_code_page_string)
+        return std::nullopt;
+    std::uint64_t count = load_u32(bytes, value + 4);
+    if (count == 0)
+        return std::string();
+    if (count > bytes.size() - value - 8)
+        return std::nullopt;
+    std::span<const std::uint8_t> run = bytes.subspan(value + 8, count);
+
+    // A byte-order mark names the encoding whatever the section says.
+    core::CodePage page = section_page;
+    if (run.size() > 2 && run[0] == 0xEF && run[1] == 0xBB && run[2] == 0xBF) {
+        page = core::CodePage::Utf8;
+        run = run.subspan(3);
+    } else if (run.size() >= 2 && run[0] == 0xFF && run[1] == 0xFE) {
+        page = core::CodePage::Utf16Le;
+        run = run.subspan(2);
+    } else if (run.size() >= 2 && run[0] == 0xFE && run[1] == 0xFF) {
+        page = core::CodePage::Utf16Be;
+        run = run.subspan(2);
+    }
+    // The string ends at its terminating zero: a zero byte, or a zero code
+    // unit in a UTF-16 section, whose characters hold zero bytes of their own.
+    std::size_t end = run.size();
+    if (is_utf16(page)) {
+        for (std::size_t i = 0; i + 1 < run.size(); i += 2) {
+            if (run[i] == 0 && run[i + 1] == 0) {
+                end = i;
+                break;
+            }
+        }
+    } else {
+        end = std::size_t(std::find(run.begin(), run.end(), std::uint8_t(0)) - run.begin());
+    }
+    return core::decode_code_page(run.first(end), page).text;
+}
+
+}  // namespace
+
+ContainerResult<SummaryInfo> parse_summary_information(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 28)
+        return ContainerError::cfb(
+            core::format("SummaryInformation stream too short ({} bytes, need at least 28)", bytes.size()));
+    std::uint16_t byte_order = load_u16(bytes, 0);
+    if (byte_order != 0xFFFE)
+        return ContainerError::cfb(
+            core::format("SummaryInformation bad byte order marker: 0x{:04X} (expected 0xFFFE)", byte_order));
+    SummaryInfo info;
+    if (load_u32(bytes, 24) == 0)
+        return info;
+    if (bytes.size() < 48)
+        return ContainerError::cfb("SummaryInformation stream too short for property set entry");
+    std::uint64_t start = load_u32(bytes, 44);
+    if (start == 0 || start >= bytes.size())
+        return ContainerError::cfb(core::format(
+            "SummaryInformation property set offset {} out of range (stream len {})", start, bytes.size()));
+    if (8 > bytes.size() - start)
+        return ContainerError::cfb("property set header truncated")
+            .with_context("parsing SummaryInformation property set");
+
+    std::vector<PropertyPair> pairs = read_property_section(bytes, start);
+    core::CodePage page = core::CodePage::Windows1252;
+    if (std::optional<std::uint32_t> number = read_code_page(bytes, pairs)) {
+        // Unknown pages keep the Windows-1252 default rather than drop the text.
+        if (std::optional<core::CodePage> known = core::code_page_from_windows_number(*number))
+            page = *known;
+    }
+    for (const PropertyPair& pair : pairs) {
+        std::optional<std::string>* field = nullptr;
+        if (pair.id == 2)
+            field = &info.title;
+        else if (pair.id == 3)
+            field = &info.subject;
+        else if (pair.id == 4)
+            field = &info.author;
+        if (!field)
+            continue;
+        std::optional<std::string> text = read_property_string(bytes, pair.value, page);
+        if (text && !text->empty())
+            *field = std::move(*text);
+    }
+    return info;
+}
+
+}  // namespace zarn::containers
