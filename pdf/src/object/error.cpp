@@ -1,6 +1,7 @@
 #include "pdf/src/object/error.h"
 
 #include "core/src/format.h"
+#include "core/src/values.h"
 
 #include <utility>
 
@@ -8,10 +9,7 @@ namespace zarn::pdf {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using core::Overloaded;
 
 std::vector<std::string>* context_list(PdfError& error) {
     return std::visit(Overloaded{

@@ -1,5 +1,7 @@
 #include "pdf/src/object/object.h"
 
+#include "core/src/values.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,10 +11,7 @@ namespace zarn::pdf {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using core::Overloaded;
 
 constexpr char upper_hex[] = "0123456789ABCDEF";
 

@@ -1,6 +1,7 @@
 #include "pdf/src/parse/lexer.h"
 
 #include "core/src/format.h"
+#include "core/src/values.h"
 #include "pdf/src/object/object.h"
 
 #include <array>
@@ -12,10 +13,7 @@ namespace zarn::pdf {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using core::Overloaded;
 
 enum CharClass : std::uint8_t {
     White = 1,       // 00 09 0A 0C 0D 20; vertical tab is not white space

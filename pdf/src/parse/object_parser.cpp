@@ -2,6 +2,7 @@
 
 #include "core/src/checked.h"
 #include "core/src/format.h"
+#include "core/src/values.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -11,10 +12,7 @@ namespace zarn::pdf {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using core::Overloaded;
 
 inline int hex_value(char c) {
     if (c >= '0' && c <= '9')

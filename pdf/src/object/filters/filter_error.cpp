@@ -1,14 +1,12 @@
 #include "pdf/src/object/filters/filter_error.h"
 
 #include "core/src/format.h"
+#include "core/src/values.h"
 
 namespace zarn::pdf {
 
 namespace {
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using core::Overloaded;
 }  // namespace
 
 std::string FilterError::message() const {
