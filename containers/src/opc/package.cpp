@@ -1,0 +1,92 @@
+#include "containers/src/opc/package.h"
+
+#include "containers/src/opc/part_name.h"
+#include "core/src/format.h"
+
+#include <utility>
+
+namespace zarn::containers {
+
+namespace {
+
+constexpr std::string_view content_types_name = "[Content_Types].xml";
+constexpr std::string_view root_rels_name = "_rels/.rels";
+
+// Reads and parses one relationships part, each step's error under its context.
+ContainerResult<std::vector<Relationship>> read_relationships(const ZipArchive& archive, const ZipEntry& entry) {
+    auto bytes = read_entry(archive, entry);
+    if (!bytes.ok())
+        return std::move(bytes).error().with_context(core::format("reading {}", entry.name));
+    auto relationships = parse_relationships(bytes.value(), archive.diagnostics());
+    if (!relationships.ok())
+        return std::move(relationships).error().with_context(core::format("parsing {}", entry.name));
+    return relationships;
+}
+
+}  // namespace
+
+ContainerResult<OpcPackage> opc_open(std::span<const std::uint8_t> bytes,
+                                     std::shared_ptr<core::DiagnosticsSink> diagnostics) {
+    ZARN_TRY_ASSIGN(ZipArchive archive, zip_open(bytes, std::move(diagnostics), default_zip_limits));
+
+    const ZipEntry* types_entry = find_entry_ci(archive, content_types_name);
+    if (!types_entry)
+        return ContainerError::opc("missing [Content_Types].xml");
+    auto types_bytes = read_entry(archive, *types_entry);
+    if (!types_bytes.ok())
+        return std::move(types_bytes).error().with_context("reading [Content_Types].xml");
+    auto content_types = parse_content_types(types_bytes.value());
+    if (!content_types.ok())
+        return std::move(content_types).error().with_context("parsing [Content_Types].xml");
+
+    std::vector<Relationship> root_relationships;
+    const ZipEntry* root_rels = find_entry(archive, root_rels_name);
+    if (!root_rels)
+        root_rels = find_entry_ci(archive, root_rels_name);
+    if (root_rels) {
+        auto rels_bytes = read_entry(archive, *root_rels);
+        if (!rels_bytes.ok())
+            return std::move(rels_bytes).error().with_context("reading _rels/.rels");
+        auto parsed = parse_relationships(rels_bytes.value(), archive.diagnostics());
+        if (!parsed.ok())
+            return std::move(parsed).error().with_context("parsing _rels/.rels");
+        root_relationships = std::move(parsed).value();
+    }
+
+    RelationshipsByPart rels_by_part;
+    for (const ZipEntry& entry : archive.entries()) {
+        auto key = relationships_source_key(entry.name);
+        if (!key)
+            continue;
+        ZARN_TRY_ASSIGN(std::vector<Relationship> relationships, read_relationships(archive, entry));
+        // A later part for the same source (names differing in case) wins.
+        rels_by_part.insert_or_assign(std::move(*key), std::move(relationships));
+    }
+
+    return OpcPackage{std::move(archive), std::move(content_types).value(), std::move(root_relationships),
+                      std::move(rels_by_part)};
+}
+
+ContainerResult<std::vector<std::uint8_t>> read_part(const OpcPackage& package, std::string_view part_name) {
+    std::string_view name = part_name;
+    while (name.starts_with('/'))
+        name.remove_prefix(1);
+    const ZipEntry* entry = find_entry(package.archive, name);
+    if (!entry)
+        entry = find_entry_ci(package.archive, name);
+    if (!entry)
+        return ContainerError::opc(core::format("part not found: {}", part_name));
+    auto bytes = read_entry(package.archive, *entry);
+    if (!bytes.ok())
+        return std::move(bytes).error().with_context(core::format("reading part {}", part_name));
+    return bytes;
+}
+
+std::span<const Relationship> part_relationships(const OpcPackage& package, std::string_view part_name) {
+    auto found = package.rels_by_part.find(source_part_key(part_name));
+    if (found == package.rels_by_part.end())
+        return {};
+    return found->second;
+}
+
+}  // namespace zarn::containers
