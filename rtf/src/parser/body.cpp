@@ -1,0 +1,248 @@
+// Text, runs, paragraphs and table rows: how decoded text becomes the body of
+// the document, and where paragraphs, tables and pictures enter its order.
+#include "core/src/format.h"
+#include "core/src/limits.h"
+#include "core/src/text_bom.h"
+#include "rtf/src/parser/parser_state.h"
+
+#include <algorithm>
+
+namespace zarn::rtf {
+
+namespace {
+
+bool same_text(const SharedText& a, const SharedText& b) {
+    if (a == b)
+        return true;
+    return a && b && *a == *b;
+}
+
+std::optional<core::Color> table_color(const ParserState& state, std::optional<std::uint32_t> index) {
+    // Index 0 is the automatic colour, as is an index past the table.
+    if (!index || *index == 0 || *index >= state.colors.size())
+        return std::nullopt;
+    return state.colors[*index];
+}
+
+RtfRun make_run(const ParserState& state, std::string text) {
+    RtfRun run;
+    run.text = std::move(text);
+    if (auto font = state.fonts.find(state.group.font); font != state.fonts.end())
+        run.font_name = font->second.name;
+    run.font_size = state.group.font_size * 0.5;
+    run.color = table_color(state, state.group.foreground);
+    run.background = state.group.highlight ? state.group.highlight : table_color(state, state.group.background);
+    run.flags = state.group.flags;
+    run.hyperlink = state.hyperlink;
+    return run;
+}
+
+// Appends a run, joining it to the previous one when both look the same, so
+// a writer that wraps every few words in its own group does not multiply
+// the runs (and the inlines made from them).
+void push_run(std::vector<RtfRun>& runs, RtfRun run) {
+    if (!runs.empty() && same_formatting(runs.back(), run)) {
+        runs.back().text += run.text;
+        return;
+    }
+    runs.push_back(std::move(run));
+}
+
+void add_body_run(ParserState& state, std::string text) {
+    if (!(state.group.in_table && state.row)) {
+        push_run(state.paragraph_runs, make_run(state, std::move(text)));
+        return;
+    }
+    if (state.cell_break_pending) {
+        state.cell_break_pending = false;
+        push_run(state.cell_runs, make_run(state, "\n"));
+    }
+    push_run(state.cell_runs, make_run(state, std::move(text)));
+}
+
+void record_order(ParserState& state, RtfBlockKind kind, std::size_t index) {
+    state.document.order.push_back({kind, index});
+    for (std::size_t picture : state.deferred_pictures)
+        state.document.order.push_back({RtfBlockKind::Picture, picture});
+    state.deferred_pictures.clear();
+}
+
+void record_paragraph(ParserState& state) {
+    if (state.paragraph_runs.empty())
+        return;
+    RtfParagraph paragraph;
+    paragraph.space_before = state.space_before;
+    paragraph.space_after = state.space_after;
+    paragraph.left_indent = state.left_indent;
+    paragraph.right_indent = state.right_indent;
+    paragraph.alignment = state.alignment;
+    paragraph.runs = std::move(state.paragraph_runs);
+    state.paragraph_runs.clear();
+    state.document.paragraphs.push_back(std::move(paragraph));
+    record_order(state, RtfBlockKind::Paragraph, state.document.paragraphs.size() - 1);
+}
+
+}  // namespace
+
+bool same_formatting(const RtfRun& a, const RtfRun& b) {
+    return a.font_size == b.font_size && a.flags == b.flags && a.color == b.color && a.background == b.background &&
+           same_text(a.font_name, b.font_name) && same_text(a.hyperlink, b.hyperlink);
+}
+
+void add_warning(ParserState& state, std::string text) {
+    auto& warnings = state.document.warnings;
+    if (warnings.size() + 1 < max_warnings)
+        warnings.push_back(std::move(text));
+    else if (warnings.size() + 1 == max_warnings)
+        warnings.push_back("further warnings suppressed");
+}
+
+void add_text_bytes(ParserState& state, std::string_view bytes) {
+    if (state.fallback_remaining > 0) {
+        std::size_t skipped = std::min<std::size_t>(state.fallback_remaining, bytes.size());
+        state.fallback_remaining -= std::uint32_t(skipped);
+        bytes.remove_prefix(skipped);
+    }
+    state.pending.insert(state.pending.end(), bytes.begin(), bytes.end());
+}
+
+void flush_text(ParserState& state) {
+    if (state.pending.empty())
+        return;
+    std::string text = core::decode_text_bom(state.pending, state.group.code_page);
+    if (!text.empty())
+        route_text(state, std::move(text));
+}
+
+void append_text(ParserState& state, std::string_view text) {
+    flush_text(state);
+    route_text(state, std::string(text));
+}
+
+void route_text(ParserState& state, std::string text) {
+    switch (state.group.destination) {
+    case Destination::Body: add_body_run(state, std::move(text)); return;
+    case Destination::FontTable: {
+        if (!state.font_entry)
+            return;
+        std::size_t end = text.find_last_not_of(';');
+        state.font_entry->name.append(text, 0, end == std::string::npos ? 0 : end + 1);
+        return;
+    }
+    case Destination::Title:
+    case Destination::Author:
+    case Destination::Subject: state.info_text += text; return;
+    case Destination::FieldInstruction:
+        // A piece that would overflow the bound is dropped whole, so the
+        // instruction (and any URL taken from it) stays within it.
+        if (state.field_instruction.size() + text.size() <= max_field_instruction_bytes)
+            state.field_instruction += text;
+        return;
+    case Destination::ColorTable:
+    case Destination::Info:
+    case Destination::Picture:
+    case Destination::Header:
+    case Destination::Footer:
+    case Destination::Footnote:
+    case Destination::Stylesheet:
+    case Destination::Ignored: return;
+    }
+}
+
+void end_paragraph(ParserState& state) {
+    if (state.group.in_table) {
+        if (state.row) {
+            // A paragraph inside a cell: the cell goes on.
+            if (!state.cell_runs.empty())
+                state.cell_break_pending = true;
+            return;
+        }
+        close_table(state);
+        state.group.in_table = false;
+    }
+    close_table(state);
+    record_paragraph(state);
+}
+
+void end_cell(ParserState& state) {
+    if (!state.row)
+        state.row.emplace();
+    RtfCell cell = std::move(state.cell_runs);
+    state.cell_runs.clear();
+    for (RtfRun& run : state.paragraph_runs)
+        cell.push_back(std::move(run));
+    state.paragraph_runs.clear();
+    std::size_t index = state.row->cells.size();
+    RtfMerge mark = state.merge;
+    if (mark == RtfMerge::None && index < state.cell_definitions.size())
+        mark = state.cell_definitions[index];
+    state.row->cells.push_back(std::move(cell));
+    state.row->merges.push_back(mark);
+    state.merge = RtfMerge::None;
+    state.cell_break_pending = false;
+}
+
+void end_row(ParserState& state) {
+    state.cell_break_pending = false;
+    if (!state.row)
+        return;
+    RowInProgress row = std::move(*state.row);
+    state.row.reset();
+    if (!state.cell_runs.empty()) {
+        row.cells.push_back(std::move(state.cell_runs));
+        row.merges.push_back(state.merge);
+        state.cell_runs.clear();
+        state.merge = RtfMerge::None;
+    }
+    state.pending_rows.push_back(RtfRow{std::move(row.cells), std::move(row.merges)});
+}
+
+void start_row_definition(ParserState& state) {
+    state.group.in_table = true;
+    // Writers repeat the row definition just before \row, after the cells it
+    // defines; the row in progress keeps its cells through it.
+    if (!state.row)
+        state.row.emplace();
+    state.cell_definitions.clear();
+    state.definition_mark = RtfMerge::None;
+}
+
+void define_cell(ParserState& state) {
+    if (state.cell_definitions.size() < core::limits::max_table_columns)
+        state.cell_definitions.push_back(state.definition_mark);
+    state.definition_mark = RtfMerge::None;
+    state.merge = RtfMerge::None;
+}
+
+void close_table(ParserState& state) {
+    if (state.pending_rows.empty())
+        return;
+    state.document.tables.push_back(RtfTable{std::move(state.pending_rows)});
+    state.pending_rows.clear();
+    record_order(state, RtfBlockKind::Table, state.document.tables.size() - 1);
+}
+
+void finish_body(ParserState& state) {
+    if (state.depth > 0)
+        add_warning(state, core::format("{} unclosed group(s) at end of document", state.depth));
+    // Rows finished before any text that follows them, so the table comes
+    // first in the body order.
+    close_table(state);
+    record_paragraph(state);
+    // A row never ended by \row is lost with its cells.
+    state.row.reset();
+    state.cell_runs.clear();
+    for (std::size_t picture : state.deferred_pictures)
+        state.document.order.push_back({RtfBlockKind::Picture, picture});
+    state.deferred_pictures.clear();
+}
+
+void place_picture(ParserState& state, std::size_t index) {
+    bool open = !state.paragraph_runs.empty() || state.row || !state.cell_runs.empty() || !state.pending_rows.empty();
+    if (open)
+        state.deferred_pictures.push_back(index);
+    else
+        state.document.order.push_back({RtfBlockKind::Picture, index});
+}
+
+}  // namespace zarn::rtf
