@@ -1,0 +1,23 @@
+// Conversion of an RtfDocument into the shared Document: paragraphs of
+// styled runs (with their layout and links), tables and pictures, in the
+// order the body placed them.
+#pragma once
+
+#include "core/src/document/document.h"
+#include "core/src/result.h"
+#include "rtf/src/document.h"
+
+namespace zarn::rtf {
+
+// Consumes the parsed document. Each paragraph with visible runs becomes a
+// paragraph block whose runs go through push_styled_run (every run carries
+// its font size, so every text inline gets a text_styling entry; a run of a
+// hyperlink field becomes a link, its URL registered once); a paragraph with
+// an alignment or spacing gets a block_layout entry. Tables become table
+// blocks and PNG and JPEG pictures image assets with image blocks, each where
+// the body placed it. The warnings are not sent again: the opener delivered
+// them. Fails only when node identifiers run out: "emitting RTF run" or
+// "allocating RTF block node" over "NodeId allocation limit exceeded".
+core::Result<core::Document> rtf_build_document(RtfDocument document);
+
+}  // namespace zarn::rtf

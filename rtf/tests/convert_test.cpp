@@ -1,0 +1,134 @@
+#include "rtf/src/convert.h"
+
+#include "rtf/tests/parse_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace zarn::rtf {
+namespace {
+
+using testing::parse;
+
+core::Document convert(std::string_view input) {
+    auto converted = rtf_build_document(parse(input));
+    EXPECT_TRUE(converted.ok());
+    return std::move(converted).value();
+}
+
+// The blocks as letters: P paragraph, T table, I image, ? anything else.
+std::string block_kinds(const core::Document& document) {
+    std::string kinds;
+    for (const core::Block& block : document.content) {
+        if (std::get_if<core::ParagraphBlock>(&block.value))
+            kinds += 'P';
+        else if (std::get_if<core::TableBlock>(&block.value))
+            kinds += 'T';
+        else if (std::get_if<core::ImageBlock>(&block.value))
+            kinds += 'I';
+        else
+            kinds += '?';
+    }
+    return kinds;
+}
+
+TEST(RtfConvert, ParagraphsRunsAndStyling) {
+    core::Document document = convert(
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}{\\info{\\author Ann}}"
+        "\\f0 A{\\b\\cf1\\highlight7 B}\\par{\\v hidden}\\par\\plain\\sub C\\par}");
+    ASSERT_EQ(block_kinds(document), "PP");
+    EXPECT_EQ(document.metadata.author, "Ann");
+    EXPECT_EQ(document.metadata.page_count, 1u);
+
+    const auto& first = std::get<core::ParagraphBlock>(document.content[0].value);
+    // Inlines take their identifiers before their paragraph.
+    EXPECT_EQ(first.id, 2u);
+    ASSERT_EQ(first.content.size(), 2u);
+    const auto& bold = std::get<core::TextInline>(first.content[1].value);
+    EXPECT_EQ(bold.text, "B");
+    EXPECT_EQ(bold.style, (core::TextStyle{true, false, false, false, false, false}));
+
+    ASSERT_TRUE(document.presentation);
+    const core::TextStyling* styling = document.presentation->text_styling.get(bold.id);
+    ASSERT_NE(styling, nullptr);
+    core::TextStyling expected;
+    expected.font_name = "Arial";
+    expected.font_size = 12.0;
+    expected.color = core::Color{255, 0, 0};
+    expected.background_color = core::Color{255, 255, 0};
+    EXPECT_EQ(*styling, expected);
+
+    // Every text inline carries at least its font size.
+    const auto& last = std::get<core::ParagraphBlock>(document.content[1].value);
+    const auto& sub = std::get<core::TextInline>(last.content[0].value);
+    EXPECT_TRUE(sub.style.subscript);
+    ASSERT_NE(document.presentation->text_styling.get(sub.id), nullptr);
+    EXPECT_EQ(document.presentation->text_styling.get(sub.id)->font_size, 12.0);
+    EXPECT_TRUE(document.presentation->block_layout.empty());
+}
+
+TEST(RtfConvert, BlockLayout) {
+    core::Document document = convert("{\\rtf1 \\qc a\\par\\pard b\\par\\li720\\sa120 c\\par}");
+    ASSERT_EQ(block_kinds(document), "PPP");
+    ASSERT_TRUE(document.presentation);
+    const auto& layouts = document.presentation->block_layout;
+    core::BlockLayout centered;
+    centered.alignment = core::Alignment::Center;
+    const core::BlockLayout* first = layouts.get(core::block_id(document.content[0]));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, centered);
+    EXPECT_EQ(layouts.get(core::block_id(document.content[1])), nullptr);
+    core::BlockLayout indented;
+    indented.indent_left = 36.0;
+    indented.space_after = 6.0;
+    const core::BlockLayout* third = layouts.get(core::block_id(document.content[2]));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(*third, indented);
+}
+
+TEST(RtfConvert, HyperlinksAreRegisteredOnce) {
+    core::Document document = convert(
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt a{\\b b}}} and "
+        "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt c}}}");
+    ASSERT_EQ(block_kinds(document), "P");
+    const auto& paragraph = std::get<core::ParagraphBlock>(document.content[0].value);
+    ASSERT_EQ(paragraph.content.size(), 4u);
+    const auto* link = std::get_if<core::LinkInline>(&paragraph.content[1].value);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->url, "https://example.org/");
+    EXPECT_TRUE(std::get_if<core::TextInline>(&paragraph.content[2].value));
+    ASSERT_TRUE(document.relationships);
+    EXPECT_EQ(document.relationships->hyperlinks, std::vector<std::string>{"https://example.org/"});
+}
+
+TEST(RtfConvert, SourceOrderOfParagraphsTablesAndImages) {
+    core::Document document = convert(
+        "{\\rtf1 first\\par\\trowd A\\cell B\\cell\\row\\pard mid\\par"
+        "{\\pict\\jpegblip\\picw3\\pich4 ffd8}{\\pict\\emfblip 01}\\trowd C\\cell\\row\\pard last\\par}");
+    EXPECT_EQ(block_kinds(document), "PTPITP");
+    const auto& table = std::get<core::TableBlock>(document.content[1].value).table;
+    EXPECT_EQ(table.num_columns, 2u);
+    ASSERT_EQ(table.rows.size(), 1u);
+    ASSERT_EQ(table.rows[0].cells.size(), 2u);
+
+    ASSERT_EQ(document.images.size(), 1u);
+    EXPECT_EQ(document.images[0].filter, core::ImageFormat::Jpeg);
+    EXPECT_EQ(document.images[0].width, 3u);
+    EXPECT_EQ(document.images[0].height, 4u);
+    EXPECT_EQ(document.images[0].bits_per_component, 8);
+    const auto& image = std::get<core::ImageBlock>(document.content[3].value);
+    EXPECT_EQ(image.image_ref.index, 0u);
+    EXPECT_FALSE(image.alt_text);
+}
+
+TEST(RtfConvert, OnlyHiddenTextGivesNoBlocks) {
+    core::Document document = convert("{\\rtf1{\\info{\\title T}}{\\v secret}}");
+    EXPECT_TRUE(document.content.empty());
+    EXPECT_EQ(document.metadata.title, "T");
+    EXPECT_TRUE(document.warnings.empty());
+}
+
+}  // namespace
+}  // namespace zarn::rtf

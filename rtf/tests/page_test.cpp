@@ -1,0 +1,79 @@
+#include "rtf/src/page.h"
+
+#include "rtf/tests/parse_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace zarn::rtf {
+namespace {
+
+using testing::parse;
+
+TEST(RtfPage, TextLinesAndSpans) {
+    RtfDocument document =
+        parse("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 A{\\b\\i x}\\par{\\v hidden}\\par \\fs20 B\\par"
+              "\\trowd cell\\cell\\row}");
+    EXPECT_EQ(rtf_page_text(document), "Ax\n\nB");
+
+    std::vector<core::TextLine> lines = rtf_page_lines(document);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].spans.size(), 2u);
+    EXPECT_TRUE(lines[1].spans.empty());
+    EXPECT_EQ(lines[2].baseline, 2.0);
+    EXPECT_FALSE(lines[0].set_apart);
+
+    std::vector<core::TextSpan> spans = rtf_page_spans(document);
+    ASSERT_EQ(spans.size(), 3u);
+    core::TextSpan bold;
+    bold.text = "x";
+    bold.font_name = "Arial";
+    bold.font_size = 12;
+    bold.is_bold = true;
+    bold.is_italic = true;
+    EXPECT_EQ(spans[1], bold);
+    EXPECT_EQ(spans[2].y, 2.0);
+    EXPECT_EQ(spans[2].font_size, 10.0);
+}
+
+TEST(RtfPage, Tables) {
+    RtfDocument document = parse(
+        "{\\rtf1 \\trowd\\clmgf\\cellx1\\clmrg\\cellx2\\cellx3 a\\cell b\\cell c\\cell\\row"
+        "\\trowd\\clmrg\\cellx1 d\\cell{\\v e}\\cell\\row\\trowd\\row\\pard\\par}");
+    std::vector<core::PageTable> tables = rtf_page_tables(document);
+    ASSERT_EQ(tables.size(), 1u);
+    const core::PageTable& table = tables[0];
+    EXPECT_EQ(table.num_columns, 3u);
+    EXPECT_EQ(table.header_row_count, 0u);
+    ASSERT_EQ(table.rows.size(), 3u);
+    ASSERT_EQ(table.rows[0].cells.size(), 2u);
+    EXPECT_EQ(table.rows[0].cells[0].text, "ab");
+    EXPECT_EQ(table.rows[0].cells[0].col_span, 2u);
+    EXPECT_EQ(table.rows[0].cells[1].text, "c");
+    // A continuation mark on the first cell starts a cell; hidden text counts.
+    ASSERT_EQ(table.rows[1].cells.size(), 2u);
+    EXPECT_EQ(table.rows[1].cells[0].text, "d");
+    EXPECT_EQ(table.rows[1].cells[1].text, "e");
+    EXPECT_TRUE(table.rows[2].cells.empty());
+}
+
+TEST(RtfPage, ImagesAndMetadata) {
+    RtfDocument document = parse(
+        "{\\rtf1{\\info{\\title T}{\\subject S}}{\\pict\\pngblip\\picw2\\pich3 0102}{\\pict 03}"
+        "{\\pict\\jpegblip\\picwgoal150\\pichgoal300 04}}");
+    std::vector<core::PageImage> images = rtf_page_images(document);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].format, core::ImageFormat::Png);
+    EXPECT_EQ(images[0].data, (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(images[1].format, core::ImageFormat::Jpeg);
+    EXPECT_EQ(images[1].width, 10u);
+    EXPECT_EQ(images[1].height, 20u);
+
+    core::DocumentMetadata expected = core::metadata_with_page_count(1);
+    expected.title = "T";
+    expected.subject = "S";
+    EXPECT_EQ(rtf_metadata(document), expected);
+    EXPECT_EQ(rtf_metadata(parse("")), core::metadata_with_page_count(1));
+}
+
+}  // namespace
+}  // namespace zarn::rtf
