@@ -1,0 +1,71 @@
+// ToUnicode maps: the bfchar and bfrange sections of a CMap program, which
+// map character codes to Unicode text, with the scanner that reads their hex
+// strings (shared with the CMap parser).
+#pragma once
+
+#include "font/src/byte_string_map.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::font {
+
+// Mappings one program may define (bfchar entries, bfrange entries and the
+// members of bfrange destination arrays together), and the longest code a hex
+// string yields (bytes).
+inline constexpr std::size_t max_tounicode_mappings = 100'000;
+inline constexpr std::size_t max_hex_string_bytes = 32;
+
+// A cursor over program text. Each read leaves `position` on the character
+// that ended its token, so hex strings and numbers can be read in turns.
+struct CMapScanner {
+    std::string_view text;
+    std::size_t position = 0;
+};
+
+// The bytes of the next <...> hex string: characters up to a "<" are skipped,
+// then hex digits are read up to ">" or the end of the text (other characters
+// inside are skipped, digits past the first 64 dropped, an odd last digit gets
+// a zero low half). None when no "<" follows.
+std::optional<std::string> next_hex_string(CMapScanner& scanner);
+
+// UTF-16BE bytes as UTF-8 text. Surrogate pairs combine; an unpaired
+// surrogate is dropped and a trailing odd byte ignored.
+std::string decode_utf16be_dest(std::string_view bytes);
+
+// Codes low..high (compared byte-wise) mapping to consecutive texts.
+struct BfRange {
+    std::string low;   // code bytes
+    std::string high;  // code bytes
+    std::string destination;  // UTF-8 text of the code `low`
+    std::uint32_t destination_chars = 0;  // code points in `destination`
+    // When the program gives an array of texts, one per code from `low`.
+    std::vector<std::string> destinations;
+    bool operator==(const BfRange&) const = default;
+};
+
+struct ToUnicodeMap {
+    ByteStringMap<std::string> exact;  // code bytes to text, from bfchar
+    std::vector<BfRange> ranges;       // in program order
+    bool operator==(const ToUnicodeMap&) const = default;
+};
+
+// Parses a ToUnicode program. Never fails: what cannot be read is left out.
+// All bfchar sections are read before any bfrange section; a section without
+// its end keyword ends its phase; a missing hex string ends its section.
+ToUnicodeMap parse_tounicode(std::span<const std::uint8_t> program);
+
+// The text of one code: an exact entry first, then the first range that
+// covers it. None when nothing maps it.
+std::optional<std::string> tounicode_lookup(const ToUnicodeMap& map, std::string_view code);
+
+// tounicode_lookup that appends the text to `out` instead of returning it;
+// false (and `out` unchanged) when nothing maps the code.
+bool tounicode_append(const ToUnicodeMap& map, std::string_view code, std::string& out);
+
+}  // namespace zarn::font
