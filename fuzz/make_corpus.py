@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora under fuzz/corpus/<target>/.
+
+Small, valid or mildly damaged inputs that reach the main paths of each
+target; the fuzzer mutates from there. Needs qpdf for the object-stream and
+cross-reference-stream files. Run from anywhere; rewrites the seed files it
+owns and leaves others alone.
+"""
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import zlib
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    directory = os.path.join(ROOT, "corpus", target)
+    os.makedirs(directory, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    with open(os.path.join(directory, name), "wb") as f:
+        f.write(data)
+
+
+# ---------------------------------------------------------------- lexer
+LEXER = {
+    "object": "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n",
+    "strings": "(plain) (nested (paren) \\) \\( ) (esc \\n\\r\\t\\b\\f\\\\ \\101\\7\\x) (line\\\ncont)",
+    "hex": "<48656C6C6F> <4 8 6> <ABC> <> <zz>",
+    "names": "/Name /A#20B /#41#4 /  /Type/Page/Font#2FX",
+    "numbers": "0 -1 +3 .5 -.5 4. 1.2.3 --4 12345678901234567890 -0 00012 3e5",
+    "comments": "%PDF-1.7\n%\xe2\xe3\xcf\xd3\r\n1 % trailing\r2\n%%EOF",
+    "content": "BT /F1 12 Tf 72 712 Td (Hello) Tj [(A) -120 (B)] TJ ET q 1 0 0 1 0 0 cm Q",
+    "stream": "<< /Length 5 >>\nstream\nhello\nendstream\nendobj",
+    "stream_crlf": "<< /Length 99 >>\r\nstream\r\nabc endstreamx endstream\r\n",
+    "garbage": ">>>} ) \x00\x01\xff <<< ]] {}",
+    "keywords": "true false null obj endobj stream endstream R xref trailer startxref",
+    "unterminated_string": "(never (closed",
+}
+
+# --------------------------------------------------------------- objects
+OBJECTS = {
+    "dict": "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> /Rotate 90 >>",
+    "array": "[1 2.5 (s) <41> /N true false null [[]] << >> 3 0 R]",
+    "stream": "<< /Length 11 /Filter /FlateDecode >>\nstream\nhello world\nendstream",
+    "stream_bad_length": "<< /Length 400 >>\nstream\nshort\nendstream\n<< /A 1 >>",
+    "stream_indirect_length": "<< /Length 7 0 R >>\nstream\nabcdef\nendstream",
+    "stream_no_length": "<< >>\nstream\r\n12345\r\nendstream",
+    "refs": "[1 0 R 2 5 R 0 0 R -1 0 R 4294967296 0 R 1 65536 R 1 0]",
+    "unterminated": "<< /A [1 2 << /B (x",
+    "deep": "[" * 40 + "]" * 40,
+    "many": " ".join(str(i) for i in range(200)),
+    "escapes": "<< /N#41me (a\\)b) /H <fe ff 00 41> /E () >>",
+    "reals": "[3.14 -0.0 .000001 1e10 99999999999999999999.5]",
+}
+
+# ----------------------------------------------------------------- PDFs
+
+
+class Pdf:
+    """Builds a small PDF with correct offsets, like the test helper does."""
+
+    def __init__(self, header="%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"):
+        self.out = header
+        self.offsets = {}
+
+    def obj(self, number, body):
+        self.offsets[number] = len(self.out)
+        self.out += "%d 0 obj\n%s\nendobj\n" % (number, body)
+
+    def stream(self, number, data, extra=""):
+        self.obj(number, "<< /Length %d %s >>\nstream\n%s\nendstream" % (len(data), extra, data))
+
+    def table(self, trailer_extra="", numbers=None):
+        at = len(self.out)
+        numbers = sorted(self.offsets) if numbers is None else numbers
+        size = max(numbers) + 1
+        self.out += "xref\n0 %d\n0000000000 65535 f \n" % size
+        for n in range(1, size):
+            if n in self.offsets:
+                self.out += "%010d 00000 n \n" % self.offsets[n]
+            else:
+                self.out += "0000000000 00001 f \n"
+        self.out += "trailer\n<< /Size %d /Root 1 0 R %s >>\nstartxref\n%d\n%%%%EOF\n" % (size, trailer_extra, at)
+        return at
+
+
+def basic_pdf(text="Hello"):
+    pdf = Pdf()
+    pdf.obj(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    pdf.obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+    pdf.obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> >>")
+    pdf.stream(4, "BT /F1 12 Tf 20 100 Td (%s) Tj ET" % text)
+    pdf.obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    return pdf
+
+
+def pdfs():
+    out = {}
+    pdf = basic_pdf()
+    pdf.table("/Info << /Title (Seed) >>")
+    out["classic.pdf"] = pdf.out
+
+    # An incremental update that redefines the content stream.
+    first = pdf.out
+    start = len(first)
+    pdf2 = Pdf(first)
+    pdf2.stream(4, "BT /F1 12 Tf 20 100 Td (Updated) Tj ET")
+    prev = first.rindex("xref")
+    at = len(pdf2.out)
+    pdf2.out += "xref\n4 1\n%010d 00000 n \ntrailer\n<< /Size 6 /Root 1 0 R /Prev %d >>\nstartxref\n%d\n%%%%EOF\n" % (
+        pdf2.offsets[4], prev, at)
+    assert start <= pdf2.offsets[4]
+    out["incremental.pdf"] = pdf2.out
+
+    # Broken startxref: only the repair scan reads it.
+    broken = basic_pdf().out + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n999999\n%%EOF\n"
+    out["bad_startxref.pdf"] = broken
+
+    # No xref and no trailer at all.
+    out["no_xref.pdf"] = basic_pdf().out
+
+    # Table rows shifted: offsets point a few bytes off.
+    shifted = basic_pdf()
+    at = shifted.table()
+    text = shifted.out
+    text = text.replace("%010d 00000 n" % shifted.offsets[3], "%010d 00000 n" % (shifted.offsets[3] + 3))
+    out["shifted_offsets.pdf"] = text
+
+    # A truncated file.
+    out["truncated.pdf"] = pdf.out[: len(pdf.out) * 2 // 3]
+
+    # qpdf rewrites: object streams with a cross-reference stream, and a
+    # compressed, predictor-encoded xref stream.
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "in.pdf")
+        with open(src, "wb") as f:
+            f.write(pdf.out.encode("latin-1"))
+        for name, args in {
+            "objstm.pdf": ["--object-streams=generate"],
+            "objstm_uncompressed.pdf": ["--object-streams=generate", "--compress-streams=n", "--qdf"],
+            "objstm_predictor.pdf": ["--object-streams=generate", "--stream-data=uncompress"],
+        }.items():
+            dst = os.path.join(tmp, name)
+            subprocess.run(["qpdf", *args, src, dst], check=True)
+            with open(dst, "rb") as f:
+                out[name] = f.read().decode("latin-1")
+
+    # A cross-reference stream whose /Prev points into the middle of a file.
+    damaged = out["objstm.pdf"]
+    cut = damaged.index("stream") + 20
+    out["objstm_damaged.pdf"] = damaged[:cut] + "\x00garbage\x00" + damaged[cut + 9:]
+    return out
+
+
+# ---------------------------------------------------------------- filters
+# Header layout (see run_filter_chain): byte 0 = steps - 1 | 4 for small
+# limits; per step 7 bytes: filter, predictor, colors, bpc, columns hi, lo,
+# flags.
+FILTER = {"Fl": 1, "LZW": 3, "A85": 5, "AHx": 7, "RL": 9, "CCF": 10, "DCT": 12, "JBIG2Decode": 13, "Bogus": 16}
+BPC8 = 3  # index of 8 in the bit-depth table
+
+
+def step(name, predictor=1, colors=1, bpc=BPC8, columns=1, flags=0x01):
+    return bytes([FILTER[name], predictor, colors, bpc, columns >> 8, columns & 0xFF, flags])
+
+
+def chain(steps, data, small=False):
+    return bytes([(len(steps) - 1) | (4 if small else 0)]) + b"".join(steps) + data
+
+
+def lzw_encode(data, early_change=1):
+    """Plain LZW with 9-12 bit codes, clear and end-of-data codes."""
+    table = {bytes([i]): i for i in range(256)}
+    next_code, width = 258, 9
+    bits, nbits = 0, 0
+    out = bytearray()
+
+    def emit(code):
+        nonlocal bits, nbits
+        bits = (bits << width) | code
+        nbits += width
+        while nbits >= 8:
+            nbits -= 8
+            out.append((bits >> nbits) & 0xFF)
+
+    emit(256)
+    w = b""
+    for byte in data:
+        wc = w + bytes([byte])
+        if wc in table:
+            w = wc
+            continue
+        emit(table[w])
+        table[wc] = next_code
+        next_code += 1
+        if next_code + early_change >= (1 << width) and width < 12:
+            width += 1
+        w = bytes([byte])
+    if w:
+        emit(table[w])
+    emit(257)
+    if nbits:
+        out.append((bits << (8 - nbits)) & 0xFF)
+    return bytes(out)
+
+
+def png_rows(rows, columns):
+    out = b""
+    for i, row in enumerate(rows):
+        kind = i % 5
+        out += bytes([kind]) + bytes(row[:columns])
+    return out
+
+
+def run_length(data):
+    out = bytearray()
+    out += bytes([len(data) - 1]) + data
+    out += bytes([257 - 20, ord("x")])
+    out.append(128)
+    return bytes(out)
+
+
+def filters():
+    text = b"The quick brown fox jumps over the lazy dog. " * 8
+    rows = [bytes((r * 7 + c) & 0xFF for c in range(12)) for r in range(6)]
+    return {
+        "flate": chain([step("Fl")], zlib.compress(text)),
+        "flate_png": chain([step("Fl", predictor=12, columns=12)], zlib.compress(png_rows(rows, 12))),
+        "flate_tiff": chain([step("Fl", predictor=2, colors=3, columns=4)], zlib.compress(bytes(range(96)))),
+        "flate_truncated": chain([step("Fl")], zlib.compress(text)[:40]),
+        "lzw": chain([step("LZW")], lzw_encode(text)),
+        "lzw_late": chain([step("LZW", flags=0x00)], lzw_encode(text, early_change=0)),
+        "a85": chain([step("A85")], base64.a85encode(text) + b"~>"),
+        "ahx": chain([step("AHx")], text.hex().encode() + b">"),
+        "rl": chain([step("RL")], run_length(b"abcdef")),
+        "ahx_flate": chain([step("AHx"), step("Fl")], zlib.compress(text).hex().encode() + b">"),
+        "a85_lzw_small": chain([step("A85"), step("LZW")], base64.a85encode(lzw_encode(text)) + b"~>", small=True),
+        "ccitt": chain([step("CCF", columns=16, flags=0x15)], b"\x00\x10\x20\x30" * 4),
+        "dct": chain([step("DCT")], b"\xff\xd8\xff\xe0\x00\x10JFIF\x00"),
+        "bogus": chain([step("Bogus")], b"data"),
+        "bomb_small": chain([step("Fl"), step("Fl")], zlib.compress(zlib.compress(b"\x00" * 200000)), small=True),
+    }
+
+
+def main():
+    for name, text in LEXER.items():
+        write("lexer", name, text)
+    for name, text in OBJECTS.items():
+        write("object_parser", name, text)
+    for name, text in pdfs().items():
+        write("document_structure", name, text)
+    for name, data in filters().items():
+        write("filter_chain", name, data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,266 @@
+// The entry points of the fuzz targets under fuzz/, shared with the test that
+// replays the inputs they found (pdf/tests/fuzz_regression_test.cpp). Each
+// takes arbitrary bytes, drives one layer of the reader over them, and checks
+// the contracts of that layer's interface that hold for every input. It
+// returns what broke, or nothing; crashes, leaks and undefined behaviour are
+// left to the sanitizers.
+#pragma once
+
+#include "pdf/src/object/diagnostics.h"
+#include "pdf/src/object/filters/buffer_pool.h"
+#include "pdf/src/object/filters/filter_chain.h"
+#include "pdf/src/object/filters/filter_params.h"
+#include "pdf/src/object/filters/filter_warnings.h"
+#include "pdf/src/object/filters/stream_limits.h"
+#include "pdf/src/object/object.h"
+#include "pdf/src/parse/document_parser.h"
+#include "pdf/src/parse/lexer.h"
+#include "pdf/src/parse/object_parser.h"
+#include "pdf/src/parse/repair.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zarn::pdf::fuzzing {
+
+using Bytes = std::span<const std::uint8_t>;
+using Violation = std::optional<std::string>;
+
+// Counts what it receives and builds nothing, so warnings cost the fuzzer no
+// memory however many an input provokes; touching the message makes the
+// sanitizers check the text the reader built.
+class CountingSink final : public PdfDiagnosticsSink {
+public:
+    void warning(PdfWarning record) override { note(record); }
+    void info(PdfWarning record) override { note(record); }
+    std::uint64_t records = 0;
+    std::uint64_t message_bytes = 0;
+
+private:
+    void note(const PdfWarning& record) {
+        ++records;
+        message_bytes += record.message.size();
+    }
+};
+
+class CountingFilterWarnings final : public FilterWarnings {
+public:
+    void warning(FilterWarningKind, std::string message) override { message_bytes += message.size(); }
+    std::uint64_t message_bytes = 0;
+};
+
+// Empties this thread's pool of Flate buffers. Run after each input, so no
+// input depends on the ones before it and the leak check, which runs when an
+// input ends with more allocations than it began with, never scans the pool.
+inline void drain_flate_pool() {
+    while (flate_pool_count() > 0)
+        (void)take_flate_buffer();
+}
+struct DrainFlatePoolOnExit {
+    DrainFlatePoolOnExit() = default;
+    DrainFlatePoolOnExit(const DrainFlatePoolOnExit&) = delete;
+    DrainFlatePoolOnExit& operator=(const DrainFlatePoolOnExit&) = delete;
+    ~DrainFlatePoolOnExit() { drain_flate_pool(); }
+};
+
+inline bool views_into(std::string_view part, std::string_view whole) {
+    if (part.empty())
+        return true;
+    auto whole_begin = reinterpret_cast<std::uintptr_t>(whole.data());
+    auto part_begin = reinterpret_cast<std::uintptr_t>(part.data());
+    return part_begin >= whole_begin && part.size() <= whole.size() && part_begin - whole_begin <= whole.size() - part.size();
+}
+
+// The bytes a token views, if it views any.
+inline std::optional<std::string_view> token_bytes(const Token& token) {
+    if (auto* t = std::get_if<token::Name>(&token.value))
+        return t->bytes;
+    if (auto* t = std::get_if<token::LiteralString>(&token.value))
+        return t->bytes;
+    if (auto* t = std::get_if<token::HexString>(&token.value))
+        return t->bytes;
+    if (auto* t = std::get_if<token::Keyword>(&token.value))
+        return t->bytes;
+    return std::nullopt;
+}
+
+// Lexes to the end, decoding every payload and measuring every stream. Each
+// call but the last must consume input and every view must lie inside it.
+inline Violation run_lexer(Bytes input) {
+    auto sink = std::make_shared<CountingSink>();
+    PdfLexer lexer(input, sink);
+    const std::string_view whole = lexer.input();
+    for (;;) {
+        std::uint64_t before = lexer.position();
+        Token token = lexer.next_token();
+        if (lexer.position() > lexer.size())
+            return "position past the end of the input";
+        if (token.is<token::Eof>())
+            break;
+        if (lexer.position() <= before)
+            return "a token other than Eof consumed nothing: " + token_debug(token);
+        if (auto bytes = token_bytes(token)) {
+            if (!views_into(*bytes, whole))
+                return "token views outside the input: " + token_debug(token);
+        }
+        if (auto* name = std::get_if<token::Name>(&token.value))
+            (void)decode_name(name->bytes);
+        else if (auto* literal = std::get_if<token::LiteralString>(&token.value))
+            (void)decode_literal_string(literal->bytes);
+        else if (auto* hex = std::get_if<token::HexString>(&token.value))
+            (void)decode_hex_string(hex->bytes);
+        else if (auto* error = std::get_if<token::Error>(&token.value))
+            (void)lex_error_text(error->error);
+        else if (token.is<token::Stream>()) {
+            if (auto length = lexer.find_endstream(); length && *length > lexer.size() - lexer.position())
+                return "stream length runs past the end of the input";
+        }
+        (void)token_debug(token);
+    }
+    if (!lexer.next_token().is<token::Eof>())
+        return "a second call at the end did not give Eof";
+    return std::nullopt;
+}
+
+// Parses objects one after another to the end, stepping over a byte after
+// each error. Both printed forms of every object are built.
+inline Violation run_object_parser(Bytes input) {
+    auto sink = std::make_shared<CountingSink>();
+    PdfObjectParser parser(input, sink);
+    while (parser.position() < input.size()) {
+        std::uint64_t before = parser.position();
+        auto object = parser.parse_object();
+        if (parser.position() > input.size())
+            return "position past the end of the input";
+        if (parser.depth() != 0)
+            return "nesting depth not restored after an object";
+        if (object.ok()) {
+            (void)display(object.value());
+            (void)debug_form(object.value());
+        } else {
+            (void)object.error().text();
+        }
+        if (parser.position() <= before)
+            parser.set_position(before + 1);
+    }
+    return std::nullopt;
+}
+
+// Objects the structure entry parses at their xref offsets, so a huge table
+// costs bounded time per input.
+inline constexpr std::size_t max_fuzz_objects = 2000;
+
+// Reads the document structure (which falls back on the repair scan), runs
+// the repair scan on its own as well, and parses the object each in-use entry
+// points at.
+inline Violation run_document_structure(Bytes input) {
+    DrainFlatePoolOnExit drain;
+    auto sink = std::make_shared<CountingSink>();
+    auto structure = parse_document_structure(input, sink);
+    if (auto repaired = repair_scan(input, sink)) {
+        XrefMap map = repaired_xref_map(repaired->objects);
+        if (map.size() > repaired->objects.size())
+            return "repaired map has more entries than headers";
+        (void)debug_form(PdfObject(repaired->trailer));
+    }
+    if (!structure.ok()) {
+        (void)structure.error().text();
+        return std::nullopt;
+    }
+    (void)debug_form(PdfObject(structure.value().trailer));
+    PdfObjectParser parser(input, sink);
+    std::size_t parsed = 0;
+    for (const auto& [number, entry] : structure.value().xref) {
+        auto* in_use = std::get_if<xref::InUse>(&entry.value);
+        if (!in_use)
+            continue;
+        if (++parsed > max_fuzz_objects)
+            break;
+        parser.set_position(in_use->offset);
+        // "N G obj", then the object.
+        for (int i = 0; i < 3; ++i)
+            (void)parser.lexer().next_token();
+        auto object = parser.parse_object();
+        if (object.ok())
+            (void)debug_form(object.value());
+    }
+    return std::nullopt;
+}
+
+// The filter entry reads a chain description from the front of its input:
+//
+//   byte 0        bits 0-1: steps - 1; bit 2: small limits
+//   per step      7 bytes: filter, predictor, colors, bits per component,
+//                 columns (2 bytes, big-endian), flags
+//   the rest      the raw stream data
+//
+// Values from 128 up pick from a table of hostile parameters (zero,
+// negative, huge), so both sane and broken /DecodeParms are reached.
+inline constexpr std::array<std::string_view, 18> fuzz_filter_names{
+    "FlateDecode", "Fl",  "LZWDecode",      "LZW", "ASCII85Decode", "A85",       "ASCIIHexDecode", "AHx",   "RunLengthDecode",
+    "RL",          "CCF", "CCITTFaxDecode", "DCT", "JBIG2Decode",   "JPXDecode", "Crypt",          "Bogus", "",
+};
+inline constexpr std::size_t fuzz_filter_step_size = 7;
+
+inline std::int64_t hostile_value(std::uint8_t byte) {
+    static constexpr std::array<std::int64_t, 8> values{
+        0, -1, INT64_MIN, INT64_MAX, 1LL << 32, 65535, 1LL << 20, -65536,
+    };
+    return values[byte % values.size()];
+}
+
+inline FilterParams fuzz_filter_params(Bytes step) {
+    static constexpr std::array<std::int64_t, 5> bit_depths{1, 2, 4, 8, 16};
+    FilterParams params;
+    params.predictor = step[1] < 128 ? step[1] % 16 : hostile_value(step[1]);
+    params.colors = step[2] < 128 ? step[2] % 8 : hostile_value(step[2]);
+    params.bits_per_component = step[3] < 128 ? bit_depths[step[3] % bit_depths.size()] : hostile_value(step[3]);
+    std::uint8_t flags = step[6];
+    params.columns = (flags & 0x80) ? hostile_value(step[4]) : (std::int64_t(step[4]) << 8 | step[5]);
+    params.early_change = flags & 0x01;
+    params.black_is_1 = flags & 0x02;
+    params.ccitt_k = (flags & 0x0C) == 0x04 ? -1 : (flags & 0x0C) == 0x08 ? 1 : 0;
+    params.rows = (flags & 0x10) ? step[5] : 0;
+    return params;
+}
+
+inline Violation run_filter_chain(Bytes input) {
+    DrainFlatePoolOnExit drain;
+    if (input.empty())
+        return std::nullopt;
+    std::size_t step_count = (input[0] & 0x03) + 1;
+    StreamLimits limits;
+    if (input[0] & 0x04) {
+        limits.max_decompressed_size = 65536;
+        limits.ratio_check_threshold = 4096;
+        limits.max_decompression_ratio = 10;
+    }
+    std::size_t at = 1;
+    std::vector<FilterStep> steps;
+    while (steps.size() < step_count && input.size() - at >= fuzz_filter_step_size) {
+        Bytes step = input.subspan(at, fuzz_filter_step_size);
+        steps.push_back({std::string(fuzz_filter_names[step[0] % fuzz_filter_names.size()]), fuzz_filter_params(step)});
+        at += fuzz_filter_step_size;
+    }
+    Bytes raw = input.subspan(at);
+    CountingFilterWarnings warnings;
+    auto decoded = decode_filter_chain(raw, steps, limits, warnings);
+    if (!decoded.ok()) {
+        (void)decoded.error().message();
+        return std::nullopt;
+    }
+    // Every step is either capped or shrinks its input.
+    if (decoded.value().size() > std::max<std::uint64_t>(raw.size(), limits.max_decompressed_size))
+        return "decoded output larger than the size limit";
+    return std::nullopt;
+}
+
+}  // namespace zarn::pdf::fuzzing
