@@ -14,6 +14,10 @@ bool is_joined(std::string_view text, std::string_view prefix, std::string_view 
 bool rel_type_matches(std::string_view actual, std::string_view wanted) {
     if (actual == wanted)
         return true;
+    // Without this, workbooks from a widely used office suite would lose
+    // their title and author: it writes the core-properties link this way.
+    if (wanted == core_properties_relationship_type && actual == misspelt_core_properties_relationship_type)
+        return true;
     if (wanted.starts_with(transitional_relationships_namespace))
         return is_joined(actual, strict_relationships_namespace,
                          wanted.substr(transitional_relationships_namespace.size()));

@@ -20,9 +20,18 @@ inline constexpr std::string_view package_relationships_namespace =
 inline constexpr std::string_view strict_relationships_namespace =
     "http://purl.oclc.org/ooxml/officeDocument/relationships/";
 
+// The package type of the core-properties part, and the misspelt form that
+// some spreadsheet writers put in its place (transitional namespace, written
+// in lower case).
+inline constexpr std::string_view core_properties_relationship_type =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+inline constexpr std::string_view misspelt_core_properties_relationship_type =
+    "http://schemas.openxmlformats.org/officedocument/2006/relationships/metadata/core-properties";
+
 // True when `actual` equals `wanted`, or when one is in the strict namespace
 // and the other in the transitional or package namespace with the same rest.
-// Transitional and package types never match each other.
+// Transitional and package types never match each other, except that the
+// misspelt core-properties type answers the package one.
 bool rel_type_matches(std::string_view actual, std::string_view wanted);
 
 // The relationships whose type matches `wanted`, in list order. The pointers

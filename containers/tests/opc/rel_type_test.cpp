@@ -40,6 +40,12 @@ TEST(RelTypeMatches, AcrossNamespaceFamilies) {
          transitional("styles"), false},
         {"unrelated", "urn:a", transitional("styles"), false},
         {"case matters", strict("Styles"), transitional("styles"), false},
+        {"misspelt core-properties type answers the package one",
+         std::string(misspelt_core_properties_relationship_type), package("metadata/core-properties"), true},
+        {"misspelt core-properties type answers nothing else",
+         std::string(misspelt_core_properties_relationship_type), transitional("metadata/core-properties"), false},
+        {"transitional core-properties type does not answer the package one",
+         transitional("metadata/core-properties"), package("metadata/core-properties"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
