@@ -190,5 +190,36 @@ TEST(ZipRead, TextMustBeUtf8) {
     EXPECT_EQ(as_text(read_entry(archive, archive.entries()[1]).value()), "ab\xC3(");
 }
 
+TEST(ZipOpen, Zip64CountBeyondWhatTheEndRecordHolds) {
+    // 70,000 entries: the plain end record saturates its 16-bit count and
+    // the ZIP64 end record carries the real one.
+    constexpr std::size_t count = 70'000;
+    std::vector<TestEntry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        entries.push_back(stored_entry("d/" + std::to_string(i) + ".txt", std::to_string(i * 3)));
+    testing::TestEnd end;
+    end.zip64 = true;
+    Bytes bytes = build_zip(entries, end);
+    auto sink = std::make_shared<core::DiagnosticsCollector>();
+    auto opened = zip_open(bytes, sink, default_zip_limits);
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    const ZipArchive& archive = opened.value();
+    ASSERT_EQ(archive.entries().size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (archive.entries()[i].name != "d/" + std::to_string(i) + ".txt") {
+            ADD_FAILURE() << "entry " << i << " is " << archive.entries()[i].name;
+            break;
+        }
+    }
+    for (std::size_t i : {std::size_t(0), std::size_t(65'535), std::size_t(65'536), count - 1}) {
+        SCOPED_TRACE(i);
+        const ZipEntry* entry = find_entry(archive, "d/" + std::to_string(i) + ".txt");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(as_text(read_entry(archive, *entry).value()), std::to_string(i * 3));
+    }
+    EXPECT_TRUE(sink->warnings_snapshot().empty());
+}
+
 }  // namespace
 }  // namespace zarn::containers
