@@ -134,6 +134,9 @@ TEST(DecodeCodePage, MultiBytePagesDecodeCharactersAndReplaceBrokenOnes) {
         {CodePage::ShiftJis, "\x82 ", ZARN_TEST_FFFD " ", true},
         {CodePage::Big5, "\xA4", ZARN_TEST_FFFD, true},
         {CodePage::Gbk, "\x81", ZARN_TEST_FFFD, true},
+        // Single bytes the page leaves unassigned: ICU's own substitution
+        // writes U+001A (a control character) for these; ours U+FFFD.
+        {CodePage::ShiftJis, "\xA0" "a\xFD\xFF", ZARN_TEST_FFFD "a" ZARN_TEST_FFFD ZARN_TEST_FFFD, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
