@@ -1,6 +1,7 @@
 #include "app/src/format/openers.h"
 
 #include "app/src/format/adapters/markdown_backend.h"
+#include "app/src/format/adapters/rtf_backend.h"
 #include "core/src/format.h"
 
 namespace zarn::app {
@@ -25,9 +26,9 @@ ReaderOpener reader_opener(core::Format format) {
     case core::Format::Odt:
     case core::Format::Ods:
     case core::Format::Odp:
-    case core::Format::Rtf:
     case core::Format::Pdf:
     case core::Format::None: return not_yet_supported;
+    case core::Format::Rtf: return open_rtf;
     case core::Format::Markdown: return open_markdown;
     }
     return not_yet_supported;

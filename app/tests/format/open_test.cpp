@@ -34,8 +34,6 @@ TEST(OpenDocument, FailureMessagesByPath) {
     };
     const Case cases[] = {
         {"one byte over the limit", ten, options_with(9), "'" + ten + "' is 10 bytes, exceeds max_file_size limit (9 bytes)"},
-        {"exactly at the limit reaches the reader", ten, options_with(10),
-         "opening RTF '" + ten + "': format RTF not yet supported"},
         {"missing file fails in detection", dir.path("nope.md"), options_with(100),
          "detecting document format: opening " + dir.path("nope.md") + ": " + missing_file_text()},
         {"forced format fails in its opener", dir.path("nope.md"), options_with(100, core::Format::Docx),
@@ -51,6 +49,10 @@ TEST(OpenDocument, FailureMessagesByPath) {
         ASSERT_FALSE(opened.ok());
         EXPECT_EQ(opened.error().text(), c.message);
     }
+    // A file exactly at the limit reaches its reader (RTF by the extension).
+    auto opened = open_document(ten, options_with(10));
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened.value().backend->format(), core::Format::Rtf);
 }
 
 TEST(OpenDocument, PathReadersKeepTheirOwnFixedLimit) {
@@ -81,7 +83,6 @@ TEST(DetectAndOpenBytes, FailureMessages) {
         {"unknown magic", "0123456789", options_with(10), "unable to detect format from bytes (unknown magic)"},
         {"forced format", "# x", options_with(10, core::Format::Docx),
          "opening DOCX from bytes: format DOCX not yet supported"},
-        {"detected rtf", "{\\rtf1 x}", options_with(100), "opening RTF from bytes: format RTF not yet supported"},
         {"pdf", "%PDF-1.7", options_with(100), "opening PDF from bytes: format PDF not yet supported"},
     };
     for (const auto& c : cases) {
@@ -90,6 +91,9 @@ TEST(DetectAndOpenBytes, FailureMessages) {
         ASSERT_FALSE(opened.ok());
         EXPECT_EQ(opened.error().text(), c.message);
     }
+    auto rtf = detect_and_open_bytes(bytes_of("{\\rtf1 x}"), options_with(100));
+    ASSERT_TRUE(rtf.ok());
+    EXPECT_EQ(rtf.value().backend->format(), core::Format::Rtf);
 }
 
 TEST(SetupDiagnostics, CollectorTeeOrNothing) {
