@@ -1,0 +1,72 @@
+// RTF extraction end to end: the real program on documents written by
+// LibreOffice and pandoc (rtf/tests/data) and on RTF given on standard input.
+#include "app/tests/e2e/run_zarn.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zarn::app::testing {
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/rtf/tests/data/" + name; }
+
+// Checks that the fragments appear in the output in this order.
+void expect_in_order(const std::string& out, const std::vector<std::string>& fragments) {
+    std::size_t at = 0;
+    for (const std::string& fragment : fragments) {
+        std::size_t found = out.find(fragment, at);
+        EXPECT_NE(found, std::string::npos) << fragment << " in " << out;
+        if (found != std::string::npos)
+            at = found + fragment.size();
+    }
+}
+
+TEST(RtfExtractE2e, WrittenDocumentsAsTextJsonAndTables) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> fragments;
+    };
+    std::vector<Case> cases;
+    for (const std::string name : {"libreoffice.rtf", "pandoc.rtf"}) {
+        std::string path = fixture(name);
+        cases.push_back({{path},
+                         {"Quarterly Report", "Plain text with **bold words** and *italic words*.",
+                          "Non-ASCII: Gr\u00FC\u00DFe, \u041F\u0440\u0438\u0432\u0435\u0442, "
+                          "Za\u017C\u00F3\u0142\u0107, \u65E5\u672C\u8A9E.",
+                          "Visit [the example site](https://example.org/report) today.", "A claim with a note.",
+                          "Name\tValue\nApples\t42", "Between table and picture.", "[Image]", "Closing paragraph."}});
+        cases.push_back({{"--out", "json", path},
+                         {"\"text\":\"Quarterly Report\"", "\"type\":\"link\"",
+                          "\"url\":\"https://example.org/report\"", "\"text\":\"the example site\"",
+                          "\"type\":\"table\"", "\"num_columns\":2", "\"text\":\"Between table and picture.\"",
+                          "\"type\":\"image\"", "\"image_ref\":{\"index\":0}", "\"text\":\"Closing paragraph.\""}});
+        cases.push_back({{"--out", "json", path},
+                         {"\"images\":[{\"data_length\":99,\"filter\":\"png\",\"width\":4,\"height\":3"}});
+        cases.push_back({{"--out", "json", path}, {"\"hyperlinks\":[\"https://example.org/report\"]"}});
+        cases.push_back({{"-t", path}, {"2 columns, 2 rows", "Name\tValue\nApples\t42\n"}});
+    }
+    cases.push_back({{"--out", "json", fixture("libreoffice.rtf")},
+                     {"\"title\":\"Fixture report\",\"author\":\"Ann Writer\",\"subject\":\"RTF reading\""}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        expect_in_order(run.out, c.fragments);
+    }
+}
+
+TEST(RtfExtractE2e, StandardInputAndWarnings) {
+    RunOptions options;
+    options.stdin_bytes = "{\\rtf1\\ansi\\ansicpg1251 {\\*\\unknown x}\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par"
+                          "\\trowd\\pard\\intbl a\\cell\\pard\\intbl b\\cell\\row\\pard end";
+    RunOutput run = run_zarn({"-v", "-"}, options);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out, "\u041F\u0440\u0438\u0432\u0435\u0442\n\na\tb\n\nend\n");
+    expect_in_order(run.err, {"skipping unknown \\* destination: \\unknown", "1 unclosed group(s) at end of document"});
+}
+
+}  // namespace
+}  // namespace zarn::app::testing
