@@ -100,6 +100,10 @@ const CMap& predefined_cmap_program(const PredefinedCMap& record) {
 }
 
 const CMap* predefined_mixed_length_cmap(std::string_view name) {
+    // Most composite fonts are Identity-H or -V, whose codes all have two
+    // bytes; skip the search for them, since this runs once per shown string.
+    if (name.starts_with("Identity-"))
+        return nullptr;
     const PredefinedCMap* record = predefined_cmap(name);
     if (!record)
         return nullptr;
