@@ -212,19 +212,11 @@ ContainerResult<XmlReader> xml_reader_new(std::string_view bytes, std::shared_pt
 }
 
 ContainerResult<XmlEvent> next_event(XmlReader& reader) {
-    return reader.next();
+    return reader.next<XmlReader::BlankText::Keep>();
 }
 
 ContainerResult<XmlEvent> next_element(XmlReader& reader) {
-    for (;;) {
-        auto event = next_event(reader);
-        if (!event.ok())
-            return event;
-        const auto* text = std::get_if<XmlText>(&event.value().value);
-        if (text && is_xml_blank(text->text))
-            continue;
-        return event;
-    }
+    return reader.next<XmlReader::BlankText::Skip>();
 }
 
 XmlReader::XmlReader(std::string_view input, std::shared_ptr<core::DiagnosticsSink> sink)
@@ -252,6 +244,7 @@ std::string_view XmlReader::resolve_prefix(std::string_view prefix) const {
     return {};
 }
 
+template <XmlReader::BlankText blank>
 ContainerResult<XmlEvent> XmlReader::next() {
     if (m_pending) {
         XmlEndElement end = *m_pending;
@@ -269,8 +262,17 @@ ContainerResult<XmlEvent> XmlReader::next() {
             return XmlEvent{XmlEof{}};
         }
         const char* p = data + m_position;
-        if (*p != '<')
-            return read_text();
+        if (*p != '<') {
+            std::size_t start = m_position;
+            const void* lt = std::memchr(p, '<', size - start);
+            std::size_t stop = lt ? std::size_t(static_cast<const char*>(lt) - data) : size;
+            m_position = stop;
+            ZARN_TRY_ASSIGN(m_text_total, account_text_run(m_text_total, stop - start, start));
+            std::string_view text = decode_entities(m_input.substr(start, stop - start), m_scratch);
+            if (blank == BlankText::Skip && is_xml_blank(text))
+                continue;
+            return XmlEvent{XmlText{text}};
+        }
         std::size_t left = size - m_position;
         if (left >= 4 && std::memcmp(p, "<!--", 4) == 0) {
             std::size_t close = m_input.find("-->", m_position + 4);
@@ -323,16 +325,6 @@ ContainerResult<void> XmlReader::skip_doctype(std::size_t tag_start) {
         }
     }
     return ContainerError::xml("unclosed DOCTYPE declaration", tag_start);
-}
-
-ContainerResult<XmlEvent> XmlReader::read_text() {
-    std::size_t start = m_position;
-    const char* data = m_input.data();
-    const void* lt = std::memchr(data + start, '<', m_input.size() - start);
-    std::size_t stop = lt ? std::size_t(static_cast<const char*>(lt) - data) : m_input.size();
-    m_position = stop;
-    ZARN_TRY_ASSIGN(m_text_total, account_text_run(m_text_total, stop - start, start));
-    return XmlEvent{XmlText{decode_entities(m_input.substr(start, stop - start), m_scratch)}};
 }
 
 ContainerResult<XmlEvent> XmlReader::read_cdata() {

@@ -132,6 +132,7 @@ public:
 private:
     friend ContainerResult<XmlReader> xml_reader_new(std::string_view, std::shared_ptr<core::DiagnosticsSink>);
     friend ContainerResult<XmlEvent> next_event(XmlReader&);
+    friend ContainerResult<XmlEvent> next_element(XmlReader&);
 
     struct QualifiedName {
         std::string_view prefix;
@@ -157,8 +158,11 @@ private:
 
     XmlReader(std::string_view input, std::shared_ptr<core::DiagnosticsSink> sink);
 
+    // Whether blank text runs give an event (next_event) or are passed over
+    // inside the reader (next_element), so skipping them costs no event copy.
+    enum class BlankText : std::uint8_t { Keep, Skip };
+    template <BlankText blank>
     ContainerResult<XmlEvent> next();
-    ContainerResult<XmlEvent> read_text();
     ContainerResult<XmlEvent> read_cdata();
     ContainerResult<XmlEvent> read_end_tag();
     ContainerResult<XmlEvent> read_start_tag();
