@@ -3,7 +3,6 @@
 #include "containers/src/xml/reader.h"
 #include "core/src/unicode.h"
 
-#include <optional>
 #include <string>
 
 namespace zarn::containers {
@@ -59,9 +58,9 @@ core::DocumentMetadata read_core_properties(std::span<const std::uint8_t> bytes,
     auto reader = xml_reader_new(bytes, std::move(sink));
     if (!reader.ok())
         return metadata;
-    // The element whose text is being read; a view into the caller's bytes,
-    // as element names always are.
-    std::optional<std::string_view> current;
+    // The local name of the element whose text is being read, empty when
+    // none (a start tag never has an empty name); it views the caller's bytes.
+    std::string_view current;
     PropertyNamespace current_ns = PropertyNamespace::Other;
     for (;;) {
         auto event = next_event(reader.value());
@@ -75,13 +74,13 @@ core::DocumentMetadata read_core_properties(std::span<const std::uint8_t> bytes,
             current = start->name;
             current_ns = classify(start->namespace_uri);
         } else if (std::holds_alternative<XmlEndElement>(value.value)) {
-            current.reset();
+            current = {};
         } else if (const auto* text = std::get_if<XmlText>(&value.value)) {
-            if (!current)
+            if (current.empty())
                 continue;
             std::string_view trimmed = core::trim_white_space(text->text);
             if (!trimmed.empty())
-                assign(metadata, *current, current_ns, std::string(trimmed));
+                assign(metadata, current, current_ns, std::string(trimmed));
         }
     }
 }
