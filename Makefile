@@ -31,7 +31,8 @@ bench: setup
 	mkdir -p build/bench/data
 	test -f build/bench/data/large.pdf || python3 bench/make_large_pdf.py build/bench/data/large.pdf 20000
 	test -f build/bench/data/large.xlsx || /usr/bin/python3 bench/make_large_xlsx.py build/bench/data/large.xlsx 200000
-	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx $$b; done
+	test -f build/bench/data/large.rtf || python3 bench/make_large_rtf.py build/bench/data/large.rtf 20
+	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf $$b; done
 
 clean:
 	rm -rf build

@@ -46,7 +46,7 @@ core::Result<void> convert_paragraph(core::Document& out, core::SeenUrls& seen, 
     auto id = core::alloc_node_id(out);
     if (!id.ok())
         return std::move(id).error().with_context("allocating RTF block node");
-    out.content.push_back(core::Block{core::ParagraphBlock{id.value(), std::move(inlines)}});
+    out.content.emplace_back().value.emplace<core::ParagraphBlock>(core::ParagraphBlock{id.value(), std::move(inlines)});
 
     std::optional<core::Alignment> alignment = alignment_of(paragraph.alignment);
     if (alignment || paragraph.space_before || paragraph.space_after || paragraph.left_indent ||
@@ -74,7 +74,8 @@ core::Result<void> convert_picture(core::Document& out, const RtfPicture& pictur
     asset.bits_per_component = image->bits_per_component;
     out.images.push_back(std::move(asset));
     ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(out));
-    out.content.push_back(core::Block{core::ImageBlock{id, core::ImageRef{out.images.size() - 1}, std::nullopt}});
+    out.content.emplace_back().value.emplace<core::ImageBlock>(
+        core::ImageBlock{id, core::ImageRef{out.images.size() - 1}, std::nullopt});
     return {};
 }
 

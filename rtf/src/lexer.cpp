@@ -35,7 +35,7 @@ constexpr std::int64_t magnitude_cap = 2'147'483'648;
 
 }  // namespace
 
-core::Result<RtfToken> rtf_lex_token(RtfLexer& lexer) {
+bool rtf_lex_into(RtfLexer& lexer, RtfToken& token) {
     const char* data = lexer.m_data;
     const std::size_t size = lexer.m_size;
     std::size_t i = lexer.m_position;
@@ -43,31 +43,36 @@ core::Result<RtfToken> rtf_lex_token(RtfLexer& lexer) {
         ++i;
     if (i >= size) {
         lexer.m_position = i;
-        return RtfToken{EndOfInput{}};
+        token.value = EndOfInput{};
+        return true;
     }
 
     char c = data[i];
     if (c == '{') {
         lexer.m_position = i + 1;
-        return RtfToken{GroupOpen{}};
+        token.value = GroupOpen{};
+        return true;
     }
     if (c == '}') {
         lexer.m_position = i + 1;
-        return RtfToken{GroupClose{}};
+        token.value = GroupClose{};
+        return true;
     }
     if (c != '\\') {
         std::size_t end = i + 1;
         while (end < size && !text_stops[static_cast<std::uint8_t>(data[end])])
             ++end;
         lexer.m_position = end;
-        return RtfToken{Text{std::string_view(data + i, end - i)}};
+        token.value = Text{std::string_view(data + i, end - i)};
+        return true;
     }
 
     const std::size_t backslash = i;
     ++i;
     if (i >= size) {
         lexer.m_position = i;
-        return RtfToken{ControlSymbol{'\\'}};
+        token.value = ControlSymbol{'\\'};
+        return true;
     }
     c = data[i];
 
@@ -75,23 +80,27 @@ core::Result<RtfToken> rtf_lex_token(RtfLexer& lexer) {
         std::size_t p = i + 1;
         if (p >= size) {
             lexer.m_position = p;
-            return RtfToken{HexByte{'?'}};
+            token.value = HexByte{'?'};
+            return true;
         }
         int high = hex_value(data[p]);
         int low = p + 1 < size ? hex_value(data[p + 1]) : -1;
         if (high >= 0 && low >= 0) {
             lexer.m_position = p + 2;
-            return RtfToken{HexByte{static_cast<std::uint8_t>(high << 4 | low)}};
+            token.value = HexByte{static_cast<std::uint8_t>(high << 4 | low)};
+            return true;
         }
         // A lone digit is consumed with the escape; any other byte is read
         // again as ordinary input.
         lexer.m_position = high >= 0 ? p + 1 : p;
-        return RtfToken{HexByte{'?'}};
+        token.value = HexByte{'?'};
+        return true;
     }
 
     if (!is_letter(c)) {
         lexer.m_position = i + 1;
-        return RtfToken{ControlSymbol{static_cast<std::uint8_t>(c)}};
+        token.value = ControlSymbol{static_cast<std::uint8_t>(c)};
+        return true;
     }
 
     const std::size_t name_start = i;
@@ -124,20 +133,41 @@ core::Result<RtfToken> rtf_lex_token(RtfLexer& lexer) {
     }
     lexer.m_position = i;
 
-    if (name != "bin")
-        return RtfToken{ControlWord{name, parameter}};
+    if (name != "bin") {
+        // Filled in place: building the word aside and copying it in made
+        // the copy wait on the stores just made (a store-forwarding stall,
+        // on the hottest path of the lexer).
+        ControlWord& word = token.value.emplace<ControlWord>();
+        word.name = name;
+        word.parameter = parameter;
+        return true;
+    }
 
     std::int64_t count = parameter.value_or(0);
-    if (count < 0)
-        return core::Error(core::format(
-            "parse error at offset {}: expected non-negative byte count for \\bin, found {}", backslash, count));
     std::size_t remaining = size - i;
-    if (std::uint64_t(count) > remaining)
-        return core::Error(
-            core::format("parse error at offset {}: expected {} bytes of binary data, found only {} bytes remaining",
-                         backslash, count, remaining));
+    if (count < 0 || std::uint64_t(count) > remaining) {
+        lexer.m_fault = RtfLexer::BinaryFault{backslash, count, remaining};
+        return false;
+    }
     lexer.m_position = i + std::size_t(count);
-    return RtfToken{Binary{std::string_view(data + i, std::size_t(count))}};
+    token.value = Binary{std::string_view(data + i, std::size_t(count))};
+    return true;
+}
+
+std::string rtf_lex_error(const RtfLexer& lexer) {
+    const RtfLexer::BinaryFault& fault = lexer.m_fault;
+    if (fault.count < 0)
+        return core::format("parse error at offset {}: expected non-negative byte count for \\bin, found {}",
+                            fault.offset, fault.count);
+    return core::format("parse error at offset {}: expected {} bytes of binary data, found only {} bytes remaining",
+                        fault.offset, fault.count, fault.remaining);
+}
+
+core::Result<RtfToken> rtf_lex_token(RtfLexer& lexer) {
+    RtfToken token;
+    if (!rtf_lex_into(lexer, token))
+        return core::Error(rtf_lex_error(lexer));
+    return token;
 }
 
 }  // namespace zarn::rtf

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -65,12 +66,28 @@ public:
     // Byte offset of the next token; it only grows.
     std::size_t position() const { return m_position; }
 
-    friend core::Result<RtfToken> rtf_lex_token(RtfLexer& lexer);
+    friend bool rtf_lex_into(RtfLexer& lexer, RtfToken& token);
+    friend std::string rtf_lex_error(const RtfLexer& lexer);
+
+// The same step for the parser's loop, which runs once per token: the token
+// is written into `token` and false means the failure that rtf_lex_token
+// would return, whose text rtf_lex_error then gives. Saves building a Result
+// for every token.
+bool rtf_lex_into(RtfLexer& lexer, RtfToken& token);
+std::string rtf_lex_error(const RtfLexer& lexer);
 
 private:
+    // What made the last call of rtf_lex_into fail.
+    struct BinaryFault {
+        std::size_t offset = 0;  // of the backslash
+        std::int64_t count = 0;
+        std::size_t remaining = 0;
+    };
+
     const char* m_data;
     std::size_t m_size;
     std::size_t m_position = 0;
+    BinaryFault m_fault;
 };
 
 // Skips CR and LF between tokens and returns the next token, EndOfInput for
@@ -80,5 +97,12 @@ private:
 // found only {} bytes remaining"); the position is then just after the word,
 // so the announced data is read as ordinary input by the next calls.
 core::Result<RtfToken> rtf_lex_token(RtfLexer& lexer);
+
+// The same step for the parser's loop, which runs once per token: the token
+// is written into `token` and false means the failure that rtf_lex_token
+// would return, whose text rtf_lex_error then gives. Saves building a Result
+// for every token.
+bool rtf_lex_into(RtfLexer& lexer, RtfToken& token);
+std::string rtf_lex_error(const RtfLexer& lexer);
 
 }  // namespace zarn::rtf

@@ -163,13 +163,13 @@ core::Result<RtfDocument> rtf_parse(std::span<const std::uint8_t> bytes) {
     ParserState state;
     state.stack.reserve(64);
     RtfLexer lexer(bytes);
+    RtfToken token;
     for (;;) {
-        core::Result<RtfToken> next = rtf_lex_token(lexer);
-        if (!next.ok()) {
-            add_warning(state, core::format("lexer error at offset {}: {}", lexer.position(), next.error().text()));
+        if (!rtf_lex_into(lexer, token)) {
+            add_warning(state, core::format("lexer error at offset {}: {}", lexer.position(), rtf_lex_error(lexer)));
             continue;
         }
-        if (std::get_if<EndOfInput>(&next.value().value))
+        if (std::get_if<EndOfInput>(&token.value))
             break;
         std::visit(core::Overloaded{
                        [&](const ControlWord& word) { rtf_control_word(state, word.name, word.parameter); },
@@ -186,7 +186,7 @@ core::Result<RtfDocument> rtf_parse(std::span<const std::uint8_t> bytes) {
                        },
                        [](const EndOfInput&) {},
                    },
-                   next.value().value);
+                   token.value);
     }
     flush_text(state);
     finish_body(state);
