@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,13 +51,25 @@ PdfFont make_simple_font() {
     return PdfFont{std::move(font)};
 }
 
-PdfFont make_composite_font() {
+// A ToUnicode map with one bfrange over the CJK block, or, as subsetting
+// writers emit them, one single-code bfrange per code.
+PdfFont make_composite_font(bool range_per_code) {
     CompositeFont font;
     font.encoding_name = "Identity-H";
     std::string program = "/CIDInit /ProcSet findresource begin begincmap\n"
-                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
-                          "1 beginbfrange <4E00> <9FFF> <4E00> endbfrange\n"
-                          "endcmap end\n";
+                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n";
+    if (range_per_code) {
+        program += "beginbfrange\n";
+        char entry[64];
+        for (unsigned code = 0x4E00; code < 0x4E00 + 5000; ++code) {
+            std::snprintf(entry, sizeof entry, "<%04X> <%04X> <%04X>\n", code, code, code);
+            program += entry;
+        }
+        program += "endbfrange\n";
+    } else {
+        program += "1 beginbfrange <4E00> <9FFF> <4E00> endbfrange\n";
+    }
+    program += "endcmap end\n";
     font.to_unicode = parse_tounicode(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(program.data()), program.size()));
     return PdfFont{std::move(font)};
@@ -101,7 +114,7 @@ BENCHMARK(BM_DecodeSimpleFont)->Unit(benchmark::kMillisecond)->Iterations(3);
 // 200 distinct CJK codes: every code after the first of each stays cached.
 void BM_DecodeCompositeFont(benchmark::State& state) {
     static const auto strings = make_strings(2, 200);
-    static const PdfFont font = make_composite_font();
+    static const PdfFont font = make_composite_font(false);
     decode_all(state, font, strings);
 }
 BENCHMARK(BM_DecodeCompositeFont)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -110,9 +123,17 @@ BENCHMARK(BM_DecodeCompositeFont)->Unit(benchmark::kMillisecond)->Iterations(3);
 // (range lookup, eviction) dominates.
 void BM_DecodeCompositeFontManyCodes(benchmark::State& state) {
     static const auto strings = make_strings(2, 3000);
-    static const PdfFont font = make_composite_font();
+    static const PdfFont font = make_composite_font(false);
     decode_all(state, font, strings);
 }
 BENCHMARK(BM_DecodeCompositeFontManyCodes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same misses against 5,000 single-code ranges.
+void BM_DecodeCompositeFontManyCodesManyRanges(benchmark::State& state) {
+    static const auto strings = make_strings(2, 3000);
+    static const PdfFont font = make_composite_font(true);
+    decode_all(state, font, strings);
+}
+BENCHMARK(BM_DecodeCompositeFontManyCodesManyRanges)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -157,7 +157,14 @@ CMap parse_cmap(std::span<const std::uint8_t> program, std::uint32_t depth) {
                 cmap.vertical = true;
         }
     }
+    reindex_cmap(cmap);
     return cmap;
+}
+
+void reindex_cmap(CMap& cmap) {
+    cmap.cid_range_index.build(cmap.cid_ranges.size(), [&](std::size_t i) {
+        return CodeRangeBounds{cmap.cid_ranges[i].low, cmap.cid_ranges[i].high};
+    });
 }
 
 void merge_parent_cmap(CMap& cmap, const CMap& parent) {
@@ -176,6 +183,7 @@ void merge_parent_cmap(CMap& cmap, const CMap& parent) {
             break;
         cmap.cid_ranges.push_back(range);
     }
+    reindex_cmap(cmap);
 }
 
 std::size_t cmap_code_length(const CMap& cmap, std::string_view bytes, std::size_t position) {
@@ -198,7 +206,15 @@ std::optional<std::uint32_t> cmap_code_to_cid(const CMap& cmap, std::string_view
         if (it != cmap.cid_map.end())
             return it->second;
     }
-    for (const auto& range : cmap.cid_ranges) {
+    std::size_t first = 0;
+    if (code.size() >= 1 && code.size() <= 4 && cmap.cid_range_index.indexes(cmap.cid_ranges.size())) {
+        auto covering = cmap.cid_range_index.first_covering(code);
+        if (!covering)
+            return std::nullopt;
+        first = *covering;
+    }
+    for (std::size_t i = first; i < cmap.cid_ranges.size(); ++i) {
+        const CidRange& range = cmap.cid_ranges[i];
         if (range.low.size() != code.size())
             continue;
         if (compare_bytes(range.low, code) <= 0 && compare_bytes(code, range.high) <= 0)

@@ -43,8 +43,14 @@ struct CMap {
     std::vector<CidRange> cid_ranges;              // program order, a parent's after
     ToUnicodeMap to_unicode;                       // from bfchar and bfrange
     bool vertical = false;                         // WMode 1
+    // Finds the first cidrange covering a code without a scan; built by
+    // parse_cmap and merge_parent_cmap (reindex_cmap after other changes).
+    CodeRangeIndex cid_range_index;
     bool operator==(const CMap&) const = default;
 };
+
+// Rebuilds the CMap's cidrange index after its ranges were changed.
+void reindex_cmap(CMap& cmap);
 
 // Parses a CMap program; `depth` counts the programs above it (the font
 // loader passes 0). Never fails: what cannot be read is left out. A section

@@ -66,6 +66,7 @@ CMap build_program(const PredefinedCMap& record) {
     }
     if (record.identity)
         cmap.cid_ranges.push_back({std::string(record.code_length, '\0'), std::string(record.code_length, '\xFF'), 0});
+    reindex_cmap(cmap);
     return cmap;
 }
 

@@ -246,7 +246,14 @@ ToUnicodeMap parse_tounicode(std::span<const std::uint8_t> program) {
         }
         from = section->resume;
     }
+    reindex_tounicode(map);
     return map;
+}
+
+void reindex_tounicode(ToUnicodeMap& map) {
+    map.range_index.build(map.ranges.size(), [&](std::size_t i) {
+        return CodeRangeBounds{map.ranges[i].low, map.ranges[i].high};
+    });
 }
 
 bool tounicode_append(const ToUnicodeMap& map, std::string_view code, std::string& out) {
@@ -257,9 +264,20 @@ bool tounicode_append(const ToUnicodeMap& map, std::string_view code, std::strin
             return true;
         }
     }
-    for (const auto& range : map.ranges)
+    std::size_t first = 0;
+    if (code.size() >= 1 && code.size() <= 4 && map.range_index.indexes(map.ranges.size())) {
+        auto covering = map.range_index.first_covering(code);
+        if (!covering)
+            return false;
+        first = *covering;
+    }
+    // From the first covering range on, in list order: a range whose text
+    // would leave Unicode hands the code to the next one that covers it.
+    for (std::size_t i = first; i < map.ranges.size(); ++i) {
+        const BfRange& range = map.ranges[i];
         if (in_range(range.low, range.high, code) && append_range_text(range, code, out))
             return true;
+    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "font/src/byte_string_map.h"
+#include "font/src/code_range_index.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,10 @@ struct BfRange {
 struct ToUnicodeMap {
     ByteStringMap<std::string> exact;  // code bytes to text, from bfchar
     std::vector<BfRange> ranges;       // in program order
+    // Finds the first range covering a code without a scan; built by
+    // parse_tounicode. A map whose ranges change afterwards is searched by a
+    // scan until reindex_tounicode is called.
+    CodeRangeIndex range_index;
     bool operator==(const ToUnicodeMap&) const = default;
 };
 
@@ -59,6 +64,9 @@ struct ToUnicodeMap {
 // All bfchar sections are read before any bfrange section; a section without
 // its end keyword ends its phase; a missing hex string ends its section.
 ToUnicodeMap parse_tounicode(std::span<const std::uint8_t> program);
+
+// Rebuilds the map's range index after its ranges were changed.
+void reindex_tounicode(ToUnicodeMap& map);
 
 // The text of one code: an exact entry first, then the first range that
 // covers it. None when nothing maps it.

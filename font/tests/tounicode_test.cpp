@@ -161,6 +161,18 @@ TEST(ToUnicode, ArrayAndNameDestinations) {
     }
 }
 
+// Ranges added by hand after parsing are not in the index yet; lookups still
+// find them until the map is indexed again.
+TEST(ToUnicode, RangesAddedByHandAreFound) {
+    ToUnicodeMap map = tounicode_of("beginbfrange <00> <0F> <0041> endbfrange");
+    map.ranges.push_back({hex("10"), hex("1F"), "a", 1, {}});
+    EXPECT_EQ(tounicode_lookup(map, hex("11")), "b");
+    EXPECT_EQ(tounicode_lookup(map, hex("01")), "B");
+    reindex_tounicode(map);
+    EXPECT_EQ(tounicode_lookup(map, hex("11")), "b");
+    EXPECT_EQ(tounicode_lookup(map, hex("20")), std::nullopt);
+}
+
 TEST(ToUnicode, KeepsTheFirst100000Mappings) {
     std::string program = "beginbfchar\n";
     for (int i = 0; i < 100'001; ++i) {
