@@ -39,7 +39,7 @@ bool is_name_end(char c) {
 }
 
 // A /name destination of a bfchar entry, as the text its glyph name stands
-// for (empty when the name is unknown). The scanner stands on the "/".
+// for (none when the name is unknown). The scanner stands on the "/".
 std::optional<std::string> read_name_destination(CMapScanner& scanner) {
     std::size_t start = ++scanner.position;
     while (scanner.position < scanner.text.size() && !is_name_end(scanner.text[scanner.position]))
