@@ -1,5 +1,5 @@
 // Collecting a \pict group: its declared format and sizes, and its data
-// written as hexadecimal digits, decoded once when the group closes.
+// written as hexadecimal digits, decoded as they arrive.
 #include "rtf/src/parser/parser_state.h"
 
 #include <algorithm>
@@ -26,9 +26,14 @@ std::uint32_t size_of(std::optional<std::int32_t> parameter) {
     return parameter ? std::uint32_t(std::max(*parameter, 0)) : 0;
 }
 
-void add_digit(std::string& digits, char digit) {
-    if (digits.size() < max_picture_digits)
-        digits += digit;
+void add_digit(PictureInProgress& picture, std::uint8_t value) {
+    if (picture.digit_count >= max_picture_digits)
+        return;
+    if (picture.digit_count % 2 == 0)
+        picture.data.push_back(std::uint8_t(value << 4));
+    else
+        picture.data.back() |= value;
+    ++picture.digit_count;
 }
 
 }  // namespace
@@ -64,31 +69,20 @@ void picture_word(ParserState& state, std::string_view name, std::optional<std::
 void picture_text(ParserState& state, std::string_view bytes) {
     if (!state.picture)
         return;
-    std::string& digits = state.picture->digits;
     // Writers break the digits into lines; the lexer already dropped CR and
     // LF, so a text token is mostly digits.
-    std::size_t room = max_picture_digits - std::min(digits.size(), max_picture_digits);
-    if (room == 0)
-        return;
-    std::size_t start = digits.size();
-    digits.resize(start + std::min(bytes.size(), room));
-    char* out = digits.data() + start;
-    char* end = digits.data() + digits.size();
     for (char c : bytes) {
-        if (out == end)
-            break;
-        if (hex_digit_values[std::uint8_t(c)] >= 0)
-            *out++ = c;
+        std::int8_t value = hex_digit_values[std::uint8_t(c)];
+        if (value >= 0)
+            add_digit(*state.picture, std::uint8_t(value));
     }
-    digits.resize(std::size_t(out - digits.data()));
 }
 
 void picture_hex_byte(ParserState& state, std::uint8_t value) {
     if (!state.picture)
         return;
-    static constexpr char digits[] = "0123456789abcdef";
-    add_digit(state.picture->digits, digits[value >> 4]);
-    add_digit(state.picture->digits, digits[value & 0x0F]);
+    add_digit(*state.picture, value >> 4);
+    add_digit(*state.picture, value & 0x0F);
 }
 
 void finish_picture(ParserState& state) {
@@ -104,14 +98,7 @@ void finish_picture(ParserState& state) {
     case RtfPictureFormat::Undeclared: break;
     }
     RtfPicture done;
-    const std::string& digits = picture.digits;
-    done.data.resize((digits.size() + 1) / 2);
-    for (std::size_t i = 0, o = 0; i < digits.size(); i += 2, ++o) {
-        int high = hex_digit_values[std::uint8_t(digits[i])];
-        int low = i + 1 < digits.size() ? hex_digit_values[std::uint8_t(digits[i + 1])] : 0;
-        done.data[o] = std::uint8_t(high << 4 | low);
-    }
-    picture.digits = std::string();
+    done.data = std::move(picture.data);
     done.width = picture.width;
     done.height = picture.height;
     done.goal_width = picture.goal_width;

@@ -73,7 +73,11 @@ struct FontInfo {
 };
 
 struct PictureInProgress {
-    std::string digits;  // hexadecimal digits, at most max_picture_digits
+    // Decoded as the digits arrive: an odd digit opens a byte (high nibble),
+    // an even one completes it, so an odd count leaves a last byte whose low
+    // nibble is 0.
+    std::vector<std::uint8_t> data;
+    std::size_t digit_count = 0;  // at most max_picture_digits
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t goal_width = 0;
