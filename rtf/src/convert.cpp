@@ -46,7 +46,8 @@ core::Result<void> convert_paragraph(core::Document& out, core::SeenUrls& seen, 
     auto id = core::alloc_node_id(out);
     if (!id.ok())
         return std::move(id).error().with_context("allocating RTF block node");
-    out.content.emplace_back().value.emplace<core::ParagraphBlock>(core::ParagraphBlock{id.value(), std::move(inlines)});
+    core::Block& block = out.content.emplace_back();
+    block.value.emplace<core::ParagraphBlock>(core::ParagraphBlock{id.value(), std::move(inlines)});
 
     std::optional<core::Alignment> alignment = alignment_of(paragraph.alignment);
     if (alignment || paragraph.space_before || paragraph.space_after || paragraph.left_indent ||

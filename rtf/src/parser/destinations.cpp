@@ -91,7 +91,8 @@ std::string_view next_argument(std::string_view& rest, bool& quoted) {
     quoted = !rest.empty() && rest.front() == '"';
     if (quoted) {
         std::size_t close = rest.find('"', 1);
-        std::string_view argument = rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+        std::size_t length = close == std::string_view::npos ? std::string_view::npos : close - 1;
+        std::string_view argument = rest.substr(1, length);
         rest.remove_prefix(close == std::string_view::npos ? rest.size() : close + 1);
         return argument;
     }
