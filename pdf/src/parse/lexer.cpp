@@ -4,9 +4,11 @@
 #include "core/src/values.h"
 #include "pdf/src/object/object.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace zarn::pdf {
@@ -410,21 +412,59 @@ Token PdfLexer::lex_garbage(const char* start) {
     return {token::Error{{lex::GarbageBytes{offset, count}}}};
 }
 
-std::optional<std::uint64_t> PdfLexer::find_endstream() const {
-    std::uint64_t rest = m_size - m_position;
-    if (rest < 9)
-        return std::nullopt;
-    std::string_view data(m_data + m_position, rest);
-    std::size_t j = 0;
-    for (;;) {
-        j = data.find("endstream", j);
-        if (j == std::string_view::npos)
-            return std::nullopt;
-        std::size_t after = j + 9;
-        if (after == data.size() || (class_of(data[after]) & (White | Delimiter)))
-            break;
-        ++j;
+std::optional<std::uint64_t> EndstreamIndex::find(std::string_view data, std::uint64_t from) {
+    if (data.data() != m_data || data.size() != m_size) {
+        m_searched.clear();
+        m_data = data.data();
+        m_size = data.size();
     }
+    auto next = m_searched.upper_bound(from);
+    if (next != m_searched.begin()) {
+        auto known = std::prev(next);
+        if (from <= known->second)
+            return known->second < m_size ? std::optional(known->second) : std::nullopt;
+    }
+    if (from >= m_size)
+        return std::nullopt;
+
+    // Search up to the next searched range; the window reaches 8 bytes into
+    // it so that a keyword starting just before it is seen whole.
+    std::uint64_t limit = next == m_searched.end() ? m_size : next->first;
+    std::uint64_t window_end = std::min(m_size, limit + 8);
+    std::string_view window = data.substr(from, window_end - from);
+    m_bytes_searched += window.size();
+    std::uint64_t found = m_size;
+    bool joined_next = true;
+    for (std::size_t j = 0;; ++j) {
+        j = window.find("endstream", j);
+        if (j == std::string_view::npos || from + j >= limit)
+            break;
+        std::uint64_t after = from + j + 9;
+        if (after == m_size || (class_of(data[after]) & (White | Delimiter))) {
+            found = from + j;
+            joined_next = false;
+            break;
+        }
+    }
+    if (joined_next && next != m_searched.end()) {
+        // Nothing before the next range, so its answer holds from here on.
+        found = next->second;
+        m_searched.erase(next);
+    }
+    m_searched[from] = found;
+    return found < m_size ? std::optional(found) : std::nullopt;
+}
+
+std::optional<std::uint64_t> PdfLexer::find_endstream() const {
+    if (m_size - m_position < 9)
+        return std::nullopt;
+    if (!m_endstreams)
+        m_endstreams = std::make_shared<EndstreamIndex>();
+    auto at = m_endstreams->find(input(), m_position);
+    if (!at)
+        return std::nullopt;
+    const char* data = m_data + m_position;
+    std::uint64_t j = *at - m_position;
     if (j >= 1 && data[j - 1] == '\n')
         return (j >= 2 && data[j - 2] == '\r') ? j - 2 : j - 1;
     if (j >= 1 && data[j - 1] == '\r')

@@ -4,12 +4,13 @@
 // becomes a warning plus a usable token or an Error token, and every call
 // but one at the end consumes at least one byte, so looping until Eof ends.
 // Tokens are views into the input (undecoded); the lexer allocates only for
-// warning messages.
+// warning messages and the index of its stream searches.
 #pragma once
 
 #include "pdf/src/object/diagnostics.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -134,6 +135,30 @@ std::string token_debug(const Token& token);
 // Literal strings nest at most this deep before the lexer cuts them.
 inline constexpr std::uint32_t max_string_nesting = 256;
 
+// Where the "endstream" keywords of one buffer lie, learnt as streams ask for
+// them. Every byte is searched once however many streams ask, so a file of
+// many streams without the keyword costs linear time instead of one scan to
+// the end per stream. Lexers over the same buffer may share one; it is not
+// thread-safe.
+class EndstreamIndex {
+public:
+    // Where the first "endstream" followed by white space, a delimiter or the
+    // end starts at or after `from`; nothing when none does. Given another
+    // buffer than before, it forgets what it learnt.
+    std::optional<std::uint64_t> find(std::string_view data, std::uint64_t from);
+
+    // Bytes compared so far, searches of overlapping windows included.
+    std::uint64_t bytes_searched() const { return m_bytes_searched; }
+
+private:
+    const char* m_data = nullptr;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_bytes_searched = 0;
+    // Searched ranges, disjoint: no keyword starts in [first, second), and
+    // one starts at second unless second is the buffer's size.
+    std::map<std::uint64_t, std::uint64_t> m_searched;
+};
+
 class PdfLexer {
 public:
     // `input` must outlive the lexer and its tokens. A null sink drops warnings.
@@ -147,8 +172,14 @@ public:
     // The length of stream data starting at the position: the distance to the
     // first "endstream" followed by white space, a delimiter or the end, less
     // one end-of-line marker before it. Nothing when no such keyword follows.
-    // The position does not move.
+    // The position does not move. The search goes through the lexer's
+    // EndstreamIndex, made on the first call unless one was shared.
     std::optional<std::uint64_t> find_endstream() const;
+
+    // Lets lexers over the same buffer (one per object of a file) search
+    // each byte for "endstream" once between them.
+    void share_endstream_index(std::shared_ptr<EndstreamIndex> index) { m_endstreams = std::move(index); }
+    const std::shared_ptr<EndstreamIndex>& endstream_index() const { return m_endstreams; }
 
     std::uint64_t position() const { return m_position; }
     // Positions past the end are clamped to the end, so a length read from
@@ -176,6 +207,7 @@ private:
     std::uint64_t m_position = 0;
     std::uint64_t m_warning_count = 0;
     std::shared_ptr<PdfDiagnosticsSink> m_sink;
+    mutable std::shared_ptr<EndstreamIndex> m_endstreams;
 };
 
 }  // namespace zarn::pdf

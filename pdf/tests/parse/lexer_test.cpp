@@ -1,11 +1,12 @@
 #include "pdf/src/parse/lexer.h"
 
+#include "pdf/src/parse/object_parser.h"
 #include "pdf/tests/support/recording_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -235,6 +236,67 @@ TEST(PdfLexer, FindEndstream) {
         EXPECT_EQ(lexer.find_endstream(), c.length);
         EXPECT_EQ(lexer.position(), c.position);
     }
+}
+
+// The first valid keyword at or after `from`, found the slow, obvious way.
+std::optional<std::uint64_t> first_endstream(std::string_view data, std::uint64_t from) {
+    for (std::uint64_t at = from; at + 9 <= data.size(); ++at) {
+        if (data.substr(at, 9) != "endstream")
+            continue;
+        if (at + 9 == data.size() || "\0\t\n\f\r %()/<>[]{}"sv.find(data[at + 9]) != std::string_view::npos)
+            return at;
+    }
+    return std::nullopt;
+}
+
+TEST(EndstreamIndex, AnswersLikeAPlainSearchInAnyOrder) {
+    const std::string data = "ab endstreamx endstream\n12 endstreamendstream( zz endstrea";
+    std::vector<std::uint64_t> ascending;
+    for (std::uint64_t at = 0; at <= data.size(); ++at)
+        ascending.push_back(at);
+    std::vector<std::uint64_t> descending(ascending.rbegin(), ascending.rend());
+    std::vector<std::uint64_t> alternating;
+    for (std::uint64_t low = 0, high = data.size(); low <= high; ++low, --high) {
+        alternating.push_back(high);
+        alternating.push_back(low);
+    }
+    for (const auto& order : {ascending, descending, alternating}) {
+        EndstreamIndex index;
+        for (std::uint64_t from : order)
+            EXPECT_EQ(index.find(data, from), first_endstream(data, from)) << "from " << from;
+    }
+    // Another buffer makes it forget the first one.
+    EndstreamIndex index;
+    EXPECT_EQ(index.find("xx endstream", 0), 3u);
+    const std::string other = "endstream endstream";
+    EXPECT_EQ(index.find(other, 1), 10u);
+}
+
+TEST(EndstreamIndex, SearchesEachByteOnceForManyStreams) {
+    // Streams without "endstream": each used to cost a scan to the end.
+    const std::uint64_t streams = 2000;
+    std::string input;
+    for (std::uint64_t i = 0; i < streams; ++i)
+        input += "<< >>\nstream\n";
+    const std::uint64_t bound = input.size() + 9 * streams;
+
+    PdfObjectParser parser(input, nullptr);
+    while (parser.position() < input.size())
+        ASSERT_TRUE(parser.parse_object().ok()) << "at " << parser.position();
+    ASSERT_NE(parser.lexer().endstream_index(), nullptr);
+    EXPECT_LE(parser.lexer().endstream_index()->bytes_searched(), bound);
+
+    // One lexer per stream, sharing an index, in descending order.
+    auto shared = std::make_shared<EndstreamIndex>();
+    for (std::uint64_t at = input.size(); at-- > 0;) {
+        if (input.compare(at, 7, "stream\n") != 0)
+            continue;
+        PdfLexer lexer(input, nullptr);
+        lexer.share_endstream_index(shared);
+        lexer.set_position(at + 7);
+        EXPECT_EQ(lexer.find_endstream(), std::nullopt);
+    }
+    EXPECT_LE(shared->bytes_searched(), bound);
 }
 
 }  // namespace

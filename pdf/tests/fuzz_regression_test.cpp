@@ -1,0 +1,57 @@
+// Replays the inputs on which the fuzz targets under fuzz/ once found a fault
+// (pdf/tests/data/fuzz/<target>/) through every fuzz entry. Each must finish
+// with its contracts kept; the sanitizer build reports the crashes, leaks and
+// undefined behaviour the faults were.
+#include "pdf/tests/support/fuzz_entries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+struct Entry {
+    const char* name;
+    fuzzing::Violation (*run)(fuzzing::Bytes);
+};
+
+const Entry entries[] = {
+    {"lexer", fuzzing::run_lexer},
+    {"object_parser", fuzzing::run_object_parser},
+    {"document_structure", fuzzing::run_document_structure},
+    {"filter_chain", fuzzing::run_filter_chain},
+};
+
+std::vector<std::filesystem::path> saved_inputs() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(ZARN_SOURCE_DIR "/pdf/tests/data/fuzz")) {
+        if (item.is_regular_file())
+            files.push_back(item.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FuzzRegression, SavedInputsKeepEveryContract) {
+    auto files = saved_inputs();
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        auto bytes = read_file(file);
+        for (const Entry& entry : entries)
+            EXPECT_EQ(entry.run(bytes), std::nullopt) << entry.name << " on " << file.string();
+    }
+}
+
+}  // namespace
+}  // namespace zarn::pdf
