@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zarn::pdf::testing {
 
@@ -75,25 +76,40 @@ public:
         return at;
     }
 
+    // Lists object `number` in the next cross-reference stream as element
+    // `index` of the object stream numbered `stream`.
+    MiniPdf& compressed(std::uint32_t number, std::uint32_t stream, std::uint32_t index) {
+        if (number >= m_next)
+            m_next = number + 1;
+        m_compressed[number] = {stream, index};
+        return *this;
+    }
+
     // A cross-reference stream object (no filter, /W [1 4 2]) for the objects
-    // written since the last section, then "startxref" and "%%EOF". Returns
-    // the offset of its object header.
+    // written since the last section and those listed by compressed(), then
+    // "startxref" and "%%EOF". Returns the offset of its object header.
     std::uint64_t xref_stream(std::string_view dict_extra = "") {
         std::uint32_t number = m_next++;
         std::uint64_t at = m_out.size();
         m_pending[number] = at;
+        std::map<std::uint32_t, std::string> rows;
+        for (const auto& [n, offset] : m_pending)
+            rows[n] = binary_row(1, std::uint32_t(offset), 0);
+        for (const auto& [n, place] : m_compressed)
+            rows[n] = binary_row(2, place.first, std::uint16_t(place.second));
+        m_compressed.clear();
         std::string data;
         std::string index;
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
+        for (auto it = rows.begin(); it != rows.end();) {
             auto end = it;
             std::uint32_t count = 0;
-            while (end != m_pending.end() && end->first == it->first + count) {
+            while (end != rows.end() && end->first == it->first + count) {
                 ++end;
                 ++count;
             }
             index += std::to_string(it->first) + " " + std::to_string(count) + " ";
             for (; it != end; ++it)
-                data += binary_row(1, it->second, 0);
+                data += it->second;
         }
         m_out += std::to_string(number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(m_next) +
                  " /Root 1 0 R /W [1 4 2] /Index [" + index + "] /Length " + std::to_string(data.size()) + prev() +
@@ -143,6 +159,7 @@ private:
     std::uint32_t m_next = 1;
     std::map<std::uint32_t, std::uint64_t> m_pending;  // written since the last section
     std::map<std::uint32_t, std::uint64_t> m_offsets;  // every section so far
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> m_compressed;  // stream, index
     std::uint64_t m_last_section = 0;
     std::uint32_t m_sections = 0;
 };
