@@ -1,0 +1,42 @@
+// Opening a PDF file: read its structure, build the resolver, and for an
+// encrypted file find a working password and install the security handler.
+#pragma once
+
+#include "core/src/error.h"
+#include "core/src/result.h"
+#include "pdf/src/document/pdf_document.h"
+#include "pdf/src/object/diagnostics.h"
+#include "pdf/src/object/error.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+
+struct PdfOpenOptions {
+    std::optional<std::string> password;  // bytes, tried as user and as owner password
+    std::shared_ptr<PdfDiagnosticsSink> diagnostics;  // null drops every record
+    std::uint64_t max_decompressed_size = 262'144'000;
+    std::uint64_t max_decompression_ratio = 100;
+    std::uint64_t ratio_check_threshold = 10'485'760;
+};
+
+// Opens the file held in `bytes`, which the document keeps.
+//
+// Fails with the structure parser's error under "parsing document
+// structure"; for an encrypted file with the error of resolving /Encrypt to a
+// dictionary, with the Encryption error MissingField "ID (file identifier
+// required for encrypted documents)" when the trailer's /ID is not an array
+// starting with a string, and with the security handler's error (a wrong
+// password among them) under "setting up encryption".
+core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> bytes, PdfOpenOptions options);
+
+// The core Error of a PDF error: its display text as the message, except
+// that an Encryption error becomes the core encryption-required error, its
+// reason chosen by kind and the display text as its context.
+core::Error convert_pdf_error(PdfError error);
+
+}  // namespace zarn::pdf
