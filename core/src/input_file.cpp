@@ -41,6 +41,16 @@ private:
     int m_fd;
 };
 
+Result<int> open_input(const std::string& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return read_error(path, errno);
+    return fd;
+}
+
 // Bytes left in a regular file from the descriptor's position, or nullopt
 // when the descriptor is not a regular file and its size means nothing.
 Result<std::optional<std::uint64_t>> known_size(int fd, std::string_view name) {
@@ -106,12 +116,7 @@ Result<std::vector<std::uint8_t>> read_bounded(int fd, std::uint64_t max_size, s
 
 Result<std::vector<std::uint8_t>> read_input_file(const std::string& path, std::uint64_t max_size,
                                                   std::string_view label) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return read_error(path, errno);
+    ZARN_TRY_ASSIGN(int fd, open_input(path));
     DescriptorCloser closer(fd);
     return read_bounded(fd, max_size, label, path);
 }
@@ -123,6 +128,12 @@ Result<std::vector<std::uint8_t>> read_input_stream(int fd, std::uint64_t max_si
 
 Result<std::vector<std::uint8_t>> read_stream_prefix(int fd, std::uint64_t max_bytes, std::string_view name) {
     return read_up_to(fd, max_bytes, std::nullopt, name);
+}
+
+Result<std::vector<std::uint8_t>> read_file_prefix(const std::string& path, std::uint64_t max_bytes) {
+    ZARN_TRY_ASSIGN(int fd, open_input(path));
+    DescriptorCloser closer(fd);
+    return read_up_to(fd, max_bytes, std::nullopt, path);
 }
 
 }  // namespace zarn::core

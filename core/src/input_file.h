@@ -35,4 +35,8 @@ Result<std::vector<std::uint8_t>> read_input_stream(int fd, std::uint64_t max_si
 // more byte than its limit means "too large"). Fails only with "reading {}".
 Result<std::vector<std::uint8_t>> read_stream_prefix(int fd, std::uint64_t max_bytes, std::string_view name);
 
+// The same for the file at `path`, opened here: "reading {path}" when it cannot
+// be opened or read.
+Result<std::vector<std::uint8_t>> read_file_prefix(const std::string& path, std::uint64_t max_bytes);
+
 }  // namespace zarn::core

@@ -43,16 +43,23 @@ core::Result<OpenedInput> open_standard_input(const core::OpenOptions& options) 
 
 core::Result<OpenedInput> open_file(const core::OpenOptions& options, core::Format forced_format,
                                     const std::string& path) {
+    // A FIFO or device is read here, once: its content then serves both the
+    // format name and the opening.
+    auto input = examine_path(path, options.max_file_size);
+    if (!input.ok())
+        return std::move(input).error().with_context(path);
     std::string name;
     if (forced_format != core::Format::None) {
         name = format_name(forced_format);
+    } else if (input.value().content) {
+        name = format_name(detect_file_content(*input.value().content, path));
     } else {
         auto detected = read_document_file(path);
         if (!detected.ok())
             return std::move(detected).error().with_context(core::format("format detection failed for {}", path));
         name = format_name(detected.value().format);
     }
-    auto opened = open_document(path, copy_run_options(options));
+    auto opened = open_path_input(std::move(input).value(), copy_run_options(options));
     if (!opened.ok())
         return std::move(opened).error().with_context(path);
     auto document = extract_document(std::move(opened).value());

@@ -154,4 +154,9 @@ core::Result<DetectedFile> read_document_file(const std::string& path) {
     return DetectedFile{format_from_extension(path), std::nullopt};
 }
 
+core::Format detect_file_content(std::span<const std::uint8_t> content, const std::string& path) {
+    core::Format format = detect_format(content);
+    return format != core::Format::None ? format : format_from_extension(path);
+}
+
 }  // namespace zarn::app

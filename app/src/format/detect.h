@@ -29,6 +29,10 @@ struct DetectedFile {
 // read ("reading {}"). Format::None means nothing matched.
 core::Result<DetectedFile> read_document_file(const std::string& path);
 
+// What read_document_file settles on when the file's whole content is
+// already in memory: the content's format, else the path's extension.
+core::Format detect_file_content(std::span<const std::uint8_t> content, const std::string& path);
+
 // The format named by the path's extension, or Format::None.
 core::Format format_from_extension(const std::string& path);
 

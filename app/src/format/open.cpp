@@ -2,6 +2,7 @@
 
 #include "app/src/format/detect.h"
 #include "app/src/format/openers.h"
+#include "core/src/checked.h"
 #include "core/src/format.h"
 #include "core/src/input_file.h"
 #include "core/src/limits.h"
@@ -17,12 +18,68 @@ core::Error size_error(std::uint64_t length, std::uint64_t limit) {
     return core::Error(core::format("input size ({} bytes) exceeds max_file_size limit ({} bytes)", length, limit));
 }
 
-// FIXME: the PDF reader is not built yet; both PDF roads answer this.
-core::Error pdf_not_supported() { return core::Error("format PDF not yet supported"); }
+core::Error file_size_error(const std::string& path, std::uint64_t size, std::uint64_t limit) {
+    return core::Error(core::format("'{}' is {} bytes, exceeds max_file_size limit ({} bytes)", path, size, limit));
+}
+
+core::Error not_supported(core::Format format) {
+    return core::Error(core::format("format {} not yet supported", core::format_display_name(format)));
+}
+
+// FIXME: the PDF reader is not built yet; every PDF road answers this.
+core::Error pdf_not_supported() { return not_supported(core::Format::Pdf); }
+
+core::Result<std::unique_ptr<FormatBackend>> open_pdf_in_memory(std::span<const std::uint8_t>,
+                                                                const core::OpenOptions&, std::string context) {
+    return with_page_context(std::move(context), pdf_not_supported());
+}
 
 core::Result<std::unique_ptr<FormatBackend>> open_reader(core::Format format, std::span<const std::uint8_t> bytes,
                                                          std::shared_ptr<core::DiagnosticsSink> sink) {
     return reader_opener(format)(bytes, format, std::move(sink));
+}
+
+std::string path_context(core::Format format, const std::string& path) {
+    return core::format("opening {} '{}'", core::format_display_name(format), path);
+}
+
+// The path road: detection reads the file's start (a container whole), and
+// the reader reads the file again unless detection handed its bytes on.
+core::Result<std::unique_ptr<FormatBackend>> open_by_path(const std::string& path, const core::OpenOptions& options) {
+    core::Format format = options.format;
+    std::optional<std::vector<std::uint8_t>> whole_file;
+    if (format == core::Format::None) {
+        auto detected = read_document_file(path);
+        if (!detected.ok())
+            return std::move(detected).error().with_context("detecting document format");
+        if (detected.value().format == core::Format::None)
+            return core::Error(core::format("unable to detect format for '{}'", path));
+        format = detected.value().format;
+        whole_file = std::move(detected.value().bytes);
+    }
+    if (format == core::Format::Pdf)
+        return open_pdf_path(path, options);
+    return whole_file ? open_format_bytes(format, *whole_file, options.diagnostics)
+                      : open_format(format, path, options.diagnostics);
+}
+
+// A non-regular file's content, read once by examine_path: detected like a
+// file (content, then extension) and opened from memory, its failures still
+// naming the path.
+core::Result<std::unique_ptr<FormatBackend>> open_content(const std::string& path,
+                                                          std::span<const std::uint8_t> content,
+                                                          const core::OpenOptions& options) {
+    core::Format format = options.format;
+    if (format == core::Format::None)
+        format = detect_file_content(content, path);
+    if (format == core::Format::None)
+        return core::Error(core::format("unable to detect format for '{}'", path));
+    if (format == core::Format::Pdf)
+        return open_pdf_in_memory(content, options, core::format("opening PDF '{}'", path));
+    auto backend = open_reader(format, content, options.diagnostics);
+    if (!backend.ok())
+        return with_page_context(path_context(format, path), std::move(backend).error());
+    return backend;
 }
 
 }  // namespace
@@ -42,14 +99,13 @@ DiagnosticsSetup setup_diagnostics(core::OpenOptions& options) {
 core::Result<std::unique_ptr<FormatBackend>> open_format(core::Format format, const std::string& path,
                                                          std::shared_ptr<core::DiagnosticsSink> sink) {
     if (format == core::Format::Pdf || format == core::Format::None)
-        return core::Error(core::format("format {} not yet supported", core::format_display_name(format)));
-    auto context = [&] { return core::format("opening {} '{}'", core::format_display_name(format), path); };
+        return not_supported(format);
     auto bytes = core::read_input_file(path, core::limits::default_max_file_size, read_label(format));
     if (!bytes.ok())
-        return with_page_context(context(), std::move(bytes).error());
+        return with_page_context(path_context(format, path), std::move(bytes).error());
     auto backend = open_reader(format, bytes.value(), std::move(sink));
     if (!backend.ok())
-        return with_page_context(context(), std::move(backend).error());
+        return with_page_context(path_context(format, path), std::move(backend).error());
     return std::move(backend).value();
 }
 
@@ -57,7 +113,7 @@ core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format form
                                                                std::span<const std::uint8_t> bytes,
                                                                std::shared_ptr<core::DiagnosticsSink> sink) {
     if (format == core::Format::Pdf || format == core::Format::None)
-        return core::Error(core::format("format {} not yet supported", core::format_display_name(format)));
+        return not_supported(format);
     auto backend = open_reader(format, bytes, std::move(sink));
     if (!backend.ok())
         return with_page_context(core::format("opening {} from bytes", core::format_display_name(format)),
@@ -69,34 +125,42 @@ core::Result<std::unique_ptr<FormatBackend>> open_pdf_path(const std::string& pa
     return with_page_context(core::format("opening PDF '{}'", path), pdf_not_supported());
 }
 
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_bytes(std::span<const std::uint8_t>, const core::OpenOptions&) {
-    return with_page_context("opening PDF from bytes", pdf_not_supported());
+core::Result<std::unique_ptr<FormatBackend>> open_pdf_bytes(std::span<const std::uint8_t> bytes,
+                                                            const core::OpenOptions& options) {
+    return open_pdf_in_memory(bytes, options, "opening PDF from bytes");
+}
+
+core::Result<PathInput> examine_path(const std::string& path, std::uint64_t max_file_size) {
+    PathInput input{path, std::nullopt, std::nullopt};
+    struct stat info {};
+    // A failed query is not an error here: opening reports the problem.
+    if (::stat(path.c_str(), &info) != 0)
+        return input;
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        input.file_size = std::uint64_t(info.st_size);
+        return input;
+    }
+    // A FIFO or device has no size to check and may not be read twice: one
+    // byte past the limit is enough to know it is too large.
+    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> content,
+                    core::read_file_prefix(path, core::saturating_add(max_file_size, 1)));
+    if (content.size() > max_file_size)
+        return file_size_error(path, content.size(), max_file_size);
+    input.content = std::move(content);
+    return input;
 }
 
 core::Result<OpenedDocument> open_document(const std::string& path, core::OpenOptions options) {
-    struct stat info {};
-    // A failed query is not an error here: opening reports the problem.
-    if (::stat(path.c_str(), &info) == 0 && std::uint64_t(info.st_size) > options.max_file_size)
-        return core::Error(core::format("'{}' is {} bytes, exceeds max_file_size limit ({} bytes)", path,
-                                        std::uint64_t(info.st_size), options.max_file_size));
+    ZARN_TRY_ASSIGN(PathInput input, examine_path(path, options.max_file_size));
+    return open_path_input(std::move(input), std::move(options));
+}
+
+core::Result<OpenedDocument> open_path_input(PathInput input, core::OpenOptions options) {
+    if (input.file_size && *input.file_size > options.max_file_size)
+        return file_size_error(input.path, *input.file_size, options.max_file_size);
     DiagnosticsSetup diagnostics = setup_diagnostics(options);
-
-    core::Format format = options.format;
-    std::optional<std::vector<std::uint8_t>> whole_file;
-    if (format == core::Format::None) {
-        auto detected = read_document_file(path);
-        if (!detected.ok())
-            return std::move(detected).error().with_context("detecting document format");
-        if (detected.value().format == core::Format::None)
-            return core::Error(core::format("unable to detect format for '{}'", path));
-        format = detected.value().format;
-        whole_file = std::move(detected.value().bytes);
-    }
-
     core::Result<std::unique_ptr<FormatBackend>> backend =
-        format == core::Format::Pdf ? open_pdf_path(path, options)
-        : whole_file                ? open_format_bytes(format, *whole_file, options.diagnostics)
-                                    : open_format(format, path, options.diagnostics);
+        input.content ? open_content(input.path, *input.content, options) : open_by_path(input.path, options);
     if (!backend.ok())
         return std::move(backend).error();
     return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};

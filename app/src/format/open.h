@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,9 +35,28 @@ struct DiagnosticsSetup {
 // tee_diagnostics is set. Without it nothing changes and there is no collector.
 DiagnosticsSetup setup_diagnostics(core::OpenOptions& options);
 
+// An input path as found before opening. A regular file is read by path, by
+// detection and again by its reader. Any other file (a FIFO, a character
+// device, /dev/stdin on a pipe) yields its bytes only once, so its content is
+// read here, once and bounded, and detected and opened from memory.
+struct PathInput {
+    std::string path;
+    std::optional<std::uint64_t> file_size;            // a regular file's size, when stat answered
+    std::optional<std::vector<std::uint8_t>> content;  // the whole content of any other file
+};
+
+// Fails only while reading a non-regular file: "opening {}" or "reading {}"
+// with the system error, or, once max_file_size + 1 bytes have come, the size
+// message of open_document. A directory or a path stat cannot examine is left
+// to the path road, which reports the problem.
+core::Result<PathInput> examine_path(const std::string& path, std::uint64_t max_file_size);
+
 // Refuses a file above max_file_size ("'{}' is {} bytes, exceeds
-// max_file_size limit ({} bytes)") before reading it.
+// max_file_size limit ({} bytes)") before reading it. Examines the path first.
 core::Result<OpenedDocument> open_document(const std::string& path, core::OpenOptions options);
+
+// open_document for a path already examined.
+core::Result<OpenedDocument> open_path_input(PathInput input, core::OpenOptions options);
 
 // The same for bytes in memory (standard input): "input size ({} bytes)
 // exceeds max_file_size limit ({} bytes)", "unable to detect format from

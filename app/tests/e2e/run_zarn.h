@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -31,6 +33,9 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;
     std::string working_directory;
     StdoutKind stdout_kind = StdoutKind::Pipe;
+    // When set, a run still going after this many seconds is killed and fails
+    // the test, so a program that hangs cannot hang the tests.
+    int timeout_seconds = 0;
 };
 
 struct RunOutput {
@@ -56,17 +61,31 @@ inline std::vector<std::string> child_environment(const RunOptions& options) {
 }
 
 // Reads both descriptors until both reach their end (a terminal's master
-// reports EIO once the child's side is closed).
-inline void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+// reports EIO once the child's side is closed). With a deadline, returns
+// false when it passes first; the descriptors are closed either way.
+inline bool drain(int out_fd, int err_fd, std::string& out, std::string& err,
+                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
     int open_count = 2;
     char buffer[65536];
     while (open_count > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        int wait_ms = -1;
+        if (deadline) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                for (pollfd& entry : fds)
+                    if (entry.fd >= 0)
+                        ::close(entry.fd);
+                return false;
+            }
+            wait_ms = int(left.count());
+        }
+        int ready = ::poll(fds, 2, wait_ms);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            return true;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
@@ -83,6 +102,7 @@ inline void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
             --open_count;
         }
     }
+    return true;
 }
 
 inline RunOutput run_zarn(const std::vector<std::string>& arguments, const RunOptions& options = {}) {
@@ -161,11 +181,19 @@ inline RunOutput run_zarn(const std::vector<std::string>& arguments, const RunOp
         ADD_FAILURE() << "spawning " << argv[0] << " failed";
         return result;
     }
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (options.timeout_seconds > 0)
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    bool finished = true;
     if (parent_out >= 0) {
-        drain(parent_out, err_pipe[0], result.out, result.err);
+        finished = drain(parent_out, err_pipe[0], result.out, result.err, deadline);
     } else {
         std::string ignored;
-        drain(err_pipe[0], ::open("/dev/null", O_RDONLY | O_CLOEXEC), result.err, ignored);
+        finished = drain(err_pipe[0], ::open("/dev/null", O_RDONLY | O_CLOEXEC), result.err, ignored, deadline);
+    }
+    if (!finished) {
+        ADD_FAILURE() << "zarn was still running after " << options.timeout_seconds << " s; killed";
+        ::kill(pid, SIGKILL);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,12 +1,14 @@
 #include "app/src/format/open.h"
 
 #include "app/src/format/extract.h"
+#include "app/tests/format/fifo_writer.h"
 #include "app/tests/format/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 namespace zarn::app {
@@ -70,6 +72,60 @@ TEST(OpenDocument, PathReadersKeepTheirOwnFixedLimit) {
 }
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A FIFO can be read only once: opening it must detect and open from that
+// one read, and bound it by max_file_size, which its size of 0 cannot show.
+TEST(OpenDocument, NonRegularFilesAreReadOnceAndBounded) {
+    testing::TempDir dir;
+    struct Case {
+        std::string name;
+        std::string file_name;
+        std::string content;
+        core::OpenOptions options;
+        std::string message;  // empty: opens as `format`
+        core::Format format = core::Format::None;
+    };
+    const std::string over = dir.path("over.md");
+    const std::string data = dir.path("data");
+    const std::string docx = dir.path("notes");
+    const std::string pdf = dir.path("scan");
+    const Case cases[] = {
+        {"by extension", "in.md", "# Title\n", options_with(100), "", core::Format::Markdown},
+        {"by content before the extension", "in.md", "{\\rtf1 x}", options_with(100), "", core::Format::Rtf},
+        {"forced", "notes.txt", "text", options_with(100, core::Format::Markdown), "", core::Format::Markdown},
+        {"exactly at the limit", "at.md", "0123456789", options_with(10), "", core::Format::Markdown},
+        {"one byte over the limit", "over.md", "0123456789!", options_with(10),
+         "'" + over + "' is 11 bytes, exceeds max_file_size limit (10 bytes)"},
+        {"nothing detected", "data", "hello", options_with(100), "unable to detect format for '" + data + "'"},
+        {"reader failures name the path", "notes", "PK", options_with(100, core::Format::Docx),
+         "opening DOCX '" + docx + "': format DOCX not yet supported"},
+        {"pdf", "scan", "%PDF-1.7", options_with(100), "opening PDF '" + pdf + "': format PDF not yet supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FifoWriter fifo(dir.path(c.file_name), c.content);
+        // Opened on a second thread, so that a second open of the FIFO fails
+        // the test instead of waiting forever for a writer.
+        auto opening = std::async(std::launch::async, [&] { return open_document(fifo.path(), c.options); });
+        while (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "opening waits for a second writer";
+            fifo.release_waiting_reader();
+        }
+        auto opened = opening.get();
+        if (c.message.empty()) {
+            ASSERT_TRUE(opened.ok()) << opened.error().text();
+            EXPECT_EQ(opened.value().backend->format(), c.format);
+        } else {
+            ASSERT_FALSE(opened.ok());
+            EXPECT_EQ(opened.error().text(), c.message);
+        }
+    }
+    // A device without end stops one byte past the limit.
+    auto endless = open_document("/dev/zero", options_with(100, core::Format::Markdown));
+    ASSERT_FALSE(endless.ok());
+    EXPECT_EQ(endless.error().text(), "'/dev/zero' is 101 bytes, exceeds max_file_size limit (100 bytes)");
+}
+
 
 TEST(DetectAndOpenBytes, FailureMessages) {
     struct Case {
