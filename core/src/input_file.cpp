@@ -121,6 +121,19 @@ Result<std::vector<std::uint8_t>> read_input_file(const std::string& path, std::
     return read_bounded(fd, max_size, label, path);
 }
 
+Result<void> check_input_file(const std::string& path, std::uint64_t max_size, std::string_view label) {
+    ZARN_TRY_ASSIGN(int fd, open_input(path));
+    DescriptorCloser closer(fd);
+    ZARN_TRY_ASSIGN(std::optional<std::uint64_t> size, known_size(fd, path));
+    if (size) {
+        if (*size > max_size)
+            return too_large_error(label, *size, max_size);
+        return {};
+    }
+    ZARN_TRY(read_bounded(fd, max_size, label, path));
+    return {};
+}
+
 Result<std::vector<std::uint8_t>> read_input_stream(int fd, std::uint64_t max_size, std::string_view label,
                                                     std::string_view name) {
     return read_bounded(fd, max_size, label, name);

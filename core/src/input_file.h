@@ -30,6 +30,12 @@ Result<std::vector<std::uint8_t>> read_input_file(const std::string& path, std::
 Result<std::vector<std::uint8_t>> read_input_stream(int fd, std::uint64_t max_size, std::string_view label,
                                                     std::string_view name);
 
+// Fails as read_input_file would before handing over any byte, for a caller
+// that needs to know only that the file could be read: opening, examining and
+// the size check of a regular file, which is not read. Any other file has no
+// size to check, so it is read (and dropped) under the same bound.
+Result<void> check_input_file(const std::string& path, std::uint64_t max_size, std::string_view label);
+
 // Reads from the descriptor's position until its end or until `max_bytes`
 // bytes are held, whichever comes first; the caller judges the length (one
 // more byte than its limit means "too large"). Fails only with "reading {}".

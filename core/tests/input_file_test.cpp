@@ -112,6 +112,34 @@ TEST_F(InputFile, ReportsFailuresToOpenOrReadWithTheSystemError) {
     }
 }
 
+TEST_F(InputFile, CheckFailsAsTheReadWouldButReadsNoRegularFile) {
+    std::string exact = write_file("exact.rtf", "0123456789");
+    // A regular file that cannot be read from its start: only a check that
+    // reads nothing passes it.
+    const std::string unreadable = "/proc/self/mem";
+    ASSERT_FALSE(read_input_file(unreadable, 1000, "RTF").ok());
+    struct Case {
+        std::string path;
+        std::uint64_t max_size;
+        std::string error;  // empty: the check passes
+    };
+    const Case cases[] = {
+        {exact, 10, ""},
+        {unreadable, 1000, ""},
+        {exact, 9, "RTF file too large (10 bytes, limit is 9 bytes)"},
+        {(m_directory / "missing.rtf").string(), 1000,
+         "reading " + (m_directory / "missing.rtf").string() + ": No such file or directory"},
+        // Files without a size are read under the bound, so their failures show too.
+        {m_directory.string(), 1000, "reading " + m_directory.string() + ": Is a directory"},
+        {"/dev/zero", 1000, "RTF file too large (1001 bytes, limit is 1000 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto checked = check_input_file(c.path, c.max_size, "RTF");
+        EXPECT_EQ(checked.ok() ? std::string() : checked.error().text(), c.error);
+    }
+}
+
 TEST_F(InputFile, ReadsAnEndlessDeviceOnlyOnePastTheLimit) {
     auto bytes = read_input_file("/dev/zero", 1000, "Markdown");
     ASSERT_FALSE(bytes.ok());

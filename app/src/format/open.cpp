@@ -100,10 +100,21 @@ core::Result<std::unique_ptr<FormatBackend>> open_format(core::Format format, co
                                                          std::shared_ptr<core::DiagnosticsSink> sink) {
     if (format == core::Format::Pdf || format == core::Format::None)
         return not_supported(format);
-    auto bytes = core::read_input_file(path, core::limits::default_max_file_size, read_label(format));
-    if (!bytes.ok())
-        return with_page_context(path_context(format, path), std::move(bytes).error());
-    auto backend = open_reader(format, bytes.value(), std::move(sink));
+    std::vector<std::uint8_t> bytes;
+    if (has_reader(format)) {
+        auto read = core::read_input_file(path, core::limits::default_max_file_size, read_label(format));
+        if (!read.ok())
+            return with_page_context(path_context(format, path), std::move(read).error());
+        bytes = std::move(read).value();
+    } else {
+        // A reader not built yet looks at no byte, so only the failures of
+        // reading may come before its answer, and those show without reading
+        // a regular file whole.
+        auto readable = core::check_input_file(path, core::limits::default_max_file_size, read_label(format));
+        if (!readable.ok())
+            return with_page_context(path_context(format, path), std::move(readable).error());
+    }
+    auto backend = open_reader(format, bytes, std::move(sink));
     if (!backend.ok())
         return with_page_context(path_context(format, path), std::move(backend).error());
     return std::move(backend).value();

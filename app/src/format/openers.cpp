@@ -34,6 +34,8 @@ ReaderOpener reader_opener(core::Format format) {
     return not_yet_supported;
 }
 
+bool has_reader(core::Format format) { return reader_opener(format) != not_yet_supported; }
+
 std::string_view read_label(core::Format format) {
     switch (format) {
     case core::Format::Odt:

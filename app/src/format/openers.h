@@ -21,6 +21,9 @@ using ReaderOpener = core::Result<std::unique_ptr<FormatBackend>> (*)(std::span<
 // The opener of a non-PDF format (PDF and Format::None have none here).
 ReaderOpener reader_opener(core::Format format);
 
+// False for the formats whose opener only answers "not yet supported".
+bool has_reader(core::Format format);
+
 // The label that names the format in "{} file too large" when its file is read:
 // the display name, but "ODF" for the three OpenDocument formats.
 std::string_view read_label(core::Format format);

@@ -43,6 +43,11 @@ TEST(OpenDocument, FailureMessagesByPath) {
          "opening DOCX '" + dir.path("nope.md") + "': reading " + dir.path("nope.md") + ": " + missing_file_text() +
              ": " + missing_file_text()},
         {"nothing detected", unknown, options_with(100), "unable to detect format for '" + unknown + "'"},
+        {"format without a reader", ten, options_with(100, core::Format::Xlsx),
+         "opening XLSX '" + ten + "': format XLSX not yet supported"},
+        // A file that cannot be read from its start: the answer comes without reading it.
+        {"format without a reader reads nothing", "/proc/self/mem", options_with(100, core::Format::Xlsx),
+         "opening XLSX '/proc/self/mem': format XLSX not yet supported"},
         {"pdf", pdf, options_with(100), "opening PDF '" + pdf + "': format PDF not yet supported"},
     };
     for (const auto& c : cases) {
