@@ -1,6 +1,6 @@
 // Conversion of a MarkdownDocument into the shared Document: Markdown blocks
-// and inlines become core blocks and inlines, link targets become the
-// document's hyperlinks, and the reader's warnings go to the options' sink.
+// and inlines become core blocks and inlines, and link targets become the
+// document's hyperlinks.
 #pragma once
 
 #include "core/src/document/document.h"
@@ -23,15 +23,15 @@ struct ConvertLimits {
 };
 
 // Consumes the Markdown document. When the options select pages and page 0
-// is not among them, the result is an empty Document (page count 1) and no
-// warning is forwarded. Otherwise the stored warnings go to the options'
-// sink once more (load_markdown sent them to its own sink), and the blocks
-// are converted in order; node identifiers are taken in document order
-// (inlines before their heading or paragraph, a container before what it
-// holds). Link URLs are registered as hyperlinks in the order first met.
-// Fails with "NodeId allocation limit exceeded" when identifiers run out, and
-// with a resource-limit error when the link targets would copy more than
-// limits.max_url_bytes.
+// is not among them, the result is an empty Document (page count 1).
+// Otherwise the blocks are converted in order; node identifiers are taken in
+// document order (inlines before their heading or paragraph, a container
+// before what it holds). Link URLs are registered as hyperlinks in the order
+// first met. Fails with "NodeId allocation limit exceeded" when identifiers
+// run out, and with a resource-limit error when the link targets would copy
+// more than limits.max_url_bytes. The stored warnings are not forwarded:
+// load_markdown delivered each of them to its sink once, and sending them
+// again here would report every fault twice.
 core::Result<core::Document> markdown_to_document(MarkdownDocument document, const core::OpenOptions& options,
                                                   const ConvertLimits& limits = {});
 
