@@ -215,6 +215,38 @@ TEST(InlineParser, UnresolvedReferenceMessageQuotesLongTextsInPart) {
                                                   std::string(100, 'y') + "...]");
 }
 
+TEST(InlineParser, UnresolvedReferenceExcerptsEndOnACodePoint) {
+    struct ExcerptCase {
+        std::string name;
+        std::string text;
+        std::string label;
+        std::string quoted_text;
+        std::string quoted_label;  // lower-cased after the cut
+    };
+    const std::string x = "x";
+    const ExcerptCase cases[] = {
+        {"100 bytes stay whole", std::string(100, 'x'), std::string(100, 'Y'), std::string(100, 'x'),
+         std::string(100, 'y')},
+        {"101 bytes are cut at 100", std::string(101, 'x'), std::string(101, 'Y'), std::string(100, 'x') + "...",
+         std::string(100, 'y') + "..."},
+        {"a character ending at the cut is kept", std::string(98, 'x') + "é" + x, std::string(98, 'Y') + "Ж" + x,
+         std::string(98, 'x') + "é...", std::string(98, 'y') + "ж..."},
+        {"a character across the cut is left out", std::string(99, 'x') + "é" + x, std::string(99, 'Y') + "Ж" + x,
+         std::string(99, 'x') + "...", std::string(99, 'y') + "..."},
+        {"a four-byte character across the cut is left out", std::string(97, 'x') + "😀" + x,
+         std::string(98, 'Y') + "😀" + x, std::string(97, 'x') + "...", std::string(98, 'y') + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkReferences references;
+        WarningList warnings;
+        (void)parse_markdown_inlines("[" + c.text + "][" + c.label + "]", references, 0, &warnings);
+        ASSERT_EQ(warnings.warnings().size(), 1u);
+        EXPECT_EQ(warnings.warnings()[0].message,
+                  "unresolved reference link [" + c.quoted_text + "][" + c.quoted_label + "]");
+    }
+}
+
 TEST(InlineParser, ReferenceLabelsMatchUnicodeLowerCase) {
     LinkReferences references;
     references.define("ΣΑΣ", "/greek");
