@@ -1,6 +1,7 @@
 #include "pdf/src/object/filters/ascii85.h"
 
 #include "core/src/format.h"
+#include "pdf/src/object/filters/capped_warnings.h"
 
 #include <array>
 
@@ -30,7 +31,8 @@ void ascii85_group(std::span<const std::uint8_t> digits, std::vector<std::uint8_
         out.push_back(static_cast<std::uint8_t>(value >> (24 - 8 * i)));
 }
 
-std::vector<std::uint8_t> decode_ascii85(std::span<const std::uint8_t> input, FilterWarnings& warnings) {
+std::vector<std::uint8_t> decode_ascii85(std::span<const std::uint8_t> input, FilterWarnings& sink) {
+    CappedFilterWarnings warnings(sink, "ASCII85Decode");
     std::vector<std::uint8_t> out;
     out.reserve(input.size() / 5 * 4);
     std::array<std::uint8_t, 5> group{};
@@ -57,12 +59,14 @@ std::vector<std::uint8_t> decode_ascii85(std::span<const std::uint8_t> input, Fi
         }
         if (c == '~')
             break;
-        warnings.warning(FilterWarningKind::DecodeError, core::format("ASCII85Decode: invalid byte 0x{:02x}", c));
+        warnings.report(FilterWarningKind::DecodeError,
+                        [c] { return core::format("ASCII85Decode: invalid byte 0x{:02x}", c); });
     }
     if (count == 1)
         warnings.warning(FilterWarningKind::DecodeError, "ASCII85Decode: single trailing character (invalid)");
     else if (count > 1)
         ascii85_group(std::span(group).first(count), out, warnings);
+    warnings.finish();
     return out;
 }
 

@@ -11,8 +11,9 @@
 namespace zarn::pdf {
 
 // Never fails: invalid bytes are skipped, an overflowing group or a single
-// trailing digit is dropped, each with a DecodeError warning. The output is
-// at most four bytes per input byte, so it needs no cap of its own.
+// trailing digit is dropped, each with a DecodeError warning (the first 1,000
+// one by one, the rest as one count at the end). The output is at most four
+// bytes per input byte, so it needs no cap of its own.
 std::vector<std::uint8_t> decode_ascii85(std::span<const std::uint8_t> input, FilterWarnings& warnings);
 
 // Appends the bytes of one group of 1 to 5 digit values (0 to 84): n digits

@@ -1,6 +1,7 @@
 #include "pdf/src/object/filters/ascii_hex.h"
 
 #include "core/src/format.h"
+#include "pdf/src/object/filters/capped_warnings.h"
 
 #include <array>
 
@@ -28,7 +29,8 @@ constexpr std::array<std::uint8_t, 256> hex_classes = [] {
 
 }  // namespace
 
-std::vector<std::uint8_t> decode_ascii_hex(std::span<const std::uint8_t> input, FilterWarnings& warnings) {
+std::vector<std::uint8_t> decode_ascii_hex(std::span<const std::uint8_t> input, FilterWarnings& sink) {
+    CappedFilterWarnings warnings(sink, "ASCIIHexDecode");
     std::vector<std::uint8_t> out;
     out.reserve(input.size() / 2);
     int pending = -1;
@@ -47,10 +49,12 @@ std::vector<std::uint8_t> decode_ascii_hex(std::span<const std::uint8_t> input, 
             continue;
         if (c == '>')
             break;
-        warnings.warning(FilterWarningKind::DecodeError, core::format("ASCIIHexDecode: invalid hex byte 0x{:02x}", c));
+        warnings.report(FilterWarningKind::DecodeError,
+                        [c] { return core::format("ASCIIHexDecode: invalid hex byte 0x{:02x}", c); });
     }
     if (pending >= 0)
         out.push_back(static_cast<std::uint8_t>(pending * 16));
+    warnings.finish();
     return out;
 }
 
