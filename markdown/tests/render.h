@@ -8,6 +8,7 @@
 //   QUOTE
 #pragma once
 
+#include "core/src/format.h"
 #include "core/src/values.h"
 #include "markdown/src/document.h"
 
@@ -70,7 +71,7 @@ inline void render_block(const MarkdownBlock& block, const std::string& indent, 
     out += indent;
     std::visit(core::Overloaded{
                    [&](const HeadingBlock& heading) {
-                       out += "H" + std::to_string(heading.level) + " " + render_inlines(heading.inlines) + "\n";
+                       out += core::format("H{} {}\n", heading.level, render_inlines(heading.inlines));
                    },
                    [&](const ParagraphBlock& paragraph) { out += "P " + render_inlines(paragraph.inlines) + "\n"; },
                    [&](const CodeBlock& code) {

@@ -48,7 +48,7 @@ TEST(ExtractChecks, FailuresInCheckOrder) {
          "-t/--tables conflicts with --out Json"},
         {"chunks without strategy", with_file([](auto& a) { a.out = cli::OutputMode::Chunks; }),
          "must specify --chunk-by <page|heading|section|size> when --out chunks"},
-        {"bad page range", with_file([](auto& a) { a.pages = "0"; }),
+        {"bad page range", with_file([](auto& a) { a.pages.emplace("0"); }),
          "invalid page range '0': page numbers are 1-based, got 0"},
     };
     for (const auto& c : cases) {

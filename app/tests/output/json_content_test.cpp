@@ -239,47 +239,51 @@ TEST(JsonContent, CellValuesInStreamedAndSortedForm) {
 TEST(JsonContent, ShapeKindAndSectionRoleTexts) {
     using core::SectionRoleKind;
     using core::ShapeKindCode;
+    // Views, not strings, in the tables: g++ 12 at -O2 takes the strings of
+    // an aggregate table for maybe uninitialized when it destroys them.
     struct ShapeCase {
-        core::ShapeKind kind;
-        std::string text;
+        ShapeKindCode code;
+        std::string_view custom_name;
+        std::string_view text;
     };
     const ShapeCase shapes[] = {
-        {{ShapeKindCode::Rectangle, ""}, R"("rectangle")"}, {{ShapeKindCode::Ellipse, ""}, R"("ellipse")"},
-        {{ShapeKindCode::Polygon, ""}, R"("polygon")"},     {{ShapeKindCode::Path, ""}, R"("path")"},
-        {{ShapeKindCode::Line, ""}, R"("line")"},           {{ShapeKindCode::Group, ""}, R"("group")"},
-        {{ShapeKindCode::Frame, ""}, R"("frame")"},         {{ShapeKindCode::Canvas, ""}, R"("canvas")"},
-        {core::ShapeKind::custom("a\"b"), R"({"custom":"a\"b"})"},
+        {ShapeKindCode::Rectangle, "", R"("rectangle")"}, {ShapeKindCode::Ellipse, "", R"("ellipse")"},
+        {ShapeKindCode::Polygon, "", R"("polygon")"},     {ShapeKindCode::Path, "", R"("path")"},
+        {ShapeKindCode::Line, "", R"("line")"},           {ShapeKindCode::Group, "", R"("group")"},
+        {ShapeKindCode::Frame, "", R"("frame")"},         {ShapeKindCode::Canvas, "", R"("canvas")"},
+        {ShapeKindCode::Custom, "a\"b", R"({"custom":"a\"b"})"},
     };
     for (const auto& c : shapes) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_shape_kind_json(json, c.kind); }),
-                  c.text);
-        EXPECT_EQ(compact_value(shape_kind_to_json_value(c.kind)), c.text);
+        const core::ShapeKind kind{c.code, std::string(c.custom_name)};
+        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_shape_kind_json(json, kind); }), c.text);
+        EXPECT_EQ(compact_value(shape_kind_to_json_value(kind)), c.text);
     }
     struct RoleCase {
-        core::SectionRole role;
-        std::string text;
+        SectionRoleKind kind;
+        std::string_view name;
+        std::string_view text;
     };
     const RoleCase roles[] = {
-        {{SectionRoleKind::Generic, ""}, R"("generic")"},
-        {{SectionRoleKind::Article, ""}, R"("article")"},
-        {{SectionRoleKind::Navigation, ""}, R"("navigation")"},
-        {{SectionRoleKind::Complementary, ""}, R"("complementary")"},
-        {{SectionRoleKind::Header, ""}, R"("header")"},
-        {{SectionRoleKind::Footer, ""}, R"("footer")"},
-        {{SectionRoleKind::Main, ""}, R"("main")"},
-        {{SectionRoleKind::HeadersFooters, ""}, R"("headers_footers")"},
-        {{SectionRoleKind::Footnotes, ""}, R"("footnotes")"},
-        {{SectionRoleKind::Endnotes, ""}, R"("endnotes")"},
-        {{SectionRoleKind::Notes, ""}, R"("notes")"},
-        {{SectionRoleKind::Blockquote, ""}, R"("blockquote")"},
-        {core::SectionRole::named(""), R"({"named":""})"},
+        {SectionRoleKind::Generic, "", R"("generic")"},
+        {SectionRoleKind::Article, "", R"("article")"},
+        {SectionRoleKind::Navigation, "", R"("navigation")"},
+        {SectionRoleKind::Complementary, "", R"("complementary")"},
+        {SectionRoleKind::Header, "", R"("header")"},
+        {SectionRoleKind::Footer, "", R"("footer")"},
+        {SectionRoleKind::Main, "", R"("main")"},
+        {SectionRoleKind::HeadersFooters, "", R"("headers_footers")"},
+        {SectionRoleKind::Footnotes, "", R"("footnotes")"},
+        {SectionRoleKind::Endnotes, "", R"("endnotes")"},
+        {SectionRoleKind::Notes, "", R"("notes")"},
+        {SectionRoleKind::Blockquote, "", R"("blockquote")"},
+        {SectionRoleKind::Named, "", R"({"named":""})"},
     };
     for (const auto& c : roles) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_section_role_json(json, c.role); }),
-                  c.text);
-        EXPECT_EQ(compact_value(section_role_to_json_value(c.role)), c.text);
+        const core::SectionRole role{c.kind, std::string(c.name)};
+        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_section_role_json(json, role); }), c.text);
+        EXPECT_EQ(compact_value(section_role_to_json_value(role)), c.text);
     }
 }
 

@@ -156,9 +156,11 @@ private:
 TEST(JsonDocument, SinkFailureKeepsWhatWasAcceptedAndWritesNothingAfter) {
     // Large enough for several buffer flushes.
     core::Document document = core::new_document();
+    // Each paragraph is assigned in place: g++ 12 at -O2 takes a Block
+    // temporary moved into the vector for maybe uninitialized.
     for (core::NodeId id = 0; id < 6000; id += 2)
-        document.content.push_back(
-            Block{core::ParagraphBlock{id, {Inline{core::TextInline{id + 1, "some words of text", {}}}}}});
+        document.content.emplace_back().value =
+            core::ParagraphBlock{id, {Inline{core::TextInline{id + 1, "some words of text", {}}}}};
     const std::string full = document_json(document, compact());
 
     struct Case {

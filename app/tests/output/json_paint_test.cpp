@@ -270,7 +270,9 @@ TEST(JsonPaint, ByteArraysCoverEveryByteValueAndAnyLength) {
     for (int i = 0; i < 5000; ++i) {
         auto byte = static_cast<std::uint8_t>(i * 7);
         bytes.push_back(byte);
-        elements += (i == 0 ? "" : ",") + std::to_string(byte);
+        if (i > 0)
+            elements += ',';
+        elements += std::to_string(byte);
     }
     EXPECT_EQ(json_text([&](JsonWriter& json) { write_byte_array_json(json, bytes); }), "[" + elements + "]");
 

@@ -38,7 +38,8 @@ TEST(BlockText, SeparatorsByBlockKind) {
         {"heading", Block{HeadingBlock{0, 2, {text("H")}}}, "H"},
         {"code block", Block{CodeBlock{0, "int x;\n", "c"}}, "int x;\n"},
         {"section", Block{SectionBlock{0, std::nullopt, {paragraph("p"), paragraph("q")}}}, "p\nq"},
-        {"shape", Block{ShapeBlock{0, {}, {paragraph("s")}, "alt"}}, "s"},
+        // ShapeKind{} rather than {}, which g++ 12 at -O2 takes for maybe uninitialized.
+        {"shape", Block{ShapeBlock{0, ShapeKind{}, {paragraph("s")}, "alt"}}, "s"},
         {"image", Block{ImageBlock{0, {}, "alt"}}, ""},
         {"breaks", Block{ThematicBreakBlock{0}}, ""},
     };

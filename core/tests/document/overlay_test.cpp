@@ -69,8 +69,9 @@ TEST(DenseOverlay, GetOfUnsetOrOutOfRangeIdYieldsNothing) {
 
 TEST(DenseOverlay, IteratesSetSlotsInAscendingIdOrder) {
     DenseOverlay<std::string> overlay;
+    // Appended rather than "n" + text, which g++ 12 at -O2 warns about (-Wrestrict).
     for (NodeId id : {9, 0, 10, 3})
-        ASSERT_TRUE(overlay.set(id, "n" + std::to_string(id)).ok());
+        ASSERT_TRUE(overlay.set(id, std::string("n").append(std::to_string(id))).ok());
     std::vector<std::pair<NodeId, std::string>> expected = {{0, "n0"}, {3, "n3"}, {9, "n9"}, {10, "n10"}};
     EXPECT_EQ(collect(overlay), expected);
     EXPECT_EQ(DenseOverlay<std::string>().begin(), DenseOverlay<std::string>().end());

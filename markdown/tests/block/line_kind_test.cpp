@@ -1,5 +1,6 @@
 #include "markdown/src/block/line_kind.h"
 
+#include "core/src/format.h"
 #include "core/src/values.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace zarn::markdown {
 namespace {
 
 std::string describe(const LineKind& kind) {
-    auto quoted = [](std::string_view text) { return "'" + std::string(text) + "'"; };
+    auto quoted = [](std::string_view text) { return core::format("'{}'", text); };
     return std::visit(
         core::Overloaded{
             [&](const BlankLine&) { return std::string("blank"); },
@@ -21,7 +22,7 @@ std::string describe(const LineKind& kind) {
             [&](const ThematicBreakLine&) { return std::string("break"); },
             [&](const FenceOpenLine& line) {
                 return std::string("fence ") + line.fence + " " + std::to_string(line.run_length) + " indent " +
-                       std::to_string(line.indent) + (line.language ? " " + quoted(*line.language) : "");
+                       std::to_string(line.indent) + (line.language ? core::format(" '{}'", *line.language) : "");
             },
             [&](const IndentedCodeLine& line) { return "code " + quoted(line.text); },
             [&](const BulletItemLine& line) {
