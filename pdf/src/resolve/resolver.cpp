@@ -53,6 +53,7 @@ core::Result<PdfObject, PdfError> parse_object_at(PdfResolver& resolver, ObjRef 
     PdfObjectParser parser(std::span<const std::uint8_t>(resolver.data), resolver.diagnostics);
     parser.set_position(offset);
     PdfLexer& lexer = parser.lexer();
+    lexer.share_endstream_index(resolver.endstreams);
 
     Token number = lexer.next_token();
     const auto* number_value = std::get_if<token::Integer>(&number.value);

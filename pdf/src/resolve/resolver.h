@@ -13,6 +13,7 @@
 #include "pdf/src/object/filters/stream_limits.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/parse/document_parser.h"
+#include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/xref.h"
 #include "pdf/src/resolve/object_cache.h"
 #include "pdf/src/security/security_handler.h"
@@ -43,6 +44,9 @@ struct PdfResolver {
     PdfDictionary trailer;
     PdfVersion version;
     std::shared_ptr<PdfDiagnosticsSink> diagnostics = null_pdf_diagnostics();  // never null
+    // Shared by the parser of every object read from `data`, so streams
+    // whose "endstream" is missing search the file once between them.
+    std::shared_ptr<EndstreamIndex> endstreams = std::make_shared<EndstreamIndex>();
 
     ObjectCache object_cache;
     std::unordered_set<std::uint64_t> in_progress;  // cache_key of references being resolved

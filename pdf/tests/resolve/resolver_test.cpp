@@ -171,6 +171,25 @@ TEST(ResolveObject, StreamDataOffsetsAreFilePositions) {
     EXPECT_EQ(pdf.bytes().substr(stream->data_offset, stream->data_length), "stream content");
 }
 
+TEST(ResolveObject, StreamsWithoutEndstreamSearchTheFileOnce) {
+    // Each stream's /Length is indirect and no "endstream" follows any of
+    // them; every object used to search from its data to the end of the file.
+    const std::uint32_t streams = 1000;
+    std::string bytes = "%PDF-1.7\n";
+    XrefMap xref;
+    for (std::uint32_t number = 1; number <= streams; ++number) {
+        xref[number] = xref::InUse{bytes.size(), 0};
+        bytes += std::to_string(number) + " 0 obj << /Length 9999 0 R >>\nstream\ndata\n";
+    }
+    auto [resolver, sink] = resolver_over(bytes, std::move(xref));
+    for (std::uint32_t number = streams; number >= 1; --number)
+        ASSERT_TRUE(resolve_object(resolver, ObjRef{number, 0}).ok()) << number;
+    // The searches went through the resolver's index, and covered the file
+    // about once.
+    EXPECT_GT(resolver.endstreams->bytes_searched(), 0u);
+    EXPECT_LE(resolver.endstreams->bytes_searched(), bytes.size() + 9 * streams);
+}
+
 TEST(ResolveObject, NestingAndCycleGuards) {
     MiniPdf pdf;
     pdf.object("<< /Type /Catalog >>");
