@@ -146,9 +146,27 @@ def pdfs():
             "objstm_predictor.pdf": ["--object-streams=generate", "--stream-data=uncompress"],
         }.items():
             dst = os.path.join(tmp, name)
-            subprocess.run(["qpdf", *args, src, dst], check=True)
+            subprocess.run(["qpdf", "--static-id", *args, src, dst], check=True)
             with open(dst, "rb") as f:
                 out[name] = f.read().decode("latin-1")
+
+    # Encrypted copies, opened with the empty user password (and one whose
+    # user password is not empty, so opening fails).
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "in.pdf")
+        with open(src, "wb") as f:
+            f.write(pdf.out.encode("latin-1"))
+        for name, args in {
+            "rc4_40.pdf": ["--allow-weak-crypto", "--encrypt", "", "owner", "40", "--"],
+            "rc4_128.pdf": ["--allow-weak-crypto", "--encrypt", "", "owner", "128", "--use-aes=n", "--"],
+            "aes_128.pdf": ["--encrypt", "", "owner", "128", "--use-aes=y", "--"],
+            "aes_256_objstm.pdf": ["--object-streams=generate", "--encrypt", "", "owner", "256", "--"],
+            "aes_256_user_password.pdf": ["--encrypt", "user", "owner", "256", "--"],
+        }.items():
+            dst = os.path.join(tmp, name)
+            subprocess.run(["qpdf", "--static-id", "--static-aes-iv", *args, src, dst], check=True)
+            with open(dst, "rb") as f:
+                out["encrypted_" + name] = f.read().decode("latin-1")
 
     # A cross-reference stream whose /Prev points into the middle of a file.
     damaged = out["objstm.pdf"]
@@ -253,7 +271,9 @@ def main():
     for name, text in OBJECTS.items():
         write("object_parser", name, text)
     for name, text in pdfs().items():
-        write("document_structure", name, text)
+        write("document_opener", name, text)
+        if not name.startswith("encrypted_"):
+            write("document_structure", name, text)
     for name, data in filters().items():
         write("filter_chain", name, data)
     return 0

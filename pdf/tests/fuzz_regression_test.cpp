@@ -26,6 +26,7 @@ const Entry entries[] = {
     {"object_parser", fuzzing::run_object_parser},
     {"document_structure", fuzzing::run_document_structure},
     {"filter_chain", fuzzing::run_filter_chain},
+    {"document_opener", fuzzing::run_document_opener},
 };
 
 std::vector<std::filesystem::path> saved_inputs() {

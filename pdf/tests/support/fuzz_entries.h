@@ -6,6 +6,7 @@
 // left to the sanitizers.
 #pragma once
 
+#include "pdf/src/document/open_document.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/filters/buffer_pool.h"
 #include "pdf/src/object/filters/filter_chain.h"
@@ -17,6 +18,8 @@
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/object_parser.h"
 #include "pdf/src/parse/repair.h"
+#include "pdf/src/resolve/resolver.h"
+#include "pdf/src/resolve/stream_data.h"
 
 #include <algorithm>
 #include <array>
@@ -192,6 +195,50 @@ inline Violation run_document_structure(Bytes input) {
         if (object.ok())
             (void)debug_form(object.value());
     }
+    return std::nullopt;
+}
+
+// Opens the file with the empty password, then resolves every object the
+// cross-reference data lists (in-use and compressed, up to
+// max_fuzz_objects) and decodes every stream among them.
+inline Violation run_document_opener(Bytes input) {
+    DrainFlatePoolOnExit drain;
+    auto sink = std::make_shared<CountingSink>();
+    PdfOpenOptions options;
+    options.password = std::string();
+    options.diagnostics = sink;
+    auto document = open_pdf_document(std::vector<std::uint8_t>(input.begin(), input.end()), std::move(options));
+    if (!document.ok()) {
+        (void)convert_pdf_error(std::move(document).error()).text();
+        return std::nullopt;
+    }
+    PdfResolver& resolver = *document.value().resolver;
+    std::vector<ObjRef> refs;
+    for (const auto& [number, entry] : resolver.xref) {
+        if (const auto* in_use = std::get_if<xref::InUse>(&entry.value))
+            refs.push_back(ObjRef{number, in_use->gen});
+        else if (std::holds_alternative<xref::Compressed>(entry.value))
+            refs.push_back(ObjRef{number, 0});
+    }
+    // The map's order depends on the standard library; sorting keeps runs
+    // reproducible.
+    std::sort(refs.begin(), refs.end(), [](ObjRef a, ObjRef b) { return a.num < b.num; });
+    if (refs.size() > max_fuzz_objects)
+        refs.resize(max_fuzz_objects);
+    for (ObjRef ref : refs) {
+        auto object = resolve_object(resolver, ref);
+        if (!object.ok()) {
+            (void)object.error().text();
+            continue;
+        }
+        (void)display(object.value());
+        if (const auto* stream = std::get_if<PdfStream>(&object.value().value)) {
+            auto data = decode_stream_data(resolver, *stream, ref);
+            if (!data.ok())
+                (void)data.error().text();
+        }
+    }
+    pdf_clear_caches(document.value());
     return std::nullopt;
 }
 
