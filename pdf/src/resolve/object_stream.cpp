@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -17,10 +18,7 @@ namespace zarn::pdf {
 
 namespace {
 
-struct HeaderEntry {
-    std::uint32_t num = 0;
-    std::uint64_t position = 0;  // in the decoded data
-};
+using HeaderEntry = ObjectStreamEntry;
 
 PdfError structure_error(std::string message) { return PdfError::structure(std::nullopt, std::move(message)); }
 
@@ -79,6 +77,71 @@ bool lives_in(const PdfResolver& resolver, std::uint32_t num, std::uint32_t stre
     return compressed && compressed->stream == stream;
 }
 
+// Checks the container of stream `s`, decodes it and reads its header. The
+// outcome, a failure included, follows from the container alone, so the
+// resolver keeps it for the next object of the same stream.
+PreparedObjectStream prepare_stream(PdfResolver& resolver, std::uint32_t s, const PdfObject& container) {
+    auto failed = [s](PdfError error) {
+        PreparedObjectStream prepared;
+        prepared.stream = s;
+        prepared.error = std::move(error);
+        return prepared;
+    };
+    const auto* stream = std::get_if<PdfStream>(&container.value);
+    if (!stream)
+        return failed(structure_error(core::format("ObjStm {} is {}, expected stream", s, object_type_name(container))));
+
+    const PdfObject* type = stream->dict.find("Type");
+    const auto* type_name = type ? std::get_if<PdfName>(&type->value) : nullptr;
+    if (!type_name)
+        return failed(structure_error(core::format("ObjStm {} missing required /Type entry", s)));
+    if (type_name->bytes != "ObjStm") {
+        return failed(structure_error(
+            core::format("ObjStm {} has /Type /{}, expected /ObjStm", s, core::to_valid_utf8(type_name->bytes))));
+    }
+
+    const PdfObject* n_entry = stream->dict.find("N");
+    const auto* n_value = n_entry ? std::get_if<PdfInteger>(&n_entry->value) : nullptr;
+    if (!n_value)
+        return failed(structure_error(core::format("ObjStm {} missing required /N entry", s)));
+    const std::int64_t count = n_value->value;
+    if (count < 1 || count > max_object_stream_objects) {
+        return failed(structure_error(core::format("ObjStm {} /N = {} out of valid range 1..={}", s, count,
+                                                   max_object_stream_objects)));
+    }
+
+    const PdfObject* first_value = stream->dict.find("First");
+    const auto* first_integer = first_value ? std::get_if<PdfInteger>(&first_value->value) : nullptr;
+    if (!first_integer)
+        return failed(structure_error(core::format("ObjStm {} missing required /First entry", s)));
+    if (first_integer->value < 0)
+        return failed(structure_error(core::format("ObjStm {} /First = {} is negative", s, first_integer->value)));
+    const auto first = std::uint64_t(first_integer->value);
+
+    auto decoded = decode_stream_data(resolver, *stream, ObjRef{s, 0});
+    if (!decoded.ok())
+        return failed(std::move(decoded).error().with_context(core::format("decoding ObjStm {}", s)));
+    std::vector<std::uint8_t> data = std::move(decoded).value();
+    if (first > data.size()) {
+        return failed(structure_error(
+            core::format("ObjStm {} /First ({}) exceeds decoded data length ({})", s, first, data.size())));
+    }
+
+    auto header = read_header(data, s, count, first);
+    if (!header.ok())
+        return failed(std::move(header).error());
+    PreparedObjectStream prepared;
+    prepared.stream = s;
+    prepared.data_offset = stream->data_offset;
+    prepared.data = std::move(data);
+    prepared.header = std::move(header).value();
+    prepared.by_number.reserve(prepared.header.size());
+    for (std::size_t i = 0; i < prepared.header.size(); ++i)
+        prepared.by_number.emplace_back(prepared.header[i].num, std::uint32_t(i));
+    std::sort(prepared.by_number.begin(), prepared.by_number.end());
+    return prepared;
+}
+
 core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRef ref, xref::Compressed entry) {
     const std::uint32_t s = entry.stream;
     auto container_entry = resolver.xref.find(s);
@@ -87,54 +150,23 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
         return structure_error(core::format("ObjStm container {} is itself compressed (nested ObjStm prohibited)", s));
     }
 
+    // Not kept when it fails: the depth and cycle guards make that depend on
+    // what is being resolved around this request.
     auto container = resolve_object(resolver, ObjRef{s, 0});
     if (!container.ok())
         return std::move(container).error().with_context(core::format("resolving ObjStm container {}", s));
-    const auto* stream = std::get_if<PdfStream>(&container.value().value);
-    if (!stream)
-        return structure_error(core::format("ObjStm {} is {}, expected stream", s, object_type_name(container.value())));
 
-    const PdfObject* type = stream->dict.find("Type");
-    const auto* type_name = type ? std::get_if<PdfName>(&type->value) : nullptr;
-    if (!type_name)
-        return structure_error(core::format("ObjStm {} missing required /Type entry", s));
-    if (type_name->bytes != "ObjStm") {
-        return structure_error(
-            core::format("ObjStm {} has /Type /{}, expected /ObjStm", s, core::to_valid_utf8(type_name->bytes)));
-    }
-
-    const PdfObject* n_entry = stream->dict.find("N");
-    const auto* n_value = n_entry ? std::get_if<PdfInteger>(&n_entry->value) : nullptr;
-    if (!n_value)
-        return structure_error(core::format("ObjStm {} missing required /N entry", s));
-    const std::int64_t count = n_value->value;
-    if (count < 1 || count > max_object_stream_objects) {
-        return structure_error(core::format("ObjStm {} /N = {} out of valid range 1..={}", s, count,
-                                            max_object_stream_objects));
-    }
-
-    const PdfObject* first_value = stream->dict.find("First");
-    const auto* first_integer = first_value ? std::get_if<PdfInteger>(&first_value->value) : nullptr;
-    if (!first_integer)
-        return structure_error(core::format("ObjStm {} missing required /First entry", s));
-    if (first_integer->value < 0)
-        return structure_error(core::format("ObjStm {} /First = {} is negative", s, first_integer->value));
-    const auto first = std::uint64_t(first_integer->value);
-
-    auto decoded = decode_stream_data(resolver, *stream, ObjRef{s, 0});
-    if (!decoded.ok())
-        return std::move(decoded).error().with_context(core::format("decoding ObjStm {}", s));
-    const std::vector<std::uint8_t>& data = decoded.value();
-    if (first > data.size()) {
-        return structure_error(
-            core::format("ObjStm {} /First ({}) exceeds decoded data length ({})", s, first, data.size()));
-    }
-
-    ZARN_TRY_ASSIGN(std::vector<HeaderEntry> header, read_header(data, s, count, first));
+    if (!resolver.last_object_stream || resolver.last_object_stream->stream != s)
+        resolver.last_object_stream = prepare_stream(resolver, s, container.value());
+    // Nothing below resolves objects, so the prepared stream stays in place.
+    const PreparedObjectStream& prepared = *resolver.last_object_stream;
+    if (prepared.error)
+        return *prepared.error;
+    const std::vector<HeaderEntry>& header = prepared.header;
 
     if (entry.index < header.size() && header[entry.index].num != ref.num) {
         resolver.diagnostics->warning(pdf_warning_at(
-            stream->data_offset, PdfWarningKind::ObjectHeaderMismatch,
+            prepared.data_offset, PdfWarningKind::ObjectHeaderMismatch,
             core::format("ObjStm {} xref index {} maps to obj {} but expected obj {}", s, entry.index,
                          header[entry.index].num, ref.num)));
     }
@@ -146,8 +178,22 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
     // out again, and parsing them all on every request for one of them would
     // make reading such a stream quadratic.
     const bool cache_siblings = header.size() <= resolver.object_cache.capacity();
-    const std::span<const std::uint8_t> all(data);
-    for (std::size_t i = 0; i < header.size(); ++i) {
+    const std::span<const std::uint8_t> all(prepared.data);
+    // Every member is visited when siblings are cached; otherwise only those
+    // numbered like the target, found in the sorted index rather than by a
+    // pass over the whole header on every request.
+    std::vector<std::size_t> members;
+    if (cache_siblings) {
+        members.resize(header.size());
+        std::iota(members.begin(), members.end(), std::size_t(0));
+    } else {
+        auto numbered = std::equal_range(prepared.by_number.begin(), prepared.by_number.end(),
+                                         std::pair<std::uint32_t, std::uint32_t>(ref.num, 0),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto it = numbered.first; it != numbered.second; ++it)
+            members.push_back(it->second);
+    }
+    for (std::size_t i : members) {
         const HeaderEntry& item = header[i];
         const bool is_target = item.num == ref.num;
         const ObjRef sibling{item.num, 0};
@@ -164,7 +210,7 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
                     core::format("parsing target object {} in ObjStm {}", ref.num, s));
             }
             resolver.diagnostics->warning(
-                pdf_warning_at(stream->data_offset, PdfWarningKind::DecodeError,
+                pdf_warning_at(prepared.data_offset, PdfWarningKind::DecodeError,
                                core::format("ObjStm {} object {} (obj {}): parse error: {}", s, i, item.num,
                                             parsed.error().text())));
             continue;
@@ -177,7 +223,7 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
 
     if (!target || ref.gen != 0) {
         return structure_error(core::format("object {} not found in ObjStm {} ({} objects parsed)",
-                                            reference_text(ref), s, count));
+                                            reference_text(ref), s, header.size()));
     }
     return std::move(*target);
 }

@@ -162,10 +162,13 @@ core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef r
 void clear_object_cache(PdfResolver& resolver) {
     resolver.object_cache.clear();
     resolver.decoded_cache.clear();
+    resolver.last_object_stream.reset();
 }
 
 void set_security_handler(PdfResolver& resolver, std::shared_ptr<const SecurityHandler> handler) {
     resolver.security_handler = std::move(handler);
+    // Its data was decoded without the new handler's decryption.
+    resolver.last_object_stream.reset();
 }
 
 }  // namespace zarn::pdf

@@ -21,9 +21,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zarn::pdf {
@@ -35,6 +37,22 @@ inline constexpr std::uint32_t max_resolve_depth = 64;
 // Decoded streams the resolver keeps, and the largest one it keeps.
 inline constexpr std::size_t decoded_cache_capacity = 64;
 inline constexpr std::uint64_t max_decoded_cache_entry = 1'048'576;
+
+// An object stream as the resolver last read it: where its data lies in the
+// file, the data decoded, and its header's (object number, position in the
+// data) pairs; or why it could not be read.
+struct ObjectStreamEntry {
+    std::uint32_t num = 0;
+    std::uint64_t position = 0;
+};
+struct PreparedObjectStream {
+    std::uint32_t stream = 0;
+    std::optional<PdfError> error;  // when set, the fields below are empty
+    std::uint64_t data_offset = 0;
+    std::vector<std::uint8_t> data;
+    std::vector<ObjectStreamEntry> header;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> by_number;  // (num, header index), sorted
+};
 
 // The document layer reads `data`, `xref`, `trailer` and `version`; only the
 // resolver's own functions change any field.
@@ -52,6 +70,10 @@ struct PdfResolver {
     std::unordered_set<std::uint64_t> in_progress;  // cache_key of references being resolved
     std::uint32_t depth = 0;
     std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> decoded_cache;  // by cache_key
+    // The object stream read last, kept whole whatever its size: reading a
+    // stream's objects one after another would otherwise decode it and read
+    // its header once per object, quadratic in its size.
+    std::optional<PreparedObjectStream> last_object_stream;
     StreamLimits limits;
     std::shared_ptr<const SecurityHandler> security_handler;
     // The CCITT and JBIG2 image decoders the filter chain hands bi-level

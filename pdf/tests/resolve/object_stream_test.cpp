@@ -235,5 +235,56 @@ TEST(ObjectStream, TargetSurvivesStreamsLargerThanTheCache) {
     }
 }
 
+// A stream too large for the decoded-stream cache is decoded once however
+// many of its members are read, and a stream that cannot be read fails the
+// same way for each of them without being decoded again. The data carries one
+// invalid hex byte, so each decode leaves one warning.
+TEST(ObjectStream, TheStreamReadLastIsDecodedOnce) {
+    std::vector<Member> members;
+    for (std::uint32_t n = 10; n < 10 + 1500; ++n)
+        members.push_back({n, "(member " + std::to_string(n) + ")" + std::string(700, ' ')});
+    StreamData data = object_stream_data(members);
+    ASSERT_GT(data.data.size(), max_decoded_cache_entry);
+    std::string hex;
+    for (unsigned char c : data.data) {
+        hex += "0123456789ABCDEF"[c >> 4];
+        hex += "0123456789ABCDEF"[c & 15];
+    }
+    hex += "x>";
+
+    struct Case {
+        const char* name;
+        std::size_t declared;  // /N
+        std::string error;     // empty when the members read
+    };
+    const Case cases[] = {
+        {"readable", members.size(), ""},
+        {"header shorter than /N", members.size() + 1,
+         "  while ObjStm 2 header entry 1500: reading object number\n  while resolving"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniPdf pdf;
+        pdf.object("<< /Type /Catalog >>");
+        pdf.stream(hex, object_stream_dict(data, c.declared) + " /Filter /ASCIIHexDecode");
+        for (std::uint32_t i = 0; i < members.size(); ++i)
+            pdf.compressed(members[i].number, 2, i);
+        pdf.xref_stream();
+        auto [resolver, sink] = open_resolver(pdf.bytes());
+        for (std::uint32_t n : {10u, 11u, 1509u, 12u}) {
+            auto result = resolve_object(resolver, ObjRef{n, 0});
+            if (c.error.empty()) {
+                ASSERT_TRUE(result.ok()) << result.error().text();
+                EXPECT_EQ(display(result.value()), "(member " + std::to_string(n) + ")");
+            } else {
+                ASSERT_FALSE(result.ok());
+                EXPECT_NE(result.error().text().find(c.error), std::string::npos) << result.error().text();
+            }
+        }
+        ASSERT_EQ(sink->records.size(), 1u) << testing::describe(sink->records);
+        EXPECT_EQ(sink->records[0].message, "ASCIIHexDecode: invalid hex byte 0x78");
+    }
+}
+
 }  // namespace
 }  // namespace zarn::pdf
