@@ -66,7 +66,7 @@ std::optional<std::string> cbc_decrypt_with_iv(std::string_view key, std::size_t
         if (std::uint8_t((*plain)[i]) != pad)
             return plain;
     }
-    plain->resize(plain->size() - pad);
+    plain->erase(plain->size() - pad);
     return plain;
 }
 
