@@ -25,7 +25,8 @@ std::string make_worksheet() {
     for (int row = 1; row <= cell_count / cells_per_row; ++row) {
         out += "<row r=\"" + std::to_string(row) + "\" spans=\"1:10\">";
         for (int column = 0; column < cells_per_row; ++column) {
-            std::string reference = std::string(1, char('A' + column)) + std::to_string(row);
+            std::string reference(1, char('A' + column));
+            reference += std::to_string(row);
             out += "<c r=\"" + reference + "\" t=\"s\"><v>" + std::to_string((row * 7 + column) % 1000) + "</v></c>";
         }
         out += "</row>\n";
