@@ -17,8 +17,8 @@
 #include "core/src/format.h"
 #include "pdf/src/document/open_document.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/resolve/resolver.h"
-#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/object/resolver.h"
+#include "pdf/src/object/stream_data.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "pdf/src/document/open_document.h"
 
 #include "pdf/src/parse/document_parser.h"
-#include "pdf/src/resolve/typed_lookups.h"
-#include "pdf/src/security/security_handler.h"
+#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/crypt/security_handler.h"
 
 #include <span>
 #include <utility>

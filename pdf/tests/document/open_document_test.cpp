@@ -1,6 +1,6 @@
 #include "pdf/src/document/open_document.h"
 
-#include "pdf/src/resolve/resolver.h"
+#include "pdf/src/object/resolver.h"
 #include "pdf/tests/support/mini_pdf.h"
 #include "pdf/tests/support/recording_sink.h"
 

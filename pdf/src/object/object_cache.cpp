@@ -1,0 +1,73 @@
+#include "pdf/src/object/object_cache.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace zarn::pdf {
+
+namespace {
+
+ObjRef ref_of(std::uint64_t key) { return ObjRef{std::uint32_t(key >> 16), std::uint16_t(key & 0xFFFF)}; }
+
+}  // namespace
+
+bool ObjectCache::Later::operator()(const HeapEntry& a, const HeapEntry& b) const {
+    return std::tie(a.tick, a.num, a.gen) > std::tie(b.tick, b.num, b.gen);
+}
+
+const PdfObject* ObjectCache::find(ObjRef ref) {
+    auto it = m_entries.find(cache_key(ref));
+    if (it == m_entries.end())
+        return nullptr;
+    it->second.tick = ++m_tick;
+    push(ref, m_tick);
+    // Hits on a few hot objects would otherwise grow the heap without bound.
+    if (m_heap.size() > 4 * m_capacity)
+        rebuild_heap();
+    return &it->second.object;
+}
+
+bool ObjectCache::contains(ObjRef ref) const { return m_entries.contains(cache_key(ref)); }
+
+void ObjectCache::insert(ObjRef ref, PdfObject object) {
+    if (m_capacity == 0)
+        return;
+    // Replacing an entry needs no room.
+    const bool present = m_entries.contains(cache_key(ref));
+    while (!present && m_entries.size() >= m_capacity && !m_heap.empty()) {
+        std::pop_heap(m_heap.begin(), m_heap.end(), Later{});
+        HeapEntry oldest = m_heap.back();
+        m_heap.pop_back();
+        auto it = m_entries.find(cache_key(ObjRef{oldest.num, oldest.gen}));
+        // An entry used since `oldest.tick` has a newer heap entry; this one is stale.
+        if (it != m_entries.end() && it->second.tick == oldest.tick)
+            m_entries.erase(it);
+    }
+    ++m_tick;
+    push(ref, m_tick);
+    m_entries.insert_or_assign(cache_key(ref), Entry{std::move(object), m_tick});
+}
+
+void ObjectCache::clear() {
+    m_entries.clear();
+    m_heap.clear();
+    m_tick = 0;
+}
+
+void ObjectCache::push(ObjRef ref, std::uint64_t tick) {
+    m_heap.push_back(HeapEntry{tick, ref.num, ref.gen});
+    std::push_heap(m_heap.begin(), m_heap.end(), Later{});
+}
+
+void ObjectCache::rebuild_heap() {
+    m_heap.clear();
+    m_heap.reserve(m_entries.size());
+    for (const auto& [key, entry] : m_entries) {
+        ObjRef ref = ref_of(key);
+        m_heap.push_back(HeapEntry{entry.tick, ref.num, ref.gen});
+    }
+    std::make_heap(m_heap.begin(), m_heap.end(), Later{});
+}
+
+}  // namespace zarn::pdf

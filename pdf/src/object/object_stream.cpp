@@ -1,0 +1,239 @@
+#include "pdf/src/object/object_stream.h"
+
+#include "core/src/format.h"
+#include "core/src/unicode.h"
+#include "pdf/src/parse/object_parser.h"
+#include "pdf/src/object/stream_data.h"
+#include "pdf/src/object/typed_lookups.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace zarn::pdf {
+
+namespace {
+
+using HeaderEntry = ObjectStreamEntry;
+
+PdfError structure_error(std::string message) { return PdfError::structure(std::nullopt, std::move(message)); }
+
+// One non-negative integer of the header; `what` names it in messages.
+core::Result<std::int64_t, PdfError> read_header_number(PdfObjectParser& parser, std::uint32_t stream,
+                                                        std::uint64_t index, std::string_view what) {
+    auto parsed = parser.parse_object();
+    if (!parsed.ok()) {
+        return std::move(parsed).error().with_context(
+            core::format("ObjStm {} header entry {}: reading {}", stream, index, what));
+    }
+    const auto* integer = std::get_if<PdfInteger>(&parsed.value().value);
+    if (!integer || integer->value < 0) {
+        return structure_error(core::format("ObjStm {} header entry {}: expected {}, got {}", stream, index, what,
+                                            parsed.value()));
+    }
+    return integer->value;
+}
+
+core::Result<std::vector<HeaderEntry>, PdfError> read_header(std::span<const std::uint8_t> data, std::uint32_t stream,
+                                                             std::int64_t count, std::uint64_t first) {
+    std::vector<HeaderEntry> entries;
+    // Each pair takes at least four bytes ("0 0 "), so the header's length
+    // bounds what a hostile /N can make us reserve.
+    entries.reserve(std::min<std::uint64_t>(std::uint64_t(count), first / 4 + 1));
+    PdfObjectParser parser = new_object_parser(data.first(first));
+    for (std::int64_t i = 0; i < count; ++i) {
+        const auto index = std::uint64_t(i);
+        ZARN_TRY_ASSIGN(std::int64_t number, read_header_number(parser, stream, index, "object number"));
+        ZARN_TRY_ASSIGN(std::int64_t offset, read_header_number(parser, stream, index, "offset"));
+        // Object numbers are 32-bit everywhere else; a larger one cannot name
+        // any object of this file.
+        if (number > std::int64_t(std::numeric_limits<std::uint32_t>::max())) {
+            return structure_error(core::format("ObjStm {} header entry {}: expected object number, got {}", stream,
+                                                index, number));
+        }
+        const auto unsigned_offset = std::uint64_t(offset);
+        // Both are below 2^63, so the sum cannot overflow.
+        const std::uint64_t position = unsigned_offset + first;
+        if (position > data.size()) {
+            return structure_error(core::format(
+                "ObjStm {} header entry {}: offset {} + /First {} = {} exceeds decoded data length ({})", stream,
+                index, unsigned_offset, first, position, data.size()));
+        }
+        entries.push_back(HeaderEntry{std::uint32_t(number), position});
+    }
+    return entries;
+}
+
+// Whether the cross-reference data places object `num` in stream `stream`.
+bool lives_in(const PdfResolver& resolver, std::uint32_t num, std::uint32_t stream) {
+    auto it = resolver.xref.find(num);
+    if (it == resolver.xref.end())
+        return false;
+    const auto* compressed = std::get_if<xref::Compressed>(&it->second.value);
+    return compressed && compressed->stream == stream;
+}
+
+// Checks the container of stream `s`, decodes it and reads its header. The
+// outcome, a failure included, follows from the container alone, so the
+// resolver keeps it for the next object of the same stream.
+PreparedObjectStream prepare_stream(PdfResolver& resolver, std::uint32_t s, const PdfObject& container) {
+    auto failed = [s](PdfError error) {
+        PreparedObjectStream prepared;
+        prepared.stream = s;
+        prepared.error = std::move(error);
+        return prepared;
+    };
+    const auto* stream = std::get_if<PdfStream>(&container.value);
+    if (!stream)
+        return failed(structure_error(core::format("ObjStm {} is {}, expected stream", s, object_type_name(container))));
+
+    const PdfObject* type = stream->dict.find("Type");
+    const auto* type_name = type ? std::get_if<PdfName>(&type->value) : nullptr;
+    if (!type_name)
+        return failed(structure_error(core::format("ObjStm {} missing required /Type entry", s)));
+    if (type_name->bytes != "ObjStm") {
+        return failed(structure_error(
+            core::format("ObjStm {} has /Type /{}, expected /ObjStm", s, core::to_valid_utf8(type_name->bytes))));
+    }
+
+    const PdfObject* n_entry = stream->dict.find("N");
+    const auto* n_value = n_entry ? std::get_if<PdfInteger>(&n_entry->value) : nullptr;
+    if (!n_value)
+        return failed(structure_error(core::format("ObjStm {} missing required /N entry", s)));
+    const std::int64_t count = n_value->value;
+    if (count < 1 || count > max_object_stream_objects) {
+        return failed(structure_error(core::format("ObjStm {} /N = {} out of valid range 1..={}", s, count,
+                                                   max_object_stream_objects)));
+    }
+
+    const PdfObject* first_value = stream->dict.find("First");
+    const auto* first_integer = first_value ? std::get_if<PdfInteger>(&first_value->value) : nullptr;
+    if (!first_integer)
+        return failed(structure_error(core::format("ObjStm {} missing required /First entry", s)));
+    if (first_integer->value < 0)
+        return failed(structure_error(core::format("ObjStm {} /First = {} is negative", s, first_integer->value)));
+    const auto first = std::uint64_t(first_integer->value);
+
+    auto decoded = decode_stream_data(resolver, *stream, ObjRef{s, 0});
+    if (!decoded.ok())
+        return failed(std::move(decoded).error().with_context(core::format("decoding ObjStm {}", s)));
+    std::vector<std::uint8_t> data = std::move(decoded).value();
+    if (first > data.size()) {
+        return failed(structure_error(
+            core::format("ObjStm {} /First ({}) exceeds decoded data length ({})", s, first, data.size())));
+    }
+
+    auto header = read_header(data, s, count, first);
+    if (!header.ok())
+        return failed(std::move(header).error());
+    PreparedObjectStream prepared;
+    prepared.stream = s;
+    prepared.data_offset = stream->data_offset;
+    prepared.data = std::move(data);
+    prepared.header = std::move(header).value();
+    prepared.by_number.reserve(prepared.header.size());
+    for (std::size_t i = 0; i < prepared.header.size(); ++i)
+        prepared.by_number.emplace_back(prepared.header[i].num, std::uint32_t(i));
+    std::sort(prepared.by_number.begin(), prepared.by_number.end());
+    return prepared;
+}
+
+core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRef ref, xref::Compressed entry) {
+    const std::uint32_t s = entry.stream;
+    auto container_entry = resolver.xref.find(s);
+    if (container_entry != resolver.xref.end() &&
+        std::holds_alternative<xref::Compressed>(container_entry->second.value)) {
+        return structure_error(core::format("ObjStm container {} is itself compressed (nested ObjStm prohibited)", s));
+    }
+
+    // Not kept when it fails: the depth and cycle guards make that depend on
+    // what is being resolved around this request.
+    auto container = resolve_object(resolver, ObjRef{s, 0});
+    if (!container.ok())
+        return std::move(container).error().with_context(core::format("resolving ObjStm container {}", s));
+
+    if (!resolver.last_object_stream || resolver.last_object_stream->stream != s)
+        resolver.last_object_stream = prepare_stream(resolver, s, container.value());
+    // Nothing below resolves objects, so the prepared stream stays in place.
+    const PreparedObjectStream& prepared = *resolver.last_object_stream;
+    if (prepared.error)
+        return *prepared.error;
+    const std::vector<HeaderEntry>& header = prepared.header;
+
+    if (entry.index < header.size() && header[entry.index].num != ref.num) {
+        resolver.diagnostics->warning(pdf_warning_at(
+            prepared.data_offset, PdfWarningKind::ObjectHeaderMismatch,
+            core::format("ObjStm {} xref index {} maps to obj {} but expected obj {}", s, entry.index,
+                         header[entry.index].num, ref.num)));
+    }
+
+    // The target is kept here rather than looked up in the cache afterwards:
+    // a stream with more objects than the cache holds would push it out.
+    std::optional<PdfObject> target;
+    // Siblings of a stream larger than the cache would only push each other
+    // out again, and parsing them all on every request for one of them would
+    // make reading such a stream quadratic.
+    const bool cache_siblings = header.size() <= resolver.object_cache.capacity();
+    const std::span<const std::uint8_t> all(prepared.data);
+    // Every member is visited when siblings are cached; otherwise only those
+    // numbered like the target, found in the sorted index rather than by a
+    // pass over the whole header on every request.
+    std::vector<std::size_t> members;
+    if (cache_siblings) {
+        members.resize(header.size());
+        std::iota(members.begin(), members.end(), std::size_t(0));
+    } else {
+        auto numbered = std::equal_range(prepared.by_number.begin(), prepared.by_number.end(),
+                                         std::pair<std::uint32_t, std::uint32_t>(ref.num, 0),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto it = numbered.first; it != numbered.second; ++it)
+            members.push_back(it->second);
+    }
+    for (std::size_t i : members) {
+        const HeaderEntry& item = header[i];
+        const bool is_target = item.num == ref.num;
+        const ObjRef sibling{item.num, 0};
+        // A sibling that the cross-reference data places elsewhere was
+        // redefined by a later update; the copy in this stream is stale.
+        if (!is_target && (!cache_siblings || !lives_in(resolver, item.num, s) ||
+                           resolver.object_cache.contains(sibling)))
+            continue;
+        PdfObjectParser parser = new_object_parser(all.subspan(item.position));
+        auto parsed = parser.parse_object();
+        if (!parsed.ok()) {
+            if (is_target) {
+                return std::move(parsed).error().with_context(
+                    core::format("parsing target object {} in ObjStm {}", ref.num, s));
+            }
+            resolver.diagnostics->warning(
+                pdf_warning_at(prepared.data_offset, PdfWarningKind::DecodeError,
+                               core::format("ObjStm {} object {} (obj {}): parse error: {}", s, i, item.num,
+                                            parsed.error().text())));
+            continue;
+        }
+        if (is_target)
+            target = std::move(parsed).value();
+        else
+            resolver.object_cache.insert(sibling, std::move(parsed).value());
+    }
+
+    if (!target || ref.gen != 0) {
+        return structure_error(core::format("object {} not found in ObjStm {} ({} objects parsed)",
+                                            reference_text(ref), s, header.size()));
+    }
+    return std::move(*target);
+}
+
+}  // namespace
+
+core::Result<PdfObject, PdfError> resolve_compressed_object(PdfResolver& resolver, ObjRef ref,
+                                                            xref::Compressed entry) {
+    return add_result_context(resolve_in_stream(resolver, ref, entry),
+                              core::format("resolving {} from ObjStm {}", reference_text(ref), entry.stream));
+}
+
+}  // namespace zarn::pdf

@@ -1,0 +1,41 @@
+// Objects stored in object streams (/Type /ObjStm): the branch of
+// resolve_object for cross-reference entries of the Compressed kind.
+#pragma once
+
+#include "core/src/result.h"
+#include "pdf/src/object/error.h"
+#include "pdf/src/object/object.h"
+#include "pdf/src/parse/xref.h"
+#include "pdf/src/object/resolver.h"
+
+#include <cstdint>
+
+namespace zarn::pdf {
+
+// Objects one object stream may declare (/N).
+inline constexpr std::int64_t max_object_stream_objects = 100'000;
+
+// Resolves `ref`, which the cross-reference data places at `entry`: decodes
+// the container (decrypted, through the decoded-stream cache), reads its
+// header of (number, offset) pairs and parses its objects. Returns the object
+// whose number is `ref.num`; the header index only draws a warning
+// (ObjectHeaderMismatch) when it names another object. Siblings go into the
+// object cache when the cross-reference data places them in this same stream,
+// so a newer definition elsewhere is never overwritten, and when the stream
+// holds no more objects than the cache; a sibling that does not parse draws
+// a warning (DecodeError). Objects in the stream are not
+// decrypted again: the stream data already was. The stream read last stays
+// decoded with its header read (PdfResolver::last_object_stream), and so does
+// a failure to check, decode or read it, so the next object of the same
+// stream costs only its own parse.
+//
+// Fails (InvalidStructure, under "resolving {} from ObjStm {}") when the
+// container is itself compressed, cannot be resolved, is not a stream, lacks a
+// valid /Type /ObjStm, /N (1 to 100,000) or /First, cannot be decoded, or has
+// a header that does not read as N pairs inside the data; when the target
+// object does not parse; and when the stream does not hold the object (any
+// generation but 0 included).
+core::Result<PdfObject, PdfError> resolve_compressed_object(PdfResolver& resolver, ObjRef ref,
+                                                            xref::Compressed entry);
+
+}  // namespace zarn::pdf

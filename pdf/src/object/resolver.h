@@ -1,0 +1,115 @@
+// PdfResolver: turns indirect references into the objects a PDF file defines
+// for them. One per document, built from the parsed structure; it parses an
+// object on first request, keeps it in an LRU cache, follows object streams,
+// guards against reference cycles and runaway nesting, and decrypts strings
+// once the document's security handler is installed. It has no locks: one
+// thread uses it at a time.
+#pragma once
+
+#include "core/src/result.h"
+#include "pdf/src/object/diagnostics.h"
+#include "pdf/src/object/error.h"
+#include "pdf/src/object/filters/bilevel.h"
+#include "pdf/src/object/filters/stream_limits.h"
+#include "pdf/src/object/object.h"
+#include "pdf/src/parse/document_parser.h"
+#include "pdf/src/parse/lexer.h"
+#include "pdf/src/parse/xref.h"
+#include "pdf/src/object/object_cache.h"
+#include "pdf/src/crypt/security_handler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace zarn::pdf {
+
+// Resolutions that may be nested inside one another (an object stream's
+// container inside its object, a /Length inside its stream, ...).
+inline constexpr std::uint32_t max_resolve_depth = 64;
+
+// Decoded streams the resolver keeps, and the largest one it keeps.
+inline constexpr std::size_t decoded_cache_capacity = 64;
+inline constexpr std::uint64_t max_decoded_cache_entry = 1'048'576;
+
+// An object stream as the resolver last read it: where its data lies in the
+// file, the data decoded, and its header's (object number, position in the
+// data) pairs; or why it could not be read.
+struct ObjectStreamEntry {
+    std::uint32_t num = 0;
+    std::uint64_t position = 0;
+};
+struct PreparedObjectStream {
+    std::uint32_t stream = 0;
+    std::optional<PdfError> error;  // when set, the fields below are empty
+    std::uint64_t data_offset = 0;
+    std::vector<std::uint8_t> data;
+    std::vector<ObjectStreamEntry> header;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> by_number;  // (num, header index), sorted
+};
+
+// The document layer reads `data`, `xref`, `trailer` and `version`; only the
+// resolver's own functions change any field.
+struct PdfResolver {
+    std::vector<std::uint8_t> data;  // the whole file; stream offsets point into it
+    XrefMap xref;
+    PdfDictionary trailer;
+    PdfVersion version;
+    std::shared_ptr<PdfDiagnosticsSink> diagnostics = null_pdf_diagnostics();  // never null
+    // Shared by the parser of every object read from `data`, so streams
+    // whose "endstream" is missing search the file once between them.
+    std::shared_ptr<EndstreamIndex> endstreams = std::make_shared<EndstreamIndex>();
+
+    ObjectCache object_cache;
+    std::unordered_set<std::uint64_t> in_progress;  // cache_key of references being resolved
+    std::uint32_t depth = 0;
+    std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> decoded_cache;  // by cache_key
+    // The object stream read last, kept whole whatever its size: reading a
+    // stream's objects one after another would otherwise decode it and read
+    // its header once per object, quadratic in its size.
+    std::optional<PreparedObjectStream> last_object_stream;
+    StreamLimits limits;
+    std::shared_ptr<const SecurityHandler> security_handler;
+    // The CCITT and JBIG2 image decoders the filter chain hands bi-level
+    // data to; without them such data passes through undecoded.
+    std::shared_ptr<BilevelDecoders> bilevel_decoders;
+};
+
+// "12 0 R".
+std::string reference_text(ObjRef ref);
+
+// A resolver with empty caches, no security handler and the default stream
+// limits. A null sink drops warnings.
+PdfResolver new_resolver(std::vector<std::uint8_t> data, DocumentStructure structure,
+                         std::shared_ptr<PdfDiagnosticsSink> diagnostics);
+
+// The object the file defines for `ref`, a copy owned by the caller. A
+// Reference stored as the object is returned as it is, not followed.
+//
+// A cached object comes back without any work or warning. Otherwise fails
+// with "recursion depth limit (64) exceeded" when 64 resolutions are nested,
+// "circular reference detected while resolving {}" when `ref` is already
+// being resolved, "object {} not found in xref table" and "object {} is
+// marked as free in xref"; for an object in the file body with "object
+// offset {} is beyond end of file ({})", a Parse error when no "N G obj"
+// header stands at the offset, or the parser's error (those under the context
+// "resolving {}"). Warns (ObjectHeaderMismatch) when the generation asked for
+// or the header numbers differ from the cross-reference entry, and
+// (MissingEndObj) when "endobj" does not follow; the object is still used.
+// Successes are cached; errors are not.
+core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef ref);
+
+// Empties the object cache and the decoded-stream cache.
+void clear_object_cache(PdfResolver& resolver);
+
+// Installs (or replaces) the handler whose decryption every later resolution
+// and stream decode applies. Objects cached before stay as they were.
+void set_security_handler(PdfResolver& resolver, std::shared_ptr<const SecurityHandler> handler);
+
+}  // namespace zarn::pdf

@@ -1,0 +1,51 @@
+// Typed lookups over the resolver: resolve a reference expecting a dictionary
+// or a stream, or fetch a dictionary entry and follow it when it is a
+// reference, with uniform messages. The rest of the PDF reader uses these
+// rather than resolve_object directly.
+#pragma once
+
+#include "core/src/result.h"
+#include "pdf/src/object/error.h"
+#include "pdf/src/object/object.h"
+#include "pdf/src/object/resolver.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace zarn::pdf {
+
+// "null", "boolean", "integer", "real", "name", "string", "array",
+// "dictionary", "stream" or "reference".
+std::string_view object_type_name(const PdfObject& object);
+
+// The Dictionary itself, a Stream's dictionary, or nullptr.
+const PdfDictionary* dictionary_of(const PdfObject& object);
+
+// The referenced dictionary (a stream's dictionary too). Fails as
+// resolve_object does, or with "expected dictionary, got {}" under the context
+// "resolving {} {} R as dictionary".
+core::Result<PdfDictionary, PdfError> resolve_dict(PdfResolver& resolver, ObjRef ref);
+
+// The referenced stream. Fails as resolve_object does, or with "expected
+// stream, got {}" under the context "resolving {} {} R as stream".
+core::Result<PdfStream, PdfError> resolve_stream(PdfResolver& resolver, ObjRef ref);
+
+// The value of the first entry with `key`, one Reference followed; absent
+// when there is no such entry. A failed resolution gets the context
+// "resolving /{} reference".
+core::Result<std::optional<PdfObject>, PdfError> dict_get_resolved(PdfResolver& resolver, const PdfDictionary& dict,
+                                                                   std::string_view key);
+
+// dict_get_resolved expecting a dictionary (a stream's dictionary too); any
+// other value fails with "expected dictionary for key /{}, got {}".
+core::Result<std::optional<PdfDictionary>, PdfError> dict_get_dict(PdfResolver& resolver, const PdfDictionary& dict,
+                                                                   std::string_view key);
+
+// dict_get_resolved expecting an array, whose elements it returns; any other
+// value fails with "expected array for key /{}, got {}".
+core::Result<std::optional<std::vector<PdfObject>>, PdfError> dict_get_array(PdfResolver& resolver,
+                                                                             const PdfDictionary& dict,
+                                                                             std::string_view key);
+
+}  // namespace zarn::pdf
