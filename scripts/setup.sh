@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build make pkg-config
     zlib1g-dev libssl-dev libicu-dev libjpeg62-turbo-dev libopenjp2-7-dev
     nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-    python3 qpdf zsh fish groff-base
+    python3 python3-openpyxl qpdf zsh fish groff-base
 )
 
 missing=()
