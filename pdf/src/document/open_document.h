@@ -24,14 +24,23 @@ struct PdfOpenOptions {
     std::uint64_t ratio_check_threshold = 10'485'760;
 };
 
-// Opens the file held in `bytes`, which the document keeps.
+// Opens the file held in `bytes`, which the document keeps: parses its
+// structure, builds the resolver, installs the security handler of an
+// encrypted file, finds the catalog, flattens the page tree and reads /Info.
 //
 // Fails with the structure parser's error under "parsing document
-// structure"; for an encrypted file with the error of resolving /Encrypt to a
-// dictionary, with the Encryption error MissingField "ID (file identifier
+// structure". For an encrypted file: with the error of resolving /Encrypt
+// under "resolving /Encrypt dictionary", "/Encrypt entry is not a dictionary
+// or reference", the Encryption error MissingField "ID (file identifier
 // required for encrypted documents)" when the trailer's /ID is not an array
 // starting with a string, and with the security handler's error (a wrong
-// password among them) under "setting up encryption".
+// password among them) under "setting up encryption". Then "no trailer in
+// document" (an empty trailer), "trailer has no /Root" (missing or not a
+// reference), the resolver's error under "resolving document catalog",
+// "catalog has no /Pages" (missing or not a reference), and the page tree
+// root's own error. Warns (EncryptedDocument) "password provided but document
+// is not encrypted"; the page tree walk warns about what it skips below the
+// root. A missing or unreadable /Info leaves the metadata empty.
 core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> bytes, PdfOpenOptions options);
 
 // The core Error of a PDF error: its display text as the message, except

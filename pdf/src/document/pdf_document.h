@@ -1,23 +1,51 @@
-// PdfDocument: an opened PDF file. It owns the resolver, through which every
-// object and stream of the file is read, and shares the diagnostics sink with
-// it. Used by one thread at a time, like the resolver.
+// PdfDocument: an opened PDF file. It owns the resolver (which owns the file's
+// bytes and reads every object and stream from them), the flattened page
+// list, the metadata read at open, and the four maps that page runs share.
+// Used by one thread at a time, like the resolver; only the four maps are
+// locked, because page handles and runs hold references of their own.
 #pragma once
 
+#include "core/src/document/metadata.h"
+#include "pdf/src/document/shared_maps.h"
 #include "pdf/src/object/diagnostics.h"
+#include "pdf/src/object/object.h"
 #include "pdf/src/object/resolver.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zarn::pdf {
 
 struct PdfDocument {
-    std::unique_ptr<PdfResolver> resolver;  // null once the document is closed
-    bool encrypted = false;                 // the trailer has /Encrypt
-    std::shared_ptr<PdfDiagnosticsSink> diagnostics;
+    std::vector<ObjRef> pages;  // document order, at most max_document_pages
+    // Null once the document is closed: page requests then fail.
+    std::unique_ptr<PdfResolver> resolver;
+    core::DocumentMetadata metadata;  // built once, at open
+    // The catalog, cached by the first ensure_catalog that finds it.
+    std::optional<PdfDictionary> catalog;
+    std::shared_ptr<PdfDiagnosticsSink> diagnostics;  // never null
+    std::shared_ptr<EmptyFormXObjects> empty_form_xobjects = std::make_shared<EmptyFormXObjects>();
+    std::shared_ptr<FontNameCache> font_name_cache = std::make_shared<FontNameCache>();
+    std::shared_ptr<FontAssetRegistry> font_asset_registry = std::make_shared<FontAssetRegistry>();
+    std::shared_ptr<FontResourceRegistry> font_resource_registry = std::make_shared<FontResourceRegistry>();
+    bool is_encrypted = false;  // a security handler was installed at open
 };
 
-// Empties the document's object and decoded-stream caches; a closed document
-// has none.
+inline std::uint64_t pdf_page_count(const PdfDocument& document) { return document.pages.size(); }
+
+// Fills `catalog` from the trailer's /Root reference when it is empty. A
+// root that is missing, not a reference or does not resolve leaves it empty,
+// silently; the next call tries again.
+void ensure_catalog(PdfDocument& document);
+
+// A copy of the metadata read at open.
+core::DocumentMetadata pdf_document_metadata(const PdfDocument& document);
+
+// Empties the resolver's object and decoded-stream caches (a closed document
+// has none), then each of the four shared maps in turn. The catalog, the page
+// list and the metadata stay.
 void pdf_clear_caches(PdfDocument& document);
 
 }  // namespace zarn::pdf

@@ -1,8 +1,8 @@
 #include "pdf/src/document/open_document.h"
 
+#include "pdf/src/document/page.h"
 #include "pdf/src/object/resolver.h"
-#include "pdf/tests/support/mini_pdf.h"
-#include "pdf/tests/support/recording_sink.h"
+#include "pdf/tests/document/document_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,30 +12,37 @@
 namespace zarn::pdf {
 namespace {
 
+using testing::file_with_objects;
+using testing::KindAndMessage;
+using testing::kinds_and_messages;
 using testing::MiniPdf;
+using testing::open_test_document;
 using testing::RecordingSink;
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
+const std::vector<std::string> one_page{"<< /Type /Pages /Kids [3 0 R] >>", "<< /Type /Page >>"};
+
 TEST(OpenPdfDocument, PlainFileWithItsLimits) {
-    MiniPdf pdf;
-    pdf.object("<< /Type /Catalog >>");
-    pdf.xref_table();
     PdfOpenOptions options;
     options.diagnostics = std::make_shared<RecordingSink>();
     options.max_decompressed_size = 1000;
     options.max_decompression_ratio = 7;
     options.ratio_check_threshold = 50;
 
-    auto document = open_pdf_document(bytes_of(pdf.bytes()), options);
+    auto document = open_pdf_document(bytes_of(file_with_objects(one_page)), options);
     ASSERT_TRUE(document.ok()) << document.error().text();
-    EXPECT_FALSE(document.value().encrypted);
+    EXPECT_FALSE(document.value().is_encrypted);
+    EXPECT_EQ(document.value().pages, (std::vector<ObjRef>{{3, 0}}));
+    EXPECT_FALSE(document.value().catalog);
+    EXPECT_EQ(document.value().diagnostics, options.diagnostics);
     PdfResolver& resolver = *document.value().resolver;
     EXPECT_EQ(resolver.limits.max_decompressed_size, 1000u);
     EXPECT_EQ(resolver.limits.max_decompression_ratio, 7u);
     EXPECT_EQ(resolver.limits.ratio_check_threshold, 50u);
     EXPECT_EQ(resolver.diagnostics, options.diagnostics);
 
+    pdf_clear_caches(document.value());
     ASSERT_TRUE(resolve_object(resolver, ObjRef{1, 0}).ok());
     EXPECT_EQ(resolver.object_cache.size(), 1u);
     pdf_clear_caches(document.value());
@@ -48,27 +55,43 @@ TEST(OpenPdfDocument, StructureAndEncryptionFailures) {
         "encryption error: missing required field: ID (file identifier required for encrypted documents)";
     struct Case {
         const char* name;
+        std::string catalog;         // object 1
         std::string encrypt_object;  // object 2
         std::string trailer_extra;
         std::string text;
     };
+    const std::string catalog = "<< /Type /Catalog /Pages 3 0 R >>";
     const Case cases[] = {
-        {"no /ID", encrypt, "/Encrypt 2 0 R", missing_id},
-        {"/ID not an array", encrypt, "/Encrypt 2 0 R /ID (abc)", missing_id},
-        {"/ID empty", encrypt, "/Encrypt 2 0 R /ID []", missing_id},
-        {"/ID of numbers", encrypt, "/Encrypt 2 0 R /ID [1 2]", missing_id},
-        {"/Encrypt missing", "null", "/Encrypt 9 0 R /ID [(a) (a)]",
-         "invalid structure: object 9 not found in xref table\n  while resolving /Encrypt reference"},
-        {"/Encrypt not a dictionary", "null", "/Encrypt 2 0 R /ID [(a) (a)]",
-         "invalid structure: expected dictionary for key /Encrypt, got null"},
-        {"another handler", "<< /Filter /Custom /V 1 /R 2 >>", "/Encrypt 2 0 R /ID [(a) (a)]",
+        {"no /ID", catalog, encrypt, "/Encrypt 2 0 R", missing_id},
+        {"/ID not an array", catalog, encrypt, "/Encrypt 2 0 R /ID (abc)", missing_id},
+        {"/ID indirect", catalog, encrypt, "/Encrypt 2 0 R /ID 4 0 R", missing_id},
+        {"/ID empty", catalog, encrypt, "/Encrypt 2 0 R /ID []", missing_id},
+        {"/ID of numbers", catalog, encrypt, "/Encrypt 2 0 R /ID [1 2]", missing_id},
+        {"/Encrypt missing", catalog, "null", "/Encrypt 9 0 R /ID [(a) (a)]",
+         "invalid structure: object 9 not found in xref table\n  while resolving /Encrypt dictionary"},
+        {"/Encrypt not a dictionary", catalog, "null", "/Encrypt 2 0 R /ID [(a) (a)]",
+         "invalid structure: expected dictionary, got null\n  while resolving 2 0 R as dictionary"
+         "\n  while resolving /Encrypt dictionary"},
+        {"/Encrypt neither dictionary nor reference", catalog, "null", "/Encrypt /Standard /ID [(a) (a)]",
+         "invalid structure: /Encrypt entry is not a dictionary or reference"},
+        {"direct /Encrypt of another handler", catalog, "null", "/Encrypt << /Filter /Custom >> /ID [(a) (a)]",
          "encryption error: unsupported encryption filter: Custom\n  while setting up encryption"},
+        {"another handler", catalog, "<< /Filter /Custom /V 1 /R 2 >>", "/Encrypt 2 0 R /ID [(a) (a)]",
+         "encryption error: unsupported encryption filter: Custom\n  while setting up encryption"},
+        {"catalog unresolvable", "(catalog)", "null", "",
+         "invalid structure: expected dictionary, got string\n  while resolving 1 0 R as dictionary"
+         "\n  while resolving document catalog"},
+        {"catalog without /Pages", "<< /Type /Catalog >>", "null", "", "invalid structure: catalog has no /Pages"},
+        {"direct /Pages", "<< /Type /Catalog /Pages << /Type /Pages /Kids [] >> >>", "null", "",
+         "invalid structure: catalog has no /Pages"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MiniPdf pdf;
-        pdf.object("<< /Type /Catalog >>");
+        pdf.object(c.catalog);
         pdf.object(c.encrypt_object);
+        pdf.object("<< /Type /Pages /Kids [] >>");
+        pdf.object("[(a)]");
         pdf.xref_table(c.trailer_extra);
         auto document = open_pdf_document(bytes_of(pdf.bytes()), PdfOpenOptions{});
         ASSERT_FALSE(document.ok());
@@ -79,6 +102,141 @@ TEST(OpenPdfDocument, StructureAndEncryptionFailures) {
     ASSERT_FALSE(garbage.ok());
     const std::string text = garbage.error().text();
     EXPECT_EQ(text.substr(text.rfind('\n') + 1), "  while parsing document structure");
+}
+
+TEST(OpenPdfDocument, TrailerAndRootShapes) {
+    struct Case {
+        const char* name;
+        std::string from;
+        std::string to;
+        std::string text;
+        std::size_t password_warnings;
+    };
+    // A password for a file without a trailer gives no warning.
+    const Case cases[] = {
+        {"empty trailer", "<< /Size 4 /Root 1 0 R  >>", "<<                      >>",
+         "invalid structure: no trailer in document", 0},
+        {"direct /Root", "/Root 1 0 R", "/Root <<>> ", "invalid structure: trailer has no /Root", 1},
+        {"/Root of another type", "/Root 1 0 R", "/Root 1    ", "invalid structure: trailer has no /Root", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = file_with_objects(one_page);
+        std::size_t at = bytes.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, c.from.size(), c.to);
+        auto [document, sink] = open_test_document(bytes, std::string("secret"));
+        ASSERT_FALSE(document.ok());
+        EXPECT_EQ(document.error().text(), c.text);
+        EXPECT_EQ(sink->records.size(), c.password_warnings);
+    }
+}
+
+TEST(OpenPdfDocument, PasswordForAPlainFile) {
+    auto [document, sink] = open_test_document(file_with_objects(one_page), std::string("secret"));
+    ASSERT_TRUE(document.ok()) << document.error().text();
+    EXPECT_FALSE(document.value().is_encrypted);
+    EXPECT_EQ(document.value().pages.size(), 1u);
+    ASSERT_EQ(sink->records.size(), 1u);
+    EXPECT_EQ(sink->records[0], (PdfWarning{std::nullopt, std::nullopt,
+                                            "password provided but document is not encrypted",
+                                            PdfWarningKind::EncryptedDocument, core::WarningLevel::Warning}));
+}
+
+TEST(OpenPdfDocument, DocumentInformation) {
+    struct Case {
+        const char* name;
+        std::string info_object;  // object 4
+        std::string trailer_extra;
+        core::DocumentMetadata expected;
+    };
+    auto metadata = [](auto fill) {
+        core::DocumentMetadata m = core::metadata_with_page_count(1);
+        fill(m);
+        return m;
+    };
+    const Case cases[] = {
+        {"every field by reference",
+         "<< /Title (T\\351t) /Author <FEFF004100E9> /Subject (S) /Creator (C) /Producer (P) "
+         "/CreationDate (D:20240102030405+01'00') /ModDate (D:2025) /Keywords (k) /Custom (x) >>",
+         "/Info 4 0 R", metadata([](auto& m) {
+             m.title = "T\u00E9t";
+             m.author = "A\u00E9";
+             m.subject = "S";
+             m.creator = "C";
+             m.producer = "P";
+             m.creation_date = "D:20240102030405+01'00'";
+             m.modification_date = "D:2025";
+         })},
+        {"direct dictionary", "null", "/Info << /Title (Direct) >>",
+         metadata([](auto& m) { m.title = "Direct"; })},
+        {"indirect and empty values are absent", "<< /Title 5 0 R /Author () /Subject <FEFF> /Creator 7 >>",
+         "/Info 4 0 R", metadata([](auto&) {})},
+        {"/Info unresolvable", "null", "/Info 99 0 R", metadata([](auto&) {})},
+        {"/Info of another type", "null", "/Info (x)", metadata([](auto&) {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> objects = one_page;
+        objects.push_back(c.info_object);
+        objects.push_back("(indirect title)");
+        auto [document, sink] = open_test_document(file_with_objects(objects, c.trailer_extra));
+        ASSERT_TRUE(document.ok()) << document.error().text();
+        EXPECT_EQ(pdf_document_metadata(document.value()), c.expected);
+        EXPECT_TRUE(sink->records.empty()) << testing::describe(sink->records);
+    }
+}
+
+TEST(OpenPdfDocument, CatalogCacheAndClearing) {
+    auto [opened, sink] = open_test_document(file_with_objects(one_page));
+    ASSERT_TRUE(opened.ok());
+    PdfDocument& document = opened.value();
+    ensure_catalog(document);
+    ASSERT_TRUE(document.catalog);
+    EXPECT_NE(document.catalog->find("Pages"), nullptr);
+
+    document.empty_form_xobjects->value.insert(ObjRef{7, 0});
+    document.font_name_cache->value[ObjRef{8, 0}] = {};
+    document.font_asset_registry->value["F"] = {};
+    document.font_resource_registry->value["T"] = {};
+    auto page = pdf_page_handle(document, 0);
+    ASSERT_TRUE(page.ok());
+    pdf_clear_caches(document);
+    EXPECT_TRUE(document.catalog);
+    EXPECT_EQ(document.pages.size(), 1u);
+    // The page handle sees the same, now empty, maps.
+    EXPECT_TRUE(page.value().empty_form_xobjects->value.empty());
+    EXPECT_TRUE(page.value().font_name_cache->value.empty());
+    EXPECT_TRUE(page.value().font_asset_registry->value.empty());
+    EXPECT_TRUE(page.value().font_resource_registry->value.empty());
+
+    // A closed document still empties its maps, and refuses pages.
+    document.resolver.reset();
+    document.catalog.reset();
+    document.font_asset_registry->value["F"] = {};
+    pdf_clear_caches(document);
+    ensure_catalog(document);
+    EXPECT_FALSE(document.catalog);
+    EXPECT_TRUE(document.font_asset_registry->value.empty());
+    auto closed = pdf_page_handle(document, 0);
+    ASSERT_FALSE(closed.ok());
+    EXPECT_EQ(closed.error().text(), "invalid structure: document has been closed (resolver dropped)");
+}
+
+TEST(OpenPdfDocument, CatalogThatStopsResolvingIsRetried) {
+    // The catalog resolves at open, from the file; after the object cache is
+    // emptied a damaged copy would not, so ensure_catalog stays empty and
+    // tries again. Simulated by pointing the trailer elsewhere.
+    auto [opened, sink] = open_test_document(file_with_objects(one_page));
+    ASSERT_TRUE(opened.ok());
+    PdfDocument& document = opened.value();
+    document.resolver->trailer.insert("Root", ObjRef{99, 0});
+    ensure_catalog(document);
+    EXPECT_FALSE(document.catalog);
+    document.resolver->trailer.insert("Root", ObjRef{1, 0});
+    ensure_catalog(document);
+    EXPECT_TRUE(document.catalog);
+    EXPECT_TRUE(sink->records.empty());
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The document information dictionary (/Info of the trailer) read into the
+// document metadata.
+#pragma once
+
+#include "core/src/document/metadata.h"
+#include "pdf/src/object/resolver.h"
+
+#include <cstdint>
+
+namespace zarn::pdf {
+
+// The metadata of a document with `page_count` pages: title, author,
+// subject, creator, producer, creation and modification dates from /Info,
+// each only when it is a direct string whose text is not empty (the dates
+// kept as written). /Info may be a dictionary or a reference to one; anything
+// else, or a failing resolution, gives the page count alone. Never fails.
+core::DocumentMetadata read_document_info(PdfResolver& resolver, std::uint64_t page_count);
+
+}  // namespace zarn::pdf

@@ -1,0 +1,81 @@
+// The four maps a PDF document shares with its page handles and content
+// runs: Form XObjects known to draw nothing, the interned font-name strings,
+// and the two font registries that page runs fill. Each sits behind its own
+// mutex because every page handle and run holds a reference to it; nothing
+// ever locks two of them at once.
+#pragma once
+
+#include "font/src/font_widths.h"
+#include "font/src/pdf_font.h"
+#include "pdf/src/object/object.h"
+#include "pdf/src/object/object_cache.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace zarn::pdf {
+
+struct ObjRefHash {
+    std::size_t operator()(ObjRef ref) const noexcept { return std::hash<std::uint64_t>{}(cache_key(ref)); }
+};
+
+// A value and the mutex that guards it.
+template <class T>
+struct Guarded {
+    std::mutex mutex;
+    T value;
+};
+
+// Replaces the value by an empty one, releasing its memory; the old entries
+// are destroyed after the mutex is released.
+template <class T>
+void clear_guarded(Guarded<T>& guarded) {
+    T emptied;
+    {
+        std::lock_guard lock(guarded.mutex);
+        std::swap(guarded.value, emptied);
+    }
+}
+
+// The two strings every text span of a font carries, shared among the spans
+// of all pages: the name without a subset tag, and the name as written.
+struct FontNameStrings {
+    std::shared_ptr<const std::string> name;
+    std::shared_ptr<const std::string> id;
+};
+
+// One embedded font program that a page run used.
+struct PdfFontAsset {
+    std::string name;                  // base font as written, or "unknown"; the registry key
+    std::vector<std::uint8_t> program;  // decoded program bytes
+    std::optional<std::vector<font::CodeGlyphName>> code_glyph_names;
+    font::ProgramKind program_kind = font::ProgramKind::None;  // never None in a registry
+    std::optional<font::CidWidths> cid_widths;
+};
+
+// What drawing the glyphs of a Type 3 font needs.
+struct Type3FontResources {
+    std::string name;  // base font, or "unknown"; the registry key
+    std::map<std::string, ObjRef> char_procs;
+    std::map<std::uint8_t, std::string> code_glyph_names;
+    std::array<double, 6> font_matrix{0.001, 0, 0, 0.001, 0, 0};
+    std::optional<ObjRef> resources;
+};
+
+using EmptyFormXObjects = Guarded<std::unordered_set<ObjRef, ObjRefHash>>;
+using FontNameCache = Guarded<std::unordered_map<ObjRef, FontNameStrings, ObjRefHash>>;
+using FontAssetRegistry = Guarded<std::unordered_map<std::string, PdfFontAsset>>;
+using FontResourceRegistry = Guarded<std::unordered_map<std::string, Type3FontResources>>;
+
+}  // namespace zarn::pdf
