@@ -80,61 +80,54 @@ bool lives_in(const PdfResolver& resolver, std::uint32_t num, std::uint32_t stre
 // Checks the container of stream `s`, decodes it and reads its header. The
 // outcome, a failure included, follows from the container alone, so the
 // resolver keeps it for the next object of the same stream.
-PreparedObjectStream prepare_stream(PdfResolver& resolver, std::uint32_t s, const PdfObject& container) {
-    auto failed = [s](PdfError error) {
-        PreparedObjectStream prepared;
-        prepared.stream = s;
-        prepared.error = std::move(error);
-        return prepared;
-    };
+core::Result<PreparedObjectStream, PdfError> prepare_stream(PdfResolver& resolver, std::uint32_t s,
+                                                            const PdfObject& container) {
     const auto* stream = std::get_if<PdfStream>(&container.value);
     if (!stream)
-        return failed(structure_error(core::format("ObjStm {} is {}, expected stream", s, object_type_name(container))));
+        return structure_error(core::format("ObjStm {} is {}, expected stream", s, object_type_name(container)));
 
     const PdfObject* type = stream->dict.find("Type");
     const auto* type_name = type ? std::get_if<PdfName>(&type->value) : nullptr;
     if (!type_name)
-        return failed(structure_error(core::format("ObjStm {} missing required /Type entry", s)));
+        return structure_error(core::format("ObjStm {} missing required /Type entry", s));
     if (type_name->bytes != "ObjStm") {
-        return failed(structure_error(
-            core::format("ObjStm {} has /Type /{}, expected /ObjStm", s, core::to_valid_utf8(type_name->bytes))));
+        return structure_error(
+            core::format("ObjStm {} has /Type /{}, expected /ObjStm", s, core::to_valid_utf8(type_name->bytes)));
     }
 
     const PdfObject* n_entry = stream->dict.find("N");
     const auto* n_value = n_entry ? std::get_if<PdfInteger>(&n_entry->value) : nullptr;
     if (!n_value)
-        return failed(structure_error(core::format("ObjStm {} missing required /N entry", s)));
+        return structure_error(core::format("ObjStm {} missing required /N entry", s));
     const std::int64_t count = n_value->value;
     if (count < 1 || count > max_object_stream_objects) {
-        return failed(structure_error(core::format("ObjStm {} /N = {} out of valid range 1..={}", s, count,
-                                                   max_object_stream_objects)));
+        return structure_error(core::format("ObjStm {} /N = {} out of valid range 1..={}", s, count,
+                                            max_object_stream_objects));
     }
 
     const PdfObject* first_value = stream->dict.find("First");
     const auto* first_integer = first_value ? std::get_if<PdfInteger>(&first_value->value) : nullptr;
     if (!first_integer)
-        return failed(structure_error(core::format("ObjStm {} missing required /First entry", s)));
+        return structure_error(core::format("ObjStm {} missing required /First entry", s));
     if (first_integer->value < 0)
-        return failed(structure_error(core::format("ObjStm {} /First = {} is negative", s, first_integer->value)));
+        return structure_error(core::format("ObjStm {} /First = {} is negative", s, first_integer->value));
     const auto first = std::uint64_t(first_integer->value);
 
     auto decoded = decode_stream_data(resolver, *stream, ObjRef{s, 0});
     if (!decoded.ok())
-        return failed(std::move(decoded).error().with_context(core::format("decoding ObjStm {}", s)));
+        return std::move(decoded).error().with_context(core::format("decoding ObjStm {}", s));
     std::vector<std::uint8_t> data = std::move(decoded).value();
     if (first > data.size()) {
-        return failed(structure_error(
-            core::format("ObjStm {} /First ({}) exceeds decoded data length ({})", s, first, data.size())));
+        return structure_error(
+            core::format("ObjStm {} /First ({}) exceeds decoded data length ({})", s, first, data.size()));
     }
 
-    auto header = read_header(data, s, count, first);
-    if (!header.ok())
-        return failed(std::move(header).error());
+    ZARN_TRY_ASSIGN(std::vector<HeaderEntry> header, read_header(data, s, count, first));
     PreparedObjectStream prepared;
     prepared.stream = s;
     prepared.data_offset = stream->data_offset;
     prepared.data = std::move(data);
-    prepared.header = std::move(header).value();
+    prepared.header = std::move(header);
     prepared.by_number.reserve(prepared.header.size());
     for (std::size_t i = 0; i < prepared.header.size(); ++i)
         prepared.by_number.emplace_back(prepared.header[i].num, std::uint32_t(i));
@@ -156,12 +149,18 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
     if (!container.ok())
         return std::move(container).error().with_context(core::format("resolving ObjStm container {}", s));
 
-    if (!resolver.last_object_stream || resolver.last_object_stream->stream != s)
-        resolver.last_object_stream = prepare_stream(resolver, s, container.value());
+    if (auto failed = resolver.failed_object_streams.find(s); failed != resolver.failed_object_streams.end())
+        return failed->second;
+    if (!resolver.last_object_stream || resolver.last_object_stream->stream != s) {
+        auto prepared = prepare_stream(resolver, s, container.value());
+        if (!prepared.ok()) {
+            resolver.failed_object_streams.emplace(s, prepared.error());
+            return std::move(prepared).error();
+        }
+        resolver.last_object_stream = std::move(prepared).value();
+    }
     // Nothing below resolves objects, so the prepared stream stays in place.
     const PreparedObjectStream& prepared = *resolver.last_object_stream;
-    if (prepared.error)
-        return *prepared.error;
     const std::vector<HeaderEntry>& header = prepared.header;
 
     if (entry.index < header.size() && header[entry.index].num != ref.num) {

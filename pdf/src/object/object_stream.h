@@ -25,9 +25,10 @@ inline constexpr std::int64_t max_object_stream_objects = 100'000;
 // holds no more objects than the cache; a sibling that does not parse draws
 // a warning (DecodeError). Objects in the stream are not
 // decrypted again: the stream data already was. The stream read last stays
-// decoded with its header read (PdfResolver::last_object_stream), and so does
-// a failure to check, decode or read it, so the next object of the same
-// stream costs only its own parse.
+// decoded with its header read (PdfResolver::last_object_stream), and a
+// failure to check, decode or read a stream is kept for that stream
+// (failed_object_streams), so the next object of the same stream costs only
+// its own parse.
 //
 // Fails (InvalidStructure, under "resolving {} from ObjStm {}") when the
 // container is itself compressed, cannot be resolved, is not a stream, lacks a

@@ -163,12 +163,14 @@ void clear_object_cache(PdfResolver& resolver) {
     resolver.object_cache.clear();
     resolver.decoded_cache.clear();
     resolver.last_object_stream.reset();
+    resolver.failed_object_streams.clear();
 }
 
 void set_security_handler(PdfResolver& resolver, std::shared_ptr<const SecurityHandler> handler) {
     resolver.security_handler = std::move(handler);
-    // Its data was decoded without the new handler's decryption.
+    // They were decoded without the new handler's decryption.
     resolver.last_object_stream.reset();
+    resolver.failed_object_streams.clear();
 }
 
 }  // namespace zarn::pdf

@@ -40,14 +40,13 @@ inline constexpr std::uint64_t max_decoded_cache_entry = 1'048'576;
 
 // An object stream as the resolver last read it: where its data lies in the
 // file, the data decoded, and its header's (object number, position in the
-// data) pairs; or why it could not be read.
+// data) pairs.
 struct ObjectStreamEntry {
     std::uint32_t num = 0;
     std::uint64_t position = 0;
 };
 struct PreparedObjectStream {
     std::uint32_t stream = 0;
-    std::optional<PdfError> error;  // when set, the fields below are empty
     std::uint64_t data_offset = 0;
     std::vector<std::uint8_t> data;
     std::vector<ObjectStreamEntry> header;
@@ -74,6 +73,9 @@ struct PdfResolver {
     // stream's objects one after another would otherwise decode it and read
     // its header once per object, quadratic in its size.
     std::optional<PreparedObjectStream> last_object_stream;
+    // Why each object stream that could not be read failed, kept for the
+    // same reason: each of its objects would decode it again.
+    std::unordered_map<std::uint32_t, PdfError> failed_object_streams;
     StreamLimits limits;
     std::shared_ptr<const SecurityHandler> security_handler;
     // The CCITT and JBIG2 image decoders the filter chain hands bi-level

@@ -286,5 +286,29 @@ TEST(ObjectStream, TheStreamReadLastIsDecodedOnce) {
     }
 }
 
+// Requests that alternate between streams that cannot be decoded fail
+// without decoding either again. The hex step warns once per decode before
+// the unknown filter fails the chain, which the decoded-stream cache never
+// keeps.
+TEST(ObjectStream, FailuresAreKeptForEveryStream) {
+    MiniPdf pdf;
+    pdf.object("<< /Type /Catalog >>");
+    StreamData data = object_stream_data({{10, "(ten)"}, {12, "(twelve)"}});
+    const std::string dict = object_stream_dict(data, 2) + " /Filter [/ASCIIHexDecode /Bogus]";
+    pdf.stream("3130x>", dict);
+    pdf.stream("3131x>", dict);
+    pdf.compressed(10, 2, 0).compressed(11, 3, 0).compressed(12, 2, 1).compressed(13, 3, 1);
+    pdf.xref_stream();
+    auto [resolver, sink] = open_resolver(pdf.bytes());
+    for (std::uint32_t n : {10u, 11u, 12u, 13u, 10u}) {
+        auto result = resolve_object(resolver, ObjRef{n, 0});
+        ASSERT_FALSE(result.ok());
+        EXPECT_NE(result.error().text().find("unsupported stream filter: Bogus"), std::string::npos)
+            << result.error().text();
+    }
+    ASSERT_EQ(sink->records.size(), 2u) << testing::describe(sink->records);
+    EXPECT_EQ(sink->records[0].message, "ASCIIHexDecode: invalid hex byte 0x78");
+}
+
 }  // namespace
 }  // namespace zarn::pdf
