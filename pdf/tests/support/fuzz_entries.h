@@ -244,7 +244,8 @@ inline Violation run_document_opener(Bytes input) {
 
 // The filter entry reads a chain description from the front of its input:
 //
-//   byte 0        bits 0-1: steps - 1; bit 2: small limits
+//   byte 0        bits 0-1: steps - 1; bit 2: small limits (64 KiB) instead
+//                 of 16 MiB, so runs stay fast while every limit is reached
 //   per step      7 bytes: filter, predictor, colors, bits per component,
 //                 columns (2 bytes, big-endian), flags
 //   the rest      the raw stream data
@@ -285,6 +286,8 @@ inline Violation run_filter_chain(Bytes input) {
         return std::nullopt;
     std::size_t step_count = (input[0] & 0x03) + 1;
     StreamLimits limits;
+    limits.max_decompressed_size = 16 << 20;
+    limits.ratio_check_threshold = 1 << 20;
     if (input[0] & 0x04) {
         limits.max_decompressed_size = 65536;
         limits.ratio_check_threshold = 4096;
