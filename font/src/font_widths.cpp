@@ -1,5 +1,6 @@
 #include "font/src/font_widths.h"
 
+#include "font/src/byte_string_map.h"
 #include "font/src/standard14.h"
 #include "font/src/subset_prefix.h"
 
@@ -48,6 +49,18 @@ double glyph_width(const PdfFont& font, std::uint32_t code) {
                           },
                       },
                       font.value);
+}
+
+std::uint32_t composite_code_cid(const CompositeFont& font, std::string_view code) {
+    if (font.cmap)
+        return cmap_code_to_cid(*font.cmap, code).value_or(0);
+    return big_endian_value(code);
+}
+
+double code_width(const PdfFont& font, std::string_view code) {
+    if (const auto* composite = std::get_if<CompositeFont>(&font.value))
+        return glyph_width(font, composite_code_cid(*composite, code));
+    return glyph_width(font, big_endian_value(code));
 }
 
 std::optional<double> font_space_width(const PdfFont& font) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zarn::font {
@@ -16,6 +17,18 @@ namespace zarn::font {
 // width, else the default width. Type 3: the /Widths entry scaled by the font
 // matrix to thousandths, else 0.
 double glyph_width(const PdfFont& font, std::uint32_t code);
+
+// The CID one code of a composite font selects: through its embedded CMap
+// when it has one (CID 0, the missing glyph, when the CMap maps the code to
+// no CID); otherwise the code's bytes read as a big-endian number, which is
+// the CID for the identity CMaps (the mappings of the other predefined CMaps
+// are not carried, so their codes stand for themselves too).
+std::uint32_t composite_code_cid(const CompositeFont& font, std::string_view code);
+
+// The advance width of one code of a shown string (as CodeSplitter cuts
+// it): a composite font's width of the code's CID, other fonts' width of the
+// code's byte.
+double code_width(const PdfFont& font, std::string_view code);
 
 // The width of code 32, or none. Simple: a /Widths entry above 0, else the
 // nonzero standard-14 width. Composite: the /W width of CID 32 (the default

@@ -1,5 +1,8 @@
 #include "font/src/font_widths.h"
 
+#include "font/src/cmap_parser.h"
+#include "font/src/font_decode.h"
+
 #include "font/tests/font_test_support.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +98,31 @@ TEST(FontSpaceWidth, ByFontKind) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(font_space_width(c.font), c.width);
     }
+}
+
+// With an embedded CMap a code is not its CID: the widths are found by the
+// CID the CMap gives the code, after the string is cut by its codespace.
+TEST(CodeWidth, ByCidThroughTheEmbeddedCMap) {
+    PdfFont font = cid_font(1000, {{0, 111}, {1, 300}, {34, 777}, {0x41, 5}, {2, 20}});
+    std::get<CompositeFont>(font.value).cmap = parse_cmap(
+        test::program_bytes("1 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
+                            "2 begincidrange <20> <7E> 1 <8000> <80FF> 2 endcidrange\n"),
+        0);
+    const std::string shown = "A \x80\x01\x05";  // A, space, one two-byte code, then an unmapped code
+    std::vector<double> widths;
+    CodeSplitter splitter(font);
+    for (std::size_t at = 0; at < shown.size();) {
+        std::size_t length = splitter.length_at(shown, at);
+        widths.push_back(code_width(font, std::string_view(shown).substr(at, length)));
+        at += length;
+    }
+    EXPECT_EQ(widths, (std::vector<double>{777, 300, 1000, 111}));
+
+    PdfFont identity = cid_font(1000, {{0x41, 5}, {0x0203, 9}});
+    EXPECT_DOUBLE_EQ(code_width(identity, test::hex("0203")), 9);
+    EXPECT_DOUBLE_EQ(code_width(identity, test::hex("0041")), 5);
+    PdfFont simple = with_widths(simple_font(BuiltinEncoding::WinAnsiEncoding), 65, {250});
+    EXPECT_DOUBLE_EQ(code_width(simple, "A"), 250);
 }
 
 TEST(CidWidthEntries, CompositeFontsOnly) {
