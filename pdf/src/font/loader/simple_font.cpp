@@ -1,0 +1,99 @@
+#include "pdf/src/font/loader/simple_font.h"
+
+#include "core/src/format.h"
+#include "font/src/builtin_encoding.h"
+#include "font/src/math_encodings.h"
+#include "pdf/src/font/loader/font_encoding.h"
+#include "pdf/src/font/loader/font_parts.h"
+#include "pdf/src/font/loader/load_messages.h"
+
+namespace zarn::pdf {
+
+namespace {
+
+// The /Differences pairs of the encoding dictionary, direct or indirect; a
+// failing resolution was already reported by loading the encoding.
+std::vector<font::CodeGlyphName> encoding_differences(PdfResolver& resolver, const PdfDictionary& font) {
+    const PdfObject* value = font.find("Encoding");
+    if (!value)
+        return {};
+    std::optional<PdfObject> resolved;
+    if (const auto* ref = std::get_if<ObjRef>(&value->value)) {
+        auto object = resolve_object(resolver, *ref);
+        if (!object.ok())
+            return {};
+        resolved = std::move(object).value();
+        value = &*resolved;
+    }
+    const auto* dict = std::get_if<PdfDictionary>(&value->value);
+    const PdfObject* differences = dict ? dict->find("Differences") : nullptr;
+    const auto* array = differences ? std::get_if<PdfArray>(&differences->value) : nullptr;
+    return array ? parse_differences(array->items) : std::vector<font::CodeGlyphName>{};
+}
+
+bool is_named(const font::SimpleEncoding& encoding, font::BuiltinEncoding kind) {
+    const auto* named = std::get_if<font::NamedEncoding>(&encoding.value);
+    return named && named->kind == kind;
+}
+
+// The math table for codes 0 to 127, under what a table encoding already
+// maps (a named encoding contributes nothing).
+font::SimpleEncoding with_math_table(const font::SimpleEncoding& encoding, const font::MathEncoding& math) {
+    font::EncodingTable table;
+    for (unsigned code = 0; code < 128; ++code)
+        table.code_points[code] = math.at(std::uint8_t(code));
+    if (const auto* current = std::get_if<font::EncodingTable>(&encoding.value)) {
+        for (unsigned code = 0; code < 256; ++code) {
+            if (current->code_points[code])
+                table.code_points[code] = current->code_points[code];
+        }
+    }
+    return font::SimpleEncoding{std::move(table)};
+}
+
+std::string_view encoding_display_name(const font::SimpleEncoding& encoding) {
+    if (const auto* named = std::get_if<font::NamedEncoding>(&encoding.value))
+        return font::builtin_encoding_display_name(named->kind);
+    return "Custom";
+}
+
+}  // namespace
+
+core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver, const PdfDictionary& dict,
+                                                          font::SimpleFontKind kind) {
+    font::SimpleFont font;
+    font.kind = kind;
+    font.base_font = read_base_font(resolver, dict);
+    auto encoding = load_font_encoding(resolver, dict);
+    if (!encoding.ok())
+        return std::move(encoding).error().with_context("loading encoding for simple font");
+    font.encoding = std::move(encoding).value();
+    font.differences = encoding_differences(resolver, dict);
+    font.to_unicode = load_tounicode(resolver, dict);
+
+    if (is_named(font.encoding, font::BuiltinEncoding::UnknownEncoding)) {
+        font.encoding.value = font::NamedEncoding{kind == font::SimpleFontKind::TrueType
+                                                      ? font::BuiltinEncoding::WinAnsiEncoding
+                                                      : font::BuiltinEncoding::StandardEncoding};
+    }
+    if (!font.to_unicode && font.base_font) {
+        if (const font::MathEncoding* math = font::math_encoding_for_font(*font.base_font)) {
+            font.encoding = with_math_table(font.encoding, *math);
+            font_info(resolver, core::format("applied CM math encoding table for {}", *font.base_font));
+        }
+    }
+    font_info(resolver, core::format("applied {} encoding for {}", encoding_display_name(font.encoding),
+                                     font_message_name(font.base_font)));
+    if (font.to_unicode)
+        font_info(resolver, core::format("resolved ToUnicode CMap ({} mappings) for {}",
+                                         font.to_unicode->exact.size() + font.to_unicode->ranges.size(),
+                                         font_message_name(font.base_font)));
+    font.widths = read_simple_widths(resolver, dict);
+    if (auto program = load_embedded_program(resolver, dict)) {
+        font.program = std::move(program->bytes);
+        font.program_kind = program->kind;
+    }
+    return font;
+}
+
+}  // namespace zarn::pdf
