@@ -57,7 +57,9 @@ run_target() {
     if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -dict="$root/fuzz/pdf.dict" -artifact_prefix="$artifacts" -print_final_stats=1 \
         "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
-        echo "fuzz_$target: clean for ${seconds}s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs)"
+        local runs
+        runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+        echo "fuzz_$target: clean for ${seconds}s (${runs:-?} runs)"
     else
         echo "fuzz_$target: FAILED, see $log and $artifacts"
         return 1
