@@ -1,5 +1,7 @@
 #include "core/src/codepage.h"
 
+#include "core/src/unicode.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
@@ -14,27 +16,7 @@ namespace {
 constexpr char32_t replacement_character = 0xFFFD;
 constexpr std::size_t code_page_count = std::size_t(CodePage::MacRoman) + 1;
 
-// Writes the UTF-8 form of a scalar value; returns the position after it.
-constexpr char* put_utf8(char* out, char32_t cp) {
-    if (cp < 0x80) {
-        *out++ = char(cp);
-    } else if (cp < 0x800) {
-        *out++ = char(0xC0 | (cp >> 6));
-        *out++ = char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *out++ = char(0xE0 | (cp >> 12));
-        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = char(0x80 | (cp & 0x3F));
-    } else {
-        *out++ = char(0xF0 | (cp >> 18));
-        *out++ = char(0x80 | ((cp >> 12) & 0x3F));
-        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = char(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-void append_replacement(std::string& out) { out += "\xEF\xBF\xBD"; }
+void append_replacement(std::string& out) { out += replacement_character_utf8; }
 
 bool is_ascii(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
@@ -157,7 +139,7 @@ DecodedText decode_utf16(std::span<const std::uint8_t> bytes) {
             char32_t next = utf16_unit<order>(p);
             if (next >= 0xDC00 && next <= 0xDFFF) {
                 p += 2;
-                o = put_utf8(o, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                o += encode_utf8(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00), o);
                 continue;
             }
         }
@@ -166,10 +148,10 @@ DecodedText decode_utf16(std::span<const std::uint8_t> bytes) {
             unit = replacement_character;
             out.had_errors = true;
         }
-        o = put_utf8(o, unit);
+        o += encode_utf8(unit, o);
     }
     if (bytes.size() % 2 != 0) {
-        o = put_utf8(o, replacement_character);
+        o += encode_utf8(replacement_character, o);
         out.had_errors = true;
     }
     out.text.resize(std::size_t(o - begin));
@@ -193,7 +175,7 @@ constexpr ByteTable make_byte_table(const HighHalf& high) {
     for (std::size_t byte = 0; byte < 256; ++byte) {
         char32_t cp = byte < 0x80 ? char32_t(byte) : high[byte - 0x80];
         char* begin = table.utf8[byte].data();
-        table.length[byte] = std::uint8_t(put_utf8(begin, cp) - begin);
+        table.length[byte] = std::uint8_t(encode_utf8(cp, begin));
         table.undefined[byte] = cp == replacement_character;
     }
     return table;

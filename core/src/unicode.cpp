@@ -52,7 +52,7 @@ char32_t next_code_point(std::string_view text, std::size_t& position) {
     }
     // Overlong forms, surrogates and values past U+10FFFF are ill-formed.
     bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-    if (overlong || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) {
+    if (overlong || !is_scalar_value(c)) {
         ++position;
         return 0xfffd;
     }
@@ -69,8 +69,8 @@ std::string to_valid_utf8(std::string_view bytes) {
         char32_t c = next_code_point(bytes, position);
         std::string_view sequence = bytes.substr(start, position - start);
         // A U+FFFD that the input itself held stays as it was written.
-        if (c == 0xfffd && sequence != "\xef\xbf\xbd")
-            out += "\xef\xbf\xbd";
+        if (c == 0xfffd && sequence != replacement_character_utf8)
+            out += replacement_character_utf8;
         else
             out.append(sequence);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace zarn::core {
@@ -47,6 +48,43 @@ TEST(Unicode, NextCodePointReplacesIllFormedSequencesOneByteAtATime) {
     while (position < text.size())
         decoded += next_code_point(text, position);
     EXPECT_EQ(decoded, (std::u32string{U'a', U'\u00e9', 0xfffd, 0xfffd, 0xfffd, U'\U0001F600', 0xfffd}));
+}
+
+TEST(Unicode, EncodeUtf8WritesEachLengthAndReplacesNonScalarValues) {
+    struct Case {
+        char32_t code_point;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0x0000, std::string(1, '\0')},
+        {0x007F, "\x7f"},
+        {0x0080, "\xc2\x80"},
+        {0x07FF, "\xdf\xbf"},
+        {0x0800, "\xe0\xa0\x80"},
+        {0xD7FF, "\xed\x9f\xbf"},
+        {0xD800, "\xef\xbf\xbd"},  // surrogates have no UTF-8 form
+        {0xDFFF, "\xef\xbf\xbd"},
+        {0xE000, "\xee\x80\x80"},
+        {0xFFFF, "\xef\xbf\xbf"},
+        {0x10000, "\xf0\x90\x80\x80"},
+        {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+        {0x110000, "\xef\xbf\xbd"},  // past the last code point
+        {0xFFFFFFFF, "\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        char bytes[4] = {};
+        std::size_t length = encode_utf8(c.code_point, bytes);
+        EXPECT_EQ(std::string(bytes, length), c.expected) << std::hex << std::uint32_t(c.code_point);
+        std::string appended = "x";
+        append_utf8(appended, c.code_point);
+        EXPECT_EQ(appended, "x" + c.expected) << std::hex << std::uint32_t(c.code_point);
+        // Whatever was written reads back as the scalar value, or U+FFFD.
+        std::size_t position = 0;
+        char32_t read_back = next_code_point(c.expected, position);
+        EXPECT_EQ(position, c.expected.size());
+        bool scalar = c.code_point <= 0x10FFFF && (c.code_point < 0xD800 || c.code_point > 0xDFFF);
+        EXPECT_EQ(read_back, scalar ? c.code_point : 0xFFFD);
+    }
 }
 
 TEST(Unicode, ToValidUtf8ReplacesOnlyIllFormedSequences) {

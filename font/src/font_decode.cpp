@@ -1,7 +1,7 @@
 #include "font/src/font_decode.h"
 
+#include "core/src/unicode.h"
 #include "font/src/predefined_cmaps.h"
-#include "font/src/utf8.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ void append_character(char32_t c, std::string& out) {
     if (!letters.empty())
         out += letters;
     else
-        append_utf8(out, c);
+        core::append_utf8(out, c);
 }
 
 bool append_to_unicode(const std::optional<ToUnicodeMap>& to_unicode, std::string_view code, std::string& out) {
@@ -45,7 +45,7 @@ bool append_to_unicode(const std::optional<ToUnicodeMap>& to_unicode, std::strin
 // Characters an identity CMap may stand for: scalar values that are not
 // noncharacters and not control characters other than TAB, LF and CR.
 bool is_printable(std::uint32_t c) {
-    if (!is_scalar_value(c) || c == 0)
+    if (!core::is_scalar_value(c) || c == 0)
         return false;
     if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFF) == 0xFFFE || (c & 0xFFFF) == 0xFFFF)
         return false;
@@ -69,7 +69,7 @@ void append_simple(const SimpleFont& font, std::string_view code, std::string& o
             return;
         }
     }
-    out += replacement_character;
+    out += core::replacement_character_utf8;
 }
 
 void append_composite(const CompositeFont& font, std::string_view code, std::string& out) {
@@ -81,16 +81,16 @@ void append_composite(const CompositeFont& font, std::string_view code, std::str
             return;
         auto cid = cmap_code_to_cid(*font.cmap, code);
         if (cid && identity && is_printable(*cid)) {
-            append_utf8(out, char32_t(*cid));
+            core::append_utf8(out, char32_t(*cid));
             return;
         }
     }
     std::uint32_t value = big_endian_value(code);
     if (identity && is_printable(value)) {
-        append_utf8(out, char32_t(value));
+        core::append_utf8(out, char32_t(value));
         return;
     }
-    out += replacement_character;
+    out += core::replacement_character_utf8;
 }
 
 void append_type3(const Type3Font& font, std::string_view code, std::string& out) {
@@ -102,7 +102,7 @@ void append_type3(const Type3Font& font, std::string_view code, std::string& out
             return;
         }
     }
-    out += replacement_character;
+    out += core::replacement_character_utf8;
 }
 
 }  // namespace

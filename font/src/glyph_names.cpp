@@ -1,7 +1,7 @@
 #include "font/src/glyph_names.h"
 
+#include "core/src/unicode.h"
 #include "font/src/tables/glyph_list_data.h"
-#include "font/src/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -130,11 +130,11 @@ std::optional<char32_t> glyph_name_to_unicode(std::string_view name) {
         // A well-formed "uni" name decides alone: a number that is no scalar
         // value maps to nothing rather than to a reading under a later rule.
         if (auto value = hex_number(name.substr(3)))
-            return is_scalar_value(*value) ? std::optional<char32_t>(char32_t(*value)) : std::nullopt;
+            return core::is_scalar_value(*value) ? std::optional<char32_t>(char32_t(*value)) : std::nullopt;
     }
     if (name.starts_with("u")) {
         if (auto value = hex_number(name.substr(1)))
-            return is_scalar_value(*value) ? std::optional<char32_t>(char32_t(*value)) : std::nullopt;
+            return core::is_scalar_value(*value) ? std::optional<char32_t>(char32_t(*value)) : std::nullopt;
     }
     return math_glyph_name_to_unicode(name);
 }

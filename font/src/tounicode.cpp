@@ -2,7 +2,6 @@
 
 #include "font/src/cmap_text.h"
 #include "font/src/glyph_names.h"
-#include "font/src/utf8.h"
 #include "core/src/unicode.h"
 
 namespace zarn::font {
@@ -48,7 +47,7 @@ std::optional<std::string> read_name_destination(CMapScanner& scanner) {
     if (!code_point)
         return std::nullopt;
     std::string text;
-    append_utf8(text, *code_point);
+    core::append_utf8(text, *code_point);
     return text;
 }
 
@@ -105,10 +104,10 @@ bool append_range_text(const BfRange& range, std::string_view code, std::string&
         std::size_t position = last;
         char32_t base = core::next_code_point(range.destination, position);
         std::uint32_t value = std::uint32_t(base) + offset;
-        if (value < base || !is_scalar_value(value))
+        if (value < base || !core::is_scalar_value(value))
             return false;
         out.append(range.destination, 0, last);
-        append_utf8(out, char32_t(value));
+        core::append_utf8(out, char32_t(value));
         return true;
     }
     if (range.destination.empty())
@@ -116,9 +115,9 @@ bool append_range_text(const BfRange& range, std::string_view code, std::string&
     std::size_t position = 0;
     char32_t base = core::next_code_point(range.destination, position);
     std::uint32_t value = std::uint32_t(base) + offset;
-    if (value < base || !is_scalar_value(value))
+    if (value < base || !core::is_scalar_value(value))
         return false;
-    append_utf8(out, char32_t(value));
+    core::append_utf8(out, char32_t(value));
     return true;
 }
 
@@ -164,14 +163,14 @@ std::string decode_utf16be_dest(std::string_view bytes) {
             std::uint32_t next =
                 std::uint32_t(std::uint8_t(bytes[2 * i + 2])) << 8 | std::uint8_t(bytes[2 * i + 3]);
             if (next >= 0xDC00 && next <= 0xDFFF) {
-                append_utf8(text, char32_t(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
+                core::append_utf8(text, char32_t(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
                 ++i;
                 continue;
             }
         }
         if (unit >= 0xD800 && unit <= 0xDFFF)
             continue;  // an unpaired surrogate carries no character
-        append_utf8(text, char32_t(unit));
+        core::append_utf8(text, char32_t(unit));
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "containers/src/xml/entities.h"
 
+#include "core/src/unicode.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -50,28 +52,9 @@ std::optional<std::uint32_t> numeric_reference(std::string_view body) {
             return std::nullopt;
     }
     bool allowed = value == 9 || value == 10 || value == 13 || value >= 32;
-    bool scalar = value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-    if (!allowed || !scalar)
+    if (!allowed || !core::is_scalar_value(std::uint32_t(value)))
         return std::nullopt;
     return std::uint32_t(value);
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 // Appends the replacement of one reference body; false when it has none.
@@ -87,7 +70,7 @@ bool append_reference(std::string& out, std::string_view body) {
     else if (body == "apos")
         out += '\'';
     else if (auto cp = numeric_reference(body))
-        append_utf8(out, *cp);
+        core::append_utf8(out, char32_t(*cp));
     else
         return false;
     return true;

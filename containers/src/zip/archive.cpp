@@ -5,6 +5,7 @@
 #include "containers/src/zip/utf8.h"
 #include "core/src/checked.h"
 #include "core/src/format.h"
+#include "core/src/unicode.h"
 
 #include <array>
 
@@ -24,20 +25,6 @@ constexpr std::array<char16_t, 128> cp437_upper = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
-
-// Appends a code point below U+10000 as UTF-8.
-void append_utf8(std::string& out, char16_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 ZipNameMap build_map(const std::vector<ZipEntry>& entries, bool lower) {
     ZipNameMap map;
@@ -159,7 +146,7 @@ std::string decode_cp437_name(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (std::uint8_t byte : bytes)
-        append_utf8(out, byte < 0x80 ? char16_t(byte) : cp437_upper[byte - 0x80]);
+        core::append_utf8(out, byte < 0x80 ? char32_t(byte) : cp437_upper[byte - 0x80]);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "markdown/src/inline/inline_parser.h"
 
 #include "core/src/format.h"
+#include "core/src/unicode.h"
 #include "markdown/src/inline/char_refs.h"
 #include "markdown/src/inline/emphasis.h"
 #include "markdown/src/text/lowercase.h"
@@ -282,7 +283,7 @@ std::size_t InlineScanner::ampersand(std::size_t at) {
         return at + 1;
     flush(at);
     std::string character;
-    append_utf8(character, reference->code_point);
+    core::append_utf8(character, reference->code_point);
     push(MarkdownInline{TextInline{std::move(character)}});
     m_pending = reference->end;
     return m_pending;

@@ -27,7 +27,7 @@ void add_key_code_point(LabelHash& hash, char32_t c) {
         return;
     }
     char bytes[4];
-    std::size_t length = encode_utf8(c, bytes);
+    std::size_t length = core::encode_utf8(c, bytes);
     for (std::size_t i = 0; i < length; ++i)
         hash.add_byte(static_cast<unsigned char>(bytes[i]));
 }

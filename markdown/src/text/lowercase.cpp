@@ -94,34 +94,6 @@ bool is_final_sigma(std::string_view text, std::size_t start, std::size_t end) {
 
 }  // namespace
 
-std::size_t encode_utf8(char32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = char(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = char(0xC0 | (c >> 6));
-        out[1] = char(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = char(0xE0 | (c >> 12));
-        out[1] = char(0x80 | ((c >> 6) & 0x3F));
-        out[2] = char(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = char(0xF0 | (c >> 18));
-    out[1] = char(0x80 | ((c >> 12) & 0x3F));
-    out[2] = char(0x80 | ((c >> 6) & 0x3F));
-    out[3] = char(0x80 | (c & 0x3F));
-    return 4;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    char bytes[4];
-    out.append(bytes, encode_utf8(c, bytes));
-}
-
 LowerMapping lower_mapping(char32_t c) {
     if (c == 0x0130)
         return {U'i', 0x0307};
@@ -148,13 +120,13 @@ void lowercase_into(std::string_view text, std::string& out) {
         std::size_t start = position;
         char32_t c = core::next_code_point(text, position);
         if (c == capital_sigma) {
-            append_utf8(out, is_final_sigma(text, start, position) ? final_sigma : simple_lower(c));
+            core::append_utf8(out, is_final_sigma(text, start, position) ? final_sigma : simple_lower(c));
             continue;
         }
         LowerMapping mapping = lower_mapping(c);
-        append_utf8(out, mapping.first);
+        core::append_utf8(out, mapping.first);
         if (mapping.second != 0)
-            append_utf8(out, mapping.second);
+            core::append_utf8(out, mapping.second);
     }
 }
 

@@ -4,7 +4,6 @@
 // The tables come from markdown/tools/make_case_tables.py.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,11 +21,5 @@ struct LowerMapping {
     char32_t second = 0;  // 0 when the mapping is one code point
 };
 LowerMapping lower_mapping(char32_t c);
-
-// Writes the UTF-8 form of a code point to `out` (room for 4 bytes) and
-// returns its length.
-std::size_t encode_utf8(char32_t c, char* out);
-// Appends the UTF-8 form of a code point.
-void append_utf8(std::string& out, char32_t c);
 
 }  // namespace zarn::markdown

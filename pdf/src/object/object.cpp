@@ -1,5 +1,6 @@
 #include "pdf/src/object/object.h"
 
+#include "core/src/unicode.h"
 #include "core/src/values.h"
 
 #include <array>
@@ -94,15 +95,8 @@ void append_name_display(std::string& out, std::string_view bytes) {
 // key byte above 0x7F comes out as its two-byte UTF-8 form.
 void append_key_display(std::string& out, std::string_view key) {
     out += '/';
-    for (char c : key) {
-        auto byte = std::uint8_t(c);
-        if (byte < 0x80) {
-            out += c;
-        } else {
-            out += char(0xC0 | (byte >> 6));
-            out += char(0x80 | (byte & 0x3F));
-        }
-    }
+    for (char c : key)
+        core::append_utf8(out, std::uint8_t(c));
 }
 
 void append_dictionary_display(std::string& out, const PdfDictionary& dict) {

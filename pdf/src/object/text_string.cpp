@@ -1,6 +1,7 @@
 #include "pdf/src/object/text_string.h"
 
 #include "core/src/codepage.h"
+#include "core/src/unicode.h"
 
 #include <array>
 #include <cstdint>
@@ -37,19 +38,6 @@ constexpr std::array<char16_t, 256> pdf_doc_encoding = [] {
     return table;
 }();
 
-void append_utf8(std::string& out, char16_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string decode_text_string(std::string_view bytes) {
@@ -62,7 +50,7 @@ std::string decode_text_string(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (char byte : bytes)
-        append_utf8(out, pdf_doc_encoding[std::uint8_t(byte)]);
+        core::append_utf8(out, pdf_doc_encoding[std::uint8_t(byte)]);
     return out;
 }
 

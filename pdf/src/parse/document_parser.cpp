@@ -2,6 +2,7 @@
 
 #include "core/src/checked.h"
 #include "core/src/format.h"
+#include "core/src/unicode.h"
 #include "pdf/src/parse/repair.h"
 #include "pdf/src/parse/xref_chain.h"
 #include "pdf/src/parse/xref_table.h"
@@ -47,14 +48,8 @@ core::Result<PdfVersion, PdfError> parse_pdf_header(std::span<const std::uint8_t
     if (!is_digit(major) || dot != '.' || !is_digit(minor)) {
         // The bytes are shown as the characters of their codes (Latin-1).
         std::string found;
-        for (std::uint8_t byte : {major, dot, minor}) {
-            if (byte < 0x80) {
-                found += char(byte);
-            } else {
-                found += char(0xC0 | (byte >> 6));
-                found += char(0x80 | (byte & 0x3F));
-            }
-        }
+        for (std::uint8_t byte : {major, dot, minor})
+            core::append_utf8(found, byte);
         return PdfError::parse(p + 5, "version number (e.g., 1.7)", std::move(found))
             .with_context(std::string(context));
     }

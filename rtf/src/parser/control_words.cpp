@@ -2,6 +2,7 @@
 // group state, the paragraph properties, the destination, the tables in
 // progress or the code page.
 #include "core/src/format.h"
+#include "core/src/unicode.h"
 #include "rtf/src/parser/parser_state.h"
 
 #include <algorithm>
@@ -261,24 +262,6 @@ constexpr std::array<core::Color, 16> highlight_palette = {{
     {192, 192, 192},
 }};
 
-void append_code_point(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 void set_document_code_page(ParserState& state, core::CodePage page) {
     // Text gathered before the character set word was written in the page in
     // force until now; it is decoded with that page, not dropped.
@@ -306,12 +289,12 @@ void unicode_character(ParserState& state, std::optional<std::int32_t> parameter
         state.high_surrogate = char32_t(value);
     } else if (value >= 0xDC00 && value <= 0xDFFF) {
         if (state.high_surrogate)
-            append_code_point(text, 0x10000 + ((*state.high_surrogate - 0xD800) << 10) + char32_t(value - 0xDC00));
+            core::append_utf8(text, 0x10000 + ((*state.high_surrogate - 0xD800) << 10) + char32_t(value - 0xDC00));
         state.high_surrogate.reset();
     } else {
         state.high_surrogate.reset();
         if (value >= 0 && value <= 0x10FFFF)
-            append_code_point(text, char32_t(value));
+            core::append_utf8(text, char32_t(value));
     }
     if (!text.empty())
         route_text(state, std::move(text));
