@@ -1,5 +1,6 @@
 #include "font/src/glyph_names.h"
 
+#include "core/src/hex.h"
 #include "core/src/unicode.h"
 #include "font/src/tables/glyph_list_data.h"
 
@@ -89,16 +90,10 @@ std::optional<std::uint32_t> hex_number(std::string_view digits) {
         return std::nullopt;
     std::uint32_t value = 0;
     for (char c : digits) {
-        std::uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = std::uint32_t(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = std::uint32_t(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digit = std::uint32_t(c - 'a' + 10);
-        else
+        int digit = core::hex_digit_value(c);
+        if (digit < 0)
             return std::nullopt;
-        value = value * 16 + digit;
+        value = value * 16 + std::uint32_t(digit);
     }
     return value;
 }

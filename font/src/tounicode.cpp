@@ -2,20 +2,11 @@
 
 #include "font/src/cmap_text.h"
 #include "font/src/glyph_names.h"
+#include "core/src/hex.h"
 #include "core/src/unicode.h"
 
 namespace zarn::font {
 namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::uint32_t count_code_points(std::string_view utf8) {
     std::uint32_t count = 0;
@@ -135,7 +126,7 @@ std::optional<std::string> next_hex_string(CMapScanner& scanner) {
     std::size_t digits = 0;
     int pending = -1;
     for (; p < text.size() && text[p] != '>'; ++p) {
-        int digit = hex_digit(text[p]);
+        int digit = core::hex_digit_value(text[p]);
         if (digit < 0 || digits >= 2 * max_hex_string_bytes)
             continue;
         ++digits;

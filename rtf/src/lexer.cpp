@@ -1,6 +1,7 @@
 #include "rtf/src/lexer.h"
 
 #include "core/src/format.h"
+#include "core/src/hex.h"
 
 #include <array>
 #include <limits>
@@ -18,16 +19,6 @@ constexpr std::array<bool, 256> text_stops = [] {
 
 constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-constexpr int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 constexpr std::size_t max_word_letters = 32;
 // Once the magnitude passes this, the value is clamped whatever digits follow.
@@ -83,8 +74,8 @@ bool rtf_lex_into(RtfLexer& lexer, RtfToken& token) {
             token.value = HexByte{'?'};
             return true;
         }
-        int high = hex_value(data[p]);
-        int low = p + 1 < size ? hex_value(data[p + 1]) : -1;
+        int high = core::hex_digit_value(data[p]);
+        int low = p + 1 < size ? core::hex_digit_value(data[p + 1]) : -1;
         if (high >= 0 && low >= 0) {
             lexer.m_position = p + 2;
             token.value = HexByte{static_cast<std::uint8_t>(high << 4 | low)};

@@ -1,9 +1,9 @@
 #include "containers/src/xml/entities.h"
 
+#include "core/src/hex.h"
 #include "core/src/unicode.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -11,21 +11,6 @@
 namespace zarn::containers {
 
 namespace {
-
-// Digit values for decimal and hexadecimal references; 0xFF for a non-digit.
-constexpr std::array<std::uint8_t, 256> make_hex_values() {
-    std::array<std::uint8_t, 256> values{};
-    for (auto& v : values)
-        v = 0xFF;
-    for (int c = '0'; c <= '9'; ++c)
-        values[c] = std::uint8_t(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c)
-        values[c] = std::uint8_t(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c)
-        values[c] = std::uint8_t(c - 'A' + 10);
-    return values;
-}
-constexpr std::array<std::uint8_t, 256> hex_values = make_hex_values();
 
 // The code point of a numeric reference body ("#65", "#x41", "#+65"), or
 // nothing when the body is not one or names a character XML forbids.
@@ -44,10 +29,10 @@ std::optional<std::uint32_t> numeric_reference(std::string_view body) {
         return std::nullopt;
     std::uint64_t value = 0;
     for (; i < body.size(); ++i) {
-        std::uint8_t digit = hex_values[std::uint8_t(body[i])];
-        if (digit >= base)
+        int digit = core::hex_digit_value(body[i]);
+        if (digit < 0 || std::uint32_t(digit) >= base)
             return std::nullopt;
-        value = value * base + digit;
+        value = value * base + std::uint64_t(digit);
         if (value > 0xFFFFFFFFu)
             return std::nullopt;
     }

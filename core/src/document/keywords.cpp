@@ -1,5 +1,7 @@
 #include "core/src/document/keywords.h"
 
+#include "core/src/hex.h"
+
 #include <cstdint>
 #include <string>
 
@@ -7,25 +9,15 @@ namespace zarn::core {
 
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // One colour component from two characters. Some writers emit "+F" for a
 // single digit; it reads as that digit.
 std::optional<std::uint8_t> parse_pair(char first, char second) {
-    int low = hex_digit(second);
+    int low = hex_digit_value(second);
     if (low < 0)
         return std::nullopt;
     if (first == '+')
         return std::uint8_t(low);
-    int high = hex_digit(first);
+    int high = hex_digit_value(first);
     if (high < 0)
         return std::nullopt;
     return std::uint8_t(high * 16 + low);

@@ -1,5 +1,7 @@
 #include "markdown/src/inline/char_refs.h"
 
+#include "core/src/hex.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -56,16 +58,6 @@ std::optional<char32_t> named_code_point(std::string_view name) {
     return found->code_point;
 }
 
-int digit_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
-}
-
 // An unsigned 32-bit number in the radix, with an optional leading '+'.
 std::optional<std::uint32_t> parse_u32(std::string_view digits, int radix) {
     if (!digits.empty() && digits.front() == '+')
@@ -74,8 +66,8 @@ std::optional<std::uint32_t> parse_u32(std::string_view digits, int radix) {
         return std::nullopt;
     std::uint64_t value = 0;
     for (char c : digits) {
-        int digit = digit_value(c);
-        if (digit >= radix)
+        int digit = core::hex_digit_value(c);
+        if (digit < 0 || digit >= radix)
             return std::nullopt;
         value = value * std::uint64_t(radix) + std::uint64_t(digit);
         if (value > UINT32_MAX)

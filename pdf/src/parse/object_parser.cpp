@@ -2,6 +2,7 @@
 
 #include "core/src/checked.h"
 #include "core/src/format.h"
+#include "core/src/hex.h"
 #include "core/src/values.h"
 
 #include <cstring>
@@ -13,16 +14,6 @@ namespace zarn::pdf {
 namespace {
 
 using core::Overloaded;
-
-inline int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Dictionaries longer than this get a key index while they are parsed, so a
 // hostile dictionary of a million keys costs linear time, not quadratic.
@@ -37,8 +28,8 @@ std::string decode_name(std::string_view raw) {
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '#' && raw.size() - i > 2) {
-            int high = hex_value(raw[i + 1]);
-            int low = hex_value(raw[i + 2]);
+            int high = core::hex_digit_value(raw[i + 1]);
+            int low = core::hex_digit_value(raw[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += char(high << 4 | low);
                 i += 2;
@@ -101,7 +92,7 @@ std::string decode_hex_string(std::string_view raw) {
     out.reserve(raw.size() / 2 + 1);
     int high = -1;
     for (char c : raw) {
-        int digit = hex_value(c);
+        int digit = core::hex_digit_value(c);
         if (digit < 0)
             continue;
         if (high < 0) {

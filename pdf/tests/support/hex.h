@@ -2,6 +2,8 @@
 // hex so a failure shows readable bytes.
 #pragma once
 
+#include "core/src/hex.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,20 +15,11 @@ namespace zarn::pdf::testing {
 inline std::optional<std::string> parse_hex(std::string_view hex) {
     if (hex.size() % 2 != 0)
         return std::nullopt;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::string out;
     out.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int high = digit(hex[i]);
-        int low = digit(hex[i + 1]);
+        int high = core::hex_digit_value(hex[i]);
+        int low = core::hex_digit_value(hex[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out += char(high * 16 + low);

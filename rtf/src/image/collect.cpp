@@ -1,5 +1,6 @@
 // Collecting a \pict group: its declared format and sizes, and its data
 // written as hexadecimal digits, decoded as they arrive.
+#include "core/src/hex.h"
 #include "rtf/src/parser/parser_state.h"
 
 #include <algorithm>
@@ -8,19 +9,6 @@
 namespace zarn::rtf {
 
 namespace {
-
-constexpr std::array<std::int8_t, 256> hex_digit_values = [] {
-    std::array<std::int8_t, 256> values{};
-    for (auto& value : values)
-        value = -1;
-    for (int c = '0'; c <= '9'; ++c)
-        values[std::size_t(c)] = std::int8_t(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c)
-        values[std::size_t(c)] = std::int8_t(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c)
-        values[std::size_t(c)] = std::int8_t(c - 'A' + 10);
-    return values;
-}();
 
 std::uint32_t size_of(std::optional<std::int32_t> parameter) {
     return parameter ? std::uint32_t(std::max(*parameter, 0)) : 0;
@@ -72,7 +60,7 @@ void picture_text(ParserState& state, std::string_view bytes) {
     // Writers break the digits into lines; the lexer already dropped CR and
     // LF, so a text token is mostly digits.
     for (char c : bytes) {
-        std::int8_t value = hex_digit_values[std::uint8_t(c)];
+        int value = core::hex_digit_value(c);
         if (value >= 0)
             add_digit(*state.picture, std::uint8_t(value));
     }

@@ -1,6 +1,7 @@
 #include "pdf/src/object/filters/ascii_hex.h"
 
 #include "core/src/format.h"
+#include "core/src/hex.h"
 #include "pdf/src/object/filters/capped_warnings.h"
 
 #include <array>
@@ -15,13 +16,8 @@ inline constexpr std::uint8_t white_space = 0xFE;
 // Nibble value of a hex digit, or one of the two markers above.
 constexpr std::array<std::uint8_t, 256> hex_classes = [] {
     std::array<std::uint8_t, 256> table{};
-    table.fill(not_hex);
-    for (int c = '0'; c <= '9'; ++c)
-        table[c] = static_cast<std::uint8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c)
-        table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c)
-        table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+    for (std::size_t c = 0; c < 256; ++c)
+        table[c] = core::hex_digit_values[c] < 0 ? not_hex : static_cast<std::uint8_t>(core::hex_digit_values[c]);
     for (std::uint8_t c : {0x09, 0x0A, 0x0C, 0x0D, 0x20})
         table[c] = white_space;
     return table;
