@@ -220,6 +220,23 @@ void append_byte_list(std::string& out, std::string_view bytes) {
     out += ']';
 }
 
+std::string_view object_type_name(const PdfObject& object) {
+    using namespace std::literals;
+    return std::visit(Overloaded{
+                          [](const PdfNull&) { return "null"sv; },
+                          [](const PdfBoolean&) { return "boolean"sv; },
+                          [](const PdfInteger&) { return "integer"sv; },
+                          [](const PdfReal&) { return "real"sv; },
+                          [](const PdfName&) { return "name"sv; },
+                          [](const PdfString&) { return "string"sv; },
+                          [](const PdfArray&) { return "array"sv; },
+                          [](const PdfDictionary&) { return "dictionary"sv; },
+                          [](const PdfStream&) { return "stream"sv; },
+                          [](const ObjRef&) { return "reference"sv; },
+                      },
+                      object.value);
+}
+
 void append_display(std::string& out, const PdfObject& object) {
     std::visit(Overloaded{
                    [&](const PdfNull&) { out += "null"; },

@@ -116,6 +116,10 @@ std::string display(const PdfObject& object);
 void append_debug(std::string& out, const PdfObject& object);
 std::string debug_form(const PdfObject& object);
 
+// The kind of the object as messages name it: "null", "boolean", "integer",
+// "real", "name", "string", "array", "dictionary", "stream" or "reference".
+std::string_view object_type_name(const PdfObject& object);
+
 // A real in display form: the shortest decimal that reads back to the same
 // value, never with an exponent, no fraction when integral; NaN, inf, -inf.
 void append_real_display(std::string& out, double value);

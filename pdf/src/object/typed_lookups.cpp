@@ -2,7 +2,6 @@
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
-#include "core/src/values.h"
 
 #include <utility>
 
@@ -10,28 +9,10 @@ namespace zarn::pdf {
 
 namespace {
 
-using namespace std::literals;
-
 // Keys are raw name bytes; messages must stay valid UTF-8.
 std::string key_text(std::string_view key) { return core::to_valid_utf8(key); }
 
 }  // namespace
-
-std::string_view object_type_name(const PdfObject& object) {
-    return std::visit(core::Overloaded{
-                          [](const PdfNull&) { return "null"sv; },
-                          [](const PdfBoolean&) { return "boolean"sv; },
-                          [](const PdfInteger&) { return "integer"sv; },
-                          [](const PdfReal&) { return "real"sv; },
-                          [](const PdfName&) { return "name"sv; },
-                          [](const PdfString&) { return "string"sv; },
-                          [](const PdfArray&) { return "array"sv; },
-                          [](const PdfDictionary&) { return "dictionary"sv; },
-                          [](const PdfStream&) { return "stream"sv; },
-                          [](const ObjRef&) { return "reference"sv; },
-                      },
-                      object.value);
-}
 
 const PdfDictionary* dictionary_of(const PdfObject& object) {
     if (const auto* dict = std::get_if<PdfDictionary>(&object.value))

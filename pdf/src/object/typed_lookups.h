@@ -15,10 +15,6 @@
 
 namespace zarn::pdf {
 
-// "null", "boolean", "integer", "real", "name", "string", "array",
-// "dictionary", "stream" or "reference".
-std::string_view object_type_name(const PdfObject& object);
-
 // The Dictionary itself, a Stream's dictionary, or nullptr.
 const PdfDictionary* dictionary_of(const PdfObject& object);
 

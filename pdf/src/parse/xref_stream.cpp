@@ -3,8 +3,8 @@
 #include "core/src/checked.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
-#include "core/src/values.h"
 #include "pdf/src/object/filters/stream_limits.h"
+#include "pdf/src/object/object.h"
 #include "pdf/src/object/stream_filters.h"
 #include "pdf/src/parse/object_parser.h"
 
@@ -19,25 +19,7 @@ namespace zarn::pdf {
 
 namespace {
 
-using namespace std::literals;
-
 constexpr std::uint64_t max_object_number = std::numeric_limits<std::uint32_t>::max();
-
-std::string_view type_name(const PdfObject& object) {
-    return std::visit(core::Overloaded{
-                          [](const PdfNull&) { return "null"sv; },
-                          [](const PdfBoolean&) { return "boolean"sv; },
-                          [](const PdfInteger&) { return "integer"sv; },
-                          [](const PdfReal&) { return "real"sv; },
-                          [](const PdfName&) { return "name"sv; },
-                          [](const PdfString&) { return "string"sv; },
-                          [](const PdfArray&) { return "array"sv; },
-                          [](const PdfDictionary&) { return "dictionary"sv; },
-                          [](const PdfStream&) { return "stream"sv; },
-                          [](const ObjRef&) { return "reference"sv; },
-                      },
-                      object.value);
-}
 
 PdfError invalid(std::uint64_t offset, std::string message) {
     return PdfError::structure(offset, std::move(message));
@@ -131,7 +113,7 @@ core::Result<XrefSection, PdfError> parse_xref_stream(std::span<const std::uint8
         return std::move(parsed).error();
     auto* stream = std::get_if<PdfStream>(&parsed.value().value);
     if (!stream)
-        return PdfError::parse(o, "stream object", std::string(type_name(parsed.value())));
+        return PdfError::parse(o, "stream object", std::string(object_type_name(parsed.value())));
     const PdfDictionary& dict = stream->dict;
 
     auto warn = [&](std::string message) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace zarn::pdf {
 namespace {
@@ -57,6 +59,17 @@ TEST(PdfObject, CopiesAreDeep) {
     std::get_if<PdfArray>(&copy.value)->items[0] = integer(7);
     EXPECT_EQ(display(original), "[/X << /K (v) >>]");
     EXPECT_EQ(display(copy), "[7 << /K (v) >>]");
+}
+
+TEST(PdfObject, TypeNameOnePerKind) {
+    const std::pair<PdfObject, std::string_view> cases[] = {
+        {PdfNull{}, "null"},          {PdfBoolean{true}, "boolean"}, {PdfInteger{1}, "integer"},
+        {PdfReal{1.5}, "real"},       {PdfName{"N"}, "name"},        {PdfString{"s"}, "string"},
+        {PdfArray{}, "array"},        {PdfDictionary{}, "dictionary"}, {PdfStream{}, "stream"},
+        {ObjRef{1, 0}, "reference"},
+    };
+    for (const auto& [object, name] : cases)
+        EXPECT_EQ(object_type_name(object), name);
 }
 
 TEST(PdfObject, DisplayForm) {

@@ -26,17 +26,6 @@ MiniPdf lookup_file() {
     return pdf;
 }
 
-TEST(ObjectTypeName, OnePerKind) {
-    const std::pair<PdfObject, std::string_view> cases[] = {
-        {PdfNull{}, "null"},          {PdfBoolean{true}, "boolean"}, {PdfInteger{1}, "integer"},
-        {PdfReal{1.5}, "real"},       {PdfName{"N"}, "name"},        {PdfString{"s"}, "string"},
-        {PdfArray{}, "array"},        {PdfDictionary{}, "dictionary"}, {PdfStream{}, "stream"},
-        {ObjRef{1, 0}, "reference"},
-    };
-    for (const auto& [object, name] : cases)
-        EXPECT_EQ(object_type_name(object), name);
-}
-
 TEST(ResolveTyped, DictionariesAndStreams) {
     MiniPdf pdf = lookup_file();
     auto [resolver, sink] = open_resolver(pdf.bytes());
