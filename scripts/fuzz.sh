@@ -2,10 +2,12 @@
 # Builds the libFuzzer targets under fuzz/ with clang++, AddressSanitizer and
 # UBSan, and runs each over its seed corpus for a bounded time.
 #
-#   scripts/fuzz.sh [-t SECONDS] [-p PARALLEL] [-b BUILD_DIR] [-j JOBS] [TARGET...]
+#   scripts/fuzz.sh [-t SECONDS] [-p PARALLEL] [-m MAX_LEN] [-b BUILD_DIR] [-j JOBS] [TARGET...]
 #
 #   -t  seconds per target (default 60)
 #   -p  targets run at once (default 1)
+#   -m  largest input the fuzzer makes, in bytes (default: libFuzzer's, 4096
+#       or the largest seed)
 #   -b  build directory (default build/fuzz)
 #   -j  compile jobs (default 3)
 #   TARGET  names without the fuzz_ prefix (lexer, object_parser, ...);
@@ -22,13 +24,15 @@ seconds=60
 parallel=1
 build="$root/build/fuzz"
 jobs=3
-while getopts "t:p:b:j:h" option; do
+max_len=()
+while getopts "t:p:m:b:j:h" option; do
     case $option in
         t) seconds=$OPTARG ;;
         p) parallel=$OPTARG ;;
+        m) max_len=(-max_len="$OPTARG") ;;
         b) build=$(realpath -m "$OPTARG") ;;
         j) jobs=$OPTARG ;;
-        *) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+        *) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -54,7 +58,7 @@ run_target() {
     local log="$build/fuzz-logs/$target.log"
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
     # The first corpus directory receives new inputs; the seeds are read only.
-    if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${max_len[@]}" \
         -dict="$root/fuzz/pdf.dict" -artifact_prefix="$artifacts" -print_final_stats=1 \
         "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
         local runs
