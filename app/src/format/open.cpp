@@ -1,5 +1,6 @@
 #include "app/src/format/open.h"
 
+#include "app/src/format/adapters/pdf_backend.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/openers.h"
 #include "core/src/checked.h"
@@ -26,12 +27,11 @@ core::Error not_supported(core::Format format) {
     return core::Error(core::format("format {} not yet supported", core::format_display_name(format)));
 }
 
-// FIXME: the PDF reader is not built yet; every PDF road answers this.
-core::Error pdf_not_supported() { return not_supported(core::Format::Pdf); }
-
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_in_memory(std::span<const std::uint8_t>,
-                                                                const core::OpenOptions&, std::string context) {
-    return with_page_context(std::move(context), pdf_not_supported());
+// The reader owns its bytes, so a buffer the caller keeps is copied.
+core::Result<std::unique_ptr<FormatBackend>> open_pdf_in_memory(std::span<const std::uint8_t> bytes,
+                                                                const core::OpenOptions& options,
+                                                                std::string context) {
+    return open_pdf_backend(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), options, std::move(context));
 }
 
 core::Result<std::unique_ptr<FormatBackend>> open_reader(core::Format format, std::span<const std::uint8_t> bytes,
@@ -132,8 +132,17 @@ core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format form
     return std::move(backend).value();
 }
 
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_path(const std::string& path, const core::OpenOptions&) {
-    return with_page_context(core::format("opening PDF '{}'", path), pdf_not_supported());
+core::Result<std::unique_ptr<FormatBackend>> open_pdf_path(const std::string& path, const core::OpenOptions& options) {
+    std::string context = core::format("opening PDF '{}'", path);
+    // No size limit of its own: open_document checked the size before, and
+    // a PDF forced on a larger file is read whole.
+    auto bytes = core::read_input_file(path, UINT64_MAX, "PDF");
+    if (!bytes.ok()) {
+        if (const auto* io = bytes.error().source_as<core::IoError>())
+            return pdf_open_error(std::move(context), pdf::PdfError::io(io->code()));
+        return with_page_context(std::move(context), std::move(bytes).error());
+    }
+    return open_pdf_backend(std::move(bytes).value(), options, std::move(context));
 }
 
 core::Result<std::unique_ptr<FormatBackend>> open_pdf_bytes(std::span<const std::uint8_t> bytes,

@@ -16,6 +16,10 @@ namespace {
 
 std::string missing_file_text() { return std::error_code(ENOENT, std::generic_category()).message(); }
 
+// What the PDF reader answers for a file that is nothing but its header.
+const std::string header_only_pdf =
+    "invalid structure: no startxref keyword found and repair scan failed\n  while parsing document structure";
+
 core::OpenOptions options_with(std::uint64_t max_file_size, core::Format format = core::Format::None) {
     core::OpenOptions options;
     options.max_file_size = max_file_size;
@@ -48,7 +52,9 @@ TEST(OpenDocument, FailureMessagesByPath) {
         // A file that cannot be read from its start: the answer comes without reading it.
         {"format without a reader reads nothing", "/proc/self/mem", options_with(100, core::Format::Xlsx),
          "opening XLSX '/proc/self/mem': format XLSX not yet supported"},
-        {"pdf", pdf, options_with(100), "opening PDF '" + pdf + "': format PDF not yet supported"},
+        {"pdf", pdf, options_with(100), "opening PDF '" + pdf + "': " + header_only_pdf},
+        {"pdf that cannot be read", dir.path("nope.pdf"), options_with(100, core::Format::Pdf),
+         "opening PDF '" + dir.path("nope.pdf") + "': I/O error: " + missing_file_text()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +110,7 @@ TEST(OpenDocument, NonRegularFilesAreReadOnceAndBounded) {
         {"nothing detected", "data", "hello", options_with(100), "unable to detect format for '" + data + "'"},
         {"reader failures name the path", "notes", "PK", options_with(100, core::Format::Docx),
          "opening DOCX '" + docx + "': format DOCX not yet supported"},
-        {"pdf", "scan", "%PDF-1.7", options_with(100), "opening PDF '" + pdf + "': format PDF not yet supported"},
+        {"pdf", "scan", "%PDF-1.7", options_with(100), "opening PDF '" + pdf + "': " + header_only_pdf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +150,7 @@ TEST(DetectAndOpenBytes, FailureMessages) {
         {"unknown magic", "0123456789", options_with(10), "unable to detect format from bytes (unknown magic)"},
         {"forced format", "# x", options_with(10, core::Format::Docx),
          "opening DOCX from bytes: format DOCX not yet supported"},
-        {"pdf", "%PDF-1.7", options_with(100), "opening PDF from bytes: format PDF not yet supported"},
+        {"pdf", "%PDF-1.7", options_with(100), "opening PDF from bytes: " + header_only_pdf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

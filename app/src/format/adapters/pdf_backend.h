@@ -1,0 +1,57 @@
+// The PDF reader behind the FormatBackend interface: the page count, the
+// encryption flag, the document information and cache clearing come from the
+// opened document. Page content cannot be extracted yet, so every page
+// operation, and a conversion that selects any page, fails after the page
+// itself was found.
+#pragma once
+
+#include "app/src/format/backend.h"
+#include "core/src/diagnostics.h"
+#include "pdf/src/document/pdf_document.h"
+#include "pdf/src/object/error.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace zarn::app {
+
+class PdfBackend final : public FormatBackend {
+public:
+    explicit PdfBackend(pdf::PdfDocument document) : m_document(std::move(document)) {}
+
+    std::uint64_t page_count() const override { return pdf::pdf_page_count(m_document); }
+    bool is_encrypted() const override { return m_document.is_encrypted; }
+    // A page the document does not have (or can no longer read) fails with
+    // "opening page {}"; any other page with "extracting text from page {}"
+    // (lines, spans, tables, images likewise) over "PDF page content
+    // extraction not yet supported".
+    core::Result<std::string> page_text(std::uint64_t index) override;
+    core::Result<std::vector<core::TextLine>> page_lines(std::uint64_t index) override;
+    core::Result<std::vector<core::TextSpan>> page_spans(std::uint64_t index) override;
+    core::Result<std::vector<core::PageTable>> page_tables(std::uint64_t index) override;
+    core::Result<std::vector<core::PageImage>> page_images(std::uint64_t index) override;
+    core::DocumentMetadata metadata() const override { return pdf::pdf_document_metadata(m_document); }
+    core::Format format() const override { return core::Format::Pdf; }
+    core::Result<core::Document> into_document(const core::OpenOptions& options) && override;
+    void clear_caches() override { pdf::pdf_clear_caches(m_document); }
+
+private:
+    pdf::PdfDocument m_document;
+};
+
+// The core error of a failed PDF open under `context` ("opening PDF '{}'"):
+// an encryption failure becomes the core encryption-required error, with the
+// PDF error's text and then `context` as its contexts; any other failure an
+// error whose message is `context` and whose source is the PDF error.
+core::Error pdf_open_error(std::string context, pdf::PdfError error);
+
+// Opens the PDF held in `bytes` (taken over) with the options' password,
+// reporting to the options' sink, with the fixed stream limits; failures are
+// pdf_open_error under `context`.
+core::Result<std::unique_ptr<FormatBackend>> open_pdf_backend(std::vector<std::uint8_t> bytes,
+                                                              const core::OpenOptions& options,
+                                                              std::string context);
+
+}  // namespace zarn::app
