@@ -6,30 +6,17 @@
 
 namespace zarn::app {
 
-core::Result<std::string> MarkdownBackend::page_text(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Markdown));
-    return markdown::markdown_page_text(m_document);
-}
+core::Result<std::string> MarkdownBackend::text() { return markdown::markdown_page_text(m_document); }
 
-core::Result<std::vector<core::TextLine>> MarkdownBackend::page_lines(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Markdown));
-    return markdown::markdown_page_lines(m_document);
-}
+core::Result<std::vector<core::TextLine>> MarkdownBackend::lines() { return markdown::markdown_page_lines(m_document); }
 
-core::Result<std::vector<core::TextSpan>> MarkdownBackend::page_spans(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Markdown));
-    return markdown::markdown_page_spans(m_document);
-}
+core::Result<std::vector<core::TextSpan>> MarkdownBackend::spans() { return markdown::markdown_page_spans(m_document); }
 
-core::Result<std::vector<core::PageTable>> MarkdownBackend::page_tables(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Markdown));
+core::Result<std::vector<core::PageTable>> MarkdownBackend::tables() {
     return markdown::markdown_page_tables(m_document);
 }
 
-core::Result<std::vector<core::PageImage>> MarkdownBackend::page_images(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Markdown));
-    return std::vector<core::PageImage>{};
-}
+core::Result<std::vector<core::PageImage>> MarkdownBackend::images() { return std::vector<core::PageImage>{}; }
 
 core::DocumentMetadata MarkdownBackend::metadata() const { return core::metadata_with_page_count(1); }
 

@@ -2,7 +2,7 @@
 // logical page and no images; its metadata is empty but for the page count.
 #pragma once
 
-#include "app/src/format/backend.h"
+#include "app/src/format/adapters/single_page_backend.h"
 #include "core/src/diagnostics.h"
 #include "markdown/src/document.h"
 
@@ -12,27 +12,24 @@
 
 namespace zarn::app {
 
-class MarkdownBackend final : public FormatBackend {
+class MarkdownBackend final : public SinglePageBackend {
 public:
-    explicit MarkdownBackend(markdown::MarkdownDocument document) : m_document(std::move(document)) {}
+    explicit MarkdownBackend(markdown::MarkdownDocument document)
+        : SinglePageBackend(core::Format::Markdown), m_document(std::move(document)) {}
 
-    std::uint64_t page_count() const override { return 1; }
-    bool is_encrypted() const override { return false; }
-    // Any index but 0 fails with "opening page {}" over "page {} out of range
-    // (Markdown has 1 logical page)"; page 0 never fails.
-    core::Result<std::string> page_text(std::uint64_t index) override;
-    core::Result<std::vector<core::TextLine>> page_lines(std::uint64_t index) override;
-    core::Result<std::vector<core::TextSpan>> page_spans(std::uint64_t index) override;
-    core::Result<std::vector<core::PageTable>> page_tables(std::uint64_t index) override;
-    core::Result<std::vector<core::PageImage>> page_images(std::uint64_t index) override;
     core::DocumentMetadata metadata() const override;
-    core::Format format() const override { return core::Format::Markdown; }
     // The conversion applies the page selection itself and forwards the
     // reader's warnings to the options' sink.
     core::Result<core::Document> into_document(const core::OpenOptions& options) && override;
-    void clear_caches() override {}
 
 private:
+    // Page 0 never fails; it has no images.
+    core::Result<std::string> text() override;
+    core::Result<std::vector<core::TextLine>> lines() override;
+    core::Result<std::vector<core::TextSpan>> spans() override;
+    core::Result<std::vector<core::PageTable>> tables() override;
+    core::Result<std::vector<core::PageImage>> images() override;
+
     markdown::MarkdownDocument m_document;
 };
 

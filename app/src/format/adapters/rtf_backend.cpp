@@ -7,30 +7,15 @@
 
 namespace zarn::app {
 
-core::Result<std::string> RtfBackend::page_text(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Rtf));
-    return rtf::rtf_page_text(m_document);
-}
+core::Result<std::string> RtfBackend::text() { return rtf::rtf_page_text(m_document); }
 
-core::Result<std::vector<core::TextLine>> RtfBackend::page_lines(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Rtf));
-    return rtf::rtf_page_lines(m_document);
-}
+core::Result<std::vector<core::TextLine>> RtfBackend::lines() { return rtf::rtf_page_lines(m_document); }
 
-core::Result<std::vector<core::TextSpan>> RtfBackend::page_spans(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Rtf));
-    return rtf::rtf_page_spans(m_document);
-}
+core::Result<std::vector<core::TextSpan>> RtfBackend::spans() { return rtf::rtf_page_spans(m_document); }
 
-core::Result<std::vector<core::PageTable>> RtfBackend::page_tables(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Rtf));
-    return rtf::rtf_page_tables(m_document);
-}
+core::Result<std::vector<core::PageTable>> RtfBackend::tables() { return rtf::rtf_page_tables(m_document); }
 
-core::Result<std::vector<core::PageImage>> RtfBackend::page_images(std::uint64_t index) {
-    ZARN_TRY(check_single_page(index, core::Format::Rtf));
-    return rtf::rtf_page_images(m_document);
-}
+core::Result<std::vector<core::PageImage>> RtfBackend::images() { return rtf::rtf_page_images(m_document); }
 
 core::DocumentMetadata RtfBackend::metadata() const { return rtf::rtf_metadata(m_document); }
 

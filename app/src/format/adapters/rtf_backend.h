@@ -3,7 +3,7 @@
 // information group.
 #pragma once
 
-#include "app/src/format/backend.h"
+#include "app/src/format/adapters/single_page_backend.h"
 #include "core/src/diagnostics.h"
 #include "rtf/src/document.h"
 
@@ -13,27 +13,24 @@
 
 namespace zarn::app {
 
-class RtfBackend final : public FormatBackend {
+class RtfBackend final : public SinglePageBackend {
 public:
-    explicit RtfBackend(rtf::RtfDocument document) : m_document(std::move(document)) {}
+    explicit RtfBackend(rtf::RtfDocument document)
+        : SinglePageBackend(core::Format::Rtf), m_document(std::move(document)) {}
 
-    std::uint64_t page_count() const override { return 1; }
-    bool is_encrypted() const override { return false; }
-    // Any index but 0 fails with "opening page {}" over "page {} out of range
-    // (RTF has 1 logical page)"; page 0 never fails.
-    core::Result<std::string> page_text(std::uint64_t index) override;
-    core::Result<std::vector<core::TextLine>> page_lines(std::uint64_t index) override;
-    core::Result<std::vector<core::TextSpan>> page_spans(std::uint64_t index) override;
-    core::Result<std::vector<core::PageTable>> page_tables(std::uint64_t index) override;
-    core::Result<std::vector<core::PageImage>> page_images(std::uint64_t index) override;
     core::DocumentMetadata metadata() const override;
-    core::Format format() const override { return core::Format::Rtf; }
     // A page selection without page 0 gives the metadata alone; otherwise the
     // converted document, less the parts the options leave out.
     core::Result<core::Document> into_document(const core::OpenOptions& options) && override;
-    void clear_caches() override {}
 
 private:
+    // Page 0 never fails.
+    core::Result<std::string> text() override;
+    core::Result<std::vector<core::TextLine>> lines() override;
+    core::Result<std::vector<core::TextSpan>> spans() override;
+    core::Result<std::vector<core::PageTable>> tables() override;
+    core::Result<std::vector<core::PageImage>> images() override;
+
     rtf::RtfDocument m_document;
 };
 
