@@ -52,6 +52,22 @@ struct ArgSpec {
     std::vector<std::string> conflicts;  // ids that may not be given together with this one
 };
 
+// Whether the option is followed by a value (Value and Repeatable options).
+inline bool takes_value(const ArgSpec& arg) { return arg.kind == ArgKind::Value || arg.kind == ArgKind::Repeatable; }
+
+// The name completions and the manual page give an argument's value: its
+// value_name, else its id in ASCII upper case (<cctype> follows the locale),
+// else "VALUE".
+inline std::string value_name(const ArgSpec& arg) {
+    if (!arg.value_name.empty())
+        return arg.value_name;
+    std::string name = arg.id.empty() ? std::string("VALUE") : arg.id;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return name;
+}
+
 struct CommandSpec {
     std::string name;
     std::string about;       // one line under the usage in -h and in command lists

@@ -109,8 +109,6 @@ void collect_nodes(const CommandSpec& command, const std::string& path, std::vec
         collect_nodes(subcommand, path + ' ' + subcommand.name, nodes);
 }
 
-bool takes_value(const ArgSpec& arg) { return arg.kind == ArgKind::Value || arg.kind == ArgKind::Repeatable; }
-
 enum class ValueCompletion : std::uint8_t { Choices, Files, Nothing };
 
 ValueCompletion value_completion(const ArgSpec& arg) {
@@ -204,16 +202,6 @@ std::string summary(const ArgSpec& arg) { return first_paragraph(arg.help.empty(
 
 std::string summary(const CommandSpec& command) {
     return first_paragraph(command.about.empty() ? command.long_about : command.about);
-}
-
-std::string value_name(const ArgSpec& arg) {
-    if (!arg.value_name.empty())
-        return arg.value_name;
-    std::string name = arg.id.empty() ? std::string("VALUE") : arg.id;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return name;
 }
 
 // The program name as part of a shell function name.

@@ -34,8 +34,6 @@ Target resolve(const CommandSpec& root, const std::vector<const CommandSpec*>& p
 
 bool is_root(const CommandSpec& root, const Target& target) { return target.command == &root; }
 
-bool takes_value(const ArgSpec& arg) { return arg.kind == ArgKind::Value || arg.kind == ArgKind::Repeatable; }
-
 std::string value_placeholder(const ArgSpec& arg) {
     std::string name = arg.value_name;
     if (name.empty()) {

@@ -118,18 +118,6 @@ void paragraphs(std::string& out, std::string_view text, std::string_view paragr
     }
 }
 
-bool takes_value(const ArgSpec& arg) { return arg.kind == ArgKind::Value || arg.kind == ArgKind::Repeatable; }
-
-std::string value_name(const ArgSpec& arg) {
-    if (!arg.value_name.empty())
-        return arg.value_name;
-    std::string name = arg.id.empty() ? std::string("VALUE") : arg.id;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return name;
-}
-
 std::string bold(std::string_view text) { return "\\fB" + escape(text) + "\\fR"; }
 std::string italic(std::string_view text) { return "\\fI" + escape(text) + "\\fR"; }
 

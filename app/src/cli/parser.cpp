@@ -94,8 +94,6 @@ using Step = core::Result<void, ParseExit>;
 
 constexpr std::uint32_t max_count = 255;
 
-bool takes_value(const ArgSpec& arg) { return arg.kind == ArgKind::Value || arg.kind == ArgKind::Repeatable; }
-
 // A word that reads as an option is not taken as the value of the option
 // before it: "--output --pretty" is far more likely a forgotten value than a
 // file named "--pretty". A lone "-" (standard input) is a value.
