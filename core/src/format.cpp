@@ -78,18 +78,24 @@ void format_unsigned(std::string& out, std::uint64_t value, bool negative, const
     out.append(digits.data(), end);
 }
 
+bool append_non_finite(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return true;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 template <class F>
 void format_float(std::string& out, F value) {
-    if (std::isnan(value)) {
-        out += "NaN";
+    if (append_non_finite(out, double(value)))
         return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
-        return;
-    }
     std::array<char, 64> buffer{};
     auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     (void)ec;  // 64 characters hold the shortest form of any float

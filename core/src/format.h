@@ -31,6 +31,10 @@ void format_arg(std::string& out, double value, const FormatSpec& spec);
 void format_arg(std::string& out, float value, const FormatSpec& spec);
 void format_unsigned(std::string& out, std::uint64_t value, bool negative, const FormatSpec& spec);
 
+// Writes "NaN", "inf" or "-inf" for a value that is not finite and answers
+// whether it did, so every writer of numbers spells them alike.
+bool append_non_finite(std::string& out, double value);
+
 template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char>)
 void format_arg(std::string& out, T value, const FormatSpec& spec) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace zarn::core {
@@ -36,6 +38,18 @@ TEST(Format, FloatsUseTheShortestRoundTripForm) {
     EXPECT_EQ(format("{}", 1.5f), "1.5");
     EXPECT_EQ(format("{}", 100.0), "100");
     EXPECT_EQ(format("{}", 0.1f), "0.1");  // a float is not widened to double digits
+}
+
+TEST(Format, NonFiniteValuesHaveOneSpelling) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(format("{} {} {}", std::nan(""), infinity, -infinity), "NaN inf -inf");
+    EXPECT_EQ(format("{} {}", std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()),
+              "NaN -inf");
+    // A finite value is left to the caller's own notation.
+    std::string out = "x";
+    EXPECT_FALSE(append_non_finite(out, -0.0));
+    EXPECT_FALSE(append_non_finite(out, std::numeric_limits<double>::max()));
+    EXPECT_EQ(out, "x");
 }
 
 }  // namespace

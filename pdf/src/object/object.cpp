@@ -153,14 +153,8 @@ PdfObject* PdfDictionary::find(std::string_view key) {
 }
 
 void append_real_display(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "NaN";
+    if (core::append_non_finite(out, value))
         return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
-        return;
-    }
     // Fixed notation of the shortest round-trip form: 1e21 needs 22 digits,
     // the smallest subnormal a little over 1,070 characters.
     std::array<char, 1100> buffer{};
@@ -170,14 +164,8 @@ void append_real_display(std::string& out, double value) {
 }
 
 void append_real_debug(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "NaN";
+    if (core::append_non_finite(out, value))
         return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
-        return;
-    }
     double magnitude = std::fabs(value);
     std::array<char, 1100> buffer{};
     if (magnitude != 0.0 && (magnitude >= 1e16 || magnitude < 1e-4)) {
