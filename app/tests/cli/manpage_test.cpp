@@ -1,14 +1,12 @@
 #include "app/src/cli/manpage.h"
 
 #include "app/tests/cli/sample_definition.h"
+#include "app/tests/cli/shell_command.h"
 #include "app/tests/format/temp_dir.h"
 #include "app/tests/output/golden.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,30 +14,10 @@
 namespace zarn::app::cli {
 namespace {
 
+using testing::CommandRun;
+using testing::on_path;
+using testing::run;
 using testing::sample_definition;
-
-struct CommandRun {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-CommandRun run(const std::string& command) {
-    CommandRun result;
-    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer;
-    std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), read);
-    result.status = pclose(pipe);
-    return result;
-}
-
-bool on_path(std::string_view program) {
-    const std::string command = "command -v " + std::string(program) + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
 
 CommandSpec tool(std::string about, std::string long_about = {}) {
     CommandSpec root;
