@@ -7,18 +7,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <new>
-#include <sstream>
 #include <unistd.h>
 
 namespace zarn::app {
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Stands in for extraction: "boom" throws inside the worker, "missing"
 // fails like an absent file, anything else becomes one line of output with
@@ -52,7 +44,7 @@ Captured run_captured(const cli::ExtractArgs& args, std::uint64_t threads, const
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     ::close(err_fd);
-    return {std::move(result), read_file(err_path)};
+    return {std::move(result), testing::read_file(err_path)};
 }
 
 TEST(ThreadedRunner, ExceptionFailsOnlyItsDocument) {
@@ -64,7 +56,7 @@ TEST(ThreadedRunner, ExceptionFailsOnlyItsDocument) {
         SCOPED_TRACE(threads);
         ASSERT_TRUE(std::ofstream(*args.output, std::ios::trunc));
         Captured run = run_captured(args, threads, dir);
-        EXPECT_EQ(read_file(*args.output), "out:a\nout:b\nout:c\nout:d\n");
+        EXPECT_EQ(testing::read_file(*args.output), "out:a\nout:b\nout:c\nout:d\n");
         EXPECT_EQ(run.err,
                   "zarn: warning: seen a\n"
                   "zarn: worker thread panicked: std::bad_alloc (boom)\n"
@@ -83,7 +75,7 @@ TEST(ThreadedRunner, KeptFailureFollowsPriorityAndQuietDropsWarnings) {
     args.quiet = true;
     args.errors = cli::ErrorFormat::Json;
     Captured run = run_captured(args, 3, dir);
-    EXPECT_EQ(read_file(*args.output), "out:a\n");
+    EXPECT_EQ(testing::read_file(*args.output), "out:a\n");
     EXPECT_EQ(run.err,
               "{\"code\":\"E_EXTRACTION_FAILED\",\"context\":\"boom\",\"message\":\"worker thread panicked: "
               "std::bad_alloc\"}\n"

@@ -202,4 +202,12 @@ inline RunOutput run_zarn(const std::vector<std::string>& arguments, const RunOp
     return result;
 }
 
+// How often `part` stands in `text`, counting runs that do not overlap.
+inline std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 }  // namespace zarn::app::testing

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace zarn::app::testing {
@@ -34,5 +35,13 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The whole file, or "" when it cannot be read.
+inline std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 }  // namespace zarn::app::testing
