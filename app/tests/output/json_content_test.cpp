@@ -1,9 +1,10 @@
 #include "app/src/output/json_content.h"
 
+#include "app/tests/output/json_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -14,20 +15,10 @@ namespace {
 
 using core::Block;
 using core::Inline;
-
-// Runs `write` on a fresh writer and returns what it produced.
-std::string written(JsonStyle style, const std::function<void(JsonWriter&)>& write) {
-    std::string text;
-    StringSink sink(text);
-    OutputWriter out(sink);
-    JsonWriter json(out, style);
-    write(json);
-    EXPECT_TRUE(out.finish().ok());
-    return text;
-}
+using testing::json_text;
 
 std::string compact_value(const JsonValue& value) {
-    return written(JsonStyle::Compact, [&](JsonWriter& json) { write_json_value(json, value); });
+    return json_text([&](JsonWriter& json) { write_json_value(json, value); });
 }
 
 Inline text(core::NodeId id, std::string value, core::TextStyle style = {}) {
@@ -141,7 +132,7 @@ std::vector<BlockCase> block_cases() {
 TEST(JsonContent, BlocksStreamTypeThenFieldsInDeclaredOrder) {
     for (const auto& c : block_cases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_block_json(json, c.block); }),
+        EXPECT_EQ(json_text([&](JsonWriter& json) { write_block_json(json, c.block); }),
                   c.streamed);
     }
 }
@@ -196,7 +187,7 @@ TEST(JsonContent, InlinesInStreamedAndSortedForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_inline_json(json, c.node); }),
+        EXPECT_EQ(json_text([&](JsonWriter& json) { write_inline_json(json, c.node); }),
                   c.streamed);
         EXPECT_EQ(compact_value(inline_to_json_value(c.node)), c.sorted);
     }
@@ -230,7 +221,7 @@ TEST(JsonContent, CellValuesInStreamedAndSortedForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_cell_value_json(json, c.value); }),
+        EXPECT_EQ(json_text([&](JsonWriter& json) { write_cell_value_json(json, c.value); }),
                   c.streamed);
         EXPECT_EQ(compact_value(cell_value_to_json_value(c.value)), c.sorted);
     }
@@ -256,7 +247,7 @@ TEST(JsonContent, ShapeKindAndSectionRoleTexts) {
     for (const auto& c : shapes) {
         SCOPED_TRACE(c.text);
         const core::ShapeKind kind{c.code, std::string(c.custom_name)};
-        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_shape_kind_json(json, kind); }), c.text);
+        EXPECT_EQ(json_text([&](JsonWriter& json) { write_shape_kind_json(json, kind); }), c.text);
         EXPECT_EQ(compact_value(shape_kind_to_json_value(kind)), c.text);
     }
     struct RoleCase {
@@ -282,7 +273,7 @@ TEST(JsonContent, ShapeKindAndSectionRoleTexts) {
     for (const auto& c : roles) {
         SCOPED_TRACE(c.text);
         const core::SectionRole role{c.kind, std::string(c.name)};
-        EXPECT_EQ(written(JsonStyle::Compact, [&](JsonWriter& json) { write_section_role_json(json, role); }), c.text);
+        EXPECT_EQ(json_text([&](JsonWriter& json) { write_section_role_json(json, role); }), c.text);
         EXPECT_EQ(compact_value(section_role_to_json_value(role)), c.text);
     }
 }
@@ -290,14 +281,16 @@ TEST(JsonContent, ShapeKindAndSectionRoleTexts) {
 TEST(JsonContent, PrettyParagraphContinuesTheEnclosingIndent) {
     // As the root writes it: inside the "content" array of the root object.
     const Block block = paragraph(0, {text(1, "a")});
-    const std::string text = written(JsonStyle::Pretty, [&](JsonWriter& json) {
-        json.begin_object();
-        json.key("content");
-        json.begin_array();
-        write_block_json(json, block);
-        json.end_array();
-        json.end_object();
-    });
+    const std::string text = json_text(
+        [&](JsonWriter& json) {
+            json.begin_object();
+            json.key("content");
+            json.begin_array();
+            write_block_json(json, block);
+            json.end_array();
+            json.end_object();
+        },
+        JsonStyle::Pretty);
     EXPECT_EQ(text,
               "{\n"
               "  \"content\": [\n"
@@ -331,7 +324,7 @@ Block nested_sections(std::size_t levels) {
 TEST(JsonContent, BlocksBelowTheNestingLimitBecomeNull) {
     // Depths 0 to 256 are written; the page break at depth 257 is not.
     const Block deep = nested_sections(257);
-    const std::string streamed = written(JsonStyle::Compact, [&](JsonWriter& json) { write_block_json(json, deep); });
+    const std::string streamed = json_text([&](JsonWriter& json) { write_block_json(json, deep); });
     EXPECT_NE(streamed.find(R"({"type":"section","id":256,"role":null,"children":[null]})"), std::string::npos);
     EXPECT_EQ(streamed.find("page_break"), std::string::npos);
     const std::string sorted = compact_value(block_to_json_value(deep));
@@ -339,7 +332,7 @@ TEST(JsonContent, BlocksBelowTheNestingLimitBecomeNull) {
     EXPECT_EQ(sorted.find("page_break"), std::string::npos);
 
     const Block allowed = nested_sections(256);
-    EXPECT_NE(written(JsonStyle::Compact, [&](JsonWriter& json) { write_block_json(json, allowed); })
+    EXPECT_NE(json_text([&](JsonWriter& json) { write_block_json(json, allowed); })
                   .find(R"({"type":"page_break","id":256})"),
               std::string::npos);
 }

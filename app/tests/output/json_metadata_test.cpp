@@ -1,8 +1,9 @@
 #include "app/src/output/json_metadata.h"
 
+#include "app/tests/output/json_text.h"
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,18 +11,10 @@
 namespace zarn::app {
 namespace {
 
-std::string compact(const std::function<void(JsonWriter&)>& write) {
-    std::string text;
-    StringSink sink(text);
-    OutputWriter out(sink);
-    JsonWriter json(out, JsonStyle::Compact);
-    write(json);
-    EXPECT_TRUE(out.finish().ok());
-    return text;
-}
+using testing::json_text;
 
 std::string compact_value(const JsonValue& value) {
-    return compact([&](JsonWriter& json) { write_json_value(json, value); });
+    return json_text([&](JsonWriter& json) { write_json_value(json, value); });
 }
 
 core::DocumentMetadata full_metadata() {
@@ -55,7 +48,7 @@ TEST(JsonMetadata, MetadataInStreamedAndSortedForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(compact([&](JsonWriter& json) { write_metadata_json(json, c.metadata); }), c.streamed);
+        EXPECT_EQ(json_text([&](JsonWriter& json) { write_metadata_json(json, c.metadata); }), c.streamed);
         EXPECT_EQ(compact_value(metadata_to_json_value(c.metadata)), c.sorted);
     }
 }
@@ -120,7 +113,7 @@ TEST(JsonMetadata, Relationships) {
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(compact([&](JsonWriter& json) { write_relationships_json(json, c.relationships); }), c.text);
+        EXPECT_EQ(json_text([&](JsonWriter& json) { write_relationships_json(json, c.relationships); }), c.text);
     }
 }
 
@@ -169,7 +162,7 @@ TEST(JsonMetadata, Interactions) {
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(compact([&](JsonWriter& json) { write_interactions_json(json, c.interactions); }), c.text);
+        EXPECT_EQ(json_text([&](JsonWriter& json) { write_interactions_json(json, c.interactions); }), c.text);
     }
 }
 
@@ -200,7 +193,7 @@ TEST(JsonMetadata, CommentRepliesBelowTheNestingLimitBecomeNull) {
         parent.replies.push_back(std::move(comment));
         comment = std::move(parent);
     }
-    const std::string text = compact([&](JsonWriter& json) { write_comment_json(json, comment); });
+    const std::string text = json_text([&](JsonWriter& json) { write_comment_json(json, comment); });
     EXPECT_NE(text.find(R"({"anchor":256,"author":null,"date":null,"text":"","replies":[null],)"), std::string::npos);
     EXPECT_EQ(text.find("deepest"), std::string::npos);
 }
@@ -212,7 +205,7 @@ TEST(JsonMetadata, ImageAssetWritesDataLengthNotBytes) {
     image.width = 10;
     image.height = 20;
     image.bits_per_component = 8;
-    EXPECT_EQ(compact([&](JsonWriter& json) { write_image_asset_json(json, image); }),
+    EXPECT_EQ(json_text([&](JsonWriter& json) { write_image_asset_json(json, image); }),
               R"({"data_length":1024,"filter":"png","width":10,"height":20,"bits_per_component":8})");
 }
 

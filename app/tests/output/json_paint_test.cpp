@@ -1,6 +1,6 @@
 #include "app/src/output/json_paint.h"
 
-#include "app/src/output/sink.h"
+#include "app/tests/output/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +13,10 @@
 namespace zarn::app {
 namespace {
 
+using testing::json_text;
+
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-template <class Write>
-std::string json_text(Write write, JsonStyle style = JsonStyle::Compact) {
-    std::string text;
-    StringSink sink(text);
-    OutputWriter out(sink);
-    JsonWriter json(out, style);
-    write(json);
-    EXPECT_TRUE(out.finish().ok());
-    return text;
-}
 
 std::string compact(const core::PaintPath& path) {
     return json_text([&](JsonWriter& json) { write_paint_path_json(json, path); });

@@ -1,7 +1,7 @@
 #include "app/src/output/json_presentation.h"
 
-#include "app/src/output/sink.h"
 #include "app/tests/output/golden.h"
+#include "app/tests/output/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,9 @@
 namespace zarn::app {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using testing::json_text;
 
-template <class Write>
-std::string json_text(Write write, JsonStyle style = JsonStyle::Compact) {
-    std::string text;
-    StringSink sink(text);
-    OutputWriter out(sink);
-    JsonWriter json(out, style);
-    write(json);
-    EXPECT_TRUE(out.finish().ok());
-    return text;
-}
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 std::string compact(const core::Presentation& presentation, bool include_raw_spans) {
     return json_text([&](JsonWriter& json) { write_presentation_json(json, presentation, include_raw_spans); });
