@@ -9,22 +9,12 @@
 namespace zarn::font {
 namespace {
 
+using test::code_lengths;
 using test::hex;
 using test::program_bytes;
 
 CMap cmap_of(std::string_view program, std::uint32_t depth = 0) {
     return parse_cmap(program_bytes(program), depth);
-}
-
-// The lengths of the codes the CMap cuts `bytes` into.
-std::vector<std::size_t> code_lengths(const CMap& cmap, std::string_view bytes) {
-    std::vector<std::size_t> lengths;
-    for (std::size_t position = 0; position < bytes.size();) {
-        std::size_t length = cmap_code_length(cmap, bytes, position);
-        lengths.push_back(length);
-        position += length;
-    }
-    return lengths;
 }
 
 TEST(CMapCodeLength, FollowsTheCodespace) {

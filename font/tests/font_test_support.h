@@ -1,9 +1,11 @@
 // Builders shared by the font tests: program bytes and small fonts.
 #pragma once
 
+#include "font/src/cmap_parser.h"
 #include "font/src/pdf_font.h"
 #include "font/src/tounicode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,6 +43,17 @@ inline PdfFont composite_font(std::string encoding_name, std::uint8_t code_lengt
     font.encoding_name = std::move(encoding_name);
     font.code_length = code_length;
     return PdfFont{std::move(font)};
+}
+
+// The lengths of the codes the CMap cuts `bytes` into.
+inline std::vector<std::size_t> code_lengths(const CMap& cmap, std::string_view bytes) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t position = 0; position < bytes.size();) {
+        std::size_t length = cmap_code_length(cmap, bytes, position);
+        lengths.push_back(length);
+        position += length;
+    }
+    return lengths;
 }
 
 }  // namespace zarn::font::test

@@ -9,6 +9,7 @@
 namespace zarn::font {
 namespace {
 
+using test::code_lengths;
 using test::hex;
 
 TEST(PredefinedCMap, KnowsTheNamesExactly) {
@@ -42,16 +43,6 @@ TEST(PredefinedCMap, KnowsTheNamesExactly) {
         SCOPED_TRACE(unknown);
         EXPECT_EQ(predefined_cmap(unknown), nullptr);
     }
-}
-
-std::vector<std::size_t> code_lengths(const CMap& cmap, std::string_view bytes) {
-    std::vector<std::size_t> lengths;
-    for (std::size_t position = 0; position < bytes.size();) {
-        std::size_t length = cmap_code_length(cmap, bytes, position);
-        lengths.push_back(length);
-        position += length;
-    }
-    return lengths;
 }
 
 // The CMaps with codes of several lengths carry their real codespace, so one-
