@@ -1,6 +1,6 @@
 #include "pdf/src/crypt/crypt_filter.h"
 
-#include "pdf/src/parse/object_parser.h"
+#include "pdf/tests/support/dictionary_text.h"
 #include "pdf/tests/support/recording_sink.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +11,9 @@
 namespace zarn::pdf {
 namespace {
 
+using testing::dictionary_from_text;
 using testing::RecordingSink;
-
-PdfDictionary parse_dictionary_text(std::string_view text) {
-    PdfObjectParser parser(text, nullptr);
-    auto object = parser.parse_object();
-    EXPECT_TRUE(object.ok());
-    auto* dict = object.ok() ? std::get_if<PdfDictionary>(&object.value().value) : nullptr;
-    return dict ? *dict : PdfDictionary{};
-}
-
-std::vector<std::string> warning_texts(const RecordingSink& sink) {
-    std::vector<std::string> out;
-    for (const auto& record : sink.records) {
-        EXPECT_EQ(record.kind, PdfWarningKind::EncryptedDocument);
-        EXPECT_EQ(record.level, core::WarningLevel::Warning);
-        EXPECT_EQ(record.offset, std::nullopt);
-        out.push_back(record.message);
-    }
-    return out;
-}
+using testing::warning_messages;
 
 TEST(CryptFilters, MethodsAndWarnings) {
     struct Case {
@@ -77,13 +60,13 @@ TEST(CryptFilters, MethodsAndWarnings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encrypt);
         RecordingSink sink;
-        EXPECT_EQ(resolve_crypt_filters(parse_dictionary_text(c.encrypt), sink), c.methods);
-        EXPECT_EQ(warning_texts(sink), c.warnings);
+        EXPECT_EQ(resolve_crypt_filters(dictionary_from_text(c.encrypt), sink), c.methods);
+        EXPECT_EQ(warning_messages(sink, PdfWarningKind::EncryptedDocument), c.warnings);
     }
 }
 
 TEST(CryptFilters, StreamDictionariesServeAsDictionaries) {
-    PdfDictionary filter = parse_dictionary_text("<< /CFM /AESV2 >>");
+    PdfDictionary filter = dictionary_from_text("<< /CFM /AESV2 >>");
     PdfDictionary filters;
     filters.insert("StdCF", PdfStream{filter, 0, 0});
     PdfDictionary encrypt;

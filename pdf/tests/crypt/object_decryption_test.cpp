@@ -13,6 +13,7 @@ namespace zarn::pdf {
 namespace {
 
 using testing::RecordingSink;
+using testing::warning_messages;
 
 struct Handler {
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
@@ -42,17 +43,6 @@ const std::string& string_bytes(const PdfObject& object) {
     static const std::string none = "<not a string>";
     const auto* string = std::get_if<PdfString>(&object.value);
     return string ? string->bytes : none;
-}
-
-std::vector<std::string> record_texts(const RecordingSink& sink) {
-    std::vector<std::string> out;
-    for (const auto& record : sink.records) {
-        EXPECT_EQ(record.kind, PdfWarningKind::EncryptedDocument);
-        EXPECT_EQ(record.level, core::WarningLevel::Warning);
-        EXPECT_EQ(record.offset, std::nullopt);
-        out.push_back(record.message);
-    }
-    return out;
 }
 
 TEST(ObjectKey, LengthFollowsTheRecordKeyLength) {
@@ -199,7 +189,7 @@ TEST(DecryptObjectStrings, FailedAesKeepsTheStoredBytes) {
         SCOPED_TRACE(c.name);
         auto h = make_handler(c.method, c.method, c.file_key, 128);
         EXPECT_EQ(string_bytes(decrypt_object_strings(h.handler, text(c.stored), 3, 0)), c.stored);
-        EXPECT_EQ(record_texts(*h.sink), std::vector<std::string>{c.warning});
+        EXPECT_EQ(warning_messages(*h.sink, PdfWarningKind::EncryptedDocument), std::vector<std::string>{c.warning});
     }
 }
 
@@ -254,7 +244,7 @@ TEST(DecryptStreamData, MethodsAndFailures) {
         std::string out = decrypt_stream_data(h.handler, c.raw, 12, 3);
         EXPECT_EQ(out.size(), c.raw.size());
         EXPECT_EQ(out != c.raw, c.changed);
-        EXPECT_EQ(record_texts(*h.sink), c.warnings);
+        EXPECT_EQ(warning_messages(*h.sink, PdfWarningKind::EncryptedDocument), c.warnings);
     }
 }
 

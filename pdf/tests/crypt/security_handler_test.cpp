@@ -1,8 +1,8 @@
 #include "pdf/src/crypt/security_handler.h"
 
-#include "pdf/src/parse/object_parser.h"
 #include "pdf/tests/crypt/qpdf_encrypted.h"
 #include "pdf/tests/support/hex.h"
+#include "pdf/tests/support/dictionary_text.h"
 #include "pdf/tests/support/recording_sink.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +13,9 @@
 namespace zarn::pdf {
 namespace {
 
+using testing::dictionary_from_text;
 using testing::RecordingSink;
 using testing::to_hex;
-
-PdfDictionary parse_dictionary_text(std::string_view text) {
-    PdfObjectParser parser(text, nullptr);
-    auto object = parser.parse_object();
-    EXPECT_TRUE(object.ok());
-    auto* dict = object.ok() ? std::get_if<PdfDictionary>(&object.value().value) : nullptr;
-    return dict ? *dict : PdfDictionary{};
-}
 
 std::string hex_string(std::size_t bytes) {
     return "<" + std::string(2 * bytes, '7') + ">";
@@ -128,7 +121,7 @@ TEST(SetupSecurityHandler, RejectsWhatItCannotOpen) {
         SCOPED_TRACE(c.encrypt);
         auto sink = std::make_shared<RecordingSink>();
         auto handler =
-            setup_security_handler(parse_dictionary_text(c.encrypt), "id", std::string("pw"), std::nullopt, sink);
+            setup_security_handler(dictionary_from_text(c.encrypt), "id", std::string("pw"), std::nullopt, sink);
         ASSERT_FALSE(handler.ok());
         EXPECT_EQ(handler.error(), c.error);
         EXPECT_TRUE(handler.error().context().empty());
@@ -137,7 +130,7 @@ TEST(SetupSecurityHandler, RejectsWhatItCannotOpen) {
 }
 
 TEST(SetupSecurityHandler, ErrorTexts) {
-    auto handler = setup_security_handler(parse_dictionary_text("<< /Filter /Standard /V 3 /R 3 >>"), "id",
+    auto handler = setup_security_handler(dictionary_from_text("<< /Filter /Standard /V 3 /R 3 >>"), "id",
                                           std::nullopt, std::nullopt, nullptr);
     ASSERT_FALSE(handler.ok());
     EXPECT_EQ(handler.error().text(), "encryption error: unsupported encryption version V=3, R=3");
@@ -186,7 +179,7 @@ TEST_F(SetupWithQpdf, ToleratedEntries) {
          {"encrypted PDF: V=1, R=2, key_length=40", opened}},
         {"/P as its unsigned reading", "RC4 128-bit, R3", "P", PdfInteger{4294967292}, 128, {rc4_128, opened}},
         {"unknown /CFM", "AES-128, R4", "CF",
-         PdfObject(parse_dictionary_text("<< /StdCF << /CFM /AESV1 >> >>")), 128,
+         PdfObject(dictionary_from_text("<< /StdCF << /CFM /AESV1 >> >>")), 128,
          {"unknown /CFM value 'AESV1', defaulting to RC4", "unknown /CFM value 'AESV1', defaulting to RC4",
           "encrypted PDF: V=4, R=4, key_length=128", opened}},
     };

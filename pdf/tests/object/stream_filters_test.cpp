@@ -1,6 +1,6 @@
 #include "pdf/src/object/stream_filters.h"
 
-#include "pdf/src/parse/object_parser.h"
+#include "pdf/tests/support/dictionary_text.h"
 #include "pdf/tests/support/mini_pdf.h"
 #include "pdf/tests/support/recording_sink.h"
 
@@ -15,17 +15,10 @@ namespace {
 
 using namespace std::literals;
 using testing::as_bytes;
+using testing::dictionary_from_text;
 using testing::expected_records;
 using testing::RecordingSink;
 using Kind = PdfWarningKind;
-
-PdfDictionary dict_of(std::string_view text) {
-    PdfObjectParser parser(text, nullptr);
-    auto object = parser.parse_object();
-    EXPECT_TRUE(object.ok());
-    auto* dict = std::get_if<PdfDictionary>(&object.value().value);
-    return dict ? *dict : PdfDictionary{};
-}
 
 TEST(FilterSteps, NamesAndParameters) {
     struct Case {
@@ -51,7 +44,7 @@ TEST(FilterSteps, NamesAndParameters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dict);
-        auto steps = filter_steps(dict_of(c.dict));
+        auto steps = filter_steps(dictionary_from_text(c.dict));
         ASSERT_EQ(steps.size(), c.names.size());
         for (std::size_t i = 0; i < steps.size(); ++i) {
             EXPECT_EQ(steps[i].name, c.names[i]);
@@ -62,7 +55,7 @@ TEST(FilterSteps, NamesAndParameters) {
 }
 
 TEST(FilterSteps, EveryParameterKeyAndGlobals) {
-    auto params = read_decode_parms(dict_of("<< /Predictor 15 /Colors 3 /BitsPerComponent 4 /Columns 7 "
+    auto params = read_decode_parms(dictionary_from_text("<< /Predictor 15 /Colors 3 /BitsPerComponent 4 /Columns 7 "
                                             "/EarlyChange 0 /K -1 /Rows 9 /BlackIs1 true >>"));
     EXPECT_EQ(params.predictor, 15);
     EXPECT_EQ(params.colors, 3);
@@ -72,9 +65,9 @@ TEST(FilterSteps, EveryParameterKeyAndGlobals) {
     EXPECT_EQ(params.ccitt_k, -1);
     EXPECT_EQ(params.rows, 9);
     EXPECT_TRUE(params.black_is_1);
-    EXPECT_FALSE(read_decode_parms(dict_of("<< /BlackIs1 1 >>")).black_is_1);
+    EXPECT_FALSE(read_decode_parms(dictionary_from_text("<< /BlackIs1 1 >>")).black_is_1);
 
-    auto steps = filter_steps(dict_of("<< /Filter [/Fl /JBIG2Decode] >>"), std::vector<std::uint8_t>{1, 2});
+    auto steps = filter_steps(dictionary_from_text("<< /Filter [/Fl /JBIG2Decode] >>"), std::vector<std::uint8_t>{1, 2});
     ASSERT_EQ(steps.size(), 2u);
     for (const auto& step : steps)
         EXPECT_EQ(step.params.jbig2_globals, (std::vector<std::uint8_t>{1, 2}));
@@ -82,17 +75,17 @@ TEST(FilterSteps, EveryParameterKeyAndGlobals) {
 
 TEST(DecodeStreamFilters, DecodesWarnsAndFails) {
     auto sink = std::make_shared<RecordingSink>();
-    auto hex = decode_stream_filters(as_bytes("48 69>"), dict_of("<< /Filter /AHx >>"), StreamLimits{}, sink, 77);
+    auto hex = decode_stream_filters(as_bytes("48 69>"), dictionary_from_text("<< /Filter /AHx >>"), StreamLimits{}, sink, 77);
     ASSERT_TRUE(hex.ok());
     EXPECT_EQ(std::string(hex.value().begin(), hex.value().end()), "Hi");
 
-    auto image = decode_stream_filters(as_bytes("jpeg"), dict_of("<< /Filter /DCT >>"), StreamLimits{}, sink, 77);
+    auto image = decode_stream_filters(as_bytes("jpeg"), dictionary_from_text("<< /Filter /DCT >>"), StreamLimits{}, sink, 77);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(sink->records, expected_records({{77, Kind::UnsupportedFilter,
                                                 "image filter DCT not decoded, passing through raw data"}}));
 
     auto unknown =
-        decode_stream_filters(as_bytes("x"), dict_of("<< /Filter /flatedecode >>"), StreamLimits{}, sink, 77);
+        decode_stream_filters(as_bytes("x"), dictionary_from_text("<< /Filter /flatedecode >>"), StreamLimits{}, sink, 77);
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error().text(),
               "invalid structure: unsupported stream filter: flatedecode\n  while applying filter /flatedecode");

@@ -3,8 +3,11 @@
 
 #include "pdf/src/object/diagnostics.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,6 +34,19 @@ inline std::vector<PdfWarning> expected_records(const std::vector<ExpectedWarnin
     for (const auto& e : expected)
         records.push_back(pdf_warning_at(e.offset, e.kind, e.message));
     return records;
+}
+
+// The messages of the records, each expected to be a warning of `kind` with
+// no offset (the form of records that concern the whole document).
+inline std::vector<std::string> warning_messages(const RecordingSink& sink, PdfWarningKind kind) {
+    std::vector<std::string> out;
+    for (const auto& record : sink.records) {
+        EXPECT_EQ(record.kind, kind);
+        EXPECT_EQ(record.level, core::WarningLevel::Warning);
+        EXPECT_EQ(record.offset, std::nullopt);
+        out.push_back(record.message);
+    }
+    return out;
 }
 
 inline std::string describe(const std::vector<PdfWarning>& records) {
