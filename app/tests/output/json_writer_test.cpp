@@ -3,6 +3,7 @@
 #include "app/src/output/json_number.h"
 #include "app/src/output/json_value.h"
 #include "app/tests/output/failing_sink.h"
+#include "app/tests/output/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 namespace zarn::app {
 namespace {
+
+using testing::json_text;
 
 TEST(JsonNumber, DoublesUseShortestDigitsWithPlainOrScientificLayout) {
     struct Case {
@@ -91,16 +94,6 @@ TEST(JsonString, EscapesOnlyQuotesReverseSolidusAndControls) {
     }
 }
 
-std::string write(JsonStyle style, void (*body)(JsonWriter&)) {
-    std::string out;
-    StringSink sink(out);
-    OutputWriter writer(sink);
-    JsonWriter json(writer, style);
-    body(json);
-    EXPECT_TRUE(writer.finish().ok());
-    return out;
-}
-
 void sample(JsonWriter& json) {
     json.begin_object();
     json.key("a");
@@ -123,8 +116,8 @@ void sample(JsonWriter& json) {
 }
 
 TEST(JsonWriter, CompactAndPrettyLayouts) {
-    EXPECT_EQ(write(JsonStyle::Compact, sample), R"({"a":1,"list":[{"style":{}},false],"empty":[],"n":null})");
-    EXPECT_EQ(write(JsonStyle::Pretty, sample),
+    EXPECT_EQ(json_text(sample), R"({"a":1,"list":[{"style":{}},false],"empty":[],"n":null})");
+    EXPECT_EQ(json_text(sample, JsonStyle::Pretty),
               "{\n"
               "  \"a\": 1,\n"
               "  \"list\": [\n"
@@ -146,12 +139,7 @@ TEST(JsonValue, ObjectsKeepKeysSortedByBytesAndReplaceDuplicates) {
     object.set("id", std::uint64_t(4));
     object.set("Z", JsonNull{});
     object.set("page", std::nan(""));
-    std::string text;
-    StringSink sink(text);
-    OutputWriter writer(sink);
-    JsonWriter json(writer, JsonStyle::Compact);
-    write_json_value(json, JsonValue(object));
-    ASSERT_TRUE(writer.finish().ok());
+    const std::string text = json_text([&](JsonWriter& json) { write_json_value(json, JsonValue(object)); });
     EXPECT_EQ(text, R"({"Z":null,"content":[],"id":4,"page":null,"zarn":"block"})");
 }
 
