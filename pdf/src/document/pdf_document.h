@@ -25,7 +25,7 @@ struct PdfDocument {
     core::DocumentMetadata metadata;  // built once, at open
     // The catalog, cached by the first ensure_catalog that finds it.
     std::optional<PdfDictionary> catalog;
-    std::shared_ptr<PdfDiagnosticsSink> diagnostics;  // never null
+    std::shared_ptr<PdfDiagnosticsSink> diagnostics = null_pdf_diagnostics();  // never null
     std::shared_ptr<EmptyFormXObjects> empty_form_xobjects = std::make_shared<EmptyFormXObjects>();
     std::shared_ptr<FontNameCache> font_name_cache = std::make_shared<FontNameCache>();
     std::shared_ptr<FontAssetRegistry> font_asset_registry = std::make_shared<FontAssetRegistry>();

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "pdf/src/document/open_document.h"
+#include "pdf/src/document/page.h"
+#include "pdf/src/font/loader/font_loader.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/filters/buffer_pool.h"
 #include "pdf/src/object/filters/filter_chain.h"
@@ -198,21 +200,9 @@ inline Violation run_document_structure(Bytes input) {
     return std::nullopt;
 }
 
-// Opens the file with the empty password, then resolves every object the
-// cross-reference data lists (in-use and compressed, up to
-// max_fuzz_objects) and decodes every stream among them.
-inline Violation run_document_opener(Bytes input) {
-    DrainFlatePoolOnExit drain;
-    auto sink = std::make_shared<CountingSink>();
-    PdfOpenOptions options;
-    options.password = std::string();
-    options.diagnostics = sink;
-    auto document = open_pdf_document(std::vector<std::uint8_t>(input.begin(), input.end()), std::move(options));
-    if (!document.ok()) {
-        (void)convert_pdf_error(std::move(document).error()).text();
-        return std::nullopt;
-    }
-    PdfResolver& resolver = *document.value().resolver;
+// Resolves every object the cross-reference data lists (in-use and
+// compressed, up to max_fuzz_objects) and decodes every stream among them.
+inline void resolve_every_object(PdfResolver& resolver) {
     std::vector<ObjRef> refs;
     for (const auto& [number, entry] : resolver.xref) {
         if (const auto* in_use = std::get_if<xref::InUse>(&entry.value))
@@ -238,8 +228,79 @@ inline Violation run_document_opener(Bytes input) {
                 (void)data.error().text();
         }
     }
-    pdf_clear_caches(document.value());
+}
+
+// Pages and fonts the document entry looks at, so a hostile page tree or
+// font costs bounded time per input.
+inline constexpr std::size_t max_fuzz_pages = 256;
+inline constexpr std::size_t max_fuzz_fonts = 256;
+
+// The box, rotation and resources of each page, and every font its /Font
+// resources name, loaded once each. Page handles of listed pages must open.
+inline Violation walk_pages_and_fonts(PdfDocument& document) {
+    std::vector<ObjRef> fonts;
+    const std::uint64_t pages = std::min<std::uint64_t>(pdf_page_count(document), max_fuzz_pages);
+    for (std::uint64_t index = 0; index < pages; ++index) {
+        auto page = pdf_page_handle(document, index);
+        if (!page.ok()) {
+            (void)page.error().text();
+            continue;
+        }
+        PageRect box = page_box(page.value());
+        // Comparisons with NaN are false: a corner may be NaN, never out of order.
+        if (box.x0 > box.x1 || box.y0 > box.y1)
+            return "page box corners out of order";
+        std::uint32_t rotation = page_rotation(page.value());
+        if (rotation % 90 != 0 || rotation >= 360)
+            return "rotation other than 0, 90, 180 or 270";
+        auto resources = inherited_resources(*document.resolver, page.value());
+        if (!resources.ok()) {
+            (void)resources.error().text();
+            continue;
+        }
+        const PdfObject* font_entry = resources.value().find("Font");
+        const PdfDictionary* font_dict = font_entry ? std::get_if<PdfDictionary>(&font_entry->value) : nullptr;
+        if (!font_dict)
+            continue;
+        for (const auto& entry : font_dict->entries) {
+            const auto* ref = std::get_if<ObjRef>(&entry.value.value);
+            if (ref && fonts.size() < max_fuzz_fonts && std::find(fonts.begin(), fonts.end(), *ref) == fonts.end())
+                fonts.push_back(*ref);
+        }
+    }
+    for (ObjRef ref : fonts) {
+        auto font = load_pdf_font(*document.resolver, ref);
+        if (!font.ok())
+            (void)font.error().text();
+    }
     return std::nullopt;
+}
+
+// Opens the file with the empty password, then resolves every object, walks
+// the pages and loads their fonts. A file the document layer refuses (no
+// catalog, no page tree) still has its objects resolved through a resolver
+// of its own.
+inline Violation run_document_opener(Bytes input) {
+    DrainFlatePoolOnExit drain;
+    auto sink = std::make_shared<CountingSink>();
+    PdfOpenOptions options;
+    options.password = std::string();
+    options.diagnostics = sink;
+    auto document = open_pdf_document(std::vector<std::uint8_t>(input.begin(), input.end()), std::move(options));
+    if (!document.ok()) {
+        (void)convert_pdf_error(std::move(document).error()).text();
+        auto structure = parse_document_structure(input, sink);
+        if (!structure.ok())
+            return std::nullopt;
+        PdfResolver resolver =
+            new_resolver(std::vector<std::uint8_t>(input.begin(), input.end()), std::move(structure).value(), sink);
+        resolve_every_object(resolver);
+        return std::nullopt;
+    }
+    resolve_every_object(*document.value().resolver);
+    Violation violation = walk_pages_and_fonts(document.value());
+    pdf_clear_caches(document.value());
+    return violation;
 }
 
 // The filter entry reads a chain description from the front of its input:
