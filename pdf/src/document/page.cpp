@@ -83,8 +83,8 @@ double min_number(double a, double b) { return std::isnan(a) ? b : std::isnan(b)
 double max_number(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
 
 void warn_page(PdfPage& page, std::string message) {
-    page.diagnostics->warning(
-        PdfWarning{std::nullopt, page.index, std::move(message), PdfWarningKind::InvalidState, core::WarningLevel::Warning});
+    page.diagnostics->warning(PdfWarning{std::nullopt, page.index, std::move(message), PdfWarningKind::InvalidState,
+                                         core::WarningLevel::Warning});
 }
 
 }  // namespace

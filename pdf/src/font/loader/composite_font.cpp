@@ -34,7 +34,8 @@ std::optional<font::CMap> embedded_cmap(PdfResolver& resolver, const PdfDictiona
         return std::nullopt;
     }
     font::CMap cmap = font::parse_cmap(data.value(), 0);
-    font_info(resolver, core::format("parsed embedded CMap stream ({} codespace ranges)", cmap.codespace_ranges.size()));
+    font_info(resolver,
+              core::format("parsed embedded CMap stream ({} codespace ranges)", cmap.codespace_ranges.size()));
     return cmap;
 }
 
