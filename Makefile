@@ -1,6 +1,8 @@
 # Two entry points on a fresh Debian machine:
 #   make demo   set up, build a release binary, run it on the bundled sample
 #   make test   set up, build with AddressSanitizer and UBSan, run every test
+#               (line tables only: sanitizer reports keep file and line, and
+#               the build stays within CI's time)
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
@@ -20,7 +22,7 @@ demo: release
 	$(RELEASE_DIR)/app/zarn --out json --pretty examples/sample.md
 
 test: setup
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZARN_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 

@@ -19,6 +19,9 @@ function(zarn_component name)
         if(tests)
             add_executable(zarn_${name}_tests ${tests})
             target_link_libraries(zarn_${name}_tests PRIVATE zarn_${name} GTest::gtest GTest::gtest_main)
+            # GoogleTest's header dominates the compile time of a test file;
+            # compile it once per test program.
+            target_precompile_headers(zarn_${name}_tests PRIVATE <gtest/gtest.h> <string> <vector>)
             target_compile_definitions(zarn_${name}_tests PRIVATE
                 ZARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
             gtest_discover_tests(zarn_${name}_tests DISCOVERY_MODE PRE_TEST
