@@ -22,26 +22,11 @@ std::optional<std::string> info_text(const PdfDictionary& info, std::string_view
     return text;
 }
 
-std::optional<PdfDictionary> info_dictionary(PdfResolver& resolver) {
-    const PdfObject* info = resolver.trailer.find("Info");
-    if (!info)
-        return std::nullopt;
-    if (const auto* dict = std::get_if<PdfDictionary>(&info->value))
-        return *dict;
-    const auto* ref = std::get_if<ObjRef>(&info->value);
-    if (!ref)
-        return std::nullopt;
-    auto resolved = resolve_dict(resolver, *ref);
-    if (!resolved.ok())
-        return std::nullopt;
-    return std::move(resolved).value();
-}
-
 }  // namespace
 
 core::DocumentMetadata read_document_info(PdfResolver& resolver, std::uint64_t page_count) {
     core::DocumentMetadata metadata = core::metadata_with_page_count(page_count);
-    std::optional<PdfDictionary> info = info_dictionary(resolver);
+    std::optional<PdfDictionary> info = dict_get_dict_or_none(resolver, resolver.trailer, "Info");
     if (!info)
         return metadata;
     metadata.title = info_text(*info, "Title");

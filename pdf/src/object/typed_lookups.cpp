@@ -67,6 +67,14 @@ core::Result<std::optional<PdfDictionary>, PdfError> dict_get_dict(PdfResolver& 
                                                           object_type_name(*value)));
 }
 
+std::optional<PdfDictionary> dict_get_dict_or_none(PdfResolver& resolver, const PdfDictionary& dict,
+                                                   std::string_view key) {
+    auto found = dict_get_dict(resolver, dict, key);
+    if (!found.ok())
+        return std::nullopt;
+    return std::move(found).value();
+}
+
 core::Result<std::optional<std::vector<PdfObject>>, PdfError> dict_get_array(PdfResolver& resolver,
                                                                              const PdfDictionary& dict,
                                                                              std::string_view key) {

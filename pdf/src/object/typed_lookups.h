@@ -38,6 +38,11 @@ core::Result<std::optional<PdfObject>, PdfError> dict_get_resolved(PdfResolver& 
 core::Result<std::optional<PdfDictionary>, PdfError> dict_get_dict(PdfResolver& resolver, const PdfDictionary& dict,
                                                                    std::string_view key);
 
+// dict_get_dict for optional entries whose damage the caller passes over:
+// absent, unresolvable or not a dictionary all give none.
+std::optional<PdfDictionary> dict_get_dict_or_none(PdfResolver& resolver, const PdfDictionary& dict,
+                                                   std::string_view key);
+
 // dict_get_resolved expecting an array, whose elements it returns; any other
 // value fails with "expected array for key /{}, got {}".
 core::Result<std::optional<std::vector<PdfObject>>, PdfError> dict_get_array(PdfResolver& resolver,

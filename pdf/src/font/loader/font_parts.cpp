@@ -21,21 +21,6 @@ std::optional<std::uint32_t> non_negative_u32(const PdfDictionary& dict, std::st
     return std::uint32_t(integer->value);
 }
 
-std::optional<PdfDictionary> font_descriptor(PdfResolver& resolver, const PdfDictionary& font) {
-    const PdfObject* value = font.find("FontDescriptor");
-    if (!value)
-        return std::nullopt;
-    if (const auto* dict = std::get_if<PdfDictionary>(&value->value))
-        return *dict;
-    const auto* ref = std::get_if<ObjRef>(&value->value);
-    if (!ref)
-        return std::nullopt;
-    auto resolved = resolve_dict(resolver, *ref);
-    if (!resolved.ok())
-        return std::nullopt;
-    return std::move(resolved).value();
-}
-
 }  // namespace
 
 std::optional<std::string> read_base_font(PdfResolver& resolver, const PdfDictionary& font) {
@@ -102,7 +87,7 @@ std::optional<font::SimpleWidths> read_simple_widths(PdfResolver& resolver, cons
 }
 
 std::optional<EmbeddedProgram> load_embedded_program(PdfResolver& resolver, const PdfDictionary& font) {
-    std::optional<PdfDictionary> descriptor = font_descriptor(resolver, font);
+    std::optional<PdfDictionary> descriptor = dict_get_dict_or_none(resolver, font, "FontDescriptor");
     if (!descriptor)
         return std::nullopt;
     static constexpr std::array<std::pair<std::string_view, font::ProgramKind>, 3> keys{{
