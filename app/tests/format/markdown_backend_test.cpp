@@ -2,8 +2,13 @@
 
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
+#include "app/src/output/chunk_writer.h"
 #include "app/src/output/json_document.h"
+#include "app/src/output/jsonl_writer.h"
+#include "app/src/output/markdown_writer.h"
 #include "app/src/output/sink.h"
+#include "app/src/output/text_writer.h"
+#include "app/src/output/tsv_writer.h"
 #include "app/tests/output/golden.h"
 #include "core/src/input_file.h"
 
@@ -165,6 +170,43 @@ TEST(MarkdownBackend, SampleFileByPath) {
     ASSERT_TRUE(document.ok()) << document.error().text();
     EXPECT_TRUE(document.value().warnings.empty());
     testing::expect_golden("markdown_reader_sample.json", pretty_json(document.value()));
+}
+
+// Every writer over the document that uses every construct: what a caller of
+// the library gets for each output form.
+TEST(MarkdownBackend, EveryConstructThroughEachWriter) {
+    const core::Document document = extract_bytes(every_construct, markdown_options());
+    using Write = std::function<core::Result<void>(ByteSink&)>;
+    struct Form {
+        const char* golden;
+        Write write;
+    };
+    const std::vector<Form> forms = {
+        {"markdown_reader_every_construct.txt", [&](ByteSink& sink) { return write_document_text(document, sink); }},
+        {"markdown_reader_every_construct.jsonl",
+         [&](ByteSink& sink) {
+             return write_jsonl(document, "Markdown", sink, nullptr, document.warnings.size());
+         }},
+        {"markdown_reader_every_construct.tsv",
+         [&](ByteSink& sink) { return write_tables_tsv(document, sink, nullptr); }},
+        {"markdown_reader_every_construct.md",
+         [&](ByteSink& sink) {
+             std::string markdown = write_markdown(document, Citations::On);
+             return sink.write_all(markdown);
+         }},
+        {"markdown_reader_every_construct_heading_chunks.jsonl",
+         [&](ByteSink& sink) { return write_chunks(document, ChunkBy::Heading, 2000, sink); }},
+        {"markdown_reader_every_construct_size_chunks.jsonl",
+         [&](ByteSink& sink) { return write_chunks(document, ChunkBy::Size, 200, sink); }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.golden);
+        std::string out;
+        StringSink sink(out);
+        ASSERT_TRUE(form.write(sink).ok());
+        EXPECT_FALSE(out.empty());
+        testing::expect_golden(form.golden, out);
+    }
 }
 
 TEST(MarkdownBackend, ByteOrderMarkChangesNothing) {
