@@ -120,6 +120,7 @@ core::Result<PdfPage, PdfError> pdf_page_handle(PdfDocument& document, std::uint
     page.font_name_cache = document.font_name_cache;
     page.font_asset_registry = document.font_asset_registry;
     page.font_resource_registry = document.font_resource_registry;
+    page.loaded_font_cache = document.loaded_font_cache;
     page.index = index;
     page.page_ref = ref;
     return page;

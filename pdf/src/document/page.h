@@ -29,7 +29,7 @@ struct PageRect {
 
 // A page of a document. It borrows the document's resolver, sink and catalog
 // cache (it must not outlive the document and is used on its thread) and
-// holds references of its own to the four shared maps.
+// holds references of its own to the shared maps.
 struct PdfPage {
     PdfDictionary dict;  // the page dictionary, resolved when the handle was made
     PdfResolver* resolver = nullptr;
@@ -39,6 +39,7 @@ struct PdfPage {
     std::shared_ptr<FontNameCache> font_name_cache;
     std::shared_ptr<FontAssetRegistry> font_asset_registry;
     std::shared_ptr<FontResourceRegistry> font_resource_registry;
+    std::shared_ptr<LoadedFontCache> loaded_font_cache;
     std::uint64_t index = 0;
     ObjRef page_ref;
 };

@@ -1,7 +1,7 @@
 // PdfDocument: an opened PDF file. It owns the resolver (which owns the file's
 // bytes and reads every object and stream from them), the flattened page
-// list, the metadata read at open, and the four maps that page runs share.
-// Used by one thread at a time, like the resolver; only the four maps are
+// list, the metadata read at open, and the maps that page runs share.
+// Used by one thread at a time, like the resolver; only the shared maps are
 // locked, because page handles and runs hold references of their own.
 #pragma once
 
@@ -30,6 +30,7 @@ struct PdfDocument {
     std::shared_ptr<FontNameCache> font_name_cache = std::make_shared<FontNameCache>();
     std::shared_ptr<FontAssetRegistry> font_asset_registry = std::make_shared<FontAssetRegistry>();
     std::shared_ptr<FontResourceRegistry> font_resource_registry = std::make_shared<FontResourceRegistry>();
+    std::shared_ptr<LoadedFontCache> loaded_font_cache = std::make_shared<LoadedFontCache>();
     bool is_encrypted = false;  // a security handler was installed at open
 };
 
@@ -44,7 +45,7 @@ void ensure_catalog(PdfDocument& document);
 core::DocumentMetadata pdf_document_metadata(const PdfDocument& document);
 
 // Empties the resolver's object and decoded-stream caches (a closed document
-// has none), then each of the four shared maps in turn. The catalog, the page
+// has none), then each of the shared maps in turn. The catalog, the page
 // list and the metadata stay.
 void pdf_clear_caches(PdfDocument& document);
 

@@ -1,12 +1,13 @@
-// The four maps a PDF document shares with its page handles and content
-// runs: Form XObjects known to draw nothing, the interned font-name strings,
-// and the two font registries that page runs fill. Each sits behind its own
+// The maps a PDF document shares with its page handles and content runs:
+// Form XObjects known to draw nothing, the interned font-name strings, the
+// two font registries that page runs fill, and the fonts runs loaded. Each sits behind its own
 // mutex because every page handle and run holds a reference to it; nothing
 // ever locks two of them at once.
 #pragma once
 
 #include "font/src/font_widths.h"
 #include "font/src/pdf_font.h"
+#include "pdf/src/font/loader/font_loader.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/object/object_cache.h"
 
@@ -77,5 +78,9 @@ using EmptyFormXObjects = Guarded<std::unordered_set<ObjRef, ObjRefHash>>;
 using FontNameCache = Guarded<std::unordered_map<ObjRef, FontNameStrings, ObjRefHash>>;
 using FontAssetRegistry = Guarded<std::unordered_map<std::string, PdfFontAsset>>;
 using FontResourceRegistry = Guarded<std::unordered_map<std::string, Type3FontResources>>;
+// Fonts loaded by the document's runs, so that each font dictionary is
+// parsed, and reports what it loaded, once per document rather than once
+// per page. Loaded fonts never change and are shared with the runs.
+using LoadedFontCache = Guarded<std::unordered_map<ObjRef, std::shared_ptr<const LoadedFont>, ObjRefHash>>;
 
 }  // namespace zarn::pdf

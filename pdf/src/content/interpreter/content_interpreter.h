@@ -1,0 +1,137 @@
+// ContentInterpreter: the run context of one content run (a page's content,
+// or an annotation appearance) and of the Form XObjects and Type 3 glyph
+// procedures run inside it. interpret_content executes content bytes against
+// it and leaves every result in its output lists; faults in the content
+// become warnings on the run's sink, never errors.
+//
+// A run context belongs to one thread for the whole run. It borrows the
+// document's resolver, which must outlive it.
+#pragma once
+
+#include "pdf/src/content/interpreter/graphics_state.h"
+#include "pdf/src/content/interpreter/matrix.h"
+#include "pdf/src/content/interpreter/operand.h"
+#include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/content/resource_tables.h"
+#include "pdf/src/document/shared_maps.h"
+#include "pdf/src/object/diagnostics.h"
+#include "pdf/src/object/object.h"
+#include "pdf/src/object/resolver.h"
+
+#include "core/src/values.h"
+#include "font/src/glyph_text_cache.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace zarn::pdf {
+
+// One open marked-content sequence's replacement text.
+struct ActualTextEntry {
+    std::optional<std::string> text;
+    bool used = false;  // a span has taken the text
+};
+
+// Marked-content sequences recorded per run; deeper ones are only counted.
+inline constexpr std::size_t max_marked_content_depth = 256;
+
+// The font and name strings of the previous span, which spare the lock on
+// the document's font-name cache while one font keeps showing text.
+struct LastFontStrings {
+    ObjRef font;
+    FontNameStrings strings;
+};
+
+// Glyph procedures of Type 3 fonts, probed for their text.
+inline constexpr std::uint32_t max_type3_depth = 3;  // deeper probes are refused
+inline constexpr std::uint32_t max_type3_runs = 256;
+
+struct ContentInterpreter {
+    std::optional<std::uint64_t> page_index;  // stamped on every warning of the run
+    PdfResolver* resolver = nullptr;          // never null in a run
+    std::shared_ptr<PdfDiagnosticsSink> sink = null_pdf_diagnostics();  // never null
+
+    // Graphics state, its save stack and the operands since the last keyword.
+    GraphicsState state;
+    std::vector<GraphicsState> saved_states;
+    std::vector<Operand> operands;
+
+    // Text object.
+    Matrix text_matrix = identity_matrix;  // Tm
+    Matrix line_matrix = identity_matrix;  // Tlm
+    bool in_text_object = false;
+
+    // Outputs and the paint order they share.
+    std::vector<PdfTextSpan> spans;
+    std::uint32_t z_counter = 0;
+
+    // Collection switches, set by the creator before the run.
+    bool collect_paths = false;
+    bool collect_paint = false;
+    bool collect_images = true;
+
+    // Marked content: mcid_stack and actual_text_stack are parallel, one
+    // entry per recorded sequence, innermost last.
+    std::uint64_t marked_content_depth = 0;
+    std::vector<std::optional<std::uint32_t>> mcid_stack;
+    std::vector<ActualTextEntry> actual_text_stack;
+
+    ResourceTables resources;
+
+    // Fonts of the run, each loaded once: from the document's cache when it
+    // has the font, otherwise loaded and added to it.
+    std::unordered_map<ObjRef, std::shared_ptr<const LoadedFont>, ObjRefHash> loaded_fonts;
+    std::shared_ptr<LoadedFontCache> shared_fonts;      // the document's; may be null in tests
+    std::shared_ptr<FontNameCache> font_name_cache = std::make_shared<FontNameCache>();
+    std::optional<LastFontStrings> last_font_strings;
+
+    // Text showing.
+    font::GlyphTextCache glyph_text_cache;
+    bool span_limit_warned = false;
+    // Per-glyph scratch lists, rewritten by every measured string.
+    std::vector<double> glyph_advances;
+    std::vector<std::uint8_t> glyph_codes;
+    std::vector<std::uint16_t> glyph_ids;
+    std::vector<core::BoundingBox> glyph_boxes;
+
+    // Type 3 glyph procedures probed for their text.
+    std::map<std::pair<ObjRef, std::string>, std::optional<std::string>> type3_glyph_texts;
+    std::unordered_set<ObjRef, ObjRefHash> running_glyph_procedures;
+    std::uint32_t type3_depth = 0;
+    std::uint32_t type3_runs = 0;
+};
+
+// Executes content bytes to their end. Re-entrant: glyph procedures and Form
+// XObjects run through it while an outer call is inside an operator.
+void interpret_content(ContentInterpreter& run, std::string_view content);
+
+// Removes the top n operands into `out` (deepest first) and answers whether
+// all n were numbers. When fewer than n are on the stack nothing is removed
+// and the answer is false; when one was not a number the operands are gone
+// all the same.
+bool pop_numbers(ContentInterpreter& run, double* out, std::size_t n);
+
+// pop_numbers for a fixed count, without allocating.
+template <std::size_t N>
+std::optional<std::array<double, N>> pop_operands(ContentInterpreter& run) {
+    std::array<double, N> numbers{};
+    if (!pop_numbers(run, numbers.data(), N))
+        return std::nullopt;
+    return numbers;
+}
+
+// A warning of the run (kind InvalidState unless given), stamped with its page.
+void run_warning(ContentInterpreter& run, std::string message, PdfWarningKind kind = PdfWarningKind::InvalidState);
+void run_info(ContentInterpreter& run, std::string message, PdfWarningKind kind = PdfWarningKind::InvalidState);
+
+}  // namespace zarn::pdf

@@ -1,0 +1,48 @@
+// The graphics state that `q` saves as one copy and `Q` restores. The text
+// matrices, the path under construction, the operand stack and the
+// marked-content stacks are kept outside it, in the run context.
+#pragma once
+
+#include "pdf/src/content/interpreter/matrix.h"
+#include "pdf/src/object/object.h"
+
+#include "core/src/values.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+
+struct GraphicsState {
+    std::string font_name;  // the font resource name, as text
+    std::vector<double> dash_array;
+    std::optional<std::string> fill_pattern_name;
+    Matrix ctm = identity_matrix;
+    double line_width = 1.0;
+    double char_spacing = 0;          // Tc
+    double word_spacing = 0;          // Tw
+    double horizontal_scaling = 100;  // Tz, percent
+    double leading = 0;               // TL
+    std::uint64_t render_mode = 0;    // Tr, 0..7
+    double rise = 0;                  // Ts
+    double font_size = 0;
+    double fill_alpha = 1.0;
+    double stroke_alpha = 1.0;
+    double miter_limit = 10.0;
+    double dash_phase = 0;
+    std::optional<ObjRef> font_ref;
+    bool fill_is_pattern = false;
+    core::Color fill_rgb;
+    core::Color stroke_rgb;
+    std::uint8_t fill_components = 3;
+    std::uint8_t stroke_components = 3;
+    std::uint8_t line_cap = 0;
+    std::uint8_t line_join = 0;
+};
+
+// Saved graphics states of one run.
+inline constexpr std::size_t max_saved_states = 256;
+
+}  // namespace zarn::pdf
