@@ -17,12 +17,15 @@ poppler-utils read from them.
   (pdftex.pdf with its objects in object streams).
 
 For each NAME.pdf the script keeps NAME.pdfinfo, the output of
-`pdfinfo -box -rawdates -f 1 -l 99` (with -upw for encrypted.pdf), and
-NAME.pdffonts, the output of `pdffonts`; the tests read these recorded answers,
+`pdfinfo -box -rawdates -f 1 -l 99` (with -upw for encrypted.pdf),
+NAME.pdffonts, the output of `pdffonts`, and NAME.bbox, the words with their
+boxes from `pdftotext -bbox-layout`; the tests read these recorded answers,
 so only this script needs LibreOffice, TeX, Ghostscript, qpdf and
 poppler-utils.
 
-Usage: make_fixtures.py [OUTPUT_DIR]   (default: the directory of this script)
+Usage: make_fixtures.py [--oracles-only] [OUTPUT_DIR]
+  (default: the directory of this script; --oracles-only records the answers
+  for the PDFs already there without making them again)
 """
 
 import os
@@ -112,14 +115,30 @@ def record_oracles(output, name, password=None):
     if password:
         info += ["-upw", password]
         fonts += ["-upw", password]
-    for command, suffix in ((info, ".pdfinfo"), (fonts, ".pdffonts")):
-        text = subprocess.run(command + [path], env=ENVIRONMENT, check=True, capture_output=True).stdout
+    words = ["pdftotext", "-bbox-layout"]
+    if password:
+        words += ["-upw", password]
+    for command, suffix in ((info, ".pdfinfo"), (fonts, ".pdffonts"), (words, ".bbox")):
+        arguments = command + [path] + (["-"] if command is words else [])
+        text = subprocess.run(arguments, env=ENVIRONMENT, check=True, capture_output=True).stdout
         with open(os.path.join(output, name + suffix), "wb") as out:
             out.write(text)
 
 
+def record_all_oracles(output):
+    for name in ("libreoffice", "pdftex", "ghostscript", "rotated", "objstreams"):
+        record_oracles(output, name)
+    record_oracles(output, "encrypted", "user-secret")
+
+
 def main():
-    output = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(__file__))
+    arguments = sys.argv[1:]
+    oracles_only = "--oracles-only" in arguments
+    arguments = [a for a in arguments if a != "--oracles-only"]
+    output = os.path.abspath(arguments[0] if arguments else os.path.dirname(__file__))
+    if oracles_only:
+        record_all_oracles(output)
+        return
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "libreoffice.fodt"), "w", encoding="utf-8") as out:
             out.write(FODT)
@@ -147,9 +166,7 @@ def main():
          fixture("encrypted")])
     run(["qpdf", "--object-streams=generate", fixture("pdftex"), fixture("objstreams")])
 
-    for name in ("libreoffice", "pdftex", "ghostscript", "rotated", "objstreams"):
-        record_oracles(output, name)
-    record_oracles(output, "encrypted", "user-secret")
+    record_all_oracles(output)
 
 
 if __name__ == "__main__":
