@@ -52,6 +52,9 @@ struct LastFontStrings {
     FontNameStrings strings;
 };
 
+// Form XObjects nested inside one another; the deepest cannot draw XObjects.
+inline constexpr std::uint32_t max_form_depth = 10;
+
 // Glyph procedures of Type 3 fonts, probed for their text.
 inline constexpr std::uint32_t max_type3_depth = 3;  // deeper probes are refused
 inline constexpr std::uint32_t max_type3_runs = 256;
@@ -87,6 +90,10 @@ struct ContentInterpreter {
     std::vector<ActualTextEntry> actual_text_stack;
 
     ResourceTables resources;
+
+    // Form XObjects being run, checked by Do before it resolves an XObject.
+    std::unordered_set<ObjRef, ObjRefHash> forms_in_progress;
+    std::uint32_t form_depth = 0;
 
     // Fonts of the run, each loaded once: from the document's cache when it
     // has the font, otherwise loaded and added to it.
