@@ -7,6 +7,7 @@
 
 #include "core/src/format.h"
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -85,6 +86,8 @@ struct ObjRef {
     std::uint32_t num = 0;
     std::uint16_t gen = 0;
     bool operator==(const ObjRef&) const = default;
+    // Object number first, then generation: the order runs list fonts in.
+    auto operator<=>(const ObjRef&) const = default;
 };
 
 struct PdfObject {
