@@ -1,12 +1,189 @@
 #include "pdf/src/content/interpreter/content_interpreter.h"
 
+#include "pdf/src/content/interpreter/inline_image.h"
+#include "pdf/src/content/interpreter/marked_content.h"
+#include "pdf/src/content/interpreter/operand_reader.h"
+#include "pdf/src/content/interpreter/state_operators.h"
+#include "pdf/src/content/interpreter/text_operators.h"
+#include "pdf/src/content/interpreter/xobject_operator.h"
+#include "pdf/src/parse/lexer.h"
+
+#include <utility>
+
 namespace zarn::pdf {
 
-void interpret_content(ContentInterpreter&, std::string_view) {}
+namespace {
 
-bool pop_numbers(ContentInterpreter&, double*, std::size_t) { return false; }
+// Two keyword bytes as one switch label.
+constexpr unsigned pair(char first, char second) {
+    return unsigned(std::uint8_t(first)) << 8 | std::uint8_t(second);
+}
 
-void run_warning(ContentInterpreter&, std::string, PdfWarningKind) {}
-void run_info(ContentInterpreter&, std::string, PdfWarningKind) {}
+// The lexer ends a word at its first digit, so the glyph-width operators d0
+// and d1 arrive as "d" followed by the integer 0 or 1. A digit right after
+// "d" that ends the word is taken back into the keyword.
+std::string_view glue_glyph_width_operator(std::string_view keyword, PdfLexer& lexer) {
+    if (keyword.size() != 1 || keyword[0] != 'd')
+        return keyword;
+    std::string_view input = lexer.input();
+    std::uint64_t at = lexer.position();
+    if (at >= input.size() || (input[at] != '0' && input[at] != '1'))
+        return keyword;
+    if (at + 1 < input.size()) {
+        char next = input[at + 1];
+        bool ends_word = next == '\0' || next == '\t' || next == '\n' || next == '\f' || next == '\r' ||
+                         next == ' ' || next == '%' || next == '(' || next == ')' || next == '/' || next == '<' ||
+                         next == '>' || next == '[' || next == ']' || next == '{' || next == '}';
+        if (!ends_word)
+            return keyword;
+    }
+    lexer.set_position(at + 1);
+    return input.substr(at - 1, 2);
+}
+
+// Runs one operator keyword. Keywords outside the table (i, ri, BX, EX, MP,
+// DP, ID and EI out of place, and any unknown word) do nothing.
+void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& lexer) {
+    switch (keyword.size()) {
+    case 1:
+        switch (keyword[0]) {
+        case 'q': save_graphics_state(run); return;
+        case 'Q': restore_graphics_state(run); return;
+        case 'w': set_line_width(run); return;
+        case 'J': set_line_cap(run); return;
+        case 'j': set_line_join(run); return;
+        case 'M': set_miter_limit(run); return;
+        case 'd': set_dash(run); return;
+        case '\'': next_line_show_string(run); return;
+        case '"': next_line_show_spaced_string(run); return;
+        // Colour: g G k K.
+        case 'g': case 'G': case 'k': case 'K': return;
+        // Path construction: m l c v y h.
+        case 'm': case 'l': case 'c': case 'v': case 'y': case 'h': return;
+        // Painting: S s f F B b n; clipping: W.
+        case 'S': case 's': case 'f': case 'F': case 'B': case 'b': case 'n': case 'W': return;
+        default: return;
+        }
+    case 2:
+        switch (pair(keyword[0], keyword[1])) {
+        case pair('B', 'T'): begin_text_object(run); return;
+        case pair('E', 'T'): end_text_object(run); return;
+        case pair('T', 'c'): set_text_parameter(run, &GraphicsState::char_spacing); return;
+        case pair('T', 'w'): set_text_parameter(run, &GraphicsState::word_spacing); return;
+        case pair('T', 'z'): set_text_parameter(run, &GraphicsState::horizontal_scaling); return;
+        case pair('T', 'L'): set_text_parameter(run, &GraphicsState::leading); return;
+        case pair('T', 's'): set_text_parameter(run, &GraphicsState::rise); return;
+        case pair('T', 'r'): set_render_mode(run); return;
+        case pair('T', 'f'): select_font(run); return;
+        case pair('T', 'd'): move_text_position(run); return;
+        case pair('T', 'D'): move_text_position_set_leading(run); return;
+        case pair('T', 'm'): set_text_matrix(run); return;
+        case pair('T', '*'): move_to_next_line(run); return;
+        case pair('T', 'j'): show_string(run); return;
+        case pair('T', 'J'): show_positioned_strings(run); return;
+        case pair('c', 'm'): concat_matrix(run); return;
+        case pair('g', 's'): set_graphics_state_parameters(run); return;
+        case pair('d', '0'): set_glyph_width(run); return;
+        case pair('d', '1'): set_glyph_width_and_box(run); return;
+        case pair('D', 'o'): paint_xobject(run); return;
+        case pair('B', 'I'): read_inline_image(run, lexer); return;
+        // Colour: RG rg CS cs SC sc.
+        case pair('R', 'G'): case pair('r', 'g'): case pair('C', 'S'): case pair('c', 's'):
+        case pair('S', 'C'): case pair('s', 'c'): return;
+        // Shading: sh.
+        case pair('s', 'h'): return;
+        // Path construction: re; painting: f* B* b*; clipping: W*.
+        case pair('r', 'e'): case pair('f', '*'): case pair('B', '*'): case pair('b', '*'):
+        case pair('W', '*'): return;
+        default: return;
+        }
+    case 3:
+        if (keyword == "BDC")
+            begin_marked_content_with_properties(run);
+        else if (keyword == "BMC")
+            begin_marked_content(run);
+        else if (keyword == "EMC")
+            end_marked_content(run);
+        // Colour: SCN scn.
+        return;
+    default:
+        return;
+    }
+}
+
+}  // namespace
+
+void interpret_content(ContentInterpreter& run, std::string_view content) {
+    // Lexer complaints never reach the run: a malformed token is skipped.
+    PdfLexer lexer(content, nullptr);
+    for (;;) {
+        Token token = lexer.next_token();
+        switch (token.value.index()) {
+        case token_index<token::Integer>:
+            push_number(run, double(std::get_if<token::Integer>(&token.value)->value));
+            break;
+        case token_index<token::Real>:
+            push_number(run, std::get_if<token::Real>(&token.value)->value);
+            break;
+        case token_index<token::True>:
+            push_number(run, 1.0);
+            break;
+        case token_index<token::False>:
+            push_number(run, 0.0);
+            break;
+        case token_index<token::Name>:
+            push_name(run, std::get_if<token::Name>(&token.value)->bytes);
+            break;
+        case token_index<token::LiteralString>:
+            push_literal_string(run, std::get_if<token::LiteralString>(&token.value)->bytes);
+            break;
+        case token_index<token::HexString>:
+            push_hex_string(run, std::get_if<token::HexString>(&token.value)->bytes);
+            break;
+        case token_index<token::ArrayStart>:
+            read_array_operand(run, lexer);
+            break;
+        case token_index<token::DictStart>:
+            read_dictionary_operand(run, lexer);
+            break;
+        case token_index<token::Keyword>: {
+            std::string_view keyword = glue_glyph_width_operator(std::get_if<token::Keyword>(&token.value)->bytes, lexer);
+            run_operator(run, keyword, lexer);
+            // An operator sees only the operands given since the previous
+            // keyword, whatever it did with them.
+            run.operands.clear();
+            break;
+        }
+        case token_index<token::Eof>:
+            return;
+        default:
+            break;  // null, "]", ">>", obj, R, ... and lexer errors
+        }
+    }
+}
+
+bool pop_numbers(ContentInterpreter& run, double* out, std::size_t n) {
+    auto& operands = run.operands;
+    if (operands.size() < n)
+        return false;
+    std::size_t first = operands.size() - n;
+    bool all_numbers = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const double* value = std::get_if<double>(&operands[first + i].value))
+            out[i] = *value;
+        else
+            all_numbers = false;
+    }
+    operands.resize(first);
+    return all_numbers;
+}
+
+void run_warning(ContentInterpreter& run, std::string message, PdfWarningKind kind) {
+    run.sink->warning(PdfWarning{std::nullopt, run.page_index, std::move(message), kind, core::WarningLevel::Warning});
+}
+
+void run_info(ContentInterpreter& run, std::string message, PdfWarningKind kind) {
+    run.sink->info(PdfWarning{std::nullopt, run.page_index, std::move(message), kind, core::WarningLevel::Info});
+}
 
 }  // namespace zarn::pdf
