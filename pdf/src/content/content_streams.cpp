@@ -1,0 +1,104 @@
+#include "pdf/src/content/content_streams.h"
+
+#include "pdf/src/object/diagnostics.h"
+#include "pdf/src/object/stream_data.h"
+#include "pdf/src/object/typed_lookups.h"
+
+#include "core/src/format.h"
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zarn::pdf {
+
+namespace {
+
+void page_warning(PdfResolver& resolver, std::optional<std::uint64_t> page_index, PdfWarningKind kind,
+                  std::string message) {
+    resolver.diagnostics->warning(
+        PdfWarning{std::nullopt, page_index, std::move(message), kind, core::WarningLevel::Warning});
+}
+
+void append_bytes(std::string& out, const std::vector<std::uint8_t>& bytes) {
+    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string joined_contents(PdfResolver& resolver, const std::vector<PdfObject>& elements,
+                            std::optional<std::uint64_t> page_index) {
+    const std::uint64_t limit = resolver.limits.max_decompressed_size;
+    std::string joined;
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+        const auto* ref = std::get_if<ObjRef>(&elements[index].value);
+        if (!ref) {
+            page_warning(resolver, page_index, PdfWarningKind::InvalidState,
+                         core::format("/Contents array element {} is {} (expected reference), skipping", index,
+                                      object_type_name(elements[index])));
+            continue;
+        }
+        auto stream = resolve_stream(resolver, *ref);
+        if (!stream.ok()) {
+            page_warning(resolver, page_index, PdfWarningKind::DecodeError,
+                         core::format("failed to resolve content stream {}: {}", reference_text(*ref),
+                                      stream.error().text()));
+            continue;
+        }
+        auto data = decode_stream_data(resolver, stream.value(), *ref);
+        if (!data.ok()) {
+            page_warning(resolver, page_index, PdfWarningKind::DecodeError,
+                         core::format("failed to decode content stream {}: {}", reference_text(*ref),
+                                      data.error().text()));
+            continue;
+        }
+        const std::uint64_t separator = joined.empty() ? 0 : 1;
+        const std::uint64_t room = limit - joined.size();  // joined never passes the limit
+        if (data.value().size() > room || separator > room - data.value().size()) {
+            page_warning(resolver, page_index, PdfWarningKind::ResourceLimit,
+                         core::format("page content exceeds {} bytes, ignoring the rest of /Contents", limit));
+            break;
+        }
+        if (separator)
+            joined += ' ';
+        append_bytes(joined, data.value());
+    }
+    return joined;
+}
+
+}  // namespace
+
+core::Result<std::string, PdfError> load_page_contents(PdfResolver& resolver, const PdfDictionary& page,
+                                                      std::optional<std::uint64_t> page_index) {
+    const PdfObject* contents = page.find("Contents");
+    if (!contents)
+        return std::string();
+
+    std::optional<ObjRef> contents_ref;
+    PdfObject resolved;
+    const PdfObject* value = contents;
+    if (const auto* ref = std::get_if<ObjRef>(&contents->value)) {
+        auto object = resolve_object(resolver, *ref);
+        if (!object.ok())
+            return std::move(object).error().with_context("resolving page /Contents");
+        resolved = std::move(object).value();
+        value = &resolved;
+        contents_ref = *ref;
+    }
+
+    if (const auto* array = std::get_if<PdfArray>(&value->value))
+        return joined_contents(resolver, array->items, page_index);
+
+    if (const auto* stream = std::get_if<PdfStream>(&value->value)) {
+        auto data = decode_stream_data(resolver, *stream, contents_ref);
+        if (!data.ok())
+            return std::move(data).error().with_context("decoding page /Contents stream");
+        const auto& bytes = data.value();
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    page_warning(resolver, page_index, PdfWarningKind::InvalidState,
+                 core::format("/Contents is {} (expected stream or array), page will have no text",
+                              object_type_name(*value)));
+    return std::string();
+}
+
+}  // namespace zarn::pdf

@@ -1,0 +1,39 @@
+// The content bytes of a page: its /Contents stream decoded, or the streams
+// of its /Contents array decoded and joined with one space between them so
+// that a token split across two streams still ends at the boundary.
+#pragma once
+
+#include "core/src/result.h"
+#include "pdf/src/object/error.h"
+#include "pdf/src/object/object.h"
+#include "pdf/src/object/resolver.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zarn::pdf {
+
+// The decoded content of `page`; empty without /Contents. Diagnostics go to
+// the resolver's sink, stamped with `page_index` and no offset.
+//
+// Fails only for a /Contents reference that does not resolve (under
+// "resolving page /Contents") and for a single content stream that does not
+// decode (under "decoding page /Contents stream"). Array elements are
+// forgiven one by one: an element that is not a reference warns
+// (InvalidState) "/Contents array element {} is {} (expected reference),
+// skipping", one that does not resolve to a stream or does not decode warns
+// (DecodeError) "failed to resolve content stream {}: {}" or "failed to
+// decode content stream {}: {}", and the rest are still joined. A value that
+// is neither stream nor array warns (InvalidState) "/Contents is {}
+// (expected stream or array), page will have no text" and gives no bytes.
+//
+// The joined content is capped at the resolver's decompressed-size limit,
+// since an array may name one stream any number of times: the element that
+// would pass it warns (ResourceLimit) "page content exceeds {} bytes,
+// ignoring the rest of /Contents", and what was joined before it is the
+// content.
+core::Result<std::string, PdfError> load_page_contents(PdfResolver& resolver, const PdfDictionary& page,
+                                                      std::optional<std::uint64_t> page_index);
+
+}  // namespace zarn::pdf
