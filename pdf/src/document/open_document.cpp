@@ -3,6 +3,7 @@
 #include "pdf/src/crypt/security_handler.h"
 #include "pdf/src/document/document_info.h"
 #include "pdf/src/document/page_tree.h"
+#include "pdf/src/document/structure_tree.h"
 #include "pdf/src/object/typed_lookups.h"
 #include "pdf/src/parse/document_parser.h"
 
@@ -97,9 +98,15 @@ core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> 
     VisitedNodes visited;
     ZARN_TRY(flatten_page_tree(*resolver, *sink, pages_root, pages, visited, 0));
 
-    // FIXME: the tagged-PDF structure tree and its alternate-text index are
-    // not read yet.
     PdfDocument document;
+    // The catalog resolved once already; a failure now only leaves the
+    // document without structure.
+    const PdfObject* root = resolver->trailer.find("Root");
+    if (const auto* root_ref = root ? std::get_if<ObjRef>(&root->value) : nullptr) {
+        if (auto catalog = resolve_dict(*resolver, *root_ref); catalog.ok())
+            document.structure_tree = build_structure_tree(*resolver, catalog.value());
+    }
+    document.alt_text_index = index_structure_tree(document.structure_tree, *sink);
     document.metadata = read_document_info(*resolver, pages.size());
     document.pages = std::move(pages);
     document.resolver = std::move(resolver);

@@ -26,7 +26,8 @@ struct PdfOpenOptions {
 
 // Opens the file held in `bytes`, which the document keeps: parses its
 // structure, builds the resolver, installs the security handler of an
-// encrypted file, finds the catalog, flattens the page tree and reads /Info.
+// encrypted file, finds the catalog, flattens the page tree, reads the
+// structure tree with its alternate-text index, and reads /Info.
 //
 // Fails with the structure parser's error under "parsing document
 // structure". For an encrypted file: with the error of resolving /Encrypt
@@ -40,7 +41,9 @@ struct PdfOpenOptions {
 // "catalog has no /Pages" (missing or not a reference), and the page tree
 // root's own error. Warns (EncryptedDocument) "password provided but document
 // is not encrypted"; the page tree walk warns about what it skips below the
-// root. A missing or unreadable /Info leaves the metadata empty.
+// root, and the structure tree and its index about the limits they reach. A
+// missing or unreadable /Info leaves the metadata empty, and an unusable
+// structure tree leaves it absent.
 core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> bytes, PdfOpenOptions options);
 
 // The core Error of a PDF error: its display text as the message, except

@@ -1,12 +1,15 @@
 // PdfDocument: an opened PDF file. It owns the resolver (which owns the file's
 // bytes and reads every object and stream from them), the flattened page
-// list, the metadata read at open, and the maps that page runs share.
+// list, the structure tree and metadata read at open, and the maps that
+// page runs share.
 // Used by one thread at a time, like the resolver; only the shared maps are
 // locked, because page handles and runs hold references of their own.
 #pragma once
 
 #include "core/src/document/metadata.h"
+#include "pdf/src/document/alt_text_index.h"
 #include "pdf/src/document/shared_maps.h"
+#include "pdf/src/document/structure_tree.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/object/resolver.h"
@@ -22,6 +25,10 @@ struct PdfDocument {
     std::vector<ObjRef> pages;  // document order, at most max_document_pages
     // Null once the document is closed: page requests then fail.
     std::unique_ptr<PdfResolver> resolver;
+    // The tagged-PDF structure, read once at open; none without a usable
+    // /StructTreeRoot.
+    std::optional<std::vector<StructElem>> structure_tree;
+    AltTextIndex alt_text_index;  // built from structure_tree
     core::DocumentMetadata metadata;  // built once, at open
     // The catalog, cached by the first ensure_catalog that finds it.
     std::optional<PdfDictionary> catalog;
@@ -46,7 +53,7 @@ core::DocumentMetadata pdf_document_metadata(const PdfDocument& document);
 
 // Empties the resolver's object and decoded-stream caches (a closed document
 // has none), then each of the shared maps in turn. The catalog, the page
-// list and the metadata stay.
+// list, the structure tree with its index and the metadata stay.
 void pdf_clear_caches(PdfDocument& document);
 
 }  // namespace zarn::pdf
