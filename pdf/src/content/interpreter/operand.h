@@ -28,15 +28,35 @@ struct OperandString {
     bool operator==(const OperandString&) const = default;
 };
 
+// The two collections hold Operands, which are incomplete here: their
+// special members are defined after Operand, so that nothing instantiates a
+// container of an incomplete type.
+
 // Elements are numbers, names or strings only.
 struct OperandArray {
     std::vector<Operand> items;
+
+    OperandArray();
+    explicit OperandArray(std::vector<Operand> elements);
+    OperandArray(const OperandArray&);
+    OperandArray(OperandArray&&) noexcept;
+    OperandArray& operator=(const OperandArray&);
+    OperandArray& operator=(OperandArray&&) noexcept;
+    ~OperandArray();
     bool operator==(const OperandArray&) const;
 };
 
 // Entries in content order; values are numbers, names or strings only.
 struct OperandDictionary {
     std::vector<std::pair<std::string, Operand>> entries;
+
+    OperandDictionary();
+    explicit OperandDictionary(std::vector<std::pair<std::string, Operand>> pairs);
+    OperandDictionary(const OperandDictionary&);
+    OperandDictionary(OperandDictionary&&) noexcept;
+    OperandDictionary& operator=(const OperandDictionary&);
+    OperandDictionary& operator=(OperandDictionary&&) noexcept;
+    ~OperandDictionary();
     bool operator==(const OperandDictionary&) const;
 };
 
@@ -45,7 +65,23 @@ struct Operand {
     bool operator==(const Operand&) const = default;
 };
 
+inline OperandArray::OperandArray() = default;
+inline OperandArray::OperandArray(std::vector<Operand> elements) : items(std::move(elements)) {}
+inline OperandArray::OperandArray(const OperandArray&) = default;
+inline OperandArray::OperandArray(OperandArray&&) noexcept = default;
+inline OperandArray& OperandArray::operator=(const OperandArray&) = default;
+inline OperandArray& OperandArray::operator=(OperandArray&&) noexcept = default;
+inline OperandArray::~OperandArray() = default;
 inline bool OperandArray::operator==(const OperandArray& other) const { return items == other.items; }
+
+inline OperandDictionary::OperandDictionary() = default;
+inline OperandDictionary::OperandDictionary(std::vector<std::pair<std::string, Operand>> pairs)
+    : entries(std::move(pairs)) {}
+inline OperandDictionary::OperandDictionary(const OperandDictionary&) = default;
+inline OperandDictionary::OperandDictionary(OperandDictionary&&) noexcept = default;
+inline OperandDictionary& OperandDictionary::operator=(const OperandDictionary&) = default;
+inline OperandDictionary& OperandDictionary::operator=(OperandDictionary&&) noexcept = default;
+inline OperandDictionary::~OperandDictionary() = default;
 inline bool OperandDictionary::operator==(const OperandDictionary& other) const { return entries == other.entries; }
 
 // Limits of the operand stack and of collection operands.
