@@ -9,10 +9,13 @@
 #include "pdf/tests/support/mini_pdf.h"
 #include "pdf/tests/support/recording_sink.h"
 
+#include "core/src/values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,3 +115,31 @@ private:
 };
 
 }  // namespace zarn::pdf::testing
+
+namespace zarn::pdf {
+// Readable failure output for operand comparisons: 1, /Name, (bytes), [..], <<..>>.
+inline void PrintTo(const Operand& operand, std::ostream* out) {
+    std::visit(core::Overloaded{
+                   [&](double number) { *out << number; },
+                   [&](const OperandName& name) { *out << '/' << name.text; },
+                   [&](const OperandString& string) { *out << '(' << string.bytes << ')'; },
+                   [&](const OperandArray& array) {
+                       *out << '[';
+                       for (const auto& item : array.items) {
+                           *out << ' ';
+                           PrintTo(item, out);
+                       }
+                       *out << " ]";
+                   },
+                   [&](const OperandDictionary& dictionary) {
+                       *out << "<<";
+                       for (const auto& [key, value] : dictionary.entries) {
+                           *out << " /" << key << ' ';
+                           PrintTo(value, out);
+                       }
+                       *out << " >>";
+                   },
+               },
+               operand.value);
+}
+}  // namespace zarn::pdf

@@ -1,8 +1,7 @@
 #include "pdf/src/content/interpreter/operand_reader.h"
 
+#include "pdf/src/content/resource_name.h"
 #include "pdf/src/parse/object_parser.h"
-
-#include "core/src/unicode.h"
 
 #include <utility>
 
@@ -40,18 +39,12 @@ void push(ContentInterpreter& run, Operand operand) {
 }  // namespace
 
 void name_text(std::string_view raw, std::string& out) {
-    bool plain = true;
-    for (char c : raw) {
-        if (c == '#' || static_cast<unsigned char>(c) >= 0x80) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) {
-        out.assign(raw);
-        return;
-    }
-    out = core::to_valid_utf8(decode_name(raw));
+    // The resource dictionaries' keys were "#xx"-decoded by the object
+    // parser; content names are decoded alike so that they match.
+    if (raw.find('#') == std::string_view::npos)
+        assign_resource_name(out, raw);
+    else
+        assign_resource_name(out, decode_name(raw));
 }
 
 void push_number(ContentInterpreter& run, double value) {
