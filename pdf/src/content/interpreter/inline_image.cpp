@@ -107,9 +107,39 @@ std::optional<InlineImageValue> read_value(const Token& token, PdfLexer& lexer) 
     }
 }
 
-// Reads the dictionary through ID. False when the image is dropped (the data
-// ended first); the warnings are given here.
-bool read_dictionary(ContentInterpreter& run, PdfLexer& lexer, std::vector<InlineImageEntry>& entries) {
+// Skipping an image the run does not collect: no dictionary, no diagnostics.
+void skip_inline_image(PdfLexer& lexer) {
+    if (!skip_to_id(lexer))
+        return;
+    auto marker = is_ei_marker(lexer.input(), data_start(lexer));
+    lexer.set_position(marker ? marker->after : lexer.size());
+}
+
+}  // namespace
+
+std::optional<EiMarker> is_ei_marker(std::string_view content, std::uint64_t start) {
+    const std::uint64_t size = content.size();
+    if (start > size || size - start < 2)
+        return std::nullopt;
+    const char* bytes = content.data();
+    if (bytes[start] == 'E' && bytes[start + 1] == 'I' && (start + 2 == size || ends_marker(bytes[start + 2])))
+        return EiMarker{start, start + 2};
+    // Look at each "E" after the start: it needs whitespace before it, "I"
+    // after it, and the end, whitespace or a delimiter after that.
+    std::uint64_t from = start + 1;
+    while (from + 1 < size) {
+        const void* found = std::memchr(bytes + from, 'E', std::size_t(size - 1 - from));
+        if (!found)
+            break;
+        auto e = std::uint64_t(static_cast<const char*>(found) - bytes);
+        if (bytes[e + 1] == 'I' && is_white(bytes[e - 1]) && (e + 2 == size || ends_marker(bytes[e + 2])))
+            return EiMarker{e - 1, e + 2};
+        from = e + 1;
+    }
+    return std::nullopt;
+}
+
+bool read_inline_image_dictionary(ContentInterpreter& run, PdfLexer& lexer, std::vector<InlineImageEntry>& entries) {
     for (;;) {
         Token token = lexer.next_token();
         if (const auto* key = std::get_if<token::Name>(&token.value)) {
@@ -145,54 +175,13 @@ bool read_dictionary(ContentInterpreter& run, PdfLexer& lexer, std::vector<Inlin
     }
 }
 
-// Skipping an image the run does not collect: no dictionary, no diagnostics.
-void skip_inline_image(PdfLexer& lexer) {
-    if (!skip_to_id(lexer))
-        return;
-    auto marker = is_ei_marker(lexer.input(), data_start(lexer));
-    lexer.set_position(marker ? marker->after : lexer.size());
-}
-
-}  // namespace
-
-std::optional<EiMarker> is_ei_marker(std::string_view content, std::uint64_t start) {
-    const std::uint64_t size = content.size();
-    if (start > size || size - start < 2)
-        return std::nullopt;
-    const char* bytes = content.data();
-    if (bytes[start] == 'E' && bytes[start + 1] == 'I' && (start + 2 == size || ends_marker(bytes[start + 2])))
-        return EiMarker{start, start + 2};
-    // Look at each "E" after the start: it needs whitespace before it, "I"
-    // after it, and the end, whitespace or a delimiter after that.
-    std::uint64_t from = start + 1;
-    while (from + 1 < size) {
-        const void* found = std::memchr(bytes + from, 'E', std::size_t(size - 1 - from));
-        if (!found)
-            break;
-        auto e = std::uint64_t(static_cast<const char*>(found) - bytes);
-        if (bytes[e + 1] == 'I' && is_white(bytes[e - 1]) && (e + 2 == size || ends_marker(bytes[e + 2])))
-            return EiMarker{e - 1, e + 2};
-        from = e + 1;
-    }
-    return std::nullopt;
-}
-
-void read_inline_image(ContentInterpreter& run, PdfLexer& lexer) {
-    run.operands.clear();
-    if (!run.collect_images) {
-        skip_inline_image(lexer);
-        return;
-    }
-    std::vector<InlineImageEntry> entries;
-    if (!read_dictionary(run, lexer, entries))
-        return;
-
+std::optional<std::string_view> read_inline_image_data(ContentInterpreter& run, PdfLexer& lexer) {
     std::uint64_t start = data_start(lexer);
     auto marker = is_ei_marker(lexer.input(), start);
     if (!marker) {
         run_warning(run, "BI/ID without matching EI (scanned to EOF)");
         lexer.set_position(lexer.size());
-        return;
+        return std::nullopt;
     }
     lexer.set_position(marker->after);
     std::string_view data = lexer.input().substr(start, marker->data_end - start);
@@ -210,9 +199,22 @@ void read_inline_image(ContentInterpreter& run, PdfLexer& lexer) {
                     core::format("inline image data size ({} bytes) exceeds limit ({} bytes), skipping", data.size(),
                                  max_inline_image_bytes),
                     PdfWarningKind::InvalidImageMetadata);
+        return std::nullopt;
+    }
+    return data;
+}
+
+void read_inline_image(ContentInterpreter& run, PdfLexer& lexer) {
+    run.operands.clear();
+    if (!run.collect_images) {
+        skip_inline_image(lexer);
         return;
     }
-    place_inline_image(run, entries, data);
+    std::vector<InlineImageEntry> entries;
+    if (!read_inline_image_dictionary(run, lexer, entries))
+        return;
+    if (auto data = read_inline_image_data(run, lexer))
+        place_inline_image(run, entries, *data);
 }
 
 }  // namespace zarn::pdf

@@ -84,6 +84,19 @@ std::optional<EiMarker> is_ei_marker(std::string_view content, std::uint64_t sta
 // the image.
 void read_inline_image(ContentInterpreter& run, PdfLexer& lexer);
 
+// The two halves of BI, for a run that collects images.
+//
+// Reads the dictionary after BI up to and including ID into `entries` (at
+// most max_inline_image_entries; the rest up to ID is skipped). Warns about
+// tokens that are not keys and keys without a value; false, with a warning,
+// when the data ends before ID.
+bool read_inline_image_dictionary(ContentInterpreter& run, PdfLexer& lexer, std::vector<InlineImageEntry>& entries);
+
+// The samples after ID, a view into the content, with the lexer moved past
+// EI. Nothing, with a warning, when EI is missing (the lexer moves to the end)
+// or the data is longer than max_inline_image_bytes.
+std::optional<std::string_view> read_inline_image_data(ContentInterpreter& run, PdfLexer& lexer);
+
 // Places an image whose dictionary and data were read: interprets the
 // entries and appends it to the run's images within the run's limits.
 void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntry> entries, std::string_view data);
