@@ -1,7 +1,89 @@
 #include "pdf/src/content/interpreter/font_selection.h"
 
-namespace zarn::pdf {
+#include "core/src/format.h"
+#include "font/src/subset_prefix.h"
 
-void set_font(ContentInterpreter&) {}
+#include <mutex>
+#include <utility>
+#include <variant>
+
+namespace zarn::pdf {
+namespace {
+
+// The document's copy of a font, when one of its runs loaded it already.
+std::shared_ptr<const LoadedFont> document_font(LoadedFontCache& cache, ObjRef ref) {
+    std::lock_guard lock(cache.mutex);
+    auto found = cache.value.find(ref);
+    return found == cache.value.end() ? nullptr : found->second;
+}
+
+// Offers a freshly loaded font to the document; when another run got there
+// first, its copy is the one every run shares.
+std::shared_ptr<const LoadedFont> share_font(LoadedFontCache& cache, ObjRef ref,
+                                             std::shared_ptr<const LoadedFont> font) {
+    std::lock_guard lock(cache.mutex);
+    auto [entry, inserted] = cache.value.try_emplace(ref, std::move(font));
+    return entry->second;
+}
+
+}  // namespace
+
+void set_font(ContentInterpreter& run) {
+    const std::string& name = run.state.font_name;
+    auto found = run.resources.font_resources.find(name);
+    if (found == run.resources.font_resources.end()) {
+        run_warning(run, core::format("font /{} not found in page /Resources", name), PdfWarningKind::FontError);
+        return;
+    }
+    ObjRef ref = found->second;
+    if (run.loaded_fonts.contains(ref))
+        return;
+
+    std::shared_ptr<const LoadedFont> font;
+    if (run.shared_fonts)
+        font = document_font(*run.shared_fonts, ref);
+    if (!font) {
+        // Loaded outside the lock: loading resolves objects and may take a
+        // while, and the cache is shared with the document's other pages.
+        auto loaded = load_pdf_font(*run.resolver, ref);
+        if (!loaded.ok()) {
+            run_warning(run, core::format("failed to load font /{}: {}", name, loaded.error().text()),
+                        PdfWarningKind::FontError);
+            return;
+        }
+        font = std::make_shared<const LoadedFont>(std::move(loaded).value());
+        if (run.shared_fonts)
+            font = share_font(*run.shared_fonts, ref, std::move(font));
+    }
+    run.loaded_fonts.emplace(ref, std::move(font));
+}
+
+const LoadedFont* current_loaded_font(const ContentInterpreter& run) {
+    if (!run.state.font_ref)
+        return nullptr;
+    auto found = run.loaded_fonts.find(*run.state.font_ref);
+    return found == run.loaded_fonts.end() ? nullptr : found->second.get();
+}
+
+std::string_view font_base_name(const font::PdfFont& font) {
+    // Every kind of font carries its /BaseFont the same way.
+    const std::optional<std::string>& base = std::visit(
+        [](const auto& variant) -> const std::optional<std::string>& { return variant.base_font; }, font.value);
+    return base ? std::string_view(*base) : std::string_view("unknown");
+}
+
+FontNameStrings intern_font_strings(FontNameCache& cache, ObjRef ref, const font::PdfFont& font) {
+    std::lock_guard lock(cache.mutex);
+    auto found = cache.value.find(ref);
+    if (found != cache.value.end())
+        return found->second;
+    std::string_view raw = font_base_name(font);
+    std::string_view stripped = font::strip_subset_prefix(raw);
+    auto id = std::make_shared<const std::string>(raw);
+    auto name = stripped.size() == raw.size() ? id : std::make_shared<const std::string>(stripped);
+    FontNameStrings strings{std::move(name), std::move(id)};
+    cache.value.emplace(ref, strings);
+    return strings;
+}
 
 }  // namespace zarn::pdf

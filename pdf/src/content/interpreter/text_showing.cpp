@@ -1,11 +1,313 @@
 #include "pdf/src/content/interpreter/text_showing.h"
 
+#include "pdf/src/content/interpreter/font_selection.h"
+#include "pdf/src/content/interpreter/marked_content.h"
+#include "pdf/src/content/interpreter/type3_probe.h"
+
+#include "core/src/format.h"
+#include "core/src/unicode.h"
+#include "font/src/font_decode.h"
+#include "font/src/font_widths.h"
+#include "font/src/predefined_cmaps.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <variant>
+
 namespace zarn::pdf {
+namespace {
 
-void show_text(ContentInterpreter&, std::string_view) {}
+constexpr double degrees_per_radian = 57.29577951308232;
+constexpr double smallest_font_size = 2.220446049250313e-16;  // below it rise says nothing
+constexpr double missing_font_glyph_width = 600;                // glyphs of a font not loaded
 
-std::string decode_glyphs(ContentInterpreter&, std::string_view) { return {}; }
+// Unicode scalar values in well-formed UTF-8: every byte that does not
+// continue a sequence starts one.
+std::size_t scalar_count(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
 
-void glyph_metrics(ContentInterpreter&, std::string_view) {}
+bool has_visible_character(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        if (!is_invisible_character(core::next_code_point(text, position)))
+            return true;
+    }
+    return false;
+}
+
+enum class TextSource : std::uint8_t {
+    Glyphs,      // decode the shown string
+    ActualText,  // the text is already in place
+    Nothing,     // the string only advances
+};
+
+// The ActualText of the innermost marked-content sequence that has one
+// stands for the glyphs inside it: the first string shown there takes all of
+// it, later strings show nothing. An empty one hides the glyphs; one made of
+// invisible characters only is ignored.
+TextSource actual_text_source(ContentInterpreter& run, std::string& text) {
+    ActualTextEntry* entry = current_actual_text(run);
+    if (!entry)
+        return TextSource::Glyphs;
+    const std::string& actual = *entry->text;
+    if (actual.empty())
+        return TextSource::Nothing;
+    if (!has_visible_character(actual))
+        return TextSource::Glyphs;
+    if (entry->used)
+        return TextSource::Nothing;
+    text = actual;
+    entry->used = true;
+    return TextSource::ActualText;
+}
+
+// The per-glyph lists go to the span only when they line up with its text:
+// one entry per character, or one per code when a code decoded to several
+// characters (a ligature). Handing a list over leaves an empty one behind.
+void hand_glyph_lists(ContentInterpreter& run, PdfTextSpan& span) {
+    std::size_t n = scalar_count(span.text);
+    std::size_t advances = run.glyph_advances.size();
+    std::size_t codes = run.glyph_codes.size();
+    std::size_t ids = run.glyph_ids.size();
+    if (advances > 0 && (advances == n || (codes > 0 && advances == codes && codes < n)))
+        span.char_advances = std::move(run.glyph_advances);
+    if (codes > 0 && (codes == n || (advances == codes && codes < n)))
+        span.char_codes = std::move(run.glyph_codes);
+    if (ids > 0 && (ids == n || (ids < n && advances == ids)))
+        span.char_gids = std::move(run.glyph_ids);
+    if (!run.glyph_boxes.empty())
+        span.glyph_bboxes = std::move(run.glyph_boxes);
+    run.glyph_advances.clear();
+    run.glyph_codes.clear();
+    run.glyph_ids.clear();
+    run.glyph_boxes.clear();
+}
+
+// Whether a composite font's codes all have one length, so that a shorter
+// code at the end of a string is a fragment rather than a code.
+bool fixed_code_length(const font::CompositeFont& font) {
+    return !font.cmap && !font::predefined_mixed_length_cmap(font.encoding_name);
+}
+
+}  // namespace
+
+bool is_invisible_character(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
+void append_decoded_glyphs(ContentInterpreter& run, std::string_view bytes, std::string& out) {
+    const LoadedFont* loaded = current_loaded_font(run);
+    if (!loaded) {
+        out += core::replacement_character_utf8;
+        return;
+    }
+    ObjRef ref = *run.state.font_ref;
+    if (std::holds_alternative<font::Type3Font>(loaded->font.value) && loaded->type3_procedures &&
+        !loaded->type3_procedures->char_procs.empty()) {
+        append_type3_text(run, ref, bytes, out);
+        return;
+    }
+    font::FontDecodeContext context{run.glyph_text_cache, std::int32_t(ref.num), std::int16_t(ref.gen), loaded->font};
+    font::append_font_string_cached(context, bytes, out);
+}
+
+std::string decode_glyphs(ContentInterpreter& run, std::string_view bytes) {
+    std::string text;
+    append_decoded_glyphs(run, bytes, text);
+    return text;
+}
+
+GlyphBoxParameters glyph_box_parameters(const ContentInterpreter& run) {
+    double size = std::fabs(run.state.font_size);
+    return {0.85 * size, -0.2 * size, run.state.rise, multiply(run.text_matrix, run.state.ctm)};
+}
+
+void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingBox>& boxes, double x, double w) {
+    const Matrix& m = parameters.text_to_page;
+    // The corners of an affine image of a rectangle: one corner plus the
+    // images of its two sides.
+    Point corner = transform(m, x, parameters.rise + parameters.descent);
+    double height = parameters.ascent - parameters.descent;
+    double wx = w * m[0], wy = w * m[1];
+    double hx = height * m[2], hy = height * m[3];
+    double xs[4] = {corner.x, corner.x + wx, corner.x + wx + hx, corner.x + hx};
+    double ys[4] = {corner.y, corner.y + wy, corner.y + wy + hy, corner.y + hy};
+    core::BoundingBox box{xs[0], ys[0], xs[0], ys[0]};
+    for (int i = 1; i < 4; ++i) {
+        box.x_min = std::fmin(box.x_min, xs[i]);
+        box.x_max = std::fmax(box.x_max, xs[i]);
+        box.y_min = std::fmin(box.y_min, ys[i]);
+        box.y_max = std::fmax(box.y_max, ys[i]);
+    }
+    // fmin and fmax pass over a NaN, so test the corners themselves.
+    bool finite = true;
+    for (int i = 0; i < 4; ++i)
+        finite = finite && std::isfinite(xs[i]) && std::isfinite(ys[i]);
+    if (!finite) {
+        Point origin = transform(m, x, parameters.rise);
+        double px = std::isfinite(origin.x) ? origin.x : 0;
+        double py = std::isfinite(origin.y) ? origin.y : 0;
+        box = {px, py, px, py};
+    }
+    boxes.push_back(box);
+}
+
+void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
+    const GraphicsState& state = run.state;
+    const LoadedFont* loaded = current_loaded_font(run);
+    const font::PdfFont* font = loaded ? &loaded->font : nullptr;
+    const auto* composite = font ? std::get_if<font::CompositeFont>(&font->value) : nullptr;
+    const double size = state.font_size;
+    const double tc = state.char_spacing;
+    const double tw = state.word_spacing;
+    const double th = state.horizontal_scaling / 100;
+    const GlyphBoxParameters box = glyph_box_parameters(run);
+
+    std::vector<double>& advances = run.glyph_advances;
+    std::vector<core::BoundingBox>& boxes = run.glyph_boxes;
+    advances.clear();
+    boxes.clear();
+    run.glyph_codes.clear();
+    run.glyph_ids.clear();
+    double x = 0;  // the offset of the next glyph, and in the end the advance
+
+    if (!composite) {
+        advances.reserve(bytes.size());
+        boxes.reserve(bytes.size());
+        for (unsigned char v : bytes) {
+            double u = font ? font::glyph_width(*font, v) : missing_font_glyph_width;
+            double tx = u / 1000 * size;
+            glyph_box(box, boxes, x, th * tx);
+            double advance = (tx + tc + (v == 32 ? tw : 0)) * th;
+            advances.push_back(advance);
+            x += advance;
+        }
+        run.glyph_codes.assign(bytes.begin(), bytes.end());
+    } else {
+        font::CodeSplitter splitter(*font);
+        bool fixed = fixed_code_length(*composite);
+        for (std::size_t position = 0; position < bytes.size();) {
+            std::size_t length = splitter.length_at(bytes, position);
+            if (fixed && length < composite->code_length)
+                break;  // a fragment of a code at the end
+            std::string_view code = bytes.substr(position, length);
+            position += length;
+            double tx = font::code_width(*font, code) / 1000 * size;
+            glyph_box(box, boxes, x, th * tx);
+            // Word spacing belongs to the single-byte code 32 only.
+            double advance = (tx + tc + (code.size() == 1 && code[0] == ' ' ? tw : 0)) * th;
+            advances.push_back(advance);
+            x += advance;
+            std::uint16_t low = std::uint8_t(code.back());
+            if (code.size() >= 2)
+                low |= std::uint16_t(std::uint8_t(code[code.size() - 2]) << 8);
+            run.glyph_ids.push_back(low);
+        }
+    }
+
+    run.text_matrix[4] += x * run.text_matrix[0];
+    run.text_matrix[5] += x * run.text_matrix[1];
+}
+
+std::optional<double> span_space_width(const font::PdfFont& font, double font_size, double horizontal_scaling) {
+    auto width = font::font_space_width(font);
+    if (!width)
+        return std::nullopt;
+    double v = *width / 1000 * font_size * horizontal_scaling / 100;
+    if (v > 0 && v <= font_size / 3)
+        return v;
+    return std::nullopt;
+}
+
+void show_text(ContentInterpreter& run, std::string_view bytes) {
+    if (run.state.font_name.empty() || !run.state.font_ref) {
+        glyph_metrics(run, bytes);
+        return;
+    }
+
+    // Geometry before anything moves: the direction of the text and its up
+    // vector in page space, and the origin raised by the rise.
+    const Matrix tm = run.text_matrix;
+    const Matrix ctm = run.state.ctm;
+    const double rise = run.state.rise;
+    const double dx = tm[0] * ctm[0] + tm[1] * ctm[2];
+    const double dy = tm[0] * ctm[1] + tm[1] * ctm[3];
+    const double ux = tm[2] * ctm[0] + tm[3] * ctm[2];
+    const double uy = tm[2] * ctm[1] + tm[3] * ctm[3];
+    const double x0 = rise * ux + (tm[4] * ctm[0] + tm[5] * ctm[2] + ctm[4]);
+    const double y0 = rise * uy + (tm[4] * ctm[1] + tm[5] * ctm[3] + ctm[5]);
+
+    PdfTextSpan span;
+    TextSource source = actual_text_source(run, span.text);
+    if (source == TextSource::Glyphs) {
+        // A Type 3 glyph procedure may run here; it restores the state.
+        append_decoded_glyphs(run, bytes, span.text);
+        if (span.text.empty())
+            source = TextSource::Nothing;
+    }
+    if (source == TextSource::Nothing) {
+        glyph_metrics(run, bytes);
+        return;
+    }
+
+    const GraphicsState& state = run.state;
+    const double scale_squared = dx * dx + dy * dy;
+    span.advance_scale = std::sqrt(scale_squared);
+    span.font_size = scale_squared > 0 ? std::fabs(state.font_size) * span.advance_scale : std::fabs(state.font_size);
+
+    if (const LoadedFont* loaded = current_loaded_font(run)) {
+        ObjRef ref = *state.font_ref;
+        if (!run.last_font_strings || run.last_font_strings->font != ref)
+            run.last_font_strings = LastFontStrings{ref, intern_font_strings(*run.font_name_cache, ref, loaded->font)};
+        span.font_name = run.last_font_strings->strings.name;
+        span.font_id = run.last_font_strings->strings.id;
+        if (const auto* composite = std::get_if<font::CompositeFont>(&loaded->font.value))
+            span.is_vertical = composite->vertical;
+        span.space_width = span_space_width(loaded->font, span.font_size, state.horizontal_scaling);
+        span.font_resolution = loaded->resolution;
+    } else {
+        span.font_name = std::make_shared<const std::string>(state.font_name);
+    }
+
+    glyph_metrics(run, bytes);
+    const double e1 = run.text_matrix[4];
+    const double f1 = run.text_matrix[5];
+    const double x1 = rise * ux + (e1 * ctm[0] + f1 * ctm[2] + ctm[4]);
+    const double y1 = rise * uy + (e1 * ctm[1] + f1 * ctm[3] + ctm[5]);
+    span.width = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+    span.rotation = std::atan2(dy, dx) * degrees_per_radian;
+    if (state.fill_rgb != core::Color{0, 0, 0})
+        span.color = state.fill_rgb;
+    const double size = std::fabs(state.font_size);
+    if (size >= smallest_font_size) {
+        span.is_superscript = rise > 0.1 * size;
+        span.is_subscript = rise < -0.1 * size;
+    }
+
+    if (run.spans.size() >= max_spans_per_run) {
+        if (!run.span_limit_warned) {
+            run.span_limit_warned = true;
+            run_warning(run,
+                        core::format("span count exceeded limit ({}), dropping further text", max_spans_per_run));
+        }
+        return;
+    }
+
+    hand_glyph_lists(run, span);
+    span.z_index = ++run.z_counter;
+    if (auto mcid = current_mcid(run))
+        span.mcid = std::int32_t(*mcid);
+    if (state.char_spacing != 0)
+        span.letter_spacing = state.char_spacing;
+    span.is_invisible = state.render_mode == 3 || state.render_mode == 7;
+    span.x = x0;
+    span.y = y0;
+    run.spans.push_back(std::move(span));
+}
 
 }  // namespace zarn::pdf

@@ -1,0 +1,108 @@
+#include "pdf/src/content/interpreter/font_records.h"
+
+#include "pdf/src/content/interpreter/font_selection.h"
+
+#include "font/src/font_glyph_names.h"
+#include "font/src/font_widths.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+namespace zarn::pdf {
+namespace {
+
+using RunFont = std::pair<ObjRef, const LoadedFont*>;
+
+// The run's fonts by reference, object number first: within one run this
+// order decides which of two fonts with the same name reaches a registry.
+std::vector<RunFont> run_fonts(const ContentInterpreter& run) {
+    std::vector<RunFont> fonts;
+    fonts.reserve(run.loaded_fonts.size());
+    for (const auto& [ref, loaded] : run.loaded_fonts)
+        fonts.emplace_back(ref, loaded.get());
+    std::sort(fonts.begin(), fonts.end(), [](const RunFont& a, const RunFont& b) { return a.first < b.first; });
+    return fonts;
+}
+
+struct EmbeddedProgram {
+    const std::vector<std::uint8_t>* bytes = nullptr;
+    font::ProgramKind kind = font::ProgramKind::None;
+};
+
+// The embedded program of a simple font, or of a composite font's
+// descendant; none for Type 3 fonts, whose glyphs are content streams.
+EmbeddedProgram embedded_program(const font::PdfFont& font) {
+    auto usable = [](const std::optional<std::vector<std::uint8_t>>& program, font::ProgramKind kind) {
+        return program && kind != font::ProgramKind::None ? EmbeddedProgram{&*program, kind} : EmbeddedProgram{};
+    };
+    return std::visit(core::Overloaded{
+                          [&](const font::SimpleFont& simple) { return usable(simple.program, simple.program_kind); },
+                          [&](const font::CompositeFont& composite) {
+                              return usable(composite.cid_font.program, composite.cid_font.program_kind);
+                          },
+                          [](const font::Type3Font&) { return EmbeddedProgram{}; },
+                      },
+                      font.value);
+}
+
+template <class Record>
+void publish(Guarded<std::unordered_map<std::string, Record>>& registry, std::vector<Record> records) {
+    if (records.empty())
+        return;
+    std::lock_guard lock(registry.mutex);
+    for (Record& record : records) {
+        std::string name = record.name;
+        registry.value.try_emplace(std::move(name), std::move(record));
+    }
+}
+
+}  // namespace
+
+std::vector<PdfFontAsset> collect_font_decoders(const ContentInterpreter& run) {
+    std::vector<PdfFontAsset> assets;
+    for (const auto& [ref, loaded] : run_fonts(run)) {
+        EmbeddedProgram program = embedded_program(loaded->font);
+        if (!program.bytes)
+            continue;
+        PdfFontAsset asset;
+        asset.name = std::string(font_base_name(loaded->font));
+        asset.program = *program.bytes;
+        asset.code_glyph_names = font::simple_font_glyph_names(loaded->font);
+        asset.program_kind = program.kind;
+        if (auto widths = font::cid_width_entries(loaded->font); widths && !widths->entries.empty())
+            asset.cid_widths = std::move(*widths);
+        assets.push_back(std::move(asset));
+    }
+    return assets;
+}
+
+std::vector<Type3FontResources> collect_font_resources(const ContentInterpreter& run) {
+    std::vector<Type3FontResources> records;
+    for (const auto& [ref, loaded] : run_fonts(run)) {
+        const auto* type3 = std::get_if<font::Type3Font>(&loaded->font.value);
+        if (!type3)
+            continue;
+        Type3FontResources record;
+        record.name = std::string(font_base_name(loaded->font));
+        if (loaded->type3_procedures) {
+            record.char_procs = loaded->type3_procedures->char_procs;
+            record.resources = loaded->type3_procedures->resources;
+        }
+        record.code_glyph_names = type3->glyph_names;
+        record.font_matrix = type3->font_matrix;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+void publish_font_records(const ContentInterpreter& run, FontAssetRegistry& assets, FontResourceRegistry& resources) {
+    // Each registry is locked on its own: never two maps at once.
+    publish(assets, collect_font_decoders(run));
+    publish(resources, collect_font_resources(run));
+}
+
+}  // namespace zarn::pdf

@@ -1,0 +1,475 @@
+#include "pdf/src/content/interpreter/text_showing.h"
+
+#include "pdf/tests/content/text_run_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using testing::helvetica_font;
+using testing::object;
+using testing::ref;
+using testing::stream;
+using testing::TextRun;
+
+const std::string replacement = "\xEF\xBF\xBD";
+
+// Objects 1 to 5: Helvetica; a two-byte Identity-H font (its descendant and
+// ToUnicode follow) whose code 0002 reads "ff"; a simple font whose code 1
+// is the fi ligature.
+std::vector<testing::Part> font_file() {
+    return {
+        object(helvetica_font),
+        object("<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Gothic /Encoding /Identity-H "
+               "/DescendantFonts [3 0 R] /ToUnicode 4 0 R >>"),
+        object("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Gothic /DW 1000 /W [1 [500 700] 32 [250]] "
+               ">>"),
+        stream("1 begincodespacerange <0000> <FFFF> endcodespacerange "
+               "2 beginbfchar <0001> <0041> <0002> <00660066> endbfchar"),
+        object("<< /Type /Font /Subtype /Type1 /BaseFont /Custom /FirstChar 1 /LastChar 1 /Widths [550] "
+               "/Encoding << /Differences [1 /fi] >> >>"),
+    };
+}
+
+ResourceRefs font_names() {
+    return {{"F1", ref(1)}, {"CID", ref(2)}, {"Lig", ref(5)}, {"Broken", ref(99)}};
+}
+
+void expect_box(const core::BoundingBox& box, double x_min, double y_min, double x_max, double y_max) {
+    EXPECT_NEAR(box.x_min, x_min, 1e-9);
+    EXPECT_NEAR(box.y_min, y_min, 1e-9);
+    EXPECT_NEAR(box.x_max, x_max, 1e-9);
+    EXPECT_NEAR(box.y_max, y_max, 1e-9);
+}
+
+void expect_near(const std::vector<double>& values, const std::vector<double>& expected) {
+    ASSERT_EQ(values.size(), expected.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(values[i], expected[i], 1e-9) << "at " << i;
+}
+
+// Helvetica at 10 under a CTM that turns a quarter and doubles
+// ([0 2 -2 0 300 100]: (p, q) goes to (300 - 2q, 100 + 2p)), text at (10, 20),
+// Tc 2, Tw 3, Tz 50. "Hi " then, after a TJ kerning of -500, "i".
+TEST(ShowText, HelveticaSpanGeometry) {
+    TextRun t(font_file(), font_names());
+    t.run.state.ctm = {0, 2, -2, 0, 300, 100};
+    t.run.text_matrix = t.run.line_matrix = {1, 0, 0, 1, 10, 20};
+    t.run.state.char_spacing = 2;
+    t.run.state.word_spacing = 3;
+    t.run.state.horizontal_scaling = 50;
+    t.select_font("F1", 10);
+
+    show_text(t.run, "Hi ");
+    // Advances (w / 1000 · 10 + Tc (+ Tw after the space)) · 0.5: H 722,
+    // i 222, space 278.
+    ASSERT_EQ(t.run.spans.size(), 1u);
+    const PdfTextSpan& first = t.run.spans[0];
+    EXPECT_EQ(first.text, "Hi ");
+    ASSERT_TRUE(first.font_name);
+    EXPECT_EQ(*first.font_name, "Helvetica");
+    EXPECT_EQ(first.font_id, first.font_name);  // nothing stripped: one string
+    EXPECT_EQ(first.font_resolution,
+              (font::FontResolution{core::SubstitutedFont{"Helvetica", "standard-14 Helvetica", {core::NameRouted{}}}}));
+    EXPECT_NEAR(first.x, 260, 1e-9);
+    EXPECT_NEAR(first.y, 120, 1e-9);
+    EXPECT_NEAR(first.width, 2 * 10.61, 1e-9);
+    EXPECT_NEAR(first.font_size, 20, 1e-9);
+    EXPECT_NEAR(first.advance_scale, 2, 1e-9);
+    EXPECT_NEAR(first.rotation, 90, 1e-9);
+    ASSERT_TRUE(first.space_width);
+    EXPECT_NEAR(*first.space_width, 0.278 * 20 * 0.5, 1e-9);
+    EXPECT_EQ(first.letter_spacing, 2.0);
+    EXPECT_EQ(first.color, std::nullopt);
+    EXPECT_EQ(first.z_index, 1u);
+    EXPECT_EQ(first.mcid, std::nullopt);
+    EXPECT_FALSE(first.is_vertical || first.is_invisible || first.is_superscript || first.is_subscript);
+    ASSERT_TRUE(first.char_advances);
+    expect_near(*first.char_advances, {4.61, 2.11, 3.89});
+    EXPECT_EQ(first.char_codes, (std::vector<std::uint8_t>{'H', 'i', ' '}));
+    EXPECT_EQ(first.char_gids, std::nullopt);
+    // Each box spans descent -2 to ascent 8.5 across the baseline (page x
+    // 264 down to 243) and its glyph width Th · tx along it (page y).
+    ASSERT_TRUE(first.glyph_bboxes);
+    ASSERT_EQ(first.glyph_bboxes->size(), 3u);
+    expect_box((*first.glyph_bboxes)[0], 243, 120, 264, 120 + 2 * 3.61);
+    expect_box((*first.glyph_bboxes)[1], 243, 120 + 2 * 4.61, 264, 120 + 2 * 5.72);
+    expect_box((*first.glyph_bboxes)[2], 243, 120 + 2 * 6.72, 264, 120 + 2 * 8.11);
+    // Only the text matrix moves.
+    EXPECT_NEAR(t.run.text_matrix[4], 20.61, 1e-9);
+    EXPECT_EQ(t.run.text_matrix[5], 20);
+    EXPECT_EQ(t.run.line_matrix, (Matrix{1, 0, 0, 1, 10, 20}));
+
+    // TJ's -500: 500 / 1000 · 10 · 0.5 further along. (`first` goes stale.)
+    t.run.text_matrix = translate(2.5, 0, t.run.text_matrix);
+    show_text(t.run, "i");
+    ASSERT_EQ(t.run.spans.size(), 2u);
+    const PdfTextSpan& second = t.run.spans[1];
+    EXPECT_NEAR(second.x, 260, 1e-9);
+    EXPECT_NEAR(second.y, 100 + 2 * 23.11, 1e-9);
+    EXPECT_NEAR(second.width, 2 * 2.11, 1e-9);
+    EXPECT_EQ(second.z_index, 2u);
+    EXPECT_EQ(second.font_name, t.run.spans[0].font_name);  // the same shared string
+}
+
+TEST(ShowText, QuarterTurnTextMatrix) {
+    TextRun t(font_file(), font_names());
+    t.run.text_matrix = {0, 1, -1, 0, 50, 60};
+    t.select_font("F1", 12);
+    show_text(t.run, "H");
+    ASSERT_EQ(t.run.spans.size(), 1u);
+    const PdfTextSpan& span = t.run.spans[0];
+    EXPECT_NEAR(span.rotation, 90, 1e-9);
+    EXPECT_NEAR(span.advance_scale, 1, 1e-12);
+    EXPECT_NEAR(span.font_size, 12, 1e-12);
+    EXPECT_EQ(span.x, 50);
+    EXPECT_EQ(span.y, 60);
+    EXPECT_NEAR(span.width, 0.722 * 12, 1e-9);
+    // The advance runs along the text's own x axis, upwards on the page.
+    EXPECT_NEAR(t.run.text_matrix[5], 60 + 0.722 * 12, 1e-9);
+}
+
+TEST(ShowText, RiseOffsetsTheOriginAndMarksScripts) {
+    struct Case {
+        const char* name;
+        double size;
+        double rise;
+        bool superscript;
+        bool subscript;
+    };
+    const Case cases[] = {
+        {"rise above a tenth", 12, 2, true, false},
+        {"rise below minus a tenth", 12, -2, false, true},
+        {"rise within a tenth", 12, 1, false, false},
+        {"negative size counts by its magnitude", -12, 2, true, false},
+        {"size 0 marks nothing", 0, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRun t(font_file(), font_names());
+        t.run.state.ctm = {2, 0, 0, 2, 0, 0};
+        t.run.state.rise = c.rise;
+        t.select_font("F1", c.size);
+        show_text(t.run, "H");
+        ASSERT_EQ(t.run.spans.size(), 1u);
+        EXPECT_EQ(t.run.spans[0].is_superscript, c.superscript);
+        EXPECT_EQ(t.run.spans[0].is_subscript, c.subscript);
+        EXPECT_EQ(t.run.spans[0].y, 2 * c.rise);  // the origin is (0, rise)
+        EXPECT_EQ(t.run.spans[0].font_size, 2 * std::fabs(c.size));
+    }
+}
+
+TEST(ShowText, RenderModeAndColour) {
+    struct Case {
+        std::uint64_t render_mode;
+        core::Color fill;
+        bool invisible;
+        std::optional<core::Color> color;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0}, false, std::nullopt},
+        {3, {0, 0, 0}, true, std::nullopt},
+        {7, {255, 0, 0}, true, core::Color{255, 0, 0}},
+        {2, {0, 0, 1}, false, core::Color{0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.render_mode);
+        TextRun t(font_file(), font_names());
+        t.select_font("F1", 10);
+        t.run.state.render_mode = c.render_mode;
+        t.run.state.fill_rgb = c.fill;
+        show_text(t.run, "H");
+        ASSERT_EQ(t.run.spans.size(), 1u);
+        EXPECT_EQ(t.run.spans[0].is_invisible, c.invisible);
+        EXPECT_EQ(t.run.spans[0].color, c.color);
+    }
+}
+
+TEST(ShowText, EmptyStringMovesNothingAndMakesNoSpan) {
+    for (const char* name : {"F1", "CID"}) {
+        SCOPED_TRACE(name);
+        TextRun t(font_file(), font_names());
+        t.run.text_matrix = {1, 0, 0, 1, 5, 5};
+        t.select_font(name, 10);
+        show_text(t.run, "");
+        EXPECT_TRUE(t.run.spans.empty());
+        EXPECT_EQ(t.run.text_matrix, (Matrix{1, 0, 0, 1, 5, 5}));
+        EXPECT_TRUE(t.run.glyph_advances.empty());
+        EXPECT_TRUE(t.run.glyph_boxes.empty());
+    }
+}
+
+// Strings shown with no usable font still advance, by 600-unit glyphs.
+TEST(ShowText, WithoutFont) {
+    struct Case {
+        const char* name;
+        std::string font_name;
+        std::optional<ObjRef> font_ref;
+        bool span;
+    };
+    const Case cases[] = {
+        {"no font selected", "", std::nullopt, false},
+        {"name not among the page's fonts", "F7", std::nullopt, false},
+        {"reference never loaded", "Broken", ref(99), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRun t(font_file(), font_names());
+        t.run.state.font_name = c.font_name;
+        t.run.state.font_ref = c.font_ref;
+        t.run.state.font_size = 10;
+        show_text(t.run, "abc");
+        EXPECT_DOUBLE_EQ(t.run.text_matrix[4], 18);
+        ASSERT_EQ(t.run.spans.size(), c.span ? 1u : 0u);
+        if (!c.span)
+            continue;
+        // One replacement character for three codes: the lists that must
+        // match the text are left out, the boxes are kept.
+        const PdfTextSpan& span = t.run.spans[0];
+        EXPECT_EQ(span.text, replacement);
+        ASSERT_TRUE(span.font_name);
+        EXPECT_EQ(*span.font_name, "Broken");
+        EXPECT_EQ(span.font_id, nullptr);
+        EXPECT_EQ(span.font_resolution, font::FontResolution{});
+        EXPECT_EQ(span.space_width, std::nullopt);
+        EXPECT_EQ(span.char_advances, std::nullopt);
+        EXPECT_EQ(span.char_codes, std::nullopt);
+        ASSERT_TRUE(span.glyph_bboxes);
+        EXPECT_EQ(span.glyph_bboxes->size(), 3u);
+        EXPECT_DOUBLE_EQ(span.width, 18);
+    }
+}
+
+// Which per-glyph lists a span keeps depends on how its codes line up with
+// its characters.
+TEST(ShowText, GlyphListsFollowTheText) {
+    struct Case {
+        const char* name;
+        const char* font;
+        std::string bytes;
+        std::string text;
+        bool advances;
+        bool codes;
+        bool gids;
+    };
+    const Case cases[] = {
+        {"one byte per character", "F1", "Ab", "Ab", true, true, false},
+        {"a ligature code reads two characters", "Lig", "\x01", "fi", true, true, false},
+        {"two-byte codes, one character each", "CID", std::string("\x00\x01\x00\x01", 4), "AA", true, false, true},
+        {"a two-byte code reads two characters", "CID", std::string("\x00\x02", 2), "ff", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRun t(font_file(), font_names());
+        t.select_font(c.font, 10);
+        show_text(t.run, c.bytes);
+        ASSERT_EQ(t.run.spans.size(), 1u);
+        const PdfTextSpan& span = t.run.spans[0];
+        EXPECT_EQ(span.text, c.text);
+        EXPECT_EQ(span.char_advances.has_value(), c.advances);
+        EXPECT_EQ(span.char_codes.has_value(), c.codes);
+        EXPECT_EQ(span.char_gids.has_value(), c.gids);
+        EXPECT_TRUE(span.glyph_bboxes.has_value());
+        // What a span took is gone from the scratch lists; the rest is emptied.
+        EXPECT_TRUE(t.run.glyph_advances.empty() && t.run.glyph_codes.empty() && t.run.glyph_ids.empty() &&
+                    t.run.glyph_boxes.empty());
+    }
+}
+
+TEST(GlyphMetrics, TwoByteCodes) {
+    TextRun t(font_file(), font_names());
+    t.select_font("CID", 10);
+    t.run.state.word_spacing = 100;  // never applies to two-byte codes, 0020 included
+    glyph_metrics(t.run, std::string("\x00\x01\x00\x20\x00\x02\x00", 7));
+    // Widths 500, 250 and 700 by CID; the odd last byte is no code.
+    expect_near(t.run.glyph_advances, {5, 2.5, 7});
+    EXPECT_EQ(t.run.glyph_ids, (std::vector<std::uint16_t>{1, 0x20, 2}));
+    EXPECT_TRUE(t.run.glyph_codes.empty());
+    EXPECT_EQ(t.run.glyph_boxes.size(), 3u);
+    EXPECT_DOUBLE_EQ(t.run.text_matrix[4], 14.5);
+}
+
+TEST(GlyphMetrics, WordSpacingFollowsByte32Only) {
+    TextRun t(font_file(), font_names());
+    t.select_font("F1", 10);
+    t.run.state.word_spacing = 4;
+    t.run.state.char_spacing = 1;
+    glyph_metrics(t.run, "i i");
+    expect_near(t.run.glyph_advances, {2.22 + 1, 2.78 + 1 + 4, 2.22 + 1});
+    EXPECT_EQ(t.run.glyph_codes, (std::vector<std::uint8_t>{'i', ' ', 'i'}));
+    EXPECT_TRUE(t.run.glyph_ids.empty());
+}
+
+// A composite font whose embedded CMap has one-byte codes beside two-byte
+// ones: codes are measured as they are decoded, by CID, and a one-byte space
+// takes the word spacing.
+TEST(GlyphMetrics, CodesCutByTheEmbeddedCMap) {
+    TextRun t({object("<< /Type /Font /Subtype /Type0 /BaseFont /Mixed /Encoding 2 0 R /DescendantFonts [3 0 R] >>"),
+               stream("2 begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange "
+                      "2 begincidrange <20> <7E> 1 <8000> <80FF> 200 endcidrange"),
+               object("<< /Type /Font /Subtype /CIDFontType0 /DW 1000 /W [1 [300] 34 [600] 200 [900]] >>")},
+              {{"M", ref(1)}});
+    t.select_font("M", 10);
+    t.run.state.word_spacing = 2;
+    glyph_metrics(t.run, std::string("A \x80\x00", 4));
+    expect_near(t.run.glyph_advances, {6, 3 + 2, 9});
+    EXPECT_EQ(t.run.glyph_ids, (std::vector<std::uint16_t>{'A', ' ', 0x8000}));
+}
+
+TEST(GlyphBox, NonFiniteBoxesDegenerateToTheOrigin) {
+    struct Case {
+        const char* name;
+        Matrix text_to_page;
+        double x;
+        core::BoundingBox box;
+    };
+    const double inf = INFINITY;
+    const Case cases[] = {
+        {"finite", {1, 0, 0, 1, 10, 20}, 2, {12, 18, 15, 28.5}},
+        {"infinite scale", {inf, 0, 0, 1, 10, 20}, 0, {0, 20, 0, 20}},
+        {"NaN origin", {1, 0, 0, 1, NAN, 20}, 2, {0, 20, 0, 20}},
+        {"infinite everywhere", {inf, inf, inf, inf, 0, 0}, 1, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlyphBoxParameters parameters{8.5, -2, 0, c.text_to_page};
+        std::vector<core::BoundingBox> boxes;
+        glyph_box(parameters, boxes, c.x, 3);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], c.box);
+    }
+}
+
+TEST(SpanSpaceWidth, PlausibleWidthsOnly) {
+    auto simple = [](std::optional<font::SimpleWidths> widths, std::optional<std::string> name) {
+        font::SimpleFont font;
+        font.widths = std::move(widths);
+        font.base_font = std::move(name);
+        return font::PdfFont{font};
+    };
+    struct Case {
+        const char* name;
+        font::PdfFont font;
+        double size;
+        double scaling;
+        std::optional<double> width;
+    };
+    const Case cases[] = {
+        {"a quarter em", simple(font::SimpleWidths{32, {250}}, std::nullopt), 12, 100, 3},
+        {"a third of the size is still plausible", simple(font::SimpleWidths{32, {333}}, "X"), 3, 100, 0.999},
+        {"half an em is wider than a third", simple(font::SimpleWidths{32, {500}}, std::nullopt), 12, 100, std::nullopt},
+        {"horizontal scaling narrows it", simple(font::SimpleWidths{32, {500}}, std::nullopt), 12, 50, 3},
+        {"standard-14 width", simple(std::nullopt, "Helvetica"), 10, 100, 2.78},
+        {"no space width", simple(std::nullopt, "Unknown"), 10, 100, std::nullopt},
+        {"negative scaling", simple(font::SimpleWidths{32, {250}}, std::nullopt), 12, -100, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto width = span_space_width(c.font, c.size, c.scaling);
+        ASSERT_EQ(width.has_value(), c.width.has_value());
+        if (width) {
+            EXPECT_NEAR(*width, *c.width, 1e-12);
+        }
+    }
+}
+
+TEST(ShowText, ActualTextReplacesTheGlyphs) {
+    struct Case {
+        const char* name;
+        std::vector<ActualTextEntry> stack;  // outermost first
+        std::vector<std::string> texts;      // of the spans of two strings "H" and "i"
+    };
+    const Case cases[] = {
+        {"the first string takes the text, the second only advances", {{"X", false}}, {"X"}},
+        {"an empty text hides both strings", {{"", false}}, {}},
+        {"zero-width spaces only are ignored", {{"\xE2\x80\x8B\xE2\x80\x8B", false}}, {"H", "i"}},
+        {"an entry without text defers to the one outside", {{"Yz", false}, {std::nullopt, false}}, {"Yz"}},
+        {"the innermost text counts", {{"outer", false}, {"inner", false}}, {"inner"}},
+        {"an entry already used shows nothing", {{"X", true}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRun t(font_file(), font_names());
+        t.select_font("F1", 10);
+        t.run.actual_text_stack = c.stack;
+        t.run.mcid_stack.assign(c.stack.size(), std::nullopt);
+        show_text(t.run, "H");
+        show_text(t.run, "i");
+        std::vector<std::string> texts;
+        for (const PdfTextSpan& span : t.run.spans)
+            texts.push_back(span.text);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_NEAR(t.run.text_matrix[4], 7.22 + 2.22, 1e-9);  // both strings advanced
+    }
+}
+
+TEST(ShowText, InvisibleCharacters) {
+    for (char32_t c : {0x00, 0x1F, 0x7F, 0x9F, 0xAD, 0x200B, 0x200F, 0x2060, 0x2064, 0xFEFF})
+        EXPECT_TRUE(is_invisible_character(c)) << std::hex << std::uint32_t(c);
+    for (char32_t c : {0x20, 0x41, 0xA0, 0x200A, 0x2010, 0x2065, 0xFFFD})
+        EXPECT_FALSE(is_invisible_character(c)) << std::hex << std::uint32_t(c);
+}
+
+TEST(ShowText, MarkedContentIdentifierOfTheInnermostSequenceWithOne) {
+    TextRun t(font_file(), font_names());
+    t.select_font("F1", 10);
+    t.run.mcid_stack = {3, 7, std::nullopt};
+    t.run.actual_text_stack.resize(3);
+    show_text(t.run, "H");
+    ASSERT_EQ(t.run.spans.size(), 1u);
+    EXPECT_EQ(t.run.spans[0].mcid, 7);
+}
+
+// The strings of one font share its two strings without taking the
+// document's lock again.
+TEST(ShowText, ConsecutiveSpansOfOneFontSkipTheNameCache) {
+    TextRun t(font_file(), font_names());
+    t.select_font("F1", 10);
+    show_text(t.run, "H");
+    std::unique_lock held(t.run.font_name_cache->mutex);
+    auto shown = std::async(std::launch::async, [&] { show_text(t.run, "i"); });
+    EXPECT_EQ(shown.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    held.unlock();
+    shown.get();
+    ASSERT_EQ(t.run.spans.size(), 2u);
+    EXPECT_EQ(t.run.spans[0].font_name, t.run.spans[1].font_name);
+
+    t.select_font("CID", 10);
+    show_text(t.run, std::string("\x00\x01", 2));
+    ASSERT_EQ(t.run.spans.size(), 3u);
+    EXPECT_EQ(*t.run.spans[2].font_name, "Gothic");
+    EXPECT_EQ(*t.run.spans[2].font_id, "ABCDEF+Gothic");
+    EXPECT_EQ(t.run.last_font_strings->font, ref(2));
+}
+
+// 1,000,000 spans is the most a run keeps; further strings still move the
+// text and take no paint order.
+TEST(ShowText, SpanLimit) {
+    TextRun t(font_file(), font_names());
+    t.select_font("F1", 10);
+    t.run.spans.resize(max_spans_per_run - 1);
+    show_text(t.run, "H");
+    EXPECT_EQ(t.run.spans.size(), max_spans_per_run);
+    EXPECT_EQ(t.run.z_counter, 1u);
+    std::size_t records = t.sink().records.size();
+    show_text(t.run, "i");
+    show_text(t.run, "i");
+    EXPECT_EQ(t.run.spans.size(), max_spans_per_run);
+    EXPECT_EQ(t.run.z_counter, 1u);
+    EXPECT_NEAR(t.run.text_matrix[4], 7.22 + 2 * 2.22, 1e-9);
+    ASSERT_EQ(t.sink().records.size(), records + 1);
+    EXPECT_EQ(t.sink().records.back(), testing::run_record(PdfWarningKind::InvalidState,
+                                                           "span count exceeded limit (1000000), dropping further "
+                                                           "text"));
+}
+
+}  // namespace
+}  // namespace zarn::pdf
