@@ -264,5 +264,25 @@ TEST(MarkedContent, UnmatchedEmcWarnsAndChangesNothing) {
     content.messages();
 }
 
+// Spans are stamped with the innermost identifier and take the innermost
+// ActualText once.
+TEST(MarkedContent, SpansCarryTheSequenceTheyAreShownIn) {
+    MiniPdf pdf;
+    pdf.object("<< /Type /Catalog >>");
+    pdf.object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.xref_table();
+    ContentRun content(pdf.bytes());
+    content.font("F1", 2);
+    content.interpret("BT /F1 12 Tf /Span << /MCID 3 >> BDC (Hello) Tj EMC"
+                      " /P << /MCID 1 >> BDC /Span << /ActualText (fi) >> BDC (f) Tj (i) Tj EMC EMC (end) Tj ET");
+    ASSERT_EQ(content.run.spans.size(), 3u);
+    EXPECT_EQ(content.run.spans[0].text, "Hello");
+    EXPECT_EQ(content.run.spans[0].mcid, 3);
+    EXPECT_EQ(content.run.spans[1].text, "fi");
+    EXPECT_EQ(content.run.spans[1].mcid, 1);
+    EXPECT_EQ(content.run.spans[2].text, "end");
+    EXPECT_EQ(content.run.spans[2].mcid, std::nullopt);
+}
+
 }  // namespace
 }  // namespace zarn::pdf
