@@ -1,7 +1,7 @@
-// What pdfinfo and pdffonts (poppler-utils) read from the fixtures of
-// pdf/tests/data, recorded there by make_fixtures.py beside each file
-// (NAME.pdfinfo, NAME.pdffonts), so the tests compare with them without the
-// tools being installed.
+// What pdfinfo, pdffonts and pdftotext (poppler-utils) read from the
+// fixtures of pdf/tests/data, recorded there by make_fixtures.py beside each
+// file (NAME.pdfinfo, NAME.pdffonts, NAME.bbox), so the tests compare with
+// them without the tools being installed.
 #pragma once
 
 #include "pdf/tests/support/qpdf_tool.h"
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::pdf::testing {
@@ -131,6 +132,69 @@ inline std::vector<PdfFontsRow> read_pdffonts(std::string_view name) {
         rows.push_back(row);
     }
     return rows;
+}
+
+// One word of `pdftotext -bbox-layout`, in its coordinates: from the top
+// left corner of the page, y growing downwards.
+struct BboxWord {
+    double x_min = 0;
+    double y_min = 0;
+    double x_max = 0;
+    double y_max = 0;
+    std::string text;  // XML entities decoded
+};
+
+struct BboxPage {
+    double width = 0;
+    double height = 0;
+    std::vector<BboxWord> words;
+};
+
+inline double bbox_attribute(const std::string& line, std::string_view name) {
+    std::string key = " " + std::string(name) + "=\"";
+    std::size_t at = line.find(key);
+    return at == std::string::npos ? 0 : std::strtod(line.c_str() + at + key.size(), nullptr);
+}
+
+inline std::string decode_xml_entities(std::string_view text) {
+    static constexpr std::pair<std::string_view, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        bool replaced = false;
+        for (const auto& [entity, character] : entities) {
+            if (text.substr(at, entity.size()) == entity) {
+                out += character;
+                at += entity.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += text[at++];
+    }
+    return out;
+}
+
+// The pages of NAME.bbox: one "<page" line per page, one "<word" line per
+// word, as pdftotext writes them.
+inline std::vector<BboxPage> read_bbox(std::string_view name) {
+    std::vector<BboxPage> pages;
+    for (const std::string& line : lines_of(read_file(fixture_path(std::string(name) + ".bbox")))) {
+        std::string text = trim(line);
+        if (text.starts_with("<page ")) {
+            pages.push_back(BboxPage{bbox_attribute(text, "width"), bbox_attribute(text, "height"), {}});
+        } else if (text.starts_with("<word ") && !pages.empty()) {
+            std::size_t open = text.find('>');
+            std::size_t close = text.rfind("</word>");
+            if (open == std::string::npos || close == std::string::npos || close < open)
+                continue;
+            pages.back().words.push_back(BboxWord{bbox_attribute(text, "xMin"), bbox_attribute(text, "yMin"),
+                                                  bbox_attribute(text, "xMax"), bbox_attribute(text, "yMax"),
+                                                  decode_xml_entities(text.substr(open + 1, close - open - 1))});
+        }
+    }
+    return pages;
 }
 
 }  // namespace zarn::pdf::testing
