@@ -70,8 +70,12 @@ void push_hex_string(ContentInterpreter& run, std::string_view raw) {
         run.operands.push_back(Operand{OperandString{decode_hex_string(raw)}});
 }
 
+// Room for a typical TJ array, so that it grows at most once or twice.
+constexpr std::size_t initial_array_capacity = 16;
+
 void read_array_operand(ContentInterpreter& run, PdfLexer& lexer) {
     OperandArray array;
+    array.items.reserve(initial_array_capacity);
     for (;;) {
         Token token = lexer.next_token();
         if (token.is<token::ArrayEnd>() || token.is<token::Eof>())

@@ -89,6 +89,7 @@ void set_dash(ContentInterpreter& run) {
             return;
     }
     run.state.dash_array.clear();
+    run.state.dash_array.reserve(array->items.size());
     for (const auto& item : array->items)
         run.state.dash_array.push_back(*std::get_if<double>(&item.value));
     run.state.dash_phase = phase;
