@@ -14,6 +14,7 @@ namespace zarn::pdf {
 namespace {
 
 using testing::ContentRun;
+using testing::MiniPdf;
 using testing::run_warning_record;
 using testing::RunRecord;
 
@@ -478,6 +479,44 @@ TEST(ShowOperators, ArrayNumbersMoveTheTextMatrix) {
         EXPECT_EQ(content.run.line_matrix, identity_matrix);
         EXPECT_TRUE(content.run.operands.empty());
     }
+}
+
+// A file with one simple font, for the operators that hand over to font
+// selection and text showing.
+struct FontFile {
+    MiniPdf pdf;
+    std::uint32_t font =
+        pdf.object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+
+    FontFile() { pdf.xref_table(); }
+};
+
+std::vector<std::string> span_texts(const ContentRun& content) {
+    std::vector<std::string> texts;
+    for (const auto& span : content.run.spans)
+        texts.push_back(span.text);
+    return texts;
+}
+
+TEST(FontOperator, SelectsTheFontForShowing) {
+    FontFile file;
+    ContentRun content(file.pdf.bytes());
+    content.font("F1", file.font);
+    content.interpret("BT /F1 10 Tf (Hi) Tj ET");
+    EXPECT_TRUE(content.run.loaded_fonts.contains(ObjRef{file.font, 0}));
+    ASSERT_EQ(content.run.spans.size(), 1u);
+    EXPECT_EQ(content.run.spans[0].font_size, 10);
+    EXPECT_EQ(*content.run.spans[0].font_name, "Helvetica");
+}
+
+TEST(ShowOperators, StringOperandsReachTextShowingInOrder) {
+    FontFile file;
+    ContentRun content(file.pdf.bytes());
+    content.font("F1", file.font);
+    content.interpret("BT /F1 10 Tf 12 TL (a) Tj (b) ' 1 2 (c) \" [(d) -100 <65>] TJ "
+                      "[(A) [(B) 5] (C)] TJ /N Tj [(x)] Tj (y) [(z)] (w) TJ (v) /N ' ET");
+    EXPECT_EQ(span_texts(content), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_TRUE(content.records().empty());
 }
 
 // d0 d1
