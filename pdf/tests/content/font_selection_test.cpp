@@ -2,6 +2,8 @@
 
 #include "pdf/src/content/interpreter/font_records.h"
 #include "pdf/src/content/interpreter/text_showing.h"
+#include "pdf/src/content/new_content_interpreter.h"
+#include "pdf/src/object/typed_lookups.h"
 #include "pdf/tests/content/text_run_support.h"
 
 #include "font/src/font_glyph_names.h"
@@ -144,6 +146,30 @@ TEST(SetFont, LoadsEachFontOncePerDocument) {
             EXPECT_EQ(document_fonts->value.size(), 1u);
         }
     }
+}
+
+// Two pages of one document, each run made as page extraction makes it:
+// the font is loaded and reported once, and both pages' spans share its
+// name strings.
+TEST(SetFont, PagesOfOneDocumentShareTheirFonts) {
+    testing::MiniPdf pdf;
+    pdf.object(helvetica_font);
+    pdf.object("<< /Font << /F1 1 0 R >> >>");
+    pdf.xref_table();
+    testing::TestResolver file = testing::open_resolver(pdf.bytes());
+    auto resources = resolve_dict(file.resolver, ref(2));
+    ASSERT_TRUE(resources.ok());
+    SharedRunMaps document{std::make_shared<LoadedFontCache>(), std::make_shared<FontNameCache>()};
+    std::vector<PdfTextSpan> spans;
+    for (std::uint64_t page = 0; page < 2; ++page) {
+        ContentInterpreter run = new_content_interpreter(resources.value(), file.resolver, file.sink, page, document);
+        interpret_content(run, "BT /F1 12 Tf (Page) Tj ET");
+        ASSERT_EQ(run.spans.size(), 1u);
+        spans.push_back(std::move(run.spans[0]));
+    }
+    EXPECT_EQ(testing::loaded_font_infos(*file.sink), 1u);
+    EXPECT_EQ(spans[0].font_name, spans[1].font_name);
+    EXPECT_EQ(document.shared_fonts->value.size(), 1u);
 }
 
 TEST(SetFont, FailuresAreNotCachedForTheDocument) {

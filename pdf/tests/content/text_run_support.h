@@ -21,7 +21,8 @@
 namespace zarn::pdf::testing {
 
 // Helvetica without /Widths: its glyphs take the standard-14 widths.
-inline const std::string helvetica_font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+inline const std::string helvetica_font =
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
 
 inline ObjRef ref(std::uint32_t number) { return ObjRef{number, 0}; }
 

@@ -77,8 +77,8 @@ TEST(ShowText, HelveticaSpanGeometry) {
     ASSERT_TRUE(first.font_name);
     EXPECT_EQ(*first.font_name, "Helvetica");
     EXPECT_EQ(first.font_id, first.font_name);  // nothing stripped: one string
-    EXPECT_EQ(first.font_resolution,
-              (font::FontResolution{core::SubstitutedFont{"Helvetica", "standard-14 Helvetica", {core::NameRouted{}}}}));
+    const core::SubstitutedFont standard{"Helvetica", "standard-14 Helvetica", {core::NameRouted{}}};
+    EXPECT_EQ(first.font_resolution, font::FontResolution{standard});
     EXPECT_NEAR(first.x, 260, 1e-9);
     EXPECT_NEAR(first.y, 120, 1e-9);
     EXPECT_NEAR(first.width, 2 * 10.61, 1e-9);
@@ -118,6 +118,46 @@ TEST(ShowText, HelveticaSpanGeometry) {
     EXPECT_NEAR(second.width, 2 * 2.11, 1e-9);
     EXPECT_EQ(second.z_index, 2u);
     EXPECT_EQ(second.font_name, t.run.spans[0].font_name);  // the same shared string
+}
+
+// The same text shown by content: the operators around show_text set up
+// the state that the span is measured in.
+TEST(ShowText, SpansOfContent) {
+    TextRun t(font_file(), font_names());
+    interpret_content(t.run, "q 0 2 -2 0 300 100 cm BT /F1 10 Tf 2 Tc 3 Tw 50 Tz 10 20 Td [(Hi ) -500 (i)] TJ ET Q "
+                             "BT /F1 12 Tf 1 0 0 1 72 700 Tm 4 Ts (x) Tj ET");
+    ASSERT_EQ(t.run.spans.size(), 3u);
+    const PdfTextSpan& first = t.run.spans[0];
+    EXPECT_EQ(first.text, "Hi ");
+    EXPECT_NEAR(first.x, 260, 1e-9);
+    EXPECT_NEAR(first.y, 120, 1e-9);
+    EXPECT_NEAR(first.width, 21.22, 1e-9);
+    EXPECT_NEAR(first.rotation, 90, 1e-9);
+    const PdfTextSpan& second = t.run.spans[1];
+    EXPECT_NEAR(second.x, 260, 1e-9);
+    EXPECT_NEAR(second.y, 146.22, 1e-9);
+    EXPECT_NEAR(second.width, 4.22, 1e-9);
+    const PdfTextSpan& third = t.run.spans[2];
+    EXPECT_EQ(third.x, 72);
+    EXPECT_EQ(third.y, 704);
+    EXPECT_TRUE(third.is_superscript);
+    EXPECT_EQ(third.font_size, 12);
+    EXPECT_EQ(third.z_index, 3u);
+    EXPECT_EQ(third.letter_spacing, std::nullopt);  // Tc went with Q
+}
+
+// Marked content with ActualText and an identifier, as BDC sets it up.
+TEST(ShowText, ActualTextAndIdentifierOfMarkedContent) {
+    TextRun t(font_file(), font_names());
+    interpret_content(t.run, "BT /F1 10 Tf /Span << /MCID 3 /ActualText (fi) >> BDC (f) Tj (i) Tj EMC "
+                             "/Span << /ActualText () >> BDC (gone) Tj EMC (k) Tj ET");
+    ASSERT_EQ(t.run.spans.size(), 2u);
+    EXPECT_EQ(t.run.spans[0].text, "fi");
+    EXPECT_EQ(t.run.spans[0].mcid, 3);
+    EXPECT_EQ(t.run.spans[1].text, "k");
+    EXPECT_EQ(t.run.spans[1].mcid, std::nullopt);
+    // "f", "i" and "gone" advanced all the same: "k" starts after them.
+    EXPECT_NEAR(t.run.spans[1].x, 2.78 + 2.22 + 4 * 5.56, 1e-9);  // f, i, then g o n e
 }
 
 TEST(ShowText, QuarterTurnTextMatrix) {
@@ -194,7 +234,7 @@ TEST(ShowText, RenderModeAndColour) {
 }
 
 TEST(ShowText, EmptyStringMovesNothingAndMakesNoSpan) {
-    for (const char* name : {"F1", "CID"}) {
+    for (const char* name : {"F1", "CID", "Broken"}) {
         SCOPED_TRACE(name);
         TextRun t(font_file(), font_names());
         t.run.text_matrix = {1, 0, 0, 1, 5, 5};
@@ -365,7 +405,8 @@ TEST(SpanSpaceWidth, PlausibleWidthsOnly) {
     const Case cases[] = {
         {"a quarter em", simple(font::SimpleWidths{32, {250}}, std::nullopt), 12, 100, 3},
         {"a third of the size is still plausible", simple(font::SimpleWidths{32, {333}}, "X"), 3, 100, 0.999},
-        {"half an em is wider than a third", simple(font::SimpleWidths{32, {500}}, std::nullopt), 12, 100, std::nullopt},
+        {"half an em is wider than a third", simple(font::SimpleWidths{32, {500}}, std::nullopt), 12, 100,
+         std::nullopt},
         {"horizontal scaling narrows it", simple(font::SimpleWidths{32, {500}}, std::nullopt), 12, 50, 3},
         {"standard-14 width", simple(std::nullopt, "Helvetica"), 10, 100, 2.78},
         {"no space width", simple(std::nullopt, "Unknown"), 10, 100, std::nullopt},

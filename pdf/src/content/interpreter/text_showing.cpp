@@ -10,6 +10,7 @@
 #include "font/src/font_widths.h"
 #include "font/src/predefined_cmaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -101,6 +102,10 @@ bool is_invisible_character(char32_t c) {
 }
 
 void append_decoded_glyphs(ContentInterpreter& run, std::string_view bytes, std::string& out) {
+    // No codes, no text: not even the replacement character of a font that
+    // failed to load.
+    if (bytes.empty())
+        return;
     const LoadedFont* loaded = current_loaded_font(run);
     if (!loaded) {
         out += core::replacement_character_utf8;
@@ -129,25 +134,20 @@ GlyphBoxParameters glyph_box_parameters(const ContentInterpreter& run) {
 
 void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingBox>& boxes, double x, double w) {
     const Matrix& m = parameters.text_to_page;
-    // The corners of an affine image of a rectangle: one corner plus the
-    // images of its two sides.
+    // The glyph's rectangle maps to a parallelogram: one corner plus the
+    // images of its two sides, whose extent each side widens on one end.
     Point corner = transform(m, x, parameters.rise + parameters.descent);
     double height = parameters.ascent - parameters.descent;
     double wx = w * m[0], wy = w * m[1];
     double hx = height * m[2], hy = height * m[3];
-    double xs[4] = {corner.x, corner.x + wx, corner.x + wx + hx, corner.x + hx};
-    double ys[4] = {corner.y, corner.y + wy, corner.y + wy + hy, corner.y + hy};
-    core::BoundingBox box{xs[0], ys[0], xs[0], ys[0]};
-    for (int i = 1; i < 4; ++i) {
-        box.x_min = std::fmin(box.x_min, xs[i]);
-        box.x_max = std::fmax(box.x_max, xs[i]);
-        box.y_min = std::fmin(box.y_min, ys[i]);
-        box.y_max = std::fmax(box.y_max, ys[i]);
-    }
-    // fmin and fmax pass over a NaN, so test the corners themselves.
-    bool finite = true;
-    for (int i = 0; i < 4; ++i)
-        finite = finite && std::isfinite(xs[i]) && std::isfinite(ys[i]);
+    core::BoundingBox box{corner.x + std::min(0.0, wx) + std::min(0.0, hx),
+                          corner.y + std::min(0.0, wy) + std::min(0.0, hy),
+                          corner.x + std::max(0.0, wx) + std::max(0.0, hx),
+                          corner.y + std::max(0.0, wy) + std::max(0.0, hy)};
+    // min and max pass over a NaN, so the parts are tested besides the sums.
+    bool finite = std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(wx) && std::isfinite(wy) &&
+                  std::isfinite(hx) && std::isfinite(hy) && std::isfinite(box.x_min) && std::isfinite(box.y_min) &&
+                  std::isfinite(box.x_max) && std::isfinite(box.y_max);
     if (!finite) {
         Point origin = transform(m, x, parameters.rise);
         double px = std::isfinite(origin.x) ? origin.x : 0;
@@ -191,6 +191,10 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
     } else {
         font::CodeSplitter splitter(*font);
         bool fixed = fixed_code_length(*composite);
+        std::size_t most_codes = fixed ? bytes.size() / std::max<std::size_t>(composite->code_length, 1) : bytes.size();
+        advances.reserve(most_codes);
+        boxes.reserve(most_codes);
+        run.glyph_ids.reserve(most_codes);
         for (std::size_t position = 0; position < bytes.size();) {
             std::size_t length = splitter.length_at(bytes, position);
             if (fixed && length < composite->code_length)

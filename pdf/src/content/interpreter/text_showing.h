@@ -22,8 +22,9 @@ namespace zarn::pdf {
 // decode to nothing only advance.
 void show_text(ContentInterpreter& run, std::string_view bytes);
 
-// The text of a string in the current font (U+FFFD when no font is loaded).
-// A Type 3 font's glyphs that nothing maps may run their glyph procedures.
+// The text of a string in the current font: U+FFFD for a non-empty string
+// when the font is not loaded, nothing for an empty one. A Type 3 font's
+// glyphs that nothing maps may run their glyph procedures.
 std::string decode_glyphs(ContentInterpreter& run, std::string_view bytes);
 
 // decode_glyphs appending to `out`, which spares a copy per string.
