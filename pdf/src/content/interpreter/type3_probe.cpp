@@ -30,9 +30,9 @@ void swap_tables(ResourceTables& tables, ProcedureTables& other) {
 
 // Everything of the run that a glyph procedure must neither see nor change:
 // its output, the text object, the marked-content stacks, and the graphics
-// state with its save stack.
-// The procedure starts with a copy of the current state on a save stack of
-// its own, so unbalanced q and Q inside it cannot reach the caller's.
+// state with its save stack. The procedure starts with a copy of the current
+// state on a save stack of its own, so unbalanced q and Q inside it cannot
+// reach the caller's states.
 struct SetAside {
     std::vector<PdfTextSpan> spans;
     bool collect_images = false;
