@@ -363,6 +363,16 @@ TEST(FontOperator, NonFiniteSizeKeepsTheSizeButSelectsTheName) {
     EXPECT_EQ(content.run.state.font_size, 4);
 }
 
+TEST(FontOperator, SelectsANameMissingFromTheResources) {
+    ContentRun content;
+    content.interpret("/F1 12 Tf");
+    EXPECT_EQ(content.run.state.font_name, "F1");
+    EXPECT_EQ(content.run.state.font_ref, std::nullopt);
+    EXPECT_EQ(content.run.state.font_size, 12);
+    // Font selection ran and reported the name.
+    EXPECT_EQ(content.messages(), std::vector<std::string>{"font /F1 not found in page /Resources"});
+}
+
 // Td TD Tm T*
 
 TEST(TextPosition, MovesInTheLineMatrixSpace) {
@@ -514,8 +524,8 @@ TEST(ShowOperators, StringOperandsReachTextShowingInOrder) {
     ContentRun content(file.pdf.bytes());
     content.font("F1", file.font);
     content.interpret("BT /F1 10 Tf 12 TL (a) Tj (b) ' 1 2 (c) \" [(d) -100 <65>] TJ "
-                      "[(A) [(B) 5] (C)] TJ /N Tj [(x)] Tj (y) [(z)] (w) TJ (v) /N ' ET");
-    EXPECT_EQ(span_texts(content), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+                      "[(A) [(B) 5] (C)] TJ /N Tj [(x)] Tj (y) [(z)] (w) TJ (v) /N ' (f) \" \" ET");
+    EXPECT_EQ(span_texts(content), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
     EXPECT_TRUE(content.records().empty());
 }
 

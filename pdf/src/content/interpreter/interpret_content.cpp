@@ -15,7 +15,7 @@ namespace zarn::pdf {
 namespace {
 
 // Two keyword bytes as one switch label.
-constexpr unsigned pair(char first, char second) {
+constexpr unsigned two_bytes(char first, char second) {
     return unsigned(std::uint8_t(first)) << 8 | std::uint8_t(second);
 }
 
@@ -65,36 +65,36 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
         default: return;
         }
     case 2:
-        switch (pair(keyword[0], keyword[1])) {
-        case pair('B', 'T'): begin_text_object(run); return;
-        case pair('E', 'T'): end_text_object(run); return;
-        case pair('T', 'c'): set_text_parameter(run, &GraphicsState::char_spacing); return;
-        case pair('T', 'w'): set_text_parameter(run, &GraphicsState::word_spacing); return;
-        case pair('T', 'z'): set_text_parameter(run, &GraphicsState::horizontal_scaling); return;
-        case pair('T', 'L'): set_text_parameter(run, &GraphicsState::leading); return;
-        case pair('T', 's'): set_text_parameter(run, &GraphicsState::rise); return;
-        case pair('T', 'r'): set_render_mode(run); return;
-        case pair('T', 'f'): select_font(run); return;
-        case pair('T', 'd'): move_text_position(run); return;
-        case pair('T', 'D'): move_text_position_set_leading(run); return;
-        case pair('T', 'm'): set_text_matrix(run); return;
-        case pair('T', '*'): move_to_next_line(run); return;
-        case pair('T', 'j'): show_string(run); return;
-        case pair('T', 'J'): show_positioned_strings(run); return;
-        case pair('c', 'm'): concat_matrix(run); return;
-        case pair('g', 's'): set_graphics_state_parameters(run); return;
-        case pair('d', '0'): set_glyph_width(run); return;
-        case pair('d', '1'): set_glyph_width_and_box(run); return;
-        case pair('D', 'o'): paint_xobject(run); return;
-        case pair('B', 'I'): read_inline_image(run, lexer); return;
+        switch (two_bytes(keyword[0], keyword[1])) {
+        case two_bytes('B', 'T'): begin_text_object(run); return;
+        case two_bytes('E', 'T'): end_text_object(run); return;
+        case two_bytes('T', 'c'): set_text_parameter(run, &GraphicsState::char_spacing); return;
+        case two_bytes('T', 'w'): set_text_parameter(run, &GraphicsState::word_spacing); return;
+        case two_bytes('T', 'z'): set_text_parameter(run, &GraphicsState::horizontal_scaling); return;
+        case two_bytes('T', 'L'): set_text_parameter(run, &GraphicsState::leading); return;
+        case two_bytes('T', 's'): set_text_parameter(run, &GraphicsState::rise); return;
+        case two_bytes('T', 'r'): set_render_mode(run); return;
+        case two_bytes('T', 'f'): select_font(run); return;
+        case two_bytes('T', 'd'): move_text_position(run); return;
+        case two_bytes('T', 'D'): move_text_position_set_leading(run); return;
+        case two_bytes('T', 'm'): set_text_matrix(run); return;
+        case two_bytes('T', '*'): move_to_next_line(run); return;
+        case two_bytes('T', 'j'): show_string(run); return;
+        case two_bytes('T', 'J'): show_positioned_strings(run); return;
+        case two_bytes('c', 'm'): concat_matrix(run); return;
+        case two_bytes('g', 's'): set_graphics_state_parameters(run); return;
+        case two_bytes('d', '0'): set_glyph_width(run); return;
+        case two_bytes('d', '1'): set_glyph_width_and_box(run); return;
+        case two_bytes('D', 'o'): paint_xobject(run); return;
+        case two_bytes('B', 'I'): read_inline_image(run, lexer); return;
         // Colour: RG rg CS cs SC sc.
-        case pair('R', 'G'): case pair('r', 'g'): case pair('C', 'S'): case pair('c', 's'):
-        case pair('S', 'C'): case pair('s', 'c'): return;
+        case two_bytes('R', 'G'): case two_bytes('r', 'g'): case two_bytes('C', 'S'): case two_bytes('c', 's'):
+        case two_bytes('S', 'C'): case two_bytes('s', 'c'): return;
         // Shading: sh.
-        case pair('s', 'h'): return;
+        case two_bytes('s', 'h'): return;
         // Path construction: re; painting: f* B* b*; clipping: W*.
-        case pair('r', 'e'): case pair('f', '*'): case pair('B', '*'): case pair('b', '*'):
-        case pair('W', '*'): return;
+        case two_bytes('r', 'e'): case two_bytes('f', '*'): case two_bytes('B', '*'): case two_bytes('b', '*'):
+        case two_bytes('W', '*'): return;
         default: return;
         }
     case 3:
