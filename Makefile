@@ -4,6 +4,8 @@
 #               (line tables only: sanitizer reports keep file and line, and
 #               the build stays within CI's time)
 JOBS ?= $(shell nproc)
+# Text-heavy PDFs the page benchmark interprets, those of them that exist.
+TEXT_PDFS := build/bench/data/long-text.pdf /usr/share/doc/texlive-doc/pdftex/manual/pdftex-a.pdf
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
@@ -34,7 +36,9 @@ bench: setup
 	test -f build/bench/data/large.pdf || python3 bench/make_large_pdf.py build/bench/data/large.pdf 20000
 	test -f build/bench/data/large.xlsx || /usr/bin/python3 bench/make_large_xlsx.py build/bench/data/large.xlsx 200000
 	test -f build/bench/data/large.rtf || python3 bench/make_large_rtf.py build/bench/data/large.rtf 20
-	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf $$b; done
+	test -f build/bench/data/long-text.pdf || ! command -v soffice >/dev/null || python3 bench/make_long_text_pdf.py build/bench/data/long-text.pdf
+	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null | paste -sd:); \
+	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf ZARN_BENCH_TEXT_PDFS=$$text_pdfs $$b; done
 
 clean:
 	rm -rf build
