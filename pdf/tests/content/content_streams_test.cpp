@@ -43,16 +43,8 @@ std::vector<Record> page_records(const testing::RecordingSink& sink, std::option
     return out;
 }
 
-// Objects 1.. of a file (object 1 is a catalog nobody reads); the page
-// dictionary is given to load_page_contents as text.
-std::string file_with(const std::vector<std::string>& objects) {
-    MiniPdf pdf;
-    pdf.object("<< /Type /Catalog >>");
-    for (const auto& body : objects)
-        pdf.object(body);
-    pdf.xref_table();
-    return pdf.bytes();
-}
+// The page dictionary is given to load_page_contents as text.
+std::string file_with(const std::vector<std::string>& objects) { return testing::file_after_bare_catalog(objects); }
 
 std::string stream_object(std::string_view data, std::string_view dict_extra = "") {
     return "<< /Length " + std::to_string(data.size()) + " " + std::string(dict_extra) + " >>\nstream\n" +

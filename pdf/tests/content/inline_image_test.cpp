@@ -139,8 +139,9 @@ TEST(InlineImageDictionary, ReportsDamage) {
             keys.push_back(e.key);
         EXPECT_EQ(keys, c.keys);
         EXPECT_EQ(read.records, c.records);
-        if (c.complete)
+        if (c.complete) {
             EXPECT_EQ(read.position, c.text.size());
+        }
     }
 }
 

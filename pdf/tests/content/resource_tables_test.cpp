@@ -21,15 +21,7 @@ using testing::MiniPdf;
 using testing::open_resolver;
 using testing::RecordingSink;
 
-// Objects 1.. of a file; object 1 is a catalog nobody reads.
-std::string file_with(const std::vector<std::string>& objects) {
-    MiniPdf pdf;
-    pdf.object("<< /Type /Catalog >>");
-    for (const auto& body : objects)
-        pdf.object(body);
-    pdf.xref_table();
-    return pdf.bytes();
-}
+std::string file_with(const std::vector<std::string>& objects) { return testing::file_after_bare_catalog(objects); }
 
 std::string stream_object(std::string_view data, std::string_view dict_extra) {
     return "<< /Length " + std::to_string(data.size()) + " " + std::string(dict_extra) + " >>\nstream\n" +

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zarn::pdf::testing {
 
@@ -166,6 +167,18 @@ private:
 
 inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A file whose object 1 is a bare catalog (no page tree: the test reads
+// objects through a resolver, not pages), `objects` as objects 2, 3, ...
+// and a classic cross-reference table.
+inline std::string file_after_bare_catalog(const std::vector<std::string>& objects) {
+    MiniPdf pdf;
+    pdf.object("<< /Type /Catalog >>");
+    for (const auto& body : objects)
+        pdf.object(body);
+    pdf.xref_table();
+    return pdf.bytes();
 }
 
 }  // namespace zarn::pdf::testing
