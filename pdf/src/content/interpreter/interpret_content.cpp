@@ -1,8 +1,10 @@
 #include "pdf/src/content/interpreter/content_interpreter.h"
 
+#include "pdf/src/content/interpreter/color_operators.h"
 #include "pdf/src/content/interpreter/inline_image.h"
 #include "pdf/src/content/interpreter/marked_content.h"
 #include "pdf/src/content/interpreter/operand_reader.h"
+#include "pdf/src/content/interpreter/path_ops/path_operators.h"
 #include "pdf/src/content/interpreter/state_operators.h"
 #include "pdf/src/content/interpreter/text_operators.h"
 #include "pdf/src/content/interpreter/xobject_operator.h"
@@ -56,12 +58,23 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
         case 'd': set_dash(run); return;
         case '\'': next_line_show_string(run); return;
         case '"': next_line_show_spaced_string(run); return;
-        // Colour: g G k K.
-        case 'g': case 'G': case 'k': case 'K': return;
-        // Path construction: m l c v y h.
-        case 'm': case 'l': case 'c': case 'v': case 'y': case 'h': return;
-        // Painting: S s f F B b n; clipping: W.
-        case 'S': case 's': case 'f': case 'F': case 'B': case 'b': case 'n': case 'W': return;
+        case 'g': set_gray(run, ColorTarget::Fill); return;
+        case 'G': set_gray(run, ColorTarget::Stroke); return;
+        case 'k': set_cmyk(run, ColorTarget::Fill); return;
+        case 'K': set_cmyk(run, ColorTarget::Stroke); return;
+        case 'm': move_to(run); return;
+        case 'l': line_to(run); return;
+        case 'c': curve_to(run); return;
+        case 'v': curve_to_from_current_point(run); return;
+        case 'y': curve_to_ending_at_control(run); return;
+        case 'h': close_subpath(run); return;
+        case 'S': paint_path(run, PaintOperator::Stroke); return;
+        case 's': paint_path(run, PaintOperator::CloseStroke); return;
+        case 'f': case 'F': paint_path(run, PaintOperator::Fill); return;
+        case 'B': paint_path(run, PaintOperator::FillStroke); return;
+        case 'b': paint_path(run, PaintOperator::CloseFillStroke); return;
+        case 'n': paint_path(run, PaintOperator::EndPath); return;
+        case 'W': clip_path(run, false); return;
         default: return;
         }
     case 2:
@@ -87,14 +100,19 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
         case two_bytes('d', '1'): set_glyph_width_and_box(run); return;
         case two_bytes('D', 'o'): paint_xobject(run); return;
         case two_bytes('B', 'I'): read_inline_image(run, lexer); return;
-        // Colour: RG rg CS cs SC sc.
-        case two_bytes('R', 'G'): case two_bytes('r', 'g'): case two_bytes('C', 'S'): case two_bytes('c', 's'):
-        case two_bytes('S', 'C'): case two_bytes('s', 'c'): return;
+        case two_bytes('r', 'g'): set_rgb(run, ColorTarget::Fill); return;
+        case two_bytes('R', 'G'): set_rgb(run, ColorTarget::Stroke); return;
+        case two_bytes('c', 's'): set_color_space(run, ColorTarget::Fill); return;
+        case two_bytes('C', 'S'): set_color_space(run, ColorTarget::Stroke); return;
+        case two_bytes('s', 'c'): set_color(run, ColorTarget::Fill); return;
+        case two_bytes('S', 'C'): set_color(run, ColorTarget::Stroke); return;
         // Shading: sh.
         case two_bytes('s', 'h'): return;
-        // Path construction: re; painting: f* B* b*; clipping: W*.
-        case two_bytes('r', 'e'): case two_bytes('f', '*'): case two_bytes('B', '*'): case two_bytes('b', '*'):
-        case two_bytes('W', '*'): return;
+        case two_bytes('r', 'e'): append_rectangle(run); return;
+        case two_bytes('f', '*'): paint_path(run, PaintOperator::FillEvenOdd); return;
+        case two_bytes('B', '*'): paint_path(run, PaintOperator::FillStrokeEvenOdd); return;
+        case two_bytes('b', '*'): paint_path(run, PaintOperator::CloseFillStrokeEvenOdd); return;
+        case two_bytes('W', '*'): clip_path(run, true); return;
         default: return;
         }
     case 3:
@@ -104,7 +122,10 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
             begin_marked_content(run);
         else if (keyword == "EMC")
             end_marked_content(run);
-        // Colour: SCN scn.
+        else if (keyword == "scn")
+            set_color(run, ColorTarget::Fill);
+        else if (keyword == "SCN")
+            set_color(run, ColorTarget::Stroke);
         return;
     default:
         return;

@@ -1,5 +1,7 @@
 #include "pdf/src/content/interpreter/xobject_operator.h"
 
+#include "pdf/src/content/interpreter/form_xobject.h"
+
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 
@@ -60,8 +62,7 @@ void paint_xobject(ContentInterpreter& run) {
         return;
     }
     if (subtype->bytes == "Form") {
-        // FIXME: form XObjects are not run yet; their content is to run here,
-        // nested in this run.
+        paint_form_xobject(run, name, ref, std::move(*stream));
         return;
     }
     run_warning(run, core::format("Do: XObject /{} has unrecognized /Subtype /{}, skipping", name,
