@@ -1,5 +1,5 @@
-// Spans of real PDFs (LibreOffice, pdfTeX, Ghostscript, and qpdf's object
-// stream and AES variants) against the words pdftotext finds in them: every
+// Spans of real PDFs (LibreOffice, pdfTeX, Ghostscript, a LibreOffice table,
+// and qpdf's object stream and AES variants) against the words pdftotext finds in them: every
 // word is found in the spans of its page, starting and ending where
 // pdftotext's box does, on a baseline inside that box, within half a point.
 #include "pdf/tests/document/document_test_support.h"
@@ -23,13 +23,16 @@ using testing::read_file;
 
 constexpr double tolerance = 0.5;
 
-// One shown glyph with the characters it decoded to.
-struct ShownGlyph {
-    std::u32string text;
+// One shown character with the glyph it belongs to. A glyph that decoded to
+// several characters (a ligature) gives each of them its box; only the
+// first starts the glyph and only the last ends it.
+struct ShownChar {
+    char32_t c = 0;
     double x_min = 0;
     double x_max = 0;
     double baseline = 0;
-    double font_size = 0;
+    bool starts_glyph = true;
+    bool ends_glyph = true;
 };
 
 std::u32string code_points(const std::string& utf8) {
@@ -48,47 +51,44 @@ std::u32string code_points(const std::string& utf8) {
 
 bool is_space(char32_t c) { return c == U' ' || c == U'\u00A0' || c == U'\t'; }
 
-// The page's glyphs in content order. A span whose glyph boxes do not pair
-// one to one with its characters (a ligature) gives one glyph for all of
-// them, spanning the whole span.
-std::vector<ShownGlyph> shown_glyphs(const std::vector<PdfTextSpan>& spans) {
-    std::vector<ShownGlyph> glyphs;
+// The page's characters in content order, spaces left out. A span whose
+// glyph boxes pair one to one with its characters places each character;
+// otherwise the span counts as one glyph holding all its characters.
+std::vector<ShownChar> shown_chars(const std::vector<PdfTextSpan>& spans) {
+    std::vector<ShownChar> chars;
     for (const PdfTextSpan& span : spans) {
         std::u32string text = code_points(span.text);
-        if (span.glyph_bboxes && span.glyph_bboxes->size() == text.size()) {
-            for (std::size_t i = 0; i < text.size(); ++i) {
+        bool per_char = span.glyph_bboxes && span.glyph_bboxes->size() == text.size();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (is_space(text[i]))
+                continue;
+            if (per_char) {
                 const core::BoundingBox& box = (*span.glyph_bboxes)[i];
-                glyphs.push_back({text.substr(i, 1), box.x_min, box.x_max, span.y, span.font_size});
+                chars.push_back({text[i], box.x_min, box.x_max, span.y, true, true});
+            } else {
+                chars.push_back({text[i], span.x, span.x + span.width, span.y, i == 0, i + 1 == text.size()});
             }
-        } else {
-            glyphs.push_back({text, span.x, span.x + span.width, span.y, span.font_size});
         }
     }
-    return glyphs;
+    return chars;
 }
 
-// Where the word's characters follow one another among the glyphs (spaces
-// skipped), searching from `from`: the first and the last glyph.
-std::optional<std::pair<std::size_t, std::size_t>> find_word(const std::vector<ShownGlyph>& glyphs,
+// Where the word's characters (spaces left out) follow one another among the
+// shown characters, searching from `from`: the first and the last index.
+std::optional<std::pair<std::size_t, std::size_t>> find_word(const std::vector<ShownChar>& chars,
                                                              const std::u32string& word, std::size_t from) {
-    for (std::size_t start = from; start < glyphs.size(); ++start) {
-        std::size_t matched = 0;
-        std::size_t at = start;
-        std::size_t last = start;
-        while (matched < word.size() && at < glyphs.size()) {
-            std::u32string text;
-            for (char32_t c : glyphs[at].text)
-                if (!is_space(c))
-                    text += c;
-            if (text.empty() && matched == 0)
-                break;
-            if (word.compare(matched, text.size(), text) != 0)
-                break;
-            matched += text.size();
-            last = at++;
-        }
-        if (matched == word.size())
-            return std::pair{start, last};
+    std::u32string letters;
+    for (char32_t c : word)
+        if (!is_space(c))
+            letters += c;
+    if (letters.empty())
+        return std::nullopt;
+    for (std::size_t start = from; start + letters.size() <= chars.size(); ++start) {
+        std::size_t i = 0;
+        while (i < letters.size() && chars[start + i].c == letters[i])
+            ++i;
+        if (i == letters.size())
+            return std::pair{start, start + i - 1};
     }
     return std::nullopt;
 }
@@ -113,18 +113,24 @@ TEST_P(FixtureSpans, WordsSitWherePdftotextFindsThem) {
         SCOPED_TRACE("page " + std::to_string(index + 1));
         auto spans = testing::run_page_spans(document, index);
         ASSERT_TRUE(spans.ok()) << spans.error().text();
-        std::vector<ShownGlyph> glyphs = shown_glyphs(spans.value());
+        std::vector<ShownChar> chars = shown_chars(spans.value());
         std::size_t from = 0;
         for (const BboxWord& word : pages[index].words) {
             SCOPED_TRACE("word " + word.text);
-            auto found = find_word(glyphs, code_points(word.text), from);
+            auto found = find_word(chars, code_points(word.text), from);
             if (!found)
-                found = find_word(glyphs, code_points(word.text), 0);
+                found = find_word(chars, code_points(word.text), 0);
             ASSERT_TRUE(found.has_value());
-            const ShownGlyph& first = glyphs[found->first];
-            const ShownGlyph& last = glyphs[found->second];
-            EXPECT_NEAR(first.x_min, word.x_min, tolerance);
-            EXPECT_NEAR(last.x_max, word.x_max, tolerance);
+            const ShownChar& first = chars[found->first];
+            const ShownChar& last = chars[found->second];
+            // A word that starts or ends inside a ligature has no glyph
+            // edge of its own there.
+            if (first.starts_glyph) {
+                EXPECT_NEAR(first.x_min, word.x_min, tolerance);
+            }
+            if (last.ends_glyph) {
+                EXPECT_NEAR(last.x_max, word.x_max, tolerance);
+            }
             // pdftotext measures y from the top; the baseline lies between
             // the box's top and bottom, nearer the bottom.
             double baseline = pages[index].height - first.baseline;
@@ -143,6 +149,7 @@ TEST_P(FixtureSpans, WordsSitWherePdftotextFindsThem) {
 INSTANTIATE_TEST_SUITE_P(RealFiles, FixtureSpans,
                          ::testing::Values(Fixture{"libreoffice", std::nullopt}, Fixture{"pdftex", std::nullopt},
                                            Fixture{"ghostscript", std::nullopt}, Fixture{"objstreams", std::nullopt},
+                                           Fixture{"table", std::nullopt},
                                            Fixture{"encrypted", "user-secret"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
