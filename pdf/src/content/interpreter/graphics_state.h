@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/matrix.h"
+#include "pdf/src/content/interpreter/path_ops/clip_paths.h"
 #include "pdf/src/object/object.h"
 
 #include "core/src/values.h"
@@ -18,6 +19,7 @@ namespace zarn::pdf {
 struct GraphicsState {
     std::string font_name;  // the font resource name, as text
     std::vector<double> dash_array;
+    ClipPaths clip_paths;  // shared, so q copies a pointer
     std::optional<std::string> fill_pattern_name;
     Matrix ctm = identity_matrix;
     double line_width = 1.0;
