@@ -11,6 +11,8 @@
 #include "pdf/src/content/interpreter/graphics_state.h"
 #include "pdf/src/content/interpreter/matrix.h"
 #include "pdf/src/content/interpreter/operand.h"
+#include "pdf/src/content/interpreter/path_ops/device_polylines.h"
+#include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/resource_tables.h"
 #include "pdf/src/document/shared_maps.h"
@@ -77,6 +79,24 @@ struct ContentInterpreter {
     // Outputs and the paint order they share.
     std::vector<PdfTextSpan> spans;
     std::uint32_t z_counter = 0;
+
+    // Paths: the path under construction (kept across non-path operators
+    // until a painting operator or n ends it) and what painting makes of it.
+    std::vector<SubpathOp> subpath_ops;
+    std::vector<PaintSegment> paint_segments;  // only when collecting paint
+    std::optional<Point> subpath_start;        // only when collecting paint
+    std::optional<Point> current_point;        // only when collecting paint
+    // The end of the last operation in subpath_ops other than a ClosePath,
+    // (0, 0) when there is none: the first control point of v, kept here
+    // so that v after a long run of h does not walk back over them.
+    Point path_end_point;
+    bool pending_clip = false;       // W or W* waits for the painting operator
+    bool path_limit_warned = false;  // the operation and path-item limits, once per run
+    bool clip_points_warned = false;
+    bool polygon_points_warned = false;
+    DevicePolylines polyline_scratch;  // reused by every painting and clipping operator
+    std::vector<PathItem> path_items;
+    std::vector<PdfPaintPath> paint_paths;
 
     // Collection switches, set by the creator before the run.
     bool collect_paths = false;
