@@ -74,7 +74,29 @@ struct Type3FontResources {
     std::optional<ObjRef> resources;
 };
 
-using EmptyFormXObjects = Guarded<std::unordered_set<ObjRef, ObjRefHash>>;
+// A Form XObject found to draw nothing, with what the run that found it
+// collected and the font the form started with: a form that only strokes a
+// rule draws nothing for a run that reads text alone, but does for one that
+// collects paths, and text shown with the caller's font appears only where
+// the caller has one. A verdict holds for runs that agree on all of these.
+struct EmptyFormKey {
+    ObjRef ref;
+    bool collect_paths = false;
+    bool collect_paint = false;
+    bool collect_images = false;
+    bool inherited_font = false;  // a font was selected when the form began
+    bool operator==(const EmptyFormKey&) const = default;
+};
+
+struct EmptyFormKeyHash {
+    std::size_t operator()(const EmptyFormKey& key) const noexcept {
+        std::uint64_t flags = std::uint64_t(key.collect_paths) | std::uint64_t(key.collect_paint) << 1 |
+                              std::uint64_t(key.collect_images) << 2 | std::uint64_t(key.inherited_font) << 3;
+        return std::hash<std::uint64_t>{}(cache_key(key.ref) * 16 + flags);
+    }
+};
+
+using EmptyFormXObjects = Guarded<std::unordered_set<EmptyFormKey, EmptyFormKeyHash>>;
 using FontNameCache = Guarded<std::unordered_map<ObjRef, FontNameStrings, ObjRefHash>>;
 using FontAssetRegistry = Guarded<std::unordered_map<std::string, PdfFontAsset>>;
 using FontResourceRegistry = Guarded<std::unordered_map<std::string, Type3FontResources>>;

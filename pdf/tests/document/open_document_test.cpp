@@ -195,7 +195,7 @@ TEST(OpenPdfDocument, CatalogCacheAndClearing) {
     ASSERT_TRUE(document.catalog);
     EXPECT_NE(document.catalog->find("Pages"), nullptr);
 
-    document.empty_form_xobjects->value.insert(ObjRef{7, 0});
+    document.empty_form_xobjects->value.insert(EmptyFormKey{ObjRef{7, 0}});
     document.font_name_cache->value[ObjRef{8, 0}] = {};
     document.font_asset_registry->value["F"] = {};
     document.font_resource_registry->value["T"] = {};
