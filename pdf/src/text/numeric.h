@@ -1,0 +1,205 @@
+// Numeric rules shared by the reading order and the table detectors: doubles
+// ordered by the IEEE 754 total order (so a NaN never leaves a sort
+// undefined), stable sorts on such keys, medians, NaN-tolerant min/max
+// folds, float-to-integer casts that saturate, and the grouping of values
+// (baselines, column positions) within a tolerance of a group's first value.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+namespace zarn::pdf {
+
+// A signed integer whose order is the total order of the doubles:
+// negative NaN < -inf < ... < -0.0 < +0.0 < ... < +inf < positive NaN.
+// Negative values have their magnitude bits flipped so that a larger
+// magnitude sorts lower; positive values keep their bits.
+constexpr std::int64_t total_order_key(double value) {
+    auto bits = std::bit_cast<std::int64_t>(value);
+    return bits ^ ((bits >> 63) & std::numeric_limits<std::int64_t>::max());
+}
+
+constexpr bool total_less(double a, double b) { return total_order_key(a) < total_order_key(b); }
+constexpr bool total_greater(double a, double b) { return total_order_key(a) > total_order_key(b); }
+
+// Sorts `items` by `key(item)` (a double) ascending in the total order;
+// items with equal keys keep their order.
+template <std::random_access_iterator It, class Key>
+void stable_sort_ascending(It first, It last, Key key) {
+    std::stable_sort(first, last, [&](const auto& a, const auto& b) { return total_less(key(a), key(b)); });
+}
+
+template <class Range, class Key>
+void stable_sort_ascending(Range& items, Key key) {
+    stable_sort_ascending(std::begin(items), std::end(items), key);
+}
+
+// The same, descending (the largest key first); equal keys keep their order.
+template <std::random_access_iterator It, class Key>
+void stable_sort_descending(It first, It last, Key key) {
+    std::stable_sort(first, last, [&](const auto& a, const auto& b) { return total_greater(key(a), key(b)); });
+}
+
+template <class Range, class Key>
+void stable_sort_descending(Range& items, Key key) {
+    stable_sort_descending(std::begin(items), std::end(items), key);
+}
+
+// Doubles in ascending total order. Equal keys are equal bit patterns, so
+// stability is moot here.
+inline void sort_values(std::span<double> values) { std::sort(values.begin(), values.end(), total_less); }
+
+// The median of the values: the element at index floor(k / 2) of the k
+// values sorted in the total order (the upper middle value for an even k,
+// never an average). Nothing for no values. Reorders `values`.
+inline std::optional<double> median_in_place(std::span<double> values) {
+    if (values.empty())
+        return std::nullopt;
+    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end(), total_less);
+    return *middle;
+}
+
+// The same over a copy; for callers that keep their values in order.
+inline std::optional<double> median_of(std::vector<double> values) { return median_in_place(values); }
+
+// The smaller (larger) of the two; when one is NaN the other is taken.
+constexpr double fold_min(double a, double b) {
+    if (a != a)
+        return b;
+    if (b != b)
+        return a;
+    return b < a ? b : a;
+}
+
+constexpr double fold_max(double a, double b) {
+    if (a != a)
+        return b;
+    if (b != b)
+        return a;
+    return b > a ? b : a;
+}
+
+// The value truncated toward zero and clamped to the range of I; NaN gives
+// 0. Input coordinates can be anything, so a cast never overflows.
+template <std::integral I>
+constexpr I saturating_cast(double value) {
+    if (value != value)
+        return 0;
+    constexpr double low = double(std::numeric_limits<I>::min());
+    // The largest integer values round up to a power of two as doubles, so
+    // everything at or above that bound clamps.
+    constexpr double high = double(std::numeric_limits<I>::max());
+    if (value <= low)
+        return std::numeric_limits<I>::min();
+    if (value >= high)
+        return std::numeric_limits<I>::max();
+    return static_cast<I>(value);
+}
+
+// The first index of the ascending `sorted` values whose value v satisfies
+// |v - value| <= tolerance, or nothing. Binary search: v - value grows with
+// v, so the matches are one run of the sorted values.
+std::optional<std::size_t> first_within_sorted(std::span<const double> sorted, double value, double tolerance);
+
+// Groups values (span baselines, or column positions) as text rows are
+// formed: a value joins the first group, in order of creation, whose
+// reference (the value that opened it) lies within `tolerance`
+// (|reference - value| <= tolerance); otherwise it opens a group while fewer
+// than `max_groups` exist. References never move.
+//
+// Lookups are O(log groups): opened references lie more than `tolerance`
+// apart (a value within reach of a group joins it), so an ordered index of
+// the finite references finds the few that can match, and the first of them
+// by creation is exactly the group a scan in creation order would find.
+// Non-finite references never match anything and stay out of the index.
+class BaselineGroups {
+public:
+    BaselineGroups(double tolerance, std::size_t max_groups);
+    BaselineGroups(const BaselineGroups&) = delete;
+    BaselineGroups& operator=(const BaselineGroups&) = delete;
+    BaselineGroups(BaselineGroups&&) = default;
+    BaselineGroups& operator=(BaselineGroups&&) = default;
+    ~BaselineGroups();
+
+    std::size_t size() const { return m_references.size(); }
+    bool full() const { return m_references.size() >= m_max_groups; }
+    double tolerance() const { return m_tolerance; }
+    double reference(std::size_t group) const { return m_references[group]; }
+    // The references in order of creation.
+    std::span<const double> references() const { return m_references; }
+
+    // The first group, in order of creation, within tolerance of `value`.
+    std::optional<std::size_t> find(double value) const;
+
+    // find(); when nothing matches, a new group opened by `value`, or
+    // nothing when `max_groups` groups exist.
+    std::optional<std::size_t> find_or_open(double value);
+
+    // The group whose reference is nearest to `value` (the smallest
+    // |reference - value|; a NaN distance is larger than any number; of equal
+    // distances the group created first). For callers that place a value
+    // somewhere once the groups are full. Nothing when there is no group.
+    std::optional<std::size_t> nearest(double value);
+
+    // Calls f(group) for every group within tolerance of `value`, in
+    // ascending order of reference.
+    template <class F>
+    void for_each_within(double value, F f) const {
+        // Only finite references and values can lie within a finite reach;
+        // a NaN value would also break the search's partition.
+        if (!std::isfinite(value))
+            return;
+        for (auto it = first_candidate(value); it != m_index.end() && !past_reach(it->reference, value); ++it)
+            f(std::size_t(it->group));
+    }
+
+private:
+    struct Entry {
+        double reference;
+        std::uint32_t group;
+    };
+    // Orders entries by reference (total order); a probe value compares by
+    // the distance rule so that lower_bound finds the first reference within
+    // reach from below.
+    struct Probe {
+        double value;
+        double tolerance;
+    };
+    struct Compare {
+        using is_transparent = void;
+        bool operator()(const Entry& a, const Entry& b) const {
+            auto ka = total_order_key(a.reference);
+            auto kb = total_order_key(b.reference);
+            return ka != kb ? ka < kb : a.group < b.group;
+        }
+        bool operator()(const Entry& e, const Probe& p) const { return e.reference - p.value < -p.tolerance; }
+        bool operator()(const Probe& p, const Entry& e) const { return e.reference - p.value > p.tolerance; }
+    };
+    struct NearestIndex;
+
+    std::set<Entry, Compare>::const_iterator first_candidate(double value) const {
+        return m_index.lower_bound(Probe{value, m_tolerance});
+    }
+    bool past_reach(double reference, double value) const { return reference - value > m_tolerance; }
+
+    double m_tolerance;
+    std::size_t m_max_groups;
+    std::vector<double> m_references;
+    std::set<Entry, Compare> m_index;
+    // Built on the first nearest() and dropped when a group opens.
+    std::unique_ptr<NearestIndex> m_nearest;
+};
+
+}  // namespace zarn::pdf

@@ -1,0 +1,62 @@
+#include "pdf/src/text/text_measure.h"
+
+#include "core/src/unicode.h"
+
+namespace zarn::pdf {
+
+std::size_t count_characters(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        // ASCII runs are the common case; skip the decoder for them.
+        if (static_cast<unsigned char>(text[position]) < 0x80) {
+            ++position;
+        } else {
+            core::next_code_point(text, position);
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::size_t count_words(std::string_view text) {
+    std::size_t count = 0;
+    bool in_word = false;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        bool space = core::is_white_space(core::next_code_point(text, position));
+        if (!space && !in_word)
+            ++count;
+        in_word = !space;
+    }
+    return count;
+}
+
+std::optional<char32_t> first_character(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    std::size_t position = 0;
+    return core::next_code_point(text, position);
+}
+
+std::optional<char32_t> last_character(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    // A character is at most four bytes: decode from each of the last four
+    // starts and keep the one that ends exactly at the end of the text, so
+    // the answer is what a forward walk would give for the last character.
+    std::size_t earliest = text.size() >= 4 ? text.size() - 4 : 0;
+    for (std::size_t start = earliest; start < text.size(); ++start) {
+        auto byte = static_cast<unsigned char>(text[start]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        std::size_t position = start;
+        char32_t c = core::next_code_point(text, position);
+        if (position == text.size())
+            return c;
+    }
+    // Only continuation bytes at the end: each is an ill-formed byte.
+    return U'\uFFFD';
+}
+
+}  // namespace zarn::pdf
