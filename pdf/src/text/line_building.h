@@ -1,0 +1,65 @@
+// Text lines from spans: build_text_lines groups spans that share a
+// baseline into lines, orders each line left to right and the lines top to
+// bottom; needs_word_space decides whether the gap between two neighbouring
+// spans is a word space; insert_word_spaces writes the spaces it asks for;
+// merge_line_spans joins the pieces of one run of text into one span.
+#pragma once
+
+#include "pdf/src/content/interpreter/text_span.h"
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace zarn::pdf {
+
+// One line of the reading order.
+struct PdfTextLine {
+    // Left to right for a horizontal line; top to bottom for a vertical
+    // column (only the reading-order driver builds those).
+    std::vector<PdfTextSpan> spans;
+    // Page space: the y of a horizontal line's baseline (the median y of its
+    // spans), the x of a vertical column.
+    double baseline = 0;
+    bool is_vertical = false;
+};
+
+// Lines one build_text_lines call opens; further spans join the nearest line.
+inline constexpr std::size_t max_text_lines = 10'000;
+
+// Baselines within this distance of a line's first span share the line.
+inline constexpr double line_baseline_tolerance = 2.0;
+
+// The span's width per character (Unicode scalar value) of its text when
+// both are positive, otherwise its font size.
+double mean_character_width(const PdfTextSpan& span);
+
+// Whether a character lies in the CJK blocks, between whose characters no
+// word space is written.
+bool is_cjk_character(char32_t c);
+
+// Whether `gap` (right.x - (left.x + left.width), computed by the caller) is
+// a word space between the two spans: judged against half the space width
+// when either span knows it (the left span's first), otherwise against the
+// spans' mean font size and mean character width. A gap of 0 or less never
+// is.
+bool needs_word_space(const PdfTextSpan& left, const PdfTextSpan& right, double gap);
+
+// Puts one U+0020 in front of the text of every span that follows a word
+// space (none between two CJK characters). `spans` are one line, left to
+// right; x and width stay as they are.
+void insert_word_spaces(std::span<PdfTextSpan> spans);
+
+// Joins each span of one line (left to right) into the span before it when
+// both are in the same font and size and the gap between them is no word
+// space (or a small overlap); the absorbing span's text grows and its width
+// reaches the right end of the absorbed one.
+std::vector<PdfTextSpan> merge_line_spans(std::vector<PdfTextSpan> spans);
+
+// Consumes the spans and returns their lines, the top of the page first:
+// spans whose baseline lies within 2.0 of a line's first span join it, each
+// line's spans sorted by x, spaced and merged. Beyond max_text_lines lines a
+// span joins the line whose first baseline is nearest. Never fails.
+std::vector<PdfTextLine> build_text_lines(std::vector<PdfTextSpan> spans);
+
+}  // namespace zarn::pdf
