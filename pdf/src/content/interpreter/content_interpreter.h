@@ -57,6 +57,12 @@ struct LastFontStrings {
 // Form XObjects nested inside one another; the deepest cannot draw XObjects.
 inline constexpr std::uint32_t max_form_depth = 10;
 
+// Operator keywords one run may execute, its Form XObjects and glyph
+// procedures included (a form's content costs a little more, by its size):
+// forms that each draw the next several times would otherwise multiply into
+// more work than any page holds.
+inline constexpr std::uint64_t max_content_operators = 50'000'000;
+
 // Glyph procedures of Type 3 fonts, probed for their text.
 inline constexpr std::uint32_t max_type3_depth = 3;  // deeper probes are refused
 inline constexpr std::uint32_t max_type3_runs = 256;
@@ -114,6 +120,21 @@ struct ContentInterpreter {
     // Form XObjects being run, checked by Do before it resolves an XObject.
     std::unordered_set<ObjRef, ObjRefHash> forms_in_progress;
     std::uint32_t form_depth = 0;
+    // Form XObjects found to draw nothing, skipped when met again: the run's
+    // own verdicts, and the document's, shared by its runs (null unless the
+    // creator supplies it).
+    std::unordered_set<EmptyFormKey, EmptyFormKeyHash> empty_forms;
+    std::shared_ptr<EmptyFormXObjects> shared_empty_forms;
+    // Forms refused by a guard (cycle, depth, saved states, the operator
+    // budget): a form whose run saw a refusal may draw where it is not
+    // refused, so it is never recorded as empty.
+    std::uint64_t form_refusals = 0;
+
+    // The operator budget, spent by the content and by every nested run.
+    // Once it is spent every interpret_content of the run returns.
+    std::uint64_t operator_budget = max_content_operators;
+    std::uint64_t operators_run = 0;
+    bool operator_budget_spent = false;
 
     // Fonts of the run, each loaded once: from the document's cache when it
     // has the font, otherwise loaded and added to it.
@@ -141,6 +162,10 @@ struct ContentInterpreter {
 // Executes content bytes to their end. Re-entrant: glyph procedures and Form
 // XObjects run through it while an outer call is inside an operator.
 void interpret_content(ContentInterpreter& run, std::string_view content);
+
+// Spends `count` operators of the run's budget. When the budget cannot
+// cover them the run stops: one ResourceLimit warning, and false from then on.
+bool spend_operators(ContentInterpreter& run, std::uint64_t count);
 
 // Removes the top n operands into `out` (deepest first) and answers whether
 // all n were numbers. When fewer than n are on the stack nothing is removed
