@@ -39,6 +39,7 @@ ResourceTables load_resource_tables(const PdfDictionary& resources, PdfResolver&
 struct SharedRunMaps {
     std::shared_ptr<LoadedFontCache> shared_fonts;
     std::shared_ptr<FontNameCache> font_name_cache;
+    std::shared_ptr<EmptyFormXObjects> empty_form_xobjects;  // Form XObjects known to draw nothing
 };
 
 // A run context over `resources` (read, not kept), borrowing `resolver`
@@ -48,7 +49,8 @@ ContentInterpreter new_content_interpreter(const PdfDictionary& resources, PdfRe
                                            std::shared_ptr<PdfDiagnosticsSink> sink,
                                            std::optional<std::uint64_t> page_index);
 
-// The same, sharing the document's loaded fonts and interned font names.
+// The same, sharing the document's loaded fonts, interned font names and
+// empty Form XObjects.
 ContentInterpreter new_content_interpreter(const PdfDictionary& resources, PdfResolver& resolver,
                                            std::shared_ptr<PdfDiagnosticsSink> sink,
                                            std::optional<std::uint64_t> page_index, SharedRunMaps shared);
