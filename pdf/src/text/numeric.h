@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -54,6 +55,46 @@ void stable_sort_descending(It first, It last, Key key) {
 template <class Range, class Key>
 void stable_sort_descending(Range& items, Key key) {
     stable_sort_descending(std::begin(items), std::end(items), key);
+}
+
+// The positions 0 .. count-1 ordered by key(position) ascending (or
+// descending) in the total order, equal keys by position: the permutation a
+// stable sort would make. Sorting positions instead of the items themselves
+// moves each large record (a text span) once, when the caller gathers them.
+template <class Key>
+std::vector<std::size_t> ascending_order(std::size_t count, Key key) {
+    std::vector<std::pair<std::int64_t, std::size_t>> keyed(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keyed[i] = {total_order_key(key(i)), i};
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = keyed[i].second;
+    return order;
+}
+
+template <class Key>
+std::vector<std::size_t> descending_order(std::size_t count, Key key) {
+    std::vector<std::pair<std::int64_t, std::size_t>> keyed(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keyed[i] = {total_order_key(key(i)), i};
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = keyed[i].second;
+    return order;
+}
+
+// The items gathered in `order` (a permutation of their positions), moved.
+template <class T>
+std::vector<T> gather(std::vector<T>&& items, const std::vector<std::size_t>& order) {
+    std::vector<T> out;
+    out.reserve(order.size());
+    for (std::size_t position : order)
+        out.push_back(std::move(items[position]));
+    return out;
 }
 
 // Doubles in ascending total order. Equal keys are equal bit patterns, so

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/text/line_building.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,22 @@ inline std::vector<std::string> span_texts(const std::vector<PdfTextSpan>& spans
     texts.reserve(spans.size());
     for (const auto& s : spans)
         texts.push_back(s.text);
+    return texts;
+}
+
+// A line's text as page extraction joins it: the span texts run together.
+inline std::string line_text(const PdfTextLine& line) {
+    std::string text;
+    for (const auto& s : line.spans)
+        text += s.text;
+    return text;
+}
+
+inline std::vector<std::string> line_texts(const std::vector<PdfTextLine>& lines) {
+    std::vector<std::string> texts;
+    texts.reserve(lines.size());
+    for (const auto& line : lines)
+        texts.push_back(line_text(line));
     return texts;
 }
 

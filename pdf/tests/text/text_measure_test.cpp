@@ -1,0 +1,40 @@
+#include "pdf/src/text/text_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+
+namespace zarn::pdf {
+namespace {
+
+TEST(TextMeasure, CountsCharactersWordsAndEnds) {
+    struct Case {
+        std::string_view text;
+        std::size_t characters;
+        std::size_t words;
+        std::optional<char32_t> first;
+        std::optional<char32_t> last;
+    };
+    const Case cases[] = {
+        {"", 0, 0, std::nullopt, std::nullopt},
+        {"ab cd", 5, 2, U'a', U'd'},
+        {"  a\tb\n", 6, 2, U' ', U'\n'},
+        {"\u4E2D\u6587", 2, 1, U'\u4E2D', U'\u6587'},
+        {"a\u00A0b\u3000c", 5, 3, U'a', U'c'},  // no-break and ideographic spaces are White_Space
+        {"x\U0001F600", 2, 1, U'x', U'\U0001F600'},
+        {"a\xC3", 2, 1, U'a', U'\uFFFD'},        // a truncated sequence is one U+FFFD
+        {"\xE4\xB8\xAD\x80", 2, 1, U'\u4E2D', U'\uFFFD'},  // a stray continuation byte after a character
+        {"\x80\x80", 2, 1, U'\uFFFD', U'\uFFFD'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(count_characters(c.text), c.characters);
+        EXPECT_EQ(count_words(c.text), c.words);
+        EXPECT_EQ(first_character(c.text), c.first);
+        EXPECT_EQ(last_character(c.text), c.last);
+    }
+}
+
+}  // namespace
+}  // namespace zarn::pdf
