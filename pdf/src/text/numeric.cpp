@@ -21,23 +21,85 @@ std::optional<std::size_t> first_within_sorted(std::span<const double> sorted, d
     return std::size_t(match - sorted.begin());
 }
 
-// The finite references in ascending order with a sparse table of the
-// smallest group number over every power-of-two run, so that the first
-// created group of any run of equally near references is found in O(1).
-struct BaselineGroups::NearestIndex {
-    std::vector<double> references;                 // finite, ascending
-    std::vector<std::vector<std::uint32_t>> first;  // first[k][i]: min group of [i, i + 2^k)
-    // First created group whose reference is not NaN, and not NaN nor the
-    // given infinity; every group that ties at an infinite distance.
-    std::uint32_t first_not_nan = 0;
-    std::uint32_t first_not_nan_or_plus_infinity = 0;
-    std::uint32_t first_not_nan_or_minus_infinity = 0;
-
-    std::uint32_t min_group(std::size_t begin, std::size_t end) const {
-        auto level = std::size_t(std::bit_width(end - begin) - 1);
-        return std::min(first[level][begin], first[level][end - (std::size_t(1) << level)]);
+NearestValueIndex::NearestValueIndex(std::span<const double> values) : m_count(values.size()) {
+    std::vector<std::pair<double, std::uint32_t>> finite;
+    finite.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (std::isfinite(values[i]))
+            finite.emplace_back(values[i], std::uint32_t(i));
+    std::sort(finite.begin(), finite.end(), [](const auto& a, const auto& b) {
+        auto ka = total_order_key(a.first);
+        auto kb = total_order_key(b.first);
+        return ka != kb ? ka < kb : a.second < b.second;
+    });
+    m_sorted.reserve(finite.size());
+    std::vector<std::uint32_t> positions;
+    positions.reserve(finite.size());
+    for (const auto& [value, position] : finite) {
+        m_sorted.push_back(value);
+        positions.push_back(position);
     }
-};
+    m_first.push_back(std::move(positions));
+    for (std::size_t width = 2; width <= m_sorted.size(); width *= 2) {
+        const auto& below = m_first.back();
+        std::vector<std::uint32_t> level(m_sorted.size() - width + 1);
+        for (std::size_t i = 0; i < level.size(); ++i)
+            level[i] = std::min(below[i], below[i + width / 2]);
+        m_first.push_back(std::move(level));
+    }
+    auto first_where = [&](auto keep) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (keep(values[i]))
+                return std::uint32_t(i);
+        // Nothing qualifies: every distance is NaN, and the first value wins.
+        return std::uint32_t(0);
+    };
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    m_first_not_nan = first_where([](double v) { return !std::isnan(v); });
+    m_first_not_nan_or_plus_infinity = first_where([](double v) { return !std::isnan(v) && v != infinity; });
+    m_first_not_nan_or_minus_infinity = first_where([](double v) { return !std::isnan(v) && v != -infinity; });
+}
+
+std::uint32_t NearestValueIndex::min_position(std::size_t begin, std::size_t end) const {
+    auto level = std::size_t(std::bit_width(end - begin) - 1);
+    return std::min(m_first[level][begin], m_first[level][end - (std::size_t(1) << level)]);
+}
+
+std::optional<std::size_t> NearestValueIndex::nearest(double query) const {
+    if (m_count == 0)
+        return std::nullopt;
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    // Every distance is NaN: all tie, the first value wins.
+    if (std::isnan(query))
+        return 0;
+    // Finite values and the opposite infinity lie infinitely far; the same
+    // infinity gives NaN.
+    if (query == infinity)
+        return m_first_not_nan_or_plus_infinity;
+    if (query == -infinity)
+        return m_first_not_nan_or_minus_infinity;
+
+    // Below `split` the values lie under the query and their distance falls
+    // as the position grows; from `split` on it rises. The rounded
+    // difference keeps that shape, so the nearest values and all that tie
+    // with them form one run around `split`.
+    const auto& sorted = m_sorted;
+    auto distance = [&](double v) { return std::fabs(v - query); };
+    auto split = std::size_t(
+        std::partition_point(sorted.begin(), sorted.end(), [&](double v) { return v - query < 0; }) - sorted.begin());
+    double best = infinity;
+    if (split > 0)
+        best = std::min(best, distance(sorted[split - 1]));
+    if (split < sorted.size())
+        best = std::min(best, distance(sorted[split]));
+    // No finite distance: every value that is not NaN ties at infinity.
+    if (best == infinity)
+        return m_first_not_nan;
+    auto middle = sorted.begin() + std::ptrdiff_t(split);
+    auto begin = std::partition_point(sorted.begin(), middle, [&](double v) { return distance(v) > best; });
+    auto end = std::partition_point(middle, sorted.end(), [&](double v) { return distance(v) <= best; });
+    return min_position(std::size_t(begin - sorted.begin()), std::size_t(end - sorted.begin()));
+}
 
 BaselineGroups::BaselineGroups(double tolerance, std::size_t max_groups)
     : m_tolerance(tolerance), m_max_groups(max_groups) {}
@@ -67,70 +129,9 @@ std::optional<std::size_t> BaselineGroups::find_or_open(double value) {
 }
 
 std::optional<std::size_t> BaselineGroups::nearest(double value) {
-    if (m_references.empty())
-        return std::nullopt;
-    if (!m_nearest) {
-        auto index = std::make_unique<NearestIndex>();
-        std::vector<std::uint32_t> groups;
-        index->references.reserve(m_index.size());
-        groups.reserve(m_index.size());
-        for (const auto& entry : m_index) {
-            index->references.push_back(entry.reference);
-            groups.push_back(entry.group);
-        }
-        index->first.push_back(std::move(groups));
-        for (std::size_t width = 2; width <= index->references.size(); width *= 2) {
-            const auto& below = index->first.back();
-            std::vector<std::uint32_t> level(index->references.size() - width + 1);
-            for (std::size_t i = 0; i < level.size(); ++i)
-                level[i] = std::min(below[i], below[i + width / 2]);
-            index->first.push_back(std::move(level));
-        }
-        auto first_where = [&](auto keep) {
-            for (std::size_t group = 0; group < m_references.size(); ++group)
-                if (keep(m_references[group]))
-                    return std::uint32_t(group);
-            return std::uint32_t(0);
-        };
-        index->first_not_nan = first_where([](double r) { return !std::isnan(r); });
-        index->first_not_nan_or_plus_infinity = first_where([](double r) { return !std::isnan(r) && r != INFINITY; });
-        index->first_not_nan_or_minus_infinity =
-            first_where([](double r) { return !std::isnan(r) && r != -INFINITY; });
-        m_nearest = std::move(index);
-    }
-    const auto& index = *m_nearest;
-    // Every distance is NaN: all tie, the first group wins.
-    if (std::isnan(value))
-        return 0;
-    // Finite references and the opposite infinity lie infinitely far; the
-    // same infinity gives NaN.
-    if (value == INFINITY)
-        return index.first_not_nan_or_plus_infinity;
-    if (value == -INFINITY)
-        return index.first_not_nan_or_minus_infinity;
-
-    const auto& refs = index.references;
-    auto distance = [&](std::size_t i) { return std::fabs(refs[i] - value); };
-    // Below `split` references lie under the value and their distance falls
-    // as the index grows; from `split` on it rises.
-    auto split = std::size_t(
-        std::partition_point(refs.begin(), refs.end(), [&](double r) { return r - value < 0; }) - refs.begin());
-    double best = INFINITY;
-    if (split > 0)
-        best = std::min(best, distance(split - 1));
-    if (split < refs.size())
-        best = std::min(best, distance(split));
-    // No finite distance: every non-NaN reference ties at infinity.
-    if (best == INFINITY)
-        return index.first_not_nan;
-    auto begin = std::size_t(
-        std::partition_point(refs.begin(), refs.begin() + std::ptrdiff_t(split),
-                             [&](double r) { return std::fabs(r - value) > best; }) -
-        refs.begin());
-    auto end = std::size_t(std::partition_point(refs.begin() + std::ptrdiff_t(split), refs.end(),
-                                                [&](double r) { return std::fabs(r - value) <= best; }) -
-                           refs.begin());
-    return index.min_group(begin, end);
+    if (!m_nearest)
+        m_nearest = std::make_unique<NearestValueIndex>(m_references);
+    return m_nearest->nearest(value);
 }
 
 }  // namespace zarn::pdf

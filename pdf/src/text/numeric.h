@@ -154,6 +154,32 @@ constexpr I saturating_cast(double value) {
 // v, so the matches are one run of the sorted values.
 std::optional<std::size_t> first_within_sorted(std::span<const double> sorted, double value, double tolerance);
 
+// Answers which of a fixed list of values lies nearest to a query: the
+// smallest |values[i] - query|, a NaN distance counting as larger than any
+// number, and of equal distances the lowest i. O(log n) a query after an
+// O(n log n) build, where a scan would be O(n); the answers are the scan's.
+class NearestValueIndex {
+public:
+    explicit NearestValueIndex(std::span<const double> values);
+
+    // Nothing when the list is empty.
+    std::optional<std::size_t> nearest(double query) const;
+
+private:
+    std::uint32_t min_position(std::size_t begin, std::size_t end) const;
+
+    std::size_t m_count = 0;
+    std::vector<double> m_sorted;  // the finite values, ascending
+    // m_first[k][i]: the lowest position among sorted entries i .. i + 2^k - 1.
+    std::vector<std::vector<std::uint32_t>> m_first;
+    // The lowest position of a value that is not NaN; of one that is neither
+    // NaN nor +inf; neither NaN nor -inf. Those are the ties at an infinite
+    // distance.
+    std::uint32_t m_first_not_nan = 0;
+    std::uint32_t m_first_not_nan_or_plus_infinity = 0;
+    std::uint32_t m_first_not_nan_or_minus_infinity = 0;
+};
+
 // Groups values (span baselines, or column positions) as text rows are
 // formed: a value joins the first group, in order of creation, whose
 // reference (the value that opened it) lies within `tolerance`
@@ -228,7 +254,6 @@ private:
         bool operator()(const Entry& e, const Probe& p) const { return e.reference - p.value < -p.tolerance; }
         bool operator()(const Probe& p, const Entry& e) const { return e.reference - p.value > p.tolerance; }
     };
-    struct NearestIndex;
 
     std::set<Entry, Compare>::const_iterator first_candidate(double value) const {
         return m_index.lower_bound(Probe{value, m_tolerance});
@@ -240,7 +265,7 @@ private:
     std::vector<double> m_references;
     std::set<Entry, Compare> m_index;
     // Built on the first nearest() and dropped when a group opens.
-    std::unique_ptr<NearestIndex> m_nearest;
+    std::unique_ptr<NearestValueIndex> m_nearest;
 };
 
 }  // namespace zarn::pdf
