@@ -6,14 +6,13 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/text/line_building.h"
 #include "pdf/src/text/page_diagnostics.h"
 #include "pdf/src/text/xy_cut.h"
 
 #include <vector>
 
 namespace zarn::pdf {
-
-struct PdfTextLine;
 
 // Consumes the partitions and returns them in reading order: the one order
 // that agrees with the pairwise precedence of every two partitions. When the
