@@ -1,0 +1,242 @@
+#include "pdf/src/text/order.h"
+
+#include "pdf/src/text/block_order.h"
+#include "pdf/src/text/coherence.h"
+#include "pdf/src/text/full_width_lines.h"
+#include "pdf/src/text/numeric.h"
+#include "pdf/src/text/structure_order.h"
+#include "pdf/src/text/xy_cut.h"
+
+#include "core/src/format.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+namespace zarn::pdf {
+
+namespace {
+
+// Scores from 0.65 to 0.85 lie near the tier threshold.
+constexpr double ambiguous_low = 0.65;
+constexpr double ambiguous_high = 0.85;
+// Above this the spans keep their order (tier 1).
+constexpr double tier_threshold = 0.75;
+// Spans rotated this much or more are set apart.
+constexpr double rotation_limit = 5.0;
+// Open lines of tier 1; older ones are closed.
+constexpr std::size_t open_line_window = 5;
+// Vertical spans within this of a column's x share it.
+constexpr double vertical_column_tolerance = 5.0;
+
+struct SetApart {
+    std::vector<PdfTextSpan> main;
+    std::vector<PdfTextSpan> vertical;
+    std::vector<PdfTextSpan> rotated;
+};
+
+SetApart set_apart(std::vector<PdfTextSpan> spans) {
+    SetApart lists;
+    lists.main.reserve(spans.size());
+    for (auto& span : spans) {
+        if (span.is_vertical)
+            lists.vertical.push_back(std::move(span));
+        else if (std::fabs(span.rotation) >= rotation_limit)
+            lists.rotated.push_back(std::move(span));
+        else
+            lists.main.push_back(std::move(span));  // also a NaN rotation
+    }
+    return lists;
+}
+
+std::size_t count_listed(const std::vector<PdfTextSpan>& spans, std::span<const std::int32_t> mcids) {
+    std::unordered_set<std::int32_t> listed(mcids.begin(), mcids.end());
+    std::size_t count = 0;
+    for (const auto& span : spans)
+        if (span.mcid && listed.contains(*span.mcid))
+            ++count;
+    return count;
+}
+
+// Tier 1: lines in stream order. A span joins the oldest of the last five
+// open lines whose running mean baseline lies within 2.0; lines are never
+// sorted by position.
+std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
+    struct OpenLine {
+        std::vector<PdfTextSpan> spans;
+        double mean_y;
+    };
+    std::deque<OpenLine> window;
+    std::vector<PdfTextLine> lines;
+    auto close_oldest = [&] {
+        lines.push_back(PdfTextLine{std::move(window.front().spans), 0, false});
+        window.pop_front();
+    };
+    for (auto& span : spans) {
+        double y = span.y;
+        OpenLine* match = nullptr;
+        for (auto& line : window) {
+            if (std::fabs(line.mean_y - y) <= line_baseline_tolerance) {
+                match = &line;
+                break;
+            }
+        }
+        if (match) {
+            match->spans.push_back(std::move(span));
+            auto n = double(match->spans.size());
+            match->mean_y = match->mean_y * (n - 1) / n + y / n;
+            continue;
+        }
+        if (window.size() == open_line_window)
+            close_oldest();
+        window.push_back(OpenLine{{}, y});
+        window.back().spans.push_back(std::move(span));
+    }
+    while (!window.empty())
+        close_oldest();
+
+    std::vector<double> baselines;
+    for (auto& line : lines) {
+        if (line.spans.size() >= 2) {
+            auto by_x = ascending_order(line.spans.size(), [&](std::size_t i) { return line.spans[i].x; });
+            line.spans = gather(std::move(line.spans), by_x);
+        }
+        baselines.clear();
+        for (const auto& span : line.spans)
+            baselines.push_back(span.y);
+        line.baseline = *median_in_place(baselines);
+    }
+    for (auto& line : lines)
+        insert_word_spaces(line.spans);
+    for (auto& line : lines)
+        line.spans = merge_line_spans(std::move(line.spans));
+    return lines;
+}
+
+void append_lines(std::vector<PdfTextLine>& lines, std::vector<PdfTextLine> more) {
+    for (auto& line : more)
+        lines.push_back(std::move(line));
+}
+
+// Tier 2: layout analysis.
+std::vector<PdfTextLine> layout_lines(std::vector<PdfTextSpan> main, double score,
+                                      const PageDiagnostics* diagnostics) {
+    auto set_aside = extract_full_width_lines(main);
+    if (main.empty())
+        return build_text_lines(std::move(set_aside));
+    auto groups = reading_order_sort(xy_cut(std::move(main), 0, diagnostics), diagnostics);
+    page_info(diagnostics, PdfWarningKind::TierSelection,
+              core::format("coherence={}, partitions={}, tier={}", format_coherence(score), groups.size(), 2));
+    std::vector<PdfTextLine> lines;
+    for (auto& group : groups) {
+        if (!group.empty())
+            append_lines(lines, build_text_lines(std::move(group)));
+    }
+    merge_full_width_lines(lines, std::move(set_aside));
+    return lines;
+}
+
+// One line per column of vertical writing: spans within 5.0 of a column's
+// first x, the rightmost column first (vertical text reads right to left),
+// each column top down.
+std::vector<PdfTextLine> vertical_columns(std::vector<PdfTextSpan> spans) {
+    auto by_x = ascending_order(spans.size(), [&](std::size_t i) { return spans[i].x; });
+    BaselineGroups columns(vertical_column_tolerance, max_vertical_columns);
+    std::vector<PdfTextLine> lines;
+    for (std::size_t position : by_x) {
+        PdfTextSpan& span = spans[position];
+        auto column = columns.find_or_open(span.x);
+        if (!column)
+            continue;  // past the column cap: dropped
+        if (*column == lines.size())
+            lines.push_back(PdfTextLine{{}, span.x, true});
+        lines[*column].spans.push_back(std::move(span));
+    }
+    for (auto& line : lines) {
+        auto top_first = descending_order(line.spans.size(), [&](std::size_t i) { return line.spans[i].y; });
+        line.spans = gather(std::move(line.spans), top_first);
+    }
+    auto right_first = descending_order(lines.size(), [&](std::size_t i) { return lines[i].baseline; });
+    return gather(std::move(lines), right_first);
+}
+
+// Rotated spans grouped by angle (within less than 5 degrees of a group's
+// first span), each group built into lines like upright text from the
+// page-space positions, groups in ascending angle.
+std::vector<PdfTextLine> rotated_lines(std::vector<PdfTextSpan> spans) {
+    // "Less than 5" on the computed difference is "at most the double just
+    // below 5". Groups are not capped: each span makes at most one.
+    BaselineGroups angles(std::nextafter(rotation_limit, 0.0), std::numeric_limits<std::size_t>::max());
+    std::vector<std::vector<PdfTextSpan>> groups;
+    for (auto& span : spans) {
+        auto group = *angles.find_or_open(span.rotation);
+        if (group == groups.size())
+            groups.emplace_back();
+        groups[group].push_back(std::move(span));
+    }
+    auto ascending = ascending_order(groups.size(), [&](std::size_t i) { return angles.reference(i); });
+    std::vector<PdfTextLine> lines;
+    for (std::size_t group : ascending)
+        append_lines(lines, build_text_lines(std::move(groups[group])));
+    return lines;
+}
+
+}  // namespace
+
+bool coherence_is_ambiguous(double score) { return score >= ambiguous_low && score <= ambiguous_high; }
+
+bool keeps_stream_order(double score) { return score > tier_threshold; }
+
+std::string format_coherence(double score) {
+    std::string out;
+    if (core::append_non_finite(out, score))
+        return out;
+    std::array<char, 400> buffer{};  // fixed notation of any double with 3 decimals
+    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), score, std::chars_format::fixed, 3);
+    (void)error;
+    out.append(buffer.data(), end);
+    return out;
+}
+
+std::vector<PdfTextLine> compute_reading_order(std::vector<PdfTextSpan> spans, std::span<const std::int32_t> mcids,
+                                               const PageDiagnostics* diagnostics) {
+    if (spans.empty())
+        return {};
+
+    if (!mcids.empty()) {
+        std::size_t listed = diagnostics ? count_listed(spans, mcids) : 0;
+        reorder_by_structure_tree(spans, mcids);
+        if (listed > 0)
+            page_info(diagnostics, PdfWarningKind::TierSelection,
+                      core::format("Tier 0: {} spans reordered by structure tree MCIDs", listed));
+    }
+
+    SetApart lists = set_apart(std::move(spans));
+    std::vector<PdfTextLine> lines;
+    if (!lists.main.empty()) {
+        double score = coherence_score(lists.main);
+        if (coherence_is_ambiguous(score))
+            page_info(diagnostics, PdfWarningKind::ReadingOrder,
+                      core::format("coherence score {} is ambiguous (between tier thresholds), tier choice may be "
+                                   "uncertain",
+                                   format_coherence(score)));
+        if (keeps_stream_order(score)) {
+            page_info(diagnostics, PdfWarningKind::TierSelection,
+                      core::format("coherence={}, partitions={}, tier={}", format_coherence(score), 1, 1));
+            lines = stream_order_lines(std::move(lists.main));
+        } else {
+            lines = layout_lines(std::move(lists.main), score, diagnostics);
+        }
+    }
+    if (!lists.vertical.empty())
+        append_lines(lines, vertical_columns(std::move(lists.vertical)));
+    if (!lists.rotated.empty())
+        append_lines(lines, rotated_lines(std::move(lists.rotated)));
+    return lines;
+}
+
+}  // namespace zarn::pdf
