@@ -1,15 +1,20 @@
 #include "pdf/src/text/column_gaps.h"
 
+#include "pdf/src/text/numeric.h"
+#include "pdf/src/text/text_measure.h"
+
 #include "pdf/tests/support/recording_sink.h"
 #include "pdf/tests/text/span_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -249,6 +254,216 @@ TEST(FindColumnGapStatistical, GridRowsCapAndTheNarrowestGrid) {
             EXPECT_EQ(diagnostics.sink->records[0].page_index, 7u);
         }
     }
+}
+
+
+// The searches as first described, row scans and candidate walks included:
+// an oracle for the sorted and swept forms, on small random groups.
+namespace direct {
+
+bool within(double row, double y) { return std::fabs(row - y) <= 2.0; }
+
+double fmin_nan(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+double fmax_nan(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+
+bool usable(const std::vector<PdfTextSpan>& spans, double& left) {
+    double l = NAN, b = NAN, r = NAN, t = NAN;
+    for (const auto& s : spans) {
+        l = fmin_nan(l, s.x);
+        b = fmin_nan(b, s.y);
+        r = fmax_nan(r, s.x + fmax_nan(s.width, 0.0));
+        t = fmax_nan(t, s.y);
+    }
+    left = l;
+    return r - l > 0 && std::isfinite(r - l) && t - b > 0 && std::isfinite(t - b);
+}
+
+std::optional<ColumnGap> column_gap(const std::vector<PdfTextSpan>& spans) {
+    double left;
+    if (!usable(spans, left))
+        return std::nullopt;
+    std::vector<std::pair<double, double>> points;
+    for (const auto& s : spans)
+        points.emplace_back(s.x, s.y);
+    std::stable_sort(points.begin(), points.end(),
+                     [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
+    std::vector<std::pair<double, double>> candidates;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i].first - points[i - 1].first >= 15.0)
+            candidates.emplace_back(points[i - 1].first, points[i].first);
+    if (candidates.empty())
+        return std::nullopt;
+    std::vector<double> rows;
+    for (const auto& p : points) {
+        if (std::none_of(rows.begin(), rows.end(), [&](double r) { return within(r, p.second); }))
+            rows.push_back(p.second);
+        if (rows.size() == 10'000)
+            break;
+    }
+    auto support = [&](double c) {
+        std::size_t count = 0;
+        for (double r : rows) {
+            double lo = NAN, hi = NAN;
+            for (const auto& p : points)
+                if (within(r, p.second)) {
+                    lo = fmin_nan(lo, p.first);
+                    hi = fmax_nan(hi, p.first);
+                }
+            count += lo < c && c < hi;
+        }
+        return double(count) / double(rows.size());
+    };
+    std::optional<ColumnGap> best;
+    double best_score = 0;
+    auto consider = [&](double a, double b) {
+        double c = (a + b) / 2, f = support(c);
+        if (f >= 0.3 && (b - a) * f > best_score) {
+            best_score = (b - a) * f;
+            best = ColumnGap{c, b - a, f};
+        }
+    };
+    for (const auto& [a, b] : candidates)
+        consider(a, b);
+    if (best)
+        return best;
+    for (std::size_t m = 0; m < candidates.size(); ++m) {
+        double a = candidates[m].first, b = candidates[m].second;
+        for (std::size_t j = 0; j < candidates.size(); ++j) {
+            if (j == m)
+                continue;
+            if (candidates[j].first > b + 20.0)
+                break;
+            if (candidates[j].second >= a - 20.0) {
+                a = std::min(a, candidates[j].first);
+                b = std::max(b, candidates[j].second);
+            }
+        }
+        if (b - a >= 15.0)
+            consider(a, b);
+    }
+    return best;
+}
+
+std::optional<ColumnGap> column_gap_statistical(const std::vector<PdfTextSpan>& spans) {
+    double left;
+    if (!usable(spans, left))
+        return std::nullopt;
+    double width = 0;
+    for (const auto& s : spans)
+        width = fmax_nan(width, s.x + fmax_nan(s.width, 0.0) - left);
+    std::size_t columns = std::size_t(std::ceil(width / 2));
+    if (columns < 3)
+        return std::nullopt;
+    std::vector<double> rows;
+    for (const auto& s : spans)
+        if (!s.is_vertical && std::none_of(rows.begin(), rows.end(), [&](double r) { return within(r, s.y); }))
+            rows.push_back(s.y);
+    std::sort(rows.begin(), rows.end(), total_less);
+    if (rows.size() < 2)
+        return std::nullopt;
+    std::vector<std::vector<bool>> occupied(rows.size(), std::vector<bool>(columns));
+    for (const auto& s : spans) {
+        if (s.is_vertical)
+            continue;
+        auto row = std::find_if(rows.begin(), rows.end(), [&](double r) { return within(r, s.y); });
+        if (row == rows.end())
+            continue;
+        double size = s.font_size > 0 && std::isfinite(s.font_size) ? s.font_size : 12.0;
+        double k = double(std::max<std::size_t>(count_characters(s.text), 1));
+        double covered = s.width / k >= 0.8 * size ? s.width : fmin_nan(k * size * 0.5, fmax_nan(s.width, 0.0));
+        double first = std::max(std::floor((s.x - left) / 2), 0.0);
+        double end = std::max(std::ceil((fmax_nan(covered, 0.5 * size) + s.x - left) / 2), 0.0);
+        if (std::isnan(first))
+            first = 0;
+        if (std::isnan(end))
+            end = 0;
+        for (auto j = std::min(std::size_t(first), columns - 1); j < std::min(std::size_t(end), columns); ++j)
+            occupied[std::size_t(row - rows.begin())][j] = true;
+    }
+    std::vector<std::size_t> count(columns, 0);
+    double best_score = 0;
+    std::size_t best_t = 0, best_j = 0, best_u = 0;
+    double r_count = double(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t j = 0; j < columns; ++j)
+            count[j] = occupied[r][j] ? 0 : count[j] + 1;
+        std::vector<std::pair<std::size_t, std::size_t>> stack;
+        for (std::size_t j = 0; j <= columns; ++j) {
+            std::size_t c = j < columns ? count[j] : 0;
+            std::optional<std::size_t> last;
+            while (!stack.empty() && stack.back().second > c) {
+                auto [t, u] = stack.back();
+                stack.pop_back();
+                last = t;
+                double w = double(j - t) * 2.0;
+                if (w >= 10.0 && double(u) / r_count >= 0.4 && double(u) / r_count * std::log(w + 1) > best_score) {
+                    best_score = double(u) / r_count * std::log(w + 1);
+                    best_t = t, best_j = j, best_u = u;
+                }
+            }
+            stack.emplace_back(last.value_or(j), c);
+        }
+    }
+    if (best_score == 0)
+        return std::nullopt;
+    double x0 = left + double(best_t) * 2.0, w = double(best_j - best_t) * 2.0;
+    bool l = std::any_of(spans.begin(), spans.end(), [&](const auto& s) { return s.x < x0 - 2.0; });
+    bool r = std::any_of(spans.begin(), spans.end(), [&](const auto& s) { return s.x >= x0 + w; });
+    if (!l || !r)
+        return std::nullopt;
+    return ColumnGap{x0 + w / 2, w, double(best_u) / r_count};
+}
+
+}  // namespace direct
+
+TEST(ColumnGapSearches, AgreeWithTheDirectReading) {
+    // Coarse coordinates make ties, shared starts and baselines on the edge
+    // of a row's reach common; a few spans are vertical or have NaN
+    // coordinates.
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    std::size_t gaps = 0;
+    std::size_t grid_gaps = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<PdfTextSpan> spans;
+        int count = 2 + pick(40);
+        int columns = 1 + pick(4);
+        // Two groups of three have starts 17 apart: each step is a
+        // candidate, and neighbouring candidates merge.
+        double step = round % 3 == 0 ? 5.0 : 17.0;
+        for (int i = 0; i < count; ++i) {
+            double x = step * pick(12) + 90.0 * pick(columns);
+            double y = 1.5 * pick(30);
+            auto s = span(std::string(std::size_t(1 + pick(12)), 'a'))
+                         .at(x, y)
+                         .width(pick(10) == 0 ? 0.0 : 5.0 * pick(16))
+                         .size(pick(6) == 0 ? 0.0 : 8.0 + 2.0 * pick(3))
+                         .build();
+            if (pick(25) == 0)
+                s.is_vertical = true;
+            if (pick(60) == 0)
+                (pick(2) ? s.x : s.y) = nan;
+            spans.push_back(s);
+            // Every third group pairs starts 10 apart on one baseline: rows
+            // too narrow to straddle single candidates, which then merge.
+            if (round % 3 == 2) {
+                s.x += 10.0;
+                spans.push_back(s);
+            }
+        }
+        SCOPED_TRACE(round);
+        auto gap = find_column_gap(spans);
+        ASSERT_EQ(gap, direct::column_gap(spans));
+        auto grid = find_column_gap_statistical(spans, nullptr);
+        ASSERT_EQ(grid, direct::column_gap_statistical(spans));
+        gaps += gap.has_value();
+        grid_gaps += grid.has_value();
+    }
+    // The groups exercise both outcomes of both searches.
+    EXPECT_GT(gaps, 300u);
+    EXPECT_GT(grid_gaps, 300u);
+    EXPECT_LT(gaps, 2700u);
+    EXPECT_LT(grid_gaps, 2700u);
 }
 
 }  // namespace
