@@ -1,0 +1,144 @@
+#include "pdf/src/content/interpreter/path_ops/path_operators.h"
+
+#include "core/src/format.h"
+
+namespace zarn::pdf {
+
+namespace {
+
+// The point an operation ends at; a ClosePath leaves the previous one.
+std::optional<Point> end_point(const SubpathOp& op) {
+    return std::visit(core::Overloaded{
+                          [](const path::MoveTo& move) -> std::optional<Point> { return Point{move.x, move.y}; },
+                          [](const path::LineTo& line) -> std::optional<Point> { return Point{line.x, line.y}; },
+                          [](const path::Rect& rect) -> std::optional<Point> { return Point{rect.x, rect.y}; },
+                          [](const path::CurveTo& curve) -> std::optional<Point> {
+                              return Point{curve.x3, curve.y3};
+                          },
+                          [](const path::ClosePath&) -> std::optional<Point> { return std::nullopt; },
+                      },
+                      op.value);
+}
+
+// The presentation path's curve: its end becomes the current point.
+void add_paint_curve(ContentInterpreter& run, const path::CurveTo& curve) {
+    run.paint_segments.push_back({curve});
+    run.current_point = Point{curve.x3, curve.y3};
+}
+
+}  // namespace
+
+void push_subpath_op(ContentInterpreter& run, const SubpathOp& op) {
+    if (run.subpath_ops.size() < max_subpath_ops) {
+        if (auto end = end_point(op))
+            run.path_end_point = *end;
+        run.subpath_ops.push_back(op);
+        return;
+    }
+    if (run.path_limit_warned)
+        return;
+    run.path_limit_warned = true;
+    run_warning(run, core::format("subpath op count exceeded limit ({}), dropping further ops", max_subpath_ops));
+}
+
+void move_to(ContentInterpreter& run) {
+    if (!run.collect_paths)
+        return;
+    auto xy = pop_operands<2>(run);
+    if (!xy)
+        return;
+    path::MoveTo move{(*xy)[0], (*xy)[1]};
+    push_subpath_op(run, {move});
+    if (!run.collect_paint)
+        return;
+    run.paint_segments.push_back({move});
+    run.subpath_start = run.current_point = Point{move.x, move.y};
+}
+
+void line_to(ContentInterpreter& run) {
+    if (!run.collect_paths)
+        return;
+    auto xy = pop_operands<2>(run);
+    if (!xy)
+        return;
+    path::LineTo line{(*xy)[0], (*xy)[1]};
+    push_subpath_op(run, {line});
+    if (!run.collect_paint)
+        return;
+    run.paint_segments.push_back({line});
+    run.current_point = Point{line.x, line.y};
+}
+
+void curve_to(ContentInterpreter& run) {
+    if (!run.collect_paths)
+        return;
+    auto n = pop_operands<6>(run);
+    if (!n)
+        return;
+    path::CurveTo curve{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
+    push_subpath_op(run, {curve});
+    if (run.collect_paint)
+        add_paint_curve(run, curve);
+}
+
+// v: the first control point is the current point. The path items take it
+// from the operations (the end of the last one that is not a ClosePath);
+// the presentation path prefers its own current point, which follows h
+// back to the subpath's start.
+void curve_to_from_current_point(ContentInterpreter& run) {
+    if (!run.collect_paths)
+        return;
+    auto n = pop_operands<4>(run);
+    if (!n)
+        return;
+    Point derived = run.path_end_point;
+    push_subpath_op(run, {path::CurveTo{derived.x, derived.y, (*n)[0], (*n)[1], (*n)[2], (*n)[3]}});
+    if (!run.collect_paint)
+        return;
+    Point first = run.current_point.value_or(derived);
+    add_paint_curve(run, path::CurveTo{first.x, first.y, (*n)[0], (*n)[1], (*n)[2], (*n)[3]});
+}
+
+// y: the second control point is the end point.
+void curve_to_ending_at_control(ContentInterpreter& run) {
+    if (!run.collect_paths)
+        return;
+    auto n = pop_operands<4>(run);
+    if (!n)
+        return;
+    path::CurveTo curve{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[2], (*n)[3]};
+    push_subpath_op(run, {curve});
+    if (run.collect_paint)
+        add_paint_curve(run, curve);
+}
+
+void close_subpath(ContentInterpreter& run) {
+    if (!run.collect_paths)
+        return;
+    push_subpath_op(run, {path::ClosePath{}});
+    if (!run.collect_paint)
+        return;
+    run.paint_segments.push_back({path::ClosePath{}});
+    if (run.subpath_start)
+        run.current_point = run.subpath_start;
+}
+
+void append_rectangle(ContentInterpreter& run) {
+    if (!run.collect_paths)
+        return;
+    auto n = pop_operands<4>(run);
+    if (!n)
+        return;
+    auto [x, y, width, height] = *n;
+    push_subpath_op(run, {path::Rect{x, y, width, height}});
+    if (!run.collect_paint)
+        return;
+    run.paint_segments.push_back({path::MoveTo{x, y}});
+    run.paint_segments.push_back({path::LineTo{x + width, y}});
+    run.paint_segments.push_back({path::LineTo{x + width, y + height}});
+    run.paint_segments.push_back({path::LineTo{x, y + height}});
+    run.paint_segments.push_back({path::ClosePath{}});
+    run.subpath_start = run.current_point = Point{x, y};
+}
+
+}  // namespace zarn::pdf

@@ -1,0 +1,453 @@
+#include "pdf/src/content/interpreter/path_ops/path_items.h"
+#include "pdf/src/content/interpreter/path_ops/path_operators.h"
+#include "pdf/tests/content/path_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using testing::Collect;
+using testing::ContentRun;
+using testing::line_shape;
+using testing::PathRun;
+using testing::polygon_shape;
+using testing::rect_shape;
+using testing::repeated;
+using testing::run_warning_record;
+using testing::RunRecord;
+
+using Shapes = std::vector<PathShape>;
+using Segments = std::vector<PaintSegment>;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Every painting operator on the open triangle 0 0, 10 0, 10 10.
+TEST(Painting, OperatorTable) {
+    const PathShape open_edges[] = {line_shape(0, 0, 10, 0), line_shape(10, 0, 10, 10)};
+    const PathShape closing_edge = line_shape(10, 10, 0, 0);
+    struct Case {
+        std::string_view op;
+        bool close_first;
+        bool stroke;
+        bool fill;
+        bool even_odd;
+    };
+    const Case cases[] = {
+        {"S", false, true, false, false},  {"s", true, true, false, false},  {"f", false, false, true, false},
+        {"F", false, false, true, false},  {"f*", false, false, true, true}, {"B", false, true, true, false},
+        {"B*", false, true, true, true},   {"b", true, true, true, false},   {"b*", true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        PathRun content(Collect::PathsAndPaint);
+        content.interpret("0 0 m 10 0 l 10 10 l ").interpret(c.op);
+
+        Shapes expected;
+        if (c.fill) {
+            std::vector<Point> outline = {{0, 0}, {10, 0}, {10, 10}};
+            if (c.close_first)
+                outline.push_back({0, 0});
+            expected.push_back(polygon_shape({outline}, c.even_odd));
+        }
+        if (c.stroke) {
+            expected.insert(expected.end(), std::begin(open_edges), std::end(open_edges));
+            if (c.close_first)
+                expected.push_back(closing_edge);
+        }
+        EXPECT_EQ(content.shapes(), expected);
+        for (const PathItem& item : content.run.path_items) {
+            bool is_polygon = std::holds_alternative<PolygonShape>(item.shape.value);
+            EXPECT_EQ(item.filled, is_polygon);
+            EXPECT_EQ(item.stroked, !is_polygon);
+            EXPECT_EQ(item.z_index, 1u);
+        }
+
+        ASSERT_EQ(content.run.paint_paths.size(), 1u);
+        const PdfPaintPath& paint = content.run.paint_paths[0];
+        EXPECT_EQ(paint.stroke.has_value(), c.stroke);
+        EXPECT_EQ(paint.fill_color.has_value(), c.fill);
+        std::optional<PathFillRule> rule;
+        if (c.fill)
+            rule = c.even_odd ? PathFillRule::EvenOdd : PathFillRule::NonZero;
+        EXPECT_EQ(paint.fill_rule, rule);
+        EXPECT_EQ(paint.segments.size(), c.close_first ? 4u : 3u);
+        EXPECT_EQ(std::holds_alternative<path::ClosePath>(paint.segments.back().value), c.close_first);
+
+        // Painting ends the path.
+        EXPECT_TRUE(content.run.subpath_ops.empty());
+        EXPECT_TRUE(content.run.paint_segments.empty());
+        EXPECT_EQ(content.run.current_point, std::nullopt);
+        EXPECT_EQ(content.run.subpath_start, std::nullopt);
+        EXPECT_EQ(content.run.z_counter, 1u);
+    }
+}
+
+TEST(Painting, StrokedLineAndItsWidth) {
+    struct Case {
+        std::string_view content;
+        PathShape line;
+        double width;
+    };
+    const Case cases[] = {
+        {"0 0 m 100 0 l S", line_shape(0, 0, 100, 0), 1},
+        {"2 0 0 3 5 7 cm 4 w 0 0 m 100 0 l S", line_shape(5, 7, 205, 7), 8},
+        {"0 1 -1 0 0 0 cm 3 w 0 0 m 100 0 l S", line_shape(0, 0, 0, 100), 3},
+        {"3 4 0 1 0 0 cm 0 0 m 1 0 l S", line_shape(0, 0, 3, 4), 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        PathRun content;
+        content.interpret(c.content);
+        ASSERT_EQ(content.run.path_items.size(), 1u);
+        const PathItem& item = content.run.path_items[0];
+        EXPECT_EQ(item.shape, c.line);
+        EXPECT_DOUBLE_EQ(item.stroke_width, c.width);
+        EXPECT_TRUE(item.stroked);
+        EXPECT_FALSE(item.filled);
+    }
+}
+
+TEST(Painting, RectangleOnlyPathsGiveRectItems) {
+    struct Case {
+        std::string_view content;
+        Shapes shapes;
+        bool stroked;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"10 10 50 20 re f", {rect_shape(10, 10, 50, 20)}, false, true},
+        {"0 1 -1 0 0 0 cm 10 10 50 20 re f", {rect_shape(-30, 10, 20, 50)}, false, true},
+        // Negative sizes give the same box, the corner at its lower left.
+        {"60 30 -50 -20 re S", {rect_shape(10, 10, 50, 20)}, true, false},
+        {"0 0 1 1 re 5 5 2 3 re B", {rect_shape(0, 0, 1, 1), rect_shape(5, 5, 2, 3)}, true, true},
+        // A rectangle is not closed again by s or b.
+        {"0 0 1 1 re s", {line_shape(0, 0, 1, 0), line_shape(1, 0, 1, 1), line_shape(1, 1, 0, 1),
+                          line_shape(0, 1, 0, 0)}, true, false},
+        // An empty path is rectangle-only too: nothing, but a paint order.
+        {"S", {}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        PathRun content;
+        content.interpret(c.content);
+        EXPECT_EQ(content.shapes(), c.shapes);
+        for (const PathItem& item : content.run.path_items) {
+            if (!std::holds_alternative<RectShape>(item.shape.value))
+                continue;
+            EXPECT_EQ(item.stroked, c.stroked);
+            EXPECT_EQ(item.filled, c.filled);
+        }
+        EXPECT_EQ(content.run.z_counter, 1u);
+    }
+}
+
+// The box takes the smallest and largest corner coordinates; a NaN beside a
+// number does not spread.
+TEST(Painting, RectangleBoxSkipsNaN) {
+    PathRun content;
+    for (double number : {10.0, 10.0, nan, 20.0})
+        content.run.operands.push_back(Operand{number});
+    content.interpret("re f");
+    EXPECT_EQ(content.shapes(), (Shapes{rect_shape(10, 10, 0, 20)}));
+}
+
+TEST(Painting, MixedPathGivesAPolygonAndEveryEdge) {
+    PathRun content;
+    content.interpret("10 10 50 20 re 0 0 m 5 5 l B");
+    EXPECT_EQ(content.shapes(), (Shapes{polygon_shape({{{10, 10}, {60, 10}, {60, 30}, {10, 30}}, {{0, 0}, {5, 5}}}),
+                                        line_shape(10, 10, 60, 10), line_shape(60, 10, 60, 30),
+                                        line_shape(60, 30, 10, 30), line_shape(10, 30, 10, 10),
+                                        line_shape(0, 0, 5, 5)}));
+    const auto& items = content.run.path_items;
+    EXPECT_TRUE(items[0].filled);
+    EXPECT_FALSE(items[0].stroked);
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        EXPECT_TRUE(items[i].stroked);
+        EXPECT_FALSE(items[i].filled);
+    }
+}
+
+TEST(Painting, ClosedFillRepeatsTheFirstPoint) {
+    PathRun content;
+    content.interpret("0 0 m 10 0 l 10 10 l h f");
+    EXPECT_EQ(content.shapes(), (Shapes{polygon_shape({{{0, 0}, {10, 0}, {10, 10}, {0, 0}}})}));
+}
+
+TEST(Painting, CurvesAreFlattened) {
+    PathRun content;
+    content.interpret("0 0 m 0 100 100 100 100 0 c S");
+    ASSERT_GT(content.run.path_items.size(), 2u);
+    EXPECT_LE(content.run.path_items.size(), 256u);
+    const auto* first = std::get_if<LineShape>(&content.run.path_items.front().shape.value);
+    const auto* last = std::get_if<LineShape>(&content.run.path_items.back().shape.value);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->x0, 0);
+    EXPECT_EQ(first->y0, 0);
+    EXPECT_EQ(last->x1, 100);
+    EXPECT_EQ(last->y1, 0);
+}
+
+TEST(Painting, SinglePointPathTakesAPaintOrderOnly) {
+    PathRun content(Collect::PathsAndPaint);
+    content.interpret("5 5 m S");
+    EXPECT_TRUE(content.run.path_items.empty());
+    EXPECT_EQ(content.run.z_counter, 1u);
+    // The presentation layer still gets the path as built.
+    ASSERT_EQ(content.run.paint_paths.size(), 1u);
+    EXPECT_EQ(content.run.paint_paths[0].segments, (Segments{{path::MoveTo{5, 5}}}));
+}
+
+TEST(Painting, EndPathAndOperatorsWithoutCollectionOnlyEndThePath) {
+    {
+        PathRun content(Collect::PathsAndPaint);
+        content.interpret("0 0 m 10 10 l n");
+        EXPECT_TRUE(content.run.path_items.empty());
+        EXPECT_TRUE(content.run.paint_paths.empty());
+        EXPECT_TRUE(content.run.subpath_ops.empty());
+        EXPECT_TRUE(content.run.paint_segments.empty());
+        EXPECT_EQ(content.run.current_point, std::nullopt);
+        EXPECT_EQ(content.run.z_counter, 0u);
+    }
+    for (std::string_view op : {"S", "s", "f", "F", "f*", "B", "B*", "b", "b*", "n"}) {
+        SCOPED_TRACE(op);
+        ContentRun content;
+        content.run.collect_paint = true;
+        // A path left by a run that collected paths, then switched off.
+        content.run.subpath_ops = {{path::MoveTo{0, 0}}, {path::LineTo{1, 1}}};
+        content.run.paint_segments = {{path::MoveTo{0, 0}}, {path::LineTo{1, 1}}};
+        content.run.current_point = Point{1, 1};
+        content.run.pending_clip = true;
+        content.interpret(op);
+        EXPECT_TRUE(content.run.subpath_ops.empty());
+        EXPECT_TRUE(content.run.paint_segments.empty());
+        EXPECT_EQ(content.run.current_point, std::nullopt);
+        EXPECT_FALSE(content.run.pending_clip);
+        EXPECT_TRUE(content.run.path_items.empty());
+        EXPECT_TRUE(content.run.paint_paths.empty());
+        EXPECT_EQ(content.run.z_counter, 0u);
+    }
+}
+
+// A clip's painting operator never fills.
+TEST(Painting, PendingClipSuppressesTheFill) {
+    struct Case {
+        std::string_view content;
+        Shapes shapes;
+        std::size_t paint_paths;
+        bool stroked;
+    };
+    const Case cases[] = {
+        {"0 0 10 10 re W f", {rect_shape(0, 0, 10, 10)}, 0, false},
+        {"0 0 10 10 re W B", {rect_shape(0, 0, 10, 10)}, 1, true},
+        {"0 0 m 10 0 l 10 10 l W* f", {}, 0, false},
+        {"0 0 m 10 0 l W b", {line_shape(0, 0, 10, 0), line_shape(10, 0, 0, 0)}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        PathRun content(Collect::PathsAndPaint);
+        content.interpret(c.content);
+        EXPECT_EQ(content.shapes(), c.shapes);
+        for (const PathItem& item : content.run.path_items) {
+            EXPECT_FALSE(item.filled);
+            EXPECT_EQ(item.stroked, c.stroked);
+        }
+        ASSERT_EQ(content.run.paint_paths.size(), c.paint_paths);
+        for (const PdfPaintPath& paint : content.run.paint_paths) {
+            EXPECT_EQ(paint.fill_color, std::nullopt);
+            EXPECT_TRUE(paint.stroke.has_value());
+        }
+        EXPECT_EQ(content.run.z_counter, 1u);
+        EXPECT_EQ(content.run.state.clip_paths.size(), 1u);
+        EXPECT_FALSE(content.run.pending_clip);
+    }
+}
+
+// The clip does not outlast its painting operator.
+TEST(Painting, FillAfterTheClipsOperatorFillsAgain) {
+    PathRun content;
+    content.interpret("0 0 10 10 re W n 1 1 2 2 re f");
+    ASSERT_EQ(content.run.path_items.size(), 1u);
+    EXPECT_TRUE(content.run.path_items[0].filled);
+}
+
+TEST(Painting, ItemsCarryTheStatesColoursAndAlphas) {
+    PathRun content;
+    content.run.state.stroke_rgb = {10, 20, 30};
+    content.run.state.fill_rgb = {40, 50, 60};
+    content.run.state.fill_alpha = 0.5;
+    content.run.state.stroke_alpha = 0.2;
+    content.interpret("0 0 m 1 0 l 1 1 l B");
+    ASSERT_EQ(content.run.path_items.size(), 3u);
+    for (const PathItem& item : content.run.path_items) {
+        EXPECT_EQ(item.stroke_rgb, (core::Color{10, 20, 30}));
+        EXPECT_EQ(item.fill_rgb, (core::Color{40, 50, 60}));
+        EXPECT_EQ(item.fill_alpha, 128);
+        EXPECT_EQ(item.stroke_alpha, 51);
+    }
+}
+
+TEST(Painting, AlphaBytes) {
+    struct Case {
+        double alpha;
+        std::uint8_t byte;
+    };
+    const Case cases[] = {{1.0, 255}, {0.0, 0},    {0.5, 128},        {0.2, 51},
+                          {-0.3, 0},  {1.7, 255},  {1.0 / 255, 1},   {nan, 0},
+                          {-std::numeric_limits<double>::infinity(), 0}, {std::numeric_limits<double>::infinity(), 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        EXPECT_EQ(alpha_byte(c.alpha), c.byte);
+    }
+}
+
+TEST(Painting, PaintPathRecordsTheStrokeStyleFillAndMatrix) {
+    PathRun content(Collect::PathsAndPaint);
+    GraphicsState& state = content.run.state;
+    state.stroke_rgb = {1, 2, 3};
+    state.fill_rgb = {4, 5, 6};
+    state.stroke_alpha = 0.5;
+    state.fill_alpha = 0.25;
+    content.interpret("2 0 0 2 10 20 cm 3 w 5 M 1 J 2 j [4 2.5] 1.5 d 0 0 m 10 0 l 10 10 l b*");
+    ASSERT_EQ(content.run.paint_paths.size(), 1u);
+    const PdfPaintPath& paint = content.run.paint_paths[0];
+    EXPECT_EQ(paint.segments, (Segments{{path::MoveTo{0, 0}},
+                                        {path::LineTo{10, 0}},
+                                        {path::LineTo{10, 10}},
+                                        {path::ClosePath{}}}));
+    PdfStrokeStyle stroke;
+    stroke.dash = {4.0f, 2.5f};
+    stroke.width = 3;  // not scaled by the matrix
+    stroke.miter_limit = 5;
+    stroke.dash_phase = 1.5f;
+    stroke.color = {{1, 2, 3}, 128};
+    stroke.cap = 1;
+    stroke.join = 2;
+    EXPECT_EQ(paint.stroke, stroke);
+    EXPECT_EQ(paint.ctm, (Matrix{2, 0, 0, 2, 10, 20}));
+    EXPECT_EQ(paint.fill_color, (Rgba{{4, 5, 6}, 64}));
+    EXPECT_EQ(paint.fill_rule, PathFillRule::EvenOdd);
+    EXPECT_EQ(paint.z_index, 0u);
+}
+
+// A selected pattern fills with the flat colour, as when the pattern is
+// not among the resources.
+TEST(Painting, PatternFillFallsBackToTheColour) {
+    PathRun content(Collect::PathsAndPaint);
+    content.run.state.fill_pattern_name = "P1";
+    content.run.state.fill_is_pattern = true;
+    content.run.state.fill_rgb = {9, 8, 7};
+    content.interpret("0 0 m 10 0 l 10 10 l f");
+    ASSERT_EQ(content.run.paint_paths.size(), 1u);
+    EXPECT_EQ(content.run.paint_paths[0].fill_color, (Rgba{{9, 8, 7}, 255}));
+    EXPECT_EQ(content.run.path_items.size(), 1u);
+}
+
+// Paint paths number themselves by the records before them; path items by
+// the run's paint order, which every painting operator advances.
+TEST(Painting, PaintOrder) {
+    PathRun content(Collect::PathsAndPaint);
+    content.interpret("0 0 m 1 1 l S 0 0 10 10 re W n 5 5 m S 0 0 1 1 re 2 2 1 1 re f 0 0 m 2 2 l S");
+    std::vector<std::uint64_t> paint_order;
+    for (const PdfPaintPath& paint : content.run.paint_paths)
+        paint_order.push_back(paint.z_index);
+    EXPECT_EQ(paint_order, (std::vector<std::uint64_t>{0, 1, 2, 3}));
+    std::vector<std::uint32_t> item_order;
+    for (const PathItem& item : content.run.path_items)
+        item_order.push_back(item.z_index);
+    EXPECT_EQ(item_order, (std::vector<std::uint32_t>{1, 3, 3, 4}));
+    EXPECT_EQ(content.run.z_counter, 4u);
+}
+
+TEST(Painting, WithoutPaintNoPaintPaths) {
+    PathRun content(Collect::Paths);
+    content.interpret("0 0 m 10 0 l 10 10 l B");
+    EXPECT_TRUE(content.run.paint_paths.empty());
+    EXPECT_EQ(content.run.path_items.size(), 3u);
+}
+
+TEST(Painting, RectangleItemsStopAtTheLimitWithOneWarning) {
+    PathRun content;
+    content.run.path_items.resize(max_path_items - 1);
+    content.interpret("0 0 1 1 re 2 2 1 1 re f");
+    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.path_items.back().shape, rect_shape(0, 0, 1, 1));
+    content.interpret(" 0 0 1 1 re S");
+    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record(
+                                     "path segment count exceeded limit (100000), dropping further paths")});
+    EXPECT_EQ(content.messages().size(), 1u);
+}
+
+TEST(Painting, OtherItemsStopAtTheLimitSilently) {
+    PathRun content;
+    content.run.path_items.resize(max_path_items - 2);
+    content.interpret("0 0 m 1 0 l 1 1 l 0 1 l S");
+    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.path_items.back().shape, line_shape(1, 0, 1, 1));
+    content.interpret(" 0 0 m 1 0 l 1 1 l B");
+    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    EXPECT_TRUE(content.records().empty());
+
+    // A polygon takes the last place; its edges are dropped.
+    PathRun almost;
+    almost.run.path_items.resize(max_path_items - 1);
+    almost.interpret("0 0 m 1 0 l 1 1 l B");
+    EXPECT_EQ(almost.run.path_items.size(), max_path_items);
+    EXPECT_EQ(almost.run.path_items.back().shape, polygon_shape({{{0, 0}, {1, 0}, {1, 1}}}));
+}
+
+// The operation and item limits share their warning: a run gives one.
+TEST(Painting, LimitWarningsShareOneFlag) {
+    PathRun content;
+    content.interpret(repeated("0 0 1 1 re ", max_subpath_ops + 1));
+    content.interpret("f");
+    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    content.interpret(" 0 0 1 1 re f");
+    EXPECT_EQ(content.records(),
+              std::vector<RunRecord>{
+                  run_warning_record("subpath op count exceeded limit (100000), dropping further ops")});
+}
+
+TEST(Painting, FilledPolygonKeepsAtMostItsPointsWithOneWarningPerRun) {
+    // 392 curves of 256 points and the start: 100353 points.
+    const std::string path =
+        "0 0 m " + repeated("1000000 1000000 -1000000 1000000 1 0 c -1000000 1000000 1000000 1000000 0 0 c ", 196);
+    struct Case {
+        std::string_view op;
+        std::size_t edges;
+    };
+    for (const auto& c : {Case{"f", 0}, Case{"B", 100'352}}) {
+        SCOPED_TRACE(c.op);
+        PathRun content;
+        content.interpret(path).interpret(c.op);
+        ASSERT_EQ(content.run.path_items.size(), 1 + std::min(c.edges, max_path_items - 1));
+        const auto* polygon = std::get_if<PolygonShape>(&content.run.path_items[0].shape.value);
+        ASSERT_NE(polygon, nullptr);
+        ASSERT_EQ(polygon->subpaths.size(), 1u);
+        EXPECT_EQ(polygon->subpaths[0].size(), max_polygon_points);
+        content.interpret(" n").interpret(path).interpret(" f");
+        EXPECT_EQ(content.records(),
+                  std::vector<RunRecord>{run_warning_record("filled path exceeds 100000 points, truncating",
+                                                            PdfWarningKind::ResourceLimit)});
+    }
+}
+
+TEST(Painting, StrokedPathIsNotBoundByThePolygonCap) {
+    const std::string path =
+        "0 0 m " + repeated("1000000 1000000 -1000000 1000000 1 0 c -1000000 1000000 1000000 1000000 0 0 c ", 196);
+    PathRun content;
+    content.interpret(path).interpret("S");
+    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    EXPECT_TRUE(content.records().empty());
+}
+
+}  // namespace
+}  // namespace zarn::pdf

@@ -1,0 +1,177 @@
+#include "pdf/src/content/interpreter/path_ops/path_operators.h"
+#include "pdf/tests/content/path_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using testing::Collect;
+using testing::ContentRun;
+using testing::PathRun;
+using testing::repeated;
+using testing::run_warning_record;
+using testing::RunRecord;
+
+using Ops = std::vector<SubpathOp>;
+using Segments = std::vector<PaintSegment>;
+
+TEST(PathConstruction, OperatorsRecordOperationsAndPaintSegments) {
+    struct Case {
+        std::string_view content;
+        Ops ops;
+        Segments segments;
+    };
+    const Case cases[] = {
+        {"1 2 m 3 4 l", {{path::MoveTo{1, 2}}, {path::LineTo{3, 4}}}, {{path::MoveTo{1, 2}}, {path::LineTo{3, 4}}}},
+        {"1 2 3 4 5 6 c", {{path::CurveTo{1, 2, 3, 4, 5, 6}}}, {{path::CurveTo{1, 2, 3, 4, 5, 6}}}},
+        // y repeats its end point as the second control point.
+        {"1 2 3 4 y", {{path::CurveTo{1, 2, 3, 4, 3, 4}}}, {{path::CurveTo{1, 2, 3, 4, 3, 4}}}},
+        // v starts from the current point.
+        {"7 8 m 1 2 3 4 v",
+         {{path::MoveTo{7, 8}}, {path::CurveTo{7, 8, 1, 2, 3, 4}}},
+         {{path::MoveTo{7, 8}}, {path::CurveTo{7, 8, 1, 2, 3, 4}}}},
+        // re is one operation, and a closed four-sided subpath when painted.
+        {"1 2 30 40 re",
+         {{path::Rect{1, 2, 30, 40}}},
+         {{path::MoveTo{1, 2}},
+          {path::LineTo{31, 2}},
+          {path::LineTo{31, 42}},
+          {path::LineTo{1, 42}},
+          {path::ClosePath{}}}},
+        {"1 2 m h", {{path::MoveTo{1, 2}}, {path::ClosePath{}}}, {{path::MoveTo{1, 2}}, {path::ClosePath{}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        PathRun content(Collect::PathsAndPaint);
+        content.interpret(c.content);
+        EXPECT_EQ(content.run.subpath_ops, c.ops);
+        EXPECT_EQ(content.run.paint_segments, c.segments);
+        EXPECT_TRUE(content.records().empty());
+    }
+}
+
+TEST(PathConstruction, CurrentPointFollowsThePathForPaint) {
+    struct Case {
+        std::string_view content;
+        std::optional<Point> start;
+        std::optional<Point> current;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, std::nullopt},
+        {"1 2 m", Point{1, 2}, Point{1, 2}},
+        {"1 2 m 3 4 l", Point{1, 2}, Point{3, 4}},
+        {"1 2 m 3 4 5 6 7 8 c", Point{1, 2}, Point{7, 8}},
+        {"1 2 m 3 4 5 6 v", Point{1, 2}, Point{5, 6}},
+        {"1 2 m 3 4 5 6 y", Point{1, 2}, Point{5, 6}},
+        {"1 2 m 3 4 l h", Point{1, 2}, Point{1, 2}},
+        {"1 2 30 40 re", Point{1, 2}, Point{1, 2}},
+        // h without a subpath start leaves the current point alone.
+        {"3 4 l h", std::nullopt, Point{3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        PathRun content(Collect::PathsAndPaint);
+        content.interpret(c.content);
+        EXPECT_EQ(content.run.subpath_start, c.start);
+        EXPECT_EQ(content.run.current_point, c.current);
+    }
+}
+
+// The first control point of v comes from the operations for the path
+// items, and from the current point for the paint segments: after h they
+// differ, the operations skipping the ClosePath back to the last end point.
+TEST(PathConstruction, VTakesItsFirstControlPoint) {
+    struct Case {
+        std::string_view content;
+        path::CurveTo op;
+        path::CurveTo segment;
+    };
+    const Case cases[] = {
+        {"1 2 3 4 v", {0, 0, 1, 2, 3, 4}, {0, 0, 1, 2, 3, 4}},
+        {"5 6 m 7 8 l h 1 2 3 4 v", {7, 8, 1, 2, 3, 4}, {5, 6, 1, 2, 3, 4}},
+        {"5 6 m 7 8 l h h h 1 2 3 4 v", {7, 8, 1, 2, 3, 4}, {5, 6, 1, 2, 3, 4}},
+        {"5 6 10 10 re 1 2 3 4 v", {5, 6, 1, 2, 3, 4}, {5, 6, 1, 2, 3, 4}},
+        {"0 0 m 9 9 8 8 7 7 c 1 2 3 4 v", {7, 7, 1, 2, 3, 4}, {7, 7, 1, 2, 3, 4}},
+        {"h 1 2 3 4 v", {0, 0, 1, 2, 3, 4}, {0, 0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        PathRun content(Collect::PathsAndPaint);
+        content.interpret(c.content);
+        ASSERT_FALSE(content.run.subpath_ops.empty());
+        EXPECT_EQ(content.run.subpath_ops.back(), SubpathOp{c.op});
+        ASSERT_FALSE(content.run.paint_segments.empty());
+        EXPECT_EQ(content.run.paint_segments.back(), PaintSegment{c.segment});
+    }
+}
+
+// A new path starts from (0, 0) again once the previous one is painted.
+TEST(PathConstruction, VAfterPaintingStartsFromTheOrigin) {
+    PathRun content;
+    content.interpret("5 6 m 7 8 l S 1 2 3 4 v");
+    EXPECT_EQ(content.run.subpath_ops, (Ops{{path::CurveTo{0, 0, 1, 2, 3, 4}}}));
+}
+
+TEST(PathConstruction, WithoutPaintOnlyOperationsAreKept) {
+    PathRun content(Collect::Paths);
+    content.interpret("1 2 m 3 4 l 0 0 5 5 re h");
+    EXPECT_EQ(content.run.subpath_ops.size(), 4u);
+    EXPECT_TRUE(content.run.paint_segments.empty());
+    EXPECT_EQ(content.run.subpath_start, std::nullopt);
+    EXPECT_EQ(content.run.current_point, std::nullopt);
+}
+
+TEST(PathConstruction, NothingIsBuiltWhenPathsAreNotCollected) {
+    ContentRun content;
+    content.run.collect_paint = true;
+    content.interpret("1 2 m 3 4 l 1 2 3 4 5 6 c 1 2 3 4 v 1 2 3 4 y h 0 0 5 5 re");
+    EXPECT_TRUE(content.run.subpath_ops.empty());
+    EXPECT_TRUE(content.run.paint_segments.empty());
+    EXPECT_EQ(content.run.current_point, std::nullopt);
+}
+
+TEST(PathConstruction, OperatorsWithoutTheirNumbersAreIgnored) {
+    for (std::string_view content_text :
+         {"1 m", "/X 2 m", "1 l", "1 (2) l", "1 2 3 4 5 c", "1 2 3 /N 5 6 c", "1 2 3 v", "1 2 3 y", "1 2 3 re",
+          "1 2 3 [4] re"}) {
+        SCOPED_TRACE(content_text);
+        PathRun content(Collect::PathsAndPaint);
+        content.interpret(content_text);
+        EXPECT_TRUE(content.run.subpath_ops.empty());
+        EXPECT_TRUE(content.run.paint_segments.empty());
+        EXPECT_TRUE(content.records().empty());
+    }
+}
+
+// The path is not part of the graphics state: q and Q leave it alone.
+TEST(PathConstruction, PathSurvivesSaveAndRestore) {
+    PathRun content(Collect::PathsAndPaint);
+    content.interpret("0 0 m 10 0 l q 2 w 1 0 0 1 5 5 cm Q S");
+    ASSERT_EQ(content.run.path_items.size(), 1u);
+    EXPECT_EQ(content.run.path_items[0].shape, testing::line_shape(0, 0, 10, 0));
+    ASSERT_EQ(content.run.paint_paths.size(), 1u);
+    EXPECT_EQ(content.run.paint_paths[0].segments, (Segments{{path::MoveTo{0, 0}}, {path::LineTo{10, 0}}}));
+}
+
+TEST(PathConstruction, OperationsStopAtTheLimitWithOneWarning) {
+    PathRun content(Collect::PathsAndPaint);
+    content.interpret("0 0 m").interpret(repeated("1 1 l ", max_subpath_ops + 5));
+    EXPECT_EQ(content.run.subpath_ops.size(), max_subpath_ops);
+    // The presentation path has no limit of its own.
+    EXPECT_EQ(content.run.paint_segments.size(), max_subpath_ops + 6);
+    // The next path is limited again, without a second warning.
+    content.interpret("n 0 0 m").interpret(repeated("1 1 l ", max_subpath_ops));
+    EXPECT_EQ(content.run.subpath_ops.size(), max_subpath_ops);
+    EXPECT_EQ(content.records(),
+              std::vector<RunRecord>{
+                  run_warning_record("subpath op count exceeded limit (100000), dropping further ops")});
+    EXPECT_EQ(content.messages().size(), 1u);  // with the run's page and no offset
+}
+
+}  // namespace
+}  // namespace zarn::pdf
