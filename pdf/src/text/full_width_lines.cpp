@@ -4,6 +4,8 @@
 #include "pdf/src/text/numeric.h"
 
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <limits>
 #include <utility>
 
@@ -27,7 +29,7 @@ struct Extent {
 // Whether the sorted starts of a line hold a step wider than 15 units (and,
 // with 3 or more steps, wider than 3 median steps): two column lines that
 // share a baseline, which the XY-cut must see.
-bool has_large_gap(std::vector<double>& starts, std::vector<double>& steps) {
+bool has_large_gap(std::span<double> starts, std::vector<double>& steps) {
     sort_values(starts);
     steps.clear();
     double largest = 0.0;
@@ -54,15 +56,24 @@ std::vector<PdfTextSpan> extract_full_width_lines(std::vector<PdfTextSpan>& span
     if (!(extent > 0) || !std::isfinite(extent))
         return removed;
 
+    // The line of each span (none past the line cap: the span stays) and
+    // each line's extent as its spans join.
+    constexpr auto no_line = std::numeric_limits<std::uint32_t>::max();
     BaselineGroups groups(line_baseline_tolerance, max_full_width_lines);
-    std::vector<std::vector<std::size_t>> lines;
+    std::vector<std::uint32_t> line_of(spans.size(), no_line);
+    std::vector<Extent> extents;
+    std::vector<std::uint32_t> sizes;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         auto line = groups.find_or_open(spans[i].y);
         if (!line)
-            continue;  // past the line cap: the span stays
-        if (*line == lines.size())
-            lines.emplace_back();
-        lines[*line].push_back(i);
+            continue;
+        if (*line == extents.size()) {
+            extents.emplace_back();
+            sizes.push_back(0);
+        }
+        line_of[i] = std::uint32_t(*line);
+        extents[*line].add(spans[i]);
+        ++sizes[*line];
     }
 
     std::vector<double> widths;
@@ -75,26 +86,30 @@ std::vector<PdfTextSpan> extract_full_width_lines(std::vector<PdfTextSpan>& span
     if (widths.size() >= 3)
         threshold = fold_max(0.5 * extent, 1.3 * *median_in_place(widths));
 
-    std::vector<bool> remove(spans.size(), false);
+    // Lines wide enough to qualify (a NaN extent is not ruled out by width);
+    // only their span starts are collected.
+    std::vector<bool> wide(extents.size(), false);
+    std::vector<std::size_t> first_start(extents.size() + 1, 0);
+    for (std::size_t line = 0; line < extents.size(); ++line) {
+        wide[line] = !(extents[line].value() <= threshold);
+        first_start[line + 1] = first_start[line] + (wide[line] ? sizes[line] : 0);
+    }
+    std::vector<double> starts(first_start.back());
+    {
+        std::vector<std::size_t> next(first_start.begin(), first_start.end() - 1);
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            if (line_of[i] != no_line && wide[line_of[i]])
+                starts[next[line_of[i]]++] = spans[i].x;
+    }
+    std::vector<bool> qualifies(extents.size(), false);
     bool any = false;
-    std::vector<double> starts;
     std::vector<double> steps;
-    for (const auto& line : lines) {
-        Extent width;
-        for (std::size_t i : line)
-            width.add(spans[i]);
-        if (width.value() <= threshold)
+    for (std::size_t line = 0; line < extents.size(); ++line) {
+        if (!wide[line])
             continue;
-        if (line.size() > 1) {
-            starts.clear();
-            for (std::size_t i : line)
-                starts.push_back(spans[i].x);
-            if (has_large_gap(starts, steps))
-                continue;
-        }
-        for (std::size_t i : line)
-            remove[i] = true;
-        any = true;
+        std::span<double> line_starts(starts.data() + first_start[line], first_start[line + 1] - first_start[line]);
+        qualifies[line] = line_starts.size() == 1 || !has_large_gap(line_starts, steps);
+        any = any || qualifies[line];
     }
     if (!any)
         return removed;
@@ -103,7 +118,7 @@ std::vector<PdfTextSpan> extract_full_width_lines(std::vector<PdfTextSpan>& span
     // leave in index order.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
-        if (remove[i]) {
+        if (line_of[i] != no_line && qualifies[line_of[i]]) {
             removed.push_back(std::move(spans[i]));
         } else {
             if (kept != i)

@@ -3,7 +3,9 @@
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/text_measure.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -99,67 +101,96 @@ void insert_word_spaces(std::span<PdfTextSpan> spans) {
     }
 }
 
-std::vector<PdfTextSpan> merge_line_spans(std::vector<PdfTextSpan> spans) {
-    std::vector<PdfTextSpan> merged;
+void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans) {
     if (spans.empty())
-        return merged;
-    merged.reserve(spans.size());
-    merged.push_back(std::move(spans[0]));
+        return;
+    // spans[0 .. last] is the result so far; later spans are merged into
+    // spans[last] or moved up behind it.
+    std::size_t last = 0;
     // The absorbing span's character count grows with its text; kept here so
     // that a long run of pieces is not recounted at every piece.
-    std::size_t last_characters = count_characters(merged.back().text);
+    std::size_t last_characters = count_characters(spans[0].text);
     for (std::size_t i = 1; i < spans.size(); ++i) {
         PdfTextSpan& piece = spans[i];
-        PdfTextSpan& last = merged.back();
+        PdfTextSpan& absorbing = spans[last];
         std::size_t piece_characters = count_characters(piece.text);
-        bool same_font = font_name_of(last) == font_name_of(piece);
-        bool same_size = std::fabs(last.font_size - piece.font_size) < 0.1;
-        double gap = piece.x - (last.x + last.width);
-        bool together = gap < 0 ? std::fabs(gap) < 0.5 * mean_character_width(last, last_characters)
-                                : !word_space(last, last_characters, piece, piece_characters, gap);
+        bool same_font = font_name_of(absorbing) == font_name_of(piece);
+        bool same_size = std::fabs(absorbing.font_size - piece.font_size) < 0.1;
+        double gap = piece.x - (absorbing.x + absorbing.width);
+        bool together = gap < 0 ? std::fabs(gap) < 0.5 * mean_character_width(absorbing, last_characters)
+                                : !word_space(absorbing, last_characters, piece, piece_characters, gap);
         if (same_font && same_size && together) {
-            last.text += piece.text;
-            last.width = piece.x + piece.width - last.x;
+            absorbing.text += piece.text;
+            absorbing.width = piece.x + piece.width - absorbing.x;
             last_characters += piece_characters;
             continue;
         }
-        merged.push_back(std::move(piece));
+        ++last;
+        if (last != i)
+            spans[last] = std::move(piece);
         last_characters = piece_characters;
     }
-    return merged;
+    spans.erase(spans.begin() + std::ptrdiff_t(last + 1), spans.end());
+}
+
+std::vector<PdfTextSpan> merge_line_spans(std::vector<PdfTextSpan> spans) {
+    merge_line_spans_in_place(spans);
+    return spans;
 }
 
 std::vector<PdfTextLine> build_text_lines(std::vector<PdfTextSpan> spans) {
     std::vector<PdfTextLine> lines;
     if (spans.empty())
         return lines;
-    auto by_baseline = ascending_order(spans.size(), [&](std::size_t i) { return spans[i].y; });
+    const std::size_t count = spans.size();
+    auto by_baseline = ascending_order(count, [&](std::size_t i) { return spans[i].y; });
 
+    // The line of every span, found in ascending baseline order.
     BaselineGroups groups(line_baseline_tolerance, max_text_lines);
+    std::vector<std::uint32_t> line_of(count);
     for (std::size_t position : by_baseline) {
-        PdfTextSpan& span = spans[position];
-        auto line = groups.find_or_open(span.y);
-        if (!line) {
-            // At the cap: no more lines, the span goes where it fits best.
-            line = groups.nearest(span.y);
-        } else if (*line == lines.size()) {
-            lines.emplace_back();
-        }
-        lines[*line].spans.push_back(std::move(span));
+        double y = spans[position].y;
+        auto line = groups.find_or_open(y);
+        // At the cap: no more lines, the span goes where it fits best.
+        line_of[position] = std::uint32_t(line ? *line : *groups.nearest(y));
     }
 
+    // Each line's members in the order grouping met them, laid out one line
+    // after another, so that each span moves once, straight into its line.
+    const std::size_t line_count = groups.size();
+    std::vector<std::size_t> starts(line_count + 1, 0);
+    for (std::size_t position = 0; position < count; ++position)
+        ++starts[line_of[position] + 1];
+    for (std::size_t line = 0; line < line_count; ++line)
+        starts[line + 1] += starts[line];
+    std::vector<std::size_t> members(count);
+    {
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t position : by_baseline)
+            members[next[line_of[position]]++] = position;
+    }
+
+    lines.resize(line_count);
     std::vector<double> baselines;
-    for (auto& line : lines) {
+    std::vector<std::pair<std::int64_t, std::size_t>> by_x;
+    for (std::size_t line = 0; line < line_count; ++line) {
+        auto first = members.begin() + std::ptrdiff_t(starts[line]);
+        auto last = members.begin() + std::ptrdiff_t(starts[line + 1]);
         baselines.clear();
-        for (const auto& span : line.spans)
-            baselines.push_back(span.y);
-        line.baseline = *median_in_place(baselines);
-        if (line.spans.size() >= 2) {
-            auto by_x = ascending_order(line.spans.size(), [&](std::size_t i) { return line.spans[i].x; });
-            line.spans = gather(std::move(line.spans), by_x);
+        by_x.clear();
+        // Left to right; equal x keep the grouping order (the rank).
+        for (auto it = first; it != last; ++it) {
+            baselines.push_back(spans[*it].y);
+            by_x.emplace_back(total_order_key(spans[*it].x), std::size_t(it - first));
         }
-        insert_word_spaces(line.spans);
-        line.spans = merge_line_spans(std::move(line.spans));
+        std::sort(by_x.begin(), by_x.end());
+        PdfTextLine& out = lines[line];
+        out.baseline = *median_in_place(baselines);
+        out.spans.reserve(by_x.size());
+        for (const auto& [key, rank] : by_x)
+            out.spans.push_back(std::move(spans[*(first + std::ptrdiff_t(rank))]));
+        insert_word_spaces(out.spans);
+        merge_line_spans_in_place(out.spans);
     }
 
     auto top_first = descending_order(lines.size(), [&](std::size_t i) { return lines[i].baseline; });

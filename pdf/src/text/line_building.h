@@ -56,6 +56,9 @@ void insert_word_spaces(std::span<PdfTextSpan> spans);
 // reaches the right end of the absorbed one.
 std::vector<PdfTextSpan> merge_line_spans(std::vector<PdfTextSpan> spans);
 
+// The same on a line the caller keeps: merged pieces leave the vector.
+void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans);
+
 // Consumes the spans and returns their lines, the top of the page first:
 // spans whose baseline lies within 2.0 of a line's first span join it, each
 // line's spans sorted by x, spaced and merged. Beyond max_text_lines lines a

@@ -107,11 +107,27 @@ BaselineGroups::BaselineGroups(double tolerance, std::size_t max_groups)
 BaselineGroups::~BaselineGroups() = default;
 
 std::optional<std::size_t> BaselineGroups::find(double value) const {
+    if (m_last_match != m_index.end() && within(m_last_match->reference, value)) {
+        // The matches are one run of the ordered index; this entry is in it.
+        auto it = m_last_match;
+        while (it != m_index.begin() && within(std::prev(it)->reference, value))
+            --it;
+        auto first = it;
+        for (; it != m_index.end() && within(it->reference, value); ++it)
+            if (it->group < first->group)
+                first = it;
+        m_last_match = first;
+        return first->group;
+    }
     std::optional<std::size_t> first;
-    for_each_within(value, [&](std::size_t group) {
-        if (!first || group < *first)
-            first = group;
-    });
+    if (!std::isfinite(value))
+        return first;
+    for (auto it = first_candidate(value); it != m_index.end() && !past_reach(it->reference, value); ++it) {
+        if (!first || it->group < *first) {
+            first = it->group;
+            m_last_match = it;
+        }
+    }
     return first;
 }
 

@@ -196,8 +196,9 @@ public:
     BaselineGroups(double tolerance, std::size_t max_groups);
     BaselineGroups(const BaselineGroups&) = delete;
     BaselineGroups& operator=(const BaselineGroups&) = delete;
-    BaselineGroups(BaselineGroups&&) = default;
-    BaselineGroups& operator=(BaselineGroups&&) = default;
+    // Not movable either: the remembered match points into the index.
+    BaselineGroups(BaselineGroups&&) = delete;
+    BaselineGroups& operator=(BaselineGroups&&) = delete;
     ~BaselineGroups();
 
     std::size_t size() const { return m_references.size(); }
@@ -259,11 +260,15 @@ private:
         return m_index.lower_bound(Probe{value, m_tolerance});
     }
     bool past_reach(double reference, double value) const { return reference - value > m_tolerance; }
+    bool within(double reference, double value) const { return std::fabs(reference - value) <= m_tolerance; }
 
     double m_tolerance;
     std::size_t m_max_groups;
     std::vector<double> m_references;
     std::set<Entry, Compare> m_index;
+    // The entry of the last match: consecutive values mostly fall on one
+    // line, and the matches around it are found without a descent.
+    mutable std::set<Entry, Compare>::const_iterator m_last_match = m_index.end();
     // Built on the first nearest() and dropped when a group opens.
     std::unique_ptr<NearestValueIndex> m_nearest;
 };

@@ -113,7 +113,7 @@ std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
     for (auto& line : lines)
         insert_word_spaces(line.spans);
     for (auto& line : lines)
-        line.spans = merge_line_spans(std::move(line.spans));
+        merge_line_spans_in_place(line.spans);
     return lines;
 }
 
