@@ -67,6 +67,18 @@ inline constexpr std::uint64_t max_content_operators = 50'000'000;
 inline constexpr std::uint32_t max_type3_depth = 3;  // deeper probes are refused
 inline constexpr std::uint32_t max_type3_runs = 256;
 
+// Where a Form XObject drew nothing only because a guard refused something
+// inside it: at least this deep, with at least this many saved states and
+// these forms in progress, the same refusals would come again.
+struct GuardedEmptyForm {
+    std::uint32_t form_depth = 0;
+    std::size_t saved_states = 0;
+    std::vector<ObjRef> forms_in_progress;
+};
+
+// Places remembered per form; a form met in more is simply run.
+inline constexpr std::size_t max_guarded_empty_places = 8;
+
 struct ContentInterpreter {
     std::optional<std::uint64_t> page_index;  // stamped on every warning of the run
     PdfResolver* resolver = nullptr;          // never null in a run
@@ -127,8 +139,9 @@ struct ContentInterpreter {
     std::shared_ptr<EmptyFormXObjects> shared_empty_forms;
     // Forms refused by a guard (cycle, depth, saved states, the operator
     // budget): a form whose run saw a refusal may draw where it is not
-    // refused, so it is never recorded as empty.
+    // refused, so it is not recorded as empty, only as empty where it was.
     std::uint64_t form_refusals = 0;
+    std::unordered_map<EmptyFormKey, std::vector<GuardedEmptyForm>, EmptyFormKeyHash> guarded_empty_forms;
 
     // The operator budget, spent by the content and by every nested run.
     // Once it is spent every interpret_content of the run returns.
