@@ -39,7 +39,7 @@ ResourceTables load_resource_tables(const PdfDictionary& resources, PdfResolver&
 struct SharedRunMaps {
     std::shared_ptr<LoadedFontCache> shared_fonts;
     std::shared_ptr<FontNameCache> font_name_cache;
-    std::shared_ptr<EmptyFormXObjects> empty_form_xobjects;  // Form XObjects known to draw nothing
+    std::shared_ptr<EmptyFormXObjects> empty_form_xobjects{};  // Form XObjects known to draw nothing
 };
 
 // A run context over `resources` (read, not kept), borrowing `resolver`
