@@ -10,6 +10,8 @@
 #include "pdf/src/content/interpreter/xobject_operator.h"
 #include "pdf/src/parse/lexer.h"
 
+#include "core/src/format.h"
+
 #include <utility>
 
 namespace zarn::pdf {
@@ -134,7 +136,24 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
 
 }  // namespace
 
+bool spend_operators(ContentInterpreter& run, std::uint64_t count) {
+    if (!run.operator_budget_spent && run.operators_run <= run.operator_budget &&
+        count <= run.operator_budget - run.operators_run) {
+        run.operators_run += count;
+        return true;
+    }
+    if (!run.operator_budget_spent) {
+        run.operator_budget_spent = true;
+        run_warning(run,
+                    core::format("content operator count exceeded limit ({}), stopping page", run.operator_budget),
+                    PdfWarningKind::ResourceLimit);
+    }
+    return false;
+}
+
 void interpret_content(ContentInterpreter& run, std::string_view content) {
+    if (run.operator_budget_spent)
+        return;
     // Lexer complaints never reach the run: a malformed token is skipped.
     PdfLexer lexer(content, nullptr);
     for (;;) {
@@ -168,11 +187,17 @@ void interpret_content(ContentInterpreter& run, std::string_view content) {
             read_dictionary_operand(run, lexer);
             break;
         case token_index<token::Keyword>: {
+            if (!spend_operators(run, 1))
+                return;
             std::string_view keyword = glue_glyph_width_operator(std::get_if<token::Keyword>(&token.value)->bytes, lexer);
             run_operator(run, keyword, lexer);
             // An operator sees only the operands given since the previous
             // keyword, whatever it did with them.
             run.operands.clear();
+            // A nested run inside the operator spent the budget: the whole
+            // run stops, this level too.
+            if (run.operator_budget_spent)
+                return;
             break;
         }
         case token_index<token::Eof>:
