@@ -105,6 +105,7 @@ ContentInterpreter new_content_interpreter(const PdfDictionary& resources, PdfRe
         run.shared_fonts = std::move(shared.shared_fonts);
     if (shared.font_name_cache)
         run.font_name_cache = std::move(shared.font_name_cache);
+    run.shared_empty_forms = std::move(shared.empty_form_xobjects);
     return run;
 }
 

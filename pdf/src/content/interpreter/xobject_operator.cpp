@@ -30,11 +30,13 @@ void paint_xobject(ContentInterpreter& run) {
     // Checked before resolving, for images as well as forms: a form that
     // draws itself, directly or through others, would never end.
     if (run.forms_in_progress.contains(ref)) {
+        ++run.form_refusals;
         run_warning(run, core::format("Do: circular XObject reference detected for /{} ({}), skipping", name,
                                       reference_text(ref)));
         return;
     }
     if (run.form_depth >= max_form_depth) {
+        ++run.form_refusals;
         run_warning(run, core::format("Do: XObject recursion depth limit ({}) exceeded for /{}, skipping",
                                       max_form_depth, name));
         return;
