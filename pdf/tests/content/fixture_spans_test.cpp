@@ -1,5 +1,6 @@
 // Spans of real PDFs (LibreOffice, pdfTeX, Ghostscript, a LibreOffice table,
-// and qpdf's object stream and AES variants) against the words pdftotext finds in them: every
+// a pdfTeX figure drawn from one Form XObject on two pages, and qpdf's object
+// stream and AES variants) against the words pdftotext finds in them: every
 // word is found in the spans of its page, starting and ending where
 // pdftotext's box does, on a baseline inside that box, within half a point.
 #include "pdf/tests/document/document_test_support.h"
@@ -149,7 +150,7 @@ TEST_P(FixtureSpans, WordsSitWherePdftotextFindsThem) {
 INSTANTIATE_TEST_SUITE_P(RealFiles, FixtureSpans,
                          ::testing::Values(Fixture{"libreoffice", std::nullopt}, Fixture{"pdftex", std::nullopt},
                                            Fixture{"ghostscript", std::nullopt}, Fixture{"objstreams", std::nullopt},
-                                           Fixture{"table", std::nullopt},
+                                           Fixture{"table", std::nullopt}, Fixture{"figure", std::nullopt},
                                            Fixture{"encrypted", "user-secret"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
