@@ -68,7 +68,8 @@ void record_paint_path(ContentInterpreter& run, const PaintFlags& flags) {
     if (flags.stroke)
         record.stroke = stroke_style(state);
     // FIXME: a fill with a pattern selected paints in fill_rgb, as when the
-    // pattern is missing, until the run has a pattern table to fill from.
+    // pattern is missing, until the run has a pattern table to fill from;
+    // the pattern records will then count in the paint order below too.
     if (flags.fill) {
         record.fill_color = Rgba{state.fill_rgb, alpha_byte(state.fill_alpha)};
         record.fill_rule = flags.fill_rule;

@@ -1,6 +1,10 @@
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
 
 #include "core/src/format.h"
+#include "core/src/values.h"
+
+#include <optional>
+#include <variant>
 
 namespace zarn::pdf {
 
