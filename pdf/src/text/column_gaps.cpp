@@ -1,7 +1,6 @@
 #include "pdf/src/text/column_gaps.h"
 
 #include "pdf/src/text/numeric.h"
-#include "pdf/src/text/text_measure.h"
 
 #include "core/src/format.h"
 
@@ -43,7 +42,7 @@ struct Box {
 
 // Smallest x and y, largest right edge and y; NaN coordinates give way to
 // the others. Nothing unless width and height are positive and finite.
-std::optional<Box> usable_box(std::span<const PdfTextSpan> spans) {
+std::optional<Box> usable_box(std::span<const SpanGeometry> spans) {
     Box box;
     for (const auto& span : spans) {
         box.left = fold_min(box.left, span.x);
@@ -82,7 +81,9 @@ public:
         for (const auto& point : points)
             if (std::isfinite(point.y))
                 by_y.push_back(point);
-        stable_sort_ascending(by_y, [](const Point& p) { return p.y; });
+        // Only the extremes of each reach are read, so the order of equal
+        // baselines does not matter, and every baseline here is finite.
+        std::sort(by_y.begin(), by_y.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
         std::vector<double> baselines;
         baselines.reserve(row_baselines.size());
         for (double baseline : row_baselines)
@@ -143,7 +144,7 @@ struct Candidate {
 
 }  // namespace
 
-std::optional<ColumnGap> find_column_gap(std::span<const PdfTextSpan> spans) {
+std::optional<ColumnGap> find_column_gap(std::span<const SpanGeometry> spans) {
     if (!usable_box(spans))
         return std::nullopt;
 
@@ -224,9 +225,9 @@ struct CellRun {
     std::uint32_t end;
 };
 
-CellRun cell_run(const PdfTextSpan& span, std::uint32_t row, double box_left, std::size_t columns) {
+CellRun cell_run(const SpanGeometry& span, std::uint32_t row, double box_left, std::size_t columns) {
     double size = span.font_size > 0 && std::isfinite(span.font_size) ? span.font_size : default_font_size;
-    double chars = double(std::max<std::size_t>(count_characters(span.text), 1));
+    double chars = double(std::max<std::uint32_t>(span.characters, 1));
     double covered = span.width / chars >= covered_ems_per_char * size
                          ? span.width
                          : fold_min(chars * size * estimated_ems_per_char, fold_max(span.width, 0.0));
@@ -246,7 +247,7 @@ struct Rectangle {
 
 }  // namespace
 
-std::optional<ColumnGap> find_column_gap_statistical(std::span<const PdfTextSpan> spans,
+std::optional<ColumnGap> find_column_gap_statistical(std::span<const SpanGeometry> spans,
                                                      const PageDiagnostics* diagnostics) {
     auto box = usable_box(spans);
     if (!box)
@@ -371,6 +372,15 @@ std::optional<ColumnGap> find_column_gap_statistical(std::span<const PdfTextSpan
     if (!text_left || !text_right)
         return std::nullopt;
     return ColumnGap{x0 + w / 2, w, double(best->height) / row_count};
+}
+
+std::optional<ColumnGap> find_column_gap(std::span<const PdfTextSpan> spans) {
+    return find_column_gap(span_geometries(spans));
+}
+
+std::optional<ColumnGap> find_column_gap_statistical(std::span<const PdfTextSpan> spans,
+                                                     const PageDiagnostics* diagnostics) {
+    return find_column_gap_statistical(span_geometries(spans), diagnostics);
 }
 
 }  // namespace zarn::pdf

@@ -7,6 +7,7 @@
 
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/text/page_diagnostics.h"
+#include "pdf/src/text/span_geometry.h"
 
 #include <cstddef>
 #include <optional>
@@ -37,6 +38,11 @@ std::optional<ColumnGap> find_column_gap(std::span<const PdfTextSpan> spans);
 // warning "whitespace grid capped at 10000 columns" / "... rows" through
 // `diagnostics` (may be null) and searched as capped.
 std::optional<ColumnGap> find_column_gap_statistical(std::span<const PdfTextSpan> spans,
+                                                     const PageDiagnostics* diagnostics);
+
+// The same searches over spans' gathered geometry (the XY-cut's groups).
+std::optional<ColumnGap> find_column_gap(std::span<const SpanGeometry> spans);
+std::optional<ColumnGap> find_column_gap_statistical(std::span<const SpanGeometry> spans,
                                                      const PageDiagnostics* diagnostics);
 
 }  // namespace zarn::pdf

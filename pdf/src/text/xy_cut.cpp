@@ -2,11 +2,13 @@
 
 #include "pdf/src/text/column_gaps.h"
 #include "pdf/src/text/numeric.h"
-#include "pdf/src/text/text_measure.h"
+#include "pdf/src/text/span_geometry.h"
 
 #include <cmath>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace zarn::pdf {
 
@@ -23,13 +25,12 @@ constexpr double min_row_width_share = 0.5;
 // Fewer words per row than this make a side of a vertical cut sparse.
 constexpr double min_words_per_row = 4.0;
 
-std::vector<SpanPartition> one_partition(std::vector<PdfTextSpan> spans) {
-    std::vector<SpanPartition> partitions;
-    partitions.push_back(std::move(spans));
-    return partitions;
-}
+// The recursion works on the spans' geometry: groups of small records are
+// split and searched, and each span moves once, into its partition, when
+// the leaves are known.
+using Group = std::vector<SpanGeometry>;
 
-double right_edge(const PdfTextSpan& span) { return span.x + fold_max(span.width, 0.0); }
+double right_edge(const SpanGeometry& span) { return span.x + fold_max(span.width, 0.0); }
 
 double score(const std::optional<ColumnGap>& gap) { return gap ? gap->width * gap->row_fraction : 0.0; }
 
@@ -40,7 +41,7 @@ struct HorizontalCut {
 
 // The best blank band between two neighbouring rows that both span half the
 // group's width, scored by its height times the narrower row's share.
-std::optional<HorizontalCut> find_horizontal_cut(std::span<const PdfTextSpan> spans) {
+std::optional<HorizontalCut> find_horizontal_cut(std::span<const SpanGeometry> spans) {
     double left = NAN;
     double bottom = NAN;
     double right = NAN;
@@ -104,17 +105,122 @@ std::optional<HorizontalCut> find_horizontal_cut(std::span<const PdfTextSpan> sp
     return best;
 }
 
-std::vector<SpanPartition> cut_sides(std::vector<PdfTextSpan> first, std::vector<PdfTextSpan> second,
-                                     std::uint32_t depth, const PageDiagnostics* diagnostics) {
-    if (first.empty() && second.empty())
-        return one_partition({});
-    std::vector<SpanPartition> partitions;
+bool is_sparse(std::span<const SpanGeometry> spans) {
+    if (spans.empty())
+        return false;
+    BaselineGroups rows(row_tolerance, max_rows);
+    std::size_t words = 0;
+    for (const auto& span : spans)
+        if (rows.find_or_open(span.y))
+            words += span.words;
+    return double(words) / double(rows.size()) < min_words_per_row;
+}
+
+void cut_group(Group group, std::uint32_t depth, const PageDiagnostics* diagnostics, std::vector<Group>& leaves);
+
+void cut_sides(Group first, Group second, std::uint32_t depth, const PageDiagnostics* diagnostics,
+               std::vector<Group>& leaves) {
+    if (first.empty() && second.empty()) {
+        leaves.emplace_back();
+        return;
+    }
     if (!first.empty())
-        partitions = xy_cut(std::move(first), depth + 1, diagnostics);
-    if (!second.empty()) {
-        auto more = xy_cut(std::move(second), depth + 1, diagnostics);
-        partitions.insert(partitions.end(), std::make_move_iterator(more.begin()),
-                          std::make_move_iterator(more.end()));
+        cut_group(std::move(first), depth + 1, diagnostics, leaves);
+    if (!second.empty())
+        cut_group(std::move(second), depth + 1, diagnostics, leaves);
+}
+
+// Both sides keep the group's order.
+template <class GoesFirst>
+std::pair<Group, Group> divide(const Group& group, GoesFirst goes_first) {
+    std::size_t first_count = 0;
+    for (const auto& span : group)
+        first_count += goes_first(span);
+    Group first;
+    Group second;
+    first.reserve(first_count);
+    second.reserve(group.size() - first_count);
+    for (const auto& span : group)
+        (goes_first(span) ? first : second).push_back(span);
+    return {std::move(first), std::move(second)};
+}
+
+bool left_of(const SpanGeometry& span, double cut) { return cut > span.x + fold_max(span.width, 0.0) * 0.5; }
+
+void split_group_at_x(Group group, double cut, std::uint32_t depth, const PageDiagnostics* diagnostics,
+                      std::vector<Group>& leaves) {
+    auto [left, right] = divide(group, [cut](const SpanGeometry& span) { return left_of(span, cut); });
+    // A side of page numbers or bullets stays with its text.
+    if (is_sparse(left) || is_sparse(right)) {
+        group.clear();
+        group.insert(group.end(), left.begin(), left.end());
+        group.insert(group.end(), right.begin(), right.end());
+        leaves.push_back(std::move(group));
+        return;
+    }
+    cut_sides(std::move(left), std::move(right), depth, diagnostics, leaves);
+}
+
+void split_group_at_y(const Group& group, double cut, std::uint32_t depth, const PageDiagnostics* diagnostics,
+                      std::vector<Group>& leaves) {
+    auto [upper, lower] = divide(group, [cut](const SpanGeometry& span) { return span.y >= cut; });
+    cut_sides(std::move(upper), std::move(lower), depth, diagnostics, leaves);
+}
+
+void cut_group(Group group, std::uint32_t depth, const PageDiagnostics* diagnostics, std::vector<Group>& leaves) {
+    if (depth > max_xy_cut_depth || group.size() < 2) {
+        leaves.push_back(std::move(group));
+        return;
+    }
+
+    // The page level looks only for columns: a blank band across a single
+    // column is a paragraph break, not a reason to split the page.
+    if (depth == 0) {
+        auto gap = find_column_gap(group);
+        if (!gap)
+            gap = find_column_gap_statistical(group, diagnostics);
+        if (gap)
+            split_group_at_x(std::move(group), gap->center, depth, diagnostics, leaves);
+        else
+            leaves.push_back(std::move(group));
+        return;
+    }
+
+    auto gap = find_column_gap(group);
+    std::optional<ColumnGap> grid;
+    if (!gap)
+        grid = find_column_gap_statistical(group, diagnostics);
+    double gap_score = score(gap);
+    double grid_score = score(grid);
+    double vertical = std::max(gap_score, grid_score);
+    auto horizontal_cut = find_horizontal_cut(group);
+    double horizontal = horizontal_cut ? horizontal_cut->score : 0.0;
+
+    if (!(horizontal > 0) && !(vertical > 0)) {
+        leaves.push_back(std::move(group));
+        return;
+    }
+    if (vertical >= horizontal) {
+        const auto& chosen = gap_score >= grid_score ? gap : grid;
+        if (!chosen)
+            leaves.push_back(std::move(group));
+        else
+            split_group_at_x(std::move(group), chosen->center, depth, diagnostics, leaves);
+        return;
+    }
+    split_group_at_y(group, horizontal_cut->position, depth, diagnostics, leaves);
+}
+
+// Moves every span into the partition of its leaf, leaves in order.
+std::vector<SpanPartition> partitions_of(std::vector<PdfTextSpan>& spans, const std::vector<Group>& leaves) {
+    std::vector<SpanPartition> partitions;
+    partitions.reserve(leaves.size());
+    for (const auto& leaf : leaves) {
+        SpanPartition partition;
+        partition.reserve(leaf.size());
+        for (const auto& span : leaf)
+            partition.push_back(std::move(spans[span.index]));
+        partitions.push_back(std::move(partition));
     }
     return partitions;
 }
@@ -123,80 +229,25 @@ std::vector<SpanPartition> cut_sides(std::vector<PdfTextSpan> first, std::vector
 
 std::vector<SpanPartition> xy_cut(std::vector<PdfTextSpan> spans, std::uint32_t depth,
                                   const PageDiagnostics* diagnostics) {
-    if (depth > max_xy_cut_depth || spans.size() < 2)
-        return one_partition(std::move(spans));
-
-    // The page level looks only for columns: a blank band across a single
-    // column is a paragraph break, not a reason to split the page.
-    if (depth == 0) {
-        if (auto gap = find_column_gap(spans))
-            return split_blocks_at_x(std::move(spans), gap->center, depth, diagnostics);
-        if (auto grid = find_column_gap_statistical(spans, diagnostics))
-            return split_blocks_at_x(std::move(spans), grid->center, depth, diagnostics);
-        return one_partition(std::move(spans));
-    }
-
-    auto gap = find_column_gap(spans);
-    std::optional<ColumnGap> grid;
-    if (!gap)
-        grid = find_column_gap_statistical(spans, diagnostics);
-    double gap_score = score(gap);
-    double grid_score = score(grid);
-    double vertical = std::max(gap_score, grid_score);
-    auto horizontal_cut = find_horizontal_cut(spans);
-    double horizontal = horizontal_cut ? horizontal_cut->score : 0.0;
-
-    if (!(horizontal > 0) && !(vertical > 0))
-        return one_partition(std::move(spans));
-    if (vertical >= horizontal) {
-        const auto& chosen = gap_score >= grid_score ? gap : grid;
-        if (!chosen)
-            return one_partition(std::move(spans));
-        return split_blocks_at_x(std::move(spans), chosen->center, depth, diagnostics);
-    }
-    return split_blocks_at_y(std::move(spans), horizontal_cut->position, depth, diagnostics);
+    std::vector<Group> leaves;
+    cut_group(span_geometries(spans), depth, diagnostics, leaves);
+    return partitions_of(spans, leaves);
 }
 
 std::vector<SpanPartition> split_blocks_at_x(std::vector<PdfTextSpan> spans, double cut, std::uint32_t depth,
                                              const PageDiagnostics* diagnostics) {
-    std::vector<PdfTextSpan> left;
-    std::vector<PdfTextSpan> right;
-    for (auto& span : spans) {
-        if (cut > span.x + fold_max(span.width, 0.0) * 0.5)
-            left.push_back(std::move(span));
-        else
-            right.push_back(std::move(span));
-    }
-    // A side of page numbers or bullets stays with its text.
-    if (is_sparse_partition(left) || is_sparse_partition(right)) {
-        left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
-        return one_partition(std::move(left));
-    }
-    return cut_sides(std::move(left), std::move(right), depth, diagnostics);
+    std::vector<Group> leaves;
+    split_group_at_x(span_geometries(spans), cut, depth, diagnostics, leaves);
+    return partitions_of(spans, leaves);
 }
 
 std::vector<SpanPartition> split_blocks_at_y(std::vector<PdfTextSpan> spans, double cut, std::uint32_t depth,
                                              const PageDiagnostics* diagnostics) {
-    std::vector<PdfTextSpan> upper;
-    std::vector<PdfTextSpan> lower;
-    for (auto& span : spans) {
-        if (span.y >= cut)
-            upper.push_back(std::move(span));
-        else
-            lower.push_back(std::move(span));
-    }
-    return cut_sides(std::move(upper), std::move(lower), depth, diagnostics);
+    std::vector<Group> leaves;
+    split_group_at_y(span_geometries(spans), cut, depth, diagnostics, leaves);
+    return partitions_of(spans, leaves);
 }
 
-bool is_sparse_partition(std::span<const PdfTextSpan> spans) {
-    if (spans.empty())
-        return false;
-    BaselineGroups rows(row_tolerance, max_rows);
-    std::size_t words = 0;
-    for (const auto& span : spans)
-        if (rows.find_or_open(span.y))
-            words += count_words(span.text);
-    return double(words) / double(rows.size()) < min_words_per_row;
-}
+bool is_sparse_partition(std::span<const PdfTextSpan> spans) { return is_sparse(span_geometries(spans)); }
 
 }  // namespace zarn::pdf

@@ -48,8 +48,9 @@ TEST(XyCut, SmallOrDeepGroupsStayWhole) {
         SCOPED_TRACE(c.name);
         auto partitions = xy_cut(c.spans, c.depth, nullptr);
         ASSERT_EQ(partitions.size(), c.partitions);
-        if (c.partitions == 1)
+        if (c.partitions == 1) {
             EXPECT_EQ(span_texts(partitions[0]), span_texts(c.spans));
+        }
     }
 }
 
