@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <iterator>
 
 namespace zarn::pdf {
 
@@ -107,27 +108,11 @@ BaselineGroups::BaselineGroups(double tolerance, std::size_t max_groups)
 BaselineGroups::~BaselineGroups() = default;
 
 std::optional<std::size_t> BaselineGroups::find(double value) const {
-    if (m_last_match != m_index.end() && within(m_last_match->reference, value)) {
-        // The matches are one run of the ordered index; this entry is in it.
-        auto it = m_last_match;
-        while (it != m_index.begin() && within(std::prev(it)->reference, value))
-            --it;
-        auto first = it;
-        for (; it != m_index.end() && within(it->reference, value); ++it)
-            if (it->group < first->group)
-                first = it;
-        m_last_match = first;
-        return first->group;
-    }
     std::optional<std::size_t> first;
-    if (!std::isfinite(value))
-        return first;
-    for (auto it = first_candidate(value); it != m_index.end() && !past_reach(it->reference, value); ++it) {
-        if (!first || it->group < *first) {
-            first = it->group;
-            m_last_match = it;
-        }
-    }
+    for_each_within(value, [&](std::size_t group) {
+        if (!first || group < *first)
+            first = group;
+    });
     return first;
 }
 
@@ -138,9 +123,24 @@ std::optional<std::size_t> BaselineGroups::find_or_open(double value) {
         return std::nullopt;
     auto group = m_references.size();
     m_references.push_back(value);
-    if (std::isfinite(value))
-        m_index.insert(Entry{value, std::uint32_t(group)});
     m_nearest.reset();
+    if (!std::isfinite(value))
+        return group;
+    Entry entry{value, std::uint32_t(group)};
+    m_recent.insert(std::upper_bound(m_recent.begin(), m_recent.end(), entry, ordered), entry);
+    // Merging costs the whole list; waiting for sqrt(size) newcomers keeps
+    // the total near size^1.5 while each insertion above stays short.
+    std::size_t limit = 64;
+    while (limit * limit < m_sorted.size())
+        limit *= 2;
+    if (m_recent.size() > limit) {
+        std::vector<Entry> merged;
+        merged.reserve(m_sorted.size() + m_recent.size());
+        std::merge(m_sorted.begin(), m_sorted.end(), m_recent.begin(), m_recent.end(), std::back_inserter(merged),
+                   ordered);
+        m_sorted = std::move(merged);
+        m_recent.clear();
+    }
     return group;
 }
 

@@ -15,7 +15,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <span>
 #include <vector>
@@ -196,9 +195,8 @@ public:
     BaselineGroups(double tolerance, std::size_t max_groups);
     BaselineGroups(const BaselineGroups&) = delete;
     BaselineGroups& operator=(const BaselineGroups&) = delete;
-    // Not movable either: the remembered match points into the index.
-    BaselineGroups(BaselineGroups&&) = delete;
-    BaselineGroups& operator=(BaselineGroups&&) = delete;
+    BaselineGroups(BaselineGroups&&) = default;
+    BaselineGroups& operator=(BaselineGroups&&) = default;
     ~BaselineGroups();
 
     std::size_t size() const { return m_references.size(); }
@@ -226,11 +224,17 @@ public:
     template <class F>
     void for_each_within(double value, F f) const {
         // Only finite references and values can lie within a finite reach;
-        // a NaN value would also break the search's partition.
+        // a NaN value would also break the searches' partitions.
         if (!std::isfinite(value))
             return;
-        for (auto it = first_candidate(value); it != m_index.end() && !past_reach(it->reference, value); ++it)
-            f(std::size_t(it->group));
+        Run a = run_within(m_sorted, value);
+        Run b = run_within(m_recent, value);
+        while (a.first != a.last || b.first != b.last) {
+            if (b.first == b.last || (a.first != a.last && ordered(*a.first, *b.first)))
+                f(std::size_t(a.first++->group));
+            else
+                f(std::size_t(b.first++->group));
+        }
     }
 
 private:
@@ -238,37 +242,38 @@ private:
         double reference;
         std::uint32_t group;
     };
-    // Orders entries by reference (total order); a probe value compares by
-    // the distance rule so that lower_bound finds the first reference within
-    // reach from below.
-    struct Probe {
-        double value;
-        double tolerance;
+    struct Run {
+        const Entry* first;
+        const Entry* last;
     };
-    struct Compare {
-        using is_transparent = void;
-        bool operator()(const Entry& a, const Entry& b) const {
-            auto ka = total_order_key(a.reference);
-            auto kb = total_order_key(b.reference);
-            return ka != kb ? ka < kb : a.group < b.group;
-        }
-        bool operator()(const Entry& e, const Probe& p) const { return e.reference - p.value < -p.tolerance; }
-        bool operator()(const Probe& p, const Entry& e) const { return e.reference - p.value > p.tolerance; }
-    };
-
-    std::set<Entry, Compare>::const_iterator first_candidate(double value) const {
-        return m_index.lower_bound(Probe{value, m_tolerance});
+    static bool ordered(const Entry& a, const Entry& b) {
+        auto ka = total_order_key(a.reference);
+        auto kb = total_order_key(b.reference);
+        return ka != kb ? ka < kb : a.group < b.group;
     }
-    bool past_reach(double reference, double value) const { return reference - value > m_tolerance; }
-    bool within(double reference, double value) const { return std::fabs(reference - value) <= m_tolerance; }
+    // The entries of an ascending list within reach of `value`: the
+    // difference reference - value grows along the list, so they are the one
+    // run where it lies in [-tolerance, tolerance].
+    Run run_within(const std::vector<Entry>& entries, double value) const {
+        const Entry* begin = entries.data();
+        const Entry* end = begin + entries.size();
+        const Entry* first = std::partition_point(
+            begin, end, [&](const Entry& e) { return e.reference - value < -m_tolerance; });
+        const Entry* last = first;
+        while (last != end && last->reference - value <= m_tolerance)
+            ++last;
+        return Run{first, last};
+    }
 
     double m_tolerance;
     std::size_t m_max_groups;
     std::vector<double> m_references;
-    std::set<Entry, Compare> m_index;
-    // The entry of the last match: consecutive values mostly fall on one
-    // line, and the matches around it are found without a descent.
-    mutable std::set<Entry, Compare>::const_iterator m_last_match = m_index.end();
+    // The finite references, ascending, as two lists: most in m_sorted, the
+    // latest few in m_recent, merged into m_sorted once m_recent outgrows the
+    // square root of its size. Flat lists keep a lookup's binary search in
+    // cache, and opening a group costs a short insertion, not a long shift.
+    std::vector<Entry> m_sorted;
+    std::vector<Entry> m_recent;
     // Built on the first nearest() and dropped when a group opens.
     std::unique_ptr<NearestValueIndex> m_nearest;
 };

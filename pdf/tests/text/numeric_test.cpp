@@ -166,18 +166,22 @@ TEST(BaselineGroups, MatchesAScanInCreationOrder) {
         case 0:
             return specials[random() % std::size(specials)];
         case 1:
-            return double(random() % 400) * 0.25;  // dense: many in reach of each other
+            return double(random() % 40000) * 0.25;  // dense: many in reach of each other
         case 2:
             return 1e20 + double(random() % 8) * 16384.0;  // differences beyond the rounding of 1e20
         default:
             return double(std::int64_t(random() % 100000) - 50000) * 0.1;
         }
     };
-    for (int round = 0; round < 200; ++round) {
-        std::size_t cap = 1 + random() % 40;
+    for (int round = 0; round < 210; ++round) {
+        // The last rounds open thousands of groups, so the index's lists
+        // are merged many times over.
+        bool large = round >= 200;
+        std::size_t cap = large ? 5'000 : 1 + random() % 40;
+        int values = large ? 3'000 : 80;
         BaselineGroups groups(2.0, cap);
         std::vector<double> refs;
-        for (int i = 0; i < 80; ++i) {
+        for (int i = 0; i < values; ++i) {
             double value = draw();
             auto expected = scan_find(refs, value);
             if (!expected && refs.size() < cap) {
