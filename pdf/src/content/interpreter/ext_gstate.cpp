@@ -1,9 +1,125 @@
 #include "pdf/src/content/interpreter/ext_gstate.h"
 
+#include "pdf/src/content/interpreter/font_selection.h"
+#include "pdf/src/object/typed_lookups.h"
+
+#include "core/src/format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <variant>
+
 namespace zarn::pdf {
 
-// FIXME: graphics-state parameter dictionaries are not applied yet; gs leaves
-// the state as it is until their entries are read.
-void apply_ext_gstate(ContentInterpreter&, std::string_view) {}
+namespace {
+
+// A direct integer or real entry as a float; anything else counts as absent.
+std::optional<double> number_entry(const PdfDictionary& dict, std::string_view key) {
+    const PdfObject* value = dict.find(key);
+    if (!value)
+        return std::nullopt;
+    if (const auto* integer = std::get_if<PdfInteger>(&value->value))
+        return double(integer->value);
+    if (const auto* real = std::get_if<PdfReal>(&value->value))
+        return real->value;
+    return std::nullopt;
+}
+
+double clamp_alpha(double alpha) { return std::clamp(alpha, 0.0, 1.0); }
+
+// The resource name the run knows the font by. A dictionary may name a font
+// the page's /Font resources do not list; it then gets a name of its own,
+// registered so that later look-ups by name (set_font, Tf) find it. When
+// several names hold the reference, the smallest is taken so that runs do
+// not depend on the table's order.
+std::string font_resource_name(ContentInterpreter& run, ObjRef font) {
+    const std::string* found = nullptr;
+    for (const auto& [name, ref] : run.resources.font_resources) {
+        if (ref == font && (!found || name < *found))
+            found = &name;
+    }
+    if (found)
+        return *found;
+    std::string synthetic = "_gs_" + reference_text(font);
+    run.resources.font_resources.emplace(synthetic, font);
+    return synthetic;
+}
+
+// /Font [font-reference size]: the font and size, selected as Tf does.
+// Only a direct array is read; a damaged one warns and changes nothing.
+void apply_font(ContentInterpreter& run, std::string_view name, const PdfArray& font) {
+    if (font.items.size() < 2) {
+        run_warning(run, core::format("gs: ExtGState /{} /Font array has {} elements, expected 2", name,
+                                      font.items.size()));
+        return;
+    }
+    std::optional<double> size;
+    if (const auto* integer = std::get_if<PdfInteger>(&font.items[1].value))
+        size = double(integer->value);
+    else if (const auto* real = std::get_if<PdfReal>(&font.items[1].value))
+        size = real->value;
+    if (!size) {
+        run_warning(run, core::format("gs: ExtGState /{} /Font size is not a number", name));
+        return;
+    }
+    const auto* ref = std::get_if<ObjRef>(&font.items[0].value);
+    if (!ref) {
+        run_warning(run, core::format("gs: ExtGState /{} /Font[0] is not a reference", name));
+        return;
+    }
+    GraphicsState& state = run.state;
+    state.font_name = font_resource_name(run, *ref);
+    state.font_ref = *ref;
+    state.font_size = *size;
+    // Kept as given, like a Tf size: the text is still there.
+    if (*size <= 0)
+        run_warning(run, core::format("gs: ExtGState /{} /Font size is {} (zero or negative)", name, *size));
+    set_font(run);
+}
+
+}  // namespace
+
+void apply_ext_gstate(ContentInterpreter& run, std::string_view name) {
+    const ResourceRefs& table = run.resources.ext_gstate_resources;
+    auto entry = table.find(std::string(name));
+    if (entry == table.end()) {
+        run_warning(run, core::format("gs: ExtGState /{} not found in /Resources", name));
+        return;
+    }
+    auto resolved = resolve_dict(*run.resolver, entry->second);
+    if (!resolved.ok()) {
+        run_warning(run, core::format("gs: failed to resolve ExtGState /{}: {}", name, resolved.error().text()));
+        return;
+    }
+    const PdfDictionary& dict = resolved.value();
+
+    if (const PdfObject* font = dict.find("Font")) {
+        // An indirect /Font array is not followed.
+        if (const auto* array = std::get_if<PdfArray>(&font->value))
+            apply_font(run, name, *array);
+    }
+
+    // Text state, line width and the constant alphas; every other entry
+    // (blend mode, soft mask, dash, caps, joins, overprint, ...) is ignored.
+    GraphicsState& state = run.state;
+    if (auto value = number_entry(dict, "Tc"))
+        state.char_spacing = *value;
+    if (auto value = number_entry(dict, "Tw"))
+        state.word_spacing = *value;
+    if (auto value = number_entry(dict, "Tz"))
+        state.horizontal_scaling = *value;
+    if (auto value = number_entry(dict, "TL"))
+        state.leading = *value;
+    if (auto value = number_entry(dict, "Ts"))
+        state.rise = *value;
+    if (auto value = number_entry(dict, "LW"); value && std::isfinite(*value) && *value >= 0)
+        state.line_width = *value;  // -0.0 passes, as for w
+    if (auto value = number_entry(dict, "ca"))
+        state.fill_alpha = clamp_alpha(*value);
+    if (auto value = number_entry(dict, "CA"))
+        state.stroke_alpha = clamp_alpha(*value);
+}
 
 }  // namespace zarn::pdf
