@@ -501,6 +501,26 @@ TEST(EmptyForms, ARuleFormStillDrawsForARunCollectingPaths) {
     EXPECT_EQ(document_set->value.size(), 1u);
 }
 
+// A run whose path items are at their limit adds none, which says nothing
+// about the rule form: another run sharing the set still draws it.
+TEST(EmptyForms, AFormHeldBackByALimitIsNotKept) {
+    FormFile file;
+    std::uint32_t rule = file.form("0 0 m 100 0 l S", "/Resources << >>");
+    const std::string& bytes = file.finish();
+    auto document_set = std::make_shared<EmptyFormXObjects>();
+    for (std::size_t items_before : {max_path_items, std::size_t(0)}) {
+        SCOPED_TRACE(items_before);
+        ContentRun content(bytes);
+        content.run.shared_empty_forms = document_set;
+        content.run.collect_paths = true;
+        content.run.path_items.resize(items_before);
+        name_xobjects(content, file, {{"Rule", rule}});
+        content.interpret("/Rule Do");
+        EXPECT_EQ(content.run.path_items.size(), items_before == 0 ? 1u : max_path_items);
+        EXPECT_TRUE(document_set->value.empty());
+    }
+}
+
 // Page runs of a document share its set: a logo form drawn on two pages is
 // found on both, whether it shows text or strokes a rule that a text-only
 // run of the first page passed over.
@@ -587,9 +607,10 @@ TEST(OperatorBudget, NestedFormsThatDrawStopAtTheBudget) {
     messages(content);  // page and offset
     EXPECT_TRUE(content.run.operator_budget_spent);
     EXPECT_LE(content.run.operators_run, 20'000u);
-    // Every leaf run drew: each of its five operators after a Do of it.
+    // Every leaf run drew: one for each 50 operators or so (the Do, the
+    // leaf's run and four keywords, and its share of the forms above).
     std::size_t leaves = content.run.spans.size();
-    EXPECT_GT(leaves, 20'000u / 8);
+    EXPECT_GT(leaves, 20'000u / 50);
     for (const std::string& text : span_texts(content.run))
         ASSERT_EQ(text, "leaf");
     // The enclosing runs stopped too, and put everything back.
@@ -606,7 +627,7 @@ TEST(OperatorBudget, NestedFormsThatDrawStopAtTheBudget) {
     EXPECT_EQ(warnings(content), expected);
 }
 
-// The same nesting around a leaf that draws nothing costs a few hundred
+// The same nesting around a leaf that draws nothing costs some hundred
 // operators: each form is run through once, then skipped.
 TEST(OperatorBudget, NestedFormsThatDrawNothingRunOnce) {
     const FanOut file = fan_out_file(9, "q Q");
@@ -614,7 +635,7 @@ TEST(OperatorBudget, NestedFormsThatDrawNothingRunOnce) {
     content.xobject("Top", file.top);
     content.interpret("/Top Do /Top Do");
     EXPECT_TRUE(warnings(content).empty());
-    EXPECT_LT(content.run.operators_run, 200u);
+    EXPECT_LT(content.run.operators_run, 1000u);
     EXPECT_EQ(content.run.empty_forms.size(), 10u);
 }
 
@@ -629,15 +650,16 @@ TEST(OperatorBudget, NestedFormsCutByTheDepthLimitRunOnce) {
     EXPECT_TRUE(content.run.spans.empty());
     EXPECT_EQ(messages(content),
               std::vector<std::string>(10, "Do: XObject recursion depth limit (10) exceeded for /N, skipping"));
-    EXPECT_LT(content.run.operators_run, 300u);
+    EXPECT_LT(content.run.operators_run, 1000u);
     EXPECT_TRUE(content.run.empty_forms.empty());
 
     content.interpret("/Lowest Do");
     EXPECT_EQ(span_texts(content.run), std::vector<std::string>(10, "leaf"));
 }
 
-// The budget counts operator keywords, and a form's content by its size
-// each time it runs, so that forms padded with operands are bounded too.
+// The budget counts operator keywords, and each run of a form by a fixed
+// cost and its content's size, so that forms padded with operands or run
+// over and over are bounded too.
 TEST(OperatorBudget, CountsKeywordsAndFormContent) {
     struct Case {
         std::uint64_t budget;
@@ -646,20 +668,22 @@ TEST(OperatorBudget, CountsKeywordsAndFormContent) {
         bool stopped;
     };
     FormFile file;
-    // 320 bytes, 20 operators' worth, with four keywords.
+    // 320 bytes with four keywords: a run costs the Do, 32 and 320 / 8,
+    // and the four.
     std::string padded = "BT /F1 10 Tf (a) Tj ET";
     padded.resize(320, ' ');
     std::uint32_t form = file.form(padded);
     const std::string& bytes = file.finish();
+    ASSERT_EQ(form_run_cost(320), 72u);
     const Case cases[] = {
         {4, "1 w 2 w 3 4 5 w 6 w", 4, false},
         {3, "1 w 2 w 3 4 5 w 6 w", 3, true},
-        {25, "/X Do", 25, false},
-        {50, "/X Do /X Do", 50, false},
+        {77, "/X Do", 77, false},
+        {154, "/X Do /X Do", 154, false},
         // The second run stops at its last keyword, ET.
-        {49, "/X Do /X Do", 49, true},
-        // The second run's content is more than the budget has left.
-        {45, "/X Do /X Do", 26, true},
+        {153, "/X Do /X Do", 153, true},
+        // The second run costs more than the budget has left.
+        {130, "/X Do /X Do", 78, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content + " within " + std::to_string(c.budget));

@@ -1,6 +1,8 @@
 #include "pdf/src/content/interpreter/form_xobject.h"
 
 #include "pdf/src/content/color/pattern_color_space.h"
+#include "pdf/src/content/interpreter/path_ops/path_records.h"
+#include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/new_content_interpreter.h"
 #include "pdf/src/object/stream_data.h"
 #include "pdf/src/object/typed_lookups.h"
@@ -220,7 +222,7 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
         return FormRunOutcome::DecodeFailed;
     }
     const std::vector<std::uint8_t>& content = decoded.value();
-    if (!spend_operators(run, content.size() / form_bytes_per_operator)) {
+    if (!spend_operators(run, form_run_cost(content.size()))) {
         pop_saved_state(run);
         return FormRunOutcome::Refused;
     }
@@ -272,7 +274,9 @@ void paint_form_xobject(ContentInterpreter& run, std::string_view name, ObjRef r
     // a guard refused something inside it holds only where the guard would
     // refuse again.
     const bool lasting = outcome == FormRunOutcome::Ran || outcome == FormRunOutcome::DecodeFailed;
-    const bool unlimited = !run.span_limit_warned && !run.path_limit_warned && !run.operator_budget_spent;
+    const bool unlimited = run.spans.size() < max_spans_per_run && !run.span_limit_warned &&
+                           run.path_items.size() < max_path_items && !run.path_limit_warned &&
+                           !run.operator_budget_spent;
     if (!lasting || !unlimited || output_counts(run) != before)
         return;
     if (run.form_refusals != refusals) {

@@ -44,14 +44,23 @@ enum class FormRunOutcome : std::uint8_t {
 // "Do: graphics state stack overflow, skipping Form XObject", "Do: Form
 // XObject /{} has invalid /Matrix (NaN/Inf), ignoring", "Do: failed to
 // resolve Form XObject /Resources: {}" and, DecodeError, "Do: failed to
-// decode Form XObject /{}: {}". Reading the content spends operators of the
-// run's budget beyond its keywords, one per form_bytes_per_operator bytes.
+// decode Form XObject /{}: {}". Running the form spends form_run_cost of
+// the run's operator budget beyond its keywords; when the budget cannot
+// cover it the form is refused.
 FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, ObjRef ref, PdfStream stream);
 
-// Bytes of a form's decoded content that cost one operator of the budget
-// each time the form runs: forms padded with operands, arrays or inline
-// images would otherwise be read over and over for a few keywords.
-inline constexpr std::uint64_t form_bytes_per_operator = 16;
+// What one run of a form costs the operator budget besides its keywords:
+// setting up a nested run (resolving, decoding, loading its resource
+// tables) costs as much as some dozens of operators, and reading its content
+// grows with its size, so forms padded with operands, arrays or inline
+// images, or forms that do little but are run over and over, cannot
+// multiply that work for the price of a few keywords.
+inline constexpr std::uint64_t form_run_operators = 32;
+inline constexpr std::uint64_t form_bytes_per_operator = 8;
+
+inline std::uint64_t form_run_cost(std::uint64_t content_bytes) {
+    return form_run_operators + content_bytes / form_bytes_per_operator;
+}
 
 // The numbers among array elements, in order: integers converted, reals as
 // they are, every other element skipped.
