@@ -1,0 +1,80 @@
+// zarn_pdf_lines FILE [PASSWORD]: runs every page's content through the
+// reading order and prints, per page, the tier messages of the page as
+//
+//   # page N: MESSAGE
+//
+// then one line of text per text line, in reading order (the spans' texts
+// joined as they are; word spaces are part of them). A vertical column is
+// printed as one line too. Warnings go to standard error. Exit status: 0
+// when the file opened, 1 when it did not, 2 for bad usage. A tool for
+// looking into files by hand; the tests read lines through the library.
+#include "core/src/format.h"
+#include "core/src/input_file.h"
+#include "pdf/src/document/open_document.h"
+#include "pdf/src/text/page_diagnostics.h"
+#include "pdf/tests/text/page_lines.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace zarn;
+
+class PrintingSink final : public pdf::PdfDiagnosticsSink {
+public:
+    void warning(pdf::PdfWarning record) override {
+        std::string page = record.page_index ? core::format(" page {}", *record.page_index + 1) : std::string();
+        std::fprintf(stderr, "warning%s: %s\n", page.c_str(), record.message.c_str());
+    }
+    // The reading order's reports, printed with the page they belong to;
+    // other notes (fonts loaded) are left out.
+    void info(pdf::PdfWarning record) override {
+        if (record.kind == pdf::PdfWarningKind::TierSelection || record.kind == pdf::PdfWarningKind::ReadingOrder)
+            infos.push_back(std::move(record));
+    }
+
+    std::vector<pdf::PdfWarning> infos;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: zarn_pdf_lines FILE [PASSWORD]\n");
+        return 2;
+    }
+    auto bytes = core::read_input_file(argv[1], std::uint64_t(1) << 32, "input");
+    if (!bytes.ok()) {
+        std::fprintf(stderr, "%s\n", bytes.error().message().c_str());
+        return 1;
+    }
+    auto sink = std::make_shared<PrintingSink>();
+    pdf::PdfOpenOptions options;
+    options.diagnostics = sink;
+    if (argc == 3)
+        options.password = argv[2];
+    auto document = pdf::open_pdf_document(std::move(bytes).value(), options);
+    if (!document.ok()) {
+        std::fprintf(stderr, "%s\n", document.error().text().c_str());
+        return 1;
+    }
+    for (std::uint64_t index = 0; index < pdf::pdf_page_count(document.value()); ++index) {
+        pdf::PageDiagnostics diagnostics{sink, index};
+        sink->infos.clear();
+        auto lines = pdf::testing::run_page_lines(document.value(), index, &diagnostics);
+        for (const auto& info : sink->infos)
+            std::printf("# page %llu: %s\n", static_cast<unsigned long long>(index + 1), info.message.c_str());
+        if (!lines.ok()) {
+            std::fprintf(stderr, "page %llu: %s\n", static_cast<unsigned long long>(index + 1),
+                         lines.error().text().c_str());
+            continue;
+        }
+        for (const auto& line : lines.value())
+            std::printf("%s\n", pdf::testing::line_text(line).c_str());
+    }
+    return 0;
+}
