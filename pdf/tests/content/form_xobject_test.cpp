@@ -236,6 +236,26 @@ TEST(FormXObject, ResourcesOfTheFormOrOfTheCaller) {
     }
 }
 
+// A font that gs selects by reference gets a name of its own among the font
+// resources; inside a form that name goes with the form's tables.
+TEST(FormXObject, FontNamesRegisteredInsideAFormGoWithIt) {
+    for (bool own_resources : {false, true}) {
+        SCOPED_TRACE(own_resources);
+        FormFile file;
+        std::uint32_t own_font = file.pdf.object(courier);
+        std::uint32_t state = file.pdf.object("<< /Type /ExtGState /Font [" + ref_text(own_font) + " 12] >>");
+        std::string resources = "/Resources << /ExtGState << /GS1 " + ref_text(state) + " >> >>";
+        std::uint32_t form = file.form("/GS1 gs BT (a) Tj ET", own_resources ? resources : "");
+        ContentRun content(file.finish());
+        name_xobjects(content, file, {{"X", form}});
+        content.run.resources.ext_gstate_resources["GS1"] = ObjRef{state, 0};
+        content.interpret("/X Do");
+        ASSERT_EQ(content.run.spans.size(), 1u);
+        EXPECT_EQ(*content.run.spans[0].font_name, "Courier");
+        EXPECT_EQ(content.run.resources.font_resources, (ResourceRefs{{"F1", ObjRef{file.font, 0}}}));
+    }
+}
+
 // The caller's text object, text matrices and marked content are set aside
 // while the form runs and come back after it, whatever the form leaves open.
 TEST(FormXObject, TextObjectAndMarkedContentStartAfresh) {
@@ -338,7 +358,8 @@ TEST(FormXObject, SavedStateLimitRefusesTheFormWithoutHidingIt) {
     content.interpret("/F1 10 Tf " + saves + "/X Do");
     EXPECT_TRUE(content.run.spans.empty());
     EXPECT_EQ(content.run.saved_states.size(), max_saved_states);
-    EXPECT_EQ(messages(content), (std::vector<std::string>{"Do: graphics state stack overflow, skipping Form XObject"}));
+    EXPECT_EQ(messages(content),
+              (std::vector<std::string>{"Do: graphics state stack overflow, skipping Form XObject"}));
     // Once there is room the same form draws.
     content.interpret("Q /X Do");
     EXPECT_EQ(span_texts(content.run), (std::vector<std::string>{"a"}));

@@ -215,7 +215,8 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
 
     auto decoded = decode_stream_data(*run.resolver, stream, ref);
     if (!decoded.ok()) {
-        PdfError error = std::move(decoded).error().with_context(core::format("decoding Form XObject /{} stream", name));
+        PdfError error =
+            std::move(decoded).error().with_context(core::format("decoding Form XObject /{} stream", name));
         run_warning(run, core::format("Do: failed to decode Form XObject /{}: {}", name, error.text()),
                     PdfWarningKind::DecodeError);
         pop_saved_state(run);
