@@ -24,9 +24,18 @@ std::optional<Point> end_point(const SubpathOp& op) {
                       op.value);
 }
 
+// Paint segments go to the paint path, which takes the list along; most
+// paths are a few segments, so a new list starts with room for a rectangle
+// and a little more instead of growing one at a time.
+void add_paint_segment(ContentInterpreter& run, PaintSegment segment) {
+    if (run.paint_segments.capacity() == 0)
+        run.paint_segments.reserve(8);
+    run.paint_segments.push_back(segment);
+}
+
 // The presentation path's curve: its end becomes the current point.
 void add_paint_curve(ContentInterpreter& run, const path::CurveTo& curve) {
-    run.paint_segments.push_back({curve});
+    add_paint_segment(run, {curve});
     run.current_point = Point{curve.x3, curve.y3};
 }
 
@@ -55,7 +64,7 @@ void move_to(ContentInterpreter& run) {
     push_subpath_op(run, {move});
     if (!run.collect_paint)
         return;
-    run.paint_segments.push_back({move});
+    add_paint_segment(run, {move});
     run.subpath_start = run.current_point = Point{move.x, move.y};
 }
 
@@ -69,7 +78,7 @@ void line_to(ContentInterpreter& run) {
     push_subpath_op(run, {line});
     if (!run.collect_paint)
         return;
-    run.paint_segments.push_back({line});
+    add_paint_segment(run, {line});
     run.current_point = Point{line.x, line.y};
 }
 
@@ -122,7 +131,7 @@ void close_subpath(ContentInterpreter& run) {
     push_subpath_op(run, {path::ClosePath{}});
     if (!run.collect_paint)
         return;
-    run.paint_segments.push_back({path::ClosePath{}});
+    add_paint_segment(run, {path::ClosePath{}});
     if (run.subpath_start)
         run.current_point = run.subpath_start;
 }
@@ -137,11 +146,11 @@ void append_rectangle(ContentInterpreter& run) {
     push_subpath_op(run, {path::Rect{x, y, width, height}});
     if (!run.collect_paint)
         return;
-    run.paint_segments.push_back({path::MoveTo{x, y}});
-    run.paint_segments.push_back({path::LineTo{x + width, y}});
-    run.paint_segments.push_back({path::LineTo{x + width, y + height}});
-    run.paint_segments.push_back({path::LineTo{x, y + height}});
-    run.paint_segments.push_back({path::ClosePath{}});
+    add_paint_segment(run, {path::MoveTo{x, y}});
+    add_paint_segment(run, {path::LineTo{x + width, y}});
+    add_paint_segment(run, {path::LineTo{x + width, y + height}});
+    add_paint_segment(run, {path::LineTo{x, y + height}});
+    add_paint_segment(run, {path::ClosePath{}});
     run.subpath_start = run.current_point = Point{x, y};
 }
 
