@@ -24,17 +24,20 @@ using zarn::pdf::testing::span;
 constexpr std::size_t span_count = 50'000;
 
 // `columns` columns of lines of ten words, 12 units apart, each word a span
-// of five characters.
+// of up to seven characters; the columns 400 units apart, so that a column
+// gap stands out between the words of a row.
 std::vector<PdfTextSpan> columns_page(std::size_t columns) {
     std::vector<PdfTextSpan> spans;
     spans.reserve(span_count);
     std::size_t lines = span_count / (10 * columns);
     for (std::size_t column = 0; column < columns; ++column)
         for (std::size_t line = 0; line < lines; ++line)
-            for (std::size_t word = 0; word < 10; ++word)
+            for (std::size_t word = 0; word < 10; ++word) {
+                double x = 72.0 + 400.0 * double(column) + 30.0 * double(word);
                 spans.push_back(span("w" + std::to_string(line % 1000) + "x" + std::to_string(word))
-                                    .at(72.0 + 400.0 * double(column) + 30.0 * double(word), 700.0 - 12.0 * double(line))
+                                    .at(x, 700.0 - 12.0 * double(line))
                                     .width(25));
+            }
     return spans;
 }
 

@@ -203,9 +203,10 @@ std::optional<ColumnGap> find_column_gap(std::span<const SpanGeometry> spans) {
     }
     for (std::size_t m = 0; m < candidates.size(); ++m) {
         double a = candidates[m].left;
-        auto first = std::size_t(std::partition_point(candidates.begin(), candidates.begin() + std::ptrdiff_t(m),
-                                                      [&](const Candidate& c) { return !(c.right >= a - merge_reach); }) -
-                                 candidates.begin());
+        auto out_of_reach = [&](const Candidate& c) { return !(c.right >= a - merge_reach); };
+        auto first = std::size_t(
+            std::partition_point(candidates.begin(), candidates.begin() + std::ptrdiff_t(m), out_of_reach) -
+            candidates.begin());
         if (first < m)
             a = candidates[first].left;
         double b = candidates[chain_end[m]].right;

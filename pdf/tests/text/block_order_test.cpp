@@ -89,9 +89,9 @@ TEST(ReadingOrderSort, CycleFallsBackToInputOrder) {
     PageDiagnostics diagnostics{sink, 3};
     EXPECT_EQ(names(reading_order_sort(partitions, &diagnostics)), (std::vector<std::string>{"A", "B", "C"}));
     ASSERT_EQ(sink->records.size(), 1u);
+    const std::string message = "topological sort detected cycle in reading order, falling back to input order";
     EXPECT_EQ(sink->records[0],
-              (PdfWarning{std::nullopt, 3, "topological sort detected cycle in reading order, falling back to input order",
-                          PdfWarningKind::ReadingOrder, core::WarningLevel::Warning}));
+              (PdfWarning{std::nullopt, 3, message, PdfWarningKind::ReadingOrder, core::WarningLevel::Warning}));
 
     // Without diagnostics the fallback is silent.
     EXPECT_EQ(names(reading_order_sort(std::move(partitions), nullptr)), (std::vector<std::string>{"A", "B", "C"}));
