@@ -1,0 +1,122 @@
+// Paths of a real file against `mutool trace`: the LibreOffice table's
+// shaded heading cells and its grid rulings, as path items and paint paths.
+#include "pdf/src/content/content_streams.h"
+#include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/content/new_content_interpreter.h"
+#include "pdf/src/document/page.h"
+#include "pdf/tests/document/document_test_support.h"
+#include "pdf/tests/support/poppler_oracles.h"
+#include "pdf/tests/support/trace_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using testing::fixture_path;
+using testing::read_file;
+using testing::TracePath;
+using testing::TracePoint;
+
+constexpr double tolerance = 1e-3;  // the trace prints a few decimals
+
+template <class Points>
+RectShape box_of(const Points& points) {
+    double x_min = points[0].x, x_max = points[0].x, y_min = points[0].y, y_max = points[0].y;
+    for (const auto& point : points) {
+        x_min = std::min(x_min, point.x);
+        x_max = std::max(x_max, point.x);
+        y_min = std::min(y_min, point.y);
+        y_max = std::max(y_max, point.y);
+    }
+    return {x_min, y_min, x_max - x_min, y_max - y_min};
+}
+
+TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
+    auto opened = testing::open_test_document(read_file(fixture_path("table.pdf")));
+    ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+    PdfDocument& document = opened.document.value();
+    auto page = pdf_page_handle(document, 0);
+    ASSERT_TRUE(page.ok()) << page.error().text();
+    auto resources = inherited_resources(*page.value().resolver, page.value());
+    ASSERT_TRUE(resources.ok()) << resources.error().text();
+    auto content = load_page_contents(*page.value().resolver, page.value().dict, 0);
+    ASSERT_TRUE(content.ok()) << content.error().text();
+    ContentInterpreter run = new_content_interpreter(resources.value(), *page.value().resolver, document.diagnostics, 0);
+    run.collect_paths = true;
+    run.collect_paint = true;
+    interpret_content(run, content.value());
+
+    // The trace lists the painted paths in content order, one item each: a
+    // filled cell is a rectangle, a ruling one stroked segment.
+    const std::vector<TracePath> trace = testing::read_trace("table");
+    ASSERT_EQ(trace.size(), 14u);
+    ASSERT_EQ(run.path_items.size(), trace.size());
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        SCOPED_TRACE("path " + std::to_string(i));
+        const TracePath& expected = trace[i];
+        const PathItem& item = run.path_items[i];
+        ASSERT_EQ(expected.subpaths.size(), 1u);
+        const std::vector<TracePoint>& points = expected.subpaths[0];
+        EXPECT_EQ(item.stroked, expected.stroke);
+        EXPECT_EQ(item.filled, !expected.stroke);
+        if (expected.stroke) {
+            const auto* line = std::get_if<LineShape>(&item.shape.value);
+            ASSERT_NE(line, nullptr);
+            ASSERT_EQ(points.size(), 2u);
+            EXPECT_NEAR(line->x0, points[0].x, tolerance);
+            EXPECT_NEAR(line->y0, points[0].y, tolerance);
+            EXPECT_NEAR(line->x1, points[1].x, tolerance);
+            EXPECT_NEAR(line->y1, points[1].y, tolerance);
+            EXPECT_NEAR(item.stroke_width, expected.line_width, tolerance);
+        } else {
+            const auto* rect = std::get_if<RectShape>(&item.shape.value);
+            ASSERT_NE(rect, nullptr);
+            RectShape box = box_of(points);
+            EXPECT_NEAR(rect->x, box.x, tolerance);
+            EXPECT_NEAR(rect->y, box.y, tolerance);
+            EXPECT_NEAR(rect->width, box.width, tolerance);
+            EXPECT_NEAR(rect->height, box.height, tolerance);
+        }
+    }
+
+    // Everything is painted inside the page's even-odd clip, one list shared
+    // by every item; the Q that ends the page restores the state without it.
+    const ClipPaths& clips = run.path_items[0].clip_paths;
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].fill_rule, PathFillRule::EvenOdd);
+    ASSERT_EQ(clips[0].subpaths.size(), 1u);
+    RectShape page_box = box_of(clips[0].subpaths[0]);
+    EXPECT_NEAR(page_box.x, 0, tolerance);
+    EXPECT_NEAR(page_box.y, 0.028, tolerance);
+    EXPECT_NEAR(page_box.width, 611.971, tolerance);
+    EXPECT_NEAR(page_box.height, 791.971, tolerance);
+    EXPECT_TRUE(run.state.clip_paths.empty());
+    for (const PathItem& item : run.path_items)
+        EXPECT_EQ(item.clip_paths.entries().data(), clips.entries().data());
+
+    // One paint path per painted path, in order, with the stroke's own width
+    // and the fill's rule.
+    ASSERT_EQ(run.paint_paths.size(), trace.size());
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        SCOPED_TRACE("paint path " + std::to_string(i));
+        const PdfPaintPath& paint = run.paint_paths[i];
+        EXPECT_EQ(paint.z_index, i);
+        EXPECT_EQ(paint.stroke.has_value(), trace[i].stroke);
+        EXPECT_EQ(paint.fill_color.has_value(), !trace[i].stroke);
+        if (trace[i].stroke) {
+            EXPECT_FLOAT_EQ(paint.stroke->width, float(trace[i].line_width));
+        } else {
+            EXPECT_EQ(paint.fill_rule, trace[i].even_odd ? PathFillRule::EvenOdd : PathFillRule::NonZero);
+        }
+    }
+    EXPECT_EQ(run.z_counter, run.spans.size() + trace.size());
+}
+
+}  // namespace
+}  // namespace zarn::pdf
