@@ -1,4 +1,3 @@
-#include "pdf/src/content/interpreter/path_ops/path_items.h"
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
 #include "pdf/tests/content/path_test_support.h"
 
@@ -294,17 +293,29 @@ TEST(Painting, ItemsCarryTheStatesColoursAndAlphas) {
     }
 }
 
+// Alphas become bytes alike in path items and paint paths.
 TEST(Painting, AlphaBytes) {
+    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         double alpha;
         std::uint8_t byte;
     };
-    const Case cases[] = {{1.0, 255}, {0.0, 0},    {0.5, 128},        {0.2, 51},
-                          {-0.3, 0},  {1.7, 255},  {1.0 / 255, 1},   {nan, 0},
-                          {-std::numeric_limits<double>::infinity(), 0}, {std::numeric_limits<double>::infinity(), 255}};
+    const Case cases[] = {{1.0, 255}, {0.0, 0},   {0.5, 128}, {0.2, 51}, {-0.3, 0},
+                          {1.7, 255}, {1.0 / 255, 1}, {nan, 0},   {-inf, 0}, {inf, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alpha);
-        EXPECT_EQ(alpha_byte(c.alpha), c.byte);
+        PathRun content(Collect::PathsAndPaint);
+        content.run.state.fill_alpha = c.alpha;
+        content.run.state.stroke_alpha = c.alpha;
+        content.interpret("0 0 1 1 re B");
+        ASSERT_EQ(content.run.path_items.size(), 1u);
+        EXPECT_EQ(content.run.path_items[0].fill_alpha, c.byte);
+        EXPECT_EQ(content.run.path_items[0].stroke_alpha, c.byte);
+        ASSERT_EQ(content.run.paint_paths.size(), 1u);
+        const PdfPaintPath& paint = content.run.paint_paths[0];
+        ASSERT_TRUE(paint.fill_color && paint.stroke);
+        EXPECT_EQ(paint.fill_color->alpha, c.byte);
+        EXPECT_EQ(paint.stroke->color.alpha, c.byte);
     }
 }
 

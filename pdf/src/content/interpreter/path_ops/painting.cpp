@@ -1,5 +1,6 @@
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
 
+#include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/path_ops/path_items.h"
 
 #include <utility>
@@ -48,7 +49,7 @@ PdfStrokeStyle stroke_style(const GraphicsState& state) {
     style.width = static_cast<float>(state.line_width);
     style.miter_limit = static_cast<float>(state.miter_limit);
     style.dash_phase = static_cast<float>(state.dash_phase);
-    style.color = {state.stroke_rgb, alpha_byte(state.stroke_alpha)};
+    style.color = {state.stroke_rgb, unit_to_byte(state.stroke_alpha)};
     style.cap = state.line_cap;
     style.join = state.line_join;
     return style;
@@ -71,7 +72,7 @@ void record_paint_path(ContentInterpreter& run, const PaintFlags& flags) {
     // pattern is missing, until the run has a pattern table to fill from;
     // the pattern records will then count in the paint order below too.
     if (flags.fill) {
-        record.fill_color = Rgba{state.fill_rgb, alpha_byte(state.fill_alpha)};
+        record.fill_color = Rgba{state.fill_rgb, unit_to_byte(state.fill_alpha)};
         record.fill_rule = flags.fill_rule;
     }
     record.ctm = state.ctm;

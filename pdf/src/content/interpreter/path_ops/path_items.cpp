@@ -1,5 +1,6 @@
 #include "pdf/src/content/interpreter/path_ops/path_items.h"
 
+#include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/path_ops/device_polylines.h"
 
 #include "core/src/format.h"
@@ -41,8 +42,8 @@ PathItem item_template(const ContentInterpreter& run, std::uint32_t z_index) {
     item.z_index = z_index;
     item.stroke_rgb = state.stroke_rgb;
     item.fill_rgb = state.fill_rgb;
-    item.fill_alpha = alpha_byte(state.fill_alpha);
-    item.stroke_alpha = alpha_byte(state.stroke_alpha);
+    item.fill_alpha = unit_to_byte(state.fill_alpha);
+    item.stroke_alpha = unit_to_byte(state.stroke_alpha);
     return item;
 }
 
@@ -86,13 +87,6 @@ void append_edges(ContentInterpreter& run, const PathItem& base, const DevicePol
 }
 
 }  // namespace
-
-std::uint8_t alpha_byte(double alpha) {
-    double scaled = std::round(alpha * 255);
-    if (!(scaled > 0))  // NaN too
-        return 0;
-    return scaled >= 255 ? 255 : static_cast<std::uint8_t>(scaled);
-}
 
 void append_path_items(ContentInterpreter& run, bool stroke, bool fill, PathFillRule fill_rule,
                        std::uint32_t z_index) {

@@ -9,10 +9,6 @@
 
 namespace zarn::pdf {
 
-// An alpha in 0..1 as a byte: scaled by 255, rounded half away from zero and
-// clamped to 0..255; NaN gives 0.
-std::uint8_t alpha_byte(double alpha);
-
 // Appends the items of the path under construction, painted with `stroke`
 // and `fill`, all with z_index `z_index`. A path of rectangles only gives
 // one Rect item per rectangle; any other path gives one filled Polygon of
