@@ -65,6 +65,8 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
         const std::vector<TracePoint>& points = expected.subpaths[0];
         EXPECT_EQ(item.stroked, expected.stroke);
         EXPECT_EQ(item.filled, !expected.stroke);
+        const core::Color color{expected.color[0], expected.color[1], expected.color[2]};
+        EXPECT_EQ(expected.stroke ? item.stroke_rgb : item.fill_rgb, color);
         if (expected.stroke) {
             const auto* line = std::get_if<LineShape>(&item.shape.value);
             ASSERT_NE(line, nullptr);
