@@ -26,19 +26,30 @@ struct Extent {
     double value() const { return right - left; }
 };
 
-// Whether the sorted starts of a line hold a step wider than 15 units (and,
-// with 3 or more steps, wider than 3 median steps): two column lines that
-// share a baseline, which the XY-cut must see.
-bool has_large_gap(std::span<double> starts, std::vector<double>& steps) {
-    sort_values(starts);
-    steps.clear();
+// A span's left edge and its right edge (a negative width counts as 0).
+struct Reach {
+    double start;
+    double end;
+};
+
+// Whether a line holds a blank wider than 15 units (and, with 3 or more
+// blanks, wider than 3 median blanks): two column lines that share a
+// baseline, which the XY-cut must see. The blanks are measured left to right
+// from the furthest end reached so far to the next span's start, so one span
+// per word gives word spaces, not word lengths, and the blank between two
+// columns stands out from them. `spans` are reordered.
+bool has_large_gap(std::span<Reach> spans, std::vector<double>& blanks) {
+    stable_sort_ascending(spans, [](const Reach& span) { return span.start; });
+    blanks.clear();
     double largest = 0.0;
-    for (std::size_t i = 1; i < starts.size(); ++i) {
-        steps.push_back(starts[i] - starts[i - 1]);
-        largest = fold_max(largest, steps.back());
+    double reached = spans.front().end;
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        blanks.push_back(spans[i].start - reached);
+        largest = fold_max(largest, blanks.back());
+        reached = fold_max(reached, spans[i].end);
     }
-    if (steps.size() >= 3)
-        return largest > 15.0 && largest > 3.0 * *median_in_place(steps);
+    if (blanks.size() >= 3)
+        return largest > 15.0 && largest > 3.0 * *median_in_place(blanks);
     return largest > 15.0;
 }
 
@@ -87,28 +98,28 @@ std::vector<PdfTextSpan> extract_full_width_lines(std::vector<PdfTextSpan>& span
         threshold = fold_max(0.5 * extent, 1.3 * *median_in_place(widths));
 
     // Lines wide enough to qualify (a NaN extent is not ruled out by width);
-    // only their span starts are collected.
+    // only their spans' edges are collected.
     std::vector<bool> wide(extents.size(), false);
-    std::vector<std::size_t> first_start(extents.size() + 1, 0);
+    std::vector<std::size_t> first_member(extents.size() + 1, 0);
     for (std::size_t line = 0; line < extents.size(); ++line) {
         wide[line] = !(extents[line].value() <= threshold);
-        first_start[line + 1] = first_start[line] + (wide[line] ? sizes[line] : 0);
+        first_member[line + 1] = first_member[line] + (wide[line] ? sizes[line] : 0);
     }
-    std::vector<double> starts(first_start.back());
+    std::vector<Reach> reaches(first_member.back());
     {
-        std::vector<std::size_t> next(first_start.begin(), first_start.end() - 1);
+        std::vector<std::size_t> next(first_member.begin(), first_member.end() - 1);
         for (std::size_t i = 0; i < spans.size(); ++i)
             if (line_of[i] != no_line && wide[line_of[i]])
-                starts[next[line_of[i]]++] = spans[i].x;
+                reaches[next[line_of[i]]++] = Reach{spans[i].x, spans[i].x + fold_max(spans[i].width, 0.0)};
     }
     std::vector<bool> qualifies(extents.size(), false);
     bool any = false;
-    std::vector<double> steps;
+    std::vector<double> blanks;
     for (std::size_t line = 0; line < extents.size(); ++line) {
         if (!wide[line])
             continue;
-        std::span<double> line_starts(starts.data() + first_start[line], first_start[line + 1] - first_start[line]);
-        qualifies[line] = line_starts.size() == 1 || !has_large_gap(line_starts, steps);
+        std::span<Reach> members(reaches.data() + first_member[line], first_member[line + 1] - first_member[line]);
+        qualifies[line] = members.size() == 1 || !has_large_gap(members, blanks);
         any = any || qualifies[line];
     }
     if (!any)

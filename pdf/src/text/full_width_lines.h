@@ -20,8 +20,9 @@ inline constexpr std::size_t max_full_width_lines = 10'000;
 // 2.0 of its first span's baseline) is full-width when it is wider than the
 // width threshold (0.8 of the text extent when fewer than 3 spans have a
 // positive width, else the larger of half the extent and 1.3 median span
-// widths) and no start-to-start step inside it exceeds 15 units (and, with
-// 3 or more steps, 3 median steps). Pages of fewer than 3 spans, or whose
+// widths) and no blank inside it (from the furthest right edge reached, left
+// to right, to the next span's left edge) is wider than 15 units and, with
+// 3 or more blanks, 3 median blanks. Pages of fewer than 3 spans, or whose
 // text extent is not a positive finite number, give nothing.
 std::vector<PdfTextSpan> extract_full_width_lines(std::vector<PdfTextSpan>& spans);
 

@@ -165,6 +165,29 @@ TEST(FixtureOrder, ShuffledColumnsAreCutAndOrdered) {
     EXPECT_GE(agreement(word_tokens(joined(lines)), reference), 0.98) << joined(lines);
 }
 
+TEST(FixtureOrder, ShuffledColumnsReadThroughTheWholeOrder) {
+    // The same page through the reading order's entry point: its rows hold
+    // a line of each column on one baseline, one span per word or word
+    // piece, so the steps from word to word are word lengths and only the
+    // blank between the columns tells such a row from a line set across
+    // the page. Taking those rows out as full-width lines would read the
+    // two columns' lines alternately.
+    auto [opened, sink] = open_test_document(read_file(fixture_path("columns-two.pdf")));
+    ASSERT_TRUE(opened.ok());
+    auto spans = testing::run_page_spans(opened.value(), 1);
+    ASSERT_TRUE(spans.ok());
+    std::mt19937 random(2024);
+    std::shuffle(spans.value().begin(), spans.value().end(), random);
+    std::vector<std::string> lines;
+    for (const auto& line : compute_reading_order(std::move(spans).value(), {}, nullptr))
+        lines.push_back(line_text(line));
+    auto pages = page_texts(read_file(fixture_path("columns-two.txt")));
+    ASSERT_GE(pages.size(), 2u);
+    auto reference = word_tokens(pages[1]);
+    ASSERT_GT(reference.size(), 400u);
+    EXPECT_GE(agreement(word_tokens(joined(lines)), reference), 0.98) << joined(lines);
+}
+
 // The texts of `pdfinfo -struct-text`: the quoted strings, in order, without
 // the empty ones.
 std::vector<std::string> structure_texts(const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,18 +38,54 @@ Outcome run(std::vector<PdfTextSpan> spans) {
     return Outcome{span_texts(removed), span_texts(spans)};
 }
 
+// Rows of word spans, `step` apart and `width` wide, starting at each of
+// `starts`: a line of words in each column. Texts name the column and word.
+std::vector<PdfTextSpan> word_rows(std::initializer_list<double> starts, int rows, int words, double step,
+                                   double width) {
+    std::vector<PdfTextSpan> spans;
+    for (int row = 0; row < rows; ++row)
+        for (double start : starts)
+            for (int word = 0; word < words; ++word)
+                spans.push_back(span(std::to_string(int(start)) + ":" + std::to_string(word))
+                                    .at(start + step * word, 650.0 - 12.0 * row)
+                                    .width(width));
+    return spans;
+}
+
 TEST(ExtractFullWidthLines, TakesOutWideLinesWithoutLargeGaps) {
     auto titled = two_columns(false);
     titled.insert(titled.begin() + 3, span("Title").at(72, 700).width(448));
+    // A title of three long words, 6 apart: the steps from start to start
+    // (146) are word lengths, the blanks between the words are 6.
+    auto worded_title = two_columns(false);
+    for (double x : {72.0, 218.0, 364.0})
+        worded_title.push_back(span("t" + std::to_string(int(x))).at(x, 700).width(140));
 
-    // Starts 0, 30, 60, 140, 170: steps 30, 30, 80, 30, median 30; 80 is
-    // above 15 but not above 90, so there is no large gap.
-    std::vector<PdfTextSpan> words;
-    for (double x : {0.0, 30.0, 60.0, 140.0, 170.0})
-        words.push_back(span("w" + std::to_string(int(x))).at(x, 500).width(25));
-    auto gapped = words;
-    gapped[3].x = 160;  // steps 30, 30, 100, 10: 100 > 90 (median 30) is a large gap
-    gapped[4].x = 170;
+    // One line of five words in each column, each word 36 wide and 40 from
+    // the next: blanks of 4 within a column and 52 between the columns.
+    // Measured from start to start the column step (88) would be below
+    // three word steps (120) and the rows would be taken for titles.
+    auto column_words = word_rows({72.0, 320.0}, 2, 5, 40, 36);
+    std::vector<std::string> column_word_texts;
+    for (const auto& s : column_words)
+        column_word_texts.push_back(s.text);
+
+    // Words 22 wide starting at 0, 30, 60, 102, 132: blanks 8, 8, 20, 8,
+    // median 8; 20 is above 15 but not above 24, so there is no large gap.
+    // Starting at 108 and 138 instead, the blank of 26 is one.
+    auto words_at = [](std::initializer_list<double> starts) {
+        std::vector<PdfTextSpan> words;
+        for (double x : starts)
+            words.push_back(span("w" + std::to_string(int(x))).at(x, 500).width(22));
+        return words;
+    };
+    auto words = words_at({0.0, 30.0, 60.0, 102.0, 132.0});
+    auto gapped = words_at({0.0, 30.0, 60.0, 108.0, 138.0});
+
+    // A short span inside a long one: the blank before the next span is
+    // measured from the long span's end (5), not from the short one's (145).
+    std::vector<PdfTextSpan> nested = {span("long").at(0, 500).width(200), span("inner").at(50, 500).width(10),
+                                       span("after").at(205, 500).width(100)};
 
     // Fewer than 3 positive widths: the line must be wider than 0.8 of the
     // extent (100 here): 85 is, 75 is not (though above half of it).
@@ -68,10 +105,15 @@ TEST(ExtractFullWidthLines, TakesOutWideLinesWithoutLargeGaps) {
         {"title over two columns",
          titled,
          {{"Title"}, {"L0", "R0", "L1", "R1", "L2", "R2", "L3", "R3", "L4", "R4"}}},
+        {"title of long words over two columns",
+         worded_title,
+         {{"t72", "t218", "t364"}, {"L0", "R0", "L1", "R1", "L2", "R2", "L3", "R3", "L4", "R4"}}},
         {"column lines on one baseline", two_columns(true),
          {{}, {"L0", "R0", "L1", "R1", "L2", "R2", "L3", "R3", "L4", "R4"}}},
-        {"steps below three medians", words, {{"w0", "w30", "w60", "w140", "w170"}, {}}},
-        {"step above three medians", gapped, {{}, {"w0", "w30", "w60", "w140", "w170"}}},
+        {"column lines of word spans on one baseline", column_words, {{}, column_word_texts}},
+        {"blanks below three medians", words, {{"w0", "w30", "w60", "w102", "w132"}, {}}},
+        {"blank above three medians", gapped, {{}, {"w0", "w30", "w60", "w108", "w138"}}},
+        {"span inside another", nested, {{"long", "inner", "after"}, {}}},
         {"wider than 0.8 of the extent", narrow_page(85), {{"c"}, {"a", "b"}}},
         {"not wider than 0.8 of the extent", narrow_page(75), {{}, {"a", "b", "c"}}},
     };
