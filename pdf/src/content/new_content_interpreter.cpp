@@ -73,12 +73,20 @@ ResourceRefs load_resource_category(const PdfDictionary& resources, std::string_
     return table;
 }
 
+NamedResourceRefs load_named_resource_refs(const PdfDictionary& resources, PdfResolver& resolver,
+                                           PdfDiagnosticsSink& sink) {
+    NamedResourceRefs named;
+    named.fonts = load_resource_category(resources, "Font", resolver, sink);
+    named.xobjects = load_resource_category(resources, "XObject", resolver, sink);
+    named.ext_gstates = load_resource_category(resources, "ExtGState", resolver, sink);
+    named.properties = load_resource_category(resources, "Properties", resolver, sink);
+    return named;
+}
+
 ResourceTables load_resource_tables(const PdfDictionary& resources, PdfResolver& resolver, PdfDiagnosticsSink& sink) {
     ResourceTables tables;
-    tables.font_resources = load_resource_category(resources, "Font", resolver, sink);
-    tables.xobject_resources = load_resource_category(resources, "XObject", resolver, sink);
-    tables.ext_gstate_resources = load_resource_category(resources, "ExtGState", resolver, sink);
-    tables.property_resources = load_resource_category(resources, "Properties", resolver, sink);
+    NamedResourceRefs named = load_named_resource_refs(resources, resolver, sink);
+    swap_named_resource_refs(tables, named);
     tables.color_space_resources = load_resource_category(resources, "ColorSpace", resolver, sink);
     tables.direct_color_space_components = direct_color_space_components(resources, resolver);
     tables.pattern_color_spaces = load_pattern_color_spaces(resources, resolver);

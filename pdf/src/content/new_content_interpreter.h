@@ -28,6 +28,11 @@ namespace zarn::pdf {
 ResourceRefs load_resource_category(const PdfDictionary& resources, std::string_view category,
                                     PdfResolver& resolver, PdfDiagnosticsSink& sink);
 
+// The Font, XObject, ExtGState and Properties tables of `resources`, loaded
+// in that order with load_resource_category.
+NamedResourceRefs load_named_resource_refs(const PdfDictionary& resources, PdfResolver& resolver,
+                                           PdfDiagnosticsSink& sink);
+
 // Every resource table of a run, in this order: the Font, XObject,
 // ExtGState, Properties and ColorSpace references, the component counts of
 // the direct colour spaces, the direct pattern colour spaces, and the

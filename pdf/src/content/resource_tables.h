@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace zarn::pdf {
 
@@ -28,5 +29,23 @@ struct ResourceTables {
     std::unordered_set<std::string> pattern_color_spaces;  // direct pattern spaces
     std::unordered_map<std::string, PdfObject> shading_resources;  // copies, unresolved
 };
+
+// The Font, XObject, ExtGState and Properties tables: what a Form XObject or
+// a Type 3 glyph procedure with resources of its own brings into the run
+// while it runs.
+struct NamedResourceRefs {
+    ResourceRefs fonts;
+    ResourceRefs xobjects;
+    ResourceRefs ext_gstates;
+    ResourceRefs properties;
+};
+
+// Exchanges them with the run's tables of the same categories.
+inline void swap_named_resource_refs(ResourceTables& tables, NamedResourceRefs& named) {
+    std::swap(tables.font_resources, named.fonts);
+    std::swap(tables.xobject_resources, named.xobjects);
+    std::swap(tables.ext_gstate_resources, named.ext_gstates);
+    std::swap(tables.property_resources, named.properties);
+}
 
 }  // namespace zarn::pdf

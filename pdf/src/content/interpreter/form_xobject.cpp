@@ -26,26 +26,21 @@ struct FormTables {
     ResourceRefs color_spaces;
     std::unordered_set<std::string> pattern_color_spaces;
     // FIXME: the pattern table joins these once the run keeps one.
-    ResourceRefs fonts;
-    ResourceRefs xobjects;
-    ResourceRefs ext_gstates;
-    ResourceRefs properties;
+    NamedResourceRefs named;
 };
 
 void swap_tables(ResourceTables& tables, FormTables& form) {
     std::swap(tables.color_space_resources, form.color_spaces);
     std::swap(tables.pattern_color_spaces, form.pattern_color_spaces);
-    std::swap(tables.font_resources, form.fonts);
-    std::swap(tables.xobject_resources, form.xobjects);
-    std::swap(tables.ext_gstate_resources, form.ext_gstates);
-    std::swap(tables.property_resources, form.properties);
+    swap_named_resource_refs(tables, form.named);
 }
 
 // Copies, so that what the form adds (a font name that gs registers) goes
 // with the form.
 FormTables copy_tables(const ResourceTables& tables) {
-    return FormTables{tables.color_space_resources, tables.pattern_color_spaces, tables.font_resources,
-                      tables.xobject_resources,     tables.ext_gstate_resources, tables.property_resources};
+    return FormTables{tables.color_space_resources, tables.pattern_color_spaces,
+                      NamedResourceRefs{tables.font_resources, tables.xobject_resources, tables.ext_gstate_resources,
+                                        tables.property_resources}};
 }
 
 FormTables load_form_tables(ContentInterpreter& run, const PdfDictionary& resources) {
@@ -54,10 +49,7 @@ FormTables load_form_tables(ContentInterpreter& run, const PdfDictionary& resour
     FormTables tables;
     tables.color_spaces = load_resource_category(resources, "ColorSpace", resolver, sink);
     tables.pattern_color_spaces = load_pattern_color_spaces(resources, resolver);
-    tables.fonts = load_resource_category(resources, "Font", resolver, sink);
-    tables.xobjects = load_resource_category(resources, "XObject", resolver, sink);
-    tables.ext_gstates = load_resource_category(resources, "ExtGState", resolver, sink);
-    tables.properties = load_resource_category(resources, "Properties", resolver, sink);
+    tables.named = load_named_resource_refs(resources, resolver, sink);
     return tables;
 }
 

@@ -12,22 +12,6 @@
 namespace zarn::pdf {
 namespace {
 
-// The four tables through which a glyph procedure with its own /Resources
-// finds fonts, XObjects, graphics states and property lists.
-struct ProcedureTables {
-    ResourceRefs fonts;
-    ResourceRefs xobjects;
-    ResourceRefs ext_gstates;
-    ResourceRefs properties;
-};
-
-void swap_tables(ResourceTables& tables, ProcedureTables& other) {
-    std::swap(tables.font_resources, other.fonts);
-    std::swap(tables.xobject_resources, other.xobjects);
-    std::swap(tables.ext_gstate_resources, other.ext_gstates);
-    std::swap(tables.property_resources, other.properties);
-}
-
 // Everything of the run that a glyph procedure must neither see nor change:
 // its output, the text object, the marked-content stacks, and the graphics
 // state with its save stack. The procedure starts with a copy of the current
@@ -44,10 +28,10 @@ struct SetAside {
     std::uint64_t marked_content_depth = 0;
     std::vector<std::optional<std::uint32_t>> mcid_stack;
     std::vector<ActualTextEntry> actual_text_stack;
-    std::optional<ProcedureTables> tables;  // the caller's, while the procedure's are in force
+    std::optional<NamedResourceRefs> tables;  // the caller's, while the procedure's are in force
 };
 
-SetAside set_aside(ContentInterpreter& run, std::optional<ProcedureTables> procedure_tables) {
+SetAside set_aside(ContentInterpreter& run, std::optional<NamedResourceRefs> procedure_tables) {
     SetAside aside;
     aside.spans = std::exchange(run.spans, {});
     aside.collect_images = std::exchange(run.collect_images, false);
@@ -61,7 +45,7 @@ SetAside set_aside(ContentInterpreter& run, std::optional<ProcedureTables> proce
     aside.mcid_stack = std::exchange(run.mcid_stack, {});
     aside.actual_text_stack = std::exchange(run.actual_text_stack, {});
     if (procedure_tables) {
-        swap_tables(run.resources, *procedure_tables);
+        swap_named_resource_refs(run.resources, *procedure_tables);
         aside.tables = std::move(procedure_tables);
     }
     return aside;
@@ -80,12 +64,12 @@ void restore(ContentInterpreter& run, SetAside& aside) {
     run.mcid_stack = std::move(aside.mcid_stack);
     run.actual_text_stack = std::move(aside.actual_text_stack);
     if (aside.tables)
-        swap_tables(run.resources, *aside.tables);
+        swap_named_resource_refs(run.resources, *aside.tables);
 }
 
 // The tables of the font's /Resources; none when it has none or it does not
 // resolve, and the procedure uses the caller's tables.
-std::optional<ProcedureTables> procedure_tables(ContentInterpreter& run, std::optional<ObjRef> resources) {
+std::optional<NamedResourceRefs> procedure_tables(ContentInterpreter& run, std::optional<ObjRef> resources) {
     if (!resources)
         return std::nullopt;
     auto dictionary = resolve_dict(*run.resolver, *resources);
@@ -96,10 +80,7 @@ std::optional<ProcedureTables> procedure_tables(ContentInterpreter& run, std::op
     const PdfDictionary& dict = dictionary.value();
     PdfResolver& resolver = *run.resolver;
     PdfDiagnosticsSink& sink = *run.sink;
-    return ProcedureTables{load_resource_category(dict, "Font", resolver, sink),
-                           load_resource_category(dict, "XObject", resolver, sink),
-                           load_resource_category(dict, "ExtGState", resolver, sink),
-                           load_resource_category(dict, "Properties", resolver, sink)};
+    return load_named_resource_refs(dict, resolver, sink);
 }
 
 std::optional<std::string> run_glyph_procedure(ContentInterpreter& run, const Type3GlyphProcedure& item) {
