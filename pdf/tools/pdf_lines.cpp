@@ -9,10 +9,9 @@
 // when the file opened, 1 when it did not, 2 for bad usage. A tool for
 // looking into files by hand; the tests read lines through the library.
 #include "core/src/format.h"
-#include "core/src/input_file.h"
-#include "pdf/src/document/open_document.h"
 #include "pdf/src/text/page_diagnostics.h"
 #include "pdf/tests/text/page_lines.h"
+#include "pdf/tools/tool_document.h"
 
 #include <cstdio>
 #include <memory>
@@ -43,29 +42,15 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: zarn_pdf_lines FILE [PASSWORD]\n");
-        return 2;
-    }
-    auto bytes = core::read_input_file(argv[1], std::uint64_t(1) << 32, "input");
-    if (!bytes.ok()) {
-        std::fprintf(stderr, "%s\n", bytes.error().message().c_str());
-        return 1;
-    }
     auto sink = std::make_shared<PrintingSink>();
-    pdf::PdfOpenOptions options;
-    options.diagnostics = sink;
-    if (argc == 3)
-        options.password = argv[2];
-    auto document = pdf::open_pdf_document(std::move(bytes).value(), options);
-    if (!document.ok()) {
-        std::fprintf(stderr, "%s\n", document.error().text().c_str());
-        return 1;
-    }
-    for (std::uint64_t index = 0; index < pdf::pdf_page_count(document.value()); ++index) {
+    auto opened = pdf::tools::open_tool_document(argc, argv, "zarn_pdf_lines", sink);
+    if (!opened.document)
+        return opened.exit_status;
+    pdf::PdfDocument& document = *opened.document;
+    for (std::uint64_t index = 0; index < pdf::pdf_page_count(document); ++index) {
         pdf::PageDiagnostics diagnostics{sink, index};
         sink->infos.clear();
-        auto lines = pdf::testing::run_page_lines(document.value(), index, &diagnostics);
+        auto lines = pdf::testing::run_page_lines(document, index, &diagnostics);
         for (const auto& info : sink->infos)
             std::printf("# page %llu: %s\n", static_cast<unsigned long long>(index + 1), info.message.c_str());
         if (!lines.ok()) {

@@ -8,9 +8,8 @@
 // opened, 1 when it did not, 2 for bad usage. A tool for looking into files
 // by hand; the tests read spans through the library.
 #include "core/src/format.h"
-#include "core/src/input_file.h"
-#include "pdf/src/document/open_document.h"
 #include "pdf/tests/support/page_run.h"
+#include "pdf/tools/tool_document.h"
 
 #include <cstdio>
 #include <string>
@@ -35,26 +34,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: zarn_pdf_spans FILE [PASSWORD]\n");
-        return 2;
-    }
-    auto bytes = core::read_input_file(argv[1], std::uint64_t(1) << 32, "input");
-    if (!bytes.ok()) {
-        std::fprintf(stderr, "%s\n", bytes.error().message().c_str());
-        return 1;
-    }
-    pdf::PdfOpenOptions options;
-    options.diagnostics = std::make_shared<StderrSink>();
-    if (argc == 3)
-        options.password = argv[2];
-    auto document = pdf::open_pdf_document(std::move(bytes).value(), options);
-    if (!document.ok()) {
-        std::fprintf(stderr, "%s\n", document.error().text().c_str());
-        return 1;
-    }
-    for (std::uint64_t index = 0; index < pdf::pdf_page_count(document.value()); ++index) {
-        auto spans = pdf::testing::run_page_spans(document.value(), index);
+    auto opened = pdf::tools::open_tool_document(argc, argv, "zarn_pdf_spans", std::make_shared<StderrSink>());
+    if (!opened.document)
+        return opened.exit_status;
+    pdf::PdfDocument& document = *opened.document;
+    for (std::uint64_t index = 0; index < pdf::pdf_page_count(document); ++index) {
+        auto spans = pdf::testing::run_page_spans(document, index);
         if (!spans.ok()) {
             std::fprintf(stderr, "page %llu: %s\n", static_cast<unsigned long long>(index + 1),
                          spans.error().text().c_str());
