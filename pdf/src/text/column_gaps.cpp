@@ -61,9 +61,9 @@ std::optional<Box> usable_box(std::span<const SpanGeometry> spans) {
 // of all points within the row tolerance of it, answering "how many rows
 // have text starting on both sides of c" in O(log rows).
 //
-// The rows' reaches overlap little (rows open more than the tolerance
-// apart), so one sweep over the points sorted by y visits each point a
-// bounded number of times. The count uses the sorted extremes:
+// Rows open more than the tolerance apart, so each point lies within reach
+// of at most three rows, and the row grouping finds them in constant time.
+// The count uses the sorted extremes:
 // rows with min < c < max = rows - #(min >= c) - #(max <= c)
 // + #(min = max = c), since min >= c and max <= c both hold only then.
 class RowStraddles {
@@ -73,43 +73,23 @@ public:
         double y;
     };
 
-    // `points` sorted by x; `row_baselines` in any order.
-    RowStraddles(std::span<const Point> points, std::span<const double> row_baselines)
-        : m_rows(row_baselines.size()) {
-        std::vector<Point> by_y;
-        by_y.reserve(points.size());
-        for (const auto& point : points)
-            if (std::isfinite(point.y))
-                by_y.push_back(point);
-        // Only the extremes of each reach are read, so the order of equal
-        // baselines does not matter, and every baseline here is finite.
-        std::sort(by_y.begin(), by_y.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
-        std::vector<double> baselines;
-        baselines.reserve(row_baselines.size());
-        for (double baseline : row_baselines)
-            if (std::isfinite(baseline))
-                baselines.push_back(baseline);
-        sort_values(baselines);
-
-        std::size_t low = 0;
-        for (double baseline : baselines) {
-            // Points below the reach of this row lie below the reach of
-            // every higher row too, so the start only moves up.
-            while (low < by_y.size() && by_y[low].y - baseline < -row_tolerance)
-                ++low;
-            double min_x = NAN;
-            double max_x = NAN;
-            for (std::size_t i = low; i < by_y.size() && by_y[i].y - baseline <= row_tolerance; ++i) {
-                min_x = fold_min(min_x, by_y[i].x);
-                max_x = fold_max(max_x, by_y[i].x);
-            }
+    RowStraddles(std::span<const Point> points, const BaselineGroups& rows) : m_rows(rows.size()) {
+        std::vector<double> min_x(rows.size(), NAN);
+        std::vector<double> max_x(rows.size(), NAN);
+        for (const auto& point : points) {
+            rows.visit_within(point.y, [&](std::size_t row) {
+                min_x[row] = fold_min(min_x[row], point.x);
+                max_x[row] = fold_max(max_x[row], point.x);
+            });
+        }
+        for (std::size_t row = 0; row < rows.size(); ++row) {
             // A row without any x is straddled by nothing.
-            if (std::isnan(min_x))
+            if (std::isnan(min_x[row]))
                 continue;
-            m_mins.push_back(min_x);
-            m_maxs.push_back(max_x);
-            if (min_x == max_x)
-                m_points.push_back(min_x);
+            m_mins.push_back(min_x[row]);
+            m_maxs.push_back(max_x[row]);
+            if (min_x[row] == max_x[row])
+                m_points.push_back(min_x[row]);
         }
         std::sort(m_mins.begin(), m_mins.end());
         std::sort(m_maxs.begin(), m_maxs.end());
@@ -170,7 +150,7 @@ std::optional<ColumnGap> find_column_gap(std::span<const SpanGeometry> spans) {
         if (rows.full())
             break;
     }
-    RowStraddles straddles(points, rows.references());
+    RowStraddles straddles(points, rows);
 
     std::optional<ColumnGap> best;
     double best_score = 0;

@@ -103,30 +103,53 @@ std::optional<std::size_t> NearestValueIndex::nearest(double query) const {
 }
 
 BaselineGroups::BaselineGroups(double tolerance, std::size_t max_groups)
-    : m_tolerance(tolerance), m_max_groups(max_groups) {}
+    : m_tolerance(tolerance), m_max_groups(max_groups) {
+    double width = 2 * tolerance;
+    if (tolerance > 0 && std::isfinite(width))
+        m_bucket_width = width;
+}
 
 BaselineGroups::~BaselineGroups() = default;
 
 std::optional<std::size_t> BaselineGroups::find(double value) const {
-    std::optional<std::size_t> first;
-    for_each_within(value, [&](std::size_t group) {
-        if (!first || group < *first)
-            first = group;
-    });
+    auto first = no_group;
+    visit_within(value, [&](std::size_t group) { first = std::min(first, std::uint32_t(group)); });
+    if (first == no_group)
+        return std::nullopt;
     return first;
 }
 
-std::optional<std::size_t> BaselineGroups::find_or_open(double value) {
-    if (auto group = find(value))
-        return group;
-    if (full())
-        return std::nullopt;
-    auto group = m_references.size();
-    m_references.push_back(value);
-    m_nearest.reset();
-    if (!std::isfinite(value))
-        return group;
-    Entry entry{value, std::uint32_t(group)};
+void BaselineGroups::file_in_bucket(std::int64_t bucket, std::uint32_t group) {
+    if (2 * (m_slots_used + 1) > m_slots.size()) {
+        std::vector<Slot> old = std::move(m_slots);
+        std::size_t size = std::max<std::size_t>(64, 2 * old.size());
+        m_slots.assign(size, Slot{empty_slot, no_group});
+        m_slot_shift = unsigned(64 - std::countr_zero(size));
+        m_slots_used = 0;
+        for (const Slot& slot : old) {
+            if (slot.bucket == empty_slot)
+                continue;
+            std::size_t i = slot_of(slot.bucket);
+            while (m_slots[i].bucket != empty_slot)
+                i = (i + 1) & (size - 1);
+            m_slots[i] = slot;
+            ++m_slots_used;
+        }
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = slot_of(bucket);
+    while (m_slots[i].bucket != empty_slot && m_slots[i].bucket != bucket)
+        i = (i + 1) & mask;
+    if (m_slots[i].bucket == empty_slot) {
+        m_slots[i] = Slot{bucket, no_group};
+        ++m_slots_used;
+    }
+    m_next_in_bucket[group] = m_slots[i].first;
+    m_slots[i].first = group;
+}
+
+void BaselineGroups::file_in_index(double reference, std::uint32_t group) {
+    Entry entry{reference, group};
     m_recent.insert(std::upper_bound(m_recent.begin(), m_recent.end(), entry, ordered), entry);
     // Merging costs the whole list; waiting for sqrt(size) newcomers keeps
     // the total near size^1.5 while each insertion above stays short.
@@ -141,6 +164,24 @@ std::optional<std::size_t> BaselineGroups::find_or_open(double value) {
         m_sorted = std::move(merged);
         m_recent.clear();
     }
+}
+
+std::optional<std::size_t> BaselineGroups::find_or_open(double value) {
+    if (auto group = find(value))
+        return group;
+    if (full())
+        return std::nullopt;
+    auto group = std::uint32_t(m_references.size());
+    m_references.push_back(value);
+    m_next_in_bucket.push_back(no_group);
+    m_nearest.reset();
+    if (!std::isfinite(value))
+        return group;
+    double number = m_bucket_width > 0 ? bucket_number(value) : 0;
+    if (m_bucket_width > 0 && std::fabs(number) <= bucket_number_limit)
+        file_in_bucket(std::int64_t(number), group);
+    else
+        file_in_index(value, group);
     return group;
 }
 

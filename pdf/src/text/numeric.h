@@ -11,6 +11,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -185,11 +186,16 @@ private:
 // (|reference - value| <= tolerance); otherwise it opens a group while fewer
 // than `max_groups` exist. References never move.
 //
-// Lookups are O(log groups): opened references lie more than `tolerance`
-// apart (a value within reach of a group joins it), so an ordered index of
-// the finite references finds the few that can match, and the first of them
-// by creation is exactly the group a scan in creation order would find.
-// Non-finite references never match anything and stay out of the index.
+// Opened references lie more than `tolerance` apart (a value within reach of
+// a group joins it), so only a few can be within reach of any value, and the
+// first of those by creation is exactly the group a scan in creation order
+// would find. They are found in constant time: references are filed in
+// buckets twice the tolerance wide, and a value looks only at its own bucket
+// and the one beside it that its reach crosses. References too large for their bucket number to be
+// exact (or all of them, when the tolerance is not a positive number whose
+// double is finite) are kept in an ordered index instead, searched in
+// O(log groups) by the values that can reach them. Non-finite references
+// never match anything and are filed nowhere.
 class BaselineGroups {
 public:
     BaselineGroups(double tolerance, std::size_t max_groups);
@@ -198,6 +204,11 @@ public:
     BaselineGroups(BaselineGroups&&) = default;
     BaselineGroups& operator=(BaselineGroups&&) = default;
     ~BaselineGroups();
+
+    // References whose bucket number (value / bucket width, rounded down)
+    // lies beyond this magnitude go to the ordered index: below it the
+    // rounding of the division is far smaller than a bucket.
+    static constexpr double bucket_number_limit = 1099511627776.0;  // 2^40
 
     std::size_t size() const { return m_references.size(); }
     bool full() const { return m_references.size() >= m_max_groups; }
@@ -223,21 +234,54 @@ public:
     // ascending order of reference.
     template <class F>
     void for_each_within(double value, F f) const {
+        std::vector<std::size_t> groups;
+        visit_within(value, [&](std::size_t group) { groups.push_back(group); });
+        std::sort(groups.begin(), groups.end(), [&](std::size_t a, std::size_t b) {
+            return total_less(m_references[a], m_references[b]);
+        });
+        for (std::size_t group : groups)
+            f(group);
+    }
+
+    // The same in no particular order, without gathering them first.
+    template <class F>
+    void visit_within(double value, F f) const {
         // Only finite references and values can lie within a finite reach;
         // a NaN value would also break the searches' partitions.
         if (!std::isfinite(value))
             return;
-        Run a = run_within(m_sorted, value);
-        Run b = run_within(m_recent, value);
-        while (a.first != a.last || b.first != b.last) {
-            if (b.first == b.last || (a.first != a.last && ordered(*a.first, *b.first)))
-                f(std::size_t(a.first++->group));
-            else
-                f(std::size_t(b.first++->group));
+        bool search_index = true;
+        if (m_bucket_width > 0) {
+            // A reference within reach lies in the value's bucket or one
+            // beside it: the lower one only when the value lies in the lower
+            // half of its bucket, the upper one only in the upper half (give
+            // or take far more than the rounding of the division). Beyond
+            // the limit references are in the index; near it both are
+            // searched.
+            double quotient = value / m_bucket_width;
+            double number = std::floor(quotient);
+            double magnitude = std::fabs(number);
+            if (magnitude <= bucket_number_limit + 1) {
+                auto bucket = std::int64_t(number);
+                double offset = quotient - number;
+                constexpr double margin = 1.0 / 512;
+                visit_bucket(bucket, value, f);
+                if (offset < 0.5 + margin)
+                    visit_bucket(bucket - 1, value, f);
+                if (offset > 0.5 - margin)
+                    visit_bucket(bucket + 1, value, f);
+            }
+            search_index = !(magnitude < bucket_number_limit - 1);
+        }
+        if (search_index) {
+            for (Run run : {run_within(m_sorted, value), run_within(m_recent, value)})
+                for (const Entry* e = run.first; e != run.last; ++e)
+                    f(std::size_t(e->group));
         }
     }
 
 private:
+    static constexpr std::uint32_t no_group = std::numeric_limits<std::uint32_t>::max();
     struct Entry {
         double reference;
         std::uint32_t group;
@@ -246,6 +290,12 @@ private:
         const Entry* first;
         const Entry* last;
     };
+    struct Slot {
+        std::int64_t bucket;
+        std::uint32_t first;  // the latest group filed in the bucket
+    };
+    static constexpr std::int64_t empty_slot = std::numeric_limits<std::int64_t>::min();
+
     static bool ordered(const Entry& a, const Entry& b) {
         auto ka = total_order_key(a.reference);
         auto kb = total_order_key(b.reference);
@@ -265,13 +315,55 @@ private:
         return Run{first, last};
     }
 
+    bool within(std::uint32_t group, double value) const {
+        return std::fabs(m_references[group] - value) <= m_tolerance;
+    }
+    // value / bucket width rounded down; only for finite values when
+    // buckets are in use. Can be infinite when the division overflows.
+    double bucket_number(double value) const { return std::floor(value / m_bucket_width); }
+    std::size_t slot_of(std::int64_t bucket) const {
+        return std::size_t((std::uint64_t(bucket) * 0x9E3779B97F4A7C15ull) >> m_slot_shift);
+    }
+    // The latest group filed in the bucket, or no_group.
+    std::uint32_t bucket_first(std::int64_t bucket) const {
+        if (m_slots.empty())
+            return no_group;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = slot_of(bucket);; i = (i + 1) & mask) {
+            if (m_slots[i].bucket == bucket)
+                return m_slots[i].first;
+            if (m_slots[i].bucket == empty_slot)
+                return no_group;
+        }
+    }
+    void file_in_bucket(std::int64_t bucket, std::uint32_t group);
+    void file_in_index(double reference, std::uint32_t group);
+
+    template <class F>
+    void visit_bucket(std::int64_t bucket, double value, F& f) const {
+        for (auto group = bucket_first(bucket); group != no_group; group = m_next_in_bucket[group])
+            if (within(group, value))
+                f(std::size_t(group));
+    }
+
     double m_tolerance;
     std::size_t m_max_groups;
     std::vector<double> m_references;
-    // The finite references, ascending, as two lists: most in m_sorted, the
-    // latest few in m_recent, merged into m_sorted once m_recent outgrows the
-    // square root of its size. Flat lists keep a lookup's binary search in
-    // cache, and opening a group costs a short insertion, not a long shift.
+    // Twice the tolerance, or 0 when buckets are not used.
+    double m_bucket_width = 0;
+    // Open addressing by bucket number, a power of two in size (or empty),
+    // at most half full; each bucket's groups are chained from the latest
+    // through m_next_in_bucket (indexed by group, no_group at the end and
+    // for groups outside the buckets).
+    std::vector<Slot> m_slots;
+    std::size_t m_slots_used = 0;
+    unsigned m_slot_shift = 64;
+    std::vector<std::uint32_t> m_next_in_bucket;
+    // The finite references outside the buckets, ascending, as two lists:
+    // most in m_sorted, the latest few in m_recent, merged into m_sorted
+    // once m_recent outgrows the square root of its size. Flat lists keep a
+    // lookup's binary search in cache, and opening a group costs a short
+    // insertion, not a long shift.
     std::vector<Entry> m_sorted;
     std::vector<Entry> m_recent;
     // Built on the first nearest() and dropped when a group opens.

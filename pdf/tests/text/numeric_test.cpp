@@ -197,5 +197,79 @@ TEST(BaselineGroups, MatchesAScanInCreationOrder) {
     }
 }
 
+// The same at other tolerances, where the buckets hold references of another
+// scale, are not used at all (a tolerance of 0, negative, NaN, or whose
+// double overflows), or cannot number them (a subnormal tolerance): values on
+// and beside bucket boundaries and around the magnitude from which
+// references go to the ordered index instead, and every match of
+// for_each_within in ascending reference order.
+TEST(BaselineGroups, MatchesAScanAtEveryTolerance) {
+    const double largest = std::numeric_limits<double>::max();
+    const double tolerances[] = {2.0,    5.0,     std::nextafter(5.0, 0.0), 0.75, 1e-300, 5e-324,
+                                 1e300,  largest, 0.0,                      -1.0, nan};
+    std::mt19937_64 random(11);
+    for (double tolerance : tolerances) {
+        SCOPED_TRACE(tolerance);
+        auto scan = [&](const std::vector<double>& refs, double value) {
+            std::vector<std::size_t> within;
+            for (std::size_t i = 0; i < refs.size(); ++i)
+                if (std::fabs(refs[i] - value) <= tolerance)
+                    within.push_back(i);
+            return within;
+        };
+        const double width = 2 * tolerance;
+        const double edge = BaselineGroups::bucket_number_limit * width;
+        auto signed_value = [&](double magnitude) { return random() % 2 ? magnitude : -magnitude; };
+        auto draw = [&]() -> double {
+            switch (random() % 5) {
+            case 0: {
+                const double specials[] = {nan, inf, -inf, 0.0, -0.0, largest, -largest, tolerance, -tolerance};
+                return specials[random() % std::size(specials)];
+            }
+            case 1:
+                return signed_value(double(random() % 400) * tolerance / 4);
+            case 2:  // around the magnitude where the buckets end
+                return signed_value(edge + double(std::int64_t(random() % 64) - 32) * tolerance / 4);
+            case 3: {  // on a bucket boundary or one step beside it
+                double boundary = double(std::int64_t(random() % 200) - 100) * width;
+                switch (random() % 3) {
+                case 0:
+                    return boundary;
+                case 1:
+                    return std::nextafter(boundary, inf);
+                default:
+                    return std::nextafter(boundary, -inf);
+                }
+            }
+            default:  // a boundary's reach
+                return double(std::int64_t(random() % 200) - 100) * width + signed_value(tolerance);
+            }
+        };
+        for (int round = 0; round < 150; ++round) {
+            std::size_t cap = 1 + random() % 60;
+            BaselineGroups groups(tolerance, cap);
+            std::vector<double> refs;
+            for (int i = 0; i < 120; ++i) {
+                double value = draw();
+                auto within = scan(refs, value);
+                std::vector<std::size_t> listed;
+                groups.for_each_within(value, [&](std::size_t group) { listed.push_back(group); });
+                std::vector<std::size_t> ascending = within;
+                std::stable_sort(ascending.begin(), ascending.end(),
+                                 [&](std::size_t a, std::size_t b) { return total_less(refs[a], refs[b]); });
+                ASSERT_EQ(listed, ascending) << "value " << value << " round " << round;
+                std::optional<std::size_t> expected;
+                if (!within.empty())
+                    expected = within.front();
+                else if (refs.size() < cap)
+                    expected = refs.size();
+                if (expected == refs.size())
+                    refs.push_back(value);
+                ASSERT_EQ(groups.find_or_open(value), expected) << "value " << value << " round " << round;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zarn::pdf
