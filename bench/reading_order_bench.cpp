@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,9 +35,13 @@ std::vector<PdfTextSpan> columns_page(std::size_t columns) {
         for (std::size_t line = 0; line < lines; ++line)
             for (std::size_t word = 0; word < 10; ++word) {
                 double x = 72.0 + 400.0 * double(column) + 30.0 * double(word);
-                spans.push_back(span("w" + std::to_string(line % 1000) + "x" + std::to_string(word))
-                                    .at(x, 700.0 - 12.0 * double(line))
-                                    .width(25));
+                // Appended piece by piece: g++ 12 warns falsely on a chain of
+                // string additions at -O3.
+                std::string text = "w";
+                text += std::to_string(line % 1000);
+                text += 'x';
+                text += std::to_string(word);
+                spans.push_back(span(std::move(text)).at(x, 700.0 - 12.0 * double(line)).width(25));
             }
     return spans;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace zarn::pdf {
@@ -21,18 +22,14 @@ struct PartitionBox {
     double top = NAN;
     double center_x() const { return (left + right) / 2; }
     double center_y() const { return (bottom + top) / 2; }
-};
 
-PartitionBox partition_box(const SpanPartition& partition) {
-    PartitionBox box;
-    for (const auto& span : partition) {
-        box.left = fold_min(box.left, span.x);
-        box.bottom = fold_min(box.bottom, span.y);
-        box.right = fold_max(box.right, span.x + fold_max(span.width, 0.0));
-        box.top = fold_max(box.top, span.y);
+    void add(const PdfTextSpan& span) {
+        left = fold_min(left, span.x);
+        bottom = fold_min(bottom, span.y);
+        right = fold_max(right, span.x + fold_max(span.width, 0.0));
+        top = fold_max(top, span.y);
     }
-    return box;
-}
+};
 
 // Whether `a`, earlier in the list, reads before `b`: blocks that share
 // columns read top down, blocks side by side left to right. Ties the rule
@@ -48,21 +45,12 @@ bool reads_before(const PartitionBox& a, const PartitionBox& b) {
     return acx < bcx || (acx == bcx && acy > bcy);
 }
 
-}  // namespace
-
-std::vector<SpanPartition> reading_order_sort(std::vector<SpanPartition> partitions,
-                                              const PageDiagnostics* diagnostics) {
-    if (partitions.size() < 2)
-        return partitions;
-
-    std::vector<PartitionBox> boxes;
-    boxes.reserve(partitions.size());
-    for (const auto& partition : partitions)
-        boxes.push_back(partition_box(partition));
-
+// The one order that agrees with every pairwise decision, or nothing when
+// the decisions form a cycle.
+std::optional<std::vector<std::size_t>> precedence_order(const std::vector<PartitionBox>& boxes) {
     // Every pair decides which of the two reads first. Successor lists end
     // up in ascending index order because pairs are visited in that order.
-    std::size_t count = partitions.size();
+    std::size_t count = boxes.size();
     std::vector<std::vector<std::size_t>> successors(count);
     std::vector<std::size_t> in_degree(count, 0);
     for (std::size_t a = 0; a < count; ++a) {
@@ -88,19 +76,53 @@ std::vector<SpanPartition> reading_order_sort(std::vector<SpanPartition> partiti
             if (--in_degree[successor] == 0)
                 order.push_back(successor);
     }
+    if (order.size() != count)
+        return std::nullopt;
+    return order;
+}
 
-    // The pairwise rule is not transitive for every layout; the XY-cut's own
-    // order is the better guess then.
-    if (order.size() != count) {
-        page_warning(diagnostics, PdfWarningKind::ReadingOrder,
-                     "topological sort detected cycle in reading order, falling back to input order");
+// The order of the boxes; on a cycle the given order, with a warning: the
+// pairwise rule is not transitive for every layout, and the XY-cut's own
+// order is the better guess then.
+std::vector<std::size_t> reading_order_of(const std::vector<PartitionBox>& boxes, const PageDiagnostics* diagnostics) {
+    if (auto order = precedence_order(boxes))
+        return *std::move(order);
+    page_warning(diagnostics, PdfWarningKind::ReadingOrder,
+                 "topological sort detected cycle in reading order, falling back to input order");
+    std::vector<std::size_t> given(boxes.size());
+    for (std::size_t i = 0; i < given.size(); ++i)
+        given[i] = i;
+    return given;
+}
+
+}  // namespace
+
+std::vector<SpanPartition> reading_order_sort(std::vector<SpanPartition> partitions,
+                                              const PageDiagnostics* diagnostics) {
+    if (partitions.size() < 2)
         return partitions;
-    }
+    std::vector<PartitionBox> boxes(partitions.size());
+    for (std::size_t i = 0; i < partitions.size(); ++i)
+        for (const auto& span : partitions[i])
+            boxes[i].add(span);
+    auto order = reading_order_of(boxes, diagnostics);
     std::vector<SpanPartition> sorted;
-    sorted.reserve(count);
+    sorted.reserve(order.size());
     for (auto index : order)
         sorted.push_back(std::move(partitions[index]));
     return sorted;
+}
+
+std::vector<std::size_t> reading_order_of(std::span<const PdfTextSpan> spans,
+                                          const std::vector<std::vector<std::size_t>>& blocks,
+                                          const PageDiagnostics* diagnostics) {
+    if (blocks.size() < 2)
+        return std::vector<std::size_t>(blocks.size(), 0);
+    std::vector<PartitionBox> boxes(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        for (std::size_t position : blocks[i])
+            boxes[i].add(spans[position]);
+    return reading_order_of(boxes, diagnostics);
 }
 
 void merge_full_width_lines(std::vector<PdfTextLine>& lines, std::vector<PdfTextSpan> removed) {

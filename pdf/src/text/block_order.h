@@ -10,6 +10,8 @@
 #include "pdf/src/text/page_diagnostics.h"
 #include "pdf/src/text/xy_cut.h"
 
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace zarn::pdf {
@@ -22,6 +24,13 @@ namespace zarn::pdf {
 // null).
 std::vector<SpanPartition> reading_order_sort(std::vector<SpanPartition> partitions,
                                               const PageDiagnostics* diagnostics);
+
+// The order in which reading_order_sort would return the blocks, each given
+// by the positions of its spans in `spans`: indices into `blocks`, or
+// 0, 1, 2, ... (with the same warning) on a cycle.
+std::vector<std::size_t> reading_order_of(std::span<const PdfTextSpan> spans,
+                                          const std::vector<std::vector<std::size_t>>& blocks,
+                                          const PageDiagnostics* diagnostics);
 
 // Builds lines of `removed` (the spans set apart as full-width lines) and
 // merges them into `lines` by baseline, comparing only the heads of the two

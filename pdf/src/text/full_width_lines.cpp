@@ -125,6 +125,17 @@ std::vector<PdfTextSpan> extract_full_width_lines(std::vector<PdfTextSpan>& span
     if (!any)
         return removed;
 
+    std::size_t removing = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        removing += line_of[i] != no_line && qualifies[line_of[i]];
+    // A page of full-width lines only (one column) leaves as it is.
+    if (removing == spans.size()) {
+        removed = std::move(spans);
+        spans.clear();
+        return removed;
+    }
+    removed.reserve(removing);
+
     // One compaction pass: the kept spans close up in order, the removed ones
     // leave in index order.
     std::size_t kept = 0;

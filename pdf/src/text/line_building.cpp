@@ -138,36 +138,44 @@ std::vector<PdfTextSpan> merge_line_spans(std::vector<PdfTextSpan> spans) {
     return spans;
 }
 
-std::vector<PdfTextLine> build_text_lines(std::vector<PdfTextSpan> spans) {
+std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, std::span<const std::size_t> positions) {
     std::vector<PdfTextLine> lines;
-    if (spans.empty())
+    if (positions.empty())
         return lines;
-    const std::size_t count = spans.size();
-    auto by_baseline = ascending_order(count, [&](std::size_t i) { return spans[i].y; });
+    // Members are numbered 0 .. count-1 in the order given; their baselines
+    // and left edges are read once, so that grouping and sorting do not go
+    // back to the (large) span records.
+    const std::size_t count = positions.size();
+    std::vector<double> ys(count);
+    std::vector<double> xs(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        ys[k] = spans[positions[k]].y;
+        xs[k] = spans[positions[k]].x;
+    }
+    auto by_baseline = ascending_order(count, [&](std::size_t k) { return ys[k]; });
 
-    // The line of every span, found in ascending baseline order.
+    // The line of every member, found in ascending baseline order.
     BaselineGroups groups(line_baseline_tolerance, max_text_lines);
     std::vector<std::uint32_t> line_of(count);
-    for (std::size_t position : by_baseline) {
-        double y = spans[position].y;
-        auto line = groups.find_or_open(y);
+    for (std::size_t k : by_baseline) {
+        auto line = groups.find_or_open(ys[k]);
         // At the cap: no more lines, the span goes where it fits best.
-        line_of[position] = std::uint32_t(line ? *line : *groups.nearest(y));
+        line_of[k] = std::uint32_t(line ? *line : *groups.nearest(ys[k]));
     }
 
     // Each line's members in the order grouping met them, laid out one line
     // after another, so that each span moves once, straight into its line.
     const std::size_t line_count = groups.size();
     std::vector<std::size_t> starts(line_count + 1, 0);
-    for (std::size_t position = 0; position < count; ++position)
-        ++starts[line_of[position] + 1];
+    for (std::size_t k = 0; k < count; ++k)
+        ++starts[line_of[k] + 1];
     for (std::size_t line = 0; line < line_count; ++line)
         starts[line + 1] += starts[line];
     std::vector<std::size_t> members(count);
     {
         std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-        for (std::size_t position : by_baseline)
-            members[next[line_of[position]]++] = position;
+        for (std::size_t k : by_baseline)
+            members[next[line_of[k]]++] = k;
     }
 
     lines.resize(line_count);
@@ -180,21 +188,28 @@ std::vector<PdfTextLine> build_text_lines(std::vector<PdfTextSpan> spans) {
         by_x.clear();
         // Left to right; equal x keep the grouping order (the rank).
         for (auto it = first; it != last; ++it) {
-            baselines.push_back(spans[*it].y);
-            by_x.emplace_back(total_order_key(spans[*it].x), std::size_t(it - first));
+            baselines.push_back(ys[*it]);
+            by_x.emplace_back(total_order_key(xs[*it]), std::size_t(it - first));
         }
         std::sort(by_x.begin(), by_x.end());
         PdfTextLine& out = lines[line];
         out.baseline = *median_in_place(baselines);
         out.spans.reserve(by_x.size());
         for (const auto& [key, rank] : by_x)
-            out.spans.push_back(std::move(spans[*(first + std::ptrdiff_t(rank))]));
+            out.spans.push_back(std::move(spans[positions[*(first + std::ptrdiff_t(rank))]]));
         insert_word_spaces(out.spans);
         merge_line_spans_in_place(out.spans);
     }
 
     auto top_first = descending_order(lines.size(), [&](std::size_t i) { return lines[i].baseline; });
     return gather(std::move(lines), top_first);
+}
+
+std::vector<PdfTextLine> build_text_lines(std::vector<PdfTextSpan> spans) {
+    std::vector<std::size_t> positions(spans.size());
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    return build_text_lines_at(spans, positions);
 }
 
 }  // namespace zarn::pdf

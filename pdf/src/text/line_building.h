@@ -65,4 +65,9 @@ void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans);
 // span joins the line whose first baseline is nearest. Never fails.
 std::vector<PdfTextLine> build_text_lines(std::vector<PdfTextSpan> spans);
 
+// The lines build_text_lines makes of the spans at `positions` of `spans`,
+// taken in that order; those spans are moved out, the others stay as they
+// are.
+std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, std::span<const std::size_t> positions);
+
 }  // namespace zarn::pdf

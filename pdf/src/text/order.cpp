@@ -39,17 +39,25 @@ struct SetApart {
     std::vector<PdfTextSpan> rotated;
 };
 
+// The main list is the input list itself, closed up in place, so that a
+// page of upright text moves no span here.
 SetApart set_apart(std::vector<PdfTextSpan> spans) {
     SetApart lists;
-    lists.main.reserve(spans.size());
-    for (auto& span : spans) {
-        if (span.is_vertical)
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        PdfTextSpan& span = spans[i];
+        if (span.is_vertical) {
             lists.vertical.push_back(std::move(span));
-        else if (std::fabs(span.rotation) >= rotation_limit)
+        } else if (std::fabs(span.rotation) >= rotation_limit) {
             lists.rotated.push_back(std::move(span));
-        else
-            lists.main.push_back(std::move(span));  // also a NaN rotation
+        } else {  // also a NaN rotation
+            if (kept != i)
+                spans[kept] = std::move(span);
+            ++kept;
+        }
     }
+    spans.erase(spans.begin() + std::ptrdiff_t(kept), spans.end());
+    lists.main = std::move(spans);
     return lists;
 }
 
@@ -128,13 +136,16 @@ std::vector<PdfTextLine> layout_lines(std::vector<PdfTextSpan> main, double scor
     auto set_aside = extract_full_width_lines(main);
     if (main.empty())
         return build_text_lines(std::move(set_aside));
-    auto groups = reading_order_sort(xy_cut(std::move(main), 0, diagnostics), diagnostics);
+    // The cut and the block order work on positions in the main list; each
+    // span then moves once, from there into its line.
+    auto blocks = xy_cut_positions(main, 0, diagnostics);
+    auto order = reading_order_of(main, blocks, diagnostics);
     page_info(diagnostics, PdfWarningKind::TierSelection,
-              core::format("coherence={}, partitions={}, tier={}", format_coherence(score), groups.size(), 2));
+              core::format("coherence={}, partitions={}, tier={}", format_coherence(score), order.size(), 2));
     std::vector<PdfTextLine> lines;
-    for (auto& group : groups) {
-        if (!group.empty())
-            append_lines(lines, build_text_lines(std::move(group)));
+    for (std::size_t block : order) {
+        if (!blocks[block].empty())
+            append_lines(lines, build_text_lines_at(main, blocks[block]));
     }
     merge_full_width_lines(lines, std::move(set_aside));
     return lines;

@@ -24,7 +24,11 @@ std::size_t count_words(std::string_view text) {
     bool in_word = false;
     std::size_t position = 0;
     while (position < text.size()) {
-        bool space = core::is_white_space(core::next_code_point(text, position));
+        auto byte = static_cast<unsigned char>(text[position]);
+        // ASCII needs no decoding; its white space is tab to carriage
+        // return and the space.
+        bool space = byte < 0x80 ? (++position, byte == 0x20 || (byte >= 0x09 && byte <= 0x0d))
+                                 : core::is_white_space(core::next_code_point(text, position));
         if (!space && !in_word)
             ++count;
         in_word = !space;

@@ -234,6 +234,19 @@ std::vector<SpanPartition> xy_cut(std::vector<PdfTextSpan> spans, std::uint32_t 
     return partitions_of(spans, leaves);
 }
 
+std::vector<std::vector<std::size_t>> xy_cut_positions(std::span<const PdfTextSpan> spans, std::uint32_t depth,
+                                                       const PageDiagnostics* diagnostics) {
+    std::vector<Group> leaves;
+    cut_group(span_geometries(spans), depth, diagnostics, leaves);
+    std::vector<std::vector<std::size_t>> blocks(leaves.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        blocks[i].reserve(leaves[i].size());
+        for (const auto& span : leaves[i])
+            blocks[i].push_back(span.index);
+    }
+    return blocks;
+}
+
 std::vector<SpanPartition> split_blocks_at_x(std::vector<PdfTextSpan> spans, double cut, std::uint32_t depth,
                                              const PageDiagnostics* diagnostics) {
     std::vector<Group> leaves;

@@ -8,6 +8,7 @@
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/text/page_diagnostics.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,6 +29,13 @@ inline constexpr std::uint32_t max_xy_cut_depth = 3;
 // whitespace grid's cap warnings.
 std::vector<SpanPartition> xy_cut(std::vector<PdfTextSpan> spans, std::uint32_t depth,
                                   const PageDiagnostics* diagnostics);
+
+// The same cut of `spans`, left in place, as positions: each block lists
+// the positions in `spans` of the spans that xy_cut's partition of the same
+// index would hold, in the same order. For callers that move each span
+// once, straight into its line.
+std::vector<std::vector<std::size_t>> xy_cut_positions(std::span<const PdfTextSpan> spans, std::uint32_t depth,
+                                                       const PageDiagnostics* diagnostics);
 
 // Splits at x = `cut` (a span whose centre lies left of the cut goes left)
 // and cuts each side at depth + 1; refused, giving one partition of the left

@@ -41,6 +41,24 @@ std::vector<std::string> names(const std::vector<SpanPartition>& partitions) {
     return out;
 }
 
+// The blocks' names in the order reading_order_of gives them, the blocks'
+// spans laid out one block after another in one list.
+std::vector<std::string> names_by_position(const std::vector<Block>& blocks, const PageDiagnostics* diagnostics) {
+    std::vector<PdfTextSpan> spans;
+    std::vector<std::vector<std::size_t>> positions;
+    for (const auto& block : blocks) {
+        positions.emplace_back();
+        for (auto& span : partition_of(block)) {
+            positions.back().push_back(spans.size());
+            spans.push_back(std::move(span));
+        }
+    }
+    std::vector<std::string> out;
+    for (std::size_t index : reading_order_of(spans, positions, diagnostics))
+        out.push_back(blocks[index].name);
+    return out;
+}
+
 TEST(ReadingOrderSort, OrdersBlocksByPairwisePrecedence) {
     struct Case {
         const char* name;
@@ -73,6 +91,7 @@ TEST(ReadingOrderSort, OrdersBlocksByPairwisePrecedence) {
         for (const auto& block : c.blocks)
             partitions.push_back(partition_of(block));
         EXPECT_EQ(names(reading_order_sort(std::move(partitions), &diagnostics)), c.order);
+        EXPECT_EQ(names_by_position(c.blocks, &diagnostics), c.order);
         EXPECT_TRUE(sink->records.empty());
     }
 }
@@ -95,6 +114,12 @@ TEST(ReadingOrderSort, CycleFallsBackToInputOrder) {
 
     // Without diagnostics the fallback is silent.
     EXPECT_EQ(names(reading_order_sort(std::move(partitions), nullptr)), (std::vector<std::string>{"A", "B", "C"}));
+
+    // The same blocks given by position.
+    const std::vector<Block> blocks = {{"A", {0}, {0}, {10}}, {"B", {20}, {100}, {10}}, {"C", {8}, {50}, {14}}};
+    EXPECT_EQ(names_by_position(blocks, &diagnostics), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(sink->records.size(), 2u);
+    EXPECT_EQ(names_by_position(blocks, nullptr), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 PdfTextLine line_at(const std::string& text, double baseline) {
@@ -183,6 +208,17 @@ TEST(BlockOrder, ShuffledTwoColumnsReadColumnByColumn) {
         std::vector<PdfTextLine> lines;
         for (auto& partition : partitions) {
             auto built = build_text_lines(std::move(partition));
+            lines.insert(lines.end(), std::make_move_iterator(built.begin()), std::make_move_iterator(built.end()));
+        }
+        EXPECT_EQ(line_texts(lines), expected);
+
+        // By position: the blocks' spans move straight from the list into
+        // their lines.
+        auto listed = spans;
+        auto blocks = xy_cut_positions(listed, 0, nullptr);
+        lines.clear();
+        for (std::size_t block : reading_order_of(listed, blocks, nullptr)) {
+            auto built = build_text_lines_at(listed, blocks[block]);
             lines.insert(lines.end(), std::make_move_iterator(built.begin()), std::make_move_iterator(built.end()));
         }
         EXPECT_EQ(line_texts(lines), expected);

@@ -237,6 +237,24 @@ TEST(BuildTextLines, OrdersSpansLeftToRightAndLinesTopToBottom) {
     EXPECT_EQ(lines[0].spans[1].text, " world");
 }
 
+TEST(BuildTextLines, AtPositionsTakesOnlyTheListedSpans) {
+    // The listed spans, in the listed order (which decides between equal x),
+    // become the lines; they leave the list, the others stay as they were.
+    std::vector<PdfTextSpan> spans = {
+        span("a").at(10, 700).width(5), span("kept").at(0, 500),   span("b").at(10, 700).width(5),
+        span("top").at(0, 800),         span("c").at(40, 700.5).width(5),
+    };
+    const std::size_t positions[] = {2, 4, 3, 0};
+    auto lines = build_text_lines_at(spans, positions);
+    // b and a start at the same x, b listed first; no space where they overlap.
+    EXPECT_EQ(line_texts(lines), (std::vector<std::string>{"top", "ba c"}));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].baseline, 700.0);  // median of 700, 700.5, 700: the middle value
+    EXPECT_EQ(spans[1].text, "kept");
+    EXPECT_EQ(spans.size(), 5u);
+    EXPECT_TRUE(build_text_lines_at(spans, {}).empty());
+}
+
 TEST(BuildTextLines, NaNBaselinesOpenLinesOfTheirOwn) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<PdfTextSpan> spans = {span("first").at(0, nan), span("low").at(0, 100.0),

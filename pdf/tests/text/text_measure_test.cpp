@@ -20,6 +20,9 @@ TEST(TextMeasure, CountsCharactersWordsAndEnds) {
         {"", 0, 0, std::nullopt, std::nullopt},
         {"ab cd", 5, 2, U'a', U'd'},
         {"  a\tb\n", 6, 2, U' ', U'\n'},
+        // Vertical tab, form feed and carriage return separate words; the
+        // other control characters do not.
+        {"a\vb\fc\rd\x1F" "e\bf", 11, 4, U'a', U'f'},
         {"\u4E2D\u6587", 2, 1, U'\u4E2D', U'\u6587'},
         {"a\u00A0b\u3000c", 5, 3, U'a', U'c'},  // no-break and ideographic spaces are White_Space
         {"x\U0001F600", 2, 1, U'x', U'\U0001F600'},

@@ -84,6 +84,15 @@ TEST(XyCut, TwoColumnsOfProseAreCutThenSplitAtParagraphs) {
         {"R3 has five words here", "R4 has five words here", "R5 has five words here"},
     };
     EXPECT_EQ(partition_texts(partitions), expected);
+
+    // The same cut as positions in the list, which stays as it is.
+    Texts by_position;
+    for (const auto& block : xy_cut_positions(spans, 0, nullptr)) {
+        by_position.emplace_back();
+        for (std::size_t position : block)
+            by_position.back().push_back(spans[position].text);
+    }
+    EXPECT_EQ(by_position, expected);
 }
 
 TEST(XyCut, EqualScoresGoToTheVerticalCut) {
