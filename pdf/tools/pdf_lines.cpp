@@ -9,7 +9,6 @@
 // when the file opened, 1 when it did not, 2 for bad usage. A tool for
 // looking into files by hand; the tests read lines through the library.
 #include "core/src/format.h"
-#include "pdf/src/text/page_diagnostics.h"
 #include "pdf/tests/text/page_lines.h"
 #include "pdf/tools/tool_document.h"
 
@@ -48,9 +47,8 @@ int main(int argc, char** argv) {
         return opened.exit_status;
     pdf::PdfDocument& document = *opened.document;
     for (std::uint64_t index = 0; index < pdf::pdf_page_count(document); ++index) {
-        pdf::PageDiagnostics diagnostics{sink, index};
         sink->infos.clear();
-        auto lines = pdf::testing::run_page_lines(document, index, &diagnostics);
+        auto lines = pdf::testing::run_page_lines(document, index);
         for (const auto& info : sink->infos)
             std::printf("# page %llu: %s\n", static_cast<unsigned long long>(index + 1), info.message.c_str());
         if (!lines.ok()) {

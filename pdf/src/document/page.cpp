@@ -114,8 +114,9 @@ core::Result<PdfPage, PdfError> pdf_page_handle(PdfDocument& document, std::uint
     PdfPage page;
     page.dict = std::move(dict).value();
     page.resolver = document.resolver.get();
-    page.diagnostics = document.diagnostics.get();
+    page.diagnostics = document.diagnostics;
     page.catalog = &document.catalog;
+    page.structure_tree = &document.structure_tree;
     page.empty_form_xobjects = document.empty_form_xobjects;
     page.font_name_cache = document.font_name_cache;
     page.font_asset_registry = document.font_asset_registry;

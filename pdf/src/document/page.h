@@ -27,14 +27,15 @@ struct PageRect {
     bool operator==(const PageRect&) const = default;
 };
 
-// A page of a document. It borrows the document's resolver, sink and catalog
-// cache (it must not outlive the document and is used on its thread) and
-// holds references of its own to the shared maps.
+// A page of a document. It borrows the document's resolver, catalog cache
+// and structure tree (it must not outlive the document and is used on its
+// thread) and holds references of its own to the sink and the shared maps.
 struct PdfPage {
     PdfDictionary dict;  // the page dictionary, resolved when the handle was made
     PdfResolver* resolver = nullptr;
-    PdfDiagnosticsSink* diagnostics = nullptr;
+    std::shared_ptr<PdfDiagnosticsSink> diagnostics = null_pdf_diagnostics();  // never null
     const std::optional<PdfDictionary>* catalog = nullptr;
+    const std::optional<std::vector<StructElem>>* structure_tree = nullptr;  // null: untagged
     std::shared_ptr<EmptyFormXObjects> empty_form_xobjects;
     std::shared_ptr<FontNameCache> font_name_cache;
     std::shared_ptr<FontAssetRegistry> font_asset_registry;

@@ -1,0 +1,151 @@
+#include "pdf/src/convert/page_extraction.h"
+
+#include "core/src/format.h"
+#include "pdf/src/content/content_streams.h"
+#include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/content/interpreter/font_records.h"
+#include "pdf/src/content/new_content_interpreter.h"
+#include "pdf/src/document/open_document.h"
+#include "pdf/src/convert/page_records.h"
+#include "pdf/src/document/structure_tree.h"
+#include "pdf/src/text/order.h"
+#include "pdf/src/text/page_diagnostics.h"
+
+#include <utility>
+
+namespace zarn::pdf {
+
+namespace {
+
+struct PageSource {
+    PdfDictionary resources;
+    std::string content;
+};
+
+// The page's resources and joined content. A failure of either leaves the
+// page empty with a warning instead of failing the page, so that the other
+// pages of a damaged document are still read.
+PageSource page_source(PdfPage& page) {
+    PageSource source;
+    auto resources = inherited_resources(*page.resolver, page);
+    if (!resources.ok()) {
+        page.diagnostics->warning(PdfWarning{
+            std::nullopt, page.index,
+            core::format("page left empty: {}", std::move(resources).error().with_context("resolving page /Resources").text()),
+            PdfWarningKind::InvalidState, core::WarningLevel::Warning});
+        return source;
+    }
+    auto content = load_page_contents(*page.resolver, page.dict, page.index);
+    if (!content.ok()) {
+        page.diagnostics->warning(PdfWarning{
+            std::nullopt, page.index,
+            core::format("page left empty: {}", std::move(content).error().with_context("reading page content stream").text()),
+            PdfWarningKind::InvalidState, core::WarningLevel::Warning});
+        return source;
+    }
+    source.resources = std::move(resources).value();
+    source.content = std::move(content).value();
+    return source;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> page_structure_mcids(const PdfPage& page) {
+    std::vector<std::int32_t> mcids;
+    if (!page.structure_tree || !*page.structure_tree)
+        return mcids;
+    std::vector<std::uint32_t> found;
+    for (const auto& element : **page.structure_tree)
+        collect_page_mcids(element, page.page_ref, found, 0);
+    mcids.reserve(found.size());
+    for (auto mcid : found)
+        mcids.push_back(std::int32_t(mcid));
+    return mcids;
+}
+
+core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches) {
+    PageRun result;
+    PageSource source = page_source(page);
+    // Empty content skips the interpreter: nothing to collect, no fonts.
+    if (!source.content.empty()) {
+        ContentInterpreter run = new_content_interpreter(
+            source.resources, *page.resolver, page.diagnostics, page.index,
+            SharedRunMaps{page.loaded_font_cache, page.font_name_cache, page.empty_form_xobjects});
+        run.collect_images = switches.images;
+        run.collect_paths = switches.paths || switches.paint;
+        run.collect_paint = switches.paint;
+        interpret_content(run, source.content);
+        result.spans = std::move(run.spans);
+        if (switches.paths)
+            result.path_items = std::move(run.path_items);
+        if (switches.paint)
+            result.paint_paths = std::move(run.paint_paths);
+        if (switches.images || switches.paths || !switches.paint)
+            publish_font_records(run, *page.font_asset_registry, *page.font_resource_registry);
+    }
+    if (switches.lines) {
+        std::vector<PdfTextSpan> spans = switches.keep_spans ? result.spans : std::move(result.spans);
+        if (!switches.keep_spans)
+            result.spans.clear();
+        PageDiagnostics diagnostics{page.diagnostics, page.index};
+        result.lines = compute_reading_order(std::move(spans), page_structure_mcids(page), &diagnostics);
+    }
+    return result;
+}
+
+core::Result<PageContent, PdfError> extract_page_content(PdfPage& page, bool collect_images, bool collect_paths) {
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{collect_images, collect_paths, false, false, true}));
+    return PageContent{std::move(run.spans), std::move(run.path_items)};
+}
+
+core::Result<std::vector<PdfTextSpan>, PdfError> pdf_page_spans(PdfPage& page) {
+    ZARN_TRY_ASSIGN(PageContent content, extract_page_content(page, false, false));
+    return std::move(content.spans);
+}
+
+core::Result<std::vector<PathItem>, PdfError> pdf_page_paths(PdfPage& page) {
+    ZARN_TRY_ASSIGN(PageContent content, extract_page_content(page, false, true));
+    return std::move(content.path_items);
+}
+
+core::Result<std::vector<PdfTextLine>, PdfError> pdf_page_lines(PdfPage& page) {
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{false, false, false, true, false}));
+    return std::move(run.lines);
+}
+
+std::string join_line_texts(std::span<const PdfTextLine> lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        for (const auto& span : lines[i].spans)
+            text += span.text;
+    }
+    return text;
+}
+
+core::Result<std::string, PdfError> pdf_page_text(PdfPage& page) {
+    ZARN_TRY_ASSIGN(std::vector<PdfTextLine> lines, pdf_page_lines(page));
+    return join_line_texts(lines);
+}
+
+core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page) {
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{false, false, true, false, false}));
+    return PageGraphics{std::move(run.paint_paths)};
+}
+
+core::Result<PageExtraction, PdfError> extract_page_full(PdfPage& page) {
+    // Path items would go to table detection and are dropped after it.
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{true, true, false, true, true}));
+    return PageExtraction{std::move(run.lines), std::move(run.spans)};
+}
+
+core::Result<PageRecords> pdf_extract_page(PdfPage& page) {
+    auto extraction = extract_page_full(page);
+    if (!extraction.ok())
+        return convert_pdf_error(std::move(extraction).error());
+    PageExtraction& value = extraction.value();
+    return PageRecords{convert_pdf_lines(std::move(value.lines)), convert_pdf_spans(std::move(value.spans))};
+}
+
+}  // namespace zarn::pdf

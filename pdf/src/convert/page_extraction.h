@@ -1,0 +1,103 @@
+// Page extraction: every question about a page's content (its spans, lines,
+// text, path items, paint paths, or everything at once) is answered by
+// running the content interpreter over the page from scratch with the
+// collection switches the question needs, publishing the fonts the run
+// loaded to the document's registries, and adding reading order on top.
+// Nothing is kept between two calls.
+//
+// A page whose /Resources cannot be resolved or whose content cannot be read
+// is not an error: one warning (InvalidState, with the page's index) says
+// "page left empty: {}" with the failure, and the page has no content, so a
+// document with one damaged page still yields its other pages.
+//
+// Image placement, table detection and annotation appearances are not part
+// of a run yet: images and tables are never found and annotations add no
+// text.
+#pragma once
+
+#include "core/src/document/page_records.h"
+#include "core/src/error.h"
+#include "core/src/result.h"
+#include "pdf/src/content/interpreter/path_ops/path_records.h"
+#include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/document/page.h"
+#include "pdf/src/object/error.h"
+#include "pdf/src/text/line_building.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+
+// What one run collects beside its spans, which it always collects.
+struct PageRunSwitches {
+    bool images = false;  // image XObjects and inline images
+    bool paths = false;   // path items, with their clips
+    bool paint = false;   // paint paths for the presentation layer
+    bool lines = false;   // reading order over the spans
+    // With lines: also keep the spans in content order (a copy taken
+    // before reading order consumes them).
+    bool keep_spans = true;
+};
+
+// The outputs of one run. Lists a switch did not ask for stay empty.
+struct PageRun {
+    std::vector<PdfTextLine> lines;     // reading order
+    std::vector<PdfTextSpan> spans;     // content order
+    std::vector<PathItem> path_items;   // painting order
+    std::vector<PdfPaintPath> paint_paths;
+};
+
+// One interpretation of the page with `switches`. Publishes the run's fonts
+// unless only paint is asked for (presentation-only runs leave the
+// registries alone).
+core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches);
+
+// The page's content-order result of a text, image or path run.
+struct PageContent {
+    std::vector<PdfTextSpan> spans;
+    std::vector<PathItem> path_items;  // empty unless paths were collected
+};
+
+core::Result<PageContent, PdfError> extract_page_content(PdfPage& page, bool collect_images, bool collect_paths);
+core::Result<std::vector<PdfTextSpan>, PdfError> pdf_page_spans(PdfPage& page);
+core::Result<std::vector<PathItem>, PdfError> pdf_page_paths(PdfPage& page);
+
+// The page's lines in reading order, with its structure order when the
+// document is tagged; the reading order reports to the page's sink.
+core::Result<std::vector<PdfTextLine>, PdfError> pdf_page_lines(PdfPage& page);
+
+// The lines' texts, each its spans' texts run together, joined by one line
+// feed (none after the last).
+std::string join_line_texts(std::span<const PdfTextLine> lines);
+core::Result<std::string, PdfError> pdf_page_text(PdfPage& page);
+
+// The paint paths of the page's own content (the presentation layer's
+// records); publishes no fonts.
+struct PageGraphics {
+    std::vector<PdfPaintPath> paint_paths;
+};
+core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page);
+
+// One run for everything: lines in reading order and the spans in content
+// order (path items are collected for table detection).
+struct PageExtraction {
+    std::vector<PdfTextLine> lines;
+    std::vector<PdfTextSpan> spans;
+};
+core::Result<PageExtraction, PdfError> extract_page_full(PdfPage& page);
+
+// The same in page-level records; a failure becomes the core error.
+struct PageRecords {
+    std::vector<core::TextLine> lines;
+    std::vector<core::TextSpan> spans;
+};
+core::Result<PageRecords> pdf_extract_page(PdfPage& page);
+
+// The page's marked-content identifiers in structure-tree order (spans
+// carry the same 32 bits signed); empty for an untagged document.
+std::vector<std::int32_t> page_structure_mcids(const PdfPage& page);
+
+}  // namespace zarn::pdf

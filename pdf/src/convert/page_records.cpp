@@ -1,0 +1,92 @@
+#include "pdf/src/convert/page_records.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace zarn::pdf {
+
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// `pattern` is lower case.
+bool contains_ignoring_case(std::string_view name, std::string_view pattern) {
+    auto found = std::search(name.begin(), name.end(), pattern.begin(), pattern.end(),
+                             [](char a, char b) { return ascii_lower(a) == b; });
+    return found != name.end();
+}
+
+template <std::size_t N>
+bool contains_any(std::string_view name, const std::array<std::string_view, N>& patterns) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](std::string_view pattern) { return contains_ignoring_case(name, pattern); });
+}
+
+std::optional<std::string> copy_name(const std::shared_ptr<const std::string>& name) {
+    if (!name)
+        return std::nullopt;
+    return *name;
+}
+
+}  // namespace
+
+bool font_name_is_bold(std::string_view name) {
+    static constexpr std::array<std::string_view, 3> patterns{"bold", "-bd", "black"};
+    return contains_any(name, patterns);
+}
+
+bool font_name_is_italic(std::string_view name) {
+    static constexpr std::array<std::string_view, 3> patterns{"italic", "oblique", "-it"};
+    return contains_any(name, patterns);
+}
+
+core::TextSpan convert_pdf_span(PdfTextSpan span) {
+    core::TextSpan out;
+    std::string_view name = span.font_name ? std::string_view(*span.font_name) : std::string_view();
+    out.is_bold = font_name_is_bold(name);
+    out.is_italic = font_name_is_italic(name);
+    out.text = std::move(span.text);
+    out.font_name = copy_name(span.font_name);
+    out.font_id = copy_name(span.font_id);
+    out.font_resolution = std::move(span.font_resolution);
+    out.x = span.x;
+    out.y = span.y;
+    out.width = span.width;
+    out.font_size = span.font_size;
+    out.rotation = span.rotation;
+    out.advance_scale = span.advance_scale;
+    out.letter_spacing = span.letter_spacing;
+    out.char_advances = std::move(span.char_advances);
+    out.char_codes = std::move(span.char_codes);
+    out.char_gids = std::move(span.char_gids);
+    out.glyph_bboxes = std::move(span.glyph_bboxes);
+    out.color = span.color;
+    out.z_index = span.z_index;
+    out.is_invisible = span.is_invisible;
+    out.is_superscript = span.is_superscript;
+    out.is_subscript = span.is_subscript;
+    return out;
+}
+
+std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans) {
+    std::vector<core::TextSpan> out;
+    out.reserve(spans.size());
+    for (auto& span : spans)
+        out.push_back(convert_pdf_span(std::move(span)));
+    return out;
+}
+
+core::TextLine convert_pdf_line(PdfTextLine line) {
+    return core::TextLine{convert_pdf_spans(std::move(line.spans)), line.baseline, line.is_vertical};
+}
+
+std::vector<core::TextLine> convert_pdf_lines(std::vector<PdfTextLine> lines) {
+    std::vector<core::TextLine> out;
+    out.reserve(lines.size());
+    for (auto& line : lines)
+        out.push_back(convert_pdf_line(std::move(line)));
+    return out;
+}
+
+}  // namespace zarn::pdf

@@ -1,0 +1,31 @@
+// Conversion of the reader's page records into the document model's
+// page-level records: spans and lines (with bold and italic read from the
+// font name). Every conversion consumes its input and keeps order and count.
+#pragma once
+
+#include "core/src/document/page_records.h"
+#include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/text/line_building.h"
+
+#include <string_view>
+#include <vector>
+
+namespace zarn::pdf {
+
+// Whether the font name, compared without regard to ASCII case, contains
+// "bold", "-bd" or "black".
+bool font_name_is_bold(std::string_view name);
+
+// Whether it contains "italic", "oblique" or "-it".
+bool font_name_is_italic(std::string_view name);
+
+// The span's space width, clips, marked-content identifier and vertical flag
+// are not carried over.
+core::TextSpan convert_pdf_span(PdfTextSpan span);
+std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans);
+
+// A vertical column becomes a line set apart.
+core::TextLine convert_pdf_line(PdfTextLine line);
+std::vector<core::TextLine> convert_pdf_lines(std::vector<PdfTextLine> lines);
+
+}  // namespace zarn::pdf

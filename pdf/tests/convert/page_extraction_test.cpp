@@ -1,0 +1,184 @@
+#include "pdf/src/convert/page_extraction.h"
+
+#include "pdf/tests/document/document_test_support.h"
+#include "pdf/tests/support/poppler_oracles.h"
+#include "pdf/tests/support/qpdf_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using testing::file_with_objects;
+using testing::open_test_document;
+
+std::string line_text(const PdfTextLine& line) {
+    std::string text;
+    for (const auto& span : line.spans)
+        text += span.text;
+    return text;
+}
+
+std::vector<std::string> line_texts(const std::vector<PdfTextLine>& lines) {
+    std::vector<std::string> texts;
+    for (const auto& line : lines)
+        texts.push_back(line_text(line));
+    return texts;
+}
+
+std::string stream(const std::string& data, const std::string& extra = "") {
+    return "<< /Length " + std::to_string(data.size()) + " " + extra + " >>\nstream\n" + data + "\nendstream";
+}
+
+// Objects 2.. of a three-page file: a good page, a page whose /Resources
+// chain loops, a page whose only content stream does not inflate, then a
+// good page again. Objects: 2 pages, 3-6 the pages, 7 the font, 8 the text,
+// 9-10 a reference loop, 11 broken flate data.
+std::string damaged_file() {
+    const std::string text = "BT /F1 12 Tf 72 700 Td (Hello) Tj 0 -20 Td (World) Tj ET";
+    return file_with_objects({
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 7 0 R >> >> "
+        "/Contents 8 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 9 0 R /Contents 8 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 7 0 R >> >> "
+        "/Contents 11 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 7 0 R >> >> "
+        "/Contents 8 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        stream(text),
+        "10 0 R",
+        "9 0 R",
+        stream("this is not zlib data", "/Filter /FlateDecode"),
+    });
+}
+
+TEST(PageExtraction, ABadPageIsLeftEmptyWithOneWarningAndTheOthersAreRead) {
+    auto opened = open_test_document(damaged_file());
+    ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+    PdfDocument& document = opened.document.value();
+    const std::vector<std::vector<std::string>> expected = {{"Hello", "World"}, {}, {}, {"Hello", "World"}};
+    for (std::uint64_t index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE(index);
+        opened.sink->records.clear();
+        auto page = pdf_page_handle(document, index);
+        ASSERT_TRUE(page.ok());
+        auto lines = pdf_page_lines(page.value());
+        ASSERT_TRUE(lines.ok()) << lines.error().text();
+        EXPECT_EQ(line_texts(lines.value()), expected[index]);
+        std::vector<std::string> emptied;
+        for (const auto& record : opened.sink->records)
+            if (record.message.starts_with("page left empty: ")) {
+                EXPECT_EQ(record.page_index, index);
+                EXPECT_EQ(record.level, core::WarningLevel::Warning);
+                emptied.push_back(record.message);
+            }
+        if (index == 1) {
+            ASSERT_EQ(emptied.size(), 1u);
+            EXPECT_NE(emptied[0].find("\n  while resolving page /Resources"), std::string::npos) << emptied[0];
+        } else if (index == 2) {
+            ASSERT_EQ(emptied.size(), 1u);
+            EXPECT_NE(emptied[0].find("\n  while reading page content stream"), std::string::npos) << emptied[0];
+        } else {
+            EXPECT_TRUE(emptied.empty());
+        }
+    }
+}
+
+std::size_t registered_fonts(PdfDocument& document) {
+    std::lock_guard lock(document.font_asset_registry->mutex);
+    return document.font_asset_registry->value.size();
+}
+
+TEST(PageExtraction, OnlyContentRunsPublishTheirFonts) {
+    struct Case {
+        const char* name;
+        PageRunSwitches switches;
+        bool publishes;
+    };
+    const Case cases[] = {
+        {"paint records only", {false, false, true, false, false}, false},
+        {"spans", {false, false, false, false, true}, true},
+        {"lines and paths", {false, true, false, true, false}, true},
+        {"everything", {true, true, true, true, true}, true},
+    };
+    // The fixture's fonts are embedded, so each has a record to publish.
+    const std::string bytes = testing::read_file(testing::fixture_path("table.pdf"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = open_test_document(bytes);
+        ASSERT_TRUE(opened.document.ok());
+        auto page = pdf_page_handle(opened.document.value(), 0);
+        ASSERT_TRUE(page.ok());
+        ASSERT_TRUE(run_page(page.value(), c.switches).ok());
+        EXPECT_EQ(registered_fonts(opened.document.value()) > 0, c.publishes);
+    }
+}
+
+TEST(PageExtraction, EmptyContentSkipsTheRun) {
+    auto opened = open_test_document(file_with_objects({
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    }));
+    ASSERT_TRUE(opened.document.ok());
+    auto page = pdf_page_handle(opened.document.value(), 0);
+    ASSERT_TRUE(page.ok());
+    auto run = run_page(page.value(), PageRunSwitches{true, true, true, true, true});
+    ASSERT_TRUE(run.ok());
+    EXPECT_TRUE(run.value().lines.empty());
+    EXPECT_TRUE(run.value().spans.empty());
+    EXPECT_EQ(registered_fonts(opened.document.value()), 0u);
+    auto text = pdf_page_text(page.value());
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(text.value(), "");
+}
+
+TEST(PageExtraction, JoinLineTexts) {
+    auto line = [](std::vector<std::string> texts) {
+        PdfTextLine out;
+        for (auto& text : texts) {
+            out.spans.emplace_back();
+            out.spans.back().text = std::move(text);
+        }
+        return out;
+    };
+    struct Case {
+        std::vector<PdfTextLine> lines;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{line({"Two", " spans"}), line({"one"})}, "Two spans\none"},
+        {{line({}), line({"after an empty line"})}, "\nafter an empty line"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(join_line_texts(c.lines), c.text);
+}
+
+TEST(PageExtraction, OneRunGivesWhatTheSeparateOperationsGive) {
+    auto opened = open_test_document(testing::read_file(testing::fixture_path("table.pdf")));
+    ASSERT_TRUE(opened.document.ok());
+    auto page = pdf_page_handle(opened.document.value(), 0);
+    ASSERT_TRUE(page.ok());
+    auto all = run_page(page.value(), PageRunSwitches{true, true, true, true, true});
+    auto lines = pdf_page_lines(page.value());
+    auto spans = pdf_page_spans(page.value());
+    auto paths = pdf_page_paths(page.value());
+    auto graphics = pdf_page_graphics(page.value());
+    ASSERT_TRUE(all.ok() && lines.ok() && spans.ok() && paths.ok() && graphics.ok());
+    EXPECT_EQ(line_texts(all.value().lines), line_texts(lines.value()));
+    ASSERT_EQ(all.value().spans.size(), spans.value().size());
+    for (std::size_t i = 0; i < spans.value().size(); ++i)
+        EXPECT_EQ(all.value().spans[i].text, spans.value()[i].text);
+    EXPECT_EQ(all.value().path_items, paths.value());
+    EXPECT_EQ(all.value().paint_paths, graphics.value().paint_paths);
+    EXPECT_FALSE(all.value().path_items.empty());
+}
+
+}  // namespace
+}  // namespace zarn::pdf

@@ -1,0 +1,120 @@
+#include "pdf/src/convert/page_records.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+TEST(PageRecords, BoldAndItalicFromTheFontName) {
+    struct Case {
+        std::string_view name;
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"Helvetica-BoldOblique", true, true},
+        {"ArialMT", false, false},
+        {"TimesNewRomanPS-ItalicMT", false, true},
+        {"Arial Black", true, false},
+        {"Foo-Bd", true, false},
+        {"Editor", false, false},
+        {"Digital-It", false, true},
+        {"DIGITAL-IT", false, true},
+        {"BOLD", true, false},
+        {"-b", false, false},  // shorter than every pattern
+        {"", false, false},
+        {"Caf\xC3\xA9-Oblique", false, true},  // other bytes compare exactly
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(font_name_is_bold(c.name), c.bold);
+        EXPECT_EQ(font_name_is_italic(c.name), c.italic);
+    }
+}
+
+PdfTextSpan sample_span() {
+    PdfTextSpan span;
+    span.text = "Word";
+    span.font_name = std::make_shared<const std::string>("Times-Bold");
+    span.font_id = std::make_shared<const std::string>("ABCDEF+Times-Bold");
+    span.font_resolution.value = core::SubstitutedFont{"Times-Bold", "serif", {core::NotEmbedded{}}};
+    span.x = 10;
+    span.y = 20;
+    span.width = 30;
+    span.font_size = 12;
+    span.advance_scale = 0.5;
+    span.rotation = 90;
+    span.space_width = 3;
+    span.letter_spacing = 0.25;
+    span.color = core::Color{1, 2, 3};
+    span.z_index = 7;
+    span.mcid = 4;
+    span.is_vertical = true;
+    span.is_invisible = true;
+    span.is_superscript = true;
+    span.char_advances = std::vector<double>{1, 2, 3, 4};
+    span.char_codes = std::vector<std::uint8_t>{87, 111, 114, 100};
+    span.char_gids = std::vector<std::uint16_t>{5, 6, 7, 8};
+    span.glyph_bboxes = std::vector<core::BoundingBox>(4, core::BoundingBox{0, 0, 1, 1});
+    return span;
+}
+
+TEST(PageRecords, SpanFieldsCarryOver) {
+    PdfTextSpan span = sample_span();
+    core::TextSpan expected;
+    expected.text = "Word";
+    expected.font_name = "Times-Bold";
+    expected.font_id = "ABCDEF+Times-Bold";
+    expected.font_resolution = span.font_resolution;
+    expected.x = 10;
+    expected.y = 20;
+    expected.width = 30;
+    expected.font_size = 12;
+    expected.advance_scale = 0.5;
+    expected.rotation = 90;
+    expected.letter_spacing = 0.25;  // the space width is not carried
+    expected.color = core::Color{1, 2, 3};
+    expected.z_index = 7;
+    expected.is_bold = true;
+    expected.is_invisible = true;
+    expected.is_superscript = true;
+    expected.char_advances = span.char_advances;
+    expected.char_codes = span.char_codes;
+    expected.char_gids = span.char_gids;
+    expected.glyph_bboxes = span.glyph_bboxes;
+    EXPECT_EQ(convert_pdf_span(std::move(span)), expected);
+
+    PdfTextSpan unnamed;  // a span whose font had no name record
+    core::TextSpan converted = convert_pdf_span(std::move(unnamed));
+    EXPECT_EQ(converted.font_name, std::nullopt);
+    EXPECT_EQ(converted.font_id, std::nullopt);
+    EXPECT_FALSE(converted.is_bold || converted.is_italic);
+}
+
+TEST(PageRecords, LinesKeepOrderBaselineAndColumnFlag) {
+    std::vector<PdfTextLine> lines(2);
+    lines[0].spans = {sample_span(), sample_span()};
+    lines[0].spans[1].text = "Next";
+    lines[0].baseline = 700.5;
+    lines[1].spans = {sample_span()};
+    lines[1].baseline = 42;
+    lines[1].is_vertical = true;
+    auto converted = convert_pdf_lines(std::move(lines));
+    ASSERT_EQ(converted.size(), 2u);
+    ASSERT_EQ(converted[0].spans.size(), 2u);
+    EXPECT_EQ(converted[0].spans[0].text, "Word");
+    EXPECT_EQ(converted[0].spans[1].text, "Next");
+    EXPECT_EQ(converted[0].baseline, 700.5);
+    EXPECT_FALSE(converted[0].set_apart);
+    EXPECT_EQ(converted[1].baseline, 42);
+    EXPECT_TRUE(converted[1].set_apart);
+    EXPECT_TRUE(convert_pdf_lines({}).empty());
+}
+
+}  // namespace
+}  // namespace zarn::pdf
