@@ -48,6 +48,45 @@ PageSource page_source(PdfPage& page) {
     return source;
 }
 
+// A copy of the span for reading order, without its per-glyph lists.
+PdfTextSpan span_without_glyphs(const PdfTextSpan& span) {
+    PdfTextSpan copy;
+    copy.text = span.text;
+    copy.font_name = span.font_name;
+    copy.font_id = span.font_id;
+    copy.font_resolution = span.font_resolution;
+    copy.x = span.x;
+    copy.y = span.y;
+    copy.width = span.width;
+    copy.font_size = span.font_size;
+    copy.advance_scale = span.advance_scale;
+    copy.rotation = span.rotation;
+    copy.space_width = span.space_width;
+    copy.letter_spacing = span.letter_spacing;
+    copy.color = span.color;
+    copy.z_index = span.z_index;
+    copy.mcid = span.mcid;
+    copy.is_vertical = span.is_vertical;
+    copy.is_invisible = span.is_invisible;
+    copy.is_superscript = span.is_superscript;
+    copy.is_subscript = span.is_subscript;
+    return copy;
+}
+
+// The spans reading order consumes: the run's own when they are not kept,
+// otherwise a copy.
+std::vector<PdfTextSpan> spans_for_lines(std::vector<PdfTextSpan>& spans, const PageRunSwitches& switches) {
+    if (!switches.keep_spans)
+        return std::move(spans);
+    if (switches.line_glyphs)
+        return spans;
+    std::vector<PdfTextSpan> copy;
+    copy.reserve(spans.size());
+    for (const auto& span : spans)
+        copy.push_back(span_without_glyphs(span));
+    return copy;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> page_structure_mcids(const PdfPage& page) {
@@ -84,7 +123,7 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
             publish_font_records(run, *page.font_asset_registry, *page.font_resource_registry);
     }
     if (switches.lines) {
-        std::vector<PdfTextSpan> spans = switches.keep_spans ? result.spans : std::move(result.spans);
+        std::vector<PdfTextSpan> spans = spans_for_lines(result.spans, switches);
         if (!switches.keep_spans)
             result.spans.clear();
         PageDiagnostics diagnostics{page.diagnostics, page.index};

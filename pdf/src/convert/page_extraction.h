@@ -40,6 +40,10 @@ struct PageRunSwitches {
     // With lines: also keep the spans in content order (a copy taken
     // before reading order consumes them).
     bool keep_spans = true;
+    // With lines and kept spans: the lines' spans carry their per-glyph
+    // lists too. A caller that reads glyphs only from the kept spans saves
+    // copying them.
+    bool line_glyphs = true;
 };
 
 // The outputs of one run. Lists a switch did not ask for stay empty.

@@ -41,11 +41,12 @@ bool font_name_is_italic(std::string_view name) {
     return contains_any(name, patterns);
 }
 
-core::TextSpan convert_pdf_span(PdfTextSpan span) {
+namespace {
+
+core::TextSpan convert_span(PdfTextSpan span, bool bold, bool italic) {
     core::TextSpan out;
-    std::string_view name = span.font_name ? std::string_view(*span.font_name) : std::string_view();
-    out.is_bold = font_name_is_bold(name);
-    out.is_italic = font_name_is_italic(name);
+    out.is_bold = bold;
+    out.is_italic = italic;
     out.text = std::move(span.text);
     out.font_name = copy_name(span.font_name);
     out.font_id = copy_name(span.font_id);
@@ -69,11 +70,32 @@ core::TextSpan convert_pdf_span(PdfTextSpan span) {
     return out;
 }
 
+}  // namespace
+
+core::TextSpan convert_pdf_span(PdfTextSpan span) {
+    std::string_view name = span.font_name ? std::string_view(*span.font_name) : std::string_view();
+    bool bold = font_name_is_bold(name);
+    bool italic = font_name_is_italic(name);
+    return convert_span(std::move(span), bold, italic);
+}
+
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans) {
     std::vector<core::TextSpan> out;
     out.reserve(spans.size());
-    for (auto& span : spans)
-        out.push_back(convert_pdf_span(std::move(span)));
+    // Spans of one font share its name string, so the name tests run once
+    // per change of font.
+    const std::string* last_name = nullptr;
+    bool bold = false;
+    bool italic = false;
+    for (auto& span : spans) {
+        const std::string* name = span.font_name.get();
+        if (name != last_name) {
+            bold = name && font_name_is_bold(*name);
+            italic = name && font_name_is_italic(*name);
+            last_name = name;
+        }
+        out.push_back(convert_span(std::move(span), bold, italic));
+    }
     return out;
 }
 

@@ -180,5 +180,26 @@ TEST(PageExtraction, OneRunGivesWhatTheSeparateOperationsGive) {
     EXPECT_FALSE(all.value().path_items.empty());
 }
 
+TEST(PageExtraction, LinesCanLeaveTheGlyphListsToTheKeptSpans) {
+    auto opened = open_test_document(testing::read_file(testing::fixture_path("pdftex.pdf")));
+    ASSERT_TRUE(opened.document.ok());
+    auto page = pdf_page_handle(opened.document.value(), 0);
+    ASSERT_TRUE(page.ok());
+    PageRunSwitches switches{false, false, false, true, true};
+    auto with_glyphs = run_page(page.value(), switches);
+    switches.line_glyphs = false;
+    auto without = run_page(page.value(), switches);
+    ASSERT_TRUE(with_glyphs.ok() && without.ok());
+    EXPECT_EQ(line_texts(with_glyphs.value().lines), line_texts(without.value().lines));
+    ASSERT_FALSE(without.value().lines.empty());
+    for (const auto& line : without.value().lines)
+        for (const auto& span : line.spans)
+            EXPECT_FALSE(span.char_advances || span.char_codes || span.glyph_bboxes);
+    ASSERT_FALSE(without.value().spans.empty());
+    for (const auto& span : without.value().spans)
+        EXPECT_TRUE(span.char_advances && span.char_codes && span.glyph_bboxes);
+    EXPECT_TRUE(with_glyphs.value().lines[0].spans[0].char_advances.has_value());
+}
+
 }  // namespace
 }  // namespace zarn::pdf
