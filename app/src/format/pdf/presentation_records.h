@@ -1,0 +1,55 @@
+// The presentation records of a converted PDF page: raw text spans, shapes
+// from the painted path items, paint paths, and the placement of each image
+// block. Nothing here fails: every source record becomes a record, except the
+// paint paths that the shapes already report and the clipped shapes past the
+// page's clip budget.
+#pragma once
+
+#include "core/src/diagnostics.h"
+#include "core/src/document/page_records.h"
+#include "core/src/document/presentation.h"
+#include "pdf/src/content/interpreter/path_ops/path_records.h"
+
+#include <cstdint>
+#include <span>
+
+namespace zarn::app {
+
+// The box of a raw span. A span turned by more than 45 and less than 135
+// degrees either way runs vertically: it spans its font size to the left of
+// x and its extent (the width, or 0.6 of the font size per character when
+// the width is not positive) up from y. Any other span covers x to x + width
+// and y to y + font size. Each pair is ordered; a NaN operand yields the other.
+core::BoundingBox raw_span_box(const core::TextSpan& span);
+
+// One raw span per span, visible or not, in order, with copies of the text,
+// styling and per-glyph data.
+void append_raw_spans(core::Presentation& presentation, std::span<const core::TextSpan> spans,
+                      std::uint64_t page_index);
+
+// The points of clip paths that one page's shapes may copy between them. Every
+// shape carries its own copy of the clips it was painted under, and a page
+// can paint a hundred thousand items under clips of a hundred thousand
+// points each, so the copies are bounded here.
+inline constexpr std::uint64_t max_shape_clip_points = 4'000'000;
+
+// One shape per path item, in order: lines, rectangles and filled polygons,
+// with copies of their clip paths. Once the copied clip points would pass
+// max_shape_clip_points, the page's later clipped items are dropped (a shape
+// drawn without its clip could cover the page) and one ResourceLimit warning
+// located on the page says how many; items without clips are always kept.
+void append_shapes(core::Presentation& presentation, std::span<const pdf::PathItem> items, std::uint64_t page_index,
+                   core::DiagnosticsSink* diagnostics = nullptr);
+
+// One paint path per source path, in order, except a single line, a line
+// closed back on itself and a closed four-sided path with axis-parallel
+// edges: those are the shapes that the path items already report.
+void append_paint_paths(core::Presentation& presentation, std::span<const pdf::PdfPaintPath> paths,
+                        std::uint64_t page_index);
+
+// The placement of an image block with a box. Without a placement matrix the
+// image's unit square is mapped onto the box.
+core::ImagePlacement image_placement(const core::PageImage& image, const core::BoundingBox& box,
+                                     std::uint64_t asset_index, std::uint64_t page_index);
+
+}  // namespace zarn::app

@@ -1,0 +1,307 @@
+#include "app/src/format/pdf/presentation_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace zarn::app {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+core::TextSpan turned_span(std::string text, double width, double rotation) {
+    core::TextSpan span;
+    span.text = std::move(text);
+    span.x = 100;
+    span.y = 200;
+    span.width = width;
+    span.font_size = 10;
+    span.rotation = rotation;
+    return span;
+}
+
+TEST(RawSpanBox, VerticalBetween45And135DegreesEitherWay) {
+    struct Case {
+        const char* name;
+        core::TextSpan span;
+        core::BoundingBox box;
+    };
+    const Case cases[] = {
+        {"90 degrees without width: 0.6 of the size per character", turned_span("abc", 0, 90), {90, 200, 100, 218}},
+        {"90 degrees with a width", turned_span("abc", 50, 90), {90, 200, 100, 250}},
+        {"-100 degrees", turned_span("abc", 0, -100), {90, 200, 100, 218}},
+        {"a negative width counts characters", turned_span("ab", -5, 90), {90, 200, 100, 212}},
+        {"characters, not bytes", turned_span("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 0, 90), {90, 200, 100, 218}},
+        {"exactly 45 degrees is horizontal", turned_span("abc", 30, 45), {100, 200, 130, 210}},
+        {"exactly 135 degrees is horizontal", turned_span("abc", 30, 135), {100, 200, 130, 210}},
+        {"horizontal with a negative width", turned_span("abc", -20, 0), {80, 200, 100, 210}},
+        {"a NaN rotation is horizontal", turned_span("abc", 30, nan), {100, 200, 130, 210}},
+        {"a NaN width yields the other side", turned_span("abc", nan, 0), {100, 200, 100, 210}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(raw_span_box(c.span), c.box);
+    }
+}
+
+TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
+    core::TextSpan styled = turned_span("Hi", 12, 0);
+    styled.font_name = "Times-Roman";
+    styled.font_id = "F1";
+    styled.font_resolution = core::FontResolution{core::SubstitutedFont{"Foo", "Times-Roman", core::FallbackReason{}}};
+    styled.letter_spacing = 0.25;
+    styled.char_advances = std::vector<double>{6, 6};
+    styled.advance_scale = 0.001;
+    styled.char_codes = std::vector<std::uint8_t>{72, 105};
+    styled.char_gids = std::vector<std::uint16_t>{43, 76};
+    styled.glyph_bboxes = std::vector<core::BoundingBox>{{0, 0, 5, 7}, {0, 0, 3, 7}};
+    styled.space_width = 2.5;
+    styled.color = core::Color{0, 0, 255};
+    styled.z_index = 17;
+    styled.is_bold = true;
+    styled.is_italic = true;
+    styled.is_superscript = true;
+    core::TextSpan hidden = turned_span("ocr", 20, 0);
+    hidden.is_invisible = true;
+    hidden.is_subscript = true;
+
+    core::Presentation presentation;
+    presentation.raw_spans.emplace_back();  // from an earlier page
+    const core::TextSpan spans[] = {styled, hidden};
+    append_raw_spans(presentation, spans, 5);
+
+    ASSERT_EQ(presentation.raw_spans.size(), 3u);
+    core::RawSpan expected;
+    expected.text = "Hi";
+    expected.bbox = {100, 200, 112, 210};
+    expected.page_index = 5;
+    expected.font_name = "Times-Roman";
+    expected.font_size = 10;
+    expected.is_bold = true;
+    expected.is_italic = true;
+    expected.color = core::Color{0, 0, 255};
+    expected.letter_spacing = 0.25;
+    expected.is_superscript = true;
+    expected.char_advances = std::vector<double>{6, 6};
+    expected.advance_scale = 0.001;
+    expected.char_codes = std::vector<std::uint8_t>{72, 105};
+    expected.char_gids = std::vector<std::uint16_t>{43, 76};
+    expected.glyph_bboxes = std::vector<core::BoundingBox>{{0, 0, 5, 7}, {0, 0, 3, 7}};
+    expected.z_index = 17;
+    expected.font_id = "F1";
+    expected.font_resolution = styled.font_resolution;
+    EXPECT_EQ(presentation.raw_spans[1], expected);
+
+    core::RawSpan invisible;
+    invisible.text = "ocr";
+    invisible.bbox = {100, 200, 120, 210};
+    invisible.page_index = 5;
+    invisible.font_size = 10;
+    invisible.is_subscript = true;
+    EXPECT_EQ(presentation.raw_spans[2], invisible);
+}
+
+pdf::ClipPath triangle_clip(pdf::PathFillRule rule) { return pdf::ClipPath{{{{0, 0}, {10, 0}, {5, 8}}}, rule}; }
+
+TEST(AppendShapes, LinesRectanglesAndPolygonsWithTheirClips) {
+    pdf::ClipPaths clips = pdf::ClipPaths{}
+                               .with(triangle_clip(pdf::PathFillRule::NonZero))
+                               .with(triangle_clip(pdf::PathFillRule::EvenOdd));
+    pdf::PathItem line{clips, pdf::PathShape{pdf::LineShape{1, 2, 3, 4}}, 0.5, 7, true, false, {255, 0, 0}, {}, 255, 128};
+    pdf::PathItem rect{{}, pdf::PathShape{pdf::RectShape{10, 20, 30, 40}}, 1, 8, true, true, {1, 2, 3}, {4, 5, 6}, 64, 255};
+    pdf::PathItem polygon{{},
+                          pdf::PathShape{pdf::PolygonShape{{{{0, 0}, {4, 0}, {2, 3}}, {{5, 5}, {6, 5}, {6, 6}}}, true}},
+                          0, 9, false, true, {}, {9, 9, 9}, 255, 255};
+    pdf::PathItem winding = polygon;
+    std::get<pdf::PolygonShape>(winding.shape.value).even_odd = false;
+    const pdf::PathItem items[] = {line, rect, polygon, winding};
+
+    core::Presentation presentation;
+    append_shapes(presentation, items, 2);
+    ASSERT_EQ(presentation.shapes.size(), 4u);
+
+    core::ClipPath triangle{{{{0, 0}, {10, 0}, {5, 8}}}, core::ClipFillRule::NonZero};
+    core::ClipPath even_odd_triangle{triangle.subpaths, core::ClipFillRule::EvenOdd};
+    core::PositionedShape expected_line{2,    core::PathShape{core::LineShape{1, 2, 3, 4}},
+                                        true, false,
+                                        0.5,  core::Color{255, 0, 0},
+                                        core::Color{}, 7,
+                                        255,  128,
+                                        {triangle, even_odd_triangle}, {}};
+    EXPECT_EQ(presentation.shapes[0], expected_line);
+    core::PositionedShape expected_rect{2, core::PathShape{core::RectShape{10, 20, 30, 40}}, true, true, 1,
+                                        core::Color{1, 2, 3}, core::Color{4, 5, 6}, 8, 64, 255, {}, {}};
+    EXPECT_EQ(presentation.shapes[1], expected_rect);
+    core::PolygonShape expected_polygon{{{{0, 0}, {4, 0}, {2, 3}}, {{5, 5}, {6, 5}, {6, 6}}}, core::FillRule::EvenOdd};
+    EXPECT_EQ(presentation.shapes[2].kind, core::PathShape{expected_polygon});
+    EXPECT_FALSE(presentation.shapes[2].stroked);
+    EXPECT_TRUE(presentation.shapes[2].filled);
+    expected_polygon.fill_rule = core::FillRule::NonZeroWinding;
+    EXPECT_EQ(presentation.shapes[3].kind, core::PathShape{expected_polygon});
+}
+
+TEST(AppendShapes, ClipCopiesStopAtThePageBudget) {
+    // Each clipped item carries a quarter of the budget; the fifth would pass it.
+    const std::size_t quarter = std::size_t(max_shape_clip_points / 4);
+    pdf::ClipPath big{{std::vector<pdf::Point>(quarter)}, pdf::PathFillRule::NonZero};
+    pdf::PathItem clipped{pdf::ClipPaths{}.with(std::move(big)), pdf::PathShape{pdf::LineShape{}}, 1, 0, true, false,
+                          {}, {}, 255, 255};
+    pdf::PathItem unclipped = clipped;
+    unclipped.clip_paths = pdf::ClipPaths{};
+    unclipped.z_index = 1;
+    const pdf::PathItem items[] = {clipped, clipped, clipped, clipped, clipped, unclipped, clipped};
+
+    core::Presentation presentation;
+    core::DiagnosticsCollector sink;
+    append_shapes(presentation, items, 6, &sink);
+    ASSERT_EQ(presentation.shapes.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(presentation.shapes[i].active_clips.size(), 1u);
+    EXPECT_EQ(presentation.shapes[4].z_index, 1u);
+    EXPECT_TRUE(presentation.shapes[4].active_clips.empty());
+    std::vector<core::Warning> warnings = sink.take_warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, "clip paths of the page's shapes exceed 4000000 points; 2 clipped shapes dropped");
+    EXPECT_EQ(warnings[0].kind, core::WarningKind(core::WarningKindCode::ResourceLimit));
+    EXPECT_EQ(warnings[0].location.page_index, 6u);
+}
+
+pdf::PaintSegment move(double x, double y) { return {pdf::path::MoveTo{x, y}}; }
+pdf::PaintSegment line_to(double x, double y) { return {pdf::path::LineTo{x, y}}; }
+pdf::PaintSegment curve(double x, double y) { return {pdf::path::CurveTo{x, y, x + 1, y + 1, x + 2, y}}; }
+pdf::PaintSegment close_path() { return {pdf::path::ClosePath{}}; }
+
+TEST(AppendPaintPaths, ShapesTheItemsReportAreLeftOut) {
+    // A square turned by 10 degrees about the origin.
+    const double c = std::cos(10 * std::numbers::pi / 180) * 10;
+    const double s = std::sin(10 * std::numbers::pi / 180) * 10;
+    struct Case {
+        const char* name;
+        std::vector<pdf::PaintSegment> segments;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a single line", {move(0, 0), line_to(5, 5)}, false},
+        {"a line closed back", {move(0, 0), line_to(5, 5), close_path()}, false},
+        {"an axis-parallel rectangle", {move(0, 0), line_to(10, 0), line_to(10, 5), line_to(0, 5), close_path()}, false},
+        {"edges within a millionth of the axes",
+         {move(0, 0), line_to(10, 0.0000005), line_to(10, 5), line_to(0, 5), close_path()}, false},
+        {"a quadrilateral turned 10 degrees",
+         {move(0, 0), line_to(c, s), line_to(c - s, s + c), line_to(-s, c), close_path()}, true},
+        {"a skewed closing edge", {move(0, 0), line_to(10, 0), line_to(10, 5), line_to(1, 6), close_path()}, true},
+        {"a rectangle with a NaN corner", {move(0, 0), line_to(10, 0), line_to(10, nan), line_to(0, 5), close_path()}, true},
+        {"an open rectangle", {move(0, 0), line_to(10, 0), line_to(10, 5), line_to(0, 5), line_to(0, 0)}, true},
+        {"a closed triangle", {move(0, 0), line_to(10, 0), line_to(5, 5), close_path()}, true},
+        {"a line then a curve", {move(0, 0), line_to(5, 5), curve(6, 6)}, true},
+        {"a line then another line", {move(0, 0), line_to(5, 5), line_to(6, 0)}, true},
+        {"a curve", {move(0, 0), curve(5, 5)}, true},
+        {"two moves", {move(0, 0), move(5, 5)}, true},
+        {"a line without a move", {line_to(0, 0), line_to(5, 5)}, true},
+        {"a lone move", {move(0, 0)}, true},
+        {"no segments", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf::PdfPaintPath path;
+        path.segments = c.segments;
+        core::Presentation presentation;
+        append_paint_paths(presentation, std::span<const pdf::PdfPaintPath>(&path, 1), 0);
+        EXPECT_EQ(presentation.paint_paths.size(), c.kept ? 1u : 0u);
+    }
+}
+
+TEST(AppendPaintPaths, FieldsCarryOver) {
+    pdf::PdfPaintPath filled;
+    filled.segments = {move(1, 2), curve(3, 4), close_path()};
+    filled.fill_color = pdf::Rgba{{10, 20, 30}, 40};
+    filled.fill_rule = pdf::PathFillRule::EvenOdd;
+    filled.stroke = pdf::PdfStrokeStyle{{3, 1}, 2.5f, 10, 0.5f, pdf::Rgba{{1, 2, 3}, 200}, 1, 2};
+    filled.ctm = {2, 0, 0, 2, 100, 50};
+    filled.z_index = 12;
+    pdf::PdfPaintPath stroked;
+    stroked.segments = {move(0, 0), curve(1, 1)};
+    stroked.stroke = pdf::PdfStrokeStyle{{}, 1, 4, 0, pdf::Rgba{}, 2, 1};
+    stroked.z_index = (std::uint64_t(1) << 32) + 5;
+    const pdf::PdfPaintPath paths[] = {filled, stroked};
+
+    core::Presentation presentation;
+    append_paint_paths(presentation, paths, 3);
+    ASSERT_EQ(presentation.paint_paths.size(), 2u);
+
+    core::PaintPath expected_filled;
+    expected_filled.page_index = 3;
+    expected_filled.segments = {core::PathSegment{core::MoveTo{1, 2}}, core::PathSegment{core::CurveTo{3, 4, 4, 5, 5, 4}},
+                                core::PathSegment{core::ClosePath{}}};
+    expected_filled.fill = core::FillRule::EvenOdd;
+    expected_filled.fill_color = core::Color{10, 20, 30};
+    expected_filled.fill_alpha = 40;
+    expected_filled.stroke = core::StrokeStyle{2.5f, core::LineCap::Round, core::LineJoin::Bevel, 10, {3, 1}, 0.5f,
+                                               core::Color{1, 2, 3}, 200};
+    expected_filled.ctm = core::Transform{2, 0, 0, 2, 100, 50};
+    expected_filled.z_index = 12;
+    EXPECT_EQ(presentation.paint_paths[0], expected_filled);
+
+    // Not filled: no rule, no colour, an opaque fill alpha; the z order
+    // saturates at 32 bits.
+    const core::PaintPath& only_stroked = presentation.paint_paths[1];
+    EXPECT_EQ(only_stroked.fill, std::nullopt);
+    EXPECT_EQ(only_stroked.fill_color, std::nullopt);
+    EXPECT_EQ(only_stroked.fill_alpha, 255);
+    ASSERT_TRUE(only_stroked.stroke.has_value());
+    EXPECT_EQ(only_stroked.stroke->line_cap, core::LineCap::ProjectingSquare);
+    EXPECT_EQ(only_stroked.stroke->line_join, core::LineJoin::Round);
+    EXPECT_EQ(only_stroked.ctm, core::Transform{});
+    EXPECT_EQ(only_stroked.z_index, std::numeric_limits<std::uint32_t>::max());
+
+    pdf::PdfPaintPath winding = filled;
+    winding.fill_rule = pdf::PathFillRule::NonZero;
+    winding.stroke->cap = 0;
+    winding.stroke->join = 0;
+    append_paint_paths(presentation, std::span<const pdf::PdfPaintPath>(&winding, 1), 3);
+    ASSERT_EQ(presentation.paint_paths.size(), 3u);
+    EXPECT_EQ(presentation.paint_paths[2].fill, core::FillRule::NonZeroWinding);
+    EXPECT_EQ(presentation.paint_paths[2].stroke->line_cap, core::LineCap::Butt);
+    EXPECT_EQ(presentation.paint_paths[2].stroke->line_join, core::LineJoin::Miter);
+}
+
+TEST(ImagePlacement, TheImageFactsAndItsMatrix) {
+    core::PageImage image;
+    image.width = 640;
+    image.height = 480;
+    image.color_space = "DeviceRGB";
+    image.z_index = 9;
+    image.is_mask = true;
+    image.mask_color = core::Color{0, 128, 0};
+    image.soft_mask = std::vector<std::uint8_t>{0, 255};
+    image.soft_mask_width = 2;
+    image.soft_mask_height = 1;
+    const core::BoundingBox box{10, 20, 110, 70};
+
+    core::ImagePlacement expected;
+    expected.page_index = 4;
+    expected.bbox = box;
+    expected.asset_index = 6;
+    expected.width = 640;
+    expected.height = 480;
+    expected.color_space = "DeviceRGB";
+    expected.z_index = 9;
+    expected.is_mask = true;
+    expected.mask_color = core::Color{0, 128, 0};
+    expected.soft_mask = std::vector<std::uint8_t>{0, 255};
+    expected.soft_mask_width = 2;
+    expected.soft_mask_height = 1;
+    // Without a placement matrix the unit square is mapped onto the box.
+    expected.ctm = core::Transform{100, 0, 0, 50, 10, 20};
+    EXPECT_EQ(image_placement(image, box, 6, 4), expected);
+
+    image.ctm = core::Transform{0, 50, -100, 0, 110, 20};
+    expected.ctm = *image.ctm;
+    EXPECT_EQ(image_placement(image, box, 6, 4), expected);
+}
+
+}  // namespace
+}  // namespace zarn::app
