@@ -1,0 +1,56 @@
+// The blocks of one converted PDF page: a heading or paragraph per line, told
+// apart by font size against the page's body size, a table block per table and
+// an image block per image, with their identifiers, overlay entries and image
+// placements.
+#pragma once
+
+#include "app/src/format/pdf/block_nodes.h"
+#include "core/src/document/page_records.h"
+#include "core/src/document/page_table.h"
+#include "core/src/result.h"
+#include "core/src/values.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zarn::app {
+
+// The body size used when a page has no visible span of 0.5 pt or more.
+inline constexpr double default_body_size = 12.0;
+
+// Most frequent visible span size of the page, counted in tenths of a point
+// (rounded halves away from zero), and of equally frequent sizes the
+// smallest; 12.0 without one. Spans below 0.5 pt and
+// invisible ones are not counted; a NaN size counts as 0.
+double page_body_size(std::span<const core::TextLine> lines);
+
+// 1, 2, 3 or 0 (paragraph) for a line of this mean size on a page of this body
+// size: above 1.8, 1.5 or 1.2 times the body size, strictly. A body size that
+// is not positive, or a NaN on either side, gives a paragraph.
+std::uint8_t heading_level(double mean_size, double body_size);
+
+struct PageBlockInput {
+    std::vector<core::TextLine> lines;  // reading order
+    std::vector<core::PageTable> tables;
+    std::vector<core::PageImage> images;  // alt text inside PageImage::alt_text
+    core::BoundingBox page_rect;          // the normalised page rectangle (x_min, y_min, x_max, y_max)
+};
+
+// Appends the page's blocks to document.content, its image assets to
+// document.images and, with presentation, the overlay entries and image
+// placements. Identifiers are taken line by line (inlines, then the line's
+// block), then per table (block, rows and cells), then per image.
+//
+// Lines keep their reading order. Tables and images are placed among them
+// by score (the top of their box; 0 without one; minus infinity for an image
+// covering more than 80% of the page): each goes before the first line whose
+// top lies below its score, highest score first, so a page read top down
+// comes out exactly as a sort by height would give it, while a page of
+// columns keeps its columns whole. Lines without visible spans make nothing.
+//
+// Fails with "NodeId allocation limit exceeded" when identifiers run out;
+// the page's blocks are then not appended, though its image assets may be.
+core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& context);
+
+}  // namespace zarn::app
