@@ -21,7 +21,10 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The window stops at the object's "endobj", so that a short object is not
+// taken for the catalog that follows it.
 bool looks_like_catalog(std::string_view window) {
+    window = window.substr(0, window.find("endobj"));
     return window.find("/Type") != std::string_view::npos && window.find("/Catalog") != std::string_view::npos;
 }
 
@@ -79,6 +82,14 @@ std::optional<RepairResult> repair_scan(std::span<const std::uint8_t> file,
                     looks_like_catalog(text.substr(q, std::min(catalog_window, text.size() - q))))
                     catalog = std::uint32_t(number);
             }
+        } else if (token.is<token::Stream>()) {
+            // Stream data is not PDF syntax: a stray "(" or "<" in compressed
+            // bytes would open a string that swallows the headers after it.
+            // The data ends at the next "endstream"; without one the file ends.
+            auto length = lexer.find_endstream();
+            if (!length)
+                break;
+            lexer.set_position(lexer.position() + *length);
         } else if (token.is<token::Trailer>()) {
             // The scan goes on through the dictionary's own tokens; a damaged
             // later trailer leaves the earlier one in place.

@@ -1,6 +1,8 @@
 // The repair scan: the last resort when no "startxref" leads anywhere. It
 // tokenises the whole file for "N G obj" headers and "trailer" dictionaries,
-// knowing nothing of sections, object streams or stream lengths.
+// knowing nothing of sections, object streams or stream lengths: stream data
+// is stepped over up to the next "endstream", since compressed bytes would
+// otherwise be read as strings that swallow the headers after them.
 #pragma once
 
 #include "pdf/src/object/diagnostics.h"

@@ -70,6 +70,29 @@ TEST(RepairScan, WhichHeadersCount) {
     }
 }
 
+TEST(RepairScan, StreamDataIsSteppedOver) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::uint32_t> numbers;
+    };
+    const std::string catalog = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    const Case cases[] = {
+        // An unbalanced "(" in the data would read the next header as string bytes.
+        {"open parenthesis", catalog + "2 0 obj << /Length 3 >>\nstream\n(x<\nendstream\nendobj\n3 0 obj 1 endobj\n",
+         {1, 2, 3}},
+        {"header-like bytes inside the data",
+         catalog + "2 0 obj << >>\nstream\n9 0 obj\nendstream endobj 3 0 obj 1 endobj\n", {1, 2, 3}},
+        {"no endstream", catalog + "2 0 obj << >>\nstream\n3 0 obj 1 endobj\n", {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scanned = scan(c.file + std::string(40, ' '));
+        ASSERT_TRUE(scanned.result);
+        EXPECT_EQ(numbers(*scanned.result), c.numbers);
+    }
+}
+
 TEST(RepairScan, LastGoodTrailerWins) {
     std::string objects = "1 0 obj << >> endobj\n";
     auto two = scan(objects + "trailer << /Root 1 0 R /Size 1 >>\ntrailer << /Size 7 >>\n");
@@ -99,6 +122,11 @@ TEST(RepairScan, CatalogWindow) {
         auto scanned = scan(c.file);
         EXPECT_EQ(scanned.result.has_value(), c.found);
     }
+
+    // A short object's window ends at its endobj, before the catalog after it.
+    auto scanned = scan("4 0 obj 612 endobj\n7 0 obj << /Type /Catalog /Pages 2 0 R >> endobj" + tail);
+    ASSERT_TRUE(scanned.result);
+    EXPECT_EQ(display(PdfObject(scanned.result->trailer)), "<< /Size 8 /Root 7 0 R >>");
 }
 
 TEST(RepairScan, Failures) {
