@@ -2,6 +2,7 @@
 
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
+#include "core/src/document/block_text.h"
 #include "pdf/src/object/error.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,32 @@ TEST(PdfBackend, AnswersFromTheOpenedDocument) {
     EXPECT_EQ(backend.metadata(), metadata);
 }
 
-TEST(PdfBackend, PageOperationsFindThePageThenStop) {
-    OpenedDocument opened = open_fixture("ghostscript.pdf");
+TEST(PdfBackend, PageOperationsReadThePage) {
+    OpenedDocument opened = open_fixture("pdftex.pdf");
     FormatBackend& backend = *opened.backend;
+    auto text = backend.page_text(1);
+    ASSERT_TRUE(text.ok()) << text.error().text();
+    EXPECT_EQ(text.value(), "Second page, A5.");
+    auto lines = backend.page_lines(0);
+    ASSERT_TRUE(lines.ok());
+    ASSERT_EQ(lines.value().size(), 2u);
+    std::string second;
+    for (const auto& span : lines.value()[1].spans) {
+        second += span.text;
+        EXPECT_EQ(span.font_name, "NimbusSanL-Regu");
+        EXPECT_FALSE(span.is_bold || span.is_italic);
+    }
+    EXPECT_EQ(second, "A line in Helvetica.");
+    auto spans = backend.page_spans(0);
+    ASSERT_TRUE(spans.ok());
+    EXPECT_FALSE(spans.value().empty());
+    // Tables and images are not looked for on PDF pages yet.
+    auto tables = backend.page_tables(0);
+    auto images = backend.page_images(0);
+    ASSERT_TRUE(tables.ok() && images.ok());
+    EXPECT_TRUE(tables.value().empty());
+    EXPECT_TRUE(images.value().empty());
+
     struct Operation {
         const char* noun;
         std::function<core::Error(std::uint64_t)> run;
@@ -57,11 +81,7 @@ TEST(PdfBackend, PageOperationsFindThePageThenStop) {
     };
     for (const auto& operation : operations) {
         SCOPED_TRACE(operation.noun);
-        core::Error content = operation.run(1);
-        EXPECT_EQ(content.text(), std::string("extracting ") + operation.noun +
-                                      " from page 1: PDF page content extraction not yet supported");
-        core::Error missing = operation.run(2);
-        EXPECT_EQ(missing.text(),
+        EXPECT_EQ(operation.run(2).text(),
                   "opening page 2: invalid structure: page index 2 out of range (document has 2 pages)");
     }
 }
@@ -105,27 +125,85 @@ TEST(PdfBackend, ConversionGivesTheMetadataWhenNoPageIsSelected) {
     }
 }
 
-TEST(PdfBackend, ConversionOfASelectedPageFails) {
+// The text of each block, with "|" for a page break.
+std::vector<std::string> block_texts(const core::Document& document) {
+    std::vector<std::string> texts;
+    for (const auto& block : document.content)
+        texts.push_back(std::holds_alternative<core::PageBreakBlock>(block.value) ? "|" : core::block_text(std::span<const core::Block>(&block, 1)));
+    return texts;
+}
+
+TEST(PdfBackend, ConversionFollowsTheSelectionWithBreaksBetweenPages) {
     struct Case {
-        bool tables;
-        bool images;
-        std::string text;
+        const char* name;
+        std::function<void(core::OpenOptions&)> set;
+        std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {true, true, "extracting content from page 1: PDF page content extraction not yet supported"},
-        {false, true, "extracting content from page 1: PDF page content extraction not yet supported"},
-        {false, false, "extracting text from page 1: PDF page content extraction not yet supported"},
+        {"both pages", [](core::OpenOptions&) {}, {"", "", "|", "Second page, A5."}},
+        {"second page only", [](core::OpenOptions& o) { o.pages = std::vector<std::uint64_t>{1}; },
+         {"Second page, A5."}},
+        {"first page only, text pass",
+         [](core::OpenOptions& o) {
+             o.pages = std::vector<std::uint64_t>{0};
+             o.tables = false;
+             o.images = false;
+         },
+         {"", ""}},
+        {"tables off, images on", [](core::OpenOptions& o) { o.tables = false; }, {"", "", "|", "Second page, A5."}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.name);
         core::OpenOptions options = core::default_open_options();
-        options.pages = std::vector<std::uint64_t>{1};
-        options.tables = c.tables;
-        options.images = c.images;
+        c.set(options);
         auto document = extract_document(open_fixture("pdftex.pdf", options));
-        ASSERT_FALSE(document.ok());
-        EXPECT_EQ(document.error().text(), c.text);
+        ASSERT_TRUE(document.ok()) << document.error().text();
+        std::vector<std::string> texts = block_texts(document.value());
+        ASSERT_EQ(texts.size(), c.texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (!c.texts[i].empty())
+                EXPECT_EQ(texts[i], c.texts[i]);
     }
+}
+
+TEST(PdfBackend, ConversionRecordsPageGeometryUnderPresentation) {
+    core::OpenOptions options = core::default_open_options();
+    auto document = extract_document(open_fixture("pdftex.pdf", options));
+    ASSERT_TRUE(document.ok());
+    ASSERT_TRUE(document.value().presentation.has_value());
+    const core::Presentation& presentation = *document.value().presentation;
+    ASSERT_EQ(presentation.pages.size(), 2u);
+    EXPECT_EQ(presentation.pages[0], (core::PageDef{0, 612, 792, 0, 0, 0}));
+    EXPECT_EQ(presentation.pages[1].index, 1u);
+    EXPECT_EQ(presentation.pages[1], (core::PageDef{1, 420, 595, 0, 0, 0}));  // A5 as pdfTeX rounds it
+    EXPECT_FALSE(presentation.raw_spans.empty());
+    EXPECT_GT(presentation.text_styling.size(), 0u);
+    // Every text inline sits on its page with a box.
+    EXPECT_EQ(presentation.geometry.count(), presentation.text_styling.size());
+
+    options.presentation = false;
+    options.relationships = false;
+    options.interactions = false;
+    auto plain = extract_document(open_fixture("pdftex.pdf", options));
+    ASSERT_TRUE(plain.ok());
+    EXPECT_FALSE(plain.value().presentation.has_value());
+    EXPECT_EQ(block_texts(plain.value()), block_texts(document.value()));
+}
+
+TEST(PdfBackend, StrictFontsStopsAtTheFirstSubstitutedFont) {
+    core::OpenOptions options = core::default_open_options();
+    options.strict_fonts = true;
+    auto embedded = extract_document(open_fixture("libreoffice.pdf", options));
+    EXPECT_TRUE(embedded.ok()) << embedded.error().text();
+
+    auto substituted = extract_document(open_fixture("ghostscript.pdf", options));
+    ASSERT_FALSE(substituted.ok());
+    const core::Error& error = substituted.error();
+    EXPECT_EQ(error.message(), "strict_fonts: font 'Helvetica' requires fallback (NameRouted)");
+    EXPECT_EQ(error.context(), std::vector<std::string>{"extracting page 0"});
+    const auto* source = error.source_as<core::FontFallbackRequired>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->requested(), "Helvetica");
 }
 
 TEST(PdfBackend, PasswordReachesTheReader) {

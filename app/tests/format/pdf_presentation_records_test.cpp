@@ -71,7 +71,7 @@ TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
 
     core::Presentation presentation;
     presentation.raw_spans.emplace_back();  // from an earlier page
-    const core::TextSpan spans[] = {styled, hidden};
+    const std::vector<core::TextSpan> spans = {styled, hidden};
     append_raw_spans(presentation, spans, 5);
 
     ASSERT_EQ(presentation.raw_spans.size(), 3u);

@@ -1,9 +1,14 @@
 #include "app/src/format/adapters/pdf_backend.h"
 
-#include "app/src/format/pdf_convert.h"
+#include "app/src/format/pdf/pdf_to_document.h"
 #include "core/src/format.h"
 #include "pdf/src/document/open_document.h"
+#include "pdf/src/convert/page_extraction.h"
+#include "pdf/src/convert/page_records.h"
 #include "pdf/src/document/page.h"
+
+#include <type_traits>
+#include <utility>
 
 #include <string_view>
 
@@ -11,38 +16,53 @@ namespace zarn::app {
 
 namespace {
 
-// Finds the page, then answers that its content cannot be read yet.
-template <class T>
-core::Result<T> page_content(pdf::PdfDocument& document, std::uint64_t index, std::string_view context) {
+// Runs `operation` on page `index`; a missing page fails with "opening page
+// {}", a failed operation under `context`.
+template <class Operation>
+auto on_page(pdf::PdfDocument& document, std::uint64_t index, std::string_view context, Operation operation)
+    -> core::Result<std::decay_t<decltype(operation(std::declval<pdf::PdfPage&>()).value())>> {
     auto page = pdf::pdf_page_handle(document, index);
     if (!page.ok())
         return with_page_context(core::format("opening page {}", index),
                                  pdf::convert_pdf_error(std::move(page).error()));
-    // FIXME: the content interpreter is not built yet.
-    return with_page_context(core::format(context, index),
-                             core::Error("PDF page content extraction not yet supported"));
+    auto result = operation(page.value());
+    if (!result.ok())
+        return with_page_context(core::format(context, index), pdf::convert_pdf_error(std::move(result).error()));
+    return std::move(result).value();
 }
 
 }  // namespace
 
 core::Result<std::string> PdfBackend::page_text(std::uint64_t index) {
-    return page_content<std::string>(m_document, index, "extracting text from page {}");
+    return on_page(m_document, index, "extracting text from page {}", pdf::pdf_page_text);
 }
 
 core::Result<std::vector<core::TextLine>> PdfBackend::page_lines(std::uint64_t index) {
-    return page_content<std::vector<core::TextLine>>(m_document, index, "extracting lines from page {}");
+    ZARN_TRY_ASSIGN(auto lines, on_page(m_document, index, "extracting lines from page {}", pdf::pdf_page_lines));
+    return pdf::convert_pdf_lines(std::move(lines));
 }
 
 core::Result<std::vector<core::TextSpan>> PdfBackend::page_spans(std::uint64_t index) {
-    return page_content<std::vector<core::TextSpan>>(m_document, index, "extracting spans from page {}");
+    ZARN_TRY_ASSIGN(auto spans, on_page(m_document, index, "extracting spans from page {}", pdf::pdf_page_spans));
+    return pdf::convert_pdf_spans(std::move(spans));
 }
 
+// FIXME: tables and images are not detected on PDF pages yet; a page that
+// exists has none.
 core::Result<std::vector<core::PageTable>> PdfBackend::page_tables(std::uint64_t index) {
-    return page_content<std::vector<core::PageTable>>(m_document, index, "extracting tables from page {}");
+    auto page = pdf::pdf_page_handle(m_document, index);
+    if (!page.ok())
+        return with_page_context(core::format("opening page {}", index),
+                                 pdf::convert_pdf_error(std::move(page).error()));
+    return std::vector<core::PageTable>{};
 }
 
 core::Result<std::vector<core::PageImage>> PdfBackend::page_images(std::uint64_t index) {
-    return page_content<std::vector<core::PageImage>>(m_document, index, "extracting images from page {}");
+    auto page = pdf::pdf_page_handle(m_document, index);
+    if (!page.ok())
+        return with_page_context(core::format("opening page {}", index),
+                                 pdf::convert_pdf_error(std::move(page).error()));
+    return std::vector<core::PageImage>{};
 }
 
 core::Result<core::Document> PdfBackend::into_document(const core::OpenOptions& options) && {

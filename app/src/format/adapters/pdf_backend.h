@@ -1,8 +1,6 @@
 // The PDF reader behind the FormatBackend interface: the page count, the
 // encryption flag, the document information and cache clearing come from the
-// opened document. Page content cannot be extracted yet, so every page
-// operation, and a conversion that selects any page, fails after the page
-// itself was found.
+// opened document; every page operation interprets the page afresh.
 #pragma once
 
 #include "app/src/format/backend.h"
@@ -24,9 +22,8 @@ public:
     std::uint64_t page_count() const override { return pdf::pdf_page_count(m_document); }
     bool is_encrypted() const override { return m_document.is_encrypted; }
     // A page the document does not have (or can no longer read) fails with
-    // "opening page {}"; any other page with "extracting text from page {}"
-    // (lines, spans, tables, images likewise) over "PDF page content
-    // extraction not yet supported".
+    // "opening page {}"; a failed run with "extracting text from page {}"
+    // (lines, spans likewise).
     core::Result<std::string> page_text(std::uint64_t index) override;
     core::Result<std::vector<core::TextLine>> page_lines(std::uint64_t index) override;
     core::Result<std::vector<core::TextSpan>> page_spans(std::uint64_t index) override;

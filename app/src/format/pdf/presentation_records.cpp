@@ -173,14 +173,14 @@ core::BoundingBox raw_span_box(const core::TextSpan& span) {
     return ordered_box(x, y, x + span.width, y + size);
 }
 
-void append_raw_spans(core::Presentation& presentation, std::span<const core::TextSpan> spans,
+void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSpan> spans,
                       std::uint64_t page_index) {
-    for (const core::TextSpan& span : spans) {
+    for (core::TextSpan& span : spans) {
         core::RawSpan& raw = presentation.raw_spans.emplace_back();
-        raw.text = span.text;
         raw.bbox = raw_span_box(span);
+        raw.text = std::move(span.text);
         raw.page_index = page_index;
-        raw.font_name = span.font_name;
+        raw.font_name = std::move(span.font_name);
         raw.font_size = span.font_size;
         raw.is_bold = span.is_bold;
         raw.is_italic = span.is_italic;
@@ -188,15 +188,15 @@ void append_raw_spans(core::Presentation& presentation, std::span<const core::Te
         raw.letter_spacing = span.letter_spacing;
         raw.is_superscript = span.is_superscript;
         raw.is_subscript = span.is_subscript;
-        raw.char_advances = span.char_advances;
+        raw.char_advances = std::move(span.char_advances);
         raw.advance_scale = span.advance_scale;
-        raw.char_codes = span.char_codes;
-        raw.char_gids = span.char_gids;
-        raw.glyph_bboxes = span.glyph_bboxes;
+        raw.char_codes = std::move(span.char_codes);
+        raw.char_gids = std::move(span.char_gids);
+        raw.glyph_bboxes = std::move(span.glyph_bboxes);
         raw.rotation = span.rotation;
         raw.z_index = span.z_index;
-        raw.font_id = span.font_id;
-        raw.font_resolution = span.font_resolution;
+        raw.font_id = std::move(span.font_id);
+        raw.font_resolution = std::move(span.font_resolution);
     }
 }
 

@@ -22,9 +22,9 @@ namespace zarn::app {
 // and y to y + font size. Each pair is ordered; a NaN operand yields the other.
 core::BoundingBox raw_span_box(const core::TextSpan& span);
 
-// One raw span per span, visible or not, in order, with copies of the text,
-// styling and per-glyph data.
-void append_raw_spans(core::Presentation& presentation, std::span<const core::TextSpan> spans,
+// One raw span per span, visible or not, in order; the spans' text,
+// styling and per-glyph data move into them.
+void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSpan> spans,
                       std::uint64_t page_index);
 
 // The points of clip paths that one page's shapes may copy between them. Every

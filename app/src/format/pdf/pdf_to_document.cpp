@@ -1,0 +1,143 @@
+#include "app/src/format/pdf/pdf_to_document.h"
+
+#include "app/src/format/backend.h"
+#include "app/src/format/pdf/block_nodes.h"
+#include "app/src/format/pdf/page_blocks.h"
+#include "app/src/format/pdf/presentation_records.h"
+#include "core/src/document/builders.h"
+#include "core/src/format.h"
+#include "pdf/src/convert/page_extraction.h"
+#include "pdf/src/convert/page_records.h"
+#include "pdf/src/document/open_document.h"
+#include "pdf/src/document/page.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarn::app {
+
+namespace {
+
+bool selected(const core::OpenOptions& options, std::uint64_t index) {
+    return !options.pages || std::binary_search(options.pages->begin(), options.pages->end(), index);
+}
+
+// A corner with one NaN coordinate takes the other one.
+double min_number(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+double max_number(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+
+core::BoundingBox page_rectangle(const pdf::PageRect& box) {
+    return core::BoundingBox{min_number(box.x0, box.x1), min_number(box.y0, box.y1), max_number(box.x0, box.x1),
+                             max_number(box.y0, box.y1)};
+}
+
+core::PageDef page_definition(std::uint64_t index, const core::BoundingBox& rect, std::uint32_t rotation) {
+    return core::PageDef{index, rect.x_max - rect.x_min, rect.y_max - rect.y_min, std::uint16_t(rotation),
+                         rect.x_min, rect.y_min};
+}
+
+// The requested name and reason of a span whose font was not matched exactly.
+const std::string* substituted_font(const core::FontResolution& resolution, const core::FallbackReason** reason) {
+    if (const auto* substituted = std::get_if<core::SubstitutedFont>(&resolution.value)) {
+        *reason = &substituted->reason;
+        return &substituted->requested;
+    }
+    if (const auto* synthetic = std::get_if<core::SyntheticFallbackFont>(&resolution.value)) {
+        *reason = &synthetic->reason;
+        return &synthetic->requested;
+    }
+    return nullptr;
+}
+
+// The first span whose font needed a substitute ends the conversion.
+core::Result<void> check_strict_fonts(const std::vector<core::TextSpan>& spans, std::uint64_t index) {
+    for (const auto& span : spans) {
+        const core::FallbackReason* reason = nullptr;
+        if (const std::string* requested = substituted_font(span.font_resolution, &reason))
+            return core::font_fallback_required_error(*requested, *reason)
+                .with_context(core::format("extracting page {}", index));
+    }
+    return {};
+}
+
+// The page's content in one run: lines always, the spans when the strict
+// check or the presentation layer reads them, path items and paint paths
+// for the presentation layer. Reading every output from one run keeps the
+// paint order of spans and shapes in one sequence and reports each fault of
+// the content once.
+pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
+    pdf::PageRunSwitches switches;
+    switches.images = options.tables || options.images;
+    switches.paths = options.presentation || options.tables || options.images;
+    switches.paint = options.presentation;
+    switches.lines = true;
+    switches.keep_spans = options.strict_fonts || options.presentation;
+    // Blocks read text, position, size and style of the lines' spans; only
+    // raw spans carry glyphs.
+    switches.line_glyphs = false;
+    return switches;
+}
+
+core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOptions& options, std::uint64_t index,
+                                core::Document& converted, core::Presentation* presentation) {
+    ZARN_TRY(core::push_page_break(converted));
+    auto handle = pdf::pdf_page_handle(document, index);
+    if (!handle.ok())
+        return with_page_context(core::format("opening page {}", index),
+                                 pdf::convert_pdf_error(std::move(handle).error()));
+    pdf::PdfPage& page = handle.value();
+    const core::BoundingBox rect = page_rectangle(pdf::page_box(page));
+    if (presentation)
+        presentation->pages.push_back(page_definition(index, rect, pdf::page_rotation(page)));
+
+    const bool full_pass = options.tables || options.images;
+    auto run = pdf::run_page(page, page_switches(options));
+    if (!run.ok())
+        return with_page_context(
+            core::format(full_pass ? "extracting content from page {}" : "extracting text from page {}", index),
+            pdf::convert_pdf_error(std::move(run).error()));
+    pdf::PageRun& content = run.value();
+    std::vector<core::TextLine> lines = pdf::convert_pdf_lines(std::move(content.lines));
+    std::vector<core::TextSpan> spans = pdf::convert_pdf_spans(std::move(content.spans));
+    if (options.strict_fonts)
+        ZARN_TRY(check_strict_fonts(spans, index));
+
+    // FIXME: tables and images are not detected on PDF pages yet.
+    PageNodeContext context{converted, presentation, options.diagnostics.get(), index};
+    ZARN_TRY(append_page_blocks(PageBlockInput{std::move(lines), {}, {}, rect}, context));
+    if (presentation) {
+        append_raw_spans(*presentation, std::move(spans), index);
+        append_shapes(*presentation, content.path_items, index, options.diagnostics.get());
+        append_paint_paths(*presentation, content.paint_paths, index);
+    }
+    // FIXME: annotations, links and the outline are not read yet.
+    return {};
+}
+
+}  // namespace
+
+core::Result<core::Document> pdf_to_document(pdf::PdfDocument document, const core::OpenOptions& options) {
+    const std::uint64_t limit = std::min(pdf::pdf_page_count(document), options.max_pages);
+    core::Document converted = core::new_document();
+    converted.metadata = pdf::pdf_document_metadata(document);
+    // The presentation layer is gathered beside the document and set at the
+    // end, so that a conversion without the flag has none.
+    std::optional<core::Presentation> presentation;
+    if (options.presentation)
+        presentation.emplace();
+    for (std::uint64_t index = 0; index < limit; ++index) {
+        if (!selected(options, index))
+            continue;
+        ZARN_TRY(convert_page(document, options, index, converted, presentation ? &*presentation : nullptr));
+    }
+    if (presentation)
+        converted.presentation = std::move(*presentation);
+    // FIXME: font assets are not gathered from PDF pages yet.
+    if (!options.relationships)
+        converted.relationships.reset();
+    if (!options.interactions)
+        converted.interactions.reset();
+    return converted;
+}
+
+}  // namespace zarn::app
