@@ -39,6 +39,7 @@ bench: setup
 	test -f build/bench/data/long-text.pdf || ! command -v soffice >/dev/null || python3 bench/make_long_text_pdf.py build/bench/data/long-text.pdf
 	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null | paste -sd:); \
 	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf ZARN_BENCH_TEXT_PDFS=$$text_pdfs $$b; done
+	python3 bench/pdf_text_peers.py build/bench/app/zarn $$(ls $(TEXT_PDFS) 2>/dev/null)
 
 clean:
 	rm -rf build
