@@ -182,9 +182,27 @@ void TextWalk::item_block(const core::Block& block, std::uint32_t depth) {
     this->block(block, depth);
 }
 
+// The emphasis marker of a text inline; empty for any other inline.
+std::string_view text_marker(const core::Inline& node) {
+    const auto* text = std::get_if<core::TextInline>(&node.value);
+    return text ? emphasis_marker(text->style) : std::string_view();
+}
+
 void TextWalk::inlines(std::span<const core::Inline> nodes, std::uint32_t depth) {
-    for (const core::Inline& node : nodes)
-        inline_node(node, depth);
+    // Neighbouring text inlines of one emphasis share one pair of markers:
+    // a reader that splits a bold title into word runs must not write
+    // "**The**** title**".
+    for (std::size_t i = 0; i < nodes.size();) {
+        const std::string_view marker = text_marker(nodes[i]);
+        if (marker.empty() || depth > core::limits::max_nesting_depth) {
+            inline_node(nodes[i++], depth);
+            continue;
+        }
+        m_out.write(marker);
+        for (; i < nodes.size() && text_marker(nodes[i]) == marker; ++i)
+            m_out.write(std::get<core::TextInline>(nodes[i].value).text);
+        m_out.write(marker);
+    }
 }
 
 void TextWalk::inline_node(const core::Inline& node, std::uint32_t depth) {

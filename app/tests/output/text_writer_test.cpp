@@ -227,6 +227,11 @@ TEST(TextWriterInline, FormsByKind) {
          "a b\nc"},
         {"nothing escaped", {text("*[x](y)*\t`#`")}, "*[x](y)*\t`#`"},
         {"no inlines", {}, ""},
+        // Neighbouring runs of one emphasis share their markers.
+        {"bold runs", {text("The", bold), text(" title", bold), text(" ends")}, "**The title** ends"},
+        {"italic then bold", {text("a", italic), text("b", italic), text("c", bold)}, "*ab***c**"},
+        {"bold around a link", {text("a", bold), link, text("b", bold)}, "**a**[**here**](u)**b**"},
+        {"bold italic runs", {text("a", both), text("b", both)}, "***ab***"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
