@@ -25,22 +25,22 @@ struct PageSource {
 // The page's resources and joined content. A failure of either leaves the
 // page empty with a warning instead of failing the page, so that the other
 // pages of a damaged document are still read.
+void warn_page_left_empty(PdfPage& page, PdfError error) {
+    page.diagnostics->warning(PdfWarning{std::nullopt, page.index,
+                                         core::format("page left empty: {}", error.text()),
+                                         PdfWarningKind::InvalidState, core::WarningLevel::Warning});
+}
+
 PageSource page_source(PdfPage& page) {
     PageSource source;
     auto resources = inherited_resources(*page.resolver, page);
     if (!resources.ok()) {
-        page.diagnostics->warning(PdfWarning{
-            std::nullopt, page.index,
-            core::format("page left empty: {}", std::move(resources).error().with_context("resolving page /Resources").text()),
-            PdfWarningKind::InvalidState, core::WarningLevel::Warning});
+        warn_page_left_empty(page, std::move(resources).error().with_context("resolving page /Resources"));
         return source;
     }
     auto content = load_page_contents(*page.resolver, page.dict, page.index);
     if (!content.ok()) {
-        page.diagnostics->warning(PdfWarning{
-            std::nullopt, page.index,
-            core::format("page left empty: {}", std::move(content).error().with_context("reading page content stream").text()),
-            PdfWarningKind::InvalidState, core::WarningLevel::Warning});
+        warn_page_left_empty(page, std::move(content).error().with_context("reading page content stream"));
         return source;
     }
     source.resources = std::move(resources).value();
