@@ -7,7 +7,8 @@ every page below the threshold.
 
 Both texts are compared as words: a word broken by a hyphen at the end of a
 line is joined again (pdftotext joins them, zarn keeps the line as printed),
-and the "#" marks that plain text puts before headings are left out.
+and the "#" marks that plain text puts before headings and the "*" around
+emphasis are left out.
 
 usage: pdf_token_agreement.py ZARN FILE... [--password P] [--threshold 0.98]
 """
@@ -34,7 +35,7 @@ def words(text):
     out = []
     join_next = False
     for line in text.splitlines():
-        tokens = [t for t in line.split() if t.strip("#")]
+        tokens = [t.strip("*") for t in line.split() if t.strip("#*")]
         if join_next and tokens and out:
             out[-1] = out[-1][:-1] + tokens.pop(0)
         out.extend(tokens)

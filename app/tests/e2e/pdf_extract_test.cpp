@@ -91,7 +91,8 @@ TEST(PdfExtractE2e, EncryptionFailures) {
 
 // The words of a text as pdftotext would give them: a word broken by a
 // hyphen at the end of a line is joined again (pdftotext joins them, plain
-// text keeps the line as printed) and the "#" marks of headings are dropped.
+// text keeps the line as printed) and the "#" marks of headings and the "*"
+// around emphasis are dropped.
 std::vector<std::string> words_of(const std::string& text) {
     std::vector<std::string> words;
     bool join_next = false;
@@ -99,9 +100,12 @@ std::vector<std::string> words_of(const std::string& text) {
     for (std::string line; std::getline(lines, line);) {
         std::istringstream tokens(line);
         std::vector<std::string> line_words;
-        for (std::string word; tokens >> word;)
-            if (word.find_first_not_of('#') != std::string::npos)
-                line_words.push_back(word);
+        for (std::string word; tokens >> word;) {
+            if (word.find_first_not_of("#*") == std::string::npos)
+                continue;
+            const std::size_t first = word.find_first_not_of('*');
+            line_words.push_back(word.substr(first, word.find_last_not_of('*') - first + 1));
+        }
         std::size_t first = 0;
         if (join_next && !line_words.empty() && !words.empty()) {
             words.back().pop_back();
