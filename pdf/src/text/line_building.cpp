@@ -3,6 +3,8 @@
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/text_measure.h"
 
+#include "core/src/unicode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -138,6 +140,132 @@ std::vector<PdfTextSpan> merge_line_spans(std::vector<PdfTextSpan> spans) {
     return spans;
 }
 
+namespace {
+
+// Lines of at most this many spans may be runs shifted off a neighbouring
+// line's baseline.
+constexpr std::size_t max_shifted_line_spans = 4;
+
+// The extents of one line's members, left edges ascending.
+struct LineExtents {
+    std::vector<std::pair<double, double>> spans;  // left, right
+};
+
+// Whether [left, right] comes within `reach` of one of the line's spans.
+bool touches(const LineExtents& line, double left, double right, double reach) {
+    auto after = std::upper_bound(line.spans.begin(), line.spans.end(), right + reach,
+                                  [](double x, const std::pair<double, double>& span) { return x < span.first; });
+    for (auto it = after; it != line.spans.begin();) {
+        --it;
+        if (it->second >= left - reach)
+            return true;
+        // Further left spans end further left in a line of text.
+        if (after - it > 2)
+            break;
+    }
+    return false;
+}
+
+// Moves the members of small lines whose every span sits shifted beside a
+// span of the line just below or above into that line: otherwise a letter
+// set off the baseline inside a word stands alone as a line of its own and
+// splits the word. `line_of` holds each member's line, lines numbered by
+// ascending baseline.
+void attach_shifted_lines(std::vector<std::uint32_t>& line_of, const BaselineGroups& groups,
+                          std::span<const double> xs, std::span<const double> rights, std::span<const double> sizes,
+                          std::span<const double> ys, const std::vector<bool>& accents) {
+    const std::size_t line_count = groups.size();
+    std::vector<std::vector<std::size_t>> members(line_count);
+    for (std::size_t k = 0; k < line_of.size(); ++k)
+        members[line_of[k]].push_back(k);
+    std::vector<std::optional<LineExtents>> extents(line_count);
+    auto extents_of = [&](std::size_t line) -> const LineExtents& {
+        if (!extents[line]) {
+            LineExtents made;
+            for (std::size_t k : members[line])
+                made.spans.emplace_back(xs[k], rights[k]);
+            std::sort(made.spans.begin(), made.spans.end(),
+                      [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
+            extents[line] = std::move(made);
+        }
+        return *extents[line];
+    };
+    std::vector<bool> moved(line_count, false);
+    for (std::size_t line = 0; line < line_count; ++line) {
+        const auto& own = members[line];
+        if (own.empty() || own.size() > max_shifted_line_spans)
+            continue;
+        std::optional<std::size_t> target;
+        double target_distance = 0;
+        for (std::size_t neighbour : {line - 1, line + 1}) {
+            if (neighbour >= line_count || moved[neighbour] || members[neighbour].size() <= own.size())
+                continue;
+            const double baseline = groups.reference(neighbour);
+            bool all = true;
+            double distance = 0;
+            for (std::size_t k : own) {
+                if (accents[k]) {
+                    all = false;
+                    break;
+                }
+                const double off = std::abs(ys[k] - baseline);
+                const double size = sizes[k];
+                if (!(size > 0) || !(off <= shifted_baseline_reach * size) ||
+                    !touches(extents_of(neighbour), xs[k], rights[k], shifted_touch_reach * size)) {
+                    all = false;
+                    break;
+                }
+                distance = std::max(distance, off);
+            }
+            if (all && (!target || distance < target_distance)) {
+                target = neighbour;
+                target_distance = distance;
+            }
+        }
+        if (!target)
+            continue;
+        for (std::size_t k : own)
+            line_of[k] = std::uint32_t(*target);
+        moved[line] = true;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Accents a TeX-like composer places over a letter as glyphs of their own:
+// they stay off the line rather than join a word as a stray mark.
+bool is_spacing_accent(char32_t c) {
+    switch (c) {
+    case U'^': case U'`': case U'~': case U'\'': case U'"': case 0xA8: case 0xAF: case 0xB4: case 0xB8:
+        return true;
+    default:
+        return c >= 0x2B0 && c <= 0x2FF;  // spacing modifier letters
+    }
+}
+
+bool only_accents(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        char32_t c = core::next_code_point(text, position);
+        if (!is_spacing_accent(c) && !core::is_white_space(c))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool sits_shifted_beside(const PdfTextSpan& span, double baseline, double left, double right) {
+    const double size = span.font_size;
+    if (only_accents(span.text))
+        return false;
+    if (!(size > 0) || !(std::abs(span.y - baseline) <= shifted_baseline_reach * size))
+        return false;
+    const double reach = shifted_touch_reach * size;
+    return span.x <= right + reach && span.x + span.width >= left - reach;
+}
+
 std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, std::span<const std::size_t> positions) {
     std::vector<PdfTextLine> lines;
     if (positions.empty())
@@ -148,9 +276,16 @@ std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, st
     const std::size_t count = positions.size();
     std::vector<double> ys(count);
     std::vector<double> xs(count);
+    std::vector<double> rights(count);
+    std::vector<double> sizes(count);
+    std::vector<bool> accents(count);
     for (std::size_t k = 0; k < count; ++k) {
-        ys[k] = spans[positions[k]].y;
-        xs[k] = spans[positions[k]].x;
+        const PdfTextSpan& span = spans[positions[k]];
+        ys[k] = span.y;
+        xs[k] = span.x;
+        rights[k] = span.x + span.width;
+        sizes[k] = span.font_size;
+        accents[k] = only_accents(span.text);
     }
     auto by_baseline = ascending_order(count, [&](std::size_t k) { return ys[k]; });
 
@@ -162,6 +297,7 @@ std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, st
         // At the cap: no more lines, the span goes where it fits best.
         line_of[k] = std::uint32_t(line ? *line : *groups.nearest(ys[k]));
     }
+    attach_shifted_lines(line_of, groups, xs, rights, sizes, ys, accents);
 
     // Each line's members in the order grouping met them, laid out one line
     // after another, so that each span moves once, straight into its line.
@@ -184,6 +320,8 @@ std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, st
     for (std::size_t line = 0; line < line_count; ++line) {
         auto first = members.begin() + std::ptrdiff_t(starts[line]);
         auto last = members.begin() + std::ptrdiff_t(starts[line + 1]);
+        if (first == last)
+            continue;  // its spans joined a neighbouring line
         baselines.clear();
         by_x.clear();
         // Left to right; equal x keep the grouping order (the rank).
@@ -201,6 +339,7 @@ std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, st
         merge_line_spans_in_place(out.spans);
     }
 
+    std::erase_if(lines, [](const PdfTextLine& line) { return line.spans.empty(); });
     auto top_first = descending_order(lines.size(), [&](std::size_t i) { return lines[i].baseline; });
     return gather(std::move(lines), top_first);
 }

@@ -34,6 +34,19 @@ inline constexpr double line_baseline_tolerance = 2.0;
 // both are positive, otherwise its font size.
 double mean_character_width(const PdfTextSpan& span);
 
+// Letters set off the baseline inside a word (the lowered E of the TeX
+// logo sits 0.5 ex down, that of BibTeX 0.7 ex, 3 pt at 10 pt) belong to
+// the line beside them, while superscripts, raised further in a smaller
+// size, do not: a span
+// at most this share of its font size off the line's baseline, whose ends
+// come within `shifted_touch_reach` of its font size of a span of the line.
+inline constexpr double shifted_baseline_reach = 0.35;
+inline constexpr double shifted_touch_reach = 0.1;
+
+// Whether `span` sits shifted beside a span of extent [left, right] on a
+// line at `baseline`.
+bool sits_shifted_beside(const PdfTextSpan& span, double baseline, double left, double right);
+
 // Whether a character lies in the CJK blocks, between whose characters no
 // word space is written.
 bool is_cjk_character(char32_t c);

@@ -71,8 +71,10 @@ std::size_t count_listed(const std::vector<PdfTextSpan>& spans, std::span<const 
 }
 
 // Tier 1: lines in stream order. A span joins the oldest of the last five
-// open lines whose running mean baseline lies within 2.0; lines are never
-// sorted by position.
+// open lines whose running mean baseline lies within 2.0, or else the line
+// whose last span it sits shifted beside (a letter set off the baseline
+// inside a word; it leaves the mean as it is); lines are never sorted by
+// position.
 std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
     struct OpenLine {
         std::vector<PdfTextSpan> spans;
@@ -97,6 +99,17 @@ std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
             match->spans.push_back(std::move(span));
             auto n = double(match->spans.size());
             match->mean_y = match->mean_y * (n - 1) / n + y / n;
+            continue;
+        }
+        for (auto& line : window) {
+            const PdfTextSpan& last = line.spans.back();
+            if (sits_shifted_beside(span, line.mean_y, last.x, last.x + last.width)) {
+                match = &line;
+                break;
+            }
+        }
+        if (match) {
+            match->spans.push_back(std::move(span));
             continue;
         }
         if (window.size() == open_line_window)

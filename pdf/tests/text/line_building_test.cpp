@@ -1,4 +1,5 @@
 #include "pdf/src/text/line_building.h"
+#include "pdf/src/text/order.h"
 
 #include "pdf/tests/text/span_builder.h"
 
@@ -235,6 +236,49 @@ TEST(BuildTextLines, OrdersSpansLeftToRightAndLinesTopToBottom) {
     EXPECT_EQ(lines[0].baseline, 700.5);  // median of 700, 700.5: the upper value
     ASSERT_EQ(lines[0].spans.size(), 2u);  // a word space keeps the spans apart
     EXPECT_EQ(lines[0].spans[1].text, " world");
+}
+
+// Letters set off the baseline inside a word join the word's line; marks,
+// superscripts and letters that do not touch the line stay apart. Both line
+// builders agree: by position, and in stream order (tier 1).
+TEST(BuildTextLines, LettersShiftedInsideAWordJoinItsLine) {
+    struct Case {
+        const char* name;
+        std::vector<PdfTextSpan> spans;
+        std::vector<std::string> lines;  // by position, top first
+    };
+    const Case cases[] = {
+        {"lowered half an ex",
+         {span("pdfT").at(100, 700).width(23), span("E").at(121.5, 697.85).width(6.1),
+          span("X").at(126.3, 700).width(7.5), span("is").at(140, 700).width(8)},
+         {"pdfTEX is"}},
+        {"lowered 0.7 ex",
+         {span("BibT").at(100, 700).width(23), span("E").at(121.5, 697).width(6.1),
+          span("X").at(126.3, 700).width(7.5)},
+         {"BibTEX"}},
+        {"a spacing accent stays a mark",
+         {span("The").at(100, 700).width(15), span("\u00b4").at(110, 702.5).width(3)}, {"\u00b4", "The"}},
+        {"a superscript in a smaller size",
+         {span("word").at(100, 700).width(20), span("1").at(120.5, 703.6).size(7).width(3.5)}, {"1", "word"}},
+        {"shifted but apart from the line",
+         {span("pdfT").at(100, 700).width(23), span("E").at(150, 697.5).width(6)}, {"pdfT", "E"}},
+        {"touching but too far off",
+         {span("pdfT").at(100, 700).width(23), span("E").at(121.5, 696).width(6)}, {"pdfT", "E"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(line_texts(build_text_lines(c.spans)), c.lines);
+        // Lines of body text below make the page read in stream order.
+        std::vector<PdfTextSpan> page = c.spans;
+        for (double y : {680.0, 660.0, 640.0, 620.0})
+            page.push_back(span("body").at(100, y).width(20));
+        auto in_stream_order = compute_reading_order(page, {}, nullptr);
+        EXPECT_EQ(in_stream_order.size(), c.lines.size() + 4);
+        if (c.lines.size() == 1) {
+            ASSERT_FALSE(in_stream_order.empty());
+            EXPECT_EQ(line_text(in_stream_order[0]), c.lines[0]);
+        }
+    }
 }
 
 TEST(BuildTextLines, AtPositionsTakesOnlyTheListedSpans) {
