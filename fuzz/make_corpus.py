@@ -265,13 +265,34 @@ def filters():
     }
 
 
+# Content streams for the page-content target, whose wrapper page offers the
+# fonts F1 and F2, the self-calling form X1, the graphics state G1, the
+# pattern space P1 and the property list M1.
+CONTENT = {
+    "text": "BT /F1 12 Tf 72 700 Td (Hello) Tj 0 -14 Td [(W) 120 (orld)] TJ ET",
+    "two_columns": "BT /F1 10 Tf 72 700 Td (left one) Tj 300 0 Td (right one) Tj -300 -12 Td (left two) Tj "
+                   "300 0 Td (right two) Tj ET",
+    "shifted": "BT /F1 10 Tf 72 700 Td (pdfT) Tj 0 -2.15 Td (E) Tj 0 2.15 Td (X) Tj ET",
+    "rotated_vertical": "BT /F2 10 Tf 0 1 -1 0 300 300 Tm (AB) Tj ET q 1 0 0 1 10 10 cm BT /F2 8 Tf (BA) Tj ET Q",
+    "marked": "/Span << /ActualText (fi) >> BDC BT /F1 10 Tf 72 600 Td (x) Tj ET EMC "
+              "/P /M1 BDC BT /F2 10 Tf (AB) Tj ET EMC",
+    "paths": "q 2 w 1 0 0 RG 10 10 100 50 re S 0 0 1 rg 20 20 m 80 20 l 50 80 l h f /P1 cs /X sc "
+             "10 10 m 20 40 30 40 40 10 c B* 0 0 100 100 re W n Q",
+    "forms_and_state": "/G1 gs BT /F1 10 Tf (state) Tj ET /X1 Do q 0.5 0 0 0.5 0 0 cm /X1 Do Q",
+    "inline_image": "q 10 0 0 10 50 50 cm BI /W 2 /H 2 /BPC 8 /CS /G ID \x00\xff\xff\x00 EI Q",
+}
+
+
 def main():
     for name, text in LEXER.items():
         write("lexer", name, text)
     for name, text in OBJECTS.items():
         write("object_parser", name, text)
+    for name, text in CONTENT.items():
+        write("page_content", name, text)
     for name, text in pdfs().items():
         write("document_opener", name, text)
+        write("page_extraction", name, text)
         if not name.startswith("encrypted_"):
             write("document_structure", name, text)
     for name, data in filters().items():

@@ -27,6 +27,8 @@ const Entry entries[] = {
     {"document_structure", fuzzing::run_document_structure},
     {"filter_chain", fuzzing::run_filter_chain},
     {"document_opener", fuzzing::run_document_opener},
+    {"page_content", fuzzing::run_page_content},
+    {"page_extraction", fuzzing::run_page_extraction},
 };
 
 std::vector<std::filesystem::path> saved_inputs() {

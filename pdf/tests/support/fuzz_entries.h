@@ -6,6 +6,8 @@
 // left to the sanitizers.
 #pragma once
 
+#include "pdf/src/convert/page_extraction.h"
+#include "pdf/src/convert/page_records.h"
 #include "pdf/src/document/open_document.h"
 #include "pdf/src/document/page.h"
 #include "pdf/src/font/loader/font_loader.h"
@@ -371,6 +373,109 @@ inline Violation run_filter_chain(Bytes input) {
     // Every step is either capped or shrinks its input.
     if (decoded.value().size() > std::max<std::uint64_t>(raw.size(), limits.max_decompressed_size))
         return "decoded output larger than the size limit";
+    return std::nullopt;
+}
+
+// Runs one page with every collection switch on and checks what page
+// extraction promises: reading order moves spans into non-empty lines and
+// never makes more spans than the run gave; the text is the lines' texts.
+inline Violation extract_every_output(PdfPage& page) {
+    auto run = run_page(page, PageRunSwitches{true, true, true, true, true, false});
+    if (!run.ok()) {
+        (void)run.error().text();
+        return std::nullopt;
+    }
+    std::size_t line_spans = 0;
+    for (const auto& line : run.value().lines) {
+        if (line.spans.empty())
+            return "a line without spans";
+        line_spans += line.spans.size();
+    }
+    if (line_spans > run.value().spans.size())
+        return "more spans in the lines than the run gave";
+    auto text = pdf_page_text(page);
+    if (text.ok() && run.value().lines.empty() && !text.value().empty())
+        return "text on a page without lines";
+    auto lines = convert_pdf_lines(std::move(run.value().lines));
+    auto spans = convert_pdf_spans(std::move(run.value().spans));
+    (void)lines;
+    (void)spans;
+    return std::nullopt;
+}
+
+// Page content: the input is the content stream of a one-page file whose
+// resources offer a standard font, a font with widths and a ToUnicode map,
+// a Form XObject that draws text and calls itself, a graphics state and a
+// pattern colour space, so operators reach every part of the interpreter.
+inline Violation run_page_content(Bytes input) {
+    DrainFlatePoolOnExit drain;
+    const std::string content(input.begin(), input.end());
+    const std::string form = "BT /F1 9 Tf 0 0 Td (form) Tj ET /X1 Do";
+    const std::string to_unicode = "/CIDInit /ProcSet findresource begin 1 begincodespacerange <00> <FF> "
+                                   "endcodespacerange 2 beginbfchar <41> <0042> <42> <D835DC00> endbfchar end";
+    std::string file = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(file.size());
+        file += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    auto stream = [&](const std::string& dict, const std::string& data) {
+        object("<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << "
+           "/Font << /F1 5 0 R /F2 6 0 R >> /XObject << /X1 7 0 R >> /ExtGState << /G1 8 0 R >> "
+           "/ColorSpace << /P1 [/Pattern /DeviceRGB] >> /Properties << /M1 << /MCID 3 >> >> >> >>");
+    stream("", content);
+    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    object("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Body /FirstChar 65 /LastChar 66 "
+           "/Widths [500 600] /ToUnicode 9 0 R >>");
+    stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1 0 0 1 5 5] "
+           "/Resources << /Font << /F1 5 0 R >> /XObject << /X1 7 0 R >> >>",
+           form);
+    object("<< /Type /ExtGState /LW 2 /Font [6 0 R 12] /ca 0.5 >>");
+    stream("", to_unicode);
+    const std::size_t xref = file.size();
+    file += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        std::string number = std::to_string(offset);
+        file += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    file += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+
+    auto sink = std::make_shared<CountingSink>();
+    PdfOpenOptions options;
+    options.diagnostics = sink;
+    auto document = open_pdf_document(std::vector<std::uint8_t>(file.begin(), file.end()), std::move(options));
+    if (!document.ok())
+        return "the wrapper file did not open: " + document.error().text();
+    auto page = pdf_page_handle(document.value(), 0);
+    if (!page.ok())
+        return "the wrapper page did not open";
+    return extract_every_output(page.value());
+}
+
+// Whole documents: every page (up to the fuzzing cap) through page
+// extraction.
+inline Violation run_page_extraction(Bytes input) {
+    DrainFlatePoolOnExit drain;
+    auto sink = std::make_shared<CountingSink>();
+    PdfOpenOptions options;
+    options.password = std::string();
+    options.diagnostics = sink;
+    auto document = open_pdf_document(std::vector<std::uint8_t>(input.begin(), input.end()), std::move(options));
+    if (!document.ok())
+        return std::nullopt;
+    const std::uint64_t pages = std::min<std::uint64_t>(pdf_page_count(document.value()), max_fuzz_pages);
+    for (std::uint64_t index = 0; index < pages; ++index) {
+        auto page = pdf_page_handle(document.value(), index);
+        if (!page.ok())
+            continue;
+        if (Violation violation = extract_every_output(page.value()))
+            return violation;
+    }
     return std::nullopt;
 }
 
