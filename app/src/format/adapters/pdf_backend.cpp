@@ -50,19 +50,15 @@ core::Result<std::vector<core::TextSpan>> PdfBackend::page_spans(std::uint64_t i
 // FIXME: tables and images are not detected on PDF pages yet; a page that
 // exists has none.
 core::Result<std::vector<core::PageTable>> PdfBackend::page_tables(std::uint64_t index) {
-    auto page = pdf::pdf_page_handle(m_document, index);
-    if (!page.ok())
-        return with_page_context(core::format("opening page {}", index),
-                                 pdf::convert_pdf_error(std::move(page).error()));
-    return std::vector<core::PageTable>{};
+    return on_page(m_document, index, "extracting tables from page {}", [](pdf::PdfPage&) {
+        return core::Result<std::vector<core::PageTable>, pdf::PdfError>(std::vector<core::PageTable>{});
+    });
 }
 
 core::Result<std::vector<core::PageImage>> PdfBackend::page_images(std::uint64_t index) {
-    auto page = pdf::pdf_page_handle(m_document, index);
-    if (!page.ok())
-        return with_page_context(core::format("opening page {}", index),
-                                 pdf::convert_pdf_error(std::move(page).error()));
-    return std::vector<core::PageImage>{};
+    return on_page(m_document, index, "extracting images from page {}", [](pdf::PdfPage&) {
+        return core::Result<std::vector<core::PageImage>, pdf::PdfError>(std::vector<core::PageImage>{});
+    });
 }
 
 core::Result<core::Document> PdfBackend::into_document(const core::OpenOptions& options) && {
