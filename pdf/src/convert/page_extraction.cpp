@@ -113,6 +113,7 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
         run.collect_images = switches.images;
         run.collect_paths = switches.paths || switches.paint;
         run.collect_paint = switches.paint;
+        run.collect_glyphs = switches.glyphs;
         interpret_content(run, source.content);
         result.spans = std::move(run.spans);
         if (switches.paths)
@@ -169,7 +170,8 @@ core::Result<std::string, PdfError> pdf_page_text(PdfPage& page) {
 }
 
 core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page) {
-    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{false, false, true, false, false}));
+    // The spans of this run are dropped, so their glyphs are not built.
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{false, false, true, false, false, true, false}));
     return PageGraphics{std::move(run.paint_paths)};
 }
 

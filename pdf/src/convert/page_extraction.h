@@ -44,6 +44,9 @@ struct PageRunSwitches {
     // lists too. A caller that reads glyphs only from the kept spans saves
     // copying them.
     bool line_glyphs = true;
+    // Spans carry per-glyph lists at all; a caller that reads none of them
+    // saves building them.
+    bool glyphs = true;
 };
 
 // The outputs of one run. Lists a switch did not ask for stay empty.

@@ -180,7 +180,7 @@ TEST(PageExtraction, OneRunGivesWhatTheSeparateOperationsGive) {
     EXPECT_FALSE(all.value().path_items.empty());
 }
 
-TEST(PageExtraction, LinesCanLeaveTheGlyphListsToTheKeptSpans) {
+TEST(PageExtraction, GlyphListsOnlyWhereTheCallerReadsThem) {
     auto opened = open_test_document(testing::read_file(testing::fixture_path("pdftex.pdf")));
     ASSERT_TRUE(opened.document.ok());
     auto page = pdf_page_handle(opened.document.value(), 0);
@@ -199,6 +199,19 @@ TEST(PageExtraction, LinesCanLeaveTheGlyphListsToTheKeptSpans) {
     for (const auto& span : without.value().spans)
         EXPECT_TRUE(span.char_advances && span.char_codes && span.glyph_bboxes);
     EXPECT_TRUE(with_glyphs.value().lines[0].spans[0].char_advances.has_value());
+
+    switches.glyphs = false;
+    auto no_glyphs = run_page(page.value(), switches);
+    ASSERT_TRUE(no_glyphs.ok());
+    EXPECT_EQ(line_texts(no_glyphs.value().lines), line_texts(with_glyphs.value().lines));
+    ASSERT_EQ(no_glyphs.value().spans.size(), with_glyphs.value().spans.size());
+    for (std::size_t i = 0; i < no_glyphs.value().spans.size(); ++i) {
+        const PdfTextSpan& span = no_glyphs.value().spans[i];
+        EXPECT_EQ(span.text, with_glyphs.value().spans[i].text);
+        EXPECT_EQ(span.x, with_glyphs.value().spans[i].x);
+        EXPECT_EQ(span.width, with_glyphs.value().spans[i].width);
+        EXPECT_FALSE(span.char_advances || span.char_codes || span.char_gids || span.glyph_bboxes);
+    }
 }
 
 }  // namespace

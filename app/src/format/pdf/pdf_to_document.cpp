@@ -75,6 +75,7 @@ pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
     // Blocks read text, position, size and style of the lines' spans; only
     // raw spans carry glyphs.
     switches.line_glyphs = false;
+    switches.glyphs = options.presentation;
     return switches;
 }
 

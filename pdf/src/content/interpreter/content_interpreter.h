@@ -120,6 +120,9 @@ struct ContentInterpreter {
     bool collect_paths = false;
     bool collect_paint = false;
     bool collect_images = true;
+    // Spans carry their per-glyph lists (advances, codes, glyph ids, boxes).
+    // A caller that reads none of them saves four allocations per span.
+    bool collect_glyphs = true;
 
     // Marked content: mcid_stack and actual_text_stack are parallel, one
     // entry per recorded sequence, innermost last.

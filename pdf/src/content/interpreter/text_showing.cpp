@@ -70,6 +70,14 @@ TextSource actual_text_source(ContentInterpreter& run, std::string& text) {
 // one entry per character, or one per code when a code decoded to several
 // characters (a ligature). Handing a list over leaves an empty one behind.
 void hand_glyph_lists(ContentInterpreter& run, PdfTextSpan& span) {
+    if (!run.collect_glyphs) {
+        // The scratch lists keep their storage for the next string.
+        run.glyph_advances.clear();
+        run.glyph_codes.clear();
+        run.glyph_ids.clear();
+        run.glyph_boxes.clear();
+        return;
+    }
     std::size_t n = scalar_count(span.text);
     std::size_t advances = run.glyph_advances.size();
     std::size_t codes = run.glyph_codes.size();
