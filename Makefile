@@ -2,7 +2,8 @@
 #   make demo   set up, build a release binary, run it on the bundled sample
 #   make test   set up, build with AddressSanitizer and UBSan, run every test
 #               (line tables only: sanitizer reports keep file and line, and
-#               the build stays within CI's time)
+#               the build stays within CI's time; warnings are errors, and the
+#               benchmarks are left to make bench)
 JOBS ?= $(shell nproc)
 # Text-heavy PDFs the page benchmark interprets, those of them that exist.
 TEXT_PDFS := build/bench/data/long-text.pdf /usr/share/doc/texlive-doc/pdftex/manual/pdftex-a.pdf
@@ -24,12 +25,13 @@ demo: release
 	$(RELEASE_DIR)/app/zarn --out json --pretty examples/sample.md
 
 test: setup
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZARN_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZARN_SANITIZE=ON -DZARN_WERROR=ON -DZARN_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Release build of the benchmarks; each prints its own timings.
-bench: setup
+bench:
+	bash scripts/setup.sh bench
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_TESTS=OFF -DZARN_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	mkdir -p build/bench/data

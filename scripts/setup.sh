@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the demo need.
+# Installs the Debian packages that building and testing need; with the
+# argument "bench", also those the benchmarks need (make bench).
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build make pkg-config
-    zlib1g-dev libssl-dev libicu-dev libjpeg62-turbo-dev libopenjp2-7-dev
-    nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-    python3 python3-openpyxl qpdf zsh fish groff-base
+    g++ cmake ninja-build make  # the build
+    zlib1g-dev                  # core: DEFLATE and CRC-32
+    libssl-dev                  # pdf: AES and SHA-2 of the security handler
+    libicu-dev                  # core: code pages and NFC
+    libgtest-dev                # every component's tests
+    python3                     # container tests: archives written by zipfile
+    qpdf                        # pdf tests: object, xref and encryption cross-checks
+    zsh fish                    # cli tests: the completion scripts load in their shells
+    groff-base                  # cli tests: the manual page renders without warnings
 )
+if [[ "${1:-}" == "bench" ]]; then
+    packages+=(
+        libbenchmark-dev  # the benchmark programs
+        python3-openpyxl  # bench/make_large_xlsx.py
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -160,9 +160,11 @@ TEST(PdfBackend, ConversionFollowsTheSelectionWithBreaksBetweenPages) {
         ASSERT_TRUE(document.ok()) << document.error().text();
         std::vector<std::string> texts = block_texts(document.value());
         ASSERT_EQ(texts.size(), c.texts.size());
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            if (!c.texts[i].empty())
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!c.texts[i].empty()) {
                 EXPECT_EQ(texts[i], c.texts[i]);
+            }
+        }
     }
 }
 
