@@ -1,6 +1,7 @@
 #include "font/src/cmap_parser.h"
 
 #include "font/src/cmap_text.h"
+#include "font/src/limits.h"
 #include "font/src/predefined_cmaps.h"
 
 #include "core/src/unicode.h"
@@ -14,12 +15,12 @@ std::size_t cid_total(const CMap& cmap) {
 
 void read_codespace_ranges(std::string_view text, CMap& cmap) {
     std::size_t from = 0;
-    while (cmap.codespace_ranges.size() < max_codespace_ranges) {
+    while (cmap.codespace_ranges.size() < limits::max_codespace_ranges) {
         auto section = find_cmap_section(text, "begincodespacerange", "endcodespacerange", from);
         if (!section)
             break;
         CMapScanner scanner{section->body};
-        while (cmap.codespace_ranges.size() < max_codespace_ranges) {
+        while (cmap.codespace_ranges.size() < limits::max_codespace_ranges) {
             auto low = next_hex_string(scanner);
             if (!low)
                 break;
@@ -36,12 +37,12 @@ void read_codespace_ranges(std::string_view text, CMap& cmap) {
 
 void read_cid_chars(std::string_view text, CMap& cmap) {
     std::size_t from = 0;
-    while (cid_total(cmap) < max_cid_mappings) {
+    while (cid_total(cmap) < limits::max_cid_mappings) {
         auto section = find_cmap_section(text, "begincidchar", "endcidchar", from);
         if (!section)
             break;
         CMapScanner scanner{section->body};
-        for (std::size_t budget = max_cid_mappings - cid_total(cmap); budget > 0; --budget) {
+        for (std::size_t budget = limits::max_cid_mappings - cid_total(cmap); budget > 0; --budget) {
             auto code = next_hex_string(scanner);
             if (!code)
                 break;
@@ -56,12 +57,12 @@ void read_cid_chars(std::string_view text, CMap& cmap) {
 
 void read_cid_ranges(std::string_view text, CMap& cmap) {
     std::size_t from = 0;
-    while (cid_total(cmap) < max_cid_mappings) {
+    while (cid_total(cmap) < limits::max_cid_mappings) {
         auto section = find_cmap_section(text, "begincidrange", "endcidrange", from);
         if (!section)
             break;
         CMapScanner scanner{section->body};
-        std::size_t budget = max_cid_mappings - cid_total(cmap);
+        std::size_t budget = limits::max_cid_mappings - cid_total(cmap);
         while (budget > 0) {
             auto low = next_hex_string(scanner);
             if (!low)
@@ -148,7 +149,7 @@ CMap parse_cmap(std::span<const std::uint8_t> program, std::uint32_t depth) {
     if (wmode != std::string_view::npos)
         cmap.vertical = reads_vertical(text, wmode);
 
-    if (depth <= max_usecmap_depth) {
+    if (depth <= limits::max_usecmap_depth) {
         auto name = parent_name(text);
         const PredefinedCMap* parent = name ? predefined_cmap(*name) : nullptr;
         if (parent) {
@@ -169,17 +170,17 @@ void reindex_cmap(CMap& cmap) {
 
 void merge_parent_cmap(CMap& cmap, const CMap& parent) {
     for (const auto& range : parent.codespace_ranges) {
-        if (cmap.codespace_ranges.size() >= max_codespace_ranges)
+        if (cmap.codespace_ranges.size() >= limits::max_codespace_ranges)
             break;
         cmap.codespace_ranges.push_back(range);
     }
     for (const auto& [code, cid] : parent.cid_map) {
-        if (cid_total(cmap) >= max_cid_mappings)
+        if (cid_total(cmap) >= limits::max_cid_mappings)
             break;
         cmap.cid_map.try_emplace(code, cid);
     }
     for (const auto& range : parent.cid_ranges) {
-        if (cid_total(cmap) >= max_cid_mappings)
+        if (cid_total(cmap) >= limits::max_cid_mappings)
             break;
         cmap.cid_ranges.push_back(range);
     }

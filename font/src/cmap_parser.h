@@ -17,13 +17,6 @@
 
 namespace zarn::font {
 
-// What one program may define: codespace ranges, code-to-CID mappings
-// (cidchar entries and cidrange entries together), and the deepest program
-// whose usecmap parent is still merged.
-inline constexpr std::size_t max_codespace_ranges = 100;
-inline constexpr std::size_t max_cid_mappings = 100'000;
-inline constexpr std::uint32_t max_usecmap_depth = 9;
-
 struct CodespaceRange {
     std::string low;   // code bytes, 1 to 32, as long as `high`
     std::string high;

@@ -4,6 +4,7 @@
 #include "font/src/glyph_names.h"
 #include "core/src/hex.h"
 #include "core/src/unicode.h"
+#include "font/src/limits.h"
 
 namespace zarn::font {
 namespace {
@@ -127,7 +128,7 @@ std::optional<std::string> next_hex_string(CMapScanner& scanner) {
     int pending = -1;
     for (; p < text.size() && text[p] != '>'; ++p) {
         int digit = core::hex_digit_value(text[p]);
-        if (digit < 0 || digits >= 2 * max_hex_string_bytes)
+        if (digit < 0 || digits >= 2 * limits::max_hex_string_bytes)
             continue;
         ++digits;
         if (pending < 0) {
@@ -173,12 +174,12 @@ ToUnicodeMap parse_tounicode(std::span<const std::uint8_t> program) {
     std::size_t total = 0;
 
     std::size_t from = 0;
-    while (total < max_tounicode_mappings) {
+    while (total < limits::max_tounicode_mappings) {
         auto section = find_cmap_section(text, "beginbfchar", "endbfchar", from);
         if (!section)
             break;
         CMapScanner scanner{section->body};
-        std::size_t budget = max_tounicode_mappings - total;
+        std::size_t budget = limits::max_tounicode_mappings - total;
         for (; budget > 0; --budget) {
             auto code = next_hex_string(scanner);
             if (!code)
@@ -201,12 +202,12 @@ ToUnicodeMap parse_tounicode(std::span<const std::uint8_t> program) {
     }
 
     from = 0;
-    while (total < max_tounicode_mappings) {
+    while (total < limits::max_tounicode_mappings) {
         auto section = find_cmap_section(text, "beginbfrange", "endbfrange", from);
         if (!section)
             break;
         CMapScanner scanner{section->body};
-        std::size_t budget = max_tounicode_mappings - total;
+        std::size_t budget = limits::max_tounicode_mappings - total;
         while (budget > 0) {
             auto low = next_hex_string(scanner);
             if (!low)

@@ -16,12 +16,6 @@
 
 namespace zarn::font {
 
-// Mappings one program may define (bfchar entries, bfrange entries and the
-// members of bfrange destination arrays together), and the longest code a hex
-// string yields (bytes).
-inline constexpr std::size_t max_tounicode_mappings = 100'000;
-inline constexpr std::size_t max_hex_string_bytes = 32;
-
 // A cursor over program text. Each read leaves `position` on the character
 // that ended its token, so hex strings and numbers can be read in turns.
 struct CMapScanner {

@@ -7,19 +7,14 @@
 #include "core/src/open_options.h"
 #include "core/src/result.h"
 #include "markdown/src/document.h"
+#include "markdown/src/limits.h"
 
 #include <cstdint>
 
 namespace zarn::markdown {
 
-// Bytes of link targets one conversion may copy into a Document. A reference
-// definition is stored once however often it is used, but every link of the
-// Document holds its own copy; this bounds what a short input of many uses
-// of one long definition can make the conversion allocate.
-inline constexpr std::uint64_t max_converted_url_bytes = 268'435'456;
-
 struct ConvertLimits {
-    std::uint64_t max_url_bytes = max_converted_url_bytes;
+    std::uint64_t max_url_bytes = limits::max_converted_url_bytes;
 };
 
 // Consumes the Markdown document. When the options select pages and page 0

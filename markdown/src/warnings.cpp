@@ -1,18 +1,19 @@
 #include "markdown/src/warnings.h"
 
 #include "core/src/format.h"
+#include "markdown/src/limits.h"
 
 namespace zarn::markdown {
 
 void WarningList::push(std::string_view kind, std::string message) {
-    if (m_warnings.size() < max_markdown_warnings) {
+    if (m_warnings.size() < limits::max_markdown_warnings) {
         m_warnings.push_back(MarkdownWarning{std::string(kind), std::move(message)});
         return;
     }
-    if (m_warnings.size() == max_markdown_warnings) {
+    if (m_warnings.size() == limits::max_markdown_warnings) {
         m_warnings.push_back(MarkdownWarning{
             "WarningLimitReached",
-            core::format("warning limit ({}) reached; further warnings suppressed", max_markdown_warnings)});
+            core::format("warning limit ({}) reached; further warnings suppressed", limits::max_markdown_warnings)});
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "markdown/src/document.h"
+#include "markdown/src/limits.h"
 
 #include <cstddef>
 #include <string>
@@ -12,14 +13,11 @@
 
 namespace zarn::markdown {
 
-// Warnings one document keeps; one limit record follows them.
-inline constexpr std::size_t max_markdown_warnings = 1000;
-
 class WarningList {
 public:
     // True once the limit record is in and every further warning is dropped.
     // Callers check it before they build a costly message.
-    bool full() const { return m_warnings.size() > max_markdown_warnings; }
+    bool full() const { return m_warnings.size() > limits::max_markdown_warnings; }
 
     // Appends the warning below the cap. At the cap a "WarningLimitReached"
     // record "warning limit (1000) reached; further warnings suppressed"

@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "core/src/hex.h"
+#include "rtf/src/limits.h"
 
 #include <array>
 #include <limits>
@@ -20,7 +21,6 @@ constexpr std::array<bool, 256> text_stops = [] {
 constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::size_t max_word_letters = 32;
 // Once the magnitude passes this, the value is clamped whatever digits follow.
 constexpr std::int64_t magnitude_cap = 2'147'483'648;
 
@@ -95,7 +95,7 @@ bool rtf_lex_into(RtfLexer& lexer, RtfToken& token) {
     }
 
     const std::size_t name_start = i;
-    while (i < size && i - name_start < max_word_letters && is_letter(data[i]))
+    while (i < size && i - name_start < limits::max_word_letters && is_letter(data[i]))
         ++i;
     std::string_view name(data + name_start, i - name_start);
 

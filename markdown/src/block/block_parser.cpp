@@ -5,6 +5,7 @@
 #include "markdown/src/block/line_kind.h"
 #include "markdown/src/block/lines.h"
 #include "markdown/src/inline/inline_parser.h"
+#include "markdown/src/limits.h"
 #include "markdown/src/references.h"
 #include "markdown/src/table/pipe_table.h"
 #include "markdown/src/text/white_space.h"
@@ -305,7 +306,7 @@ std::vector<MarkdownBlock> BlockParser::list_item(std::string_view first, bool o
     }
 
     std::vector<MarkdownBlock> blocks;
-    if (m_depth < max_block_depth) {
+    if (m_depth < limits::max_block_depth) {
         blocks = BlockParser(lines.runs(), m_depth + 1, m_context).parse();
         if (blocks.empty())
             blocks.push_back(MarkdownBlock{ParagraphBlock{inlines(lines.joined())}});
@@ -344,7 +345,7 @@ void BlockParser::block_quote(std::string_view first) {
         m_lines.advance();
     }
 
-    if (m_depth >= max_block_depth) {
+    if (m_depth >= limits::max_block_depth) {
         m_context.warnings.push("MaxDepthExceeded",
                                 core::format("blockquote nesting depth exceeded at line {}", line_number()));
         QuoteBlock quote;

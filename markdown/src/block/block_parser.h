@@ -15,10 +15,6 @@
 
 namespace zarn::markdown {
 
-// A block quote or list item met at this depth is not parsed further: it
-// becomes one paragraph of its text and warns "MaxDepthExceeded".
-inline constexpr std::uint32_t max_block_depth = 256;
-
 // Parses the whole text ("\r\n" and "\r" count as line ends). Link reference
 // definitions anywhere in the text are collected first and resolve links
 // everywhere. Never fails; faults warn into `warnings`: "UnclosedCodeFence",

@@ -4,6 +4,7 @@
 #include "core/src/unicode.h"
 #include "markdown/src/inline/char_refs.h"
 #include "markdown/src/inline/emphasis.h"
+#include "markdown/src/limits.h"
 #include "markdown/src/text/lowercase.h"
 #include "markdown/src/text/white_space.h"
 
@@ -139,7 +140,7 @@ std::vector<MarkdownInline> InlineScanner::result() {
 }
 
 std::vector<MarkdownInline> InlineScanner::run() && {
-    if (m_depth > max_inline_depth) {
+    if (m_depth > limits::max_inline_depth) {
         push_text(m_begin, m_end);
         return result();
     }

@@ -17,9 +17,6 @@
 
 namespace zarn::markdown {
 
-// Nested inline calls deeper than this give their text as one plain run.
-inline constexpr std::uint32_t max_inline_depth = 127;
-
 // Parses `text` at nesting `depth` (0 for a block's text). Never fails.
 // Unresolved "[text][label]" references warn "UnresolvedReferenceLink" into
 // `warnings` when one is given; table cells and nested calls give none. The

@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "markdown/src/inline/inline_parser.h"
+#include "markdown/src/limits.h"
 #include "markdown/src/text/white_space.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ bool is_delimiter_row(std::string_view line) {
 std::size_t delimiter_column_count(std::string_view line) {
     std::string_view inner = without_outer_pipes(trim(line));
     std::size_t pieces = 1 + std::size_t(std::count(inner.begin(), inner.end(), '|'));
-    return std::min(pieces, max_table_columns);
+    return std::min(pieces, limits::max_table_columns);
 }
 
 std::vector<MarkdownCell> parse_table_row(std::string_view line, const LinkReferences& references,
@@ -68,7 +69,7 @@ std::vector<MarkdownCell> parse_table_row(std::string_view line, const LinkRefer
         row.remove_suffix(1);
     std::vector<MarkdownCell> cells;
     std::size_t start = 0;
-    for (std::size_t at = 0; at <= row.size() && cells.size() < max_table_columns; ++at) {
+    for (std::size_t at = 0; at <= row.size() && cells.size() < limits::max_table_columns; ++at) {
         bool separator = at < row.size() && row[at] == '|' && !(at > 0 && row[at - 1] == '\\');
         if (!separator && at < row.size())
             continue;

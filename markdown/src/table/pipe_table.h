@@ -16,9 +16,6 @@
 
 namespace zarn::markdown {
 
-// Cells a row keeps and columns a delimiter line defines; more are dropped.
-inline constexpr std::size_t max_table_columns = 1024;
-
 // A trimmed line with at least one '|' whose pieces between pipes (outer
 // pipes removed, empty pieces passed over) are dashes with optional ':' at
 // either end, at least one piece being there.

@@ -1,6 +1,7 @@
 // Collecting a \pict group: its declared format and sizes, and its data
 // written as hexadecimal digits, decoded as they arrive.
 #include "core/src/hex.h"
+#include "rtf/src/limits.h"
 #include "rtf/src/parser/parser_state.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ std::uint32_t size_of(std::optional<std::int32_t> parameter) {
 }
 
 void add_digit(PictureInProgress& picture, std::uint8_t value) {
-    if (picture.digit_count >= max_picture_digits)
+    if (picture.digit_count >= limits::max_picture_digits)
         return;
     if (picture.digit_count % 2 == 0)
         picture.data.push_back(std::uint8_t(value << 4));
@@ -27,7 +28,7 @@ void add_digit(PictureInProgress& picture, std::uint8_t value) {
 }  // namespace
 
 void start_picture(ParserState& state) {
-    if (state.document.pictures.size() >= max_pictures)
+    if (state.document.pictures.size() >= limits::max_pictures)
         return;
     state.picture = PictureInProgress{};
 }

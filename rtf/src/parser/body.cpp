@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "core/src/limits.h"
 #include "core/src/text_bom.h"
+#include "rtf/src/limits.h"
 #include "rtf/src/parser/parser_state.h"
 
 #include <algorithm>
@@ -91,9 +92,9 @@ bool same_formatting(const RtfRun& a, const RtfRun& b) {
 
 void add_warning(ParserState& state, std::string text) {
     auto& warnings = state.document.warnings;
-    if (warnings.size() + 1 < max_warnings)
+    if (warnings.size() + 1 < limits::max_warnings)
         warnings.push_back(std::move(text));
-    else if (warnings.size() + 1 == max_warnings)
+    else if (warnings.size() + 1 == limits::max_warnings)
         warnings.push_back("further warnings suppressed");
 }
 
@@ -135,7 +136,7 @@ void route_text(ParserState& state, std::string text) {
     case Destination::FieldInstruction:
         // A piece that would overflow the bound is dropped whole, so the
         // instruction (and any URL taken from it) stays within it.
-        if (state.field_instruction.size() + text.size() <= max_field_instruction_bytes)
+        if (state.field_instruction.size() + text.size() <= limits::max_field_instruction_bytes)
             state.field_instruction += text;
         return;
     case Destination::ColorTable:

@@ -3,6 +3,7 @@
 // progress or the code page.
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "rtf/src/limits.h"
 #include "rtf/src/parser/parser_state.h"
 
 #include <algorithm>
@@ -478,8 +479,8 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
         return;
     case Word::Unicode: unicode_character(state, parameter); return;
     case Word::UnicodeCount:
-        group.fallback_count = parameter ? std::uint32_t(std::clamp<std::int32_t>(*parameter, 0, max_fallback_count))
-                                         : 1;
+        group.fallback_count =
+            parameter ? std::uint32_t(std::clamp<std::int32_t>(*parameter, 0, limits::max_fallback_count)) : 1;
         return;
     case Word::Paragraph:
         flush_text(state);

@@ -3,6 +3,7 @@
 // information texts and field instructions (hyperlink targets).
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "rtf/src/limits.h"
 #include "rtf/src/parser/parser_state.h"
 
 #include <memory>
@@ -29,8 +30,8 @@ void select_font_code_page(ParserState& state, std::uint32_t font) {
 }
 
 void commit_color_entry(ParserState& state) {
-    if (state.colors.size() >= max_color_entries) {
-        add_warning(state, core::format("color table exceeded {} entries, ignoring excess", max_color_entries));
+    if (state.colors.size() >= limits::max_color_entries) {
+        add_warning(state, core::format("color table exceeded {} entries, ignoring excess", limits::max_color_entries));
         return;
     }
     if (state.red_seen && state.green_seen && state.blue_seen) {

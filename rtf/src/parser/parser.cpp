@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "core/src/values.h"
 #include "rtf/src/lexer.h"
+#include "rtf/src/limits.h"
 #include "rtf/src/parser/parser_state.h"
 
 namespace zarn::rtf {
@@ -13,7 +14,7 @@ void open_group(ParserState& state) {
     if (state.skip_depth == 0)
         flush_text(state);
     ++state.depth;
-    if (state.depth <= max_group_depth) {
+    if (state.depth <= limits::max_group_depth) {
         state.stack.push_back(state.group);
         if (state.skip_depth > 0)
             ++state.skip_depth;

@@ -7,6 +7,7 @@
 #include "core/src/codepage.h"
 #include "core/src/values.h"
 #include "rtf/src/document.h"
+#include "rtf/src/limits.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace zarn::rtf {
-
-// Bounds on what one document can make the parser keep.
-inline constexpr std::uint32_t max_group_depth = 256;
-inline constexpr std::size_t max_warnings = 1000;
-inline constexpr std::size_t max_color_entries = 10'000;
-inline constexpr std::size_t max_field_instruction_bytes = 65'536;
-inline constexpr std::size_t max_pictures = 1000;
-inline constexpr std::size_t max_picture_digits = 200'000'000;
-inline constexpr std::uint32_t max_fallback_count = 1024;
 
 // Where the text of the current group goes.
 enum class Destination : std::uint8_t {
@@ -77,7 +69,7 @@ struct PictureInProgress {
     // an even one completes it, so an odd count leaves a last byte whose low
     // nibble is 0.
     std::vector<std::uint8_t> data;
-    std::size_t digit_count = 0;  // at most max_picture_digits
+    std::size_t digit_count = 0;  // at most limits::max_picture_digits
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t goal_width = 0;
@@ -92,7 +84,7 @@ struct RowInProgress {
 
 struct ParserState {
     GroupState group;
-    std::vector<GroupState> stack;  // at most max_group_depth entries
+    std::vector<GroupState> stack;  // at most limits::max_group_depth entries
     std::uint32_t depth = 0;
     std::uint32_t skip_depth = 0;
     std::uint32_t overflow_depth = 0;

@@ -1,0 +1,30 @@
+// Fixed limits on what untrusted input can make the markdown component
+// allocate or repeat, in one place. Messages name the value, so a limit is
+// easy to find from its text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zarn::markdown::limits {
+
+// Bytes of link targets one conversion may copy into a Document. A reference
+// definition is stored once however often it is used, but every link of the
+// Document holds its own copy; this bounds what a short input of many uses
+// of one long definition can make the conversion allocate.
+inline constexpr std::uint64_t max_converted_url_bytes = 268'435'456;
+
+// A block quote or list item met at this depth is not parsed further: it
+// becomes one paragraph of its text and warns "MaxDepthExceeded".
+inline constexpr std::uint32_t max_block_depth = 256;
+
+// Nested inline calls deeper than this give their text as one plain run.
+inline constexpr std::uint32_t max_inline_depth = 127;
+
+// Cells a row keeps and columns a delimiter line defines; more are dropped.
+inline constexpr std::size_t max_table_columns = 1024;
+
+// Warnings one document keeps; one limit record follows them.
+inline constexpr std::size_t max_markdown_warnings = 1000;
+
+}  // namespace zarn::markdown::limits
