@@ -1,6 +1,6 @@
 #include "core/src/image.h"
 
-#include "core/src/checked.h"
+#include "core/src/byte_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -33,35 +33,98 @@ bool has_prefix(std::span<const std::uint8_t> bytes, std::string_view ascii) {
                       [](char c, std::uint8_t b) { return std::uint8_t(c) == b; });
 }
 
-std::uint32_t u16_be(const std::uint8_t* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
-
-std::uint32_t u32_be(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+// The frames whose size is read: baseline, extended sequential and
+// progressive.
+bool is_read_frame(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xC2;
 }
 
-bool is_start_of_frame(std::uint8_t marker) {
-    // C4 (Huffman tables), C8 (reserved) and CC (arithmetic conditioning) share
-    // the range but carry no frame header.
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+// Lossless, hierarchical and arithmetic-coded frames. C4 (Huffman tables), C8
+// (reserved) and CC (arithmetic conditioning) share the start-of-frame range
+// but are ordinary segments.
+bool is_other_frame(std::uint8_t marker) {
+    return marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Restart markers and the start and end of image stand alone, with no length.
+bool is_standalone_marker(std::uint8_t marker) {
+    return marker >= 0xD0 && marker <= 0xD9;
 }
 
 // Walks the marker segments after the start-of-image marker to the first
 // start-of-frame segment, skipping segment bodies by their lengths.
 ImageSize jpeg_dimensions(std::span<const std::uint8_t> bytes) {
-    std::uint64_t size = bytes.size();
-    std::uint64_t p = 2;
-    // A segment header needs the bytes p to p + 3.
-    while (p < size && size - p > 3) {
-        const std::uint8_t* segment = bytes.data() + p;
-        std::uint64_t length = u16_be(segment + 2);
-        // A length below 2 would not cover itself, and the walk could stall.
-        if (segment[0] != 0xFF || length < 2)
+    ByteReader in(bytes);
+    in.skip(2);
+    while (in.remaining() >= 2) {
+        const std::size_t at = in.offset();
+        const std::uint8_t lead = in.u8();
+        const std::uint8_t marker = in.u8();
+        if (lead != 0xFF)
             return {};
-        if (is_start_of_frame(segment[1]) && size - p > 8)
-            return ImageSize{u16_be(segment + 7), u16_be(segment + 5)};
-        p = saturating_add(p, length + 2);
+        // Any marker may be preceded by 0xFF fill bytes.
+        if (marker == 0xFF) {
+            in.seek(at + 1);
+            continue;
+        }
+        if (is_standalone_marker(marker))
+            continue;
+        const std::uint16_t length = in.u16_be();
+        // A length below 2 would not cover itself, and the walk could stall.
+        if (in.failed() || length < 2 || is_other_frame(marker))
+            return {};
+        if (is_read_frame(marker)) {
+            in.skip(1);  // sample precision
+            const std::uint16_t height = in.u16_be();
+            const std::uint16_t width = in.u16_be();
+            return in.failed() ? ImageSize{} : ImageSize{width, height};
+        }
+        // A segment running past the end fails the reader and ends the walk.
+        in.skip(length - 2);
     }
     return {};
+}
+
+// The size from the IHDR chunk, which must come first.
+ImageSize png_dimensions(std::span<const std::uint8_t> bytes) {
+    static constexpr std::array<std::uint8_t, 4> header_chunk = {'I', 'H', 'D', 'R'};
+    ByteReader in(bytes);
+    in.skip(png_signature.size() + 4);  // signature and chunk length
+    std::span<const std::uint8_t> type = in.bytes(header_chunk.size());
+    const std::uint32_t width = in.u32_be();
+    const std::uint32_t height = in.u32_be();
+    if (in.failed() || !std::equal(type.begin(), type.end(), header_chunk.begin()))
+        return {};
+    return {width, height};
+}
+
+// The logical screen size of the header.
+ImageSize gif_dimensions(std::span<const std::uint8_t> bytes) {
+    ByteReader in(bytes);
+    in.skip(6);  // signature and version
+    const std::uint16_t width = in.u16_le();
+    const std::uint16_t height = in.u16_le();
+    return in.failed() ? ImageSize{} : ImageSize{width, height};
+}
+
+// The size from the information header after the 14-byte file header: 16-bit
+// fields in the 12-byte core header, signed 32-bit ones in every longer form.
+// A negative height marks rows stored top down; a negative width is damage.
+ImageSize bmp_dimensions(std::span<const std::uint8_t> bytes) {
+    ByteReader in(bytes);
+    in.skip(14);
+    const std::uint32_t header_size = in.u32_le();
+    if (header_size == 12) {
+        const std::uint16_t width = in.u16_le();
+        const std::uint16_t height = in.u16_le();
+        return in.failed() ? ImageSize{} : ImageSize{width, height};
+    }
+    const std::int32_t width = in.i32_le();
+    const std::int32_t height = in.i32_le();
+    if (in.failed() || header_size < 16 || width < 0)
+        return {};
+    const std::int64_t rows = height < 0 ? -std::int64_t(height) : height;
+    return {std::uint32_t(width), std::uint32_t(rows)};
 }
 
 }  // namespace
@@ -95,10 +158,19 @@ ImageFormat sniff_image_format(std::span<const std::uint8_t> bytes) {
 }
 
 ImageSize image_dimensions(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() >= 24 && has_at(bytes, 0, png_signature))
-        return ImageSize{u32_be(bytes.data() + 16), u32_be(bytes.data() + 20)};
-    if (bytes.size() >= 6 && has_at(bytes, 0, jpeg_start))
-        return jpeg_dimensions(bytes);
+    switch (sniff_image_format(bytes)) {
+    case ImageFormat::Png: return png_dimensions(bytes);
+    case ImageFormat::Jpeg: return jpeg_dimensions(bytes);
+    case ImageFormat::Gif: return gif_dimensions(bytes);
+    case ImageFormat::Bmp: return bmp_dimensions(bytes);
+    case ImageFormat::Jpeg2000:
+    case ImageFormat::Jbig2:
+    case ImageFormat::Tiff:
+    case ImageFormat::Emf:
+    case ImageFormat::Wmf:
+    case ImageFormat::Ccitt:
+    case ImageFormat::Raw: return {};
+    }
     return {};
 }
 

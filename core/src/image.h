@@ -22,9 +22,12 @@ struct ImageSize {
     bool operator==(const ImageSize&) const = default;
 };
 
-// Width and height of a PNG (from its first chunk) or a JPEG (from its first
-// start-of-frame segment). (0, 0) for other formats and for data too damaged
-// or short to hold the size.
+// Width and height of a PNG (from its IHDR chunk, which must come first), a
+// JPEG (from its first frame header: baseline, extended or progressive), a
+// GIF (its logical screen) or a BMP (its information header), by the format
+// the bytes sniff as. (0, 0) for other formats, for a JPEG whose first frame
+// is of another kind (lossless, hierarchical, arithmetic-coded), and for data
+// too damaged or short to hold the size. The one reader of these sizes.
 ImageSize image_dimensions(std::span<const std::uint8_t> bytes);
 
 }  // namespace zarn::core

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -126,8 +127,51 @@ TEST(ImageDimensions, ReadsPngAndJpegSizes) {
         {"jpeg whose segment runs past the end", jpeg({{0xFF, 0xE0, 0xFF, 0xFF, 0, 0}}), {0, 0}},
         {"jpeg without a frame", jpeg({app0}), {0, 0}},
         {"jpeg of five bytes", {0xFF, 0xD8, 0xFF, 0xC0, 0x00}, {0, 0}},
-        {"gif", ascii("GIF89a\x10\x00\x20\x00"sv), {0, 0}},
+        {"jpeg with fill bytes before a marker", jpeg({{0xFF, 0xFF}, app0, {0xFF}, segment(0xC0, frame(7, 3))}),
+         {7, 3}},
+        {"jpeg with a restart marker between segments", jpeg({app0, {0xFF, 0xD0}, segment(0xC2, frame(8, 4))}),
+         {8, 4}},
+        // Lossless and hierarchical frames are not read, nor is a later frame.
+        {"lossless jpeg", jpeg({segment(0xC3, frame(30, 20)), segment(0xC0, frame(1, 1))}), {0, 0}},
+        {"hierarchical jpeg", jpeg({segment(0xC5, frame(30, 20))}), {0, 0}},
+        {"png whose first chunk is not IHDR",
+         concat({png_signature, {0, 0, 0, 13}, ascii("IHDX"), {0, 0, 0, 1, 0, 0, 0, 1}}),
+         {0, 0}},
         {"empty", {}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(image_dimensions(c.bytes), c.size);
+    }
+}
+
+// A BMP file header, then an information header of `header_size` bytes
+// whose first fields are the given bytes.
+Bytes bmp(std::uint32_t header_size, const Bytes& fields) {
+    Bytes out = concat({ascii("BM"), Bytes(12, 0),
+                        {std::uint8_t(header_size), std::uint8_t(header_size >> 8), 0, 0}, fields});
+    out.resize(std::max<std::size_t>(out.size(), 14 + header_size), 0);
+    return out;
+}
+
+TEST(ImageDimensions, ReadsGifAndBmpSizes) {
+    struct Case {
+        std::string_view name;
+        Bytes bytes;
+        ImageSize size;
+    };
+    const Case cases[] = {
+        {"gif", ascii("GIF89a\x10\x00\x20\x00"sv), {16, 32}},
+        {"gif87a with large fields", ascii("GIF87a\x01\x02\xFF\xFF"sv), {0x0201, 0xFFFF}},
+        {"gif cut inside the height", ascii("GIF89a\x10\x00\x20"sv), {0, 0}},
+        {"bmp info header", bmp(40, {0x80, 0x02, 0, 0, 0xE0, 0x01, 0, 0}), {640, 480}},
+        {"bmp stored top down", bmp(40, {0x10, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF}), {16, 16}},
+        {"bmp with the lowest height", bmp(124, {1, 0, 0, 0, 0, 0, 0, 0x80}), {1, 0x80000000}},
+        {"bmp core header", bmp(12, {0x20, 0x01, 0x40, 0x02}), {0x0120, 0x0240}},
+        {"bmp with a negative width", bmp(40, {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}), {0, 0}},
+        {"bmp with a header too short for its fields", bmp(13, {1, 0, 0, 0, 1, 0, 0, 0}), {0, 0}},
+        {"bmp cut inside the height", prefix(bmp(40, {1, 0, 0, 0, 1, 0, 0, 0}), 25), {0, 0}},
+        {"bm alone", ascii("BM"), {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "containers/src/cfb/directory.h"
 
 #include "containers/src/cfb/warn.h"
+#include "core/src/byte_reader.h"
 #include "core/src/codepage.h"
 #include "core/src/format.h"
 
@@ -10,9 +11,6 @@
 
 namespace zarn::containers {
 
-using cfb_detail::load_u16;
-using cfb_detail::load_u32;
-using cfb_detail::load_u64;
 using cfb_detail::send_warning;
 
 namespace {
@@ -29,12 +27,25 @@ std::optional<CfbEntryType> entry_type_of(std::uint8_t raw_type) {
 }
 
 // Reads one slot, or nothing when it is empty or unusable.
-std::optional<RawDirEntry> read_slot(std::span<const std::uint8_t> slot, std::uint32_t index, CfbVersion version,
-                                     core::DiagnosticsSink& sink) {
-    std::uint8_t raw_type = slot[66];
+std::optional<RawDirEntry> read_slot(std::span<const std::uint8_t, slot_size> slot, std::uint32_t index,
+                                     CfbVersion version, core::DiagnosticsSink& sink) {
+    core::ByteReader in(slot);
+    std::span<const std::uint8_t> name = in.bytes(64);
+    const std::uint16_t name_length = in.u16_le();
+    const std::uint8_t raw_type = in.u8();
+    in.skip(1);  // colour
+    RawDirEntry entry;
+    entry.left_sibling = in.u32_le();
+    entry.right_sibling = in.u32_le();
+    entry.child = in.u32_le();
+    in.skip(36);  // class id, state bits, creation and modification times
+    entry.start_sector = in.u32_le();
+    // Version 3 writers may leave garbage in the high half of the size.
+    entry.size = version == CfbVersion::V4 ? in.u64_le() : in.u32_le();
+    // The slot is 128 bytes, so no read above can fail.
+
     if (raw_type == 0)
         return std::nullopt;
-    std::uint16_t name_length = load_u16(slot, 64);
     if (name_length < 1 || name_length > 64) {
         send_warning(sink, "CfbDirEntryBadNameLen",
                      core::format("directory entry {} has invalid name length {}, skipping", index, name_length));
@@ -44,17 +55,10 @@ std::optional<RawDirEntry> read_slot(std::span<const std::uint8_t> slot, std::ui
         send_warning(sink, "CfbDirEntryOddNameLen",
                      core::format("directory entry {} has odd name byte count {}, truncating to even", index,
                                   name_length));
-    RawDirEntry entry;
     // The length counts the terminating zero, which is dropped unread.
     std::size_t units = name_length / 2 == 0 ? 0 : name_length / 2 - 1;
-    entry.name = core::decode_code_page(slot.first(units * 2), core::CodePage::Utf16Le).text;
+    entry.name = core::decode_code_page(name.first(units * 2), core::CodePage::Utf16Le).text;
     entry.raw_type = raw_type;
-    entry.left_sibling = load_u32(slot, 68);
-    entry.right_sibling = load_u32(slot, 72);
-    entry.child = load_u32(slot, 76);
-    entry.start_sector = load_u32(slot, 116);
-    // Version 3 writers may leave garbage in the high half of the size.
-    entry.size = version == CfbVersion::V4 ? load_u64(slot, 120) : load_u32(slot, 120);
     entry.slot_index = index;
     return entry;
 }

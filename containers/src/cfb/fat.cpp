@@ -1,6 +1,7 @@
 #include "containers/src/cfb/fat.h"
 
 #include "containers/src/cfb/warn.h"
+#include "core/src/byte_reader.h"
 #include "core/src/format.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 namespace zarn::containers {
 
-using cfb_detail::load_u32;
 using cfb_detail::send_warning;
 
 namespace {
@@ -46,6 +46,8 @@ std::uint64_t SectorTable::size() const {
 }
 
 std::uint32_t SectorTable::entry(std::uint64_t index) const {
+    if (index >= size())
+        return cfb_free_sector;
     if (m_in_memory)
         return m_entries[index];
     std::uint32_t sector = m_sectors[index / m_entries_per_sector];
@@ -53,7 +55,9 @@ std::uint32_t SectorTable::entry(std::uint64_t index) const {
     std::uint64_t offset = sector_offset(sector, sector_size);
     if (!sector_in_file(offset, sector_size, m_data.size()))
         return cfb_free_sector;
-    return load_u32(m_data, offset + (index % m_entries_per_sector) * 4);
+    core::ByteReader in(m_data.subspan(offset, sector_size));
+    in.skip((index % m_entries_per_sector) * 4);
+    return in.u32_le();
 }
 
 std::vector<std::uint32_t> follow_sector_chain(const SectorTable& table, std::uint32_t start,
@@ -116,12 +120,14 @@ ContainerResult<SectorTable> build_fat(std::span<const std::uint8_t> data, const
                     .with_context("assembling DIFAT");
             // Every DIFAT sector lies inside the file, so this list grows by
             // at most a quarter of the file's length.
+            core::ByteReader in(data.subspan(offset, size));
             for (std::uint32_t slot = 0; slot + 1 < size / 4; ++slot) {
-                std::uint32_t sector = load_u32(data, offset + 4 * std::uint64_t(slot));
+                std::uint32_t sector = in.u32_le();
                 if (sector != cfb_free_sector)
                     fat_sectors.push_back(sector);
             }
-            current = load_u32(data, offset + size - 4);
+            // The last slot names the next DIFAT sector.
+            current = in.u32_le();
             if (current == cfb_end_of_chain || current == cfb_free_sector)
                 break;
         }

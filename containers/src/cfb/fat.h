@@ -30,7 +30,7 @@ public:
 
     std::uint64_t size() const;
     bool empty() const { return size() == 0; }
-    // The entry at `index`; the caller guarantees `index < size()`.
+    // The entry at `index`; an index past the table reads as free.
     std::uint32_t entry(std::uint64_t index) const;
 
 private:

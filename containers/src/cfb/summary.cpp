@@ -1,15 +1,12 @@
 #include "containers/src/cfb/summary.h"
 
-#include "containers/src/cfb/warn.h"
+#include "core/src/byte_reader.h"
 #include "core/src/codepage.h"
 #include "core/src/format.h"
 
 #include <algorithm>
 
 namespace zarn::containers {
-
-using cfb_detail::load_u16;
-using cfb_detail::load_u32;
 
 namespace {
 
@@ -26,19 +23,28 @@ struct PropertyPair {
     std::uint64_t value;  // position of the value in the stream
 };
 
+// A reader over the stream positioned at `position`.
+core::ByteReader reader_at(std::span<const std::uint8_t> bytes, std::uint64_t position) {
+    core::ByteReader in(bytes);
+    in.seek(position);
+    return in;
+}
+
 // The pairs of the section at `start` that fit in the stream and whose value
 // position lies inside it. The caller has checked that 8 bytes fit at `start`.
 std::vector<PropertyPair> read_property_section(std::span<const std::uint8_t> bytes, std::uint64_t start) {
-    std::uint64_t room = bytes.size() - start - 8;
-    std::uint64_t count = std::min<std::uint64_t>({load_u32(bytes, start + 4), max_properties, room / 8});
+    core::ByteReader in = reader_at(bytes, start);
+    in.skip(4);  // section size
+    const std::uint32_t declared = in.u32_le();
+    const std::uint64_t count = std::min<std::uint64_t>({declared, max_properties, in.remaining() / 8});
     std::vector<PropertyPair> pairs;
     pairs.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint64_t at = start + 8 + 8 * i;
-        std::uint64_t value = start + load_u32(bytes, at + 4);
+        const std::uint32_t id = in.u32_le();
+        const std::uint64_t value = start + in.u32_le();
         if (value >= bytes.size())
             continue;
-        pairs.push_back({load_u32(bytes, at), value});
+        pairs.push_back({id, value});
     }
     return pairs;
 }
@@ -46,15 +52,19 @@ std::vector<PropertyPair> read_property_section(std::span<const std::uint8_t> by
 // The section's code page, when property 1 is a 16- or 32-bit integer.
 std::optional<std::uint32_t> read_code_page(std::span<const std::uint8_t> bytes, const std::vector<PropertyPair>& pairs) {
     for (const PropertyPair& pair : pairs) {
-        if (pair.id != property_code_page || 8 > bytes.size() - pair.value)
+        if (pair.id != property_code_page)
             continue;
-        std::uint32_t type = load_u32(bytes, pair.value);
+        core::ByteReader in = reader_at(bytes, pair.value);
+        core::ByteReader property = in.sub_reader(8);
+        if (in.failed())
+            continue;
+        const std::uint32_t type = property.u32_le();
         // The page is stored as a signed 16-bit value, so 65001 reads as -535;
         // taking the unsigned half gives the number back.
         if (type == type_i2)
-            return load_u16(bytes, pair.value + 4);
+            return property.u16_le();
         if (type == type_i4)
-            return load_u32(bytes, pair.value + 4);
+            return property.u32_le();
     }
     return std::nullopt;
 }
@@ -65,14 +75,16 @@ bool is_utf16(core::CodePage page) {
 
 std::optional<std::string> read_property_string(std::span<const std::uint8_t> bytes, std::uint64_t value,
                                                 core::CodePage section_page) {
-    if (8 > bytes.size() - value || load_u32(bytes, value) != type_code_page_string)
+    core::ByteReader in = reader_at(bytes, value);
+    const std::uint32_t type = in.u32_le();
+    const std::uint32_t count = in.u32_le();
+    if (in.failed() || type != type_code_page_string)
         return std::nullopt;
-    std::uint64_t count = load_u32(bytes, value + 4);
     if (count == 0)
         return std::string();
-    if (count > bytes.size() - value - 8)
+    std::span<const std::uint8_t> run = in.bytes(count);
+    if (in.failed())
         return std::nullopt;
-    std::span<const std::uint8_t> run = bytes.subspan(value + 8, count);
 
     // A byte-order mark names the encoding whatever the section says.
     core::CodePage page = section_page;
@@ -108,16 +120,20 @@ ContainerResult<SummaryInfo> parse_summary_information(std::span<const std::uint
     if (bytes.size() < 28)
         return ContainerError::cfb(
             core::format("SummaryInformation stream too short ({} bytes, need at least 28)", bytes.size()));
-    std::uint16_t byte_order = load_u16(bytes, 0);
+    core::ByteReader in(bytes);
+    const std::uint16_t byte_order = in.u16_le();
+    in.skip(22);  // version, system identifier and class id
+    const std::uint32_t set_count = in.u32_le();
     if (byte_order != 0xFFFE)
         return ContainerError::cfb(
             core::format("SummaryInformation bad byte order marker: 0x{:04X} (expected 0xFFFE)", byte_order));
     SummaryInfo info;
-    if (load_u32(bytes, 24) == 0)
+    if (set_count == 0)
         return info;
-    if (bytes.size() < 48)
+    in.skip(16);  // format id of the first set
+    const std::uint64_t start = in.u32_le();
+    if (in.failed())
         return ContainerError::cfb("SummaryInformation stream too short for property set entry");
-    std::uint64_t start = load_u32(bytes, 44);
     if (start == 0 || start >= bytes.size())
         return ContainerError::cfb(core::format(
             "SummaryInformation property set offset {} out of range (stream len {})", start, bytes.size()));

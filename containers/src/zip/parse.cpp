@@ -1,6 +1,7 @@
 #include "containers/src/zip/parse.h"
 
 #include "containers/src/zip/utf8.h"
+#include "core/src/byte_reader.h"
 #include "core/src/checked.h"
 #include "core/src/format.h"
 
@@ -31,26 +32,12 @@ constexpr std::uint16_t flag_utf8 = 0x0800;
 constexpr std::uint16_t zip64_extra_id = 0x0001;
 constexpr std::uint32_t saturated_u32 = 0xFFFFFFFF;
 
-// Whether `length` bytes from `position` lie inside `data`; a sum that would
-// wrap does not fit.
-bool fits(std::span<const std::uint8_t> data, std::uint64_t position, std::uint64_t length) {
-    return position <= data.size() && length <= data.size() - position;
-}
-
-// Little-endian reads; callers have checked the bytes with fits().
-std::uint16_t u16_at(std::span<const std::uint8_t> data, std::uint64_t position) {
-    return static_cast<std::uint16_t>(data[position] | (data[position + 1] << 8));
-}
-
-std::uint32_t u32_at(std::span<const std::uint8_t> data, std::uint64_t position) {
-    return static_cast<std::uint32_t>(data[position]) | (static_cast<std::uint32_t>(data[position + 1]) << 8) |
-           (static_cast<std::uint32_t>(data[position + 2]) << 16) |
-           (static_cast<std::uint32_t>(data[position + 3]) << 24);
-}
-
-std::uint64_t u64_at(std::span<const std::uint8_t> data, std::uint64_t position) {
-    return static_cast<std::uint64_t>(u32_at(data, position)) |
-           (static_cast<std::uint64_t>(u32_at(data, position + 4)) << 32);
+// A reader over the whole archive positioned at `position`; one past the end
+// leaves it failed.
+core::ByteReader reader_at(std::span<const std::uint8_t> data, std::uint64_t position) {
+    core::ByteReader in(data);
+    in.seek(position);
+    return in;
 }
 
 // The ZIP64 values, when a locator sits right before the end record.
@@ -58,17 +45,22 @@ ContainerResult<void> apply_zip64_end_record(std::span<const std::uint8_t> data,
                                              ZipDirectoryLocation& location) {
     if (end_record < zip64_locator_size)
         return {};
-    std::uint64_t locator = end_record - zip64_locator_size;
-    if (u32_at(data, locator) != zip64_locator_signature)
+    core::ByteReader locator = reader_at(data, end_record - zip64_locator_size);
+    const std::uint32_t locator_signature = locator.u32_le();
+    locator.skip(4);  // disk holding the record
+    const std::uint64_t record = locator.u64_le();
+    if (locator_signature != zip64_locator_signature)
         return {};
-    std::uint64_t record = u64_at(data, locator + 8);
-    if (!fits(data, record, zip64_end_record_size))
+    core::ByteReader in = reader_at(data, record);
+    core::ByteReader fields = in.sub_reader(zip64_end_record_size);
+    if (in.failed())
         return ContainerError::zip("ZIP64 EOCD record truncated", record);
-    if (u32_at(data, record) != zip64_end_record_signature)
+    if (fields.u32_le() != zip64_end_record_signature)
         return ContainerError::zip("invalid ZIP64 EOCD signature", record);
-    location.entry_count = u64_at(data, record + 32);
-    location.size = u64_at(data, record + 40);
-    location.offset = u64_at(data, record + 48);
+    fields.skip(28);  // record size, versions, disk numbers, entries on this disk
+    location.entry_count = fields.u64_le();
+    location.size = fields.u64_le();
+    location.offset = fields.u64_le();
     return {};
 }
 
@@ -83,9 +75,12 @@ ContainerResult<std::uint64_t> find_end_record(std::span<const std::uint8_t> dat
     for (std::uint64_t candidate = length - end_record_size;; --candidate) {
         // A signature whose comment would run past the end is a stray match
         // (inside compressed data or a comment); keep looking further down.
-        if (u32_at(data, candidate) == end_record_signature &&
-            u16_at(data, candidate + 20) <= length - candidate - end_record_size)
-            return candidate;
+        core::ByteReader record = reader_at(data, candidate);
+        if (record.u32_le() == end_record_signature) {
+            record.skip(16);
+            if (record.u16_le() <= record.remaining())
+                return candidate;
+        }
         if (candidate == lowest)
             break;
     }
@@ -94,9 +89,18 @@ ContainerResult<std::uint64_t> find_end_record(std::span<const std::uint8_t> dat
 
 ContainerResult<ZipDirectoryLocation> read_end_record(std::span<const std::uint8_t> data, std::uint64_t end_record,
                                                       core::DiagnosticsSink& diagnostics) {
-    if (!fits(data, end_record, end_record_size))
+    core::ByteReader in = reader_at(data, end_record);
+    core::ByteReader record = in.sub_reader(end_record_size);
+    if (in.failed())
         return ContainerError::zip("could not find end of central directory signature");
-    const std::uint64_t record_end = end_record + end_record_size + u16_at(data, end_record + 20);
+    record.skip(10);  // signature and disk numbers
+    ZipDirectoryLocation location;
+    location.entry_count = record.u16_le();
+    location.size = record.u32_le();
+    location.offset = record.u32_le();
+    const std::uint16_t comment_length = record.u16_le();
+
+    const std::uint64_t record_end = end_record + end_record_size + comment_length;
     if (record_end < data.size()) {
         core::Warning warning = core::new_warning(
             "ZipTrailingData", core::format("{} bytes of trailing data after EOCD", data.size() - record_end));
@@ -104,10 +108,6 @@ ContainerResult<ZipDirectoryLocation> read_end_record(std::span<const std::uint8
         diagnostics.warning(std::move(warning));
     }
 
-    ZipDirectoryLocation location;
-    location.entry_count = u16_at(data, end_record + 10);
-    location.size = u32_at(data, end_record + 12);
-    location.offset = u32_at(data, end_record + 16);
     if (location.entry_count == 0xFFFF || location.size == saturated_u32 || location.offset == saturated_u32)
         ZARN_TRY(apply_zip64_end_record(data, end_record, location));
     return location;
@@ -115,24 +115,25 @@ ContainerResult<ZipDirectoryLocation> read_end_record(std::span<const std::uint8
 
 void apply_zip64_extra(std::span<const std::uint8_t> extra, std::uint64_t& uncompressed_size,
                        std::uint64_t& compressed_size, std::uint64_t& local_header_offset) {
-    const std::uint64_t length = extra.size();
-    std::uint64_t i = 4;
-    while (i <= length) {
-        std::uint16_t id = u16_at(extra, i - 4);
-        std::uint64_t block_end = i + u16_at(extra, i - 2);
+    core::ByteReader in(extra);
+    while (in.remaining() >= 4) {
+        const std::uint16_t id = in.u16_le();
+        const std::uint16_t block_size = in.u16_le();
         if (id == zip64_extra_id) {
             // A block shorter than its fields supplies only those that fit.
-            const std::uint64_t end = std::min(length, block_end);
+            core::ByteReader block = in.sub_reader(std::min<std::size_t>(block_size, in.remaining()));
             for (std::uint64_t* field : {&uncompressed_size, &compressed_size, &local_header_offset}) {
-                if (*field != saturated_u32 || i + 8 > end)
+                if (*field != saturated_u32)
                     continue;
-                *field = u64_at(extra, i);
-                i += 8;
+                const std::uint64_t value = block.u64_le();
+                if (block.failed())
+                    return;
+                *field = value;
             }
             return;
         }
-        // Progress is guaranteed: each step moves at least four bytes on.
-        i = block_end + 4;
+        // A block running past the end fails the reader, which ends the walk.
+        in.skip(block_size);
     }
 }
 
@@ -159,37 +160,42 @@ ContainerResult<std::vector<ZipEntry>> parse_central_directory(std::span<const s
     // claimed number of records, each checked against the data.
     std::uint64_t p = location.offset;
     for (std::uint64_t i = 0; i < location.entry_count; ++i) {
-        if (!fits(data, p, central_header_size))
+        // `p` may lie past the end after a record whose extra field or
+        // comment ran over it; the reader then fails here.
+        core::ByteReader in = reader_at(data, p);
+        core::ByteReader header = in.sub_reader(central_header_size);
+        if (in.failed())
             return ContainerError::zip(core::format("central directory entry {} truncated", i), p);
-        if (u32_at(data, p) != central_header_signature)
+        if (header.u32_le() != central_header_signature)
             return ContainerError::zip(
                 core::format("expected central directory signature at entry {}, got {:02X}{:02X}{:02X}{:02X}", i,
                              data[p], data[p + 1], data[p + 2], data[p + 3]),
                 p);
-        const std::uint16_t flags = u16_at(data, p + 8);
-        const std::uint16_t method = u16_at(data, p + 10);
-        const std::uint32_t crc = u32_at(data, p + 16);
-        std::uint64_t compressed_size = u32_at(data, p + 20);
-        std::uint64_t uncompressed_size = u32_at(data, p + 24);
-        const std::uint64_t name_length = u16_at(data, p + 28);
-        const std::uint64_t extra_length = u16_at(data, p + 30);
-        const std::uint64_t comment_length = u16_at(data, p + 32);
-        std::uint64_t local_header_offset = u32_at(data, p + 42);
+        header.skip(4);  // versions
+        const std::uint16_t flags = header.u16_le();
+        const std::uint16_t method = header.u16_le();
+        header.skip(4);  // time and date
+        const std::uint32_t crc = header.u32_le();
+        std::uint64_t compressed_size = header.u32_le();
+        std::uint64_t uncompressed_size = header.u32_le();
+        const std::uint16_t name_length = header.u16_le();
+        const std::uint16_t extra_length = header.u16_le();
+        const std::uint16_t comment_length = header.u16_le();
+        header.skip(8);  // disk number and attributes
+        std::uint64_t local_header_offset = header.u32_le();
 
-        const std::uint64_t name_start = p + central_header_size;
-        if (!fits(data, name_start, name_length))
+        std::span<const std::uint8_t> name_bytes = in.bytes(name_length);
+        if (in.failed())
             return ContainerError::zip("entry name extends beyond data", p)
                 .with_context(core::format("parsing central directory entry {}", i));
-        auto name_bytes = data.subspan(name_start, name_length);
         const bool utf8 = (flags & flag_utf8) != 0;
         std::string decoded = utf8 ? utf8_with_replacement(name_bytes) : decode_cp437_name(name_bytes);
         std::string name = sanitize_entry_name(decoded, diagnostics);
 
-        const std::uint64_t extra_start = name_start + name_length;
         // A damaged extra field is ignored: the 32-bit values then stand.
-        if (fits(data, extra_start, extra_length))
-            apply_zip64_extra(data.subspan(extra_start, extra_length), uncompressed_size, compressed_size,
-                              local_header_offset);
+        std::span<const std::uint8_t> extra = in.bytes(extra_length);
+        if (!in.failed())
+            apply_zip64_extra(extra, uncompressed_size, compressed_size, local_header_offset);
 
         if (!seen.insert(name).second)
             diagnostics.warning(core::new_warning("ZipDuplicateEntry", core::format("duplicate entry name: {}", name)));
@@ -197,20 +203,25 @@ ContainerResult<std::vector<ZipEntry>> parse_central_directory(std::span<const s
         entries.push_back(ZipEntry{std::move(name), compressed_size, uncompressed_size, local_header_offset,
                                    zip_method_from_number(method), crc, (flags & flag_data_descriptor) != 0, utf8});
         // Cannot wrap: each term is at most 65,535 and p lies inside the data.
-        p = extra_start + extra_length + comment_length;
+        p += central_header_size + name_length + extra_length + comment_length;
     }
     return entries;
 }
 
 ContainerResult<std::uint64_t> read_local_header(std::span<const std::uint8_t> data, std::uint64_t offset) {
-    if (!fits(data, offset, local_header_size))
+    core::ByteReader in = reader_at(data, offset);
+    core::ByteReader header = in.sub_reader(local_header_size);
+    if (in.failed())
         return ContainerError::zip("local header truncated", offset);
-    if (u32_at(data, offset) != local_header_signature)
+    if (header.u32_le() != local_header_signature)
         return ContainerError::zip("invalid local header signature", offset);
-    const std::uint64_t data_start = offset + local_header_size + u16_at(data, offset + 26) + u16_at(data, offset + 28);
-    if (data_start > data.size())
+    header.skip(22);  // versions, flags, method, time, date, CRC-32 and sizes
+    const std::uint16_t name_length = header.u16_le();
+    const std::uint16_t extra_length = header.u16_le();
+    in.skip(std::size_t(name_length) + extra_length);
+    if (in.failed())
         return ContainerError::zip("local header name + extra extends beyond data", offset);
-    return data_start;
+    return in.offset();
 }
 
 }  // namespace zarn::containers

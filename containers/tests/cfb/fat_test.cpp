@@ -79,9 +79,35 @@ TEST(CfbFat, ReadsEntriesOfTheBuiltFile) {
     ASSERT_TRUE(fat.ok());
     EXPECT_EQ(fat.value().size(), 128u);
     EXPECT_EQ(fat.value().entry(0), 0xFFFFFFFDu);
+    EXPECT_EQ(fat.value().entry(127), 0xFFFFFFFFu);  // the last entry is unused
     std::uint32_t start = built.layout.start_sectors[1];
     EXPECT_EQ(follow_sector_chain(fat.value(), start, sink, "FAT"), (std::vector<std::uint32_t>{start, start + 1, start + 2}));
     EXPECT_TRUE(sink.warnings_snapshot().empty());
+}
+
+TEST(CfbFat, IndexPastTheTableReadsAsFree) {
+    auto built = small_file();
+    core::DiagnosticsCollector sink;
+    auto header = parse_cfb_header(built.bytes, sink);
+    ASSERT_TRUE(header.ok());
+    auto fat = build_fat(built.bytes, header.value(), sink);
+    ASSERT_TRUE(fat.ok());
+    const SectorTable in_memory = SectorTable::from_entries({1, 0xFFFFFFFE});
+    struct Case {
+        const char* name;
+        const SectorTable& table;
+        std::uint64_t index;
+    };
+    const Case cases[] = {
+        {"file table, one past", fat.value(), 128},
+        {"file table, far past", fat.value(), UINT64_MAX},
+        {"table in memory, one past", in_memory, 2},
+        {"table in memory, far past", in_memory, UINT64_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.table.entry(c.index), 0xFFFFFFFFu);
+    }
 }
 
 TEST(CfbFat, FatSectorPastTheEndReadsAsFreeEntries) {

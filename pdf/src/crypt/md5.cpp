@@ -1,5 +1,7 @@
 #include "pdf/src/crypt/md5.h"
 
+#include "core/src/byte_reader.h"
+
 #include <cstring>
 
 namespace zarn::pdf {
@@ -28,13 +30,11 @@ inline std::uint32_t rotate_left(std::uint32_t value, std::uint32_t count) {
 
 }  // namespace
 
-void md5_block(std::array<std::uint32_t, 4>& h, const std::uint8_t* block) {
+void md5_block(std::array<std::uint32_t, 4>& h, std::span<const std::uint8_t, 64> block) {
     std::uint32_t words[16];
-    for (int i = 0; i < 16; ++i) {
-        const std::uint8_t* p = block + 4 * i;
-        words[i] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                   std::uint32_t(p[3]) << 24;
-    }
+    core::ByteReader in(block);
+    for (std::uint32_t& word : words)
+        word = in.u32_le();
     std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
     for (std::uint32_t i = 0; i < 64; ++i) {
         std::uint32_t f;
@@ -76,11 +76,11 @@ void md5_update(Md5State& state, std::string_view bytes) {
         remaining -= take;
         if (filled + take < 64)
             return;
-        md5_block(state.h, state.buffer.data());
+        md5_block(state.h, state.buffer);
     }
     // Whole blocks straight from the input, without copying.
     for (; remaining >= 64; p += 64, remaining -= 64)
-        md5_block(state.h, p);
+        md5_block(state.h, std::span<const std::uint8_t, 64>(p, 64));
     if (remaining > 0)
         std::memcpy(state.buffer.data(), p, remaining);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace zarn::pdf {
@@ -18,7 +19,7 @@ struct Md5State {
 };
 
 // Runs the compression function over one 64-byte block.
-void md5_block(std::array<std::uint32_t, 4>& h, const std::uint8_t* block);
+void md5_block(std::array<std::uint32_t, 4>& h, std::span<const std::uint8_t, 64> block);
 
 // Feeds more bytes; may be called any number of times.
 void md5_update(Md5State& state, std::string_view bytes);

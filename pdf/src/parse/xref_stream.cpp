@@ -1,5 +1,6 @@
 #include "pdf/src/parse/xref_stream.h"
 
+#include "core/src/byte_reader.h"
 #include "core/src/checked.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
@@ -79,13 +80,6 @@ core::Result<std::vector<IndexPair>, PdfError> read_index(const PdfDictionary& d
         pairs.push_back({std::uint64_t(first->value), std::uint64_t(count->value)});
     }
     return pairs;
-}
-
-std::uint32_t read_field(const std::uint8_t* p, std::uint32_t width) {
-    std::uint32_t value = 0;
-    for (std::uint32_t i = 0; i < width; ++i)
-        value = (value << 8) | p[i];
-    return value;
 }
 
 }  // namespace
@@ -178,16 +172,16 @@ core::Result<XrefSection, PdfError> parse_xref_stream(std::span<const std::uint8
 
     XrefSection section;
     section.entries.reserve(std::size_t(budget));
-    std::uint64_t position = 0;
+    // A row that does not fit fails the reader, and every later row with it.
+    core::ByteReader rows(data);
     for (const IndexPair& pair : pairs) {
         for (std::uint64_t i = 0; i < pair.count; ++i) {
             if (budget == 0)
                 break;
-            if (width > data.size() - position)
+            core::ByteReader row = rows.sub_reader(width);
+            if (rows.failed())
                 break;
-            const std::uint8_t* row = data.data() + position;
             --budget;
-            position += width;
             // A first number of 2^32 or more overflows on every row rather
             // than wrapping onto low object numbers.
             std::uint64_t object = pair.first + i;
@@ -195,9 +189,11 @@ core::Result<XrefSection, PdfError> parse_xref_stream(std::span<const std::uint8
                 warn(core::format("xref stream object number overflow at {} + {}", pair.first, i));
                 continue;
             }
-            std::uint32_t type = widths[0] == 0 ? 1 : read_field(row, widths[0]);
-            std::uint32_t field2 = read_field(row + widths[0], widths[1]);
-            std::uint32_t field3 = read_field(row + widths[0] + widths[1], widths[2]);
+            // Each width is at most 4 bytes, so every field fits in 32 bits;
+            // a type column of width 0 means type 1.
+            std::uint32_t type = widths[0] == 0 ? 1 : std::uint32_t(row.uint_be(widths[0]));
+            std::uint32_t field2 = std::uint32_t(row.uint_be(widths[1]));
+            std::uint32_t field3 = std::uint32_t(row.uint_be(widths[2]));
             auto generation_of = [&](std::string_view what) -> std::uint16_t {
                 if (field3 <= 0xFFFF)
                     return std::uint16_t(field3);

@@ -1,5 +1,6 @@
 // Turning a picture of the document into a page image: its pixel size comes
-// from the declared size, from the PNG or JPEG header, or from the goal size.
+// from the declared size, from the PNG or JPEG header (read by the core image
+// reader), or from the goal size.
 #pragma once
 
 #include "core/src/document/page_records.h"

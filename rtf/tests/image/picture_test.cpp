@@ -145,6 +145,10 @@ TEST(RtfReadPicture, Sizes) {
         {"jpeg lossless frame falls back on the goal size",
          picture(RtfPictureFormat::Jpeg, jpeg_header(0xC3, 30, 20), 0, 0, 1500, 750), 100, 50,
          core::ImageFormat::Jpeg},
+        // The page image keeps the declared format, so bytes of another
+        // format give no size.
+        {"png bytes in a jpeg picture fall back on the goal size",
+         picture(RtfPictureFormat::Jpeg, png_header(640, 480), 0, 0, 1500, 750), 100, 50, core::ImageFormat::Jpeg},
         {"truncated jpeg segment", picture(RtfPictureFormat::Jpeg, {0xFF, 0xD8, 0xFF, 0xE0, 0x00}), 0, 0,
          core::ImageFormat::Jpeg},
         {"goal size only", picture(RtfPictureFormat::Png, {1, 2, 3}, 0, 0, 1500, 750), 100, 50},
