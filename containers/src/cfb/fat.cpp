@@ -1,6 +1,7 @@
 #include "containers/src/cfb/fat.h"
 
 #include "containers/src/cfb/warn.h"
+#include "containers/src/limits.h"
 #include "core/src/byte_reader.h"
 #include "core/src/format.h"
 
@@ -13,9 +14,6 @@ using cfb_detail::send_warning;
 
 namespace {
 
-// The whole DIFAT walk stops here even when the header declares more: a
-// million sectors already name more FAT than any real file has.
-constexpr std::uint32_t max_difat_sectors = 1'000'000;
 
 // Byte offset of sector n; (2^32) x 2^16 fits easily in 64 bits.
 std::uint64_t sector_offset(std::uint32_t sector, std::uint32_t sector_size) {
@@ -100,7 +98,7 @@ ContainerResult<SectorTable> build_fat(std::span<const std::uint8_t> data, const
     std::vector<std::uint32_t> fat_sectors = header.difat;
     const std::uint32_t size = header.sector_size;
     if (header.first_difat_sector < cfb_end_of_chain && header.difat_sector_count != 0) {
-        std::uint32_t allowance = std::min(header.difat_sector_count, max_difat_sectors);
+        std::uint32_t allowance = std::min(header.difat_sector_count, limits::max_difat_sectors);
         std::unordered_set<std::uint32_t> visited;
         std::uint32_t current = header.first_difat_sector;
         for (std::uint32_t read = 0;; ++read) {

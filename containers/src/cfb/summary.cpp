@@ -1,5 +1,6 @@
 #include "containers/src/cfb/summary.h"
 
+#include "containers/src/limits.h"
 #include "core/src/byte_reader.h"
 #include "core/src/codepage.h"
 #include "core/src/format.h"
@@ -10,8 +11,6 @@ namespace zarn::containers {
 
 namespace {
 
-// More properties than any summary section holds; bounds the pair loops.
-constexpr std::uint32_t max_properties = 1024;
 
 constexpr std::uint32_t property_code_page = 1;
 constexpr std::uint32_t type_i2 = 2;
@@ -36,7 +35,7 @@ std::vector<PropertyPair> read_property_section(std::span<const std::uint8_t> by
     core::ByteReader in = reader_at(bytes, start);
     in.skip(4);  // section size
     const std::uint32_t declared = in.u32_le();
-    const std::uint64_t count = std::min<std::uint64_t>({declared, max_properties, in.remaining() / 8});
+    const std::uint64_t count = std::min<std::uint64_t>({declared, limits::max_summary_properties, in.remaining() / 8});
     std::vector<PropertyPair> pairs;
     pairs.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {

@@ -1,5 +1,6 @@
 #include "containers/src/opc/relationship.h"
 
+#include "containers/src/limits.h"
 #include "containers/src/xml/reader.h"
 #include "core/src/format.h"
 
@@ -44,11 +45,11 @@ ContainerResult<std::vector<Relationship>> parse_relationships(std::span<const s
             continue;
         // A part with a runaway list of links is hostile or broken; the first
         // ones are the ones a reader most likely needs.
-        if (relationships.size() >= opc_limits::max_relationships_per_part) {
+        if (relationships.size() >= limits::max_relationships_per_part) {
             if (!capped)
                 warn(sink, "OpcRelationshipLimit",
                      core::format(".rels parse: {} relationship cap hit, further entries ignored",
-                                  opc_limits::max_relationships_per_part));
+                                  limits::max_relationships_per_part));
             capped = true;
             continue;
         }

@@ -14,11 +14,6 @@
 
 namespace zarn::containers {
 
-namespace opc_limits {
-// Relationships kept from one relationships part; the rest are dropped.
-inline constexpr std::size_t max_relationships_per_part = 10'000;
-}  // namespace opc_limits
-
 struct Relationship {
     std::string id;        // never empty
     std::string rel_type;  // never empty

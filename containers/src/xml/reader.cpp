@@ -1,5 +1,6 @@
 #include "containers/src/xml/reader.h"
 
+#include "containers/src/limits.h"
 #include "containers/src/xml/entities.h"
 #include "core/src/format.h"
 #include "core/src/warning.h"
@@ -136,17 +137,17 @@ void normalize_attribute_whitespace(char* p, char* end) {
 }  // namespace
 
 ContainerResult<std::uint64_t> account_text_run(std::uint64_t total, std::uint64_t run_length, std::uint64_t offset) {
-    if (run_length > xml_limits::max_text_run)
+    if (run_length > limits::max_xml_text_node_bytes)
         return ContainerError::xml(
-            core::format("text node size ({} bytes) exceeds limit of {}", run_length, xml_limits::max_text_run),
+            core::format("text node size ({} bytes) exceeds limit of {}", run_length, limits::max_xml_text_node_bytes),
             offset);
     std::uint64_t sum = total > std::numeric_limits<std::uint64_t>::max() - run_length
                             ? std::numeric_limits<std::uint64_t>::max()
                             : total + run_length;
-    if (sum > xml_limits::max_total_text)
+    if (sum > limits::max_xml_total_text_bytes)
         return ContainerError::xml(
             core::format("cumulative text bytes ({}) in this XML part exceed limit of {} (triggered at node of {} bytes)",
-                         sum, xml_limits::max_total_text, run_length),
+                         sum, limits::max_xml_total_text_bytes, run_length),
             offset);
     return sum;
 }
@@ -312,9 +313,9 @@ ContainerResult<void> XmlReader::skip_doctype(std::size_t tag_start) {
     for (; p < end; ++p) {
         char c = *p;
         if (c == '[') {
-            if (++brackets > xml_limits::max_doctype_brackets)
+            if (++brackets > limits::max_xml_doctype_brackets)
                 return ContainerError::xml(core::format("DOCTYPE internal-subset bracket nesting exceeds limit of {}",
-                                                        xml_limits::max_doctype_brackets),
+                                                        limits::max_xml_doctype_brackets),
                                            tag_start);
         } else if (c == ']') {
             if (brackets > 0)
@@ -408,9 +409,9 @@ ContainerResult<XmlEvent> XmlReader::read_start_tag() {
             ++p;
             break;
         }
-        if (count == xml_limits::max_attributes)
+        if (count == limits::max_xml_attributes)
             return ContainerError::xml(
-                core::format("element <{}> exceeds attribute limit of {}", qualified, xml_limits::max_attributes), tag);
+                core::format("element <{}> exceeds attribute limit of {}", qualified, limits::max_xml_attributes), tag);
 
         const char* attribute_start = p;
         while (p < end && is_name(*p))
@@ -489,9 +490,9 @@ std::string_view XmlReader::stored_value(const RawAttribute& attribute) const {
 }
 
 ContainerResult<XmlEvent> XmlReader::finish_start_tag(QualifiedName element, bool self_closing, std::size_t tag) {
-    if (!self_closing && m_elements.size() >= xml_limits::max_depth)
+    if (!self_closing && m_elements.size() >= limits::max_xml_depth)
         return ContainerError::xml(
-            core::format("element nesting depth exceeds limit of {}", xml_limits::max_depth), tag);
+            core::format("element nesting depth exceeds limit of {}", limits::max_xml_depth), tag);
     push_scope();
     for (const Declaration& declaration : m_declarations) {
         std::string_view uri = declaration.value.value;

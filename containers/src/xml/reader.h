@@ -28,14 +28,6 @@
 
 namespace zarn::containers {
 
-namespace xml_limits {
-inline constexpr std::uint64_t max_text_run = 16'777'216;
-inline constexpr std::uint64_t max_total_text = 536'870'912;
-inline constexpr std::size_t max_attributes = 1'024;  // namespace declarations included
-inline constexpr std::size_t max_depth = 256;
-inline constexpr std::size_t max_doctype_brackets = 256;
-}  // namespace xml_limits
-
 // The namespace name the prefix xml is always bound to.
 inline constexpr std::string_view xml_namespace_uri = "http://www.w3.org/XML/1998/namespace";
 

@@ -32,13 +32,6 @@ struct ZipLimits {
 // What every reader passes: 250 MiB per entry, 500 MiB per archive, 100:1.
 inline constexpr ZipLimits default_zip_limits{262'144'000, 524'288'000, 100};
 
-namespace zip_limits {
-// More central-directory records than this is taken as hostile.
-inline constexpr std::uint64_t max_entries = 1'000'000;
-// The entry list is pre-sized to at most this many records, whatever the count says.
-inline constexpr std::uint64_t max_entries_reserved = 65'536;
-}  // namespace zip_limits
-
 struct ZipStored {
     bool operator==(const ZipStored&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "containers/src/zip/decompress.h"
 
+#include "containers/src/limits.h"
 #include "containers/src/zip/parse.h"
 #include "core/src/checked.h"
 #include "core/src/format.h"
@@ -11,8 +12,6 @@
 namespace zarn::containers {
 namespace {
 
-// Untrusted sizes may pre-size the output only this far.
-constexpr std::uint64_t max_inflate_reserve = 16 * 1024 * 1024;
 // Output window per decompressor call: the buffer grows by at most this much
 // beyond what the stream has produced.
 constexpr std::uint64_t inflate_window = 32 * 1024;
@@ -31,7 +30,7 @@ template <class Buffer>
 ContainerResult<Buffer> inflate_entry(std::span<const std::uint8_t> compressed, const ZipEntry& entry,
                                       const ZipLimits& limits) {
     Buffer out;
-    out.reserve(static_cast<std::size_t>(std::min(entry.uncompressed_size, max_inflate_reserve)));
+    out.reserve(static_cast<std::size_t>(std::min(entry.uncompressed_size, limits::max_inflate_reserve)));
     core::Inflater inflater(core::DeflateWrapper::Raw);
     std::uint64_t produced = 0;
     std::size_t consumed = 0;

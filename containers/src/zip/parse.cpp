@@ -1,5 +1,6 @@
 #include "containers/src/zip/parse.h"
 
+#include "containers/src/limits.h"
 #include "containers/src/zip/utf8.h"
 #include "core/src/byte_reader.h"
 #include "core/src/checked.h"
@@ -149,12 +150,12 @@ ContainerResult<std::vector<ZipEntry>> parse_central_directory(std::span<const s
         return ContainerError::zip(core::format("central directory extends beyond archive (offset {} + size {} > {})",
                                                 location.offset, location.size, data.size()),
                                    location.offset);
-    if (location.entry_count > zip_limits::max_entries)
+    if (location.entry_count > limits::max_zip_entries)
         return ContainerError::resource_limit(core::format("ZIP claims {} entries, exceeds limit of {}",
-                                                           location.entry_count, zip_limits::max_entries));
+                                                           location.entry_count, limits::max_zip_entries));
 
     std::vector<ZipEntry> entries;
-    entries.reserve(static_cast<std::size_t>(std::min(location.entry_count, zip_limits::max_entries_reserved)));
+    entries.reserve(static_cast<std::size_t>(std::min(location.entry_count, limits::max_zip_entries_reserved)));
     std::unordered_set<std::string> seen;
     // The directory size only bounds the start; the walk reads exactly the
     // claimed number of records, each checked against the data.
