@@ -4,6 +4,7 @@
 #include "app/src/format/detect.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
+#include "app/src/format/openers.h"
 #include "app/src/output/chunk_writer.h"
 #include "app/src/output/json_document.h"
 #include "app/src/output/jsonl_writer.h"
@@ -103,7 +104,7 @@ core::Result<void> write_output(const cli::ExtractArgs& args, const core::Diagno
 core::OpenOptions copy_run_options(const core::OpenOptions& options) { return options; }
 
 std::string_view format_name(core::Format format) {
-    return format == core::Format::None ? std::string_view("unknown") : core::format_display_name(format);
+    return format == core::Format::None ? std::string_view("unknown") : format_display_name(format);
 }
 
 bool json_is_pretty(const cli::ExtractArgs& args, bool stdout_is_terminal) {

@@ -1,6 +1,5 @@
 #include "app/src/format/open.h"
 
-#include "app/src/format/adapters/pdf_backend.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/openers.h"
 #include "core/src/checked.h"
@@ -23,24 +22,12 @@ core::Error file_size_error(const std::string& path, std::uint64_t size, std::ui
     return core::Error(core::format("'{}' is {} bytes, exceeds max_file_size limit ({} bytes)", path, size, limit));
 }
 
-core::Error not_supported(core::Format format) {
-    return core::Error(core::format("format {} not yet supported", core::format_display_name(format)));
-}
-
-// The reader owns its bytes, so a buffer the caller keeps is copied.
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_in_memory(std::span<const std::uint8_t> bytes,
-                                                                const core::OpenOptions& options,
-                                                                std::string context) {
-    return open_pdf_backend(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), options, std::move(context));
-}
-
-core::Result<std::unique_ptr<FormatBackend>> open_reader(core::Format format, std::span<const std::uint8_t> bytes,
-                                                         std::shared_ptr<core::DiagnosticsSink> sink) {
-    return reader_opener(format)(bytes, format, std::move(sink));
-}
-
 std::string path_context(core::Format format, const std::string& path) {
-    return core::format("opening {} '{}'", core::format_display_name(format), path);
+    return core::format("opening {} '{}'", format_display_name(format), path);
+}
+
+std::string bytes_context(core::Format format) {
+    return core::format("opening {} from bytes", format_display_name(format));
 }
 
 // The path road: detection reads the file's start (a container whole), and
@@ -57,29 +44,22 @@ core::Result<std::unique_ptr<FormatBackend>> open_by_path(const std::string& pat
         format = detected.value().format;
         whole_file = std::move(detected.value().bytes);
     }
-    if (format == core::Format::Pdf)
-        return open_pdf_path(path, options);
-    return whole_file ? open_format_bytes(format, *whole_file, options.diagnostics)
-                      : open_format(format, path, options.diagnostics);
+    if (whole_file)
+        return open_reader(format, std::move(*whole_file), options, bytes_context(format));
+    return open_format(format, path, options);
 }
 
 // A non-regular file's content, read once by examine_path: detected like a
 // file (content, then extension) and opened from memory, its failures still
 // naming the path.
-core::Result<std::unique_ptr<FormatBackend>> open_content(const std::string& path,
-                                                          std::span<const std::uint8_t> content,
+core::Result<std::unique_ptr<FormatBackend>> open_content(const std::string& path, std::vector<std::uint8_t> content,
                                                           const core::OpenOptions& options) {
     core::Format format = options.format;
     if (format == core::Format::None)
         format = detect_file_content(content, path);
     if (format == core::Format::None)
         return core::Error(core::format("unable to detect format for '{}'", path));
-    if (format == core::Format::Pdf)
-        return open_pdf_in_memory(content, options, core::format("opening PDF '{}'", path));
-    auto backend = open_reader(format, content, options.diagnostics);
-    if (!backend.ok())
-        return with_page_context(path_context(format, path), std::move(backend).error());
-    return backend;
+    return open_reader(format, std::move(content), options, path_context(format, path));
 }
 
 }  // namespace
@@ -97,57 +77,31 @@ DiagnosticsSetup setup_diagnostics(core::OpenOptions& options) {
 }
 
 core::Result<std::unique_ptr<FormatBackend>> open_format(core::Format format, const std::string& path,
-                                                         std::shared_ptr<core::DiagnosticsSink> sink) {
-    if (format == core::Format::Pdf || format == core::Format::None)
-        return not_supported(format);
+                                                         const core::OpenOptions& options) {
+    std::string context = path_context(format, path);
+    if (format == core::Format::None)
+        return open_reader(format, {}, options, std::move(context));
+    const FormatRow& row = format_row(format);
     std::vector<std::uint8_t> bytes;
-    if (has_reader(format)) {
-        auto read = core::read_input_file(path, core::limits::default_max_file_size, read_label(format));
+    if (row.open) {
+        auto read = core::read_input_file(path, row.path_read_limit, row.read_label);
         if (!read.ok())
-            return with_page_context(path_context(format, path), std::move(read).error());
+            return row.read_failure(std::move(context), std::move(read).error());
         bytes = std::move(read).value();
     } else {
         // A reader not built yet looks at no byte, so only the failures of
         // reading may come before its answer, and those show without reading
         // a regular file whole.
-        auto readable = core::check_input_file(path, core::limits::default_max_file_size, read_label(format));
+        auto readable = core::check_input_file(path, row.path_read_limit, row.read_label);
         if (!readable.ok())
-            return with_page_context(path_context(format, path), std::move(readable).error());
+            return row.read_failure(std::move(context), std::move(readable).error());
     }
-    auto backend = open_reader(format, bytes, std::move(sink));
-    if (!backend.ok())
-        return with_page_context(path_context(format, path), std::move(backend).error());
-    return std::move(backend).value();
+    return open_reader(format, std::move(bytes), options, std::move(context));
 }
 
-core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format,
-                                                               std::span<const std::uint8_t> bytes,
-                                                               std::shared_ptr<core::DiagnosticsSink> sink) {
-    if (format == core::Format::Pdf || format == core::Format::None)
-        return not_supported(format);
-    auto backend = open_reader(format, bytes, std::move(sink));
-    if (!backend.ok())
-        return with_page_context(core::format("opening {} from bytes", core::format_display_name(format)),
-                                 std::move(backend).error());
-    return std::move(backend).value();
-}
-
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_path(const std::string& path, const core::OpenOptions& options) {
-    std::string context = core::format("opening PDF '{}'", path);
-    // No size limit of its own: open_document checked the size before, and
-    // a PDF forced on a larger file is read whole.
-    auto bytes = core::read_input_file(path, UINT64_MAX, "PDF");
-    if (!bytes.ok()) {
-        if (const auto* io = bytes.error().source_as<core::IoError>())
-            return pdf_open_error(std::move(context), pdf::PdfError::io(io->code()));
-        return with_page_context(std::move(context), std::move(bytes).error());
-    }
-    return open_pdf_backend(std::move(bytes).value(), options, std::move(context));
-}
-
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_bytes(std::span<const std::uint8_t> bytes,
-                                                            const core::OpenOptions& options) {
-    return open_pdf_in_memory(bytes, options, "opening PDF from bytes");
+core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format, std::vector<std::uint8_t> bytes,
+                                                               const core::OpenOptions& options) {
+    return open_reader(format, std::move(bytes), options, bytes_context(format));
 }
 
 core::Result<PathInput> examine_path(const std::string& path, std::uint64_t max_file_size) {
@@ -180,7 +134,7 @@ core::Result<OpenedDocument> open_path_input(PathInput input, core::OpenOptions 
         return file_size_error(input.path, *input.file_size, options.max_file_size);
     DiagnosticsSetup diagnostics = setup_diagnostics(options);
     core::Result<std::unique_ptr<FormatBackend>> backend =
-        input.content ? open_content(input.path, *input.content, options) : open_by_path(input.path, options);
+        input.content ? open_content(input.path, std::move(*input.content), options) : open_by_path(input.path, options);
     if (!backend.ok())
         return std::move(backend).error();
     return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};
@@ -195,9 +149,7 @@ core::Result<OpenedDocument> detect_and_open_bytes(std::vector<std::uint8_t> byt
         format = detect_format(bytes);
     if (format == core::Format::None)
         return core::Error("unable to detect format from bytes (unknown magic)");
-    core::Result<std::unique_ptr<FormatBackend>> backend = format == core::Format::Pdf
-                                                               ? open_pdf_bytes(bytes, options)
-                                                               : open_format_bytes(format, bytes, options.diagnostics);
+    auto backend = open_format_bytes(format, std::move(bytes), options);
     if (!backend.ok())
         return std::move(backend).error();
     return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};

@@ -67,17 +67,14 @@ core::Result<OpenedDocument> detect_and_open_bytes(std::vector<std::uint8_t> byt
 // than max_file_size + 1 bytes, failing with the same size message.
 core::Result<std::vector<std::uint8_t>> read_standard_input(std::uint64_t max_file_size);
 
-// One non-PDF format by path: the file is read with the fixed 256 MiB limit of
-// the readers, whatever max_file_size says.
+// One format by path, read as its row says (under its reader's fixed limit,
+// whatever max_file_size says; not at all when it has no reader yet), its
+// failures under "opening {} '{}'" (the display name, the path).
 core::Result<std::unique_ptr<FormatBackend>> open_format(core::Format format, const std::string& path,
-                                                         std::shared_ptr<core::DiagnosticsSink> sink);
-core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format,
-                                                               std::span<const std::uint8_t> bytes,
-                                                               std::shared_ptr<core::DiagnosticsSink> sink);
+                                                         const core::OpenOptions& options);
 
-// PDF by path and by bytes.
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_path(const std::string& path, const core::OpenOptions& options);
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_bytes(std::span<const std::uint8_t> bytes,
-                                                            const core::OpenOptions& options);
+// One format from bytes in memory, its failures under "opening {} from bytes".
+core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format, std::vector<std::uint8_t> bytes,
+                                                               const core::OpenOptions& options);
 
 }  // namespace zarn::app
