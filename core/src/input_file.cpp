@@ -25,10 +25,6 @@ Error read_error(std::string_view name, int code) {
     return error_with_source(format("reading {}", name), IoError(std::error_code(code, std::generic_category())));
 }
 
-Error too_large_error(std::string_view label, std::uint64_t size, std::uint64_t max_size) {
-    return Error(format("{} file too large ({} bytes, limit is {} bytes)", label, size, max_size));
-}
-
 class DescriptorCloser {
 public:
     explicit DescriptorCloser(int fd) : m_fd(fd) {}
@@ -67,14 +63,42 @@ Result<std::optional<std::uint64_t>> known_size(int fd, std::string_view name) {
     return std::optional<std::uint64_t>(size);
 }
 
-// Reads from the descriptor until its end or until `limit` bytes are held.
-// `expected` is the size the caller knows of, used only to size the buffer.
 Result<std::vector<std::uint8_t>> read_up_to(int fd, std::uint64_t limit, std::optional<std::uint64_t> expected,
                                              std::string_view name) {
+    std::vector<std::uint8_t> bytes;
+    ZARN_TRY(read_onto(fd, bytes, limit, expected, name));
+    return bytes;
+}
+
+Result<std::vector<std::uint8_t>> read_bounded(int fd, std::uint64_t max_size, std::string_view label,
+                                               std::string_view name) {
+    ZARN_TRY_ASSIGN(std::optional<std::uint64_t> size, known_size(fd, name));
+    if (size && *size > max_size)
+        return file_too_large_error(label, *size, max_size);
+
+    // The size taken before the read is only a hint: a file may grow and a
+    // stream has none. Reading stops one byte past the limit, which is enough
+    // to tell an input that is too large from one exactly at the limit.
+    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_up_to(fd, saturating_add(max_size, 1), size, name));
+    if (bytes.size() > max_size)
+        return file_too_large_error(label, bytes.size(), max_size);
+    return bytes;
+}
+
+}  // namespace
+
+Error file_too_large_error(std::string_view label, std::uint64_t size, std::uint64_t max_size) {
+    return Error(format("{} file too large ({} bytes, limit is {} bytes)", label, size, max_size));
+}
+
+Result<bool> read_onto(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t limit,
+                       std::optional<std::uint64_t> expected, std::string_view name) {
+    std::size_t filled = bytes.size();
+    if (filled >= limit)
+        return false;
     // One byte more than the known size, so the end is seen without growing.
-    std::uint64_t first = expected ? saturating_add(*expected, 1) : first_chunk;
-    std::vector<std::uint8_t> bytes(std::size_t(std::min(first, limit)));
-    std::size_t filled = 0;
+    std::uint64_t first = expected ? saturating_add(*expected, 1) : saturating_add(filled, first_chunk);
+    bytes.resize(std::size_t(std::min(std::max(first, std::uint64_t(filled)), limit)));
     for (;;) {
         if (filled == bytes.size()) {
             if (filled >= limit)
@@ -87,32 +111,19 @@ Result<std::vector<std::uint8_t>> read_up_to(int fd, std::uint64_t limit, std::o
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return read_error(name, errno);
+            int code = errno;
+            bytes.resize(filled);
+            return read_error(name, code);
         }
-        if (count == 0)
-            break;
+        if (count == 0) {
+            bytes.resize(filled);
+            return true;
+        }
         filled += std::size_t(count);
     }
     bytes.resize(filled);
-    return bytes;
+    return false;
 }
-
-Result<std::vector<std::uint8_t>> read_bounded(int fd, std::uint64_t max_size, std::string_view label,
-                                               std::string_view name) {
-    ZARN_TRY_ASSIGN(std::optional<std::uint64_t> size, known_size(fd, name));
-    if (size && *size > max_size)
-        return too_large_error(label, *size, max_size);
-
-    // The size taken before the read is only a hint: a file may grow and a
-    // stream has none. Reading stops one byte past the limit, which is enough
-    // to tell an input that is too large from one exactly at the limit.
-    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_up_to(fd, saturating_add(max_size, 1), size, name));
-    if (bytes.size() > max_size)
-        return too_large_error(label, bytes.size(), max_size);
-    return bytes;
-}
-
-}  // namespace
 
 Result<std::vector<std::uint8_t>> read_input_file(const std::string& path, std::uint64_t max_size,
                                                   std::string_view label) {
@@ -127,7 +138,7 @@ Result<void> check_input_file(const std::string& path, std::uint64_t max_size, s
     ZARN_TRY_ASSIGN(std::optional<std::uint64_t> size, known_size(fd, path));
     if (size) {
         if (*size > max_size)
-            return too_large_error(label, *size, max_size);
+            return file_too_large_error(label, *size, max_size);
         return {};
     }
     ZARN_TRY(read_bounded(fd, max_size, label, path));
@@ -141,12 +152,6 @@ Result<std::vector<std::uint8_t>> read_input_stream(int fd, std::uint64_t max_si
 
 Result<std::vector<std::uint8_t>> read_stream_prefix(int fd, std::uint64_t max_bytes, std::string_view name) {
     return read_up_to(fd, max_bytes, std::nullopt, name);
-}
-
-Result<std::vector<std::uint8_t>> read_file_prefix(const std::string& path, std::uint64_t max_bytes) {
-    ZARN_TRY_ASSIGN(int fd, open_input(path));
-    DescriptorCloser closer(fd);
-    return read_up_to(fd, max_bytes, std::nullopt, path);
 }
 
 }  // namespace zarn::core

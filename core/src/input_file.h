@@ -9,6 +9,7 @@
 #include "core/src/result.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,16 @@ Result<void> check_input_file(const std::string& path, std::uint64_t max_size, s
 // more byte than its limit means "too large"). Fails only with "reading {}".
 Result<std::vector<std::uint8_t>> read_stream_prefix(int fd, std::uint64_t max_bytes, std::string_view name);
 
-// The same for the file at `path`, opened here: "reading {path}" when it cannot
-// be opened or read.
-Result<std::vector<std::uint8_t>> read_file_prefix(const std::string& path, std::uint64_t max_bytes);
+// Reads from the descriptor's position onto the end of `bytes` until the
+// input ends or `bytes` holds `max_bytes`, whichever comes first, and answers
+// whether the input ended. `expected`, the input's size when the caller knows
+// it, only sizes the buffer. Fails only with "reading {name}"; the bytes read
+// before the failure stay in `bytes`.
+Result<bool> read_onto(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t max_bytes,
+                       std::optional<std::uint64_t> expected, std::string_view name);
+
+// "{label} file too large ({size} bytes, limit is {max_size} bytes)", with no
+// source: how a reader refuses an input above its limit.
+Error file_too_large_error(std::string_view label, std::uint64_t size, std::uint64_t max_size);
 
 }  // namespace zarn::core

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zarn::core {
@@ -31,9 +30,6 @@ enum class Format : std::uint8_t {
     Markdown = 11,
     None = 12,  // nothing detected, or nothing forced
 };
-
-// "PDF", "DOCX", ... "Markdown"; empty for Format::None.
-std::string_view format_display_name(Format format);
 
 struct OpenOptions {
     std::optional<std::uint64_t> max_warnings = limits::default_max_warnings;  // absent: no cap

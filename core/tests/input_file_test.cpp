@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -228,6 +229,45 @@ TEST_F(InputFile, StreamReadOfAFileCountsOnlyTheBytesAfterItsPosition) {
     ::close(fd);
     ASSERT_TRUE(bytes.ok()) << bytes.error().text();
     EXPECT_EQ(bytes.value(), bytes_of("body"));
+}
+
+// Reading in steps appends each step's bytes after the last, and only a read
+// that met the end says so.
+TEST_F(InputFile, ReadOntoGoesOnWhereTheLastReadStopped) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "hello world", 11), 11);
+    ::close(ends[1]);
+    struct Step {
+        std::uint64_t max_bytes;
+        std::optional<std::uint64_t> expected;
+        bool ended;
+        std::string_view held;
+    };
+    const Step steps[] = {
+        {5, std::nullopt, false, "hello"},
+        {3, std::nullopt, false, "hello"},  // already holds more: nothing read
+        {8, 11, false, "hello wo"},
+        {100, 11, true, "hello world"},
+    };
+    std::vector<std::uint8_t> bytes;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.max_bytes);
+        auto ended = read_onto(ends[0], bytes, step.max_bytes, step.expected, "pipe");
+        ASSERT_TRUE(ended.ok()) << ended.error().text();
+        EXPECT_EQ(ended.value(), step.ended);
+        EXPECT_EQ(bytes, bytes_of(step.held));
+    }
+    ::close(ends[0]);
+
+    // A failed read keeps what came before it.
+    int directory = ::open(m_directory.c_str(), O_RDONLY);
+    ASSERT_GE(directory, 0);
+    auto failed = read_onto(directory, bytes, 100, std::nullopt, "dir");
+    ::close(directory);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text(), "reading dir: Is a directory");
+    EXPECT_EQ(bytes, bytes_of("hello world"));
 }
 
 }  // namespace

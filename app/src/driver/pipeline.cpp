@@ -4,6 +4,7 @@
 #include "app/src/format/detect.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
+#include "app/src/format/openers.h"
 #include "app/src/output/chunk_writer.h"
 #include "app/src/output/json_document.h"
 #include "app/src/output/jsonl_writer.h"
@@ -35,31 +36,30 @@ core::Result<OpenedInput> open_standard_input(const core::OpenOptions& options) 
     }
     // Content detection alone names the format: a forced format decides how
     // the bytes are opened, not what the header calls them.
-    std::string name(format_name(detect_format(bytes.value())));
-    ZARN_TRY_ASSIGN(OpenedDocument opened, detect_and_open_bytes(std::move(bytes).value(), copy_run_options(options)));
+    core::Format detected = detect_format(bytes.value());
+    core::Format format = options.format != core::Format::None ? options.format : detected;
+    ZARN_TRY_ASSIGN(OpenedDocument opened,
+                    open_bytes_document(std::move(bytes).value(), format, copy_run_options(options)));
     ZARN_TRY_ASSIGN(core::Document document, extract_document(std::move(opened)));
-    return OpenedInput{std::move(document), std::move(name)};
+    return OpenedInput{std::move(document), std::string(format_name(detected))};
 }
 
+// The path is opened once: detection reads its start (a FIFO or device was
+// read whole on opening) and the reader the rest, onto the same bytes.
 core::Result<OpenedInput> open_file(const core::OpenOptions& options, core::Format forced_format,
                                     const std::string& path) {
-    // A FIFO or device is read here, once: its content then serves both the
-    // format name and the opening.
-    auto input = examine_path(path, options.max_file_size);
+    auto input = open_path_input(path, options.max_file_size);
     if (!input.ok())
         return std::move(input).error().with_context(path);
-    std::string name;
-    if (forced_format != core::Format::None) {
-        name = format_name(forced_format);
-    } else if (input.value().content) {
-        name = format_name(detect_file_content(*input.value().content, path));
-    } else {
-        auto detected = read_document_file(path);
+    core::Format format = options.format;
+    if (format == core::Format::None) {
+        auto detected = detect_path_format(input.value());
         if (!detected.ok())
             return std::move(detected).error().with_context(core::format("format detection failed for {}", path));
-        name = format_name(detected.value().format);
+        format = detected.value();
     }
-    auto opened = open_path_input(std::move(input).value(), copy_run_options(options));
+    std::string name(format_name(forced_format != core::Format::None ? forced_format : format));
+    auto opened = open_path_document(std::move(input).value(), format, copy_run_options(options));
     if (!opened.ok())
         return std::move(opened).error().with_context(path);
     auto document = extract_document(std::move(opened).value());
@@ -103,7 +103,7 @@ core::Result<void> write_output(const cli::ExtractArgs& args, const core::Diagno
 core::OpenOptions copy_run_options(const core::OpenOptions& options) { return options; }
 
 std::string_view format_name(core::Format format) {
-    return format == core::Format::None ? std::string_view("unknown") : core::format_display_name(format);
+    return format == core::Format::None ? std::string_view("unknown") : format_display_name(format);
 }
 
 bool json_is_pretty(const cli::ExtractArgs& args, bool stdout_is_terminal) {

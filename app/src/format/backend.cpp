@@ -1,5 +1,6 @@
 #include "app/src/format/backend.h"
 
+#include "app/src/format/openers.h"
 #include "core/src/format.h"
 
 namespace zarn::app {
@@ -12,7 +13,7 @@ core::Result<void> check_single_page(std::uint64_t index, core::Format format) {
     if (index == 0)
         return {};
     core::Error range(core::format("page {} out of range ({} has 1 logical page)", index,
-                                   core::format_display_name(format)));
+                                   format_display_name(format)));
     return with_page_context(core::format("opening page {}", index), std::move(range));
 }
 

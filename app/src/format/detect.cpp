@@ -1,17 +1,16 @@
 #include "app/src/format/detect.h"
 
 #include "app/src/format/container_probe.h"
+#include "core/src/checked.h"
+#include "core/src/error.h"
 #include "core/src/format.h"
 #include "core/src/limits.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <filesystem>
 #include <string_view>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace zarn::app {
 
@@ -43,22 +42,6 @@ bool has_pdf_marker(std::span<const std::uint8_t> bytes) {
 }
 
 bool is_rtf(std::span<const std::uint8_t> bytes) { return bytes.size() >= 5 && starts_with(bytes, "{\\rtf"); }
-
-core::Error io_error(std::string_view what, const std::string& path, int code) {
-    return core::error_with_source(core::format("{} {}", what, path),
-                                   core::IoError(std::error_code(code, std::generic_category())));
-}
-
-class FileCloser {
-public:
-    explicit FileCloser(int fd) : m_fd(fd) {}
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-    ~FileCloser() { ::close(m_fd); }
-
-private:
-    int m_fd;
-};
 
 }  // namespace
 
@@ -106,57 +89,31 @@ core::Format format_from_extension(const std::string& path) {
     return core::Format::None;
 }
 
-core::Result<DetectedFile> read_document_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return io_error("opening", path, errno);
-    FileCloser closer(fd);
-
-    std::vector<std::uint8_t> bytes(prefix_size);
-    ssize_t count;
-    do {
-        count = ::read(fd, bytes.data(), bytes.size());
-    } while (count < 0 && errno == EINTR);
-    if (count < 0)
-        return io_error("reading", path, errno);
-    bytes.resize(std::size_t(count));
-
-    if (bytes.size() >= 4) {
-        if (is_rtf(bytes))
-            return DetectedFile{core::Format::Rtf, std::nullopt};
-        if (has_pdf_marker(bytes))
-            return DetectedFile{core::Format::Pdf, std::nullopt};
-        if (starts_with(bytes, compound_file_signature) || starts_with(bytes, zip_signature)) {
+core::Result<core::Format> detect_path_format(PathInput& input) {
+    if (input.open_error() != 0)
+        return core::error_with_source(core::format("opening {}", input.path()),
+                                       core::IoError(std::error_code(input.open_error(), std::generic_category())));
+    ZARN_TRY(input.read_to(prefix_size));
+    std::span<const std::uint8_t> head = input.bytes().first(std::min(input.bytes().size(), prefix_size));
+    if (head.size() >= 4) {
+        if (is_rtf(head))
+            return core::Format::Rtf;
+        if (has_pdf_marker(head))
+            return core::Format::Pdf;
+        if (starts_with(head, compound_file_signature) || starts_with(head, zip_signature)) {
             // Containers are recognised only from their directory, which lies
-            // at the end: read the rest of the file, but never more than any
-            // container reader would accept (a FIFO or device has no end).
-            std::array<std::uint8_t, 65536> chunk;
-            bool too_large = false;
-            for (;;) {
-                if (bytes.size() > core::limits::default_max_file_size) {
-                    too_large = true;
-                    break;
-                }
-                ssize_t got = ::read(fd, chunk.data(), chunk.size());
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0)
-                    return io_error("reading", path, errno);
-                if (got == 0)
-                    break;
-                bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+            // at the end: read on to it, but never past what any container
+            // reader would accept (a FIFO or device was read whole already).
+            ZARN_TRY(input.read_to(core::saturating_add(core::limits::default_max_file_size, 1)));
+            core::Format format = input.whole() ? detect_format(input.bytes()) : core::Format::None;
+            if (format != core::Format::None) {
+                if (input.known_size())
+                    input.set_recognised_container(format);
+                return format;
             }
-            core::Format format = too_large ? core::Format::None : detect_format(bytes);
-            if (format != core::Format::None)
-                return DetectedFile{format, std::move(bytes)};
         }
     }
-    return DetectedFile{format_from_extension(path), std::nullopt};
-}
-
-core::Format detect_file_content(std::span<const std::uint8_t> content, const std::string& path) {
-    core::Format format = detect_format(content);
-    return format != core::Format::None ? format : format_from_extension(path);
+    return format_from_extension(input.path());
 }
 
 }  // namespace zarn::app

@@ -3,35 +3,26 @@
 // Markdown, which has no signature).
 #pragma once
 
+#include "app/src/format/path_input.h"
 #include "core/src/open_options.h"
 #include "core/src/result.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace zarn::app {
 
 // Format::None when nothing matched; never fails.
 core::Format detect_format(std::span<const std::uint8_t> bytes);
 
-// A detected format, with the whole file when it had to be read for it (ZIP
-// and compound-file containers), so the opener need not read it again.
-struct DetectedFile {
-    core::Format format = core::Format::None;
-    std::optional<std::vector<std::uint8_t>> bytes;
-};
-
-// Reads at most 8,192 bytes (the whole file only for container candidates)
-// and detects; fails only when the file cannot be opened ("opening {}") or
-// read ("reading {}"). Format::None means nothing matched.
-core::Result<DetectedFile> read_document_file(const std::string& path);
-
-// What read_document_file settles on when the file's whole content is
-// already in memory: the content's format, else the path's extension.
-core::Format detect_file_content(std::span<const std::uint8_t> content, const std::string& path);
+// The format of an opened path: from its first 8,192 bytes, reading a ZIP
+// or compound file on to its end (at most 256 MiB) to recognise it by its
+// directory, then from the path's extension. What it read stays in the input
+// for the reader, and a container recognised in a regular file is noted
+// there. Fails only when the path could not be opened ("opening {}") or read
+// ("reading {}"); Format::None means nothing matched.
+core::Result<core::Format> detect_path_format(PathInput& input);
 
 // The format named by the path's extension, or Format::None.
 core::Format format_from_extension(const std::string& path);

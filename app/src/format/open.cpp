@@ -1,14 +1,11 @@
 #include "app/src/format/open.h"
 
-#include "app/src/format/adapters/pdf_backend.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/openers.h"
 #include "core/src/checked.h"
 #include "core/src/format.h"
 #include "core/src/input_file.h"
-#include "core/src/limits.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarn::app {
@@ -19,67 +16,36 @@ core::Error size_error(std::uint64_t length, std::uint64_t limit) {
     return core::Error(core::format("input size ({} bytes) exceeds max_file_size limit ({} bytes)", length, limit));
 }
 
-core::Error file_size_error(const std::string& path, std::uint64_t size, std::uint64_t limit) {
-    return core::Error(core::format("'{}' is {} bytes, exceeds max_file_size limit ({} bytes)", path, size, limit));
-}
-
-core::Error not_supported(core::Format format) {
-    return core::Error(core::format("format {} not yet supported", core::format_display_name(format)));
-}
-
-// The reader owns its bytes, so a buffer the caller keeps is copied.
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_in_memory(std::span<const std::uint8_t> bytes,
-                                                                const core::OpenOptions& options,
-                                                                std::string context) {
-    return open_pdf_backend(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), options, std::move(context));
-}
-
-core::Result<std::unique_ptr<FormatBackend>> open_reader(core::Format format, std::span<const std::uint8_t> bytes,
-                                                         std::shared_ptr<core::DiagnosticsSink> sink) {
-    return reader_opener(format)(bytes, format, std::move(sink));
-}
-
 std::string path_context(core::Format format, const std::string& path) {
-    return core::format("opening {} '{}'", core::format_display_name(format), path);
+    return core::format("opening {} '{}'", format_display_name(format), path);
 }
 
-// The path road: detection reads the file's start (a container whole), and
-// the reader reads the file again unless detection handed its bytes on.
-core::Result<std::unique_ptr<FormatBackend>> open_by_path(const std::string& path, const core::OpenOptions& options) {
-    core::Format format = options.format;
-    std::optional<std::vector<std::uint8_t>> whole_file;
-    if (format == core::Format::None) {
-        auto detected = read_document_file(path);
-        if (!detected.ok())
-            return std::move(detected).error().with_context("detecting document format");
-        if (detected.value().format == core::Format::None)
-            return core::Error(core::format("unable to detect format for '{}'", path));
-        format = detected.value().format;
-        whole_file = std::move(detected.value().bytes);
-    }
-    if (format == core::Format::Pdf)
-        return open_pdf_path(path, options);
-    return whole_file ? open_format_bytes(format, *whole_file, options.diagnostics)
-                      : open_format(format, path, options.diagnostics);
+std::string bytes_context(core::Format format) {
+    return core::format("opening {} from bytes", format_display_name(format));
 }
 
-// A non-regular file's content, read once by examine_path: detected like a
-// file (content, then extension) and opened from memory, its failures still
-// naming the path.
-core::Result<std::unique_ptr<FormatBackend>> open_content(const std::string& path,
-                                                          std::span<const std::uint8_t> content,
-                                                          const core::OpenOptions& options) {
-    core::Format format = options.format;
-    if (format == core::Format::None)
-        format = detect_file_content(content, path);
-    if (format == core::Format::None)
-        return core::Error(core::format("unable to detect format for '{}'", path));
-    if (format == core::Format::Pdf)
-        return open_pdf_in_memory(content, options, core::format("opening PDF '{}'", path));
-    auto backend = open_reader(format, content, options.diagnostics);
-    if (!backend.ok())
-        return with_page_context(path_context(format, path), std::move(backend).error());
-    return backend;
+// The whole input for the format's reader, read on from where detection
+// stopped, under max_file_size and the reader's own limit for files; the
+// reader's failures under `context`. A format without a reader looks at no
+// byte: a regular file is not read on (its size answers for it), and any
+// other input was read whole when it was opened.
+core::Result<std::vector<std::uint8_t>> read_for_reader(PathInput& input, const FormatRow& row,
+                                                        const std::string& context) {
+    auto too_large = [&](std::uint64_t size) {
+        return row.read_failure(context, core::file_too_large_error(row.read_label, size, row.path_read_limit));
+    };
+    // A file too large for its reader is refused by its size, unread.
+    if (input.known_size() && *input.known_size() > row.path_read_limit)
+        return too_large(*input.known_size());
+    if (!row.open && input.known_size())
+        return std::vector<std::uint8_t>{};
+    auto read = input.read_to(core::saturating_add(row.path_read_limit, 1));
+    if (!read.ok())
+        return row.read_failure(context, std::move(read).error());
+    ZARN_TRY(input.within_limit());
+    if (input.bytes().size() > row.path_read_limit)
+        return too_large(input.bytes().size());
+    return std::move(input).take_bytes();
 }
 
 }  // namespace
@@ -96,120 +62,60 @@ DiagnosticsSetup setup_diagnostics(core::OpenOptions& options) {
     return {std::move(sink), std::move(collector)};
 }
 
-core::Result<std::unique_ptr<FormatBackend>> open_format(core::Format format, const std::string& path,
-                                                         std::shared_ptr<core::DiagnosticsSink> sink) {
-    if (format == core::Format::Pdf || format == core::Format::None)
-        return not_supported(format);
-    std::vector<std::uint8_t> bytes;
-    if (has_reader(format)) {
-        auto read = core::read_input_file(path, core::limits::default_max_file_size, read_label(format));
-        if (!read.ok())
-            return with_page_context(path_context(format, path), std::move(read).error());
-        bytes = std::move(read).value();
-    } else {
-        // A reader not built yet looks at no byte, so only the failures of
-        // reading may come before its answer, and those show without reading
-        // a regular file whole.
-        auto readable = core::check_input_file(path, core::limits::default_max_file_size, read_label(format));
-        if (!readable.ok())
-            return with_page_context(path_context(format, path), std::move(readable).error());
-    }
-    auto backend = open_reader(format, bytes, std::move(sink));
-    if (!backend.ok())
-        return with_page_context(path_context(format, path), std::move(backend).error());
-    return std::move(backend).value();
-}
-
-core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format,
-                                                               std::span<const std::uint8_t> bytes,
-                                                               std::shared_ptr<core::DiagnosticsSink> sink) {
-    if (format == core::Format::Pdf || format == core::Format::None)
-        return not_supported(format);
-    auto backend = open_reader(format, bytes, std::move(sink));
-    if (!backend.ok())
-        return with_page_context(core::format("opening {} from bytes", core::format_display_name(format)),
-                                 std::move(backend).error());
-    return std::move(backend).value();
-}
-
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_path(const std::string& path, const core::OpenOptions& options) {
-    std::string context = core::format("opening PDF '{}'", path);
-    // No size limit of its own: open_document checked the size before, and
-    // a PDF forced on a larger file is read whole.
-    auto bytes = core::read_input_file(path, UINT64_MAX, "PDF");
-    if (!bytes.ok()) {
-        if (const auto* io = bytes.error().source_as<core::IoError>())
-            return pdf_open_error(std::move(context), pdf::PdfError::io(io->code()));
-        return with_page_context(std::move(context), std::move(bytes).error());
-    }
-    return open_pdf_backend(std::move(bytes).value(), options, std::move(context));
-}
-
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_bytes(std::span<const std::uint8_t> bytes,
-                                                            const core::OpenOptions& options) {
-    return open_pdf_in_memory(bytes, options, "opening PDF from bytes");
-}
-
-core::Result<PathInput> examine_path(const std::string& path, std::uint64_t max_file_size) {
-    PathInput input{path, std::nullopt, std::nullopt};
-    struct stat info {};
-    // A failed query is not an error here: opening reports the problem.
-    if (::stat(path.c_str(), &info) != 0)
-        return input;
-    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
-        input.file_size = std::uint64_t(info.st_size);
-        return input;
-    }
-    // A FIFO or device has no size to check and may not be read twice: one
-    // byte past the limit is enough to know it is too large.
-    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> content,
-                    core::read_file_prefix(path, core::saturating_add(max_file_size, 1)));
-    if (content.size() > max_file_size)
-        return file_size_error(path, content.size(), max_file_size);
-    input.content = std::move(content);
-    return input;
-}
-
 core::Result<OpenedDocument> open_document(const std::string& path, core::OpenOptions options) {
-    ZARN_TRY_ASSIGN(PathInput input, examine_path(path, options.max_file_size));
-    return open_path_input(std::move(input), std::move(options));
+    ZARN_TRY_ASSIGN(PathInput input, open_path_input(path, options.max_file_size));
+    core::Format format = options.format;
+    if (format == core::Format::None) {
+        auto detected = detect_path_format(input);
+        if (!detected.ok())
+            return std::move(detected).error().with_context("detecting document format");
+        format = detected.value();
+    }
+    return open_path_document(std::move(input), format, std::move(options));
 }
 
-core::Result<OpenedDocument> open_path_input(PathInput input, core::OpenOptions options) {
-    if (input.file_size && *input.file_size > options.max_file_size)
-        return file_size_error(input.path, *input.file_size, options.max_file_size);
+core::Result<OpenedDocument> open_path_document(PathInput input, core::Format format, core::OpenOptions options) {
+    // A file that grew past the limit while detection read it.
+    ZARN_TRY(input.within_limit());
     DiagnosticsSetup diagnostics = setup_diagnostics(options);
-    core::Result<std::unique_ptr<FormatBackend>> backend =
-        input.content ? open_content(input.path, *input.content, options) : open_by_path(input.path, options);
-    if (!backend.ok())
-        return std::move(backend).error();
-    return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};
+    if (format == core::Format::None)
+        return core::Error(core::format("unable to detect format for '{}'", input.path()));
+    std::string context = format == input.recognised_container() ? bytes_context(format)
+                                                                   : path_context(format, input.path());
+    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_for_reader(input, format_row(format), context));
+    ZARN_TRY_ASSIGN(std::unique_ptr<FormatBackend> backend,
+                    open_reader(format, std::move(bytes), options, std::move(context)));
+    return OpenedDocument{std::move(options), std::move(backend), std::move(diagnostics.collector)};
 }
 
-core::Result<OpenedDocument> detect_and_open_bytes(std::vector<std::uint8_t> bytes, core::OpenOptions options) {
+core::Result<OpenedDocument> open_bytes_document(std::vector<std::uint8_t> bytes, core::Format format,
+                                                 core::OpenOptions options) {
     if (bytes.size() > options.max_file_size)
         return size_error(bytes.size(), options.max_file_size);
     DiagnosticsSetup diagnostics = setup_diagnostics(options);
-    core::Format format = options.format;
-    if (format == core::Format::None)
-        format = detect_format(bytes);
     if (format == core::Format::None)
         return core::Error("unable to detect format from bytes (unknown magic)");
-    core::Result<std::unique_ptr<FormatBackend>> backend = format == core::Format::Pdf
-                                                               ? open_pdf_bytes(bytes, options)
-                                                               : open_format_bytes(format, bytes, options.diagnostics);
-    if (!backend.ok())
-        return std::move(backend).error();
-    return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};
+    ZARN_TRY_ASSIGN(std::unique_ptr<FormatBackend> backend, open_format_bytes(format, std::move(bytes), options));
+    return OpenedDocument{std::move(options), std::move(backend), std::move(diagnostics.collector)};
+}
+
+core::Result<OpenedDocument> detect_and_open_bytes(std::vector<std::uint8_t> bytes, core::OpenOptions options) {
+    core::Format format = options.format != core::Format::None ? options.format : detect_format(bytes);
+    return open_bytes_document(std::move(bytes), format, std::move(options));
 }
 
 core::Result<std::vector<std::uint8_t>> read_standard_input(std::uint64_t max_file_size) {
     // One byte past the limit is enough to know the input is too large.
-    std::uint64_t limit = max_file_size == UINT64_MAX ? max_file_size : max_file_size + 1;
-    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, core::read_stream_prefix(STDIN_FILENO, limit, "standard input"));
+    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes,
+                    core::read_stream_prefix(STDIN_FILENO, core::saturating_add(max_file_size, 1), "standard input"));
     if (bytes.size() > max_file_size)
         return size_error(bytes.size(), max_file_size);
     return bytes;
+}
+
+core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format, std::vector<std::uint8_t> bytes,
+                                                               const core::OpenOptions& options) {
+    return open_reader(format, std::move(bytes), options, bytes_context(format));
 }
 
 }  // namespace zarn::app

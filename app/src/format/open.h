@@ -1,17 +1,19 @@
 // Opening a document: checks the input's size, sets up the document's
-// diagnostics, settles the format (forced, or detected) and opens the format's
-// reader behind its FormatBackend. Every failure carries a context naming the
-// input ("opening DOCX 'a.docx': ...").
+// diagnostics, settles the format (forced, or detected) and opens the
+// format's reader behind its FormatBackend through the format table. Each
+// input is read once: a path is opened once and its bytes, read by detection
+// and then by the reader's opening onto one buffer, are handed to the reader.
+// Every failure carries a context naming the input ("opening DOCX 'a.docx':
+// ...").
 #pragma once
 
 #include "app/src/format/backend.h"
+#include "app/src/format/path_input.h"
 #include "core/src/diagnostics.h"
 #include "core/src/open_options.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -35,49 +37,41 @@ struct DiagnosticsSetup {
 // tee_diagnostics is set. Without it nothing changes and there is no collector.
 DiagnosticsSetup setup_diagnostics(core::OpenOptions& options);
 
-// An input path as found before opening. A regular file is read by path, by
-// detection and again by its reader. Any other file (a FIFO, a character
-// device, /dev/stdin on a pipe) yields its bytes only once, so its content is
-// read here, once and bounded, and detected and opened from memory.
-struct PathInput {
-    std::string path;
-    std::optional<std::uint64_t> file_size;            // a regular file's size, when stat answered
-    std::optional<std::vector<std::uint8_t>> content;  // the whole content of any other file
-};
-
-// Fails only while reading a non-regular file: "opening {}" or "reading {}"
-// with the system error, or, once max_file_size + 1 bytes have come, the size
-// message of open_document. A directory or a path stat cannot examine is left
-// to the path road, which reports the problem.
-core::Result<PathInput> examine_path(const std::string& path, std::uint64_t max_file_size);
-
-// Refuses a file above max_file_size ("'{}' is {} bytes, exceeds
-// max_file_size limit ({} bytes)") before reading it. Examines the path first.
+// Opens the document at `path`: open_path_input under max_file_size, the
+// forced format or detect_path_format (its failures under "detecting
+// document format"), then open_path_document.
 core::Result<OpenedDocument> open_document(const std::string& path, core::OpenOptions options);
 
-// open_document for a path already examined.
-core::Result<OpenedDocument> open_path_input(PathInput input, core::OpenOptions options);
+// Opens an input path as `format`, settled by the caller. Fails with
+// "'{}' is {} bytes, exceeds max_file_size limit ({} bytes)" once the bytes
+// read pass max_file_size (a file may grow after it was opened), with "unable
+// to detect format for '{}'" for Format::None, and otherwise under "opening
+// {} '{}'" (display name, path): the reader's own failures, a file it could
+// not read, or one above its fixed limit ("DOCX file too large ..."; the
+// readers other than PDF read at most 256 MiB by path, whatever
+// max_file_size says). A container that detection recognised in a file it
+// read whole is opened as those bytes, under "opening {} from bytes". A
+// format without a reader yet reads no more of a regular file.
+core::Result<OpenedDocument> open_path_document(PathInput input, core::Format format, core::OpenOptions options);
 
-// The same for bytes in memory (standard input): "input size ({} bytes)
-// exceeds max_file_size limit ({} bytes)", "unable to detect format from
-// bytes (unknown magic)".
+// The same for bytes in memory (standard input) and the format settled for
+// them: "input size ({} bytes) exceeds max_file_size limit ({} bytes)",
+// "unable to detect format from bytes (unknown magic)" for Format::None, the
+// reader's failures under "opening {} from bytes".
+core::Result<OpenedDocument> open_bytes_document(std::vector<std::uint8_t> bytes, core::Format format,
+                                                 core::OpenOptions options);
+
+// open_bytes_document with the forced format, else the one detect_format
+// finds in the bytes.
 core::Result<OpenedDocument> detect_and_open_bytes(std::vector<std::uint8_t> bytes, core::OpenOptions options);
 
-// Reads standard input for detect_and_open_bytes without ever holding more
+// Reads standard input for open_bytes_document without ever holding more
 // than max_file_size + 1 bytes, failing with the same size message.
 core::Result<std::vector<std::uint8_t>> read_standard_input(std::uint64_t max_file_size);
 
-// One non-PDF format by path: the file is read with the fixed 256 MiB limit of
-// the readers, whatever max_file_size says.
-core::Result<std::unique_ptr<FormatBackend>> open_format(core::Format format, const std::string& path,
-                                                         std::shared_ptr<core::DiagnosticsSink> sink);
-core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format,
-                                                               std::span<const std::uint8_t> bytes,
-                                                               std::shared_ptr<core::DiagnosticsSink> sink);
-
-// PDF by path and by bytes.
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_path(const std::string& path, const core::OpenOptions& options);
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_bytes(std::span<const std::uint8_t> bytes,
-                                                            const core::OpenOptions& options);
+// One format from bytes in memory, through its row of the format table, its
+// failures under "opening {} from bytes".
+core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format, std::vector<std::uint8_t> bytes,
+                                                               const core::OpenOptions& options);
 
 }  // namespace zarn::app

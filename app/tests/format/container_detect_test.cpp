@@ -85,20 +85,42 @@ TEST(ContainerDetection, CompoundFilesByStreamName) {
     }
 }
 
-TEST(ContainerDetection, FilesAreReadWholeOnlyWhenRecognised) {
+// Detection reads 8,192 bytes of a file, and a container candidate whole;
+// what it read stays in the input for the reader.
+TEST(ContainerDetection, FilesAreReadWholeOnlyForContainers) {
     testing::TempDir dir;
     auto docx = package({zt::stored_entry("[Content_Types].xml", content_types(override_of("wordprocessingml.document.main")))});
-    auto detected = read_document_file(dir.write("report.bin", std::string(docx.begin(), docx.end())));
-    ASSERT_TRUE(detected.ok());
-    EXPECT_EQ(detected.value().format, Format::Docx);
-    ASSERT_TRUE(detected.value().bytes.has_value());
-    EXPECT_EQ(detected.value().bytes->size(), docx.size());
-
-    // A truncated archive is no match, and the name decides.
-    auto truncated = read_document_file(dir.write("cut.xlsx", std::string(docx.begin(), docx.begin() + 30)));
-    ASSERT_TRUE(truncated.ok());
-    EXPECT_EQ(truncated.value().format, Format::Xlsx);
-    EXPECT_FALSE(truncated.value().bytes.has_value());
+    std::string docx_text(docx.begin(), docx.end());
+    // Longer than the detection prefix, and stored unpacked.
+    std::string long_docx_text = [] {
+        auto bytes = package({zt::stored_entry("[Content_Types].xml", content_types(override_of("wordprocessingml.document.main"))),
+                              zt::stored_entry("word/document.xml", std::string(20'000, 'w'))});
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    struct Case {
+        std::string name;
+        std::string content;
+        Format expected;
+        std::size_t held;
+        Format container;
+    };
+    const Case cases[] = {
+        {"report.bin", docx_text, Format::Docx, docx_text.size(), Format::Docx},
+        {"long.bin", long_docx_text, Format::Docx, long_docx_text.size(), Format::Docx},
+        // A truncated archive is no match, and the name decides.
+        {"cut.xlsx", docx_text.substr(0, 30), Format::Xlsx, 30, Format::None},
+        {"notes.md", std::string(20'000, 'a'), Format::Markdown, 8192, Format::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = open_path_input(dir.write(c.name, c.content), 1 << 20);
+        ASSERT_TRUE(input.ok()) << input.error().text();
+        auto detected = detect_path_format(input.value());
+        ASSERT_TRUE(detected.ok()) << detected.error().text();
+        EXPECT_EQ(detected.value(), c.expected);
+        EXPECT_EQ(input.value().bytes().size(), c.held);
+        EXPECT_EQ(input.value().recognised_container(), c.container);
+    }
 }
 
 }  // namespace

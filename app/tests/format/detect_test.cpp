@@ -58,7 +58,12 @@ TEST(DetectFormat, Extensions) {
     }
 }
 
-TEST(ReadDocumentFile, ContentFirstThenExtension) {
+core::Result<Format> detect_path(const std::string& path) {
+    ZARN_TRY_ASSIGN(PathInput input, open_path_input(path, 1 << 20));
+    return detect_path_format(input);
+}
+
+TEST(DetectPathFormat, ContentFirstThenExtension) {
     testing::TempDir dir;
     struct Case {
         std::string name;
@@ -75,18 +80,30 @@ TEST(ReadDocumentFile, ContentFirstThenExtension) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto detected = read_document_file(dir.write(c.name, c.content));
+        auto detected = detect_path(dir.write(c.name, c.content));
         ASSERT_TRUE(detected.ok()) << detected.error().text();
-        EXPECT_EQ(detected.value().format, c.expected);
-        EXPECT_FALSE(detected.value().bytes.has_value());
+        EXPECT_EQ(detected.value(), c.expected);
     }
 }
 
-TEST(ReadDocumentFile, MissingFileIsAnOpeningError) {
-    auto detected = read_document_file("/nonexistent/zarn/file.md");
-    ASSERT_FALSE(detected.ok());
-    EXPECT_EQ(detected.error().text(),
-              "opening /nonexistent/zarn/file.md: " + std::error_code(ENOENT, std::generic_category()).message());
+TEST(DetectPathFormat, FailuresToOpenOrRead) {
+    testing::TempDir dir;
+    const std::string missing = "/nonexistent/zarn/file.md";
+    const std::string directory = dir.path("");
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {missing, "opening " + missing + ": " + std::error_code(ENOENT, std::generic_category()).message()},
+        {directory, "reading " + directory + ": " + std::error_code(EISDIR, std::generic_category()).message()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto detected = detect_path(c.path);
+        ASSERT_FALSE(detected.ok());
+        EXPECT_EQ(detected.error().text(), c.error);
+    }
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ namespace {
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::unique_ptr<FormatBackend> open_bytes(std::string_view text) {
-    std::vector<std::uint8_t> bytes = bytes_of(text);
-    auto backend = open_format_bytes(core::Format::Markdown, bytes, std::make_shared<core::NullDiagnostics>());
+    auto backend = open_format_bytes(core::Format::Markdown, bytes_of(text), core::default_open_options());
     EXPECT_TRUE(backend.ok());
     return std::move(backend).value();
 }

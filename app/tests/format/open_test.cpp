@@ -1,13 +1,16 @@
 #include "app/src/format/open.h"
 
+#include "app/src/format/detect.h"
 #include "app/src/format/extract.h"
 #include "app/tests/format/fifo_writer.h"
 #include "app/tests/format/temp_dir.h"
+#include "containers/tests/zip/zip_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <system_error>
 
@@ -32,6 +35,11 @@ TEST(OpenDocument, FailureMessagesByPath) {
     std::string ten = dir.write("ten.rtf", "0123456789");
     std::string unknown = dir.write("data.bin", "hello");
     std::string pdf = dir.write("x.pdf", "%PDF-1.7");
+    auto package = containers::testing::build_zip({containers::testing::stored_entry(
+        "mimetype", "application/vnd.oasis.opendocument.spreadsheet")});
+    std::string ods = dir.write("sheet.zip", std::string(package.begin(), package.end()));
+    std::string directory = dir.path("");
+    const std::string directory_text = std::error_code(EISDIR, std::generic_category()).message();
     struct Case {
         std::string name;
         std::string path;
@@ -55,6 +63,13 @@ TEST(OpenDocument, FailureMessagesByPath) {
         {"pdf", pdf, options_with(100), "opening PDF '" + pdf + "': " + header_only_pdf},
         {"pdf that cannot be read", dir.path("nope.pdf"), options_with(100, core::Format::Pdf),
          "opening PDF '" + dir.path("nope.pdf") + "': I/O error: " + missing_file_text()},
+        // Detection read the container whole, and the reader is handed those bytes.
+        {"container recognised in a file", ods, options_with(1000), "opening ODS from bytes: format ODS not yet supported"},
+        {"directory", directory, options_with(1 << 20),
+         "detecting document format: reading " + directory + ": " + directory_text},
+        {"directory forced", directory, options_with(1 << 20, core::Format::Rtf),
+         // As for a missing file, the reader's error is wrapped and its cause shows twice.
+         "opening RTF '" + directory + "': reading " + directory + ": " + directory_text + ": " + directory_text},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +176,95 @@ TEST(DetectAndOpenBytes, FailureMessages) {
     auto rtf = detect_and_open_bytes(bytes_of("{\\rtf1 x}"), options_with(100));
     ASSERT_TRUE(rtf.ok());
     EXPECT_EQ(rtf.value().backend->format(), core::Format::Rtf);
+}
+
+std::string pdf_fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/" + name; }
+
+// Puts `content` at `path` the way an editor saves: a new file renamed over
+// the old one, which a descriptor opened before still reads.
+void replace_file(const std::string& path, const std::string& content) {
+    std::string fresh = path + ".new";
+    std::ofstream(fresh, std::ios::binary) << content;
+    std::filesystem::rename(fresh, path);
+}
+
+// Opened once, a path is read once: detection and the reader see the same
+// file, even when another has taken its name in between.
+TEST(OpenPathDocument, ReadsTheFileItOpened) {
+    testing::TempDir dir;
+    struct Case {
+        std::string name;
+        std::string file_name;
+        std::string content;
+        std::string replacement;
+        core::Format forced;
+        std::string title;  // PDF: the document's title, else the page's text
+    };
+    const std::string pdftex = testing::read_file(pdf_fixture("pdftex.pdf"));
+    const std::string figure = testing::read_file(pdf_fixture("figure.pdf"));
+    ASSERT_FALSE(pdftex.empty());
+    ASSERT_FALSE(figure.empty());
+    const Case cases[] = {
+        {"detected by extension", "a.md", "first\n", "second\n", core::Format::None, "first"},
+        {"detected by content", "letter", "{\\rtf1 first}", "{\\rtf1 second}", core::Format::None, "first"},
+        {"forced", "notes", "first\n", "second\n", core::Format::Markdown, "first"},
+        {"pdf detected by content", "scan", pdftex, figure, core::Format::None, "pdfTeX fixture"},
+        {"pdf forced", "scan.bin", pdftex, figure, core::Format::Pdf, "pdfTeX fixture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.write(c.file_name, c.content);
+        auto input = open_path_input(path, 1 << 24);
+        ASSERT_TRUE(input.ok()) << input.error().text();
+        core::Format format = c.forced;
+        if (format == core::Format::None) {
+            auto detected = detect_path_format(input.value());
+            ASSERT_TRUE(detected.ok()) << detected.error().text();
+            format = detected.value();
+        }
+        replace_file(path, c.replacement);
+        auto opened = open_path_document(std::move(input).value(), format, options_with(1 << 24, c.forced));
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        FormatBackend& backend = *opened.value().backend;
+        if (format == core::Format::Pdf)
+            EXPECT_EQ(backend.metadata().title, c.title);
+        else
+            EXPECT_EQ(backend.page_text(0).value(), c.title);
+    }
+}
+
+// A file that grows past max_file_size after it was opened is refused by the
+// bytes read, on every road: detected, forced, and PDF, which has no read
+// limit of its own.
+TEST(OpenPathDocument, SizeLimitHoldsForTheBytesRead) {
+    testing::TempDir dir;
+    constexpr std::uint64_t limit = 10'000;
+    struct Case {
+        std::string name;
+        std::string file_name;
+        core::Format forced;
+    };
+    const Case cases[] = {
+        {"detected, start read before it grew", "a.md", core::Format::None},
+        {"forced", "b.md", core::Format::Markdown},
+        {"forced pdf", "c.pdf", core::Format::Pdf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.write(c.file_name, std::string(9'000, 'a'));
+        auto input = open_path_input(path, limit);
+        ASSERT_TRUE(input.ok()) << input.error().text();
+        core::Format format = c.forced;
+        if (format == core::Format::None) {
+            auto detected = detect_path_format(input.value());
+            ASSERT_TRUE(detected.ok()) << detected.error().text();
+            format = detected.value();
+        }
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(2'000, 'b');
+        auto opened = open_path_document(std::move(input).value(), format, options_with(limit, c.forced));
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error().text(), "'" + path + "' is 10001 bytes, exceeds max_file_size limit (10000 bytes)");
+    }
 }
 
 TEST(SetupDiagnostics, CollectorTeeOrNothing) {

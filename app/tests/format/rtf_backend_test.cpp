@@ -22,8 +22,9 @@ constexpr std::string_view sample =
     "{\\pict\\pngblip\\picw1\\pich1 89504e47}}";
 
 std::unique_ptr<FormatBackend> open_bytes(std::string_view text, std::shared_ptr<core::DiagnosticsSink> sink) {
-    std::vector<std::uint8_t> bytes = bytes_of(text);
-    auto backend = open_format_bytes(core::Format::Rtf, bytes, std::move(sink));
+    core::OpenOptions options = core::default_open_options();
+    options.diagnostics = std::move(sink);
+    auto backend = open_format_bytes(core::Format::Rtf, bytes_of(text), options);
     EXPECT_TRUE(backend.ok());
     return std::move(backend).value();
 }

@@ -1,42 +1,32 @@
-// The Markdown reader behind the FormatBackend interface. Markdown has one
-// logical page and no images; its metadata is empty but for the page count.
+// The Markdown reader as a one-page format. Loading never fails; a page has
+// no images, and the metadata is empty but for the page count. The
+// conversion applies the page selection itself.
 #pragma once
 
-#include "app/src/format/adapters/single_page_backend.h"
-#include "core/src/diagnostics.h"
-#include "markdown/src/document.h"
+#include "core/src/document/metadata.h"
+#include "core/src/document/page_records.h"
+#include "core/src/open_options.h"
+#include "markdown/src/convert.h"
+#include "markdown/src/load.h"
+#include "markdown/src/page.h"
 
-#include <cstdint>
-#include <memory>
-#include <span>
+#include <vector>
 
 namespace zarn::app {
 
-class MarkdownBackend final : public SinglePageBackend {
-public:
-    explicit MarkdownBackend(markdown::MarkdownDocument document)
-        : SinglePageBackend(core::Format::Markdown), m_document(std::move(document)) {}
+struct MarkdownReader {
+    using Document = markdown::MarkdownDocument;
+    static constexpr auto open = markdown::load_markdown;
+    static constexpr auto text = markdown::markdown_page_text;
+    static constexpr auto lines = markdown::markdown_page_lines;
+    static constexpr auto spans = markdown::markdown_page_spans;
+    static constexpr auto tables = markdown::markdown_page_tables;
 
-    core::DocumentMetadata metadata() const override;
-    // The conversion applies the page selection itself and forwards the
-    // reader's warnings to the options' sink.
-    core::Result<core::Document> into_document(const core::OpenOptions& options) && override;
-
-private:
-    // Page 0 never fails; it has no images.
-    core::Result<std::string> text() override;
-    core::Result<std::vector<core::TextLine>> lines() override;
-    core::Result<std::vector<core::TextSpan>> spans() override;
-    core::Result<std::vector<core::PageTable>> tables() override;
-    core::Result<std::vector<core::PageImage>> images() override;
-
-    markdown::MarkdownDocument m_document;
+    static std::vector<core::PageImage> images(const Document&) { return {}; }
+    static core::DocumentMetadata metadata(const Document&) { return core::metadata_with_page_count(1); }
+    static core::Result<core::Document> convert(Document document, const core::OpenOptions& options) {
+        return markdown::markdown_to_document(std::move(document), options);
+    }
 };
-
-// The opener of the Markdown format: loads the bytes (which never fails) with
-// the document's sink and wraps the result.
-core::Result<std::unique_ptr<FormatBackend>> open_markdown(std::span<const std::uint8_t> bytes,
-                                                           core::Format requested,
-                                                           std::shared_ptr<core::DiagnosticsSink> sink);
 
 }  // namespace zarn::app

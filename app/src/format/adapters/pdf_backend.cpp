@@ -73,9 +73,8 @@ core::Error pdf_open_error(std::string context, pdf::PdfError error) {
     return core::error_with_source(std::move(context), std::move(error));
 }
 
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_backend(std::vector<std::uint8_t> bytes,
-                                                              const core::OpenOptions& options,
-                                                              std::string context) {
+core::Result<std::unique_ptr<FormatBackend>> open_pdf(std::vector<std::uint8_t> bytes, core::Format,
+                                                      const core::OpenOptions& options, std::string context) {
     pdf::PdfOpenOptions pdf_options;
     pdf_options.password = options.password;
     pdf_options.diagnostics = std::make_shared<pdf::PdfDiagnosticsAdapter>(options.diagnostics);
@@ -84,6 +83,12 @@ core::Result<std::unique_ptr<FormatBackend>> open_pdf_backend(std::vector<std::u
         return pdf_open_error(std::move(context), std::move(document).error());
     std::unique_ptr<FormatBackend> backend = std::make_unique<PdfBackend>(std::move(document).value());
     return backend;
+}
+
+core::Error pdf_read_failure(std::string context, core::Error failure) {
+    if (const auto* io = failure.source_as<core::IoError>())
+        return pdf_open_error(std::move(context), pdf::PdfError::io(io->code()));
+    return with_page_context(std::move(context), std::move(failure));
 }
 
 }  // namespace zarn::app

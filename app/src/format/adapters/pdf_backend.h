@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zarn::app {
 
@@ -44,11 +45,16 @@ private:
 // error whose message is `context` and whose source is the PDF error.
 core::Error pdf_open_error(std::string context, pdf::PdfError error);
 
-// Opens the PDF held in `bytes` (taken over) with the options' password,
-// reporting to the options' sink, with the fixed stream limits; failures are
-// pdf_open_error under `context`.
-core::Result<std::unique_ptr<FormatBackend>> open_pdf_backend(std::vector<std::uint8_t> bytes,
-                                                              const core::OpenOptions& options,
-                                                              std::string context);
+// The opener of the PDF format (a ReaderOpener): opens the PDF held in
+// `bytes` (taken over) with the options' password, reporting to the options'
+// sink, with the fixed stream limits; failures are pdf_open_error under
+// `context`.
+core::Result<std::unique_ptr<FormatBackend>> open_pdf(std::vector<std::uint8_t> bytes, core::Format requested,
+                                                      const core::OpenOptions& options, std::string context);
+
+// A PDF file that could not be read (a ReadFailure): an I/O error becomes the
+// PDF layer's I/O error under `context`, as a failed open would be; anything
+// else is wrapped under `context`.
+core::Error pdf_read_failure(std::string context, core::Error failure);
 
 }  // namespace zarn::app

@@ -1,42 +1,31 @@
-// The RTF reader behind the FormatBackend interface. An RTF document has one
-// logical page; its metadata holds the title, author and subject of its
-// information group.
+// The RTF reader as a one-page format. Its metadata holds the title, author
+// and subject of the document's information group; its conversion gives the
+// metadata alone when the page selection leaves out page 0, and otherwise
+// the converted document less the parts the options leave out.
 #pragma once
 
-#include "app/src/format/adapters/single_page_backend.h"
-#include "core/src/diagnostics.h"
-#include "rtf/src/document.h"
-
-#include <cstdint>
-#include <memory>
-#include <span>
+#include "app/src/format/convert.h"
+#include "rtf/src/convert.h"
+#include "rtf/src/page.h"
+#include "rtf/src/parser/parser.h"
 
 namespace zarn::app {
 
-class RtfBackend final : public SinglePageBackend {
-public:
-    explicit RtfBackend(rtf::RtfDocument document)
-        : SinglePageBackend(core::Format::Rtf), m_document(std::move(document)) {}
+struct RtfReader {
+    using Document = rtf::RtfDocument;
+    static constexpr auto open = rtf::rtf_open;
+    static constexpr auto text = rtf::rtf_page_text;
+    static constexpr auto lines = rtf::rtf_page_lines;
+    static constexpr auto spans = rtf::rtf_page_spans;
+    static constexpr auto tables = rtf::rtf_page_tables;
+    static constexpr auto images = rtf::rtf_page_images;
+    static constexpr auto metadata = rtf::rtf_metadata;
 
-    core::DocumentMetadata metadata() const override;
-    // A page selection without page 0 gives the metadata alone; otherwise the
-    // converted document, less the parts the options leave out.
-    core::Result<core::Document> into_document(const core::OpenOptions& options) && override;
-
-private:
-    // Page 0 never fails.
-    core::Result<std::string> text() override;
-    core::Result<std::vector<core::TextLine>> lines() override;
-    core::Result<std::vector<core::TextSpan>> spans() override;
-    core::Result<std::vector<core::PageTable>> tables() override;
-    core::Result<std::vector<core::PageImage>> images() override;
-
-    rtf::RtfDocument m_document;
+    static core::Result<core::Document> convert(Document document, const core::OpenOptions& options) {
+        return convert_with_options(
+            options, 1, [&] { return rtf::rtf_metadata(document); },
+            [&] { return rtf::rtf_build_document(std::move(document)); });
+    }
 };
-
-// The opener of the RTF format: parses the bytes, reporting the reader's
-// warnings to the document's sink, and wraps the result.
-core::Result<std::unique_ptr<FormatBackend>> open_rtf(std::span<const std::uint8_t> bytes, core::Format requested,
-                                                      std::shared_ptr<core::DiagnosticsSink> sink);
 
 }  // namespace zarn::app

@@ -1,0 +1,107 @@
+#include "app/src/format/openers.h"
+
+#include "app/src/format/open.h"
+#include "app/tests/format/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::app {
+namespace {
+
+using core::Format;
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST(FormatTable, OneRowPerFormat) {
+    struct Case {
+        Format format;
+        std::string_view display_name;
+        std::string_view read_label;
+        bool has_reader;
+        AdapterKind adapter;
+    };
+    const Case cases[] = {
+        {Format::Pdf, "PDF", "PDF", true, AdapterKind::Pages},
+        {Format::Docx, "DOCX", "DOCX", false, AdapterKind::OnePage},
+        {Format::Xlsx, "XLSX", "XLSX", false, AdapterKind::Pages},
+        {Format::Pptx, "PPTX", "PPTX", false, AdapterKind::Pages},
+        {Format::Doc, "DOC", "DOC", false, AdapterKind::OnePage},
+        {Format::Xls, "XLS", "XLS", false, AdapterKind::Pages},
+        {Format::Ppt, "PPT", "PPT", false, AdapterKind::Pages},
+        {Format::Odt, "ODT", "ODF", false, AdapterKind::Pages},
+        {Format::Ods, "ODS", "ODF", false, AdapterKind::Pages},
+        {Format::Odp, "ODP", "ODF", false, AdapterKind::Pages},
+        {Format::Rtf, "RTF", "RTF", true, AdapterKind::OnePage},
+        {Format::Markdown, "Markdown", "Markdown", true, AdapterKind::OnePage},
+    };
+    ASSERT_EQ(format_rows().size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display_name);
+        const FormatRow& row = format_row(c.format);
+        EXPECT_EQ(row.format, c.format);
+        EXPECT_EQ(format_display_name(c.format), c.display_name);
+        EXPECT_EQ(read_label(c.format), c.read_label);
+        EXPECT_EQ(has_reader(c.format), c.has_reader);
+        EXPECT_EQ(row.adapter, c.adapter);
+        // PDF reads what max_file_size allows; every other reader stops at 256 MiB.
+        EXPECT_EQ(row.path_read_limit, c.format == Format::Pdf ? UINT64_MAX : 268'435'456u);
+    }
+    EXPECT_EQ(format_display_name(Format::None), "");
+    EXPECT_EQ(read_label(Format::None), "");
+    EXPECT_FALSE(has_reader(Format::None));
+}
+
+// Opened by path or from bytes, a format without a reader answers with the
+// same message under the context of its road.
+TEST(FormatTable, FormatsWithoutAReaderAnswerNotYetSupported) {
+    testing::TempDir dir;
+    const std::string path = dir.write("input", "PK\x03\x04 anything");
+    for (const FormatRow& row : format_rows()) {
+        if (row.open)
+            continue;
+        std::string name(row.display_name);
+        SCOPED_TRACE(name);
+        const std::string answer = "format " + name + " not yet supported";
+        auto from_bytes = open_format_bytes(row.format, bytes_of("PK\x03\x04 anything"), core::default_open_options());
+        ASSERT_FALSE(from_bytes.ok());
+        EXPECT_EQ(from_bytes.error().text(), "opening " + name + " from bytes: " + answer);
+        core::OpenOptions forced = core::default_open_options();
+        forced.format = row.format;
+        auto by_path = open_document(path, forced);
+        ASSERT_FALSE(by_path.ok());
+        EXPECT_EQ(by_path.error().text(), "opening " + name + " '" + path + "': " + answer);
+    }
+}
+
+// Every one-page reader in the table answers for page 0 alone and reports
+// the format it was opened as. A reader added without a sample here fails.
+TEST(FormatTable, OnePageReadersKeepToPageZero) {
+    const std::map<Format, std::string_view> samples = {
+        {Format::Rtf, "{\\rtf1 Hello}"},
+        {Format::Markdown, "Hello\n"},
+    };
+    for (const FormatRow& row : format_rows()) {
+        if (!row.open || row.adapter != AdapterKind::OnePage)
+            continue;
+        std::string name(row.display_name);
+        SCOPED_TRACE(name);
+        auto sample = samples.find(row.format);
+        ASSERT_NE(sample, samples.end()) << "no sample for a one-page reader";
+        auto backend = open_format_bytes(row.format, bytes_of(sample->second), core::default_open_options());
+        ASSERT_TRUE(backend.ok()) << backend.error().text();
+        EXPECT_EQ(backend.value()->format(), row.format);
+        EXPECT_EQ(backend.value()->page_count(), 1u);
+        EXPECT_EQ(backend.value()->page_text(0).value(), "Hello");
+        auto beyond = backend.value()->page_text(1);
+        ASSERT_FALSE(beyond.ok());
+        EXPECT_EQ(beyond.error().text(), "opening page 1: page 1 out of range (" + name + " has 1 logical page)");
+    }
+}
+
+}  // namespace
+}  // namespace zarn::app
