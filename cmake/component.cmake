@@ -1,24 +1,60 @@
+# zarn_include_root(VAR NAME PATH...) makes ${PROJECT_BINARY_DIR}/include/NAME
+# a directory in which each PATH, relative to the repository root, is a
+# symbolic link to that source directory, and sets VAR to it. Includes are
+# spelled from the repository root ("pdf/src/..."), so a target whose include
+# path holds such roots reaches the directories they list and no others: an
+# include of anything else fails to compile.
+function(zarn_include_root var name)
+    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    foreach(path IN LISTS ARGN)
+        get_filename_component(parent ${root}/${path} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${root}/${path} SYMBOLIC)
+    endforeach()
+    set(${var} ${root} PARENT_SCOPE)
+endfunction()
+
 # zarn_component(NAME DEPENDS dep...) builds NAME/src into the static library
 # zarn_NAME and NAME/tests into the test program zarn_NAME_tests. Sources are
 # found by glob so that adding a file needs no edit here.
+#
+# zarn_NAME sees its own src/ and, through linking, the src/ of the components
+# it depends on. zarn_NAME_test_support adds NAME/tests and the test support
+# of those components, for test programs, tools and benchmarks.
 function(zarn_component name)
     cmake_parse_arguments(ARG "" "" "DEPENDS;LIBRARIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
     # A component's main.cpp is its program's entry point, never library code.
     list(FILTER sources EXCLUDE REGEX "/src/main\\.cpp$")
     add_library(zarn_${name} STATIC ${sources})
-    target_include_directories(zarn_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    zarn_include_root(library_root zarn_${name} ${name}/src)
+    target_include_directories(zarn_${name} PUBLIC ${library_root})
     set(deps)
     foreach(dep IN LISTS ARG_DEPENDS)
         list(APPEND deps zarn_${dep})
     endforeach()
     target_link_libraries(zarn_${name} PUBLIC ${deps} ${ARG_LIBRARIES})
 
+    # Test support is headers under tests/; benchmarks and fuzz targets use
+    # it too, so it exists whether or not the tests are built.
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        add_library(zarn_${name}_test_support INTERFACE)
+        zarn_include_root(tests_root zarn_${name}_test_support ${name}/tests)
+        target_include_directories(zarn_${name}_test_support INTERFACE ${tests_root})
+        set(dep_support)
+        foreach(dep IN LISTS ARG_DEPENDS)
+            if(TARGET zarn_${dep}_test_support)
+                list(APPEND dep_support zarn_${dep}_test_support)
+            endif()
+        endforeach()
+        target_link_libraries(zarn_${name}_test_support INTERFACE zarn_${name} ${dep_support})
+    endif()
+
     if(ZARN_TESTS)
         file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
         if(tests)
             add_executable(zarn_${name}_tests ${tests})
-            target_link_libraries(zarn_${name}_tests PRIVATE zarn_${name} GTest::gtest GTest::gtest_main)
+            target_link_libraries(zarn_${name}_tests PRIVATE zarn_${name}_test_support GTest::gtest GTest::gtest_main)
             # GoogleTest's header dominates the compile time of a test file;
             # compile it once per test program.
             target_precompile_headers(zarn_${name}_tests PRIVATE <gtest/gtest.h> <string> <vector>)

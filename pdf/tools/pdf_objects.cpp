@@ -13,12 +13,12 @@
 // doubled, so the listing is text. A failure prints "error: " and the error's
 // first line in place of the object or the data. Exit status: 0 when the file
 // opened, 1 when it did not (the error on standard error), 2 for bad usage.
-#include "core/src/input_file.h"
 #include "core/src/format.h"
+#include "core/src/input_file.h"
 #include "pdf/src/document/open_document.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/object/resolver.h"
-#include "pdf/src/object/stream_data.h"
+#include "pdf/src/resolve/resolver.h"
+#include "pdf/src/resolve/stream_data.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "pdf/src/content/content_streams.h"
 
 #include "pdf/src/object/diagnostics.h"
-#include "pdf/src/object/stream_data.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/format.h"
 

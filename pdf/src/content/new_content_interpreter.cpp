@@ -2,8 +2,8 @@
 
 #include "pdf/src/content/color/color_space_components.h"
 #include "pdf/src/content/color/pattern_color_space.h"
-#include "pdf/src/content/resource_name.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/object/resource_name.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/format.h"
 

@@ -1,7 +1,7 @@
 #include "pdf/src/document/document_info.h"
 
 #include "pdf/src/object/text_string.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/src/document/metadata.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "pdf/src/document/document_info.h"
 #include "pdf/src/document/page_tree.h"
 #include "pdf/src/document/structure_tree.h"
-#include "pdf/src/object/typed_lookups.h"
 #include "pdf/src/parse/document_parser.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <span>
 #include <utility>

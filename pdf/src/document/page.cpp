@@ -2,7 +2,7 @@
 
 #include "core/src/format.h"
 #include "pdf/src/document/page_tree.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <algorithm>
 #include <cmath>

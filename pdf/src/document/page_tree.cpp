@@ -1,7 +1,7 @@
 #include "pdf/src/document/page_tree.h"
 
 #include "core/src/format.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <string>
 

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "core/src/result.h"
+#include "pdf/src/document/shared_maps.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/object/resolver.h"
-#include "pdf/src/document/shared_maps.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
 #include <unordered_set>

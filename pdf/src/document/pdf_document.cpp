@@ -1,6 +1,6 @@
 #include "pdf/src/document/pdf_document.h"
 
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 namespace zarn::pdf {
 

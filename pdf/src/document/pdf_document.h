@@ -12,7 +12,7 @@
 #include "pdf/src/document/structure_tree.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
 #include <memory>

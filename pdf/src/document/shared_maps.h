@@ -9,7 +9,7 @@
 #include "font/src/pdf_font.h"
 #include "pdf/src/font/loader/font_loader.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/object/object_cache.h"
+#include "pdf/src/resolve/object_cache.h"
 
 #include <array>
 #include <cstddef>

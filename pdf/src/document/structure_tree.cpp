@@ -3,7 +3,7 @@
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "pdf/src/object/text_string.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #include "pdf/src/content/color/color_space_components.h"
 
 #include "pdf/src/content/color/pattern_color_space.h"
-#include "pdf/tests/object/resolver_test_support.h"
+#include "pdf/tests/resolve/resolver_test_support.h"
 #include "pdf/tests/support/dictionary_text.h"
 #include "pdf/tests/support/mini_pdf.h"
 

@@ -2,7 +2,7 @@
 
 #include "pdf/src/document/page.h"
 #include "pdf/tests/document/document_test_support.h"
-#include "pdf/tests/object/resolver_test_support.h"
+#include "pdf/tests/resolve/resolver_test_support.h"
 #include "pdf/tests/support/dictionary_text.h"
 #include "pdf/tests/support/mini_pdf.h"
 #include "pdf/tests/support/poppler_oracles.h"

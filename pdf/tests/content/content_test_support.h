@@ -4,8 +4,8 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/content_interpreter.h"
-#include "pdf/src/object/resolver.h"
 #include "pdf/src/parse/document_parser.h"
+#include "pdf/src/resolve/resolver.h"
 #include "pdf/tests/support/mini_pdf.h"
 #include "pdf/tests/support/recording_sink.h"
 

@@ -3,7 +3,7 @@
 #include "pdf/src/content/interpreter/font_records.h"
 #include "pdf/src/content/interpreter/text_showing.h"
 #include "pdf/src/content/new_content_interpreter.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/tests/content/text_run_support.h"
 
 #include "font/src/font_glyph_names.h"

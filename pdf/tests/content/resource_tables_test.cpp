@@ -1,7 +1,7 @@
 #include "pdf/src/content/new_content_interpreter.h"
 
-#include "pdf/src/content/color/color_space_components.h"
-#include "pdf/tests/object/resolver_test_support.h"
+#include "pdf/src/content/named_color_space.h"
+#include "pdf/tests/resolve/resolver_test_support.h"
 #include "pdf/tests/support/dictionary_text.h"
 #include "pdf/tests/support/mini_pdf.h"
 #include "pdf/tests/support/recording_sink.h"

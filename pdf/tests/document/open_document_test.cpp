@@ -1,7 +1,7 @@
 #include "pdf/src/document/open_document.h"
 
 #include "pdf/src/document/page.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 #include "pdf/tests/document/document_test_support.h"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "pdf/src/document/open_document.h"
 
 #include "pdf/src/parse/object_parser.h"
-#include "pdf/src/object/resolver.h"
-#include "pdf/src/object/stream_data.h"
+#include "pdf/src/resolve/resolver.h"
+#include "pdf/src/resolve/stream_data.h"
 #include "pdf/tests/support/mini_pdf.h"
 #include "pdf/tests/support/qpdf_tool.h"
 #include "pdf/tests/support/recording_sink.h"

@@ -1,6 +1,6 @@
 #include "pdf/src/font/loader/composite_font.h"
 
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/tests/font/loader_test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "pdf/src/font/loader/font_loader.h"
-#include "pdf/tests/object/resolver_test_support.h"
 #include "pdf/tests/document/document_test_support.h"
+#include "pdf/tests/resolve/resolver_test_support.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "pdf/src/font/loader/simple_font.h"
 
 #include "pdf/src/font/loader/font_encoding.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/tests/font/loader_test_support.h"
 
 #include <gtest/gtest.h>

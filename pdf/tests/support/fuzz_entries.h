@@ -22,8 +22,8 @@
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/object_parser.h"
 #include "pdf/src/parse/repair.h"
-#include "pdf/src/object/resolver.h"
-#include "pdf/src/object/stream_data.h"
+#include "pdf/src/resolve/resolver.h"
+#include "pdf/src/resolve/stream_data.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,5 @@
 #include "pdf/src/content/color/color_space_components.h"
 
-#include <string>
 #include <variant>
 
 namespace zarn::pdf {
@@ -56,19 +55,6 @@ std::optional<std::uint8_t> color_space_value_components(const PdfObject& value,
     if (!integer)
         return std::nullopt;
     return static_cast<std::uint8_t>(integer->value & 0xFF);
-}
-
-std::optional<std::uint8_t> named_color_space_components(ContentInterpreter& run, const std::string& key) {
-    if (auto direct = run.resources.direct_color_space_components.find(key);
-        direct != run.resources.direct_color_space_components.end())
-        return direct->second;
-    auto indirect = run.resources.color_space_resources.find(key);
-    if (indirect == run.resources.color_space_resources.end())
-        return std::nullopt;
-    auto value = resolve_object(*run.resolver, indirect->second);
-    if (!value.ok())
-        return std::nullopt;
-    return color_space_value_components(value.value(), *run.resolver);
 }
 
 }  // namespace zarn::pdf

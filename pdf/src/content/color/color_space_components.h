@@ -4,13 +4,11 @@
 // DeviceN and Pattern spaces have no count.
 #pragma once
 
-#include "pdf/src/content/interpreter/content_interpreter.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace zarn::pdf {
@@ -26,11 +24,5 @@ std::uint8_t color_space_components(std::string_view name);
 // itself is not followed. Nothing when the count is unknown; resolution
 // failures are dropped.
 std::optional<std::uint8_t> color_space_value_components(const PdfObject& value, PdfResolver& resolver);
-
-// The count of a /ColorSpace resource of the run by its name: the count
-// computed for a direct entry when the run was built, else the indirect
-// entry resolved now (on every call) and counted. Nothing for an unknown
-// name, a failing resolution or an unknown count.
-std::optional<std::uint8_t> named_color_space_components(ContentInterpreter& run, const std::string& name);
 
 }  // namespace zarn::pdf

@@ -3,6 +3,7 @@
 #include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/color/color_space_components.h"
 #include "pdf/src/content/color/pattern_color_space.h"
+#include "pdf/src/content/named_color_space.h"
 
 #include <array>
 #include <optional>

@@ -18,7 +18,7 @@
 #include "pdf/src/document/shared_maps.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include "core/src/values.h"
 #include "font/src/glyph_text_cache.h"

@@ -1,7 +1,7 @@
 #include "pdf/src/content/interpreter/ext_gstate.h"
 
 #include "pdf/src/content/interpreter/font_selection.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/format.h"
 

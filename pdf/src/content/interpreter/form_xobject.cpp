@@ -4,8 +4,8 @@
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/new_content_interpreter.h"
-#include "pdf/src/object/stream_data.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/format.h"
 

@@ -1,7 +1,7 @@
 #include "pdf/src/content/interpreter/marked_content.h"
 
 #include "pdf/src/object/text_string.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/format.h"
 

@@ -1,6 +1,6 @@
 #include "pdf/src/content/interpreter/operand_reader.h"
 
-#include "pdf/src/content/resource_name.h"
+#include "pdf/src/object/resource_name.h"
 #include "pdf/src/parse/object_parser.h"
 
 #include <utility>

@@ -1,8 +1,8 @@
 #include "pdf/src/content/interpreter/type3_probe.h"
 
 #include "pdf/src/content/new_content_interpreter.h"
-#include "pdf/src/object/stream_data.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/unicode.h"
 #include "font/src/font_decode.h"

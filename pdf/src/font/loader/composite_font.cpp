@@ -8,8 +8,8 @@
 #include "pdf/src/font/loader/font_parts.h"
 #include "pdf/src/font/loader/load_messages.h"
 #include "pdf/src/font/loader/width_check.h"
-#include "pdf/src/object/stream_data.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 namespace zarn::pdf {
 

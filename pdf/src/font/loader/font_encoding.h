@@ -7,7 +7,7 @@
 #include "font/src/pdf_font.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
 #include <optional>

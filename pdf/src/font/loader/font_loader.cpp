@@ -7,8 +7,8 @@
 #include "pdf/src/font/loader/composite_font.h"
 #include "pdf/src/font/loader/load_messages.h"
 #include "pdf/src/font/loader/simple_font.h"
-#include "pdf/src/object/stream_data.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <array>
 

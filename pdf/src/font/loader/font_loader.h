@@ -9,7 +9,7 @@
 #include "pdf/src/font/loader/type3_font.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "pdf/src/font/loader/load_messages.h"
-#include "pdf/src/object/stream_data.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <array>
 #include <string_view>

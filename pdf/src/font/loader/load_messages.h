@@ -4,7 +4,7 @@
 #pragma once
 
 #include "pdf/src/object/diagnostics.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "pdf/src/font/loader/font_encoding.h"
 #include "pdf/src/font/loader/font_parts.h"
 #include "pdf/src/font/loader/load_messages.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 namespace zarn::pdf {
 

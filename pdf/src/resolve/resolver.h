@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/src/result.h"
+#include "pdf/src/crypt/security_handler.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/filters/bilevel.h"
@@ -15,8 +16,7 @@
 #include "pdf/src/parse/document_parser.h"
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/xref.h"
-#include "pdf/src/object/object_cache.h"
-#include "pdf/src/crypt/security_handler.h"
+#include "pdf/src/resolve/object_cache.h"
 
 #include <cstddef>
 #include <cstdint>

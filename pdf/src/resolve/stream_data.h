@@ -5,7 +5,7 @@
 #include "core/src/result.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
 #include <optional>

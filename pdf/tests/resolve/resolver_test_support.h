@@ -3,7 +3,7 @@
 #pragma once
 
 #include "pdf/src/parse/document_parser.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 #include "pdf/tests/support/mini_pdf.h"
 #include "pdf/tests/support/recording_sink.h"
 

@@ -1,8 +1,8 @@
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include "pdf/src/object/text_string.h"
-#include "pdf/src/object/stream_data.h"
-#include "pdf/tests/object/resolver_test_support.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/tests/resolve/resolver_test_support.h"
 
 #include <gtest/gtest.h>
 

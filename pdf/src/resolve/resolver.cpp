@@ -1,10 +1,10 @@
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include "core/src/format.h"
 #include "core/src/values.h"
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/object_parser.h"
-#include "pdf/src/object/object_stream.h"
+#include "pdf/src/resolve/object_stream.h"
 
 #include <limits>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "pdf/src/object/stream_data.h"
+#include "pdf/src/resolve/stream_data.h"
 
 #include "core/src/format.h"
 #include "pdf/src/object/stream_filters.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/parse/xref.h"
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "pdf/src/content/resource_name.h"
+#include "pdf/src/object/resource_name.h"
 
 #include "core/src/unicode.h"
 

@@ -1,6 +1,6 @@
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
-#include "pdf/tests/object/resolver_test_support.h"
+#include "pdf/tests/resolve/resolver_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"

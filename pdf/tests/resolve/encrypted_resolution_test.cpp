@@ -1,11 +1,11 @@
 // The resolver with a security handler installed: which strings and streams
 // it decrypts. RC4 is its own inverse, so the handler's own stream decryption
 // encrypts the fixtures.
-#include "pdf/src/object/resolver.h"
+#include "pdf/src/resolve/resolver.h"
 
-#include "pdf/src/object/stream_data.h"
-#include "pdf/src/object/typed_lookups.h"
-#include "pdf/tests/object/resolver_test_support.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
+#include "pdf/tests/resolve/resolver_test_support.h"
 
 #include <gtest/gtest.h>
 

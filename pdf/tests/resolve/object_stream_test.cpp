@@ -1,7 +1,7 @@
-#include "pdf/src/object/object_stream.h"
+#include "pdf/src/resolve/object_stream.h"
 
-#include "pdf/src/object/stream_data.h"
-#include "pdf/tests/object/resolver_test_support.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/tests/resolve/resolver_test_support.h"
 
 #include <gtest/gtest.h>
 

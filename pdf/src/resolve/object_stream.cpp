@@ -1,10 +1,10 @@
-#include "pdf/src/object/object_stream.h"
+#include "pdf/src/resolve/object_stream.h"
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "pdf/src/parse/object_parser.h"
-#include "pdf/src/object/stream_data.h"
-#include "pdf/src/object/typed_lookups.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <algorithm>
 #include <limits>

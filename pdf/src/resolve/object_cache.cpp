@@ -1,4 +1,4 @@
-#include "pdf/src/object/object_cache.h"
+#include "pdf/src/resolve/object_cache.h"
 
 #include <algorithm>
 #include <tuple>
