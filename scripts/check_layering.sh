@@ -70,12 +70,19 @@ declare -A pdf_rank=()
 for i in "${!pdf_layers[@]}"; do
     pdf_rank[${pdf_layers[$i]}]=$i
 done
+# The reader's limits, pdf/src/limits.h, stand below every directory: any
+# file may read them and they include nothing of pdf.
+pdf_rank[limits.h]=-1
 
 # Sets `layer` to the listed directory that holds the file or directory
 # PATH (relative to pdf/src), or to nothing.
 pdf_layer_of() {
     local dir=$1
     layer=""
+    if [[ "$dir" == limits.h ]]; then
+        layer=limits.h
+        return
+    fi
     [[ "$dir" == */* ]] && dir=${dir%/*} || dir=""
     while [[ -n "$dir" ]]; do
         if [[ -n "${pdf_rank[$dir]+set}" ]]; then
@@ -115,10 +122,10 @@ if [[ -d pdf/src ]]; then
     while IFS= read -r dir; do
         dir=${dir#pdf/src}
         dir=${dir#/}
-        # pdf/src itself may hold directories only.
+        # pdf/src itself holds directories and limits.h only.
         if [[ -z "$dir" ]]; then
             for file in pdf/src/*.h pdf/src/*.cpp; do
-                [[ -e "$file" ]] || continue
+                [[ -e "$file" && "$file" != pdf/src/limits.h ]] || continue
                 echo "$file: pdf/src holds no files; put it in one of the directories"
                 status=1
             done

@@ -28,6 +28,10 @@ cases=(
     'pdf/src/images/decode.h|#include "pdf/src/object/object.h"|pdf/src/images: directory is in no layer'
     'pdf/src/parse/lexer.cpp|#include "pdf/src/images/decode.h"|pdf/src/images/decode.h is in no layer'
     'pdf/src/stray.h|#include "pdf/src/object/object.h"|pdf/src/stray.h: pdf/src holds no files'
+    # the limits stand below every directory
+    'pdf/src/object/filters/lzw.cpp|#include "pdf/src/limits.h"|ok'
+    'pdf/src/convert/page_extraction.cpp|#include "pdf/src/limits.h"|ok'
+    'pdf/src/limits.h|#include "pdf/src/object/filters/stream_limits.h"|limits.h may not include object/filters'
     # tests and programs may include any directory of their component
     'pdf/tests/object/object_test.cpp|#include "pdf/src/convert/page_records.h"|ok'
     'pdf/tools/pdf_lines.cpp|#include "pdf/src/text/order.h"|ok'

@@ -5,6 +5,7 @@
 #include "pdf/src/crypt/md5.h"
 #include "pdf/src/crypt/rc4.h"
 #include "pdf/src/crypt/security_warning.h"
+#include "pdf/src/limits.h"
 
 #include <algorithm>
 #include <utility>
@@ -42,7 +43,7 @@ void decrypt_string(PdfString& string, std::string_view key, DecryptionMode mode
 
 void decrypt_in_place(PdfObject& object, std::string_view key, DecryptionMode mode, PdfDiagnosticsSink& sink,
                       std::uint32_t depth) {
-    if (depth >= max_decryption_depth)
+    if (depth >= limits::max_decryption_depth)
         return;
     if (auto* string = std::get_if<PdfString>(&object.value)) {
         decrypt_string(*string, key, mode, sink);

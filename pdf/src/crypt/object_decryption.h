@@ -21,9 +21,6 @@ enum class DecryptionMode : std::uint8_t {
     Aes256,  // with the file key itself
 };
 
-// The string walk stops descending at this depth.
-inline constexpr std::uint32_t max_decryption_depth = 256;
-
 // A key of at most 16 bytes, kept without a heap allocation.
 struct ObjectKey {
     std::array<char, 16> bytes{};

@@ -1,6 +1,7 @@
 #include "pdf/src/document/alt_text_index.h"
 
 #include "core/src/format.h"
+#include "pdf/src/limits.h"
 
 #include <utility>
 
@@ -14,7 +15,7 @@ public:
 
     // `text` is the alternate text in force from above, or null.
     void index(const StructElem& element, std::optional<ObjRef> page, const std::string* text, std::uint32_t depth) {
-        if (depth >= max_structure_depth || m_full)
+        if (depth >= limits::max_structure_depth || m_full)
             return;
         if (element.page)
             page = element.page;
@@ -33,11 +34,11 @@ public:
 
 private:
     void store(std::optional<ObjRef> page, std::uint32_t mcid, const std::string& text) {
-        if (text.size() > max_alt_text_index_bytes - m_bytes) {
+        if (text.size() > limits::max_alt_text_index_bytes - m_bytes) {
             m_full = true;
             m_sink.warning(PdfWarning{
                 std::nullopt, std::nullopt,
-                core::format("alternate texts exceed {} bytes, ignoring the rest", max_alt_text_index_bytes),
+                core::format("alternate texts exceed {} bytes, ignoring the rest", limits::max_alt_text_index_bytes),
                 PdfWarningKind::ResourceLimit, core::WarningLevel::Warning});
             return;
         }

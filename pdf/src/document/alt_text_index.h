@@ -5,6 +5,7 @@
 
 #include "pdf/src/document/shared_maps.h"
 #include "pdf/src/document/structure_tree.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
 
@@ -17,10 +18,6 @@
 
 namespace zarn::pdf {
 
-// Text the index copies in all: an /Alt holds for every MCID below its
-// element, so a long one over a large subtree would be copied once per MCID.
-inline constexpr std::uint64_t max_alt_text_index_bytes = 67'108'864;
-
 using McidTexts = std::map<std::uint32_t, std::string>;
 
 struct AltTextIndex {
@@ -32,7 +29,7 @@ struct AltTextIndex {
 // own element's /Alt or the nearest ancestor's. The page is the nearest /Pg
 // above it; a later entry for the same page and MCID replaces an earlier
 // one. No tree gives two empty maps. Once the texts stored reach
-// max_alt_text_index_bytes, indexing stops with one ResourceLimit warning
+// limits::max_alt_text_index_bytes, indexing stops with one ResourceLimit warning
 // "alternate texts exceed 67108864 bytes, ignoring the rest" to `sink`.
 AltTextIndex index_structure_tree(const std::optional<std::vector<StructElem>>& tree, PdfDiagnosticsSink& sink);
 

@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "pdf/src/document/page_tree.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
 #include <algorithm>
@@ -21,14 +22,14 @@ std::optional<ObjRef> parent_of(const PdfDictionary& dict) {
 // The ancestors of a page, nearest first, each found through the /Parent
 // reference of the one before. The walk ends at a missing or non-reference
 // /Parent, a repeated ancestor, an ancestor without entries, or after
-// max_inherited_ancestors; a resolution failure is handed to the caller and
+// limits::max_inherited_ancestors; a resolution failure is handed to the caller and
 // ends it too.
 class AncestorWalk {
 public:
     explicit AncestorWalk(const PdfDictionary& page) : m_next(parent_of(page)) {}
 
     core::Result<std::optional<PdfDictionary>, PdfError> next(PdfResolver& resolver) {
-        if (!m_next || m_count >= max_inherited_ancestors || !m_seen.insert(*m_next).second)
+        if (!m_next || m_count >= limits::max_inherited_ancestors || !m_seen.insert(*m_next).second)
             return std::optional<PdfDictionary>();
         ++m_count;
         auto resolved = resolve_dict(resolver, *m_next);

@@ -15,9 +15,6 @@
 
 namespace zarn::pdf {
 
-// Ancestors an inherited attribute is looked for in.
-inline constexpr std::uint32_t max_inherited_ancestors = 10;
-
 // Lower-left x and y, upper-right x and y.
 struct PageRect {
     double x0 = 0;

@@ -1,6 +1,7 @@
 #include "pdf/src/document/page_tree.h"
 
 #include "core/src/format.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
 #include <string>
@@ -22,9 +23,9 @@ const std::vector<PdfObject>* direct_kids(const PdfDictionary& node) {
 }  // namespace
 
 bool add_page_ref(PdfDiagnosticsSink& sink, ObjRef page, std::vector<ObjRef>& pages) {
-    if (pages.size() >= max_document_pages) {
+    if (pages.size() >= limits::max_document_pages) {
         warn(sink, PdfWarningKind::ResourceLimit,
-             core::format("page count limit ({}) reached, ignoring remaining pages", max_document_pages));
+             core::format("page count limit ({}) reached, ignoring remaining pages", limits::max_document_pages));
         return false;
     }
     pages.push_back(page);
@@ -34,9 +35,9 @@ bool add_page_ref(PdfDiagnosticsSink& sink, ObjRef page, std::vector<ObjRef>& pa
 core::Result<void, PdfError> flatten_page_tree(PdfResolver& resolver, PdfDiagnosticsSink& sink, ObjRef node,
                                                std::vector<ObjRef>& pages, VisitedNodes& visited,
                                                std::uint32_t depth) {
-    if (depth > max_page_tree_depth)
+    if (depth > limits::max_page_tree_depth)
         return PdfError::structure(std::nullopt,
-                                   core::format("page tree depth limit ({}) exceeded", max_page_tree_depth));
+                                   core::format("page tree depth limit ({}) exceeded", limits::max_page_tree_depth));
     // Visited for good: a subtree shared by two parents is taken once, like a
     // cycle, so no tree can make the walk exponential.
     if (!visited.insert(node).second) {

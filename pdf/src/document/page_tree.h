@@ -17,10 +17,6 @@
 
 namespace zarn::pdf {
 
-// The deepest node walked (the root is at depth 0), and the most pages kept.
-inline constexpr std::uint32_t max_page_tree_depth = 64;
-inline constexpr std::size_t max_document_pages = 100'000;
-
 using VisitedNodes = std::unordered_set<ObjRef, ObjRefHash>;
 
 // Adds the pages below `node` to `pages`, depth first and left to right.

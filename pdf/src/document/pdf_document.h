@@ -10,6 +10,7 @@
 #include "pdf/src/document/alt_text_index.h"
 #include "pdf/src/document/shared_maps.h"
 #include "pdf/src/document/structure_tree.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
@@ -22,7 +23,7 @@
 namespace zarn::pdf {
 
 struct PdfDocument {
-    std::vector<ObjRef> pages;  // document order, at most max_document_pages
+    std::vector<ObjRef> pages;  // document order, at most limits::max_document_pages
     // Null once the document is closed: page requests then fail.
     std::unique_ptr<PdfResolver> resolver;
     // The tagged-PDF structure, read once at open; none without a usable

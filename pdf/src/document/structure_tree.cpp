@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/text_string.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
@@ -106,14 +107,14 @@ public:
     bool charge(std::uint64_t cost) {
         if (m_spent)
             return false;
-        if (cost <= max_structure_tree_nodes - m_visits) {
+        if (cost <= limits::max_structure_tree_nodes - m_visits) {
             m_visits += cost;
             return true;
         }
         m_spent = true;
         m_resolver.diagnostics->warning(PdfWarning{
             std::nullopt, std::nullopt,
-            core::format("structure tree exceeds {} nodes, ignoring the rest", max_structure_tree_nodes),
+            core::format("structure tree exceeds {} nodes, ignoring the rest", limits::max_structure_tree_nodes),
             PdfWarningKind::ResourceLimit, core::WarningLevel::Warning});
         return false;
     }
@@ -149,7 +150,7 @@ private:
 
 std::vector<StructElem> TreeBuilder::build_roots(const PdfObject& value, std::uint32_t depth) {
     std::vector<StructElem> roots;
-    if (depth >= max_structure_depth || !charge(1))
+    if (depth >= limits::max_structure_depth || !charge(1))
         return roots;
     if (std::holds_alternative<PdfInteger>(value.value)) {
         if (auto mcid = mcid_of(value); mcid && charge(1))
@@ -184,7 +185,7 @@ std::vector<StructElem> TreeBuilder::build_roots(const PdfObject& value, std::ui
 }
 
 std::optional<StructElem> TreeBuilder::build_elem(const PdfObject& value, std::uint32_t depth) {
-    if (depth >= max_structure_depth || spent())
+    if (depth >= limits::max_structure_depth || spent())
         return std::nullopt;
     const PdfDictionary* dict = dictionary_of(value);
     if (!dict)
@@ -221,7 +222,7 @@ std::optional<StructElem> TreeBuilder::build_elem(const PdfObject& value, std::u
 }
 
 void TreeBuilder::build_kids(const PdfObject& value, std::uint32_t depth, std::vector<StructKid>& kids) {
-    if (depth >= max_structure_depth || !charge(1))
+    if (depth >= limits::max_structure_depth || !charge(1))
         return;
     if (std::holds_alternative<PdfInteger>(value.value)) {
         if (auto mcid = mcid_of(value); mcid && charge(1))
@@ -305,7 +306,7 @@ std::optional<std::vector<StructElem>> build_structure_tree(PdfResolver& resolve
 
 void collect_page_mcids(const StructElem& element, ObjRef page, std::vector<std::uint32_t>& mcids,
                         std::uint32_t depth) {
-    if (depth >= max_structure_depth)
+    if (depth >= limits::max_structure_depth)
         return;
     // The page test applies to elements that carry /Pg themselves: one
     // without it gives its marked content to whichever page is asked for.

@@ -5,6 +5,7 @@
 // unreadable is dropped, and building never fails.
 #pragma once
 
+#include "pdf/src/limits.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
 
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace zarn::pdf {
-
-// Elements below this depth are dropped with their subtrees; one at the
-// deepest kept level keeps no kids.
-inline constexpr std::uint32_t max_structure_depth = 100;
-
-// Everything one tree may cost: elements and kids built, references
-// followed and array items looked at. Shared subtrees are expanded once per
-// parent, so without it a small file could ask for billions of nodes.
-inline constexpr std::uint64_t max_structure_tree_nodes = 1'000'000;
 
 // Text an element carries costs one node more per this many bytes, so a
 // long /Alt on a shared element cannot be copied a million times.
@@ -70,7 +62,7 @@ struct StructKid {
 //
 // Never fails; resolution failures drop what they concern. A reference that
 // is already being followed on the current path is treated as unresolvable,
-// so a cycle ends there. Once the tree has cost max_structure_tree_nodes,
+// so a cycle ends there. Once the tree has cost limits::max_structure_tree_nodes,
 // building stops, what was built is kept, and the resolver's sink receives
 // one ResourceLimit warning "structure tree exceeds 1000000 nodes, ignoring
 // the rest".

@@ -3,6 +3,7 @@
 #include "core/src/checked.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/repair.h"
 #include "pdf/src/parse/xref_chain.h"
 #include "pdf/src/parse/xref_table.h"
@@ -30,7 +31,7 @@ bool is_digit(std::uint8_t byte) {
 core::Result<PdfVersion, PdfError> parse_pdf_header(std::span<const std::uint8_t> file,
                                                     const std::shared_ptr<PdfDiagnosticsSink>& sink) {
     constexpr std::string_view context = "parsing PDF header";
-    std::string_view head = as_text(file.first(std::min<std::uint64_t>(file.size(), max_header_offset)));
+    std::string_view head = as_text(file.first(std::min<std::uint64_t>(file.size(), limits::max_header_offset)));
     std::size_t p = head.find("%PDF-"sv);
     if (p == std::string_view::npos)
         return PdfError::structure(std::nullopt, "PDF header (%PDF-X.Y) not found in first 1024 bytes")
@@ -108,7 +109,7 @@ core::Result<DocumentStructure, PdfError> parse_document_structure(
 
     // The whole-file scan is the only step whose cost grows with the file;
     // above this size a damaged file is refused instead.
-    if (file.size() <= max_repair_file_size) {
+    if (file.size() <= limits::max_repair_file_size) {
         if (auto repaired = repair_scan(file, sink)) {
             if (sink)
                 sink->warning(PdfWarning{std::nullopt, std::nullopt,

@@ -16,12 +16,8 @@
 
 namespace zarn::pdf {
 
-// The header is looked for in this many leading bytes.
-inline constexpr std::uint64_t max_header_offset = 1024;
 // "startxref" is looked for in this many trailing bytes.
 inline constexpr std::uint64_t startxref_search_window = 4096;
-// Larger files are never scanned whole (256 MiB).
-inline constexpr std::uint64_t max_repair_file_size = 268'435'456;
 
 struct PdfVersion {
     std::uint8_t major = 0;

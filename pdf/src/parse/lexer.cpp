@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "core/src/values.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/object.h"
 
 #include <algorithm>
@@ -360,11 +361,11 @@ Token PdfLexer::lex_literal_string(const char* start) {
             continue;
         }
         if (c == '(') {
-            if (depth == max_string_nesting) {
+            if (depth == limits::max_string_nesting) {
                 // Cut here rather than scan on: a run of opening parentheses
                 // would otherwise swallow the rest of the file.
                 warn(offset, PdfWarningKind::MalformedString,
-                     core::format("literal string nesting depth exceeded {} (truncated)", max_string_nesting));
+                     core::format("literal string nesting depth exceeded {} (truncated)", limits::max_string_nesting));
                 ++p;
                 m_position = std::uint64_t(p - m_data);
                 return {token::LiteralString{std::string_view(content, std::size_t(p - content))}};

@@ -132,9 +132,6 @@ struct Token {
 // "Error(GarbageBytes { offset: 5, length: 2 })".
 std::string token_debug(const Token& token);
 
-// Literal strings nest at most this deep before the lexer cuts them.
-inline constexpr std::uint32_t max_string_nesting = 256;
-
 // Where the "endstream" keywords of one buffer lie, learnt as streams ask for
 // them. Every byte is searched once however many streams ask, so a file of
 // many streams without the keyword costs linear time instead of one scan to

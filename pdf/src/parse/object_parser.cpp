@@ -4,6 +4,7 @@
 #include "core/src/format.h"
 #include "core/src/hex.h"
 #include "core/src/values.h"
+#include "pdf/src/limits.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -210,8 +211,8 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_object() {
 }
 
 core::Result<PdfObject, PdfError> PdfObjectParser::parse_array() {
-    if (m_depth + 1 > max_object_depth)
-        return PdfError::resource_limit({RecursionDepth{max_object_depth}}).with_context("parsing array");
+    if (m_depth + 1 > limits::max_object_depth)
+        return PdfError::resource_limit({RecursionDepth{limits::max_object_depth}}).with_context("parsing array");
     ++m_depth;
     auto result = parse_array_members();
     --m_depth;
@@ -248,8 +249,8 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_array_members() {
 }
 
 core::Result<PdfObject, PdfError> PdfObjectParser::parse_nested_dictionary() {
-    if (m_depth + 1 > max_object_depth)
-        return PdfError::resource_limit({RecursionDepth{max_object_depth}}).with_context("parsing dictionary");
+    if (m_depth + 1 > limits::max_object_depth)
+        return PdfError::resource_limit({RecursionDepth{limits::max_object_depth}}).with_context("parsing dictionary");
     ++m_depth;
     auto result = parse_dictionary();
     --m_depth;

@@ -9,6 +9,7 @@
 
 #include "core/src/limits.h"
 #include "core/src/result.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
@@ -22,11 +23,6 @@
 #include <string_view>
 
 namespace zarn::pdf {
-
-// Arrays and dictionaries nest at most this deep.
-inline constexpr std::uint32_t max_object_depth = core::limits::max_nesting_depth;
-// Members of one array or entries of one dictionary.
-inline constexpr std::uint64_t max_collection_members = 1'000'000;
 
 class PdfObjectParser {
 public:
@@ -84,7 +80,7 @@ private:
 
     PdfLexer m_lexer;
     std::uint32_t m_depth = 0;
-    std::uint64_t m_collection_limit = max_collection_members;
+    std::uint64_t m_collection_limit = limits::max_collection_members;
     std::array<CachedToken, 4> m_cache{};
     std::size_t m_cache_next = 0;
 };

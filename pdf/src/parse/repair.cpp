@@ -1,6 +1,7 @@
 #include "pdf/src/parse/repair.h"
 
 #include "core/src/format.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/xref_table.h"
 
@@ -48,11 +49,11 @@ std::optional<RepairResult> repair_scan(std::span<const std::uint8_t> file,
     RecentInteger latest;  // its generation
 
     for (;;) {
-        if (result.objects.size() == max_repair_objects) {
+        if (result.objects.size() == limits::max_repair_objects) {
             if (sink)
                 sink->warning(pdf_warning_at(lexer.position(), PdfWarningKind::ResourceLimit,
                                              core::format("repair scan hit object limit ({}), stopping",
-                                                          max_repair_objects)));
+                                                          limits::max_repair_objects)));
             break;
         }
         std::uint64_t position = lexer.position();

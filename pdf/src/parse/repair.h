@@ -17,9 +17,6 @@
 
 namespace zarn::pdf {
 
-// Object headers one scan collects at most.
-inline constexpr std::uint64_t max_repair_objects = 500'000;
-
 struct RepairResult {
     std::vector<XrefRow> objects;  // one InUse row per header, in file order, duplicates kept
     PdfDictionary trailer;

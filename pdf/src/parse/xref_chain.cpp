@@ -1,6 +1,7 @@
 #include "pdf/src/parse/xref_chain.h"
 
 #include "core/src/format.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/xref_stream.h"
 #include "pdf/src/parse/xref_table.h"
 
@@ -40,8 +41,9 @@ core::Result<XrefChain, PdfError> walk_xref_chain(std::span<const std::uint8_t> 
 
     std::uint64_t current = start;
     for (std::uint32_t depth = 0;; ++depth) {
-        if (depth == max_xref_chain_depth) {
-            warn(current, core::format("xref chain depth limit ({}) reached, stopping chain walk", max_xref_chain_depth));
+        if (depth == limits::max_xref_chain_depth) {
+            warn(current,
+                 core::format("xref chain depth limit ({}) reached, stopping chain walk", limits::max_xref_chain_depth));
             break;
         }
         if (is_visited(current)) {

@@ -14,9 +14,6 @@
 
 namespace zarn::pdf {
 
-// Sections followed through /Prev at most; real files have a handful.
-inline constexpr std::uint32_t max_xref_chain_depth = 64;
-
 struct XrefChain {
     XrefMap map;
     PdfDictionary trailer;  // of the first (newest) section, as parsed

@@ -4,6 +4,7 @@
 #include "core/src/checked.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/filters/stream_limits.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/object/stream_filters.h"
@@ -128,9 +129,9 @@ core::Result<XrefSection, PdfError> parse_xref_stream(std::span<const std::uint8
         return invalid(o, "xref stream missing required /Size");
     if (size->value < 0)
         return invalid(o, core::format("xref stream /Size is negative ({})", size->value));
-    if (size->value > max_xref_stream_size)
+    if (size->value > limits::max_xref_stream_size)
         return invalid(o, core::format("xref stream /Size ({}) exceeds maximum allowed ({})", size->value,
-                                       max_xref_stream_size));
+                                       limits::max_xref_stream_size));
 
     ZARN_TRY_ASSIGN(auto widths, read_widths(dict, o));
     ZARN_TRY_ASSIGN(std::vector<IndexPair> pairs, read_index(dict, size->value, o));

@@ -13,9 +13,6 @@
 
 namespace zarn::pdf {
 
-// /Size above this is refused: no real file holds ten million objects.
-inline constexpr std::int64_t max_xref_stream_size = 10'000'000;
-
 // The stream section whose "N G obj" header starts at `offset` (white space
 // before it allowed). Its trailer is the stream's dictionary as parsed. The
 // data is decoded under the default StreamLimits and never decrypted.

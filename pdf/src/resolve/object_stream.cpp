@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/object_parser.h"
 #include "pdf/src/resolve/stream_data.h"
 #include "pdf/src/resolve/typed_lookups.h"
@@ -100,9 +101,9 @@ core::Result<PreparedObjectStream, PdfError> prepare_stream(PdfResolver& resolve
     if (!n_value)
         return structure_error(core::format("ObjStm {} missing required /N entry", s));
     const std::int64_t count = n_value->value;
-    if (count < 1 || count > max_object_stream_objects) {
+    if (count < 1 || count > limits::max_object_stream_objects) {
         return structure_error(core::format("ObjStm {} /N = {} out of valid range 1..={}", s, count,
-                                            max_object_stream_objects));
+                                            limits::max_object_stream_objects));
     }
 
     const PdfObject* first_value = stream->dict.find("First");

@@ -12,9 +12,6 @@
 
 namespace zarn::pdf {
 
-// Objects one object stream may declare (/N).
-inline constexpr std::int64_t max_object_stream_objects = 100'000;
-
 // Resolves `ref`, which the cross-reference data places at `entry`: decodes
 // the container (decrypted, through the decoded-stream cache), reads its
 // header of (number, offset) pairs and parses its objects. Returns the object

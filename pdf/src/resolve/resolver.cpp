@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "core/src/values.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/object_parser.h"
 #include "pdf/src/resolve/object_stream.h"
@@ -143,8 +144,8 @@ core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef r
     if (const PdfObject* cached = resolver.object_cache.find(ref))
         return *cached;
 
-    if (resolver.depth >= max_resolve_depth)
-        return PdfError::resource_limit(ResourceLimitKind{RecursionDepth{max_resolve_depth}});
+    if (resolver.depth >= limits::max_resolve_depth)
+        return PdfError::resource_limit(ResourceLimitKind{RecursionDepth{limits::max_resolve_depth}});
     const std::uint64_t key = cache_key(ref);
     if (!resolver.in_progress.insert(key).second) {
         return PdfError::structure(std::nullopt,

@@ -30,13 +30,8 @@
 
 namespace zarn::pdf {
 
-// Resolutions that may be nested inside one another (an object stream's
-// container inside its object, a /Length inside its stream, ...).
-inline constexpr std::uint32_t max_resolve_depth = 64;
-
 // Decoded streams the resolver keeps, and the largest one it keeps.
 inline constexpr std::size_t decoded_cache_capacity = 64;
-inline constexpr std::uint64_t max_decoded_cache_entry = 1'048'576;
 
 // An object stream as the resolver last read it: where its data lies in the
 // file, the data decoded, and its header's (object number, position in the

@@ -1,6 +1,7 @@
 #include "pdf/src/resolve/stream_data.h"
 
 #include "core/src/format.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/stream_filters.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
@@ -152,7 +153,7 @@ core::Result<std::vector<std::uint8_t>, PdfError> decode_stream_data(PdfResolver
     if (!decoded.ok())
         return std::move(decoded).error().with_context("decoding stream data through filter chain");
 
-    if (ref && decoded.value().size() <= max_decoded_cache_entry) {
+    if (ref && decoded.value().size() <= limits::max_decoded_cache_entry) {
         if (resolver.decoded_cache.size() >= decoded_cache_capacity)
             resolver.decoded_cache.erase(resolver.decoded_cache.begin());
         resolver.decoded_cache.insert_or_assign(cache_key(*ref), decoded.value());

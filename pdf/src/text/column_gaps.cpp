@@ -1,5 +1,6 @@
 #include "pdf/src/text/column_gaps.h"
 
+#include "pdf/src/limits.h"
 #include "pdf/src/text/numeric.h"
 
 #include "core/src/format.h"
@@ -144,7 +145,7 @@ std::optional<ColumnGap> find_column_gap(std::span<const SpanGeometry> spans) {
     if (candidates.empty())
         return std::nullopt;
 
-    BaselineGroups rows(row_tolerance, max_column_gap_rows);
+    BaselineGroups rows(row_tolerance, limits::max_column_gap_rows);
     for (const auto& point : points) {
         rows.find_or_open(point.y);
         if (rows.full())
@@ -235,20 +236,20 @@ std::optional<ColumnGap> find_column_gap_statistical(std::span<const SpanGeometr
         return std::nullopt;
 
     auto wanted_columns = saturating_cast<std::size_t>(std::ceil(box->width() / grid_cell_width));
-    if (wanted_columns > max_whitespace_grid_columns)
+    if (wanted_columns > limits::max_whitespace_grid_columns)
         page_warning(diagnostics, PdfWarningKind::ResourceLimit,
-                     core::format("whitespace grid capped at {} columns", max_whitespace_grid_columns));
-    std::size_t columns = std::max<std::size_t>(std::min(wanted_columns, max_whitespace_grid_columns), 1);
+                     core::format("whitespace grid capped at {} columns", limits::max_whitespace_grid_columns));
+    std::size_t columns = std::max<std::size_t>(std::min(wanted_columns, limits::max_whitespace_grid_columns), 1);
     if (columns < 3)
         return std::nullopt;
 
-    BaselineGroups grouping(row_tolerance, max_column_gap_rows);
+    BaselineGroups grouping(row_tolerance, limits::max_column_gap_rows);
     for (const auto& span : spans) {
         if (span.is_vertical)
             continue;
         if (grouping.full()) {
             page_warning(diagnostics, PdfWarningKind::ResourceLimit,
-                         core::format("whitespace grid capped at {} rows", max_column_gap_rows));
+                         core::format("whitespace grid capped at {} rows", limits::max_column_gap_rows));
             break;
         }
         grouping.find_or_open(span.y);

@@ -22,10 +22,6 @@ struct ColumnGap {
     bool operator==(const ColumnGap&) const = default;
 };
 
-// Rows either search forms, and columns of the whitespace grid.
-inline constexpr std::size_t max_column_gap_rows = 10'000;
-inline constexpr std::size_t max_whitespace_grid_columns = 10'000;
-
 // The best gap between neighbouring span starts (15 units or wider) that at
 // least 30 % of the rows straddle (text starting on both sides); when none
 // does, candidates within 20 units of each other are merged and tried again.

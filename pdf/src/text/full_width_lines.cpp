@@ -1,5 +1,6 @@
 #include "pdf/src/text/full_width_lines.h"
 
+#include "pdf/src/limits.h"
 #include "pdf/src/text/line_building.h"
 #include "pdf/src/text/numeric.h"
 
@@ -70,7 +71,7 @@ std::vector<PdfTextSpan> extract_full_width_lines(std::vector<PdfTextSpan>& span
     // The line of each span (none past the line cap: the span stays) and
     // each line's extent as its spans join.
     constexpr auto no_line = std::numeric_limits<std::uint32_t>::max();
-    BaselineGroups groups(line_baseline_tolerance, max_full_width_lines);
+    BaselineGroups groups(line_baseline_tolerance, limits::max_full_width_lines);
     std::vector<std::uint32_t> line_of(spans.size(), no_line);
     std::vector<Extent> extents;
     std::vector<std::uint32_t> sizes;

@@ -12,9 +12,6 @@
 
 namespace zarn::pdf {
 
-// Lines one call forms; spans that would open a further line stay.
-inline constexpr std::size_t max_full_width_lines = 10'000;
-
 // Removes from `spans` the spans of full-width lines and returns them in the
 // order they had; the spans that stay keep their order. A line (spans within
 // 2.0 of its first span's baseline) is full-width when it is wider than the

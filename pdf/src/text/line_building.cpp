@@ -1,5 +1,6 @@
 #include "pdf/src/text/line_building.h"
 
+#include "pdf/src/limits.h"
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/text_measure.h"
 
@@ -290,7 +291,7 @@ std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, st
     auto by_baseline = ascending_order(count, [&](std::size_t k) { return ys[k]; });
 
     // The line of every member, found in ascending baseline order.
-    BaselineGroups groups(line_baseline_tolerance, max_text_lines);
+    BaselineGroups groups(line_baseline_tolerance, limits::max_text_lines);
     std::vector<std::uint32_t> line_of(count);
     for (std::size_t k : by_baseline) {
         auto line = groups.find_or_open(ys[k]);

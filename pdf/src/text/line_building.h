@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/limits.h"
 
 #include <cstddef>
 #include <span>
@@ -23,9 +24,6 @@ struct PdfTextLine {
     double baseline = 0;
     bool is_vertical = false;
 };
-
-// Lines one build_text_lines call opens; further spans join the nearest line.
-inline constexpr std::size_t max_text_lines = 10'000;
 
 // Baselines within this distance of a line's first span share the line.
 inline constexpr double line_baseline_tolerance = 2.0;
@@ -74,7 +72,7 @@ void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans);
 
 // Consumes the spans and returns their lines, the top of the page first:
 // spans whose baseline lies within 2.0 of a line's first span join it, each
-// line's spans sorted by x, spaced and merged. Beyond max_text_lines lines a
+// line's spans sorted by x, spaced and merged. Beyond limits::max_text_lines lines a
 // span joins the line whose first baseline is nearest. Never fails.
 std::vector<PdfTextLine> build_text_lines(std::vector<PdfTextSpan> spans);
 

@@ -1,5 +1,6 @@
 #include "pdf/src/text/order.h"
 
+#include "pdf/src/limits.h"
 #include "pdf/src/text/block_order.h"
 #include "pdf/src/text/coherence.h"
 #include "pdf/src/text/full_width_lines.h"
@@ -169,7 +170,7 @@ std::vector<PdfTextLine> layout_lines(std::vector<PdfTextSpan> main, double scor
 // each column top down.
 std::vector<PdfTextLine> vertical_columns(std::vector<PdfTextSpan> spans) {
     auto by_x = ascending_order(spans.size(), [&](std::size_t i) { return spans[i].x; });
-    BaselineGroups columns(vertical_column_tolerance, max_vertical_columns);
+    BaselineGroups columns(vertical_column_tolerance, limits::max_vertical_columns);
     std::vector<PdfTextLine> lines;
     for (std::size_t position : by_x) {
         PdfTextSpan& span = spans[position];

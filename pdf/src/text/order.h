@@ -19,10 +19,6 @@
 
 namespace zarn::pdf {
 
-// Vertical-writing columns one page forms; a span that would open another
-// is dropped.
-inline constexpr std::size_t max_vertical_columns = 10'000;
-
 // Consumes the page's spans and returns its lines: the main lines, then one
 // line per vertical column (rightmost first, spans top down, is_vertical
 // set, baseline the column's x), then the lines of each group of rotated

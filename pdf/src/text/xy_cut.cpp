@@ -1,5 +1,6 @@
 #include "pdf/src/text/xy_cut.h"
 
+#include "pdf/src/limits.h"
 #include "pdf/src/text/column_gaps.h"
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/span_geometry.h"
@@ -15,7 +16,6 @@ namespace zarn::pdf {
 namespace {
 
 constexpr double row_tolerance = 2.0;
-constexpr std::size_t max_rows = 10'000;
 // A blank band between rows must reach this multiple of the median font
 // size (or the fixed height when no span has a usable size).
 constexpr double row_gap_font_sizes = 1.5;
@@ -63,7 +63,7 @@ std::optional<HorizontalCut> find_horizontal_cut(std::span<const SpanGeometry> s
         double right = NAN;
     };
     std::vector<Row> rows;
-    BaselineGroups grouping(row_tolerance, max_rows);
+    BaselineGroups grouping(row_tolerance, limits::max_xy_cut_rows);
     for (const auto& span : spans) {
         auto row = grouping.find_or_open(span.y);
         if (!row)
@@ -108,7 +108,7 @@ std::optional<HorizontalCut> find_horizontal_cut(std::span<const SpanGeometry> s
 bool is_sparse(std::span<const SpanGeometry> spans) {
     if (spans.empty())
         return false;
-    BaselineGroups rows(row_tolerance, max_rows);
+    BaselineGroups rows(row_tolerance, limits::max_xy_cut_rows);
     std::size_t words = 0;
     for (const auto& span : spans)
         if (rows.find_or_open(span.y))

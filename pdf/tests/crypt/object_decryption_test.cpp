@@ -1,4 +1,5 @@
 #include "pdf/src/crypt/object_decryption.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/src/crypt/aes.h"
 #include "pdf/tests/support/hex.h"
@@ -137,7 +138,7 @@ TEST(DecryptObjectStrings, StopsAtTheDepthLimit) {
         const auto* array = std::get_if<PdfArray>(&level->value);
         ASSERT_NE(array, nullptr) << k;
         bool changed = string_bytes(array->items[0]) != "s";
-        EXPECT_EQ(changed, k + 1 < int(max_decryption_depth)) << k;
+        EXPECT_EQ(changed, k + 1 < int(limits::max_decryption_depth)) << k;
         if (array->items.size() < 2)
             break;
         level = &array->items[1];

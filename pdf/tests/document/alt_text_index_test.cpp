@@ -1,4 +1,5 @@
 #include "pdf/src/document/alt_text_index.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/tests/document/document_test_support.h"
 #include "pdf/tests/document/structure_tree_test_support.h"
@@ -95,7 +96,7 @@ TEST(AltTextIndex, CopiedTextIsBounded) {
         figure.kids.push_back(StructKid{struct_kid::MarkedContent{mcid}});
     RecordingSink sink;
     const AltTextIndex index = index_structure_tree(std::vector<StructElem>{figure}, sink);
-    EXPECT_EQ(index.unpaged.size(), max_alt_text_index_bytes / (1 << 20));
+    EXPECT_EQ(index.unpaged.size(), limits::max_alt_text_index_bytes / (1 << 20));
     EXPECT_EQ(sink.records, (std::vector<PdfWarning>{{std::nullopt, std::nullopt,
                                                        "alternate texts exceed 67108864 bytes, ignoring the rest",
                                                        PdfWarningKind::ResourceLimit, core::WarningLevel::Warning}}));

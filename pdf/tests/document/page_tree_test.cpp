@@ -1,4 +1,5 @@
 #include "pdf/src/document/page_tree.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/tests/document/document_test_support.h"
 
@@ -142,15 +143,15 @@ TEST(FlattenPageTree, DepthLimit) {
 TEST(FlattenPageTree, PageCountLimit) {
     std::string kids;
     std::vector<std::string> objects{""};
-    for (std::uint32_t i = 0; i < max_document_pages + 3; ++i) {
+    for (std::uint32_t i = 0; i < limits::max_document_pages + 3; ++i) {
         kids += std::to_string(i + 3) + " 0 R ";
         objects.push_back("<< /Type /Page >>");
     }
     objects[0] = "<< /Type /Pages /Kids [" + kids + "] >>";
     auto [document, sink] = open_test_document(file_with_objects(objects));
     ASSERT_TRUE(document.ok());
-    ASSERT_EQ(document.value().pages.size(), max_document_pages);
-    EXPECT_EQ(document.value().pages.back().num, max_document_pages + 2);
+    ASSERT_EQ(document.value().pages.size(), limits::max_document_pages);
+    EXPECT_EQ(document.value().pages.back().num, limits::max_document_pages + 2);
     const KindAndMessage limit{PdfWarningKind::ResourceLimit,
                                "page count limit (100000) reached, ignoring remaining pages"};
     EXPECT_EQ(kinds_and_messages(sink->records), std::vector<KindAndMessage>(3, limit));

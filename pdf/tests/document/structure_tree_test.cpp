@@ -1,4 +1,5 @@
 #include "pdf/src/document/structure_tree.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/src/document/alt_text_index.h"
 #include "pdf/tests/document/document_test_support.h"
@@ -190,7 +191,7 @@ TEST(StructureTree, SharedSubtreesStopAtTheNodeBudget) {
     // What was built before the budget ran out is kept and walked.
     ASSERT_TRUE(document.structure_tree && document.structure_tree->size() == 1);
     EXPECT_GT(mcids.size(), 1000u);
-    EXPECT_LT(mcids.size(), max_structure_tree_nodes);
+    EXPECT_LT(mcids.size(), limits::max_structure_tree_nodes);
     EXPECT_EQ(page_alt_texts(document.alt_text_index, ObjRef{3, 0}),
               (McidTexts{{0, "leaf"}, {1, "leaf"}}));
 }

@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/object/filters/capped_warnings.h"
 
 #include "pdf/src/object/filters/ascii85.h"
@@ -56,11 +57,11 @@ TEST(CappedFilterWarnings, TextFiltersReportAThousandFaultsThenACount) {
 TEST(CappedFilterWarnings, CountsOnlyWhatTheCapHeldBack) {
     RecordingWarnings inner;
     CappedFilterWarnings capped(inner, "RL");
-    for (std::uint64_t i = 0; i < max_filter_step_warnings + 3; ++i)
+    for (std::uint64_t i = 0; i < limits::max_filter_step_warnings + 3; ++i)
         capped.report(FilterWarningKind::DecodeError, [] { return std::string("fault"); });
     capped.finish();
     capped.finish();  // the count is reported once
-    ASSERT_EQ(inner.records.size(), max_filter_step_warnings + 1);
+    ASSERT_EQ(inner.records.size(), limits::max_filter_step_warnings + 1);
     EXPECT_EQ(inner.records.back().second, "RL: 3 more errors not reported");
     EXPECT_EQ(inner.records.back().first, FilterWarningKind::DecodeError);
 }

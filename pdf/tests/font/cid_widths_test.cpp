@@ -1,4 +1,5 @@
 #include "pdf/src/font/loader/cid_widths.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/tests/font/loader_test_support.h"
 
@@ -40,7 +41,7 @@ TEST(ReadCidWidths, DistinctCidLimit) {
     append(w, {PdfInteger{3'000'000}, widths_array(1)});
     auto [resolver, sink] = resolver_with({testing::object("null")});
     font::CidWidthMap map = read_cid_widths(resolver, w);
-    EXPECT_EQ(map.size(), max_cid_widths);
+    EXPECT_EQ(map.size(), limits::max_cid_widths);
     EXPECT_EQ(map.entries().back().cid, 999'999u);
     EXPECT_EQ(loader_messages(*sink), std::vector<LoaderMessage>{warning(
                                           PdfWarningKind::FontError,

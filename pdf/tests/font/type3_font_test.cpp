@@ -1,4 +1,5 @@
 #include "pdf/src/font/loader/type3_font.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/tests/font/loader_test_support.h"
@@ -115,7 +116,7 @@ TEST(Type3Font, AThousandGlyphProceduresAtMost) {
     procs += "/Z 2 0 R /a 2 0 R /g 2 0 R /g00 2 0 R /A 2 0 R ";
     auto loaded = load_type3({object("<< /CharProcs << " + procs + ">> >>"), object("<< >>")});
     const auto& kept = loaded.font.procedures.char_procs;
-    ASSERT_EQ(kept.size(), max_char_procs);
+    ASSERT_EQ(kept.size(), limits::max_char_procs);
     // Upper case before lower case, a name before the longer names it begins.
     for (const char* name : {"A", "Z", "a", "g", "g00", "g000", "g994"})
         EXPECT_TRUE(kept.contains(name)) << name;

@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/document_parser.h"
 
 #include "pdf/tests/support/mini_pdf.h"
@@ -251,7 +252,7 @@ TEST(ParseDocumentStructure, HugeFileIsNeverScanned) {
     // 256 MiB and one byte of nothing: the scan would find the object below,
     // but a file this size is refused instead of scanned.
     std::string file = "%PDF-1.7\n1 0 obj << /Type /Catalog >> endobj\n";
-    file.resize(max_repair_file_size + 1, ' ');
+    file.resize(limits::max_repair_file_size + 1, ' ');
     auto opened = open(file);
     ASSERT_FALSE(opened.structure.ok());
     EXPECT_EQ(opened.structure.error().text(), "invalid structure: no startxref keyword found and repair scan failed");

@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/object_parser.h"
 
 #include "pdf/tests/support/recording_sink.h"
@@ -22,7 +23,7 @@ struct Parsed {
     std::vector<PdfWarning> warnings;
 };
 
-Parsed parse(std::string_view input, std::uint64_t collection_limit = max_collection_members) {
+Parsed parse(std::string_view input, std::uint64_t collection_limit = limits::max_collection_members) {
     auto sink = std::make_shared<RecordingSink>();
     PdfObjectParser parser(input, sink);
     parser.set_collection_limit(collection_limit);

@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/repair.h"
 
 #include "pdf/tests/support/mini_pdf.h"
@@ -140,7 +141,7 @@ TEST(RepairScan, ObjectLimit) {
         file += "1 0 obj\n";
     auto scanned = scan(file);
     ASSERT_TRUE(scanned.result);
-    EXPECT_EQ(scanned.result->objects.size(), max_repair_objects);
+    EXPECT_EQ(scanned.result->objects.size(), limits::max_repair_objects);
     ASSERT_EQ(scanned.warnings.size(), 1u);
     EXPECT_EQ(scanned.warnings[0].kind, Kind::ResourceLimit);
     EXPECT_EQ(scanned.warnings[0].message, "repair scan hit object limit (500000), stopping");

@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/object_stream.h"
 
 #include "pdf/src/resolve/stream_data.h"
@@ -244,7 +245,7 @@ TEST(ObjectStream, TheStreamReadLastIsDecodedOnce) {
     for (std::uint32_t n = 10; n < 10 + 1500; ++n)
         members.push_back({n, "(member " + std::to_string(n) + ")" + std::string(700, ' ')});
     StreamData data = object_stream_data(members);
-    ASSERT_GT(data.data.size(), max_decoded_cache_entry);
+    ASSERT_GT(data.data.size(), limits::max_decoded_cache_entry);
     std::string hex;
     for (unsigned char c : data.data) {
         hex += "0123456789ABCDEF"[c >> 4];

@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/resolver.h"
 
 #include "pdf/src/object/text_string.h"
@@ -196,11 +197,11 @@ TEST(ResolveObject, NestingAndCycleGuards) {
     pdf.xref_table();
     auto [resolver, sink] = open_resolver(pdf.bytes());
 
-    resolver.depth = max_resolve_depth;
+    resolver.depth = limits::max_resolve_depth;
     auto deep = resolve_object(resolver, ObjRef{1, 0});
     ASSERT_FALSE(deep.ok());
     EXPECT_EQ(deep.error().text(), "recursion depth limit (64) exceeded");
-    EXPECT_EQ(resolver.depth, max_resolve_depth);
+    EXPECT_EQ(resolver.depth, limits::max_resolve_depth);
     EXPECT_TRUE(resolver.in_progress.empty());
 
     resolver.depth = 0;

@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/stream_data.h"
 
 #include "pdf/src/resolve/typed_lookups.h"
@@ -78,7 +79,7 @@ TEST(DecodeStreamData, CacheBounds) {
 
     ASSERT_TRUE(decode_stream_data(resolver, stream_at(0, big.size()), ObjRef{1, 0}).ok());
     EXPECT_TRUE(resolver.decoded_cache.empty());
-    ASSERT_TRUE(decode_stream_data(resolver, stream_at(0, max_decoded_cache_entry), ObjRef{1, 0}).ok());
+    ASSERT_TRUE(decode_stream_data(resolver, stream_at(0, limits::max_decoded_cache_entry), ObjRef{1, 0}).ok());
     EXPECT_EQ(resolver.decoded_cache.size(), 1u);
 
     for (std::uint32_t n = 2; n <= 65; ++n)

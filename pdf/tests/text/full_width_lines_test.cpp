@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/text/full_width_lines.h"
 
 #include "pdf/tests/text/span_builder.h"
@@ -163,14 +164,14 @@ TEST(ExtractFullWidthLines, SpansPastTheLineCapStay) {
     // span on a further baseline then belongs to no line and stays, while
     // one on an existing baseline is removed with its line.
     std::vector<PdfTextSpan> spans;
-    for (std::size_t i = 0; i < max_full_width_lines; ++i)
+    for (std::size_t i = 0; i < limits::max_full_width_lines; ++i)
         spans.push_back(span("n").at(0, 10.0 * double(i)).width(5));
     spans.push_back(span("late").at(0, -100).width(400));
     spans.push_back(span("joins").at(5, 20.5).width(395));
     auto removed = extract_full_width_lines(spans);
     EXPECT_EQ(span_texts(removed), (std::vector<std::string>{"n", "joins"}));
-    EXPECT_EQ(spans.size(), max_full_width_lines);
-    EXPECT_EQ(spans[max_full_width_lines - 1].text, "late");
+    EXPECT_EQ(spans.size(), limits::max_full_width_lines);
+    EXPECT_EQ(spans[limits::max_full_width_lines - 1].text, "late");
 }
 
 }  // namespace

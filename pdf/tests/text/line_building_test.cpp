@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/text/line_building.h"
 #include "pdf/src/text/order.h"
 
@@ -323,10 +324,10 @@ TEST(BuildTextLines, BeyondTheLineCapSpansJoinTheNearestLine) {
     spans.push_back(span("inf").at(300, inf).width(15));
     spans.push_back(span("far").at(200, 1e6).width(15));
     spans.push_back(span("near").at(100, 99'995.0).width(20));
-    for (std::size_t i = 0; i < max_text_lines; ++i)
+    for (std::size_t i = 0; i < limits::max_text_lines; ++i)
         spans.push_back(span("l").at(0, 10.0 * double(i)).width(5));
     auto lines = build_text_lines(std::move(spans));
-    ASSERT_EQ(lines.size(), max_text_lines);
+    ASSERT_EQ(lines.size(), limits::max_text_lines);
     // The line at 0 now has the baselines 0, inf and NaN: its median is inf,
     // so it comes first.
     EXPECT_EQ(line_text(lines[0]), "l inf nan");

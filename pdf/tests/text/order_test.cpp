@@ -1,3 +1,4 @@
+#include "pdf/src/limits.h"
 #include "pdf/src/text/order.h"
 
 #include "pdf/tests/support/recording_sink.h"
@@ -238,12 +239,12 @@ TEST(ComputeReadingOrder, VerticalColumnsRightToLeftTopDown) {
 
 TEST(ComputeReadingOrder, VerticalSpansPastTheColumnCapAreDropped) {
     std::vector<PdfTextSpan> spans;
-    for (std::size_t i = 0; i < max_vertical_columns; ++i)
+    for (std::size_t i = 0; i < limits::max_vertical_columns; ++i)
         spans.push_back(span("v").at(10.0 * double(i), 500).width(5).vertical());
-    spans.push_back(span("lost").at(10.0 * double(max_vertical_columns - 1) + 5.01, 400).width(5).vertical());
-    spans.push_back(span("kept").at(10.0 * double(max_vertical_columns - 1) + 5.0, 400).width(5).vertical());
+    spans.push_back(span("lost").at(10.0 * double(limits::max_vertical_columns - 1) + 5.01, 400).width(5).vertical());
+    spans.push_back(span("kept").at(10.0 * double(limits::max_vertical_columns - 1) + 5.0, 400).width(5).vertical());
     auto run = order(std::move(spans));
-    ASSERT_EQ(run.lines.size(), max_vertical_columns);
+    ASSERT_EQ(run.lines.size(), limits::max_vertical_columns);
     EXPECT_EQ(line_text(run.lines[0]), "vkept");
     for (const auto& line : run.lines)
         EXPECT_EQ(line_text(line).find("lost"), std::string::npos);

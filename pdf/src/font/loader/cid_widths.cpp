@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "pdf/src/font/loader/load_messages.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
 #include <algorithm>
@@ -37,7 +38,8 @@ void walk_cid_widths(const std::vector<PdfObject>& w, Visitor& visitor) {
         if (i + 1 == w.size())
             return;
         if (visitor.full()) {
-            visitor.warn(core::format("/W array: width entries exceeded limit ({}), truncating", max_cid_widths));
+            visitor.warn(
+                core::format("/W array: width entries exceeded limit ({}), truncating", limits::max_cid_widths));
             return;
         }
         const std::uint32_t c_first = std::uint32_t(first->value);
@@ -62,7 +64,7 @@ void walk_cid_widths(const std::vector<PdfObject>& w, Visitor& visitor) {
             }
             const std::uint32_t c_last = std::uint32_t(last->value);
             const std::uint64_t size = c_last < c_first ? 1 : std::uint64_t(c_last) - c_first + 1;
-            if (size > max_cid_range_size) {
+            if (size > limits::max_cid_range_size) {
                 visitor.warn(core::format("/W array: range {}-{} too large ({}), skipping", c_first, c_last, size));
             } else {
                 for (std::uint64_t cid = c_first; cid <= c_last; ++cid) {
@@ -141,11 +143,11 @@ struct MapVisitor {
     std::uint64_t assignments = 0;
 
     void warn(std::string message) { font_warning(resolver, PdfWarningKind::FontError, std::move(message)); }
-    bool full() const { return widths.size() >= max_cid_widths; }
+    bool full() const { return widths.size() >= limits::max_cid_widths; }
     bool set(std::uint32_t cid, double width) {
-        if (assignments >= max_cid_width_assignments) {
+        if (assignments >= limits::max_cid_width_assignments) {
             warn(core::format("/W array: width assignments exceeded limit ({}), truncating",
-                              max_cid_width_assignments));
+                              limits::max_cid_width_assignments));
             return false;
         }
         ++assignments;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "font/src/pdf_font.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
 
@@ -15,14 +16,10 @@
 
 namespace zarn::pdf {
 
-inline constexpr std::size_t max_cid_widths = 1'000'000;        // distinct CIDs kept
-inline constexpr std::uint64_t max_cid_range_size = 65'536;     // CIDs in one range entry
-inline constexpr std::uint64_t max_cid_width_assignments = 4'000'000;  // widths set in all
-
 // The widths of `w`, a later width of a CID replacing an earlier one. Warns
 // (FontError) about malformed entries, which are skipped, about a range
-// larger than max_cid_range_size, which is skipped, and when the map holds
-// max_cid_widths CIDs before an entry or max_cid_width_assignments widths
+// larger than limits::max_cid_range_size, which is skipped, and when the map holds
+// limits::max_cid_widths CIDs before an entry or limits::max_cid_width_assignments widths
 // were set, where the rest of the array is ignored.
 font::CidWidthMap read_cid_widths(PdfResolver& resolver, const std::vector<PdfObject>& w);
 

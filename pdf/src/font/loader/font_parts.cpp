@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "pdf/src/font/loader/load_messages.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/stream_data.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
@@ -70,7 +71,7 @@ std::optional<font::SimpleWidths> read_simple_widths(PdfResolver& resolver, cons
     auto widths = dict_get_array(resolver, font, "Widths");
     if (!widths.ok() || !widths.value())
         return std::nullopt;
-    if (*last < *first || std::uint64_t(*last) - *first + 1 > max_simple_width_codes)
+    if (*last < *first || std::uint64_t(*last) - *first + 1 > limits::max_simple_width_codes)
         return std::nullopt;
     font::SimpleWidths result;
     result.first_char = *first;

@@ -6,6 +6,7 @@
 
 #include "font/src/pdf_font.h"
 #include "font/src/tounicode.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
 
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace zarn::pdf {
-
-// /Widths arrays spanning more codes than this are refused.
-inline constexpr std::uint32_t max_simple_width_codes = 1'000'000;
 
 // /BaseFont as text (bytes that are not UTF-8 replaced): a name, directly or
 // through a reference; nothing otherwise, a failing resolution included.
@@ -32,7 +30,7 @@ std::optional<font::ToUnicodeMap> load_tounicode(PdfResolver& resolver, const Pd
 // /FirstChar (direct, non-negative integer) and every element of /Widths
 // (integers and reals, anything else as 0). Nothing when a part is missing or
 // unreadable, when /LastChar is below /FirstChar, or when the two span more
-// than max_simple_width_codes codes.
+// than limits::max_simple_width_codes codes.
 std::optional<font::SimpleWidths> read_simple_widths(PdfResolver& resolver, const PdfDictionary& font);
 
 struct EmbeddedProgram {

@@ -5,6 +5,7 @@
 #include "pdf/src/font/loader/font_encoding.h"
 #include "pdf/src/font/loader/font_parts.h"
 #include "pdf/src/font/loader/load_messages.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
 namespace zarn::pdf {
@@ -43,12 +44,12 @@ std::map<std::string, ObjRef> read_char_procs(PdfResolver& resolver, const PdfDi
                          core::format("/CharProcs entry '{}' is not an indirect reference, skipping", name));
         }
     }
-    if (procedures.size() > max_char_procs) {
+    if (procedures.size() > limits::max_char_procs) {
         font_warning(resolver, PdfWarningKind::FontError,
                      core::format("/CharProcs dictionary has {} entries, truncating to {}", procedures.size(),
-                                  max_char_procs));
+                                  limits::max_char_procs));
         // The map orders names byte-wise, so the first entries are kept.
-        procedures.erase(std::next(procedures.begin(), max_char_procs), procedures.end());
+        procedures.erase(std::next(procedures.begin(), limits::max_char_procs), procedures.end());
     }
     return procedures;
 }

@@ -6,6 +6,7 @@
 
 #include "core/src/result.h"
 #include "font/src/pdf_font.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
@@ -16,9 +17,6 @@
 #include <string>
 
 namespace zarn::pdf {
-
-// Glyph procedures kept per font; later outlining and glyph runs stay bounded.
-inline constexpr std::size_t max_char_procs = 1'000;
 
 struct Type3Procedures {
     std::map<std::string, ObjRef> char_procs;  // glyph name to its content stream
@@ -33,7 +31,7 @@ struct LoadedType3Font {
 
 // The Type3 variant of a font dictionary and its procedures. Warns
 // (FontError) about a /CharProcs that is not a dictionary, entries that are
-// not references, and more than max_char_procs entries (the names that sort
+// not references, and more than limits::max_char_procs entries (the names that sort
 // first byte-wise are kept); emits the info "loaded Type3 /CharProcs ({}
 // glyphs, {} glyph names)". Fails only when an indirect /Encoding does not
 // resolve, under "resolving /Encoding" and "loading encoding for Type3 font".

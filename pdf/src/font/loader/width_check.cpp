@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "pdf/src/font/loader/cid_widths.h"
 #include "pdf/src/font/loader/load_messages.h"
+#include "pdf/src/limits.h"
 
 #include <algorithm>
 #include <array>
@@ -83,7 +84,7 @@ void check_cid_widths(PdfResolver& resolver, const font::CidFont& font, const st
         return;
     // As many pairs as the width map may hold CIDs; a longer list would
     // repeat CIDs or hold ranges the map refused.
-    std::vector<font::CidWidth> pairs = cid_width_list(w, max_cid_widths);
+    std::vector<font::CidWidth> pairs = cid_width_list(w, limits::max_cid_widths);
     if (auto message = width_disagreement(font_message_name(font.base_font), *embedded, pairs))
         font_warning(resolver, PdfWarningKind::FontMetricsDisagreement, std::move(*message));
 }

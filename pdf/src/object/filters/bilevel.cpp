@@ -2,6 +2,7 @@
 
 #include "core/src/checked.h"
 #include "core/src/format.h"
+#include "pdf/src/limits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,8 +11,6 @@
 namespace zarn::pdf {
 
 namespace {
-
-inline constexpr std::int64_t max_ccitt_side = 65'536;
 
 }  // namespace
 
@@ -25,14 +24,14 @@ core::Result<void, FilterError> check_bilevel_size(std::uint64_t width, std::uin
 
 CcittGeometry ccitt_geometry(const FilterParams& params, std::size_t input_length) {
     CcittGeometry geometry;
-    geometry.columns = static_cast<std::uint32_t>(std::clamp<std::int64_t>(params.columns, 1, max_ccitt_side));
+    geometry.columns = static_cast<std::uint32_t>(std::clamp<std::int64_t>(params.columns, 1, limits::max_ccitt_side));
     if (params.rows >= 1) {
-        geometry.rows = static_cast<std::uint32_t>(std::min(params.rows, max_ccitt_side));
+        geometry.rows = static_cast<std::uint32_t>(std::min(params.rows, limits::max_ccitt_side));
         return geometry;
     }
     std::uint64_t bits = core::checked_mul(input_length, 8).value_or(UINT64_MAX);
     std::uint64_t estimate = bits / geometry.columns;
-    geometry.rows = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(estimate, 1, max_ccitt_side));
+    geometry.rows = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(estimate, 1, limits::max_ccitt_side));
     return geometry;
 }
 

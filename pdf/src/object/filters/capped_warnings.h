@@ -5,6 +5,7 @@
 // per byte in time, and in memory when the collector keeps everything.
 #pragma once
 
+#include "pdf/src/limits.h"
 #include "pdf/src/object/filters/filter_warnings.h"
 
 #include <cstdint>
@@ -13,9 +14,6 @@
 #include <utility>
 
 namespace zarn::pdf {
-
-// Warnings one step reports individually.
-inline constexpr std::uint64_t max_filter_step_warnings = 1000;
 
 class CappedFilterWarnings final : public FilterWarnings {
 public:
@@ -29,7 +27,7 @@ public:
     // Builds the message only while it will be reported.
     template <class MakeMessage>
     void report(FilterWarningKind kind, MakeMessage&& make_message) {
-        if (m_reported < max_filter_step_warnings) {
+        if (m_reported < limits::max_filter_step_warnings) {
             ++m_reported;
             m_inner.warning(kind, make_message());
         } else {

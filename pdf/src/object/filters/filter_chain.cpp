@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/filters/ascii85.h"
 #include "pdf/src/object/filters/ascii_hex.h"
 #include "pdf/src/object/filters/buffer_pool.h"
@@ -61,11 +62,12 @@ core::Result<Bytes, FilterError> decode_filter_chain(std::span<const std::uint8_
                                                      FilterWarnings& warnings, BilevelDecoders* bilevel) {
     if (steps.empty())
         return Bytes(raw.begin(), raw.end());
-    if (steps.size() > max_filter_chain_depth) {
+    if (steps.size() > limits::max_filter_chain_depth) {
         warnings.warning(
             FilterWarningKind::InvalidState,
-            core::format("filter chain depth {} exceeds limit {}, truncating", steps.size(), max_filter_chain_depth));
-        steps = steps.first(max_filter_chain_depth);
+            core::format("filter chain depth {} exceeds limit {}, truncating", steps.size(),
+                         limits::max_filter_chain_depth));
+        steps = steps.first(limits::max_filter_chain_depth);
     }
 
     // `current` views the step's input: the caller's bytes for the first step,

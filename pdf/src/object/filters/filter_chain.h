@@ -16,9 +16,6 @@
 
 namespace zarn::pdf {
 
-// Filters a chain runs at most; a longer list is cut with a warning.
-inline constexpr std::size_t max_filter_chain_depth = 16;
-
 // Decodes `raw` (already decrypted) through `steps`. No steps gives a copy of
 // `raw`, with no limit checked.
 //

@@ -2,16 +2,13 @@
 
 #include "core/src/checked.h"
 #include "core/src/format.h"
+#include "pdf/src/limits.h"
 
 #include <cstdlib>
 
 namespace zarn::pdf {
 
 namespace {
-
-inline constexpr std::int64_t max_columns = 100'000;
-inline constexpr std::int64_t max_colors = 256;
-inline constexpr std::int64_t max_bits_per_component = 16;
 
 void undo_tiff(std::vector<std::uint8_t>& data, std::size_t colors, std::size_t row_length) {
     if (row_length <= colors)
@@ -88,7 +85,8 @@ core::Result<void, FilterError> apply_predictor(std::vector<std::uint8_t>& data,
     if (columns < 0 || colors < 0 || bpc < 0)
         return FilterError::data(core::format("negative predictor params: columns={}, colors={}, bpc={}", columns,
                                               colors, bpc));
-    if (colors > max_colors || columns > max_columns || bpc > max_bits_per_component)
+    if (colors > limits::max_predictor_colors || columns > limits::max_predictor_columns ||
+        bpc > limits::max_predictor_bits_per_component)
         return FilterError::data(core::format("predictor params out of range: columns={}, colors={}, bpc={}",
                                               columns, colors, bpc));
 

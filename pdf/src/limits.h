@@ -1,0 +1,114 @@
+// Fixed limits on what untrusted input can make the pdf component
+// allocate or repeat, in one place. Messages name the value, so a limit is
+// easy to find from its text.
+#pragma once
+
+#include "core/src/limits.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zarn::pdf::limits {
+
+// Filters a chain runs at most; a longer list is cut with a warning.
+inline constexpr std::size_t max_filter_chain_depth = 16;
+
+// Warnings one filter step reports individually; the rest are counted.
+inline constexpr std::uint64_t max_filter_step_warnings = 1000;
+
+// Objects one object stream may declare (/N).
+inline constexpr std::int64_t max_object_stream_objects = 100'000;
+
+// Resolutions that may be nested inside one another (an object stream's
+// container inside its object, a /Length inside its stream, ...).
+inline constexpr std::uint32_t max_resolve_depth = 64;
+
+// The largest decoded stream the resolver's cache keeps.
+inline constexpr std::uint64_t max_decoded_cache_entry = 1'048'576;
+
+// Ancestors an inherited attribute is looked for in.
+inline constexpr std::uint32_t max_inherited_ancestors = 10;
+
+// Elements below this depth are dropped with their subtrees; one at the
+// deepest kept level keeps no kids.
+inline constexpr std::uint32_t max_structure_depth = 100;
+
+// Everything one tree may cost: elements and kids built, references
+// followed and array items looked at. Shared subtrees are expanded once per
+// parent, so without it a small file could ask for billions of nodes.
+inline constexpr std::uint64_t max_structure_tree_nodes = 1'000'000;
+
+// The deepest node walked (the root is at depth 0), and the most pages kept.
+inline constexpr std::uint32_t max_page_tree_depth = 64;
+inline constexpr std::size_t max_document_pages = 100'000;
+
+// Text the index copies in all: an /Alt holds for every MCID below its
+// element, so a long one over a large subtree would be copied once per MCID.
+inline constexpr std::uint64_t max_alt_text_index_bytes = 67'108'864;
+
+// /Widths arrays spanning more codes than this are refused.
+inline constexpr std::uint32_t max_simple_width_codes = 1'000'000;
+
+// Glyph procedures kept per font; later outlining and glyph runs stay bounded.
+inline constexpr std::size_t max_char_procs = 1'000;
+
+// CID widths (/W): distinct CIDs kept, CIDs in one range entry, widths set
+// in all.
+inline constexpr std::size_t max_cid_widths = 1'000'000;
+inline constexpr std::uint64_t max_cid_range_size = 65'536;
+inline constexpr std::uint64_t max_cid_width_assignments = 4'000'000;
+
+// Sections followed through /Prev at most; real files have a handful.
+inline constexpr std::uint32_t max_xref_chain_depth = 64;
+
+// Arrays and dictionaries nest at most this deep.
+inline constexpr std::uint32_t max_object_depth = core::limits::max_nesting_depth;
+
+// Members of one array or entries of one dictionary.
+inline constexpr std::uint64_t max_collection_members = 1'000'000;
+
+// Literal strings nest at most this deep before the lexer cuts them.
+inline constexpr std::uint32_t max_string_nesting = 256;
+
+// Object headers one scan collects at most.
+inline constexpr std::uint64_t max_repair_objects = 500'000;
+
+// /Size above this is refused: no real file holds ten million objects.
+inline constexpr std::int64_t max_xref_stream_size = 10'000'000;
+
+// The header is looked for in this many leading bytes.
+inline constexpr std::uint64_t max_header_offset = 1024;
+
+// The repair scan never reads a larger file whole (256 MiB).
+inline constexpr std::uint64_t max_repair_file_size = 268'435'456;
+
+// Decrypting an object's strings stops descending at this depth.
+inline constexpr std::uint32_t max_decryption_depth = 256;
+
+// Vertical-writing columns one page forms; a span that would open another
+// is dropped.
+inline constexpr std::size_t max_vertical_columns = 10'000;
+
+// Lines one build_text_lines call opens; further spans join the nearest line.
+inline constexpr std::size_t max_text_lines = 10'000;
+
+// Rows either column-gap search forms, and columns of the whitespace grid.
+inline constexpr std::size_t max_column_gap_rows = 10'000;
+inline constexpr std::size_t max_whitespace_grid_columns = 10'000;
+
+// Lines one full-width pass forms; spans that would open a further line stay.
+inline constexpr std::size_t max_full_width_lines = 10'000;
+
+// Columns and rows of a CCITT image; larger parameters are clamped.
+inline constexpr std::int64_t max_ccitt_side = 65'536;
+
+// Predictor parameters beyond these are refused ("predictor params out of
+// range").
+inline constexpr std::int64_t max_predictor_columns = 100'000;
+inline constexpr std::int64_t max_predictor_colors = 256;
+inline constexpr std::int64_t max_predictor_bits_per_component = 16;
+
+// Rows the XY-cut groups spans into.
+inline constexpr std::size_t max_xy_cut_rows = 10'000;
+
+}  // namespace zarn::pdf::limits
