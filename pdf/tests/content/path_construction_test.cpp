@@ -49,8 +49,8 @@ TEST(PathConstruction, OperatorsRecordOperationsAndPaintSegments) {
         SCOPED_TRACE(c.content);
         PathRun content(Collect::PathsAndPaint);
         content.interpret(c.content);
-        EXPECT_EQ(content.run.subpath_ops, c.ops);
-        EXPECT_EQ(content.run.paint_segments, c.segments);
+        EXPECT_EQ(content.run.path.subpath_ops, c.ops);
+        EXPECT_EQ(content.run.path.paint_segments, c.segments);
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -77,8 +77,8 @@ TEST(PathConstruction, CurrentPointFollowsThePathForPaint) {
         SCOPED_TRACE(c.content);
         PathRun content(Collect::PathsAndPaint);
         content.interpret(c.content);
-        EXPECT_EQ(content.run.subpath_start, c.start);
-        EXPECT_EQ(content.run.current_point, c.current);
+        EXPECT_EQ(content.run.path.subpath_start, c.start);
+        EXPECT_EQ(content.run.path.current_point, c.current);
     }
 }
 
@@ -103,10 +103,10 @@ TEST(PathConstruction, VTakesItsFirstControlPoint) {
         SCOPED_TRACE(c.content);
         PathRun content(Collect::PathsAndPaint);
         content.interpret(c.content);
-        ASSERT_FALSE(content.run.subpath_ops.empty());
-        EXPECT_EQ(content.run.subpath_ops.back(), SubpathOp{c.op});
-        ASSERT_FALSE(content.run.paint_segments.empty());
-        EXPECT_EQ(content.run.paint_segments.back(), PaintSegment{c.segment});
+        ASSERT_FALSE(content.run.path.subpath_ops.empty());
+        EXPECT_EQ(content.run.path.subpath_ops.back(), SubpathOp{c.op});
+        ASSERT_FALSE(content.run.path.paint_segments.empty());
+        EXPECT_EQ(content.run.path.paint_segments.back(), PaintSegment{c.segment});
     }
 }
 
@@ -114,25 +114,25 @@ TEST(PathConstruction, VTakesItsFirstControlPoint) {
 TEST(PathConstruction, VAfterPaintingStartsFromTheOrigin) {
     PathRun content;
     content.interpret("5 6 m 7 8 l S 1 2 3 4 v");
-    EXPECT_EQ(content.run.subpath_ops, (Ops{{path::CurveTo{0, 0, 1, 2, 3, 4}}}));
+    EXPECT_EQ(content.run.path.subpath_ops, (Ops{{path::CurveTo{0, 0, 1, 2, 3, 4}}}));
 }
 
 TEST(PathConstruction, WithoutPaintOnlyOperationsAreKept) {
     PathRun content(Collect::Paths);
     content.interpret("1 2 m 3 4 l 0 0 5 5 re h");
-    EXPECT_EQ(content.run.subpath_ops.size(), 4u);
-    EXPECT_TRUE(content.run.paint_segments.empty());
-    EXPECT_EQ(content.run.subpath_start, std::nullopt);
-    EXPECT_EQ(content.run.current_point, std::nullopt);
+    EXPECT_EQ(content.run.path.subpath_ops.size(), 4u);
+    EXPECT_TRUE(content.run.path.paint_segments.empty());
+    EXPECT_EQ(content.run.path.subpath_start, std::nullopt);
+    EXPECT_EQ(content.run.path.current_point, std::nullopt);
 }
 
 TEST(PathConstruction, NothingIsBuiltWhenPathsAreNotCollected) {
     ContentRun content;
-    content.run.collect_paint = true;
+    content.run.collect.paint = true;
     content.interpret("1 2 m 3 4 l 1 2 3 4 5 6 c 1 2 3 4 v 1 2 3 4 y h 0 0 5 5 re");
-    EXPECT_TRUE(content.run.subpath_ops.empty());
-    EXPECT_TRUE(content.run.paint_segments.empty());
-    EXPECT_EQ(content.run.current_point, std::nullopt);
+    EXPECT_TRUE(content.run.path.subpath_ops.empty());
+    EXPECT_TRUE(content.run.path.paint_segments.empty());
+    EXPECT_EQ(content.run.path.current_point, std::nullopt);
 }
 
 TEST(PathConstruction, OperatorsWithoutTheirNumbersAreIgnored) {
@@ -142,8 +142,8 @@ TEST(PathConstruction, OperatorsWithoutTheirNumbersAreIgnored) {
         SCOPED_TRACE(content_text);
         PathRun content(Collect::PathsAndPaint);
         content.interpret(content_text);
-        EXPECT_TRUE(content.run.subpath_ops.empty());
-        EXPECT_TRUE(content.run.paint_segments.empty());
+        EXPECT_TRUE(content.run.path.subpath_ops.empty());
+        EXPECT_TRUE(content.run.path.paint_segments.empty());
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -152,21 +152,21 @@ TEST(PathConstruction, OperatorsWithoutTheirNumbersAreIgnored) {
 TEST(PathConstruction, PathSurvivesSaveAndRestore) {
     PathRun content(Collect::PathsAndPaint);
     content.interpret("0 0 m 10 0 l q 2 w 1 0 0 1 5 5 cm Q S");
-    ASSERT_EQ(content.run.path_items.size(), 1u);
-    EXPECT_EQ(content.run.path_items[0].shape, testing::line_shape(0, 0, 10, 0));
-    ASSERT_EQ(content.run.paint_paths.size(), 1u);
-    EXPECT_EQ(content.run.paint_paths[0].segments, (Segments{{path::MoveTo{0, 0}}, {path::LineTo{10, 0}}}));
+    ASSERT_EQ(content.run.output.path_items.size(), 1u);
+    EXPECT_EQ(content.run.output.path_items[0].shape, testing::line_shape(0, 0, 10, 0));
+    ASSERT_EQ(content.run.output.paint_paths.size(), 1u);
+    EXPECT_EQ(content.run.output.paint_paths[0].segments, (Segments{{path::MoveTo{0, 0}}, {path::LineTo{10, 0}}}));
 }
 
 TEST(PathConstruction, OperationsStopAtTheLimitWithOneWarning) {
     PathRun content(Collect::PathsAndPaint);
     content.interpret("0 0 m").interpret(repeated("1 1 l ", max_subpath_ops + 5));
-    EXPECT_EQ(content.run.subpath_ops.size(), max_subpath_ops);
+    EXPECT_EQ(content.run.path.subpath_ops.size(), max_subpath_ops);
     // The presentation path has no limit of its own.
-    EXPECT_EQ(content.run.paint_segments.size(), max_subpath_ops + 6);
+    EXPECT_EQ(content.run.path.paint_segments.size(), max_subpath_ops + 6);
     // The next path is limited again, without a second warning.
     content.interpret("n 0 0 m").interpret(repeated("1 1 l ", max_subpath_ops));
-    EXPECT_EQ(content.run.subpath_ops.size(), max_subpath_ops);
+    EXPECT_EQ(content.run.path.subpath_ops.size(), max_subpath_ops);
     EXPECT_EQ(content.records(),
               std::vector<RunRecord>{
                   run_warning_record("subpath op count exceeded limit (100000), dropping further ops")});

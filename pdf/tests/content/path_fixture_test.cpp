@@ -48,19 +48,19 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
     auto content = load_page_contents(*page.value().resolver, page.value().dict, 0);
     ASSERT_TRUE(content.ok()) << content.error().text();
     ContentInterpreter run = new_content_interpreter(resources.value(), *page.value().resolver, document.diagnostics, 0);
-    run.collect_paths = true;
-    run.collect_paint = true;
+    run.collect.paths = true;
+    run.collect.paint = true;
     interpret_content(run, content.value());
 
     // The trace lists the painted paths in content order, one item each: a
     // filled cell is a rectangle, a ruling one stroked segment.
     const std::vector<TracePath> trace = testing::read_trace("table");
     ASSERT_EQ(trace.size(), 14u);
-    ASSERT_EQ(run.path_items.size(), trace.size());
+    ASSERT_EQ(run.output.path_items.size(), trace.size());
     for (std::size_t i = 0; i < trace.size(); ++i) {
         SCOPED_TRACE("path " + std::to_string(i));
         const TracePath& expected = trace[i];
-        const PathItem& item = run.path_items[i];
+        const PathItem& item = run.output.path_items[i];
         ASSERT_EQ(expected.subpaths.size(), 1u);
         const std::vector<TracePoint>& points = expected.subpaths[0];
         EXPECT_EQ(item.stroked, expected.stroke);
@@ -89,7 +89,7 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
 
     // Everything is painted inside the page's even-odd clip, one list shared
     // by every item; the Q that ends the page restores the state without it.
-    const ClipPaths& clips = run.path_items[0].clip_paths;
+    const ClipPaths& clips = run.output.path_items[0].clip_paths;
     ASSERT_EQ(clips.size(), 1u);
     EXPECT_EQ(clips[0].fill_rule, PathFillRule::EvenOdd);
     ASSERT_EQ(clips[0].subpaths.size(), 1u);
@@ -98,16 +98,16 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
     EXPECT_NEAR(page_box.y, 0.028, tolerance);
     EXPECT_NEAR(page_box.width, 611.971, tolerance);
     EXPECT_NEAR(page_box.height, 791.971, tolerance);
-    EXPECT_TRUE(run.state.clip_paths.empty());
-    for (const PathItem& item : run.path_items)
+    EXPECT_TRUE(run.graphics.state.clip_paths.empty());
+    for (const PathItem& item : run.output.path_items)
         EXPECT_EQ(item.clip_paths.entries().data(), clips.entries().data());
 
     // One paint path per painted path, in order, with the stroke's own width
     // and the fill's rule.
-    ASSERT_EQ(run.paint_paths.size(), trace.size());
+    ASSERT_EQ(run.output.paint_paths.size(), trace.size());
     for (std::size_t i = 0; i < trace.size(); ++i) {
         SCOPED_TRACE("paint path " + std::to_string(i));
-        const PdfPaintPath& paint = run.paint_paths[i];
+        const PdfPaintPath& paint = run.output.paint_paths[i];
         EXPECT_EQ(paint.z_index, i);
         EXPECT_EQ(paint.stroke.has_value(), trace[i].stroke);
         EXPECT_EQ(paint.fill_color.has_value(), !trace[i].stroke);
@@ -117,7 +117,7 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
             EXPECT_EQ(paint.fill_rule, trace[i].even_odd ? PathFillRule::EvenOdd : PathFillRule::NonZero);
         }
     }
-    EXPECT_EQ(run.z_counter, run.spans.size() + trace.size());
+    EXPECT_EQ(run.output.z_counter, run.output.spans.size() + trace.size());
 }
 
 }  // namespace

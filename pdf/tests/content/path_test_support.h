@@ -19,13 +19,13 @@ enum class Collect { Paths, PathsAndPaint };
 class PathRun : public ContentRun {
 public:
     explicit PathRun(Collect what = Collect::Paths) {
-        run.collect_paths = true;
-        run.collect_paint = what == Collect::PathsAndPaint;
+        run.collect.paths = true;
+        run.collect.paint = what == Collect::PathsAndPaint;
     }
 
     std::vector<PathShape> shapes() const {
         std::vector<PathShape> out;
-        for (const PathItem& item : run.path_items)
+        for (const PathItem& item : run.output.path_items)
             out.push_back(item.shape);
         return out;
     }

@@ -89,6 +89,16 @@ TEST(PageExtraction, ABadPageIsLeftEmptyWithOneWarningAndTheOthersAreRead) {
     }
 }
 
+// Everything collected, the spans kept with their glyphs.
+PageRunSwitches every_switch() {
+    PageRunSwitches switches;
+    switches.images = true;
+    switches.paths = true;
+    switches.paint = true;
+    switches.lines = true;
+    return switches;
+}
+
 std::size_t registered_fonts(PdfDocument& document) {
     std::lock_guard lock(document.font_asset_registry->mutex);
     return document.font_asset_registry->value.size();
@@ -97,14 +107,25 @@ std::size_t registered_fonts(PdfDocument& document) {
 TEST(PageExtraction, OnlyContentRunsPublishTheirFonts) {
     struct Case {
         const char* name;
-        PageRunSwitches switches;
+        void (*set)(PageRunSwitches&);
         bool publishes;
     };
     const Case cases[] = {
-        {"paint records only", {false, false, true, false, false}, false},
-        {"spans", {false, false, false, false, true}, true},
-        {"lines and paths", {false, true, false, true, false}, true},
-        {"everything", {true, true, true, true, true}, true},
+        {"paint records only",
+         [](PageRunSwitches& switches) {
+             switches.paint = true;
+             switches.keep_spans = false;
+         },
+         false},
+        {"spans", [](PageRunSwitches&) {}, true},
+        {"lines and paths",
+         [](PageRunSwitches& switches) {
+             switches.paths = true;
+             switches.lines = true;
+             switches.keep_spans = false;
+         },
+         true},
+        {"everything", [](PageRunSwitches& switches) { switches = every_switch(); }, true},
     };
     // The fixture's fonts are embedded, so each has a record to publish.
     const std::string bytes = testing::read_file(testing::fixture_path("table.pdf"));
@@ -114,7 +135,9 @@ TEST(PageExtraction, OnlyContentRunsPublishTheirFonts) {
         ASSERT_TRUE(opened.document.ok());
         auto page = pdf_page_handle(opened.document.value(), 0);
         ASSERT_TRUE(page.ok());
-        ASSERT_TRUE(run_page(page.value(), c.switches).ok());
+        PageRunSwitches switches;
+        c.set(switches);
+        ASSERT_TRUE(run_page(page.value(), switches).ok());
         EXPECT_EQ(registered_fonts(opened.document.value()) > 0, c.publishes);
     }
 }
@@ -128,7 +151,7 @@ TEST(PageExtraction, EmptyContentSkipsTheRun) {
     ASSERT_TRUE(opened.document.ok());
     auto page = pdf_page_handle(opened.document.value(), 0);
     ASSERT_TRUE(page.ok());
-    auto run = run_page(page.value(), PageRunSwitches{true, true, true, true, true});
+    auto run = run_page(page.value(), every_switch());
     ASSERT_TRUE(run.ok());
     EXPECT_TRUE(run.value().lines.empty());
     EXPECT_TRUE(run.value().spans.empty());
@@ -165,7 +188,7 @@ TEST(PageExtraction, OneRunGivesWhatTheSeparateOperationsGive) {
     ASSERT_TRUE(opened.document.ok());
     auto page = pdf_page_handle(opened.document.value(), 0);
     ASSERT_TRUE(page.ok());
-    auto all = run_page(page.value(), PageRunSwitches{true, true, true, true, true});
+    auto all = run_page(page.value(), every_switch());
     auto lines = pdf_page_lines(page.value());
     auto spans = pdf_page_spans(page.value());
     auto paths = pdf_page_paths(page.value());
@@ -185,7 +208,8 @@ TEST(PageExtraction, GlyphListsOnlyWhereTheCallerReadsThem) {
     ASSERT_TRUE(opened.document.ok());
     auto page = pdf_page_handle(opened.document.value(), 0);
     ASSERT_TRUE(page.ok());
-    PageRunSwitches switches{false, false, false, true, true};
+    PageRunSwitches switches;
+    switches.lines = true;
     auto with_glyphs = run_page(page.value(), switches);
     switches.line_glyphs = false;
     auto without = run_page(page.value(), switches);

@@ -33,12 +33,12 @@ constexpr PaintFlags paint_flags(PaintOperator op) {
 }
 
 void end_path(ContentInterpreter& run) {
-    run.subpath_ops.clear();  // keeps its capacity for the next path
-    run.path_end_point = {};
-    run.paint_segments.clear();
-    run.subpath_start.reset();
-    run.current_point.reset();
-    run.pending_clip = false;
+    run.path.subpath_ops.clear();  // keeps its capacity for the next path
+    run.path.end_point = {};
+    run.path.paint_segments.clear();
+    run.path.subpath_start.reset();
+    run.path.current_point.reset();
+    run.path.pending_clip = false;
 }
 
 PdfStrokeStyle stroke_style(const GraphicsState& state) {
@@ -58,14 +58,14 @@ PdfStrokeStyle stroke_style(const GraphicsState& state) {
 // The presentation record takes the paint segments; without one they are
 // dropped all the same.
 void record_paint_path(ContentInterpreter& run, const PaintFlags& flags) {
-    if (!run.collect_paint || run.paint_segments.empty() || !(flags.stroke || flags.fill)) {
-        run.paint_segments.clear();
+    if (!run.collect.paint || run.path.paint_segments.empty() || !(flags.stroke || flags.fill)) {
+        run.path.paint_segments.clear();
         return;
     }
-    const GraphicsState& state = run.state;
+    const GraphicsState& state = run.graphics.state;
     PdfPaintPath record;
-    record.segments = std::move(run.paint_segments);
-    run.paint_segments.clear();
+    record.segments = std::move(run.path.paint_segments);
+    run.path.paint_segments.clear();
     if (flags.stroke)
         record.stroke = stroke_style(state);
     // FIXME: a fill with a pattern selected paints in fill_rgb, as when the
@@ -76,14 +76,14 @@ void record_paint_path(ContentInterpreter& run, const PaintFlags& flags) {
         record.fill_rule = flags.fill_rule;
     }
     record.ctm = state.ctm;
-    record.z_index = run.paint_paths.size();
-    run.paint_paths.push_back(std::move(record));
+    record.z_index = run.output.paint_paths.size();
+    run.output.paint_paths.push_back(std::move(record));
 }
 
 }  // namespace
 
 void paint_path(ContentInterpreter& run, PaintOperator op) {
-    if (op == PaintOperator::EndPath || !run.collect_paths) {
+    if (op == PaintOperator::EndPath || !run.collect.paths) {
         end_path(run);
         return;
     }
@@ -91,15 +91,15 @@ void paint_path(ContentInterpreter& run, PaintOperator op) {
     if (flags.close_first)
         close_subpath(run);
     // The path was a clip: W n and W f only clip, W S and W B clip and stroke.
-    if (run.pending_clip) {
-        run.pending_clip = false;
+    if (run.path.pending_clip) {
+        run.path.pending_clip = false;
         flags.fill = false;
     }
     record_paint_path(run, flags);
-    run.subpath_start.reset();
-    run.current_point.reset();
-    run.z_counter += 1;
-    append_path_items(run, flags.stroke, flags.fill, flags.fill_rule, run.z_counter);
+    run.path.subpath_start.reset();
+    run.path.current_point.reset();
+    run.output.z_counter += 1;
+    append_path_items(run, flags.stroke, flags.fill, flags.fill_rule, run.output.z_counter);
     end_path(run);
 }
 

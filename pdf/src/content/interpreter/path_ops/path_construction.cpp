@@ -28,69 +28,69 @@ std::optional<Point> end_point(const SubpathOp& op) {
 // paths are a few segments, so a new list starts with room for a rectangle
 // and a little more instead of growing one at a time.
 void add_paint_segment(ContentInterpreter& run, PaintSegment segment) {
-    if (run.paint_segments.capacity() == 0)
-        run.paint_segments.reserve(8);
-    run.paint_segments.push_back(segment);
+    if (run.path.paint_segments.capacity() == 0)
+        run.path.paint_segments.reserve(8);
+    run.path.paint_segments.push_back(segment);
 }
 
 // The presentation path's curve: its end becomes the current point.
 void add_paint_curve(ContentInterpreter& run, const path::CurveTo& curve) {
     add_paint_segment(run, {curve});
-    run.current_point = Point{curve.x3, curve.y3};
+    run.path.current_point = Point{curve.x3, curve.y3};
 }
 
 }  // namespace
 
 void push_subpath_op(ContentInterpreter& run, const SubpathOp& op) {
-    if (run.subpath_ops.size() < max_subpath_ops) {
+    if (run.path.subpath_ops.size() < max_subpath_ops) {
         if (auto end = end_point(op))
-            run.path_end_point = *end;
-        run.subpath_ops.push_back(op);
+            run.path.end_point = *end;
+        run.path.subpath_ops.push_back(op);
         return;
     }
-    if (run.path_limit_warned)
+    if (run.warned.path_limit)
         return;
-    run.path_limit_warned = true;
+    run.warned.path_limit = true;
     run_warning(run, core::format("subpath op count exceeded limit ({}), dropping further ops", max_subpath_ops));
 }
 
 void move_to(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto xy = pop_operands<2>(run);
     if (!xy)
         return;
     path::MoveTo move{(*xy)[0], (*xy)[1]};
     push_subpath_op(run, {move});
-    if (!run.collect_paint)
+    if (!run.collect.paint)
         return;
     add_paint_segment(run, {move});
-    run.subpath_start = run.current_point = Point{move.x, move.y};
+    run.path.subpath_start = run.path.current_point = Point{move.x, move.y};
 }
 
 void line_to(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto xy = pop_operands<2>(run);
     if (!xy)
         return;
     path::LineTo line{(*xy)[0], (*xy)[1]};
     push_subpath_op(run, {line});
-    if (!run.collect_paint)
+    if (!run.collect.paint)
         return;
     add_paint_segment(run, {line});
-    run.current_point = Point{line.x, line.y};
+    run.path.current_point = Point{line.x, line.y};
 }
 
 void curve_to(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto n = pop_operands<6>(run);
     if (!n)
         return;
     path::CurveTo curve{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
     push_subpath_op(run, {curve});
-    if (run.collect_paint)
+    if (run.collect.paint)
         add_paint_curve(run, curve);
 }
 
@@ -99,59 +99,59 @@ void curve_to(ContentInterpreter& run) {
 // the presentation path prefers its own current point, which follows h
 // back to the subpath's start.
 void curve_to_from_current_point(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto n = pop_operands<4>(run);
     if (!n)
         return;
-    Point derived = run.path_end_point;
+    Point derived = run.path.end_point;
     push_subpath_op(run, {path::CurveTo{derived.x, derived.y, (*n)[0], (*n)[1], (*n)[2], (*n)[3]}});
-    if (!run.collect_paint)
+    if (!run.collect.paint)
         return;
-    Point first = run.current_point.value_or(derived);
+    Point first = run.path.current_point.value_or(derived);
     add_paint_curve(run, path::CurveTo{first.x, first.y, (*n)[0], (*n)[1], (*n)[2], (*n)[3]});
 }
 
 // y: the second control point is the end point.
 void curve_to_ending_at_control(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto n = pop_operands<4>(run);
     if (!n)
         return;
     path::CurveTo curve{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[2], (*n)[3]};
     push_subpath_op(run, {curve});
-    if (run.collect_paint)
+    if (run.collect.paint)
         add_paint_curve(run, curve);
 }
 
 void close_subpath(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     push_subpath_op(run, {path::ClosePath{}});
-    if (!run.collect_paint)
+    if (!run.collect.paint)
         return;
     add_paint_segment(run, {path::ClosePath{}});
-    if (run.subpath_start)
-        run.current_point = run.subpath_start;
+    if (run.path.subpath_start)
+        run.path.current_point = run.path.subpath_start;
 }
 
 void append_rectangle(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto n = pop_operands<4>(run);
     if (!n)
         return;
     auto [x, y, width, height] = *n;
     push_subpath_op(run, {path::Rect{x, y, width, height}});
-    if (!run.collect_paint)
+    if (!run.collect.paint)
         return;
     add_paint_segment(run, {path::MoveTo{x, y}});
     add_paint_segment(run, {path::LineTo{x + width, y}});
     add_paint_segment(run, {path::LineTo{x + width, y + height}});
     add_paint_segment(run, {path::LineTo{x, y + height}});
     add_paint_segment(run, {path::ClosePath{}});
-    run.subpath_start = run.current_point = Point{x, y};
+    run.path.subpath_start = run.path.current_point = Point{x, y};
 }
 
 }  // namespace zarn::pdf

@@ -35,7 +35,7 @@ RectShape device_box(const path::Rect& rect, const Matrix& ctm) {
 
 // What every item of one operator shares.
 PathItem item_template(const ContentInterpreter& run, std::uint32_t z_index) {
-    const GraphicsState& state = run.state;
+    const GraphicsState& state = run.graphics.state;
     PathItem item;
     item.clip_paths = state.clip_paths;
     item.stroke_width = state.line_width * std::sqrt(state.ctm[0] * state.ctm[0] + state.ctm[1] * state.ctm[1]);
@@ -48,24 +48,24 @@ PathItem item_template(const ContentInterpreter& run, std::uint32_t z_index) {
 }
 
 void append_item(ContentInterpreter& run, const PathItem& base, PathShape shape, bool stroked, bool filled) {
-    PathItem& item = run.path_items.emplace_back(base);
+    PathItem& item = run.output.path_items.emplace_back(base);
     item.shape = std::move(shape);
     item.stroked = stroked;
     item.filled = filled;
 }
 
 void append_rect_items(ContentInterpreter& run, const PathItem& base, bool stroke, bool fill) {
-    for (const SubpathOp& op : run.subpath_ops) {
-        if (run.path_items.size() >= max_path_items) {
-            if (!run.path_limit_warned) {
-                run.path_limit_warned = true;
+    for (const SubpathOp& op : run.path.subpath_ops) {
+        if (run.output.path_items.size() >= max_path_items) {
+            if (!run.warned.path_limit) {
+                run.warned.path_limit = true;
                 run_warning(run, core::format("path segment count exceeded limit ({}), dropping further paths",
                                               max_path_items));
             }
             return;
         }
         const auto* rect = std::get_if<path::Rect>(&op.value);
-        append_item(run, base, {device_box(*rect, run.state.ctm)}, stroke, fill);
+        append_item(run, base, {device_box(*rect, run.graphics.state.ctm)}, stroke, fill);
     }
 }
 
@@ -77,7 +77,7 @@ void append_edges(ContentInterpreter& run, const PathItem& base, const DevicePol
         for (std::size_t i = 1; i <= line.size(); ++i) {
             if (i == line.size() && !range.from_rect)
                 break;
-            if (run.path_items.size() >= max_path_items)
+            if (run.output.path_items.size() >= max_path_items)
                 return;
             Point from = line[i - 1];
             Point to = line[i % line.size()];
@@ -91,25 +91,25 @@ void append_edges(ContentInterpreter& run, const PathItem& base, const DevicePol
 void append_path_items(ContentInterpreter& run, bool stroke, bool fill, PathFillRule fill_rule,
                        std::uint32_t z_index) {
     PathItem base = item_template(run, z_index);
-    if (std::all_of(run.subpath_ops.begin(), run.subpath_ops.end(), is_rect)) {
+    if (std::all_of(run.path.subpath_ops.begin(), run.path.subpath_ops.end(), is_rect)) {
         append_rect_items(run, base, stroke, fill);
         return;
     }
-    std::size_t room = max_path_items - std::min(run.path_items.size(), max_path_items);
+    std::size_t room = max_path_items - std::min(run.output.path_items.size(), max_path_items);
     if (room == 0 || (!stroke && !fill))
         return;
 
     // The polygon keeps its first max_polygon_points points; the edges need
     // no more than two points each for the items there is room for.
     std::size_t budget = std::max(fill ? max_polygon_points : 0, stroke ? 2 * room : 0);
-    DevicePolylines& polylines = run.polyline_scratch;
-    build_device_polylines(run.subpath_ops, run.state.ctm, budget, polylines);
+    DevicePolylines& polylines = run.path.polyline_scratch;
+    build_device_polylines(run.path.subpath_ops, run.graphics.state.ctm, budget, polylines);
 
     // The polygon comes first in the items; its points are moved in after
     // the edges have been read from the same polylines.
     std::optional<std::size_t> polygon;
     if (fill && !polylines.lines.empty()) {
-        polygon = run.path_items.size();
+        polygon = run.output.path_items.size();
         append_item(run, base, {PolygonShape{{}, fill_rule == PathFillRule::EvenOdd}}, false, true);
     }
     if (stroke)
@@ -118,12 +118,12 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, PathFill
         return;
     bool cut = false;
     auto subpaths = polyline_lists(polylines, max_polygon_points, cut);
-    if ((cut || polylines.truncated) && !run.polygon_points_warned) {
-        run.polygon_points_warned = true;
+    if ((cut || polylines.truncated) && !run.warned.polygon_points) {
+        run.warned.polygon_points = true;
         run_warning(run, core::format("filled path exceeds {} points, truncating", max_polygon_points),
                     PdfWarningKind::ResourceLimit);
     }
-    std::get_if<PolygonShape>(&run.path_items[*polygon].shape.value)->subpaths = std::move(subpaths);
+    std::get_if<PolygonShape>(&run.output.path_items[*polygon].shape.value)->subpaths = std::move(subpaths);
 }
 
 }  // namespace zarn::pdf
