@@ -48,28 +48,12 @@ PageSource page_source(PdfPage& page) {
     return source;
 }
 
-// A copy of the span for reading order, without its per-glyph lists.
-PdfTextSpan span_without_glyphs(const PdfTextSpan& span) {
-    PdfTextSpan copy;
-    copy.text = span.text;
-    copy.font_name = span.font_name;
-    copy.font_id = span.font_id;
-    copy.font_resolution = span.font_resolution;
-    copy.x = span.x;
-    copy.y = span.y;
-    copy.width = span.width;
-    copy.font_size = span.font_size;
-    copy.advance_scale = span.advance_scale;
-    copy.rotation = span.rotation;
-    copy.space_width = span.space_width;
-    copy.letter_spacing = span.letter_spacing;
-    copy.color = span.color;
-    copy.z_index = span.z_index;
-    copy.mcid = span.mcid;
-    copy.is_vertical = span.is_vertical;
-    copy.is_invisible = span.is_invisible;
-    copy.is_superscript = span.is_superscript;
-    copy.is_subscript = span.is_subscript;
+// A copy of the span for reading order, without its per-glyph lists: they
+// are moved aside while the rest is copied, so they are never copied.
+PdfTextSpan span_without_glyphs(PdfTextSpan& span) {
+    core::SpanGlyphs glyphs = std::exchange(span.glyphs, {});
+    PdfTextSpan copy = span;
+    span.glyphs = std::move(glyphs);
     return copy;
 }
 
@@ -82,7 +66,7 @@ std::vector<PdfTextSpan> spans_for_lines(std::vector<PdfTextSpan>& spans, const 
         return spans;
     std::vector<PdfTextSpan> copy;
     copy.reserve(spans.size());
-    for (const auto& span : spans)
+    for (auto& span : spans)
         copy.push_back(span_without_glyphs(span));
     return copy;
 }

@@ -69,7 +69,7 @@ struct PageRun {
     std::vector<PdfTextLine> lines;     // reading order
     std::vector<PdfTextSpan> spans;     // content order
     std::vector<PathItem> path_items;   // painting order
-    std::vector<PdfPaintPath> paint_paths;
+    std::vector<core::PaintPath> paint_paths;
 };
 
 // One interpretation of the page with `switches`. Publishes the run's fonts
@@ -99,7 +99,7 @@ core::Result<std::string, PdfError> pdf_page_text(PdfPage& page);
 // The paint paths of the page's own content (the presentation layer's
 // records); publishes no fonts.
 struct PageGraphics {
-    std::vector<PdfPaintPath> paint_paths;
+    std::vector<core::PaintPath> paint_paths;
 };
 core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page);
 

@@ -18,7 +18,7 @@ using testing::repeated;
 using testing::run_warning_record;
 using testing::RunRecord;
 
-using Subpaths = std::vector<std::vector<Point>>;
+using Subpaths = std::vector<std::vector<core::Point>>;
 
 // Control points far from the chord: each curve flattens to 256 points.
 constexpr std::string_view two_curves = "1000000 1000000 -1000000 1000000 1 0 c -1000000 1000000 1000000 1000000 0 0 c ";
@@ -29,13 +29,13 @@ std::string curvy_clip(std::size_t curves) { return "0 0 m " + repeated(two_curv
 TEST(Clipping, WAndWStarAddAClipAndPaintNothing) {
     struct Case {
         std::string_view content;
-        ClipPath clip;
+        core::ClipPath clip;
     };
     const Case cases[] = {
-        {"0 0 10 10 re W n", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, PathFillRule::NonZero}},
-        {"0 0 10 10 re W* n", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, PathFillRule::EvenOdd}},
+        {"0 0 10 10 re W n", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, core::ClipFillRule::NonZero}},
+        {"0 0 10 10 re W* n", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, core::ClipFillRule::EvenOdd}},
         {"2 0 0 2 1 1 cm 0 0 m 5 0 l 5 5 l h 9 9 m 9 8 l W n",
-         {{{{1, 1}, {11, 1}, {11, 11}, {1, 1}}, {{19, 19}, {19, 17}}}, PathFillRule::NonZero}},
+         {{{{1, 1}, {11, 1}, {11, 11}, {1, 1}}, {{19, 19}, {19, 17}}}, core::ClipFillRule::NonZero}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
@@ -68,7 +68,7 @@ TEST(Clipping, ThePathStaysForThePaintingOperator) {
     EXPECT_EQ(content.run.path.subpath_ops.size(), 1u);
     content.interpret(" S");
     EXPECT_FALSE(content.run.path.pending_clip);
-    EXPECT_EQ(content.shapes(), (std::vector<PathShape>{testing::rect_shape(0, 0, 10, 10)}));
+    EXPECT_EQ(content.shapes(), (std::vector<core::PathShape>{testing::rect_shape(0, 0, 10, 10)}));
 }
 
 TEST(Clipping, NothingIsClippedWhenPathsAreNotCollected) {
@@ -86,7 +86,7 @@ TEST(Clipping, ASixtyFifthClipIsDroppedSilently) {
     ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 64u);
     content.interpret("1 1 2 2 re W n");
     EXPECT_EQ(content.run.graphics.state.clip_paths.size(), 64u);
-    EXPECT_EQ(content.run.graphics.state.clip_paths[63].subpaths[0][0], (Point{0, 0}));
+    EXPECT_EQ(content.run.graphics.state.clip_paths[63].subpaths[0][0], (core::Point{0, 0}));
     EXPECT_TRUE(content.records().empty());
 }
 
@@ -96,7 +96,7 @@ TEST(Clipping, SaveAndRestoreShareTheList) {
     const ClipPaths& saved = content.run.graphics.saved_states.back().clip_paths;
     // q copied a pointer, not the clips.
     EXPECT_EQ(saved.entries().data(), content.run.graphics.state.clip_paths.entries().data());
-    const ClipPath* first = saved.entries()[0].get();
+    const core::ClipPath* first = saved.entries()[0].get();
 
     content.interpret(" 2 2 3 3 re W* n");
     ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 2u);
@@ -127,22 +127,22 @@ TEST(Clipping, ItemsOfOneOperatorShareTheStatesList) {
 TEST(Clipping, CloneIsIndependent) {
     PathRun content;
     content.interpret("0 0 10 10 re W n 0 0 m 1 1 l 2 0 l W* n");
-    std::vector<ClipPath> copy = clone_clip_paths(content.run.graphics.state.clip_paths);
+    std::vector<core::ClipPath> copy = clone_clip_paths(content.run.graphics.state.clip_paths);
     ASSERT_EQ(copy.size(), 2u);
     EXPECT_EQ(copy[0], content.run.graphics.state.clip_paths[0]);
     EXPECT_EQ(copy[1], content.run.graphics.state.clip_paths[1]);
-    EXPECT_EQ(copy[1].fill_rule, PathFillRule::EvenOdd);
+    EXPECT_EQ(copy[1].fill_rule, core::ClipFillRule::EvenOdd);
     copy[0].subpaths.clear();
     EXPECT_EQ(content.run.graphics.state.clip_paths[0].subpaths.size(), 1u);
     EXPECT_TRUE(clone_clip_paths(ClipPaths{}).empty());
 }
 
 TEST(Clipping, ListsCompareByContent) {
-    ClipPath square{{{{0, 0}, {1, 0}, {1, 1}}}, PathFillRule::NonZero};
+    core::ClipPath square{{{{0, 0}, {1, 0}, {1, 1}}}, core::ClipFillRule::NonZero};
     ClipPaths one = ClipPaths{}.with(square);
     EXPECT_EQ(one, ClipPaths{}.with(square));
     EXPECT_NE(one, ClipPaths{});
-    square.fill_rule = PathFillRule::EvenOdd;
+    square.fill_rule = core::ClipFillRule::EvenOdd;
     EXPECT_NE(one, ClipPaths{}.with(square));
 }
 
@@ -151,7 +151,7 @@ TEST(Clipping, AClipKeepsAtMostItsPointsWithOneWarningPerRun) {
     // 392 curves of 256 points and the start: 100353 points.
     content.interpret(curvy_clip(392));
     ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 1u);
-    const ClipPath& clip = content.run.graphics.state.clip_paths[0];
+    const core::ClipPath& clip = content.run.graphics.state.clip_paths[0];
     ASSERT_EQ(clip.subpaths.size(), 1u);
     EXPECT_EQ(clip.subpaths[0].size(), max_clip_points);
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record(

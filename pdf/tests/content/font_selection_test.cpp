@@ -103,7 +103,7 @@ TEST(SetFont, StringsAfterAFailedSelection) {
     EXPECT_EQ(t.run.graphics.state.font_ref, std::nullopt);
     show_text(t.run, "ab");
     EXPECT_TRUE(t.run.output.spans.empty());
-    EXPECT_DOUBLE_EQ(t.run.text.text_matrix[4], 12);
+    EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 12);
 
     t.select_font("Bad", 10);
     EXPECT_EQ(t.run.graphics.state.font_ref, ref(11));
@@ -112,7 +112,7 @@ TEST(SetFont, StringsAfterAFailedSelection) {
     EXPECT_EQ(t.run.output.spans[0].text, "\xEF\xBF\xBD");
     EXPECT_EQ(*t.run.output.spans[0].font_name, "Bad");
     EXPECT_EQ(t.run.output.spans[0].font_id, nullptr);
-    EXPECT_DOUBLE_EQ(t.run.text.text_matrix[4], 24);
+    EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 24);
 }
 
 // The document's cache holds each font once: a second run over the same
@@ -339,7 +339,7 @@ TEST(CollectFontResources, Type3Fonts) {
     EXPECT_EQ(records[0].char_procs, (std::map<std::string, ObjRef>{{"a1", ref(13)}}));
     EXPECT_EQ(records[0].resources, ref(14));
     EXPECT_EQ(records[0].code_glyph_names, (std::map<std::uint8_t, std::string>{{65, "a1"}}));
-    EXPECT_EQ(records[0].font_matrix, (std::array<double, 6>{0.01, 0, 0, 0.01, 0, 0}));
+    EXPECT_EQ(records[0].font_matrix, (core::Transform{0.01, 0, 0, 0.01, 0, 0}));
     EXPECT_EQ(records[1].name, "unknown");
     EXPECT_TRUE(records[1].char_procs.empty());
     EXPECT_EQ(records[1].resources, std::nullopt);

@@ -126,7 +126,7 @@ TEST(FormXObject, TextUnderTheFormMatrixLandsOnThePage) {
     EXPECT_DOUBLE_EQ(span.font_size, 20);
     // H 722 and i 222 thousandths of 10 points, doubled.
     EXPECT_NEAR(span.width, 18.88, 1e-9);
-    EXPECT_EQ(content.run.graphics.state.ctm, (Matrix{1, 0, 0, 1, 100, 100}));
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{1, 0, 0, 1, 100, 100}));
     EXPECT_TRUE(content.run.graphics.saved_states.empty());
     EXPECT_EQ(content.run.guards.form_depth, 0u);
     EXPECT_TRUE(content.run.guards.forms_in_progress.empty());
@@ -265,8 +265,8 @@ TEST(FormXObject, TextObjectAndMarkedContentStartAfresh) {
     name_xobjects(content, file, {{"X", form}});
     content.interpret("BT /F1 10 Tf 1 0 0 1 50 60 Tm /P << /MCID 3 >> BDC /X Do");
     EXPECT_TRUE(content.run.text.in_text_object);
-    EXPECT_EQ(content.run.text.text_matrix, (Matrix{1, 0, 0, 1, 50, 60}));
-    EXPECT_EQ(content.run.text.line_matrix, (Matrix{1, 0, 0, 1, 50, 60}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 50, 60}));
+    EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 50, 60}));
     EXPECT_EQ(content.run.marked.depth, 1u);
     content.interpret("(b) Tj EMC ET /X Do");
     EXPECT_FALSE(content.run.text.in_text_object);
@@ -290,7 +290,7 @@ TEST(FormXObject, TextObjectAndMarkedContentStartAfresh) {
 TEST(FormXObject, UnbalancedSavesInsideAFormShiftTheRestoredState) {
     struct Case {
         std::string content;
-        Matrix ctm_after;
+        core::Transform ctm_after;
         std::size_t saved_after;
     };
     const Case cases[] = {
@@ -371,7 +371,7 @@ TEST(FormXObject, UndecodableFormRestoresTheStateAndIsRecorded) {
     ContentRun content(file.finish());
     name_xobjects(content, file, {{"X", form}});
     content.interpret("q 1 0 0 1 5 5 cm /X Do /X Do");
-    EXPECT_EQ(content.run.graphics.state.ctm, (Matrix{1, 0, 0, 1, 5, 5}));
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{1, 0, 0, 1, 5, 5}));
     EXPECT_EQ(content.run.graphics.saved_states.size(), 1u);
     EXPECT_EQ(content.run.guards.form_depth, 0u);
     EXPECT_TRUE(content.run.guards.forms_in_progress.empty());
@@ -638,7 +638,7 @@ TEST(OperatorBudget, NestedFormsThatDrawStopAtTheBudget) {
     EXPECT_EQ(content.run.guards.form_depth, 0u);
     EXPECT_TRUE(content.run.guards.forms_in_progress.empty());
     EXPECT_TRUE(content.run.graphics.saved_states.empty());
-    EXPECT_EQ(content.run.graphics.state.ctm, identity_matrix);
+    EXPECT_EQ(content.run.graphics.state.ctm, core::identity_transform);
     // Nothing was recorded as empty while the budget cut runs short.
     EXPECT_TRUE(content.run.forms.empty_forms.empty());
 

@@ -31,7 +31,7 @@ void push_numbers(ContentRun& content, std::initializer_list<double> numbers) {
 TEST(InterpretContent, OperatorsSeeOnlyTheirOwnOperands) {
     ContentRun content;
     content.interpret("1 2 3 4 5 6 7 cm");
-    EXPECT_EQ(content.run.graphics.state.ctm, (Matrix{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(content.run.operands.empty());
     EXPECT_TRUE(content.records().empty());
 }
@@ -60,7 +60,7 @@ TEST(InterpretContent, RunEndsWithoutCleaningUp) {
     content.interpret("q q BT 1 0 0 1 5 5 Tm");
     EXPECT_EQ(content.run.graphics.saved_states.size(), 2u);
     EXPECT_TRUE(content.run.text.in_text_object);
-    EXPECT_EQ(content.run.text.text_matrix, (Matrix{1, 0, 0, 1, 5, 5}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 5, 5}));
     EXPECT_TRUE(content.records().empty());
 }
 
@@ -99,15 +99,15 @@ TEST(GraphicsStateStack, SavesAndRestoresTheWholeState) {
     EXPECT_EQ(state.font_name, "F1");
     EXPECT_EQ(state.font_ref, (ObjRef{7, 0}));
     EXPECT_EQ(state.font_size, 9);
-    EXPECT_EQ(state.ctm, (Matrix{1, 0, 0, 1, 10, 20}));
+    EXPECT_EQ(state.ctm, (core::Transform{1, 0, 0, 1, 10, 20}));
     EXPECT_TRUE(content.run.graphics.saved_states.empty());
 }
 
 TEST(GraphicsStateStack, TextMatricesAreOutsideTheState) {
     ContentRun content;
     content.interpret("BT 1 0 0 1 3 4 Tm q 5 6 Td Q");
-    EXPECT_EQ(content.run.text.text_matrix, (Matrix{1, 0, 0, 1, 8, 10}));
-    EXPECT_EQ(content.run.text.line_matrix, (Matrix{1, 0, 0, 1, 8, 10}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 8, 10}));
+    EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 8, 10}));
 }
 
 TEST(GraphicsStateStack, OverflowAndUnderflowWarnOnce) {
@@ -140,9 +140,9 @@ TEST(GraphicsStateStack, UnderflowLeavesTheStateAsItWas) {
 TEST(ConcatMatrix, PremultipliesTheCtm) {
     ContentRun content;
     content.interpret("1 0 0 1 100 200 cm 2 0 0 3 10 20 cm");
-    EXPECT_EQ(content.run.graphics.state.ctm, (Matrix{2, 0, 0, 3, 110, 220}));
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{2, 0, 0, 3, 110, 220}));
     content.interpret("0 1 -1 0 0 0 cm");
-    EXPECT_EQ(content.run.graphics.state.ctm, (Matrix{0, 3, -2, 0, 110, 220}));
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{0, 3, -2, 0, 110, 220}));
 }
 
 TEST(ConcatMatrix, MissingOrWrongOperandsDoNothing) {
@@ -150,7 +150,7 @@ TEST(ConcatMatrix, MissingOrWrongOperandsDoNothing) {
         SCOPED_TRACE(text);
         ContentRun content;
         content.interpret(text);
-        EXPECT_EQ(content.run.graphics.state.ctm, identity_matrix);
+        EXPECT_EQ(content.run.graphics.state.ctm, core::identity_transform);
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -161,7 +161,7 @@ TEST(ConcatMatrix, NonFiniteNumbersWarnAndKeepTheCtm) {
         content.interpret("1 0 0 1 5 5 cm");
         push_numbers(content, {1, 0, 0, 1, bad, 0});
         content.interpret("cm");
-        EXPECT_EQ(content.run.graphics.state.ctm, (Matrix{1, 0, 0, 1, 5, 5}));
+        EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{1, 0, 0, 1, 5, 5}));
         EXPECT_EQ(content.messages(), std::vector<std::string>{"cm: invalid matrix (NaN/Inf), ignoring"});
     }
 }
@@ -261,11 +261,11 @@ TEST(TextObject, BeginResetsBothMatricesAndEndKeepsThem) {
     ContentRun content;
     content.interpret("BT 2 0 0 2 7 8 Tm ET");
     EXPECT_FALSE(content.run.text.in_text_object);
-    EXPECT_EQ(content.run.text.text_matrix, (Matrix{2, 0, 0, 2, 7, 8}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{2, 0, 0, 2, 7, 8}));
     content.interpret("BT");
     EXPECT_TRUE(content.run.text.in_text_object);
-    EXPECT_EQ(content.run.text.text_matrix, identity_matrix);
-    EXPECT_EQ(content.run.text.line_matrix, identity_matrix);
+    EXPECT_EQ(content.run.text.text_matrix, core::identity_transform);
+    EXPECT_EQ(content.run.text.line_matrix, core::identity_transform);
 }
 
 TEST(TextState, ParametersStoreAnyFiniteNumber) {
@@ -378,7 +378,7 @@ TEST(FontOperator, SelectsANameMissingFromTheResources) {
 TEST(TextPosition, MovesInTheLineMatrixSpace) {
     struct Case {
         std::string_view content;
-        Matrix text;
+        core::Transform text;
         double leading;
     };
     const Case cases[] = {
@@ -388,7 +388,7 @@ TEST(TextPosition, MovesInTheLineMatrixSpace) {
         {"BT 5 TL T*", {1, 0, 0, 1, 0, -5}, 5},
         {"BT 0 1 -1 0 100 0 Tm 5 TL T*", {0, 1, -1, 0, 105, 0}, 5},
         {"BT 10 20 Td 0 0 1 1 0 0 Tm T*", {0, 0, 1, 1, 0, 0}, 0},
-        {"BT 1 (2) Td 3 TD /x 1 2 3 4 5 Tm", identity_matrix, 0},
+        {"BT 1 (2) Td 3 TD /x 1 2 3 4 5 Tm", core::identity_transform, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
@@ -404,12 +404,12 @@ TEST(TextPosition, MovesInTheLineMatrixSpace) {
 TEST(TextPosition, TextMatrixMovesAloneAndTdStartsFromTheLine) {
     ContentRun content;
     content.interpret("BT 10 0 Td 1000 Tz 10 Tf [-100] TJ");
-    EXPECT_EQ(content.run.text.text_matrix, (Matrix{1, 0, 0, 1, 10, 0}));  // no font size yet
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 10, 0}));  // no font size yet
     content.interpret("/F 10 Tf 100 Tz [-100] TJ");
-    EXPECT_EQ(content.run.text.text_matrix, (Matrix{1, 0, 0, 1, 11, 0}));
-    EXPECT_EQ(content.run.text.line_matrix, (Matrix{1, 0, 0, 1, 10, 0}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 11, 0}));
+    EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 10, 0}));
     content.interpret("0 5 Td");
-    EXPECT_EQ(content.run.text.text_matrix, (Matrix{1, 0, 0, 1, 10, 5}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 10, 5}));
 }
 
 TEST(TextPosition, NonFiniteMovesAreIgnoredAndTmWarns) {
@@ -422,8 +422,8 @@ TEST(TextPosition, NonFiniteMovesAreIgnoredAndTmWarns) {
     EXPECT_EQ(content.run.graphics.state.leading, 0);
     push_numbers(content, {1, 0, 0, 1, nan, 0});
     content.interpret("Tm");
-    EXPECT_EQ(content.run.text.text_matrix, (Matrix{1, 0, 0, 1, 1, 2}));
-    EXPECT_EQ(content.run.text.line_matrix, (Matrix{1, 0, 0, 1, 1, 2}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 1, 2}));
+    EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 1, 2}));
     EXPECT_EQ(content.messages(), std::vector<std::string>{"Tm: invalid matrix (NaN/Inf), ignoring"});
 }
 
@@ -451,8 +451,8 @@ TEST(ShowOperators, QuoteOperatorsMoveToTheNextLineFirst) {
         SCOPED_TRACE(c.content);
         ContentRun content;
         content.interpret("BT 10 TL").interpret(c.content);
-        EXPECT_EQ(content.run.text.text_matrix, (Matrix{1, 0, 0, 1, 0, c.y}));
-        EXPECT_EQ(content.run.text.line_matrix, (Matrix{1, 0, 0, 1, 0, c.y}));
+        EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 0, c.y}));
+        EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 0, c.y}));
         EXPECT_EQ(content.run.graphics.state.word_spacing, c.word_spacing);
         EXPECT_EQ(content.run.graphics.state.char_spacing, c.char_spacing);
     }
@@ -485,8 +485,8 @@ TEST(ShowOperators, ArrayNumbersMoveTheTextMatrix) {
         SCOPED_TRACE(c.content);
         ContentRun content;
         content.interpret("BT /F 20 Tf 0 Tr").interpret(c.content);
-        EXPECT_EQ(content.run.text.text_matrix, (Matrix{1, 0, 0, 1, c.x, 0}));
-        EXPECT_EQ(content.run.text.line_matrix, identity_matrix);
+        EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, c.x, 0}));
+        EXPECT_EQ(content.run.text.line_matrix, core::identity_transform);
         EXPECT_TRUE(content.run.operands.empty());
     }
 }

@@ -29,7 +29,7 @@ ContentInterpreter caller_run() {
 // ones it shares.
 void scribble(ContentInterpreter& run) {
     run.text.in_text_object = !run.text.in_text_object;
-    run.text.text_matrix[4] = 99;
+    run.text.text_matrix.e = 99;
     run.marked.depth += 5;
     run.marked.mcid_stack.push_back(8);
     run.graphics.state.line_width = 9;
@@ -65,7 +65,7 @@ TEST(NestedRun, NamedPartsAreTheNestedRunsAndComeBackWhole) {
         NestedRun nested(run, std::move(parts));
 
         EXPECT_FALSE(run.text.in_text_object);
-        EXPECT_EQ(run.text.text_matrix, identity_matrix);
+        EXPECT_EQ(run.text.text_matrix, core::identity_transform);
         EXPECT_EQ(run.marked.depth, 0u);
         EXPECT_TRUE(run.marked.mcid_stack.empty() && run.marked.actual_text_stack.empty());
         EXPECT_EQ(run.graphics.state.line_width, 3);
@@ -79,7 +79,7 @@ TEST(NestedRun, NamedPartsAreTheNestedRunsAndComeBackWhole) {
     }
     // The caller's own values, untouched by the scribbles.
     EXPECT_TRUE(run.text.in_text_object);
-    EXPECT_EQ(run.text.text_matrix, (Matrix{2, 0, 0, 2, 10, 20}));
+    EXPECT_EQ(run.text.text_matrix, (core::Transform{2, 0, 0, 2, 10, 20}));
     EXPECT_EQ(run.marked.depth, 1u);
     EXPECT_EQ(run.marked.mcid_stack, (std::vector<std::optional<std::uint32_t>>{7}));
     ASSERT_EQ(run.marked.actual_text_stack.size(), 1u);
@@ -105,7 +105,7 @@ TEST(NestedRun, PartsNotNamedAreShared) {
         scribble(run);
     }
     EXPECT_FALSE(run.text.in_text_object);
-    EXPECT_EQ(run.text.text_matrix[4], 99);
+    EXPECT_EQ(run.text.text_matrix.e, 99);
     EXPECT_EQ(run.marked.depth, 6u);
     EXPECT_EQ(run.graphics.state.line_width, 9);
     EXPECT_TRUE(run.graphics.saved_states.empty());

@@ -182,7 +182,7 @@ TEST(NewContentInterpreter, OtherFieldsTakeTheirInitialValues) {
     EXPECT_TRUE(run.resources.named.fonts.empty());
     EXPECT_TRUE(run.resources.shading_resources.empty());
     EXPECT_EQ(run.graphics.state.fill_components, 3);
-    EXPECT_EQ(run.graphics.state.ctm, identity_matrix);
+    EXPECT_EQ(run.graphics.state.ctm, core::identity_transform);
     EXPECT_TRUE(run.graphics.saved_states.empty());
     EXPECT_TRUE(run.operands.empty());
     EXPECT_EQ(run.marked.depth, 0u);

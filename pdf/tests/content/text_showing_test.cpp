@@ -92,24 +92,24 @@ TEST(ShowText, HelveticaSpanGeometry) {
     EXPECT_EQ(first.z_index, 1u);
     EXPECT_EQ(first.mcid, std::nullopt);
     EXPECT_FALSE(first.is_vertical || first.is_invisible || first.is_superscript || first.is_subscript);
-    ASSERT_TRUE(first.char_advances);
-    expect_near(*first.char_advances, {4.61, 2.11, 3.89});
-    EXPECT_EQ(first.char_codes, (std::vector<std::uint8_t>{'H', 'i', ' '}));
-    EXPECT_EQ(first.char_gids, std::nullopt);
+    ASSERT_TRUE(first.glyphs.char_advances);
+    expect_near(*first.glyphs.char_advances, {4.61, 2.11, 3.89});
+    EXPECT_EQ(first.glyphs.char_codes, (std::vector<std::uint8_t>{'H', 'i', ' '}));
+    EXPECT_EQ(first.glyphs.char_gids, std::nullopt);
     // Each box spans descent -2 to ascent 8.5 across the baseline (page x
     // 264 down to 243) and its glyph width Th · tx along it (page y).
-    ASSERT_TRUE(first.glyph_bboxes);
-    ASSERT_EQ(first.glyph_bboxes->size(), 3u);
-    expect_box((*first.glyph_bboxes)[0], 243, 120, 264, 120 + 2 * 3.61);
-    expect_box((*first.glyph_bboxes)[1], 243, 120 + 2 * 4.61, 264, 120 + 2 * 5.72);
-    expect_box((*first.glyph_bboxes)[2], 243, 120 + 2 * 6.72, 264, 120 + 2 * 8.11);
+    ASSERT_TRUE(first.glyphs.glyph_bboxes);
+    ASSERT_EQ(first.glyphs.glyph_bboxes->size(), 3u);
+    expect_box((*first.glyphs.glyph_bboxes)[0], 243, 120, 264, 120 + 2 * 3.61);
+    expect_box((*first.glyphs.glyph_bboxes)[1], 243, 120 + 2 * 4.61, 264, 120 + 2 * 5.72);
+    expect_box((*first.glyphs.glyph_bboxes)[2], 243, 120 + 2 * 6.72, 264, 120 + 2 * 8.11);
     // Only the text matrix moves.
-    EXPECT_NEAR(t.run.text.text_matrix[4], 20.61, 1e-9);
-    EXPECT_EQ(t.run.text.text_matrix[5], 20);
-    EXPECT_EQ(t.run.text.line_matrix, (Matrix{1, 0, 0, 1, 10, 20}));
+    EXPECT_NEAR(t.run.text.text_matrix.e, 20.61, 1e-9);
+    EXPECT_EQ(t.run.text.text_matrix.f, 20);
+    EXPECT_EQ(t.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 10, 20}));
 
     // TJ's -500: 500 / 1000 · 10 · 0.5 further along. (`first` goes stale.)
-    t.run.text.text_matrix = translate(2.5, 0, t.run.text.text_matrix);
+    t.run.text.text_matrix = core::translate(2.5, 0, t.run.text.text_matrix);
     show_text(t.run, "i");
     ASSERT_EQ(t.run.output.spans.size(), 2u);
     const PdfTextSpan& second = t.run.output.spans[1];
@@ -174,7 +174,7 @@ TEST(ShowText, QuarterTurnTextMatrix) {
     EXPECT_EQ(span.y, 60);
     EXPECT_NEAR(span.width, 0.722 * 12, 1e-9);
     // The advance runs along the text's own x axis, upwards on the page.
-    EXPECT_NEAR(t.run.text.text_matrix[5], 60 + 0.722 * 12, 1e-9);
+    EXPECT_NEAR(t.run.text.text_matrix.f, 60 + 0.722 * 12, 1e-9);
 }
 
 TEST(ShowText, RiseOffsetsTheOriginAndMarksScripts) {
@@ -241,7 +241,7 @@ TEST(ShowText, EmptyStringMovesNothingAndMakesNoSpan) {
         t.select_font(name, 10);
         show_text(t.run, "");
         EXPECT_TRUE(t.run.output.spans.empty());
-        EXPECT_EQ(t.run.text.text_matrix, (Matrix{1, 0, 0, 1, 5, 5}));
+        EXPECT_EQ(t.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 5, 5}));
         EXPECT_TRUE(t.run.showing.glyph_advances.empty());
         EXPECT_TRUE(t.run.showing.glyph_boxes.empty());
     }
@@ -267,7 +267,7 @@ TEST(ShowText, WithoutFont) {
         t.run.graphics.state.font_ref = c.font_ref;
         t.run.graphics.state.font_size = 10;
         show_text(t.run, "abc");
-        EXPECT_DOUBLE_EQ(t.run.text.text_matrix[4], 18);
+        EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 18);
         ASSERT_EQ(t.run.output.spans.size(), c.span ? 1u : 0u);
         if (!c.span)
             continue;
@@ -280,10 +280,10 @@ TEST(ShowText, WithoutFont) {
         EXPECT_EQ(span.font_id, nullptr);
         EXPECT_EQ(span.font_resolution, font::FontResolution{});
         EXPECT_EQ(span.space_width, std::nullopt);
-        EXPECT_EQ(span.char_advances, std::nullopt);
-        EXPECT_EQ(span.char_codes, std::nullopt);
-        ASSERT_TRUE(span.glyph_bboxes);
-        EXPECT_EQ(span.glyph_bboxes->size(), 3u);
+        EXPECT_EQ(span.glyphs.char_advances, std::nullopt);
+        EXPECT_EQ(span.glyphs.char_codes, std::nullopt);
+        ASSERT_TRUE(span.glyphs.glyph_bboxes);
+        EXPECT_EQ(span.glyphs.glyph_bboxes->size(), 3u);
         EXPECT_DOUBLE_EQ(span.width, 18);
     }
 }
@@ -314,13 +314,14 @@ TEST(ShowText, GlyphListsFollowTheText) {
         ASSERT_EQ(t.run.output.spans.size(), 1u);
         const PdfTextSpan& span = t.run.output.spans[0];
         EXPECT_EQ(span.text, c.text);
-        EXPECT_EQ(span.char_advances.has_value(), c.advances);
-        EXPECT_EQ(span.char_codes.has_value(), c.codes);
-        EXPECT_EQ(span.char_gids.has_value(), c.gids);
-        EXPECT_TRUE(span.glyph_bboxes.has_value());
+        EXPECT_EQ(span.glyphs.char_advances.has_value(), c.advances);
+        EXPECT_EQ(span.glyphs.char_codes.has_value(), c.codes);
+        EXPECT_EQ(span.glyphs.char_gids.has_value(), c.gids);
+        EXPECT_TRUE(span.glyphs.glyph_bboxes.has_value());
         // What a span took is gone from the scratch lists; the rest is emptied.
-        EXPECT_TRUE(t.run.showing.glyph_advances.empty() && t.run.showing.glyph_codes.empty() && t.run.showing.glyph_ids.empty() &&
-                    t.run.showing.glyph_boxes.empty());
+        const TextShowingScratch& scratch = t.run.showing;
+        EXPECT_TRUE(scratch.glyph_advances.empty() && scratch.glyph_codes.empty() && scratch.glyph_ids.empty() &&
+                    scratch.glyph_boxes.empty());
     }
 }
 
@@ -334,7 +335,7 @@ TEST(GlyphMetrics, TwoByteCodes) {
     EXPECT_EQ(t.run.showing.glyph_ids, (std::vector<std::uint16_t>{1, 0x20, 2}));
     EXPECT_TRUE(t.run.showing.glyph_codes.empty());
     EXPECT_EQ(t.run.showing.glyph_boxes.size(), 3u);
-    EXPECT_DOUBLE_EQ(t.run.text.text_matrix[4], 14.5);
+    EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 14.5);
 }
 
 TEST(GlyphMetrics, WordSpacingFollowsByte32Only) {
@@ -367,7 +368,7 @@ TEST(GlyphMetrics, CodesCutByTheEmbeddedCMap) {
 TEST(GlyphBox, NonFiniteBoxesDegenerateToTheOrigin) {
     struct Case {
         const char* name;
-        Matrix text_to_page;
+        core::Transform text_to_page;
         double x;
         core::BoundingBox box;
     };
@@ -448,7 +449,7 @@ TEST(ShowText, ActualTextReplacesTheGlyphs) {
         for (const PdfTextSpan& span : t.run.output.spans)
             texts.push_back(span.text);
         EXPECT_EQ(texts, c.texts);
-        EXPECT_NEAR(t.run.text.text_matrix[4], 7.22 + 2.22, 1e-9);  // both strings advanced
+        EXPECT_NEAR(t.run.text.text_matrix.e, 7.22 + 2.22, 1e-9);  // both strings advanced
     }
 }
 
@@ -505,7 +506,7 @@ TEST(ShowText, SpanLimit) {
     show_text(t.run, "i");
     EXPECT_EQ(t.run.output.spans.size(), max_spans_per_run);
     EXPECT_EQ(t.run.output.z_counter, 1u);
-    EXPECT_NEAR(t.run.text.text_matrix[4], 7.22 + 2 * 2.22, 1e-9);
+    EXPECT_NEAR(t.run.text.text_matrix.e, 7.22 + 2 * 2.22, 1e-9);
     ASSERT_EQ(t.sink().records.size(), records + 1);
     EXPECT_EQ(t.sink().records.back(), testing::run_record(PdfWarningKind::InvalidState,
                                                            "span count exceeded limit (1000000), dropping further "

@@ -183,8 +183,8 @@ TEST(Type3Probe, RunContinuesWhereItWas) {
     EXPECT_EQ(t.run.graphics.state.font_ref, state.font_ref);
     EXPECT_EQ(t.run.graphics.state.font_size, 10);
     EXPECT_TRUE(t.run.text.in_text_object);
-    EXPECT_EQ(t.run.text.text_matrix, (Matrix{1, 0, 0, 1, 30 + 6, 40}));  // moved by the glyph's advance only
-    EXPECT_EQ(t.run.text.line_matrix, (Matrix{1, 0, 0, 1, 30, 0}));
+    EXPECT_EQ(t.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 30 + 6, 40}));  // moved by the glyph's advance only
+    EXPECT_EQ(t.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 30, 0}));
     EXPECT_EQ(t.run.marked.depth, 1u);
     EXPECT_EQ(t.run.marked.mcid_stack.size(), 1u);
     EXPECT_EQ(t.run.marked.actual_text_stack.size(), 1u);
@@ -199,8 +199,8 @@ TEST(Type3Probe, GlyphWidthsComeFromTheFontMatrix) {
     show_text(t.run, "\x01\x02\x03");
     // Widths 500, 600 and 700 thousandths of the 0.001 font matrix at 10.
     ASSERT_EQ(t.run.output.spans.size(), 1u);
-    ASSERT_TRUE(t.run.output.spans[0].char_codes);
-    EXPECT_DOUBLE_EQ(t.run.text.text_matrix[4], 18);
+    ASSERT_TRUE(t.run.output.spans[0].glyphs.char_codes);
+    EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 18);
 }
 
 }  // namespace

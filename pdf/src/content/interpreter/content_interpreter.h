@@ -12,7 +12,6 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/graphics_state.h"
-#include "pdf/src/content/interpreter/matrix.h"
 #include "pdf/src/content/interpreter/operand.h"
 #include "pdf/src/content/interpreter/path_ops/device_polylines.h"
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
@@ -23,6 +22,8 @@
 #include "pdf/src/object/object.h"
 #include "pdf/src/object/resolver.h"
 
+#include "core/src/document/paint.h"
+#include "core/src/geometry.h"
 #include "core/src/values.h"
 #include "font/src/glyph_text_cache.h"
 
@@ -110,8 +111,8 @@ struct GraphicsStack {
 // The text object: BT starts one with both matrices at the identity. Not
 // part of the graphics state, so q and Q leave it alone.
 struct TextObject {
-    Matrix text_matrix = identity_matrix;  // Tm
-    Matrix line_matrix = identity_matrix;  // Tlm
+    core::Transform text_matrix;  // Tm
+    core::Transform line_matrix;  // Tlm
     bool in_text_object = false;
 };
 
@@ -128,7 +129,8 @@ struct MarkedContent {
 struct RunOutput {
     std::vector<PdfTextSpan> spans;
     std::vector<PathItem> path_items;
-    std::vector<PdfPaintPath> paint_paths;
+    // Their page index is left 0 for the caller to set.
+    std::vector<core::PaintPath> paint_paths;
     std::uint32_t z_counter = 0;
 };
 
@@ -137,13 +139,13 @@ struct RunOutput {
 // build it in.
 struct CurrentPath {
     std::vector<SubpathOp> subpath_ops;
-    std::vector<PaintSegment> paint_segments;  // only when collecting paint
-    std::optional<Point> subpath_start;        // only when collecting paint
-    std::optional<Point> current_point;        // only when collecting paint
+    std::vector<core::PathSegment> paint_segments;  // only when collecting paint
+    std::optional<core::Point> subpath_start;       // only when collecting paint
+    std::optional<core::Point> current_point;       // only when collecting paint
     // The end of the last operation in subpath_ops other than a ClosePath,
     // (0, 0) when there is none: the first control point of v, kept here
     // so that v after a long run of h does not walk back over them.
-    Point end_point;
+    core::Point end_point;
     bool pending_clip = false;  // W or W* waits for the painting operator
     DevicePolylines polyline_scratch;  // reused by every painting and clipping operator
 };

@@ -66,12 +66,12 @@ void apply_form_matrix(ContentInterpreter& run, std::string_view name, const Pdf
     std::vector<double> numbers = numbers_from_array(array->items);
     if (numbers.size() < 6)
         return;
-    Matrix matrix{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
-    if (!all_finite(matrix)) {
+    core::Transform matrix{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
+    if (!core::all_finite(matrix)) {
         run_warning(run, core::format("Do: Form XObject /{} has invalid /Matrix (NaN/Inf), ignoring", name));
         return;
     }
-    run.graphics.state.ctm = multiply(matrix, run.graphics.state.ctm);
+    run.graphics.state.ctm = core::multiply(matrix, run.graphics.state.ctm);
 }
 
 // Restores the state saved for the form (its top), when there is one.

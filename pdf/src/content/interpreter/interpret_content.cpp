@@ -76,7 +76,7 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
         case 'B': paint_path(run, PaintOperator::FillStroke); return;
         case 'b': paint_path(run, PaintOperator::CloseFillStroke); return;
         case 'n': paint_path(run, PaintOperator::EndPath); return;
-        case 'W': clip_path(run, false); return;
+        case 'W': clip_path(run, core::ClipFillRule::NonZero); return;
         default: return;
         }
     case 2:
@@ -114,7 +114,7 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
         case two_bytes('f', '*'): paint_path(run, PaintOperator::FillEvenOdd); return;
         case two_bytes('B', '*'): paint_path(run, PaintOperator::FillStrokeEvenOdd); return;
         case two_bytes('b', '*'): paint_path(run, PaintOperator::CloseFillStrokeEvenOdd); return;
-        case two_bytes('W', '*'): clip_path(run, true); return;
+        case two_bytes('W', '*'): clip_path(run, core::ClipFillRule::EvenOdd); return;
         default: return;
         }
     case 3:
@@ -145,7 +145,8 @@ bool spend_operators(ContentInterpreter& run, std::uint64_t count) {
     if (!run.guards.operator_budget_spent) {
         run.guards.operator_budget_spent = true;
         run_warning(run,
-                    core::format("content operator count exceeded limit ({}), stopping page", run.guards.operator_budget),
+                    core::format("content operator count exceeded limit ({}), stopping page",
+                                 run.guards.operator_budget),
                     PdfWarningKind::ResourceLimit);
     }
     return false;
@@ -225,11 +226,13 @@ bool pop_numbers(ContentInterpreter& run, double* out, std::size_t n) {
 }
 
 void run_warning(ContentInterpreter& run, std::string message, PdfWarningKind kind) {
-    run.environment.sink->warning(PdfWarning{std::nullopt, run.environment.page_index, std::move(message), kind, core::WarningLevel::Warning});
+    run.environment.sink->warning(PdfWarning{std::nullopt, run.environment.page_index, std::move(message), kind,
+                                             core::WarningLevel::Warning});
 }
 
 void run_info(ContentInterpreter& run, std::string message, PdfWarningKind kind) {
-    run.environment.sink->info(PdfWarning{std::nullopt, run.environment.page_index, std::move(message), kind, core::WarningLevel::Info});
+    run.environment.sink->info(
+        PdfWarning{std::nullopt, run.environment.page_index, std::move(message), kind, core::WarningLevel::Info});
 }
 
 }  // namespace zarn::pdf

@@ -40,11 +40,12 @@ void concat_matrix(ContentInterpreter& run) {
     auto numbers = pop_operands<6>(run);
     if (!numbers)
         return;
-    if (!all_finite(*numbers)) {
+    const core::Transform matrix = core::transform_from(*numbers);
+    if (!core::all_finite(matrix)) {
         run_warning(run, "cm: invalid matrix (NaN/Inf), ignoring");
         return;
     }
-    run.graphics.state.ctm = multiply(*numbers, run.graphics.state.ctm);
+    run.graphics.state.ctm = core::multiply(matrix, run.graphics.state.ctm);
 }
 
 void set_line_width(ContentInterpreter& run) {

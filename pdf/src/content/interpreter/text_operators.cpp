@@ -50,7 +50,7 @@ std::int64_t saturating_truncate(double value) {
 }
 
 void move_line(ContentInterpreter& run, double tx, double ty) {
-    run.text.line_matrix = translate(tx, ty, run.text.line_matrix);
+    run.text.line_matrix = core::translate(tx, ty, run.text.line_matrix);
     run.text.text_matrix = run.text.line_matrix;
 }
 
@@ -58,8 +58,8 @@ void move_line(ContentInterpreter& run, double tx, double ty) {
 
 void begin_text_object(ContentInterpreter& run) {
     run.text.in_text_object = true;
-    run.text.text_matrix = identity_matrix;
-    run.text.line_matrix = identity_matrix;
+    run.text.text_matrix = core::identity_transform;
+    run.text.line_matrix = core::identity_transform;
 }
 
 void end_text_object(ContentInterpreter& run) { run.text.in_text_object = false; }
@@ -126,15 +126,16 @@ void move_text_position_set_leading(ContentInterpreter& run) {
 }
 
 void set_text_matrix(ContentInterpreter& run) {
-    auto m = pop_operands<6>(run);
-    if (!m)
+    auto numbers = pop_operands<6>(run);
+    if (!numbers)
         return;
-    if (!all_finite(*m)) {
+    const core::Transform matrix = core::transform_from(*numbers);
+    if (!core::all_finite(matrix)) {
         run_warning(run, "Tm: invalid matrix (NaN/Inf), ignoring");
         return;
     }
-    run.text.text_matrix = *m;
-    run.text.line_matrix = *m;
+    run.text.text_matrix = matrix;
+    run.text.line_matrix = matrix;
 }
 
 void move_to_next_line(ContentInterpreter& run) { move_line(run, 0, -run.graphics.state.leading); }
@@ -172,8 +173,9 @@ void show_positioned_strings(ContentInterpreter& run) {
     run.operands.pop_back();
     for (const auto& item : array.items) {
         if (const double* adjustment = std::get_if<double>(&item.value)) {
-            double tx = (*adjustment / -1000.0) * run.graphics.state.font_size * (run.graphics.state.horizontal_scaling / 100.0);
-            run.text.text_matrix = translate(tx, 0, run.text.text_matrix);
+            const GraphicsState& state = run.graphics.state;
+            double tx = (*adjustment / -1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
+            run.text.text_matrix = core::translate(tx, 0, run.text.text_matrix);
         } else if (const auto* string = std::get_if<OperandString>(&item.value)) {
             show_text(run, string->bytes);
         }

@@ -83,13 +83,13 @@ void hand_glyph_lists(ContentInterpreter& run, PdfTextSpan& span) {
     std::size_t codes = run.showing.glyph_codes.size();
     std::size_t ids = run.showing.glyph_ids.size();
     if (advances > 0 && (advances == n || (codes > 0 && advances == codes && codes < n)))
-        span.char_advances = std::move(run.showing.glyph_advances);
+        span.glyphs.char_advances = std::move(run.showing.glyph_advances);
     if (codes > 0 && (codes == n || (advances == codes && codes < n)))
-        span.char_codes = std::move(run.showing.glyph_codes);
+        span.glyphs.char_codes = std::move(run.showing.glyph_codes);
     if (ids > 0 && (ids == n || (ids < n && advances == ids)))
-        span.char_gids = std::move(run.showing.glyph_ids);
+        span.glyphs.char_gids = std::move(run.showing.glyph_ids);
     if (!run.showing.glyph_boxes.empty())
-        span.glyph_bboxes = std::move(run.showing.glyph_boxes);
+        span.glyphs.glyph_bboxes = std::move(run.showing.glyph_boxes);
     run.showing.glyph_advances.clear();
     run.showing.glyph_codes.clear();
     run.showing.glyph_ids.clear();
@@ -125,7 +125,8 @@ void append_decoded_glyphs(ContentInterpreter& run, std::string_view bytes, std:
         append_type3_text(run, ref, bytes, out);
         return;
     }
-    font::FontDecodeContext context{run.showing.glyph_text_cache, std::int32_t(ref.num), std::int16_t(ref.gen), loaded->font};
+    font::FontDecodeContext context{run.showing.glyph_text_cache, std::int32_t(ref.num), std::int16_t(ref.gen),
+                                    loaded->font};
     font::append_font_string_cached(context, bytes, out);
 }
 
@@ -137,17 +138,18 @@ std::string decode_glyphs(ContentInterpreter& run, std::string_view bytes) {
 
 GlyphBoxParameters glyph_box_parameters(const ContentInterpreter& run) {
     double size = std::fabs(run.graphics.state.font_size);
-    return {0.85 * size, -0.2 * size, run.graphics.state.rise, multiply(run.text.text_matrix, run.graphics.state.ctm)};
+    return {0.85 * size, -0.2 * size, run.graphics.state.rise,
+            core::multiply(run.text.text_matrix, run.graphics.state.ctm)};
 }
 
 void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingBox>& boxes, double x, double w) {
-    const Matrix& m = parameters.text_to_page;
+    const core::Transform& m = parameters.text_to_page;
     // The glyph's rectangle maps to a parallelogram: one corner plus the
     // images of its two sides, whose extent each side widens on one end.
-    Point corner = transform(m, x, parameters.rise + parameters.descent);
+    core::Point corner = core::transform_point(m, x, parameters.rise + parameters.descent);
     double height = parameters.ascent - parameters.descent;
-    double wx = w * m[0], wy = w * m[1];
-    double hx = height * m[2], hy = height * m[3];
+    double wx = w * m.a, wy = w * m.b;
+    double hx = height * m.c, hy = height * m.d;
     core::BoundingBox box{corner.x + std::min(0.0, wx) + std::min(0.0, hx),
                           corner.y + std::min(0.0, wy) + std::min(0.0, hy),
                           corner.x + std::max(0.0, wx) + std::max(0.0, hx),
@@ -157,7 +159,7 @@ void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingB
                   std::isfinite(hx) && std::isfinite(hy) && std::isfinite(box.x_min) && std::isfinite(box.y_min) &&
                   std::isfinite(box.x_max) && std::isfinite(box.y_max);
     if (!finite) {
-        Point origin = transform(m, x, parameters.rise);
+        core::Point origin = core::transform_point(m, x, parameters.rise);
         double px = std::isfinite(origin.x) ? origin.x : 0;
         double py = std::isfinite(origin.y) ? origin.y : 0;
         box = {px, py, px, py};
@@ -222,8 +224,8 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
         }
     }
 
-    run.text.text_matrix[4] += x * run.text.text_matrix[0];
-    run.text.text_matrix[5] += x * run.text.text_matrix[1];
+    run.text.text_matrix.e += x * run.text.text_matrix.a;
+    run.text.text_matrix.f += x * run.text.text_matrix.b;
 }
 
 std::optional<double> span_space_width(const font::PdfFont& font, double font_size, double horizontal_scaling) {
@@ -244,15 +246,15 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
 
     // Geometry before anything moves: the direction of the text and its up
     // vector in page space, and the origin raised by the rise.
-    const Matrix tm = run.text.text_matrix;
-    const Matrix ctm = run.graphics.state.ctm;
+    const core::Transform tm = run.text.text_matrix;
+    const core::Transform ctm = run.graphics.state.ctm;
     const double rise = run.graphics.state.rise;
-    const double dx = tm[0] * ctm[0] + tm[1] * ctm[2];
-    const double dy = tm[0] * ctm[1] + tm[1] * ctm[3];
-    const double ux = tm[2] * ctm[0] + tm[3] * ctm[2];
-    const double uy = tm[2] * ctm[1] + tm[3] * ctm[3];
-    const double x0 = rise * ux + (tm[4] * ctm[0] + tm[5] * ctm[2] + ctm[4]);
-    const double y0 = rise * uy + (tm[4] * ctm[1] + tm[5] * ctm[3] + ctm[5]);
+    const double dx = tm.a * ctm.a + tm.b * ctm.c;
+    const double dy = tm.a * ctm.b + tm.b * ctm.d;
+    const double ux = tm.c * ctm.a + tm.d * ctm.c;
+    const double uy = tm.c * ctm.b + tm.d * ctm.d;
+    const double x0 = rise * ux + (tm.e * ctm.a + tm.f * ctm.c + ctm.e);
+    const double y0 = rise * uy + (tm.e * ctm.b + tm.f * ctm.d + ctm.f);
 
     PdfTextSpan span;
     TextSource source = actual_text_source(run, span.text);
@@ -275,7 +277,8 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
     if (const LoadedFont* loaded = current_loaded_font(run)) {
         ObjRef ref = *state.font_ref;
         if (!run.fonts.last_strings || run.fonts.last_strings->font != ref)
-            run.fonts.last_strings = LastFontStrings{ref, intern_font_strings(*run.fonts.name_cache, ref, loaded->font)};
+            run.fonts.last_strings =
+                LastFontStrings{ref, intern_font_strings(*run.fonts.name_cache, ref, loaded->font)};
         span.font_name = run.fonts.last_strings->strings.name;
         span.font_id = run.fonts.last_strings->strings.id;
         if (const auto* composite = std::get_if<font::CompositeFont>(&loaded->font.value))
@@ -287,10 +290,10 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
     }
 
     glyph_metrics(run, bytes);
-    const double e1 = run.text.text_matrix[4];
-    const double f1 = run.text.text_matrix[5];
-    const double x1 = rise * ux + (e1 * ctm[0] + f1 * ctm[2] + ctm[4]);
-    const double y1 = rise * uy + (e1 * ctm[1] + f1 * ctm[3] + ctm[5]);
+    const double e1 = run.text.text_matrix.e;
+    const double f1 = run.text.text_matrix.f;
+    const double x1 = rise * ux + (e1 * ctm.a + f1 * ctm.c + ctm.e);
+    const double y1 = rise * uy + (e1 * ctm.b + f1 * ctm.d + ctm.f);
     span.width = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
     span.rotation = std::atan2(dy, dx) * degrees_per_radian;
     if (state.fill_rgb != core::Color{0, 0, 0})

@@ -16,17 +16,18 @@ namespace zarn::pdf {
 
 namespace {
 
-bool is_rect(const SubpathOp& op) { return std::holds_alternative<path::Rect>(op.value); }
+bool is_rect(const SubpathOp& op) { return std::holds_alternative<core::RectSegment>(op.value); }
 
 // The axis-aligned box of a rectangle's four transformed corners. fmin and
 // fmax skip a NaN beside a number, so one NaN operand does not blank the box.
-RectShape device_box(const path::Rect& rect, const Matrix& ctm) {
-    const Point corners[4] = {transform(ctm, rect.x, rect.y), transform(ctm, rect.x + rect.width, rect.y),
-                              transform(ctm, rect.x + rect.width, rect.y + rect.height),
-                              transform(ctm, rect.x, rect.y + rect.height)};
-    Point low = corners[0];
-    Point high = corners[0];
-    for (const Point& corner : corners) {
+core::RectShape device_box(const core::RectSegment& rect, const core::Transform& ctm) {
+    const core::Point corners[4] = {core::transform_point(ctm, rect.x, rect.y),
+                                    core::transform_point(ctm, rect.x + rect.width, rect.y),
+                                    core::transform_point(ctm, rect.x + rect.width, rect.y + rect.height),
+                                    core::transform_point(ctm, rect.x, rect.y + rect.height)};
+    core::Point low = corners[0];
+    core::Point high = corners[0];
+    for (const core::Point& corner : corners) {
         low = {std::fmin(low.x, corner.x), std::fmin(low.y, corner.y)};
         high = {std::fmax(high.x, corner.x), std::fmax(high.y, corner.y)};
     }
@@ -38,20 +39,20 @@ PathItem item_template(const ContentInterpreter& run, std::uint32_t z_index) {
     const GraphicsState& state = run.graphics.state;
     PathItem item;
     item.clip_paths = state.clip_paths;
-    item.stroke_width = state.line_width * std::sqrt(state.ctm[0] * state.ctm[0] + state.ctm[1] * state.ctm[1]);
-    item.z_index = z_index;
-    item.stroke_rgb = state.stroke_rgb;
-    item.fill_rgb = state.fill_rgb;
-    item.fill_alpha = unit_to_byte(state.fill_alpha);
-    item.stroke_alpha = unit_to_byte(state.stroke_alpha);
+    item.shape.line_width = state.line_width * std::sqrt(state.ctm.a * state.ctm.a + state.ctm.b * state.ctm.b);
+    item.shape.z_index = z_index;
+    item.shape.stroke_color = state.stroke_rgb;
+    item.shape.fill_color = state.fill_rgb;
+    item.shape.fill_alpha = unit_to_byte(state.fill_alpha);
+    item.shape.stroke_alpha = unit_to_byte(state.stroke_alpha);
     return item;
 }
 
-void append_item(ContentInterpreter& run, const PathItem& base, PathShape shape, bool stroked, bool filled) {
+void append_item(ContentInterpreter& run, const PathItem& base, core::PathShape shape, bool stroked, bool filled) {
     PathItem& item = run.output.path_items.emplace_back(base);
-    item.shape = std::move(shape);
-    item.stroked = stroked;
-    item.filled = filled;
+    item.shape.kind = std::move(shape);
+    item.shape.stroked = stroked;
+    item.shape.filled = filled;
 }
 
 void append_rect_items(ContentInterpreter& run, const PathItem& base, bool stroke, bool fill) {
@@ -64,7 +65,7 @@ void append_rect_items(ContentInterpreter& run, const PathItem& base, bool strok
             }
             return;
         }
-        const auto* rect = std::get_if<path::Rect>(&op.value);
+        const auto* rect = std::get_if<core::RectSegment>(&op.value);
         append_item(run, base, {device_box(*rect, run.graphics.state.ctm)}, stroke, fill);
     }
 }
@@ -73,22 +74,22 @@ void append_rect_items(ContentInterpreter& run, const PathItem& base, bool strok
 // the edges stop silently at the item limit.
 void append_edges(ContentInterpreter& run, const PathItem& base, const DevicePolylines& polylines) {
     for (const PolylineRange& range : polylines.lines) {
-        std::span<const Point> line = polylines.line(range);
+        std::span<const core::Point> line = polylines.line(range);
         for (std::size_t i = 1; i <= line.size(); ++i) {
             if (i == line.size() && !range.from_rect)
                 break;
             if (run.output.path_items.size() >= max_path_items)
                 return;
-            Point from = line[i - 1];
-            Point to = line[i % line.size()];
-            append_item(run, base, {LineShape{from.x, from.y, to.x, to.y}}, true, false);
+            core::Point from = line[i - 1];
+            core::Point to = line[i % line.size()];
+            append_item(run, base, {core::LineShape{from.x, from.y, to.x, to.y}}, true, false);
         }
     }
 }
 
 }  // namespace
 
-void append_path_items(ContentInterpreter& run, bool stroke, bool fill, PathFillRule fill_rule,
+void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::FillRule fill_rule,
                        std::uint32_t z_index) {
     PathItem base = item_template(run, z_index);
     if (std::all_of(run.path.subpath_ops.begin(), run.path.subpath_ops.end(), is_rect)) {
@@ -110,7 +111,7 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, PathFill
     std::optional<std::size_t> polygon;
     if (fill && !polylines.lines.empty()) {
         polygon = run.output.path_items.size();
-        append_item(run, base, {PolygonShape{{}, fill_rule == PathFillRule::EvenOdd}}, false, true);
+        append_item(run, base, {core::PolygonShape{{}, fill_rule}}, false, true);
     }
     if (stroke)
         append_edges(run, base, polylines);
@@ -123,7 +124,7 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, PathFill
         run_warning(run, core::format("filled path exceeds {} points, truncating", max_polygon_points),
                     PdfWarningKind::ResourceLimit);
     }
-    std::get_if<PolygonShape>(&run.output.path_items[*polygon].shape.value)->subpaths = std::move(subpaths);
+    std::get_if<core::PolygonShape>(&run.output.path_items[*polygon].shape.kind.value)->subpaths = std::move(subpaths);
 }
 
 }  // namespace zarn::pdf
