@@ -79,13 +79,13 @@ void interpret(benchmark::State& state, const std::string& content) {
     std::size_t spans = 0;
     for (auto _ : state) {
         ContentInterpreter run;
-        run.resolver = &resolver;
-        run.resources.font_resources["F1"] = ObjRef{2, 0};
+        run.environment.resolver = &resolver;
+        run.resources.named.fonts["F1"] = ObjRef{2, 0};
         std::size_t before = zarn::bench::allocation_count.load();
         interpret_content(run, content);
         allocations += zarn::bench::allocation_count.load() - before;
-        spans += run.spans.size();
-        benchmark::DoNotOptimize(run.spans);
+        spans += run.output.spans.size();
+        benchmark::DoNotOptimize(run.output.spans);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * content.size()));
     state.counters["spans_per_pass"] = double(spans) / double(state.iterations());

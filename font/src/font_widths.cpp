@@ -22,7 +22,7 @@ const WidthTable* standard_table(const std::optional<std::string>& base_font) {
 }
 
 double type3_scale(const Type3Font& font) {
-    return font.font_matrix[0] * 1000.0;
+    return font.font_matrix.a * 1000.0;
 }
 
 }  // namespace

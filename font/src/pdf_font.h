@@ -8,6 +8,7 @@
 #include "font/src/cmap_parser.h"
 #include "font/src/tounicode.h"
 
+#include "core/src/geometry.h"
 #include "core/src/values.h"
 
 #include <array>
@@ -142,7 +143,7 @@ struct Type3Font {
     std::optional<std::string> base_font;
     SimpleEncoding encoding;
     std::optional<SimpleWidths> widths;
-    std::array<double, 6> font_matrix{0.001, 0, 0, 0.001, 0, 0};
+    core::Transform font_matrix{0.001, 0, 0, 0.001, 0, 0};
     std::map<std::uint8_t, std::string> glyph_names;  // from /Differences
     bool operator==(const Type3Font&) const = default;
 };

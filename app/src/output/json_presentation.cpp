@@ -243,10 +243,10 @@ void write_raw_span_json(JsonWriter& json, const core::RawSpan& span) {
     json.key("is_subscript");
     json.boolean(span.is_subscript);
     json.key("char_advances");
-    if (span.char_advances) {
+    if (span.glyphs.char_advances) {
         // A non-finite advance is written null in its place; the length stays.
         json.begin_array();
-        for (double advance : *span.char_advances)
+        for (double advance : *span.glyphs.char_advances)
             json.number(advance);
         json.end_array();
     } else {
@@ -255,23 +255,23 @@ void write_raw_span_json(JsonWriter& json, const core::RawSpan& span) {
     json.key("advance_scale");
     json.number(span.advance_scale);
     json.key("char_codes");
-    if (span.char_codes)
-        write_byte_array_json(json, *span.char_codes);
+    if (span.glyphs.char_codes)
+        write_byte_array_json(json, *span.glyphs.char_codes);
     else
         json.null();
     json.key("char_gids");
-    if (span.char_gids) {
+    if (span.glyphs.char_gids) {
         json.begin_array();
-        for (std::uint16_t gid : *span.char_gids)
+        for (std::uint16_t gid : *span.glyphs.char_gids)
             json.uint(gid);
         json.end_array();
     } else {
         json.null();
     }
     json.key("glyph_bboxes");
-    if (span.glyph_bboxes) {
+    if (span.glyphs.glyph_bboxes) {
         json.begin_array();
-        for (const core::BoundingBox& box : *span.glyph_bboxes)
+        for (const core::BoundingBox& box : *span.glyphs.glyph_bboxes)
             write_bounding_box_json(json, box);
         json.end_array();
     } else {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,11 @@ TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
     styled.font_id = "F1";
     styled.font_resolution = core::FontResolution{core::SubstitutedFont{"Foo", "Times-Roman", core::FallbackReason{}}};
     styled.letter_spacing = 0.25;
-    styled.char_advances = std::vector<double>{6, 6};
+    styled.glyphs.char_advances = std::vector<double>{6, 6};
     styled.advance_scale = 0.001;
-    styled.char_codes = std::vector<std::uint8_t>{72, 105};
-    styled.char_gids = std::vector<std::uint16_t>{43, 76};
-    styled.glyph_bboxes = std::vector<core::BoundingBox>{{0, 0, 5, 7}, {0, 0, 3, 7}};
+    styled.glyphs.char_codes = std::vector<std::uint8_t>{72, 105};
+    styled.glyphs.char_gids = std::vector<std::uint16_t>{43, 76};
+    styled.glyphs.glyph_bboxes = std::vector<core::BoundingBox>{{0, 0, 5, 7}, {0, 0, 3, 7}};
     styled.space_width = 2.5;
     styled.color = core::Color{0, 0, 255};
     styled.z_index = 17;
@@ -86,11 +87,11 @@ TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
     expected.color = core::Color{0, 0, 255};
     expected.letter_spacing = 0.25;
     expected.is_superscript = true;
-    expected.char_advances = std::vector<double>{6, 6};
+    expected.glyphs.char_advances = std::vector<double>{6, 6};
     expected.advance_scale = 0.001;
-    expected.char_codes = std::vector<std::uint8_t>{72, 105};
-    expected.char_gids = std::vector<std::uint16_t>{43, 76};
-    expected.glyph_bboxes = std::vector<core::BoundingBox>{{0, 0, 5, 7}, {0, 0, 3, 7}};
+    expected.glyphs.char_codes = std::vector<std::uint8_t>{72, 105};
+    expected.glyphs.char_gids = std::vector<std::uint16_t>{43, 76};
+    expected.glyphs.glyph_bboxes = std::vector<core::BoundingBox>{{0, 0, 5, 7}, {0, 0, 3, 7}};
     expected.z_index = 17;
     expected.font_id = "F1";
     expected.font_resolution = styled.font_resolution;
@@ -105,59 +106,69 @@ TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
     EXPECT_EQ(presentation.raw_spans[2], invisible);
 }
 
-pdf::ClipPath triangle_clip(pdf::PathFillRule rule) { return pdf::ClipPath{{{{0, 0}, {10, 0}, {5, 8}}}, rule}; }
+core::ClipPath triangle_clip(core::ClipFillRule rule) { return core::ClipPath{{{{0, 0}, {10, 0}, {5, 8}}}, rule}; }
 
-TEST(AppendShapes, LinesRectanglesAndPolygonsWithTheirClips) {
-    pdf::ClipPaths clips = pdf::ClipPaths{}
-                               .with(triangle_clip(pdf::PathFillRule::NonZero))
-                               .with(triangle_clip(pdf::PathFillRule::EvenOdd));
-    pdf::PathItem line{clips, pdf::PathShape{pdf::LineShape{1, 2, 3, 4}}, 0.5, 7, true, false, {255, 0, 0}, {}, 255, 128};
-    pdf::PathItem rect{{}, pdf::PathShape{pdf::RectShape{10, 20, 30, 40}}, 1, 8, true, true, {1, 2, 3}, {4, 5, 6}, 64, 255};
-    pdf::PathItem polygon{{},
-                          pdf::PathShape{pdf::PolygonShape{{{{0, 0}, {4, 0}, {2, 3}}, {{5, 5}, {6, 5}, {6, 6}}}, true}},
-                          0, 9, false, true, {}, {9, 9, 9}, 255, 255};
-    pdf::PathItem winding = polygon;
-    std::get<pdf::PolygonShape>(winding.shape.value).even_odd = false;
-    const pdf::PathItem items[] = {line, rect, polygon, winding};
+// A painted item as the content run leaves it: its shape without a page or
+// clip copies, and the clips it was painted under.
+pdf::PathItem path_item(core::PathShape kind, std::uint32_t z_index, bool stroked, bool filled) {
+    pdf::PathItem item;
+    item.shape.kind = std::move(kind);
+    item.shape.z_index = z_index;
+    item.shape.stroked = stroked;
+    item.shape.filled = filled;
+    return item;
+}
+
+TEST(AppendShapes, ItemsMoveOntoThePageWithCopiesOfTheirClips) {
+    pdf::PathItem line = path_item(core::PathShape{core::LineShape{1, 2, 3, 4}}, 7, true, false);
+    line.clip_paths = pdf::ClipPaths{}
+                          .with(triangle_clip(core::ClipFillRule::NonZero))
+                          .with(triangle_clip(core::ClipFillRule::EvenOdd));
+    line.shape.line_width = 0.5;
+    line.shape.stroke_color = core::Color{255, 0, 0};
+    line.shape.fill_color = core::Color{};
+    line.shape.stroke_alpha = 128;
+    pdf::PathItem rect = path_item(core::PathShape{core::RectShape{10, 20, 30, 40}}, 8, true, true);
+    rect.shape.line_width = 1;
+    rect.shape.stroke_color = core::Color{1, 2, 3};
+    rect.shape.fill_color = core::Color{4, 5, 6};
+    rect.shape.fill_alpha = 64;
+    const core::PolygonShape two_triangles{{{{0, 0}, {4, 0}, {2, 3}}, {{5, 5}, {6, 5}, {6, 6}}},
+                                           core::FillRule::EvenOdd};
+    pdf::PathItem polygon = path_item(core::PathShape{two_triangles}, 9, false, true);
+    polygon.shape.fill_color = core::Color{9, 9, 9};
 
     core::Presentation presentation;
-    append_shapes(presentation, items, 2);
+    presentation.shapes.emplace_back();  // from an earlier page
+    append_shapes(presentation, {line, rect, polygon}, 2);
     ASSERT_EQ(presentation.shapes.size(), 4u);
 
-    core::ClipPath triangle{{{{0, 0}, {10, 0}, {5, 8}}}, core::ClipFillRule::NonZero};
-    core::ClipPath even_odd_triangle{triangle.subpaths, core::ClipFillRule::EvenOdd};
-    core::PositionedShape expected_line{2,    core::PathShape{core::LineShape{1, 2, 3, 4}},
-                                        true, false,
-                                        0.5,  core::Color{255, 0, 0},
-                                        core::Color{}, 7,
-                                        255,  128,
-                                        {triangle, even_odd_triangle}, {}};
-    EXPECT_EQ(presentation.shapes[0], expected_line);
-    core::PositionedShape expected_rect{2, core::PathShape{core::RectShape{10, 20, 30, 40}}, true, true, 1,
-                                        core::Color{1, 2, 3}, core::Color{4, 5, 6}, 8, 64, 255, {}, {}};
-    EXPECT_EQ(presentation.shapes[1], expected_rect);
-    core::PolygonShape expected_polygon{{{{0, 0}, {4, 0}, {2, 3}}, {{5, 5}, {6, 5}, {6, 6}}}, core::FillRule::EvenOdd};
-    EXPECT_EQ(presentation.shapes[2].kind, core::PathShape{expected_polygon});
-    EXPECT_FALSE(presentation.shapes[2].stroked);
-    EXPECT_TRUE(presentation.shapes[2].filled);
-    expected_polygon.fill_rule = core::FillRule::NonZeroWinding;
-    EXPECT_EQ(presentation.shapes[3].kind, core::PathShape{expected_polygon});
+    core::PositionedShape expected_line = line.shape;
+    expected_line.page_index = 2;
+    expected_line.active_clips = {triangle_clip(core::ClipFillRule::NonZero),
+                                  triangle_clip(core::ClipFillRule::EvenOdd)};
+    EXPECT_EQ(presentation.shapes[1], expected_line);
+    core::PositionedShape expected_rect = rect.shape;
+    expected_rect.page_index = 2;
+    EXPECT_EQ(presentation.shapes[2], expected_rect);
+    core::PositionedShape expected_polygon = polygon.shape;
+    expected_polygon.page_index = 2;
+    EXPECT_EQ(presentation.shapes[3], expected_polygon);
 }
 
 TEST(AppendShapes, ClipCopiesStopAtThePageBudget) {
     // Each clipped item carries a quarter of the budget; the fifth would pass it.
     const std::size_t quarter = std::size_t(max_shape_clip_points / 4);
-    pdf::ClipPath big{{std::vector<pdf::Point>(quarter)}, pdf::PathFillRule::NonZero};
-    pdf::PathItem clipped{pdf::ClipPaths{}.with(std::move(big)), pdf::PathShape{pdf::LineShape{}}, 1, 0, true, false,
-                          {}, {}, 255, 255};
+    core::ClipPath big{{std::vector<core::Point>(quarter)}, core::ClipFillRule::NonZero};
+    pdf::PathItem clipped = path_item(core::PathShape{core::LineShape{}}, 0, true, false);
+    clipped.clip_paths = pdf::ClipPaths{}.with(std::move(big));
     pdf::PathItem unclipped = clipped;
     unclipped.clip_paths = pdf::ClipPaths{};
-    unclipped.z_index = 1;
-    const pdf::PathItem items[] = {clipped, clipped, clipped, clipped, clipped, unclipped, clipped};
+    unclipped.shape.z_index = 1;
 
     core::Presentation presentation;
     core::DiagnosticsCollector sink;
-    append_shapes(presentation, items, 6, &sink);
+    append_shapes(presentation, {clipped, clipped, clipped, clipped, clipped, unclipped, clipped}, 6, &sink);
     ASSERT_EQ(presentation.shapes.size(), 5u);
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(presentation.shapes[i].active_clips.size(), 1u);
@@ -170,10 +181,10 @@ TEST(AppendShapes, ClipCopiesStopAtThePageBudget) {
     EXPECT_EQ(warnings[0].location.page_index, 6u);
 }
 
-pdf::PaintSegment move(double x, double y) { return {pdf::path::MoveTo{x, y}}; }
-pdf::PaintSegment line_to(double x, double y) { return {pdf::path::LineTo{x, y}}; }
-pdf::PaintSegment curve(double x, double y) { return {pdf::path::CurveTo{x, y, x + 1, y + 1, x + 2, y}}; }
-pdf::PaintSegment close_path() { return {pdf::path::ClosePath{}}; }
+core::PathSegment move(double x, double y) { return {core::MoveTo{x, y}}; }
+core::PathSegment line_to(double x, double y) { return {core::LineTo{x, y}}; }
+core::PathSegment curve(double x, double y) { return {core::CurveTo{x, y, x + 1, y + 1, x + 2, y}}; }
+core::PathSegment close_path() { return {core::ClosePath{}}; }
 
 TEST(AppendPaintPaths, ShapesTheItemsReportAreLeftOut) {
     // A square turned by 10 degrees about the origin.
@@ -181,7 +192,7 @@ TEST(AppendPaintPaths, ShapesTheItemsReportAreLeftOut) {
     const double s = std::sin(10 * std::numbers::pi / 180) * 10;
     struct Case {
         const char* name;
-        std::vector<pdf::PaintSegment> segments;
+        std::vector<core::PathSegment> segments;
         bool kept;
     };
     const Case cases[] = {
@@ -206,66 +217,37 @@ TEST(AppendPaintPaths, ShapesTheItemsReportAreLeftOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        pdf::PdfPaintPath path;
+        core::PaintPath path;
         path.segments = c.segments;
         core::Presentation presentation;
-        append_paint_paths(presentation, std::span<const pdf::PdfPaintPath>(&path, 1), 0);
+        append_paint_paths(presentation, {path}, 0);
         EXPECT_EQ(presentation.paint_paths.size(), c.kept ? 1u : 0u);
     }
 }
 
-TEST(AppendPaintPaths, FieldsCarryOver) {
-    pdf::PdfPaintPath filled;
+TEST(AppendPaintPaths, PathsMoveOntoTheirPageUnchanged) {
+    core::PaintPath filled;
     filled.segments = {move(1, 2), curve(3, 4), close_path()};
-    filled.fill_color = pdf::Rgba{{10, 20, 30}, 40};
-    filled.fill_rule = pdf::PathFillRule::EvenOdd;
-    filled.stroke = pdf::PdfStrokeStyle{{3, 1}, 2.5f, 10, 0.5f, pdf::Rgba{{1, 2, 3}, 200}, 1, 2};
-    filled.ctm = {2, 0, 0, 2, 100, 50};
+    filled.fill = core::FillRule::EvenOdd;
+    filled.fill_color = core::Color{10, 20, 30};
+    filled.fill_alpha = 40;
+    filled.stroke = core::StrokeStyle{2.5f, core::LineCap::Round, core::LineJoin::Bevel, 10, {3, 1}, 0.5f,
+                                      core::Color{1, 2, 3}, 200};
+    filled.ctm = core::Transform{2, 0, 0, 2, 100, 50};
     filled.z_index = 12;
-    pdf::PdfPaintPath stroked;
+    core::PaintPath stroked;
     stroked.segments = {move(0, 0), curve(1, 1)};
-    stroked.stroke = pdf::PdfStrokeStyle{{}, 1, 4, 0, pdf::Rgba{}, 2, 1};
-    stroked.z_index = (std::uint64_t(1) << 32) + 5;
-    const pdf::PdfPaintPath paths[] = {filled, stroked};
+    stroked.stroke.emplace();
+    stroked.z_index = 13;
 
     core::Presentation presentation;
-    append_paint_paths(presentation, paths, 3);
-    ASSERT_EQ(presentation.paint_paths.size(), 2u);
-
-    core::PaintPath expected_filled;
-    expected_filled.page_index = 3;
-    expected_filled.segments = {core::PathSegment{core::MoveTo{1, 2}}, core::PathSegment{core::CurveTo{3, 4, 4, 5, 5, 4}},
-                                core::PathSegment{core::ClosePath{}}};
-    expected_filled.fill = core::FillRule::EvenOdd;
-    expected_filled.fill_color = core::Color{10, 20, 30};
-    expected_filled.fill_alpha = 40;
-    expected_filled.stroke = core::StrokeStyle{2.5f, core::LineCap::Round, core::LineJoin::Bevel, 10, {3, 1}, 0.5f,
-                                               core::Color{1, 2, 3}, 200};
-    expected_filled.ctm = core::Transform{2, 0, 0, 2, 100, 50};
-    expected_filled.z_index = 12;
-    EXPECT_EQ(presentation.paint_paths[0], expected_filled);
-
-    // Not filled: no rule, no colour, an opaque fill alpha; the z order
-    // saturates at 32 bits.
-    const core::PaintPath& only_stroked = presentation.paint_paths[1];
-    EXPECT_EQ(only_stroked.fill, std::nullopt);
-    EXPECT_EQ(only_stroked.fill_color, std::nullopt);
-    EXPECT_EQ(only_stroked.fill_alpha, 255);
-    ASSERT_TRUE(only_stroked.stroke.has_value());
-    EXPECT_EQ(only_stroked.stroke->line_cap, core::LineCap::ProjectingSquare);
-    EXPECT_EQ(only_stroked.stroke->line_join, core::LineJoin::Round);
-    EXPECT_EQ(only_stroked.ctm, core::Transform{});
-    EXPECT_EQ(only_stroked.z_index, std::numeric_limits<std::uint32_t>::max());
-
-    pdf::PdfPaintPath winding = filled;
-    winding.fill_rule = pdf::PathFillRule::NonZero;
-    winding.stroke->cap = 0;
-    winding.stroke->join = 0;
-    append_paint_paths(presentation, std::span<const pdf::PdfPaintPath>(&winding, 1), 3);
+    presentation.paint_paths.emplace_back();  // from an earlier page
+    append_paint_paths(presentation, {filled, stroked}, 3);
     ASSERT_EQ(presentation.paint_paths.size(), 3u);
-    EXPECT_EQ(presentation.paint_paths[2].fill, core::FillRule::NonZeroWinding);
-    EXPECT_EQ(presentation.paint_paths[2].stroke->line_cap, core::LineCap::Butt);
-    EXPECT_EQ(presentation.paint_paths[2].stroke->line_join, core::LineJoin::Miter);
+    filled.page_index = 3;
+    stroked.page_index = 3;
+    EXPECT_EQ(presentation.paint_paths[1], filled);
+    EXPECT_EQ(presentation.paint_paths[2], stroked);
 }
 
 TEST(ImagePlacement, TheImageFactsAndItsMatrix) {

@@ -214,11 +214,11 @@ TEST(JsonPresentation, RawSpanGlyphData) {
         {"no glyph data", core::RawSpan{}, default_span_text},
         {"non-finite advance keeps the array length", make<core::RawSpan>([](auto& span) {
              span.text = "a\tb";
-             span.char_advances = {0.5, nan, 0.25};
+             span.glyphs.char_advances = {0.5, nan, 0.25};
              span.advance_scale = 0.001;
-             span.char_codes = {97, 9, 255};
-             span.char_gids = {0, 65535, 12};
-             span.glyph_bboxes = {core::BoundingBox{1, 2, 3, 4}};
+             span.glyphs.char_codes = {97, 9, 255};
+             span.glyphs.char_gids = {0, 65535, 12};
+             span.glyphs.glyph_bboxes = {core::BoundingBox{1, 2, 3, 4}};
              span.rotation = 90;
          }),
          R"({"text":"a\tb","bbox":{"x_min":0.0,"y_min":0.0,"x_max":0.0,"y_max":0.0},"page_index":0,"font_name":null,)"
@@ -228,10 +228,10 @@ TEST(JsonPresentation, RawSpanGlyphData) {
          R"("glyph_bboxes":[{"x_min":1.0,"y_min":2.0,"x_max":3.0,"y_max":4.0}],"rotation":90.0,"z_index":0,)"
          R"("font_id":null,"font_resolution":{"status":"Exact"},"active_clips":[],"active_soft_masks":[]})"},
         {"empty glyph lists stay arrays", make<core::RawSpan>([](auto& span) {
-             span.char_advances.emplace();
-             span.char_codes.emplace();
-             span.char_gids.emplace();
-             span.glyph_bboxes.emplace();
+             span.glyphs.char_advances.emplace();
+             span.glyphs.char_codes.emplace();
+             span.glyphs.char_gids.emplace();
+             span.glyphs.glyph_bboxes.emplace();
          }),
          R"({"text":"","bbox":{"x_min":0.0,"y_min":0.0,"x_max":0.0,"y_max":0.0},"page_index":0,"font_name":null,)"
          R"("font_size":null,"is_bold":false,"is_italic":false,"color":null,"letter_spacing":null,)"
@@ -268,32 +268,31 @@ core::Presentation full_presentation() {
 
     const core::ClipPath clip{{{{0, 0}, {612, 0}, {612, 792}}}, core::ClipFillRule::EvenOdd};
     const core::SoftMask mask{core::SoftMaskSubtype::Alpha, {0, 255}, 2, 1, core::BoundingBox{0, 0, 2, 1}, 128};
-    p.raw_spans.push_back(core::RawSpan{
-        "Hé\"llo/",
-        core::BoundingBox{72, 700, 110.25, 712},
-        0,
-        "Sans-Bold",
-        12,
-        true,
-        true,
-        core::Color{200, 0, 0},
-        0.1,
-        true,
-        false,
-        std::vector<double>{6, nan},
-        0.012,
-        std::vector<std::uint8_t>{72, 233},
-        std::vector<std::uint16_t>{43, 1000},
-        std::vector<core::BoundingBox>{{72, 700, 78, 712}, {78, 700, 84, 712}},
-        -90,
-        3,
-        "F1",
-        core::FontResolution{
-            core::SubstitutedFont{"Sans-Bold", "Fallback Sans",
-                                  core::FallbackReason{core::EmbeddedCorrupt{"bad glyf"}}}},
-        {clip},
-        {mask},
-    });
+    p.raw_spans.push_back(make<core::RawSpan>([&](auto& span) {
+        span.text = "Hé\"llo/";
+        span.bbox = core::BoundingBox{72, 700, 110.25, 712};
+        span.page_index = 0;
+        span.font_name = "Sans-Bold";
+        span.font_size = 12;
+        span.is_bold = true;
+        span.is_italic = true;
+        span.color = core::Color{200, 0, 0};
+        span.letter_spacing = 0.1;
+        span.is_superscript = true;
+        span.is_subscript = false;
+        span.glyphs.char_advances = std::vector<double>{6, nan};
+        span.advance_scale = 0.012;
+        span.glyphs.char_codes = std::vector<std::uint8_t>{72, 233};
+        span.glyphs.char_gids = std::vector<std::uint16_t>{43, 1000};
+        span.glyphs.glyph_bboxes = std::vector<core::BoundingBox>{{72, 700, 78, 712}, {78, 700, 84, 712}};
+        span.rotation = -90;
+        span.z_index = 3;
+        span.font_id = "F1";
+        span.font_resolution = core::FontResolution{core::SubstitutedFont{
+            "Sans-Bold", "Fallback Sans", core::FallbackReason{core::EmbeddedCorrupt{"bad glyf"}}}};
+        span.active_clips = {clip};
+        span.active_soft_masks = {mask};
+    }));
     p.raw_spans.push_back(core::RawSpan{});
 
     p.shapes.push_back(make<core::PositionedShape>([](auto& shape) {

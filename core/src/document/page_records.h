@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/src/document/paint.h"
+#include "core/src/document/text_run.h"
 #include "core/src/values.h"
 
 #include <cstdint>
@@ -14,30 +15,11 @@
 namespace zarn::core {
 
 // One positioned run of text, in page units with y growing upwards.
-struct TextSpan {
-    std::string text;
-    std::optional<std::string> font_name;
-    std::optional<std::string> font_id;
-    FontResolution font_resolution;
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double font_size = 0;
-    double rotation = 0;  // degrees
-    double advance_scale = 1.0;
-    std::optional<double> letter_spacing;
-    std::optional<std::vector<double>> char_advances;
-    std::optional<std::vector<std::uint8_t>> char_codes;
-    std::optional<std::vector<std::uint16_t>> char_gids;
-    std::optional<std::vector<BoundingBox>> glyph_bboxes;
-    std::optional<double> space_width;
-    std::optional<Color> color;  // absent for black
-    std::uint32_t z_index = 0;
+struct TextSpan : PlacedTextRun {
     bool is_bold = false;
     bool is_italic = false;
-    bool is_invisible = false;  // drawn in an invisible render mode
-    bool is_superscript = false;
-    bool is_subscript = false;
+    std::optional<std::string> font_name;
+    std::optional<std::string> font_id;
     bool operator==(const TextSpan&) const = default;
 };
 

@@ -13,6 +13,7 @@
 // zero, false, empty or absent.
 #pragma once
 
+#include "core/src/geometry.h"
 #include "core/src/values.h"
 
 #include <array>
@@ -23,23 +24,6 @@
 #include <vector>
 
 namespace zarn::core {
-
-// Maps (x, y) to (a·x + c·y + e, b·x + d·y + f).
-struct Transform {
-    double a = 1;
-    double b = 0;
-    double c = 0;
-    double d = 1;
-    double e = 0;
-    double f = 0;
-    bool operator==(const Transform&) const = default;
-};
-
-struct Point {
-    double x = 0;
-    double y = 0;
-    bool operator==(const Point&) const = default;
-};
 
 // A closed polygon: the last point joins the first.
 using Subpath = std::vector<Point>;
@@ -148,6 +132,19 @@ struct ClosePath {
 struct PathSegment {
     std::variant<MoveTo, LineTo, CurveTo, ClosePath> value;
     bool operator==(const PathSegment&) const = default;
+};
+
+// A whole rectangle as one path step, as content streams write it: the
+// closed subpath (x, y), (x + width, y), (x + width, y + height),
+// (x, y + height), its extents as given (either may be negative). A
+// PathSegment list spells it as those four sides; readers that tell
+// rectangles from other paths keep it whole.
+struct RectSegment {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool operator==(const RectSegment&) const = default;
 };
 
 // How a PaintPath is stroked; lengths in user space.

@@ -8,6 +8,7 @@
 
 #include "core/src/document/overlay.h"
 #include "core/src/document/paint.h"
+#include "core/src/document/text_run.h"
 #include "core/src/values.h"
 
 #include <cstdint>
@@ -82,30 +83,16 @@ struct LayoutInfo {
 };
 
 // One positioned text run of a page. A default span has everything empty,
-// absent, zero or false, except advance_scale (1, the scale of a span without
-// glyph data) and font_resolution (exact).
-struct RawSpan {
-    std::string text;
+// absent, zero or false, except advance_scale and font_resolution (see
+// TextRun). The JSON writer interleaves these fields with the run's.
+struct RawSpan : TextRun {
     BoundingBox bbox;  // page space
     std::uint64_t page_index = 0;
     std::optional<std::string> font_name;
     std::optional<double> font_size;
     bool is_bold = false;
     bool is_italic = false;
-    std::optional<Color> color;  // fill colour of the text
-    std::optional<double> letter_spacing;
-    bool is_superscript = false;
-    bool is_subscript = false;
-    std::optional<std::vector<double>> char_advances;  // one per character, in text order
-    double advance_scale = 1.0;                        // goes with char_advances
-    std::optional<std::vector<std::uint8_t>> char_codes;
-    std::optional<std::vector<std::uint16_t>> char_gids;
-    std::optional<std::vector<BoundingBox>> glyph_bboxes;
-    double rotation = 0;  // degrees
-    // Shares one painting sequence with the paint records of the page.
-    std::uint32_t z_index = 0;
     std::optional<std::string> font_id;  // the producer's name for the font
-    FontResolution font_resolution;
     std::vector<ClipPath> active_clips;
     std::vector<SoftMask> active_soft_masks;
     bool operator==(const RawSpan&) const = default;

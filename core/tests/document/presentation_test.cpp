@@ -14,7 +14,7 @@ TEST(PresentationDefaults, RawSpanHasUnitAdvanceScaleAndExactFont) {
     EXPECT_EQ(span.advance_scale, 1.0);
     EXPECT_TRUE(std::holds_alternative<ExactFont>(span.font_resolution.value));
     // Writers emit null for absent glyph data and [] for the clip lists.
-    EXPECT_FALSE(span.char_advances || span.char_codes || span.char_gids || span.glyph_bboxes);
+    EXPECT_EQ(span.glyphs, core::SpanGlyphs{});
     EXPECT_FALSE(span.font_name || span.font_id || span.font_size || span.color || span.letter_spacing);
     EXPECT_TRUE(span.active_clips.empty());
     EXPECT_TRUE(span.active_soft_masks.empty());

@@ -8,13 +8,13 @@ std::optional<std::uint8_t> named_color_space_components(ContentInterpreter& run
     if (auto direct = run.resources.direct_color_space_components.find(key);
         direct != run.resources.direct_color_space_components.end())
         return direct->second;
-    auto indirect = run.resources.color_space_resources.find(key);
-    if (indirect == run.resources.color_space_resources.end())
+    auto indirect = run.resources.color_spaces.references.find(key);
+    if (indirect == run.resources.color_spaces.references.end())
         return std::nullopt;
-    auto value = resolve_object(*run.resolver, indirect->second);
+    auto value = resolve_object(*run.environment.resolver, indirect->second);
     if (!value.ok())
         return std::nullopt;
-    return color_space_value_components(value.value(), *run.resolver);
+    return color_space_value_components(value.value(), *run.environment.resolver);
 }
 
 }  // namespace zarn::pdf

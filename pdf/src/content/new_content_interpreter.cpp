@@ -85,11 +85,10 @@ NamedResourceRefs load_named_resource_refs(const PdfDictionary& resources, PdfRe
 
 ResourceTables load_resource_tables(const PdfDictionary& resources, PdfResolver& resolver, PdfDiagnosticsSink& sink) {
     ResourceTables tables;
-    NamedResourceRefs named = load_named_resource_refs(resources, resolver, sink);
-    swap_named_resource_refs(tables, named);
-    tables.color_space_resources = load_resource_category(resources, "ColorSpace", resolver, sink);
+    tables.named = load_named_resource_refs(resources, resolver, sink);
+    tables.color_spaces.references = load_resource_category(resources, "ColorSpace", resolver, sink);
     tables.direct_color_space_components = direct_color_space_components(resources, resolver);
-    tables.pattern_color_spaces = load_pattern_color_spaces(resources, resolver);
+    tables.color_spaces.direct_patterns = load_pattern_color_spaces(resources, resolver);
     tables.shading_resources = shading_resources(resources, resolver);
     return tables;
 }
@@ -104,16 +103,16 @@ ContentInterpreter new_content_interpreter(const PdfDictionary& resources, PdfRe
                                            std::shared_ptr<PdfDiagnosticsSink> sink,
                                            std::optional<std::uint64_t> page_index, SharedRunMaps shared) {
     ContentInterpreter run;
-    run.page_index = page_index;
-    run.resolver = &resolver;
+    run.environment.page_index = page_index;
+    run.environment.resolver = &resolver;
     if (sink)
-        run.sink = std::move(sink);
-    run.resources = load_resource_tables(resources, resolver, *run.sink);
+        run.environment.sink = std::move(sink);
+    run.resources = load_resource_tables(resources, resolver, *run.environment.sink);
     if (shared.shared_fonts)
-        run.shared_fonts = std::move(shared.shared_fonts);
+        run.fonts.shared = std::move(shared.shared_fonts);
     if (shared.font_name_cache)
-        run.font_name_cache = std::move(shared.font_name_cache);
-    run.shared_empty_forms = std::move(shared.empty_form_xobjects);
+        run.fonts.name_cache = std::move(shared.font_name_cache);
+    run.forms.shared_empty_forms = std::move(shared.empty_form_xobjects);
     return run;
 }
 

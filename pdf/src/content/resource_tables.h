@@ -12,23 +12,10 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 
 namespace zarn::pdf {
 
 using ResourceRefs = std::unordered_map<std::string, ObjRef>;
-
-struct ResourceTables {
-    ResourceRefs font_resources;
-    ResourceRefs xobject_resources;
-    ResourceRefs ext_gstate_resources;
-    ResourceRefs property_resources;
-    ResourceRefs color_space_resources;
-    // Component counts of the direct /ColorSpace entries whose count is known.
-    std::unordered_map<std::string, std::uint8_t> direct_color_space_components;
-    std::unordered_set<std::string> pattern_color_spaces;  // direct pattern spaces
-    std::unordered_map<std::string, PdfObject> shading_resources;  // copies, unresolved
-};
 
 // The Font, XObject, ExtGState and Properties tables: what a Form XObject or
 // a Type 3 glyph procedure with resources of its own brings into the run
@@ -38,14 +25,25 @@ struct NamedResourceRefs {
     ResourceRefs xobjects;
     ResourceRefs ext_gstates;
     ResourceRefs properties;
+    bool operator==(const NamedResourceRefs&) const = default;
 };
 
-// Exchanges them with the run's tables of the same categories.
-inline void swap_named_resource_refs(ResourceTables& tables, NamedResourceRefs& named) {
-    std::swap(tables.font_resources, named.fonts);
-    std::swap(tables.xobject_resources, named.xobjects);
-    std::swap(tables.ext_gstate_resources, named.ext_gstates);
-    std::swap(tables.property_resources, named.properties);
-}
+// The colour-space tables, which a Form XObject's own resources replace too.
+struct ColorSpaceTables {
+    ResourceRefs references;  // /ColorSpace entries that are references
+    std::unordered_set<std::string> direct_patterns;  // direct pattern spaces
+    bool operator==(const ColorSpaceTables&) const = default;
+};
+
+// The tables of a run. A nested run with resources of its own replaces the
+// first two while it runs; the page's direct colour-space counts and
+// shadings stay in force inside it.
+struct ResourceTables {
+    NamedResourceRefs named;
+    ColorSpaceTables color_spaces;
+    // Component counts of the direct /ColorSpace entries whose count is known.
+    std::unordered_map<std::string, std::uint8_t> direct_color_space_components;
+    std::unordered_map<std::string, PdfObject> shading_resources;  // copies, unresolved
+};
 
 }  // namespace zarn::pdf

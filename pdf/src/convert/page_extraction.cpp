@@ -48,28 +48,12 @@ PageSource page_source(PdfPage& page) {
     return source;
 }
 
-// A copy of the span for reading order, without its per-glyph lists.
-PdfTextSpan span_without_glyphs(const PdfTextSpan& span) {
-    PdfTextSpan copy;
-    copy.text = span.text;
-    copy.font_name = span.font_name;
-    copy.font_id = span.font_id;
-    copy.font_resolution = span.font_resolution;
-    copy.x = span.x;
-    copy.y = span.y;
-    copy.width = span.width;
-    copy.font_size = span.font_size;
-    copy.advance_scale = span.advance_scale;
-    copy.rotation = span.rotation;
-    copy.space_width = span.space_width;
-    copy.letter_spacing = span.letter_spacing;
-    copy.color = span.color;
-    copy.z_index = span.z_index;
-    copy.mcid = span.mcid;
-    copy.is_vertical = span.is_vertical;
-    copy.is_invisible = span.is_invisible;
-    copy.is_superscript = span.is_superscript;
-    copy.is_subscript = span.is_subscript;
+// A copy of the span for reading order, without its per-glyph lists: they
+// are moved aside while the rest is copied, so they are never copied.
+PdfTextSpan span_without_glyphs(PdfTextSpan& span) {
+    core::SpanGlyphs glyphs = std::exchange(span.glyphs, {});
+    PdfTextSpan copy = span;
+    span.glyphs = std::move(glyphs);
     return copy;
 }
 
@@ -82,7 +66,7 @@ std::vector<PdfTextSpan> spans_for_lines(std::vector<PdfTextSpan>& spans, const 
         return spans;
     std::vector<PdfTextSpan> copy;
     copy.reserve(spans.size());
-    for (const auto& span : spans)
+    for (auto& span : spans)
         copy.push_back(span_without_glyphs(span));
     return copy;
 }
@@ -110,16 +94,16 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
         ContentInterpreter run = new_content_interpreter(
             source.resources, *page.resolver, page.diagnostics, page.index,
             SharedRunMaps{page.loaded_font_cache, page.font_name_cache, page.empty_form_xobjects});
-        run.collect_images = switches.images;
-        run.collect_paths = switches.paths || switches.paint;
-        run.collect_paint = switches.paint;
-        run.collect_glyphs = switches.glyphs;
+        run.collect.images = switches.images;
+        run.collect.paths = switches.paths || switches.paint;
+        run.collect.paint = switches.paint;
+        run.collect.glyphs = switches.glyphs;
         interpret_content(run, source.content);
-        result.spans = std::move(run.spans);
+        result.spans = std::move(run.output.spans);
         if (switches.paths)
-            result.path_items = std::move(run.path_items);
+            result.path_items = std::move(run.output.path_items);
         if (switches.paint)
-            result.paint_paths = std::move(run.paint_paths);
+            result.paint_paths = std::move(run.output.paint_paths);
         if (switches.images || switches.paths || !switches.paint)
             publish_font_records(run, *page.font_asset_registry, *page.font_resource_registry);
     }
@@ -134,7 +118,10 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
 }
 
 core::Result<PageContent, PdfError> extract_page_content(PdfPage& page, bool collect_images, bool collect_paths) {
-    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{collect_images, collect_paths, false, false, true}));
+    PageRunSwitches switches;
+    switches.images = collect_images;
+    switches.paths = collect_paths;
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, switches));
     return PageContent{std::move(run.spans), std::move(run.path_items)};
 }
 
@@ -149,7 +136,10 @@ core::Result<std::vector<PathItem>, PdfError> pdf_page_paths(PdfPage& page) {
 }
 
 core::Result<std::vector<PdfTextLine>, PdfError> pdf_page_lines(PdfPage& page) {
-    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{false, false, false, true, false}));
+    PageRunSwitches switches;
+    switches.lines = true;
+    switches.keep_spans = false;
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, switches));
     return std::move(run.lines);
 }
 
@@ -170,14 +160,21 @@ core::Result<std::string, PdfError> pdf_page_text(PdfPage& page) {
 }
 
 core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page) {
+    PageRunSwitches switches;
+    switches.paint = true;
     // The spans of this run are dropped, so their glyphs are not built.
-    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{false, false, true, false, false, true, false}));
+    switches.glyphs = false;
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, switches));
     return PageGraphics{std::move(run.paint_paths)};
 }
 
 core::Result<PageExtraction, PdfError> extract_page_full(PdfPage& page) {
+    PageRunSwitches switches;
+    switches.images = true;
     // Path items would go to table detection and are dropped after it.
-    ZARN_TRY_ASSIGN(PageRun run, run_page(page, PageRunSwitches{true, true, false, true, true}));
+    switches.paths = true;
+    switches.lines = true;
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, switches));
     return PageExtraction{std::move(run.lines), std::move(run.spans)};
 }
 

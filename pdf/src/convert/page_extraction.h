@@ -31,21 +31,36 @@
 
 namespace zarn::pdf {
 
-// What one run collects beside its spans, which it always collects.
+// What one run collects beside its spans, which it always collects, and
+// what each costs. The defaults are a content-order text run with every
+// span's per-glyph lists. The record is set by name (switches.paths = true):
+// it is not an aggregate, so a positional list of booleans does not compile.
 struct PageRunSwitches {
-    bool images = false;  // image XObjects and inline images
-    bool paths = false;   // path items, with their clips
-    bool paint = false;   // paint paths for the presentation layer
-    bool lines = false;   // reading order over the spans
-    // With lines: also keep the spans in content order (a copy taken
-    // before reading order consumes them).
+    PageRunSwitches() = default;
+
+    // Inline images are read and placed and image XObjects are to be; off,
+    // inline image data is skipped unread.
+    bool images = false;
+    // Path construction, clipping and one path item per painted shape, with
+    // a device polyline built per painting operator and the state's clips
+    // shared by every item.
+    bool paths = false;
+    // Paint paths for the presentation layer: the path as built, in user
+    // space, with its stroke style, one record per painting operator. Builds
+    // the path items too, though they are dropped unless paths is set.
+    bool paint = false;
+    // Reading order over the spans: line building, column and block
+    // analysis, and the structure tree's order on tagged files.
+    bool lines = false;
+    // With lines: also keep the spans in content order, which costs a copy
+    // of every span before reading order consumes them.
     bool keep_spans = true;
-    // With lines and kept spans: the lines' spans carry their per-glyph
-    // lists too. A caller that reads glyphs only from the kept spans saves
-    // copying them.
+    // With lines and kept spans: the copy for the lines carries the
+    // per-glyph lists too. A caller that reads glyphs only from the kept
+    // spans saves copying them.
     bool line_glyphs = true;
-    // Spans carry per-glyph lists at all; a caller that reads none of them
-    // saves building them.
+    // Spans carry per-glyph lists at all: four lists per span. A caller
+    // that reads none of them saves building them.
     bool glyphs = true;
 };
 
@@ -54,7 +69,7 @@ struct PageRun {
     std::vector<PdfTextLine> lines;     // reading order
     std::vector<PdfTextSpan> spans;     // content order
     std::vector<PathItem> path_items;   // painting order
-    std::vector<PdfPaintPath> paint_paths;
+    std::vector<core::PaintPath> paint_paths;
 };
 
 // One interpretation of the page with `switches`. Publishes the run's fonts
@@ -84,7 +99,7 @@ core::Result<std::string, PdfError> pdf_page_text(PdfPage& page);
 // The paint paths of the page's own content (the presentation layer's
 // records); publishes no fonts.
 struct PageGraphics {
-    std::vector<PdfPaintPath> paint_paths;
+    std::vector<core::PaintPath> paint_paths;
 };
 core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page);
 

@@ -45,28 +45,13 @@ namespace {
 
 core::TextSpan convert_span(PdfTextSpan span, bool bold, bool italic) {
     core::TextSpan out;
-    out.is_bold = bold;
-    out.is_italic = italic;
-    out.text = std::move(span.text);
+    // The run and its placement move whole; only the names, shared in the
+    // reader, are copied.
+    static_cast<core::PlacedTextRun&>(out) = std::move(static_cast<core::PlacedTextRun&>(span));
     out.font_name = copy_name(span.font_name);
     out.font_id = copy_name(span.font_id);
-    out.font_resolution = std::move(span.font_resolution);
-    out.x = span.x;
-    out.y = span.y;
-    out.width = span.width;
-    out.font_size = span.font_size;
-    out.rotation = span.rotation;
-    out.advance_scale = span.advance_scale;
-    out.letter_spacing = span.letter_spacing;
-    out.char_advances = std::move(span.char_advances);
-    out.char_codes = std::move(span.char_codes);
-    out.char_gids = std::move(span.char_gids);
-    out.glyph_bboxes = std::move(span.glyph_bboxes);
-    out.color = span.color;
-    out.z_index = span.z_index;
-    out.is_invisible = span.is_invisible;
-    out.is_superscript = span.is_superscript;
-    out.is_subscript = span.is_subscript;
+    out.is_bold = bold;
+    out.is_italic = italic;
     return out;
 }
 

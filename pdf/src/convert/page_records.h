@@ -19,7 +19,8 @@ bool font_name_is_bold(std::string_view name);
 // Whether it contains "italic", "oblique" or "-it".
 bool font_name_is_italic(std::string_view name);
 
-// The span's space width, clips, marked-content identifier and vertical flag
+// The span's run and placement move into the page-level span as they are;
+// its names are copied, and its marked-content identifier and vertical flag
 // are not carried over.
 core::TextSpan convert_pdf_span(PdfTextSpan span);
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans);

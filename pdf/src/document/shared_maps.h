@@ -11,7 +11,6 @@
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/object_cache.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,7 +69,7 @@ struct Type3FontResources {
     std::string name;  // base font, or "unknown"; the registry key
     std::map<std::string, ObjRef> char_procs;
     std::map<std::uint8_t, std::string> code_glyph_names;
-    std::array<double, 6> font_matrix{0.001, 0, 0, 0.001, 0, 0};
+    core::Transform font_matrix{0.001, 0, 0, 0.001, 0, 0};
     std::optional<ObjRef> resources;
 };
 

@@ -4,6 +4,7 @@
 #include "pdf/src/text/numeric.h"
 
 #include "core/src/format.h"
+#include "core/src/geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,12 +70,7 @@ std::optional<Box> usable_box(std::span<const SpanGeometry> spans) {
 // + #(min = max = c), since min >= c and max <= c both hold only then.
 class RowStraddles {
 public:
-    struct Point {
-        double x;
-        double y;
-    };
-
-    RowStraddles(std::span<const Point> points, const BaselineGroups& rows) : m_rows(rows.size()) {
+    RowStraddles(std::span<const core::Point> points, const BaselineGroups& rows) : m_rows(rows.size()) {
         std::vector<double> min_x(rows.size(), NAN);
         std::vector<double> max_x(rows.size(), NAN);
         for (const auto& point : points) {
@@ -129,11 +125,11 @@ std::optional<ColumnGap> find_column_gap(std::span<const SpanGeometry> spans) {
     if (!usable_box(spans))
         return std::nullopt;
 
-    std::vector<RowStraddles::Point> points;
+    std::vector<core::Point> points;
     points.reserve(spans.size());
     for (const auto& span : spans)
         points.push_back({span.x, span.y});
-    stable_sort_ascending(points, [](const RowStraddles::Point& p) { return p.x; });
+    stable_sort_ascending(points, [](const core::Point& p) { return p.x; });
 
     // Neighbouring starts 15 or more apart. They come out disjoint and in
     // ascending order: each candidate ends where the next can begin at the

@@ -18,7 +18,7 @@ using testing::repeated;
 using testing::run_warning_record;
 using testing::RunRecord;
 
-using Subpaths = std::vector<std::vector<Point>>;
+using Subpaths = std::vector<std::vector<core::Point>>;
 
 // Control points far from the chord: each curve flattens to 256 points.
 constexpr std::string_view two_curves = "1000000 1000000 -1000000 1000000 1 0 c -1000000 1000000 1000000 1000000 0 0 c ";
@@ -29,25 +29,25 @@ std::string curvy_clip(std::size_t curves) { return "0 0 m " + repeated(two_curv
 TEST(Clipping, WAndWStarAddAClipAndPaintNothing) {
     struct Case {
         std::string_view content;
-        ClipPath clip;
+        core::ClipPath clip;
     };
     const Case cases[] = {
-        {"0 0 10 10 re W n", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, PathFillRule::NonZero}},
-        {"0 0 10 10 re W* n", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, PathFillRule::EvenOdd}},
+        {"0 0 10 10 re W n", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, core::ClipFillRule::NonZero}},
+        {"0 0 10 10 re W* n", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, core::ClipFillRule::EvenOdd}},
         {"2 0 0 2 1 1 cm 0 0 m 5 0 l 5 5 l h 9 9 m 9 8 l W n",
-         {{{{1, 1}, {11, 1}, {11, 11}, {1, 1}}, {{19, 19}, {19, 17}}}, PathFillRule::NonZero}},
+         {{{{1, 1}, {11, 1}, {11, 11}, {1, 1}}, {{19, 19}, {19, 17}}}, core::ClipFillRule::NonZero}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         PathRun content(Collect::PathsAndPaint);
         content.interpret(c.content);
-        ASSERT_EQ(content.run.state.clip_paths.size(), 1u);
-        EXPECT_EQ(content.run.state.clip_paths[0], c.clip);
-        EXPECT_TRUE(content.run.path_items.empty());
-        EXPECT_TRUE(content.run.paint_paths.empty());
-        EXPECT_EQ(content.run.z_counter, 0u);
-        EXPECT_TRUE(content.run.subpath_ops.empty());
-        EXPECT_FALSE(content.run.pending_clip);
+        ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 1u);
+        EXPECT_EQ(content.run.graphics.state.clip_paths[0], c.clip);
+        EXPECT_TRUE(content.run.output.path_items.empty());
+        EXPECT_TRUE(content.run.output.paint_paths.empty());
+        EXPECT_EQ(content.run.output.z_counter, 0u);
+        EXPECT_TRUE(content.run.path.subpath_ops.empty());
+        EXPECT_FALSE(content.run.path.pending_clip);
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -57,92 +57,92 @@ TEST(Clipping, PathWithoutAPolylineAddsNoClip) {
         SCOPED_TRACE(content_text);
         PathRun content;
         content.interpret(content_text);
-        EXPECT_TRUE(content.run.state.clip_paths.empty());
+        EXPECT_TRUE(content.run.graphics.state.clip_paths.empty());
     }
 }
 
 TEST(Clipping, ThePathStaysForThePaintingOperator) {
     PathRun content;
     content.interpret("0 0 10 10 re W");
-    EXPECT_TRUE(content.run.pending_clip);
-    EXPECT_EQ(content.run.subpath_ops.size(), 1u);
+    EXPECT_TRUE(content.run.path.pending_clip);
+    EXPECT_EQ(content.run.path.subpath_ops.size(), 1u);
     content.interpret(" S");
-    EXPECT_FALSE(content.run.pending_clip);
-    EXPECT_EQ(content.shapes(), (std::vector<PathShape>{testing::rect_shape(0, 0, 10, 10)}));
+    EXPECT_FALSE(content.run.path.pending_clip);
+    EXPECT_EQ(content.shapes(), (std::vector<core::PathShape>{testing::rect_shape(0, 0, 10, 10)}));
 }
 
 TEST(Clipping, NothingIsClippedWhenPathsAreNotCollected) {
     ContentRun content;
     content.interpret("0 0 10 10 re W");
-    EXPECT_TRUE(content.run.state.clip_paths.empty());
-    EXPECT_TRUE(content.run.pending_clip);
+    EXPECT_TRUE(content.run.graphics.state.clip_paths.empty());
+    EXPECT_TRUE(content.run.path.pending_clip);
     content.interpret(" n");
-    EXPECT_FALSE(content.run.pending_clip);
+    EXPECT_FALSE(content.run.path.pending_clip);
 }
 
 TEST(Clipping, ASixtyFifthClipIsDroppedSilently) {
     PathRun content;
     content.interpret(repeated("0 0 10 10 re W n ", max_clip_paths));
-    ASSERT_EQ(content.run.state.clip_paths.size(), 64u);
+    ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 64u);
     content.interpret("1 1 2 2 re W n");
-    EXPECT_EQ(content.run.state.clip_paths.size(), 64u);
-    EXPECT_EQ(content.run.state.clip_paths[63].subpaths[0][0], (Point{0, 0}));
+    EXPECT_EQ(content.run.graphics.state.clip_paths.size(), 64u);
+    EXPECT_EQ(content.run.graphics.state.clip_paths[63].subpaths[0][0], (core::Point{0, 0}));
     EXPECT_TRUE(content.records().empty());
 }
 
 TEST(Clipping, SaveAndRestoreShareTheList) {
     PathRun content;
     content.interpret("0 0 10 10 re W n q");
-    const ClipPaths& saved = content.run.saved_states.back().clip_paths;
+    const ClipPaths& saved = content.run.graphics.saved_states.back().clip_paths;
     // q copied a pointer, not the clips.
-    EXPECT_EQ(saved.entries().data(), content.run.state.clip_paths.entries().data());
-    const ClipPath* first = saved.entries()[0].get();
+    EXPECT_EQ(saved.entries().data(), content.run.graphics.state.clip_paths.entries().data());
+    const core::ClipPath* first = saved.entries()[0].get();
 
     content.interpret(" 2 2 3 3 re W* n");
-    ASSERT_EQ(content.run.state.clip_paths.size(), 2u);
+    ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 2u);
     // The new list shares the older clip and leaves the saved list alone.
-    EXPECT_EQ(content.run.state.clip_paths.entries()[0].get(), first);
-    EXPECT_EQ(content.run.saved_states.back().clip_paths.size(), 1u);
+    EXPECT_EQ(content.run.graphics.state.clip_paths.entries()[0].get(), first);
+    EXPECT_EQ(content.run.graphics.saved_states.back().clip_paths.size(), 1u);
 
     content.interpret(" Q");
-    ASSERT_EQ(content.run.state.clip_paths.size(), 1u);
-    EXPECT_EQ(content.run.state.clip_paths.entries()[0].get(), first);
+    ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 1u);
+    EXPECT_EQ(content.run.graphics.state.clip_paths.entries()[0].get(), first);
 }
 
 TEST(Clipping, ItemsOfOneOperatorShareTheStatesList) {
     PathRun content;
     content.interpret("0 0 10 10 re W n 0 0 m 5 5 l 10 0 l B");
-    ASSERT_EQ(content.run.path_items.size(), 3u);  // a polygon and two edges
-    const auto* shared = content.run.state.clip_paths.entries().data();
+    ASSERT_EQ(content.run.output.path_items.size(), 3u);  // a polygon and two edges
+    const auto* shared = content.run.graphics.state.clip_paths.entries().data();
     ASSERT_NE(shared, nullptr);
-    for (const PathItem& item : content.run.path_items)
+    for (const PathItem& item : content.run.output.path_items)
         EXPECT_EQ(item.clip_paths.entries().data(), shared);
 
     // A later clip leaves the items' list as it was.
     content.interpret(" 1 1 2 2 re W n");
-    EXPECT_EQ(content.run.path_items[0].clip_paths.size(), 1u);
-    EXPECT_EQ(content.run.path_items[0].clip_paths.entries().data(), shared);
+    EXPECT_EQ(content.run.output.path_items[0].clip_paths.size(), 1u);
+    EXPECT_EQ(content.run.output.path_items[0].clip_paths.entries().data(), shared);
 }
 
 TEST(Clipping, CloneIsIndependent) {
     PathRun content;
     content.interpret("0 0 10 10 re W n 0 0 m 1 1 l 2 0 l W* n");
-    std::vector<ClipPath> copy = clone_clip_paths(content.run.state.clip_paths);
+    std::vector<core::ClipPath> copy = clone_clip_paths(content.run.graphics.state.clip_paths);
     ASSERT_EQ(copy.size(), 2u);
-    EXPECT_EQ(copy[0], content.run.state.clip_paths[0]);
-    EXPECT_EQ(copy[1], content.run.state.clip_paths[1]);
-    EXPECT_EQ(copy[1].fill_rule, PathFillRule::EvenOdd);
+    EXPECT_EQ(copy[0], content.run.graphics.state.clip_paths[0]);
+    EXPECT_EQ(copy[1], content.run.graphics.state.clip_paths[1]);
+    EXPECT_EQ(copy[1].fill_rule, core::ClipFillRule::EvenOdd);
     copy[0].subpaths.clear();
-    EXPECT_EQ(content.run.state.clip_paths[0].subpaths.size(), 1u);
+    EXPECT_EQ(content.run.graphics.state.clip_paths[0].subpaths.size(), 1u);
     EXPECT_TRUE(clone_clip_paths(ClipPaths{}).empty());
 }
 
 TEST(Clipping, ListsCompareByContent) {
-    ClipPath square{{{{0, 0}, {1, 0}, {1, 1}}}, PathFillRule::NonZero};
+    core::ClipPath square{{{{0, 0}, {1, 0}, {1, 1}}}, core::ClipFillRule::NonZero};
     ClipPaths one = ClipPaths{}.with(square);
     EXPECT_EQ(one, ClipPaths{}.with(square));
     EXPECT_NE(one, ClipPaths{});
-    square.fill_rule = PathFillRule::EvenOdd;
+    square.fill_rule = core::ClipFillRule::EvenOdd;
     EXPECT_NE(one, ClipPaths{}.with(square));
 }
 
@@ -150,23 +150,23 @@ TEST(Clipping, AClipKeepsAtMostItsPointsWithOneWarningPerRun) {
     PathRun content;
     // 392 curves of 256 points and the start: 100353 points.
     content.interpret(curvy_clip(392));
-    ASSERT_EQ(content.run.state.clip_paths.size(), 1u);
-    const ClipPath& clip = content.run.state.clip_paths[0];
+    ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 1u);
+    const core::ClipPath& clip = content.run.graphics.state.clip_paths[0];
     ASSERT_EQ(clip.subpaths.size(), 1u);
     EXPECT_EQ(clip.subpaths[0].size(), max_clip_points);
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record(
                                      "clip path exceeds 100000 points, truncating", PdfWarningKind::ResourceLimit)});
     content.interpret(curvy_clip(392));
-    EXPECT_EQ(content.run.state.clip_paths.size(), 2u);
-    EXPECT_EQ(content.run.state.clip_paths[1].subpaths[0].size(), max_clip_points);
+    EXPECT_EQ(content.run.graphics.state.clip_paths.size(), 2u);
+    EXPECT_EQ(content.run.graphics.state.clip_paths[1].subpaths[0].size(), max_clip_points);
     EXPECT_EQ(content.messages().size(), 1u);
 }
 
 TEST(Clipping, AClipWithinItsPointsIsWhole) {
     PathRun content;
     content.interpret(curvy_clip(390));  // 99841 points
-    ASSERT_EQ(content.run.state.clip_paths.size(), 1u);
-    EXPECT_EQ(content.run.state.clip_paths[0].subpaths[0].size(), 390u * 256 + 1);
+    ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 1u);
+    EXPECT_EQ(content.run.graphics.state.clip_paths[0].subpaths[0].size(), 390u * 256 + 1);
     EXPECT_TRUE(content.records().empty());
 }
 

@@ -65,7 +65,7 @@ struct ColorRun {
         content.interpret(text);
         return *this;
     }
-    const GraphicsState& state() const { return content.run.state; }
+    const GraphicsState& state() const { return content.run.graphics.state; }
 
     ColorFile file;
     ContentRun content{file.pdf.bytes()};
@@ -266,19 +266,19 @@ TEST(FillColorOperators, PatternColourByComponentCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         ContentRun content;
-        content.run.state.fill_is_pattern = true;
-        content.run.state.fill_components = c.components;
+        content.run.graphics.state.fill_is_pattern = true;
+        content.run.graphics.state.fill_components = c.components;
         content.interpret(c.content);
-        EXPECT_EQ(content.run.state.fill_rgb, c.rgb);
-        EXPECT_EQ(content.run.state.fill_pattern_name, "P");
+        EXPECT_EQ(content.run.graphics.state.fill_rgb, c.rgb);
+        EXPECT_EQ(content.run.graphics.state.fill_pattern_name, "P");
     }
 }
 
 TEST(FillColorOperators, IndirectPatternSpaceIsResolvedWhenSelected) {
     ColorRun t;
     // Not known from the start: cs resolves the entry itself.
-    EXPECT_FALSE(t.content.run.resources.pattern_color_spaces.contains("CS1"));
-    EXPECT_TRUE(t.content.run.resources.pattern_color_spaces.contains("PatDirect"));
+    EXPECT_FALSE(t.content.run.resources.color_spaces.direct_patterns.contains("CS1"));
+    EXPECT_TRUE(t.content.run.resources.color_spaces.direct_patterns.contains("PatDirect"));
     t.interpret("/CS1 cs /P3 scn");
     expect_fill(t.state(), {black, 0, true, "P3"});
 }
@@ -314,8 +314,8 @@ TEST(ColorOperators, TextSpansTakeTheFillColour) {
         SCOPED_TRACE(c.colour);
         ColorRun t;
         t.interpret(c.colour).interpret(" BT /F1 12 Tf (a) Tj ET");
-        ASSERT_EQ(t.content.run.spans.size(), 1u);
-        EXPECT_EQ(t.content.run.spans[0].color, c.span);
+        ASSERT_EQ(t.content.run.output.spans.size(), 1u);
+        EXPECT_EQ(t.content.run.output.spans[0].color, c.span);
     }
 }
 

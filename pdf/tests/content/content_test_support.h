@@ -64,11 +64,11 @@ public:
 
     // Resource names the operators look up.
     ContentRun& font(const std::string& name, std::uint32_t object) {
-        run.resources.font_resources[name] = ObjRef{object, 0};
+        run.resources.named.fonts[name] = ObjRef{object, 0};
         return *this;
     }
     ContentRun& xobject(const std::string& name, std::uint32_t object) {
-        run.resources.xobject_resources[name] = ObjRef{object, 0};
+        run.resources.named.xobjects[name] = ObjRef{object, 0};
         return *this;
     }
 
@@ -85,7 +85,7 @@ public:
         std::vector<std::string> out;
         for (const auto& record : sink->records) {
             EXPECT_EQ(record.offset, std::nullopt) << record.message;
-            EXPECT_EQ(record.page_index, run.page_index) << record.message;
+            EXPECT_EQ(record.page_index, run.environment.page_index) << record.message;
             out.push_back(record.message);
         }
         return out;
@@ -108,9 +108,9 @@ private:
     ContentRun(DocumentStructure structure, std::string_view file)
         : resolver(new_resolver(std::vector<std::uint8_t>(file.begin(), file.end()), std::move(structure),
                                 resolver_sink)) {
-        run.page_index = 0;
-        run.resolver = &resolver;
-        run.sink = sink;
+        run.environment.page_index = 0;
+        run.environment.resolver = &resolver;
+        run.environment.sink = sink;
     }
 };
 

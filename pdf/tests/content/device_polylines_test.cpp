@@ -12,7 +12,7 @@ namespace zarn::pdf {
 namespace {
 
 using Ops = std::vector<SubpathOp>;
-using Lines = std::vector<std::vector<Point>>;
+using Lines = std::vector<std::vector<core::Point>>;
 
 constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
 
@@ -41,49 +41,49 @@ TEST(DevicePolylines, SubpathsBecomePolylines) {
     };
     const Case cases[] = {
         {"empty", {}, {}, {}},
-        {"line", {{path::MoveTo{0, 0}}, {path::LineTo{10, 0}}}, {{{0, 0}, {10, 0}}}, {false}},
-        {"a single point is discarded", {{path::MoveTo{5, 5}}}, {}, {}},
+        {"line", {{core::MoveTo{0, 0}}, {core::LineTo{10, 0}}}, {{{0, 0}, {10, 0}}}, {false}},
+        {"a single point is discarded", {{core::MoveTo{5, 5}}}, {}, {}},
         {"a move ends the polyline",
-         {{path::MoveTo{0, 0}}, {path::LineTo{1, 0}}, {path::MoveTo{5, 5}}, {path::LineTo{6, 6}}},
+         {{core::MoveTo{0, 0}}, {core::LineTo{1, 0}}, {core::MoveTo{5, 5}}, {core::LineTo{6, 6}}},
          {{{0, 0}, {1, 0}}, {{5, 5}, {6, 6}}},
          {false, false}},
         {"close repeats the first point",
-         {{path::MoveTo{0, 0}}, {path::LineTo{10, 0}}, {path::LineTo{10, 10}}, {path::ClosePath{}}},
+         {{core::MoveTo{0, 0}}, {core::LineTo{10, 0}}, {core::LineTo{10, 10}}, {core::ClosePath{}}},
          {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
          {false}},
         {"close within 1e-6 of the first point adds nothing",
-         {{path::MoveTo{0, 0}}, {path::LineTo{10, 0}}, {path::LineTo{5e-7, -5e-7}}, {path::ClosePath{}}},
+         {{core::MoveTo{0, 0}}, {core::LineTo{10, 0}}, {core::LineTo{5e-7, -5e-7}}, {core::ClosePath{}}},
          {{{0, 0}, {10, 0}, {5e-7, -5e-7}}},
          {false}},
         {"a rectangle is its four corners",
-         {{path::Rect{1, 2, 3, 4}}},
+         {{core::RectSegment{1, 2, 3, 4}}},
          {{{1, 2}, {4, 2}, {4, 6}, {1, 6}}},
          {true}},
         {"a rectangle ends the polyline before it",
-         {{path::MoveTo{0, 0}}, {path::LineTo{1, 0}}, {path::Rect{1, 2, 3, 4}}},
+         {{core::MoveTo{0, 0}}, {core::LineTo{1, 0}}, {core::RectSegment{1, 2, 3, 4}}},
          {{{0, 0}, {1, 0}}, {{1, 2}, {4, 2}, {4, 6}, {1, 6}}},
          {false, true}},
         // A line right after a rectangle starts a polyline of its own, from
         // nothing: the rectangle's corner is not its first point.
         {"line after a rectangle",
-         {{path::Rect{1, 2, 3, 4}}, {path::LineTo{9, 9}}, {path::LineTo{9, 10}}},
+         {{core::RectSegment{1, 2, 3, 4}}, {core::LineTo{9, 9}}, {core::LineTo{9, 10}}},
          {{{1, 2}, {4, 2}, {4, 6}, {1, 6}}, {{9, 9}, {9, 10}}},
          {true, false}},
         // A curve on an empty polyline starts at the current point: here the
         // subpath start that the close returned to.
         {"curve after close",
-         {{path::MoveTo{0, 0}}, {path::LineTo{4, 0}}, {path::ClosePath{}}, {path::CurveTo{1, 0, 2, 0, 3, 0}}},
+         {{core::MoveTo{0, 0}}, {core::LineTo{4, 0}}, {core::ClosePath{}}, {core::CurveTo{1, 0, 2, 0, 3, 0}}},
          {{{0, 0}, {4, 0}, {0, 0}}, {{0, 0}, {3, 0}}},
          {false, false}},
         {"curve without a move starts at the origin",
-         {{path::CurveTo{1, 0, 2, 0, 3, 0}}},
+         {{core::CurveTo{1, 0, 2, 0, 3, 0}}},
          {{{0, 0}, {3, 0}}},
          {false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DevicePolylines polylines;
-        build_device_polylines(c.ops, identity_matrix, unbounded, polylines);
+        build_device_polylines(c.ops, core::identity_transform, unbounded, polylines);
         EXPECT_EQ(lines_of(polylines), c.lines);
         EXPECT_EQ(rect_flags(polylines), c.from_rect);
         EXPECT_FALSE(polylines.truncated);
@@ -92,27 +92,28 @@ TEST(DevicePolylines, SubpathsBecomePolylines) {
 
 TEST(DevicePolylines, PointsGoThroughTheMatrix) {
     DevicePolylines polylines;
-    const Ops ops = {{path::MoveTo{1, 2}}, {path::LineTo{3, 4}}, {path::Rect{0, 0, 1, 1}}};
-    build_device_polylines(ops, Matrix{0, 1, -1, 0, 10, 20}, unbounded, polylines);
+    const Ops ops = {{core::MoveTo{1, 2}}, {core::LineTo{3, 4}}, {core::RectSegment{0, 0, 1, 1}}};
+    build_device_polylines(ops, core::Transform{0, 1, -1, 0, 10, 20}, unbounded, polylines);
     EXPECT_EQ(lines_of(polylines), (Lines{{{8, 21}, {6, 23}}, {{10, 20}, {10, 21}, {9, 21}, {9, 20}}}));
 }
 
 // The scratch value is rebuilt, not appended to.
 TEST(DevicePolylines, BuildingAgainStartsOver) {
     DevicePolylines polylines;
-    build_device_polylines(Ops{{path::Rect{0, 0, 1, 1}}}, identity_matrix, 2, polylines);
+    build_device_polylines(Ops{{core::RectSegment{0, 0, 1, 1}}}, core::identity_transform, 2, polylines);
     EXPECT_TRUE(polylines.truncated);
-    build_device_polylines(Ops{{path::MoveTo{0, 0}}, {path::LineTo{1, 1}}}, identity_matrix, unbounded, polylines);
+    build_device_polylines(Ops{{core::MoveTo{0, 0}}, {core::LineTo{1, 1}}}, core::identity_transform, unbounded,
+                           polylines);
     EXPECT_EQ(lines_of(polylines), (Lines{{{0, 0}, {1, 1}}}));
     EXPECT_FALSE(polylines.truncated);
 }
 
 TEST(DevicePolylines, PointBudgetKeepsWhatFits) {
-    const Ops zigzag = {{path::MoveTo{0, 0}}, {path::LineTo{1, 0}}, {path::LineTo{2, 0}},
-                        {path::MoveTo{0, 5}}, {path::LineTo{1, 5}}, {path::LineTo{2, 5}}};
-    const Ops closed = {{path::MoveTo{0, 0}}, {path::LineTo{1, 0}}, {path::LineTo{1, 1}}, {path::ClosePath{}},
-                        {path::LineTo{7, 7}}};
-    const Ops rects = {{path::MoveTo{0, 0}}, {path::LineTo{1, 0}}, {path::Rect{0, 0, 1, 1}}};
+    const Ops zigzag = {{core::MoveTo{0, 0}}, {core::LineTo{1, 0}}, {core::LineTo{2, 0}},
+                        {core::MoveTo{0, 5}}, {core::LineTo{1, 5}}, {core::LineTo{2, 5}}};
+    const Ops closed = {{core::MoveTo{0, 0}}, {core::LineTo{1, 0}}, {core::LineTo{1, 1}}, {core::ClosePath{}},
+                        {core::LineTo{7, 7}}};
+    const Ops rects = {{core::MoveTo{0, 0}}, {core::LineTo{1, 0}}, {core::RectSegment{0, 0, 1, 1}}};
     struct Case {
         std::string_view name;
         const Ops& ops;
@@ -134,7 +135,7 @@ TEST(DevicePolylines, PointBudgetKeepsWhatFits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DevicePolylines polylines;
-        build_device_polylines(c.ops, identity_matrix, c.budget, polylines);
+        build_device_polylines(c.ops, core::identity_transform, c.budget, polylines);
         EXPECT_EQ(lines_of(polylines), c.lines);
         EXPECT_EQ(polylines.truncated, c.truncated);
         EXPECT_LE(polylines.points.size(), c.budget);
@@ -143,22 +144,22 @@ TEST(DevicePolylines, PointBudgetKeepsWhatFits) {
 
 TEST(DevicePolylines, CurvesStopAtTheBudget) {
     // Control points far from the chord: the curve flattens to 256 points.
-    const Ops ops = {{path::MoveTo{0, 0}}, {path::CurveTo{1e6, 1e6, -1e6, 1e6, 1, 0}}};
+    const Ops ops = {{core::MoveTo{0, 0}}, {core::CurveTo{1e6, 1e6, -1e6, 1e6, 1, 0}}};
     DevicePolylines polylines;
-    build_device_polylines(ops, identity_matrix, 100, polylines);
+    build_device_polylines(ops, core::identity_transform, 100, polylines);
     EXPECT_TRUE(polylines.truncated);
     ASSERT_EQ(polylines.lines.size(), 1u);
     EXPECT_EQ(polylines.line(polylines.lines[0]).size(), 100u);
-    build_device_polylines(ops, identity_matrix, 257, polylines);
+    build_device_polylines(ops, core::identity_transform, 257, polylines);
     EXPECT_FALSE(polylines.truncated);
     EXPECT_EQ(polylines.line(polylines.lines[0]).size(), 257u);
 }
 
 TEST(DevicePolylines, PolylineListsHoldAtMostTheirPoints) {
     DevicePolylines polylines;
-    build_device_polylines(Ops{{path::MoveTo{0, 0}}, {path::LineTo{1, 0}}, {path::LineTo{2, 0}},
-                               {path::MoveTo{0, 5}}, {path::LineTo{1, 5}}, {path::LineTo{2, 5}}},
-                           identity_matrix, unbounded, polylines);
+    build_device_polylines(Ops{{core::MoveTo{0, 0}}, {core::LineTo{1, 0}}, {core::LineTo{2, 0}},
+                               {core::MoveTo{0, 5}}, {core::LineTo{1, 5}}, {core::LineTo{2, 5}}},
+                           core::identity_transform, unbounded, polylines);
     struct Case {
         std::size_t max_points;
         Lines lines;
@@ -181,7 +182,7 @@ TEST(DevicePolylines, PolylineListsHoldAtMostTheirPoints) {
 TEST(FlattenCubic, PointCountStaysWithinItsBounds) {
     struct Case {
         std::string_view name;
-        Point p0, p1, p2, p3;
+        core::Point p0, p1, p2, p3;
         std::size_t points;
     };
     const Case cases[] = {
@@ -193,7 +194,7 @@ TEST(FlattenCubic, PointCountStaysWithinItsBounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Point> out;
+        std::vector<core::Point> out;
         flatten_cubic_adaptive(out, 0, c.p0, c.p1, c.p2, c.p3);
         ASSERT_EQ(out.size(), c.points);
         if (!std::isnan(c.p1.x)) {
@@ -203,23 +204,23 @@ TEST(FlattenCubic, PointCountStaysWithinItsBounds) {
 }
 
 TEST(FlattenCubic, PointsLieOnTheCurveAndAppendToTheList) {
-    const Point p0{0, 0}, p1{0, 100}, p2{100, 100}, p3{100, 0};
-    std::vector<Point> out = {{-1, -1}};
+    const core::Point p0{0, 0}, p1{0, 100}, p2{100, 100}, p3{100, 0};
+    std::vector<core::Point> out = {{-1, -1}};
     flatten_cubic_adaptive(out, 0, p0, p1, p2, p3);
     ASSERT_GT(out.size(), 3u);
     EXPECT_LE(out.size(), 257u);
-    EXPECT_EQ(out[0], (Point{-1, -1}));  // kept; p0 itself is not appended
+    EXPECT_EQ(out[0], (core::Point{-1, -1}));  // kept; p0 itself is not appended
     EXPECT_EQ(out.back(), p3);
     // Every point is a de Casteljau split point, so it is the curve's point
     // at some t = k / 256.
     auto at = [&](double t) {
         double u = 1 - t;
-        return Point{3 * u * t * t * 100 + t * t * t * 100, 3 * u * u * t * 100 + 3 * u * t * t * 100};
+        return core::Point{3 * u * t * t * 100 + t * t * t * 100, 3 * u * u * t * 100 + 3 * u * t * t * 100};
     };
     for (std::size_t i = 1; i < out.size(); ++i) {
         bool on_curve = false;
         for (int k = 0; k <= 256 && !on_curve; ++k) {
-            Point expected = at(k / 256.0);
+            core::Point expected = at(k / 256.0);
             on_curve = std::abs(expected.x - out[i].x) < 1e-9 && std::abs(expected.y - out[i].y) < 1e-9;
         }
         EXPECT_TRUE(on_curve) << i;
@@ -230,9 +231,9 @@ TEST(FlattenCubic, PointsLieOnTheCurveAndAppendToTheList) {
 }
 
 TEST(FlattenCubic, DepthLimitEndsAtOnce) {
-    std::vector<Point> out;
+    std::vector<core::Point> out;
     flatten_cubic_adaptive(out, 8, {0, 0}, {0, 1e6}, {10, -1e6}, {10, 0});
-    EXPECT_EQ(out, (std::vector<Point>{{10, 0}}));
+    EXPECT_EQ(out, (std::vector<core::Point>{{10, 0}}));
 }
 
 }  // namespace

@@ -43,13 +43,13 @@ struct GsRun {
     explicit GsRun(std::string_view gs_object, std::string_view extra_object = "3")
         : file(gs_file(gs_object, extra_object)) {
         content.font("F1", helvetica);
-        content.run.resources.ext_gstate_resources["GS"] = ObjRef{ext_gstate, 0};
+        content.run.resources.named.ext_gstates["GS"] = ObjRef{ext_gstate, 0};
     }
     GsRun& interpret(std::string_view text) {
         content.interpret(text);
         return *this;
     }
-    const GraphicsState& state() const { return content.run.state; }
+    const GraphicsState& state() const { return content.run.graphics.state; }
 
     std::string file;
     ContentRun content{file};
@@ -183,7 +183,7 @@ TEST(ExtGState, ReportsWhatCannotBeApplied) {
 
 TEST(ExtGState, MissingObjectIsAResolutionFailure) {
     GsRun t("<< >>");
-    t.content.run.resources.ext_gstate_resources["GS"] = ObjRef{90, 0};
+    t.content.run.resources.named.ext_gstates["GS"] = ObjRef{90, 0};
     t.interpret("/GS gs");
     ASSERT_EQ(t.content.messages().size(), 1u);
     EXPECT_TRUE(t.content.messages()[0].starts_with("gs: failed to resolve ExtGState /GS: "))
@@ -203,7 +203,7 @@ TEST(ExtGState, DirectResourceDictionaryIsNotFound) {
 
 std::vector<std::string> span_texts_and_fonts(const ContentRun& content) {
     std::vector<std::string> out;
-    for (const auto& span : content.run.spans)
+    for (const auto& span : content.run.output.spans)
         out.push_back(span.text + " " + (span.font_name ? *span.font_name : "?") + " " +
                       std::to_string(span.font_size) + " " + std::to_string(span.width));
     return out;
@@ -216,11 +216,11 @@ TEST(ExtGStateFont, SelectsThePagesFontAsTfWould) {
     EXPECT_EQ(by_gs.state().font_ref, (ObjRef{helvetica, 0}));
     EXPECT_EQ(by_gs.state().font_size, 9);
     EXPECT_TRUE(by_gs.content.records().empty());
-    EXPECT_EQ(by_gs.content.run.resources.font_resources.size(), 1u);  // nothing registered
+    EXPECT_EQ(by_gs.content.run.resources.named.fonts.size(), 1u);  // nothing registered
 
     GsRun by_tf("<< >>");
     by_tf.interpret("BT /F1 9 Tf (ab) Tj ET");
-    ASSERT_EQ(by_gs.content.run.spans.size(), 1u);
+    ASSERT_EQ(by_gs.content.run.output.spans.size(), 1u);
     EXPECT_EQ(span_texts_and_fonts(by_gs.content), span_texts_and_fonts(by_tf.content));
 }
 
@@ -230,9 +230,9 @@ TEST(ExtGStateFont, FontOutsideTheResourcesGetsAName) {
     EXPECT_EQ(t.state().font_name, "_gs_3 0 R");
     EXPECT_EQ(t.state().font_ref, (ObjRef{times, 0}));
     EXPECT_EQ(t.state().font_size, 9.5);
-    EXPECT_EQ(t.content.run.resources.font_resources.at("_gs_3 0 R"), (ObjRef{times, 0}));
-    ASSERT_EQ(t.content.run.spans.size(), 1u);
-    EXPECT_EQ(*t.content.run.spans[0].font_name, "Times-Roman");
+    EXPECT_EQ(t.content.run.resources.named.fonts.at("_gs_3 0 R"), (ObjRef{times, 0}));
+    ASSERT_EQ(t.content.run.output.spans.size(), 1u);
+    EXPECT_EQ(*t.content.run.output.spans[0].font_name, "Times-Roman");
 
     // Later look-ups by name find it, as a resource of the page.
     t.interpret("/F1 5 Tf /_gs_3#200#20R 7 Tf");
@@ -246,7 +246,7 @@ TEST(ExtGStateFont, ReusesAnyNameTheResourcesGiveTheFont) {
     t.content.font("Other", helvetica);
     t.interpret("/GS gs");
     EXPECT_TRUE(t.state().font_name == "F1" || t.state().font_name == "Other") << t.state().font_name;
-    EXPECT_EQ(t.content.run.resources.font_resources.size(), 2u);
+    EXPECT_EQ(t.content.run.resources.named.fonts.size(), 2u);
 }
 
 TEST(ExtGStateFont, ZeroOrNegativeSizeWarnsAndIsKept) {
@@ -266,7 +266,7 @@ TEST(ExtGStateFont, ZeroOrNegativeSizeWarnsAndIsKept) {
         EXPECT_EQ(t.content.messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(t.state().font_name, "F1");
         EXPECT_EQ(t.state().font_size, c.size);
-        EXPECT_TRUE(t.content.run.loaded_fonts.contains(ObjRef{helvetica, 0}));
+        EXPECT_TRUE(t.content.run.fonts.loaded.contains(ObjRef{helvetica, 0}));
     }
 }
 
@@ -289,7 +289,7 @@ TEST(ExtGState, RestoreUndoesEverything) {
     expect_numbers(t.state(), {});
     expect_no_font(t.state());
     // The name given to the font is a resource of the run, not state.
-    EXPECT_TRUE(t.content.run.resources.font_resources.contains("_gs_3 0 R"));
+    EXPECT_TRUE(t.content.run.resources.named.fonts.contains("_gs_3 0 R"));
 }
 
 }  // namespace

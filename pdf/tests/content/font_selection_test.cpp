@@ -90,8 +90,8 @@ TEST(SetFont, WarnsOnEverySelectionThatFails) {
                                        run_record(FontError, gone), run_record(FontError, bad)}));
     // The font that loads is loaded once; the failures are not remembered.
     EXPECT_EQ(testing::loaded_font_infos(t.sink()), 1u);
-    EXPECT_EQ(t.run.loaded_fonts.size(), 1u);
-    EXPECT_TRUE(t.run.loaded_fonts.contains(ref(1)));
+    EXPECT_EQ(t.run.fonts.loaded.size(), 1u);
+    EXPECT_TRUE(t.run.fonts.loaded.contains(ref(1)));
 }
 
 // What the strings shown after a failed selection make: nothing for a name
@@ -100,19 +100,19 @@ TEST(SetFont, WarnsOnEverySelectionThatFails) {
 TEST(SetFont, StringsAfterAFailedSelection) {
     TextRun t(font_file(), font_names());
     t.select_font("F7", 10);
-    EXPECT_EQ(t.run.state.font_ref, std::nullopt);
+    EXPECT_EQ(t.run.graphics.state.font_ref, std::nullopt);
     show_text(t.run, "ab");
-    EXPECT_TRUE(t.run.spans.empty());
-    EXPECT_DOUBLE_EQ(t.run.text_matrix[4], 12);
+    EXPECT_TRUE(t.run.output.spans.empty());
+    EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 12);
 
     t.select_font("Bad", 10);
-    EXPECT_EQ(t.run.state.font_ref, ref(11));
+    EXPECT_EQ(t.run.graphics.state.font_ref, ref(11));
     show_text(t.run, "ab");
-    ASSERT_EQ(t.run.spans.size(), 1u);
-    EXPECT_EQ(t.run.spans[0].text, "\xEF\xBF\xBD");
-    EXPECT_EQ(*t.run.spans[0].font_name, "Bad");
-    EXPECT_EQ(t.run.spans[0].font_id, nullptr);
-    EXPECT_DOUBLE_EQ(t.run.text_matrix[4], 24);
+    ASSERT_EQ(t.run.output.spans.size(), 1u);
+    EXPECT_EQ(t.run.output.spans[0].text, "\xEF\xBF\xBD");
+    EXPECT_EQ(*t.run.output.spans[0].font_name, "Bad");
+    EXPECT_EQ(t.run.output.spans[0].font_id, nullptr);
+    EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 24);
 }
 
 // The document's cache holds each font once: a second run over the same
@@ -128,20 +128,20 @@ TEST(SetFont, LoadsEachFontOncePerDocument) {
         SCOPED_TRACE(c.name);
         auto document_fonts = c.shared ? std::make_shared<LoadedFontCache>() : nullptr;
         TextRun first(font_file(), font_names());
-        first.run.shared_fonts = document_fonts;
+        first.run.fonts.shared = document_fonts;
         first.select_font("F1", 10);
         // The second page of the same document: same resolver, same sink.
         ContentInterpreter second;
-        second.resolver = first.run.resolver;
-        second.sink = first.run.sink;
+        second.environment.resolver = first.run.environment.resolver;
+        second.environment.sink = first.run.environment.sink;
         second.resources = first.run.resources;
-        second.shared_fonts = document_fonts;
-        second.state.font_name = "F1";
+        second.fonts.shared = document_fonts;
+        second.graphics.state.font_name = "F1";
         set_font(second);
         set_font(second);
         EXPECT_EQ(testing::loaded_font_infos(first.sink()), c.infos);
-        ASSERT_TRUE(second.loaded_fonts.contains(ref(1)));
-        EXPECT_EQ(second.loaded_fonts.at(ref(1)) == first.run.loaded_fonts.at(ref(1)), c.shared);
+        ASSERT_TRUE(second.fonts.loaded.contains(ref(1)));
+        EXPECT_EQ(second.fonts.loaded.at(ref(1)) == first.run.fonts.loaded.at(ref(1)), c.shared);
         if (document_fonts) {
             EXPECT_EQ(document_fonts->value.size(), 1u);
         }
@@ -164,8 +164,8 @@ TEST(SetFont, PagesOfOneDocumentShareTheirFonts) {
     for (std::uint64_t page = 0; page < 2; ++page) {
         ContentInterpreter run = new_content_interpreter(resources.value(), file.resolver, file.sink, page, document);
         interpret_content(run, "BT /F1 12 Tf (Page) Tj ET");
-        ASSERT_EQ(run.spans.size(), 1u);
-        spans.push_back(std::move(run.spans[0]));
+        ASSERT_EQ(run.output.spans.size(), 1u);
+        spans.push_back(std::move(run.output.spans[0]));
     }
     EXPECT_EQ(testing::loaded_font_infos(*file.sink), 1u);
     EXPECT_EQ(spans[0].font_name, spans[1].font_name);
@@ -174,10 +174,10 @@ TEST(SetFont, PagesOfOneDocumentShareTheirFonts) {
 
 TEST(SetFont, FailuresAreNotCachedForTheDocument) {
     TextRun t(font_file(), font_names());
-    t.run.shared_fonts = std::make_shared<LoadedFontCache>();
+    t.run.fonts.shared = std::make_shared<LoadedFontCache>();
     t.select_font("Gone", 10);
-    EXPECT_TRUE(t.run.shared_fonts->value.empty());
-    EXPECT_TRUE(t.run.loaded_fonts.empty());
+    EXPECT_TRUE(t.run.fonts.shared->value.empty());
+    EXPECT_TRUE(t.run.fonts.loaded.empty());
 }
 
 TEST(InternFontStrings, OneStringUnlessATagIsStripped) {
@@ -246,11 +246,11 @@ TEST(PublishFontRecords, SubsetsOfOneFont) {
     show_text(t.run, "a");
     t.select_font("Sub2", 10);
     show_text(t.run, "a");
-    ASSERT_EQ(t.run.spans.size(), 2u);
-    EXPECT_EQ(*t.run.spans[0].font_name, "Frutiger");
-    EXPECT_EQ(*t.run.spans[1].font_name, "Frutiger");
-    EXPECT_EQ(*t.run.spans[0].font_id, "ABCDEF+Frutiger");
-    EXPECT_EQ(*t.run.spans[1].font_id, "GHIJKL+Frutiger");
+    ASSERT_EQ(t.run.output.spans.size(), 2u);
+    EXPECT_EQ(*t.run.output.spans[0].font_name, "Frutiger");
+    EXPECT_EQ(*t.run.output.spans[1].font_name, "Frutiger");
+    EXPECT_EQ(*t.run.output.spans[0].font_id, "ABCDEF+Frutiger");
+    EXPECT_EQ(*t.run.output.spans[1].font_id, "GHIJKL+Frutiger");
 
     FontAssetRegistry assets;
     FontResourceRegistry resources;
@@ -298,9 +298,9 @@ TEST(PublishFontRecords, NamelessFontStrings) {
     TextRun t(font_file(), font_names());
     t.select_font("Anon1", 10);
     show_text(t.run, "a");
-    ASSERT_EQ(t.run.spans.size(), 1u);
-    EXPECT_EQ(*t.run.spans[0].font_name, "unknown");
-    EXPECT_EQ(t.run.spans[0].font_id, t.run.spans[0].font_name);
+    ASSERT_EQ(t.run.output.spans.size(), 1u);
+    EXPECT_EQ(*t.run.output.spans[0].font_name, "unknown");
+    EXPECT_EQ(t.run.output.spans[0].font_id, t.run.output.spans[0].font_name);
 }
 
 TEST(CollectFontDecoders, RecordsOfFontsWithPrograms) {
@@ -312,7 +312,7 @@ TEST(CollectFontDecoders, RecordsOfFontsWithPrograms) {
     // font carry no program.
     ASSERT_EQ(assets.size(), 3u);
     EXPECT_EQ(assets[0].name, "ABCDEF+Frutiger");
-    EXPECT_EQ(assets[0].code_glyph_names, font::simple_font_glyph_names(t.run.loaded_fonts.at(ref(2))->font));
+    EXPECT_EQ(assets[0].code_glyph_names, font::simple_font_glyph_names(t.run.fonts.loaded.at(ref(2))->font));
     EXPECT_TRUE(assets[0].code_glyph_names.has_value());
     EXPECT_EQ(assets[0].cid_widths, std::nullopt);
     EXPECT_EQ(assets[1].name, "CIDA");
@@ -331,7 +331,7 @@ TEST(CollectFontResources, Type3Fonts) {
     // A Type 3 font the run holds without its procedures.
     font::Type3Font bare;
     bare.glyph_names = {{66, "b"}};
-    t.run.loaded_fonts.emplace(ref(40), std::make_shared<const LoadedFont>(LoadedFont{font::PdfFont{bare}, {}, {}}));
+    t.run.fonts.loaded.emplace(ref(40), std::make_shared<const LoadedFont>(LoadedFont{font::PdfFont{bare}, {}, {}}));
 
     std::vector<Type3FontResources> records = collect_font_resources(t.run);
     ASSERT_EQ(records.size(), 2u);
@@ -339,7 +339,7 @@ TEST(CollectFontResources, Type3Fonts) {
     EXPECT_EQ(records[0].char_procs, (std::map<std::string, ObjRef>{{"a1", ref(13)}}));
     EXPECT_EQ(records[0].resources, ref(14));
     EXPECT_EQ(records[0].code_glyph_names, (std::map<std::uint8_t, std::string>{{65, "a1"}}));
-    EXPECT_EQ(records[0].font_matrix, (std::array<double, 6>{0.01, 0, 0, 0.01, 0, 0}));
+    EXPECT_EQ(records[0].font_matrix, (core::Transform{0.01, 0, 0, 0.01, 0, 0}));
     EXPECT_EQ(records[1].name, "unknown");
     EXPECT_TRUE(records[1].char_procs.empty());
     EXPECT_EQ(records[1].resources, std::nullopt);

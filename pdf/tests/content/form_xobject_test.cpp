@@ -63,7 +63,7 @@ std::vector<std::string> messages(const ContentRun& content) {
 
 std::vector<std::string> span_texts(const ContentInterpreter& run) {
     std::vector<std::string> out;
-    for (const PdfTextSpan& span : run.spans)
+    for (const PdfTextSpan& span : run.output.spans)
         out.push_back(span.text);
     return out;
 }
@@ -119,17 +119,17 @@ TEST(FormXObject, TextUnderTheFormMatrixLandsOnThePage) {
     name_xobjects(content, file, {{"X", form}});
     content.interpret("1 0 0 1 100 100 cm /X Do");
 
-    ASSERT_EQ(content.run.spans.size(), 1u);
-    const PdfTextSpan& span = content.run.spans[0];
+    ASSERT_EQ(content.run.output.spans.size(), 1u);
+    const PdfTextSpan& span = content.run.output.spans[0];
     EXPECT_DOUBLE_EQ(span.x, 120);
     EXPECT_DOUBLE_EQ(span.y, 122);
     EXPECT_DOUBLE_EQ(span.font_size, 20);
     // H 722 and i 222 thousandths of 10 points, doubled.
     EXPECT_NEAR(span.width, 18.88, 1e-9);
-    EXPECT_EQ(content.run.state.ctm, (Matrix{1, 0, 0, 1, 100, 100}));
-    EXPECT_TRUE(content.run.saved_states.empty());
-    EXPECT_EQ(content.run.form_depth, 0u);
-    EXPECT_TRUE(content.run.forms_in_progress.empty());
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{1, 0, 0, 1, 100, 100}));
+    EXPECT_TRUE(content.run.graphics.saved_states.empty());
+    EXPECT_EQ(content.run.guards.form_depth, 0u);
+    EXPECT_TRUE(content.run.guards.forms_in_progress.empty());
     EXPECT_TRUE(warnings(content).empty());
 }
 
@@ -158,10 +158,10 @@ TEST(FormXObject, MatrixIsReadFromItsNumbers) {
         ContentRun content(file.finish());
         name_xobjects(content, file, {{"X", form}});
         content.interpret("/F1 10 Tf /X Do");
-        ASSERT_EQ(content.run.spans.size(), 1u);
-        EXPECT_DOUBLE_EQ(content.run.spans[0].x, c.x);
-        EXPECT_DOUBLE_EQ(content.run.spans[0].y, c.y);
-        EXPECT_DOUBLE_EQ(content.run.spans[0].font_size, c.size);
+        ASSERT_EQ(content.run.output.spans.size(), 1u);
+        EXPECT_DOUBLE_EQ(content.run.output.spans[0].x, c.x);
+        EXPECT_DOUBLE_EQ(content.run.output.spans[0].y, c.y);
+        EXPECT_DOUBLE_EQ(content.run.output.spans[0].font_size, c.size);
         EXPECT_EQ(warnings(content), c.records);
     }
 }
@@ -182,9 +182,9 @@ TEST(FormXObject, NonFiniteMatrixIsIgnoredWithAWarning) {
         stream.dict.insert("Matrix", PdfArray{{PdfInteger{2}, PdfInteger{0}, PdfInteger{0}, PdfReal{value},
                                                PdfInteger{5}, PdfInteger{5}}});
         paint_form_xobject(content.run, "X", ObjRef{form, 0}, stream);
-        ASSERT_EQ(content.run.spans.size(), 1u);
-        EXPECT_DOUBLE_EQ(content.run.spans[0].x, 30);
-        EXPECT_DOUBLE_EQ(content.run.spans[0].y, 40);
+        ASSERT_EQ(content.run.output.spans.size(), 1u);
+        EXPECT_DOUBLE_EQ(content.run.output.spans[0].x, 30);
+        EXPECT_DOUBLE_EQ(content.run.output.spans[0].y, 40);
         EXPECT_EQ(messages(content),
                   (std::vector<std::string>{"Do: Form XObject /X has invalid /Matrix (NaN/Inf), ignoring"}));
     }
@@ -222,9 +222,9 @@ TEST(FormXObject, ResourcesOfTheFormOrOfTheCaller) {
         ContentRun content(bytes);
         name_xobjects(content, file, {{"X", forms[i]}});
         content.interpret("/X Do BT /F1 10 Tf (b) Tj ET");
-        ASSERT_EQ(content.run.spans.size(), 2u);
-        EXPECT_EQ(*content.run.spans[0].font_name, c.inside_font);
-        EXPECT_EQ(*content.run.spans[1].font_name, "Helvetica");
+        ASSERT_EQ(content.run.output.spans.size(), 2u);
+        EXPECT_EQ(*content.run.output.spans[0].font_name, c.inside_font);
+        EXPECT_EQ(*content.run.output.spans[1].font_name, "Helvetica");
         std::vector<RunRecord> records = warnings(content);
         if (c.warning.empty()) {
             EXPECT_TRUE(records.empty());
@@ -232,7 +232,7 @@ TEST(FormXObject, ResourcesOfTheFormOrOfTheCaller) {
             ASSERT_EQ(records.size(), 1u);
             EXPECT_TRUE(records[0].message.starts_with(c.warning)) << records[0].message;
         }
-        EXPECT_EQ(content.run.resources.font_resources.size(), 1u);
+        EXPECT_EQ(content.run.resources.named.fonts.size(), 1u);
     }
 }
 
@@ -248,11 +248,11 @@ TEST(FormXObject, FontNamesRegisteredInsideAFormGoWithIt) {
         std::uint32_t form = file.form("/GS1 gs BT (a) Tj ET", own_resources ? resources : "");
         ContentRun content(file.finish());
         name_xobjects(content, file, {{"X", form}});
-        content.run.resources.ext_gstate_resources["GS1"] = ObjRef{state, 0};
+        content.run.resources.named.ext_gstates["GS1"] = ObjRef{state, 0};
         content.interpret("/X Do");
-        ASSERT_EQ(content.run.spans.size(), 1u);
-        EXPECT_EQ(*content.run.spans[0].font_name, "Courier");
-        EXPECT_EQ(content.run.resources.font_resources, (ResourceRefs{{"F1", ObjRef{file.font, 0}}}));
+        ASSERT_EQ(content.run.output.spans.size(), 1u);
+        EXPECT_EQ(*content.run.output.spans[0].font_name, "Courier");
+        EXPECT_EQ(content.run.resources.named.fonts, (ResourceRefs{{"F1", ObjRef{file.font, 0}}}));
     }
 }
 
@@ -264,23 +264,23 @@ TEST(FormXObject, TextObjectAndMarkedContentStartAfresh) {
     ContentRun content(file.finish());
     name_xobjects(content, file, {{"X", form}});
     content.interpret("BT /F1 10 Tf 1 0 0 1 50 60 Tm /P << /MCID 3 >> BDC /X Do");
-    EXPECT_TRUE(content.run.in_text_object);
-    EXPECT_EQ(content.run.text_matrix, (Matrix{1, 0, 0, 1, 50, 60}));
-    EXPECT_EQ(content.run.line_matrix, (Matrix{1, 0, 0, 1, 50, 60}));
-    EXPECT_EQ(content.run.marked_content_depth, 1u);
+    EXPECT_TRUE(content.run.text.in_text_object);
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 50, 60}));
+    EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 50, 60}));
+    EXPECT_EQ(content.run.marked.depth, 1u);
     content.interpret("(b) Tj EMC ET /X Do");
-    EXPECT_FALSE(content.run.in_text_object);
+    EXPECT_FALSE(content.run.text.in_text_object);
 
-    ASSERT_EQ(content.run.spans.size(), 3u);
+    ASSERT_EQ(content.run.output.spans.size(), 3u);
     EXPECT_EQ(span_texts(content.run), (std::vector<std::string>{"a", "b", "a"}));
     // Inside the form: identity text matrices and no marked content.
-    EXPECT_DOUBLE_EQ(content.run.spans[0].x, 0);
-    EXPECT_DOUBLE_EQ(content.run.spans[0].y, 0);
-    EXPECT_EQ(content.run.spans[0].mcid, std::nullopt);
-    EXPECT_DOUBLE_EQ(content.run.spans[1].x, 50);
-    EXPECT_DOUBLE_EQ(content.run.spans[1].y, 60);
-    EXPECT_EQ(content.run.spans[1].mcid, 3);
-    EXPECT_EQ(content.run.marked_content_depth, 0u);
+    EXPECT_DOUBLE_EQ(content.run.output.spans[0].x, 0);
+    EXPECT_DOUBLE_EQ(content.run.output.spans[0].y, 0);
+    EXPECT_EQ(content.run.output.spans[0].mcid, std::nullopt);
+    EXPECT_DOUBLE_EQ(content.run.output.spans[1].x, 50);
+    EXPECT_DOUBLE_EQ(content.run.output.spans[1].y, 60);
+    EXPECT_EQ(content.run.output.spans[1].mcid, 3);
+    EXPECT_EQ(content.run.marked.depth, 0u);
     EXPECT_TRUE(warnings(content).empty());
 }
 
@@ -290,7 +290,7 @@ TEST(FormXObject, TextObjectAndMarkedContentStartAfresh) {
 TEST(FormXObject, UnbalancedSavesInsideAFormShiftTheRestoredState) {
     struct Case {
         std::string content;
-        Matrix ctm_after;
+        core::Transform ctm_after;
         std::size_t saved_after;
     };
     const Case cases[] = {
@@ -305,8 +305,8 @@ TEST(FormXObject, UnbalancedSavesInsideAFormShiftTheRestoredState) {
         ContentRun content(file.finish());
         name_xobjects(content, file, {{"X", form}});
         content.interpret("1 0 0 1 5 5 cm q 2 0 0 2 0 0 cm /X Do");
-        EXPECT_EQ(content.run.state.ctm, c.ctm_after);
-        EXPECT_EQ(content.run.saved_states.size(), c.saved_after);
+        EXPECT_EQ(content.run.graphics.state.ctm, c.ctm_after);
+        EXPECT_EQ(content.run.graphics.saved_states.size(), c.saved_after);
         EXPECT_TRUE(warnings(content).empty());
     }
 }
@@ -343,8 +343,8 @@ TEST(FormXObject, ElevenNestedFormsGiveOneDepthWarning) {
               (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     EXPECT_EQ(messages(content),
               (std::vector<std::string>{"Do: XObject recursion depth limit (10) exceeded for /N, skipping"}));
-    EXPECT_EQ(content.run.form_depth, 0u);
-    EXPECT_TRUE(content.run.forms_in_progress.empty());
+    EXPECT_EQ(content.run.guards.form_depth, 0u);
+    EXPECT_TRUE(content.run.guards.forms_in_progress.empty());
 }
 
 TEST(FormXObject, SavedStateLimitRefusesTheFormWithoutHidingIt) {
@@ -356,8 +356,8 @@ TEST(FormXObject, SavedStateLimitRefusesTheFormWithoutHidingIt) {
     for (std::size_t i = 0; i < max_saved_states; ++i)
         saves += "q ";
     content.interpret("/F1 10 Tf " + saves + "/X Do");
-    EXPECT_TRUE(content.run.spans.empty());
-    EXPECT_EQ(content.run.saved_states.size(), max_saved_states);
+    EXPECT_TRUE(content.run.output.spans.empty());
+    EXPECT_EQ(content.run.graphics.saved_states.size(), max_saved_states);
     EXPECT_EQ(messages(content),
               (std::vector<std::string>{"Do: graphics state stack overflow, skipping Form XObject"}));
     // Once there is room the same form draws.
@@ -371,10 +371,10 @@ TEST(FormXObject, UndecodableFormRestoresTheStateAndIsRecorded) {
     ContentRun content(file.finish());
     name_xobjects(content, file, {{"X", form}});
     content.interpret("q 1 0 0 1 5 5 cm /X Do /X Do");
-    EXPECT_EQ(content.run.state.ctm, (Matrix{1, 0, 0, 1, 5, 5}));
-    EXPECT_EQ(content.run.saved_states.size(), 1u);
-    EXPECT_EQ(content.run.form_depth, 0u);
-    EXPECT_TRUE(content.run.forms_in_progress.empty());
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{1, 0, 0, 1, 5, 5}));
+    EXPECT_EQ(content.run.graphics.saved_states.size(), 1u);
+    EXPECT_EQ(content.run.guards.form_depth, 0u);
+    EXPECT_TRUE(content.run.guards.forms_in_progress.empty());
     // The second Do finds it among the empty forms.
     std::vector<RunRecord> records = warnings(content);
     ASSERT_EQ(records.size(), 1u);
@@ -394,7 +394,7 @@ TEST(EmptyForms, FormsThatDrawRunAtEveryUse) {
     name_xobjects(content, file, {{"X", form}});
     content.interpret("/F1 10 Tf /X Do /X Do 1 0 0 1 0 20 cm /X Do");
     EXPECT_EQ(span_texts(content.run), (std::vector<std::string>{"a", "a", "a"}));
-    EXPECT_DOUBLE_EQ(content.run.spans[2].y, 20);
+    EXPECT_DOUBLE_EQ(content.run.output.spans[2].y, 20);
 }
 
 // A form that draws nothing, noticed by the warning its run gives: it runs
@@ -423,10 +423,10 @@ TEST(EmptyForms, ARecordedFormIsSkippedByRunsThatCollectTheSame) {
     for (const auto& c : cases) {
         ContentRun content(bytes);
         name_xobjects(content, file, {{"X", form}});
-        content.run.shared_empty_forms = document_set;
-        content.run.collect_paths = c.collect_paths;
-        content.run.collect_paint = c.collect_paint;
-        content.run.collect_images = c.collect_images;
+        content.run.forms.shared_empty_forms = document_set;
+        content.run.collect.paths = c.collect_paths;
+        content.run.collect.paint = c.collect_paint;
+        content.run.collect.images = c.collect_images;
         content.interpret("/X Do /X Do");
         EXPECT_EQ(messages(content),
                   std::vector<std::string>(c.warnings, "Do: XObject /Missing not found in page /Resources"));
@@ -454,20 +454,20 @@ TEST(EmptyForms, AVerdictTiedToItsUseIsNotKept) {
 
     {
         ContentRun content(bytes);
-        content.run.shared_empty_forms = document_set;
+        content.run.forms.shared_empty_forms = document_set;
         content.xobject("A", callers_font).xobject("B", callers_resources).xobject("C", c_form);
         content.xobject("D", d_form);
         // No font yet, and no F1 among the resources.
         content.interpret("/A Do /B Do /C Do");
         EXPECT_EQ(span_texts(content.run), (std::vector<std::string>{"c"}));
-        content.run.resources.font_resources["F1"] = ObjRef{file.font, 0};
+        content.run.resources.named.fonts["F1"] = ObjRef{file.font, 0};
         content.interpret("/F1 10 Tf /A Do /B Do /D Do");
         EXPECT_EQ(span_texts(content.run), (std::vector<std::string>{"c", "a", "b", "c"}));
     }
     {
         // Another run sharing the document's set.
         ContentRun content(bytes);
-        content.run.shared_empty_forms = document_set;
+        content.run.forms.shared_empty_forms = document_set;
         name_xobjects(content, file, {{"A", callers_font}, {"B", callers_resources}, {"D", d_form}});
         content.interpret("/F1 10 Tf /A Do /B Do /D Do");
         EXPECT_EQ(span_texts(content.run), (std::vector<std::string>{"a", "b", "c"}));
@@ -484,7 +484,7 @@ TEST(EmptyForms, AFormCutShortByTheDepthLimitIsNotKept) {
     file.form("BT /F1 10 Tf (deep) Tj ET", "/Resources << /Font << /F1 " + ref_text(file.font) + " >> >>");
     auto document_set = std::make_shared<EmptyFormXObjects>();
     ContentRun content(file.finish());
-    content.run.shared_empty_forms = document_set;
+    content.run.forms.shared_empty_forms = document_set;
     name_xobjects(content, file, {{"N", first}, {"Tenth", first + 9}});
     content.interpret("/N Do /Tenth Do");
     EXPECT_EQ(span_texts(content.run), (std::vector<std::string>{"deep"}));
@@ -502,22 +502,22 @@ TEST(EmptyForms, ARuleFormStillDrawsForARunCollectingPaths) {
     auto document_set = std::make_shared<EmptyFormXObjects>();
     {
         ContentRun text_only(bytes);
-        text_only.run.shared_empty_forms = document_set;
+        text_only.run.forms.shared_empty_forms = document_set;
         name_xobjects(text_only, file, {{"Rule", rule}});
         text_only.interpret("/Rule Do /Rule Do");
-        EXPECT_TRUE(text_only.run.path_items.empty());
+        EXPECT_TRUE(text_only.run.output.path_items.empty());
         EXPECT_EQ(document_set->value.size(), 1u);
     }
     for (bool collect_paint : {false, true}) {
         SCOPED_TRACE(collect_paint);
         ContentRun paths(bytes);
-        paths.run.shared_empty_forms = document_set;
-        paths.run.collect_paths = true;
-        paths.run.collect_paint = collect_paint;
+        paths.run.forms.shared_empty_forms = document_set;
+        paths.run.collect.paths = true;
+        paths.run.collect.paint = collect_paint;
         name_xobjects(paths, file, {{"Rule", rule}});
         paths.interpret("/Rule Do 1 0 0 1 0 50 cm /Rule Do");
-        EXPECT_EQ(paths.run.path_items.size(), 2u);
-        EXPECT_EQ(paths.run.paint_paths.size(), collect_paint ? 2u : 0u);
+        EXPECT_EQ(paths.run.output.path_items.size(), 2u);
+        EXPECT_EQ(paths.run.output.paint_paths.size(), collect_paint ? 2u : 0u);
     }
     EXPECT_EQ(document_set->value.size(), 1u);
 }
@@ -532,12 +532,12 @@ TEST(EmptyForms, AFormHeldBackByALimitIsNotKept) {
     for (std::size_t items_before : {max_path_items, std::size_t(0)}) {
         SCOPED_TRACE(items_before);
         ContentRun content(bytes);
-        content.run.shared_empty_forms = document_set;
-        content.run.collect_paths = true;
-        content.run.path_items.resize(items_before);
+        content.run.forms.shared_empty_forms = document_set;
+        content.run.collect.paths = true;
+        content.run.output.path_items.resize(items_before);
         name_xobjects(content, file, {{"Rule", rule}});
         content.interpret("/Rule Do");
-        EXPECT_EQ(content.run.path_items.size(), items_before == 0 ? 1u : max_path_items);
+        EXPECT_EQ(content.run.output.path_items.size(), items_before == 0 ? 1u : max_path_items);
         EXPECT_TRUE(document_set->value.empty());
     }
 }
@@ -583,10 +583,10 @@ TEST(EmptyForms, ALogoOnTwoPagesIsFoundOnBoth) {
         new_content_interpreter(page_resources.value(), *page.value().resolver, document.diagnostics, 1,
                                 SharedRunMaps{page.value().loaded_font_cache, page.value().font_name_cache,
                                               page.value().empty_form_xobjects});
-    run.collect_paths = true;
+    run.collect.paths = true;
     interpret_content(run, page_content.value());
-    EXPECT_EQ(run.spans.size(), 1u);
-    EXPECT_EQ(run.path_items.size(), 1u);
+    EXPECT_EQ(run.output.spans.size(), 1u);
+    EXPECT_EQ(run.output.path_items.size(), 1u);
 }
 
 // `levels` forms, each drawing the one below ten times, over a leaf form
@@ -618,7 +618,7 @@ TEST(OperatorBudget, NestedFormsThatDrawStopAtTheBudget) {
     const FanOut file = fan_out_file(9, "BT /F1 10 Tf (leaf) Tj ET");
     ContentRun content(file.bytes);
     content.font("F1", file.font).xobject("Top", file.top);
-    content.run.operator_budget = 20'000;
+    content.run.guards.operator_budget = 20'000;
     content.interpret("/Top Do BT /F1 10 Tf (after) Tj ET");
 
     const std::vector<RunRecord> expected{
@@ -626,25 +626,25 @@ TEST(OperatorBudget, NestedFormsThatDrawStopAtTheBudget) {
          "content operator count exceeded limit (20000), stopping page"}};
     EXPECT_EQ(warnings(content), expected);
     messages(content);  // page and offset
-    EXPECT_TRUE(content.run.operator_budget_spent);
-    EXPECT_LE(content.run.operators_run, 20'000u);
+    EXPECT_TRUE(content.run.guards.operator_budget_spent);
+    EXPECT_LE(content.run.guards.operators_run, 20'000u);
     // Every leaf run drew: one for each 50 operators or so (the Do, the
     // leaf's run and four keywords, and its share of the forms above).
-    std::size_t leaves = content.run.spans.size();
+    std::size_t leaves = content.run.output.spans.size();
     EXPECT_GT(leaves, 20'000u / 50);
     for (const std::string& text : span_texts(content.run))
         ASSERT_EQ(text, "leaf");
     // The enclosing runs stopped too, and put everything back.
-    EXPECT_EQ(content.run.form_depth, 0u);
-    EXPECT_TRUE(content.run.forms_in_progress.empty());
-    EXPECT_TRUE(content.run.saved_states.empty());
-    EXPECT_EQ(content.run.state.ctm, identity_matrix);
+    EXPECT_EQ(content.run.guards.form_depth, 0u);
+    EXPECT_TRUE(content.run.guards.forms_in_progress.empty());
+    EXPECT_TRUE(content.run.graphics.saved_states.empty());
+    EXPECT_EQ(content.run.graphics.state.ctm, core::identity_transform);
     // Nothing was recorded as empty while the budget cut runs short.
-    EXPECT_TRUE(content.run.empty_forms.empty());
+    EXPECT_TRUE(content.run.forms.empty_forms.empty());
 
     // The run stays stopped without saying so again.
     content.interpret("BT /F1 10 Tf (later) Tj ET");
-    EXPECT_EQ(content.run.spans.size(), leaves);
+    EXPECT_EQ(content.run.output.spans.size(), leaves);
     EXPECT_EQ(warnings(content), expected);
 }
 
@@ -656,8 +656,8 @@ TEST(OperatorBudget, NestedFormsThatDrawNothingRunOnce) {
     content.xobject("Top", file.top);
     content.interpret("/Top Do /Top Do");
     EXPECT_TRUE(warnings(content).empty());
-    EXPECT_LT(content.run.operators_run, 1000u);
-    EXPECT_EQ(content.run.empty_forms.size(), 10u);
+    EXPECT_LT(content.run.guards.operators_run, 1000u);
+    EXPECT_EQ(content.run.forms.empty_forms.size(), 10u);
 }
 
 // Under ten levels the leaf is refused at every use: each form is run
@@ -668,11 +668,11 @@ TEST(OperatorBudget, NestedFormsCutByTheDepthLimitRunOnce) {
     ContentRun content(file.bytes);
     content.xobject("Top", file.top).xobject("Lowest", file.leaf + 1);
     content.interpret("/Top Do /Top Do");
-    EXPECT_TRUE(content.run.spans.empty());
+    EXPECT_TRUE(content.run.output.spans.empty());
     EXPECT_EQ(messages(content),
               std::vector<std::string>(10, "Do: XObject recursion depth limit (10) exceeded for /N, skipping"));
-    EXPECT_LT(content.run.operators_run, 1000u);
-    EXPECT_TRUE(content.run.empty_forms.empty());
+    EXPECT_LT(content.run.guards.operators_run, 1000u);
+    EXPECT_TRUE(content.run.forms.empty_forms.empty());
 
     content.interpret("/Lowest Do");
     EXPECT_EQ(span_texts(content.run), std::vector<std::string>(10, "leaf"));
@@ -710,12 +710,12 @@ TEST(OperatorBudget, CountsKeywordsAndFormContent) {
         SCOPED_TRACE(c.content + " within " + std::to_string(c.budget));
         ContentRun content(bytes);
         name_xobjects(content, file, {{"X", form}});
-        content.run.operator_budget = c.budget;
+        content.run.guards.operator_budget = c.budget;
         content.interpret(c.content);
-        EXPECT_EQ(content.run.operators_run, c.spent);
-        EXPECT_EQ(content.run.operator_budget_spent, c.stopped);
+        EXPECT_EQ(content.run.guards.operators_run, c.spent);
+        EXPECT_EQ(content.run.guards.operator_budget_spent, c.stopped);
         EXPECT_EQ(warnings(content).size(), c.stopped ? 1u : 0u);
-        EXPECT_TRUE(content.run.saved_states.empty());
+        EXPECT_TRUE(content.run.graphics.saved_states.empty());
     }
 }
 

@@ -188,7 +188,7 @@ TEST(InlineImageContent, SamplesAreNeverInterpreted) {
     ContentRun content;
     content.interpret("BI /W 2 /H 2 /CS /RGB /BPC 8 ID " + samples + "\nEI 3 w");
     EXPECT_EQ(content.records(), std::vector<RunRecord>{stripped("0A")});
-    EXPECT_EQ(content.run.state.line_width, 3);
+    EXPECT_EQ(content.run.graphics.state.line_width, 3);
     content.messages();
 }
 
@@ -196,14 +196,14 @@ TEST(InlineImageContent, MarkerRightAfterIdGivesNoInfo) {
     ContentRun content;
     content.interpret("BI /W 1 /H 1 ID EI 3 w");
     EXPECT_TRUE(content.records().empty());
-    EXPECT_EQ(content.run.state.line_width, 3);
+    EXPECT_EQ(content.run.graphics.state.line_width, 3);
 }
 
 TEST(InlineImageContent, MissingEndEndsTheContent) {
     ContentRun content;
     content.interpret("BI /W 1 /H 1 ID " + samples + " 3 w");
     EXPECT_EQ(content.records(), std::vector<RunRecord>{missing_ei});
-    EXPECT_EQ(content.run.state.line_width, 1);
+    EXPECT_EQ(content.run.graphics.state.line_width, 1);
 }
 
 TEST(InlineImageContent, MissingIdEndsTheContent) {
@@ -212,7 +212,7 @@ TEST(InlineImageContent, MissingIdEndsTheContent) {
     EXPECT_EQ(content.records(),
               (std::vector<RunRecord>{unexpected("Integer(3)"), unexpected("Keyword([119])"),
                                       run_warning_record("BI without matching ID (unexpected EOF)")}));
-    EXPECT_EQ(content.run.state.line_width, 1);
+    EXPECT_EQ(content.run.graphics.state.line_width, 1);
 }
 
 TEST(InlineImageContent, DataOverTheLimitIsDroppedAndSkipped) {
@@ -227,7 +227,7 @@ TEST(InlineImageContent, DataOverTheLimitIsDroppedAndSkipped) {
         if (size > max_inline_image_bytes)
             expected.push_back(too_large);
         EXPECT_EQ(content.records(), expected);
-        EXPECT_EQ(content.run.state.line_width, 3);
+        EXPECT_EQ(content.run.graphics.state.line_width, 3);
     }
 }
 
@@ -245,10 +245,10 @@ TEST(InlineImageContent, RunsThatCollectNoImagesSkipSilently) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         ContentRun content;
-        content.run.collect_images = false;
+        content.run.collect.images = false;
         content.interpret(c.content);
         EXPECT_TRUE(content.records().empty());
-        EXPECT_EQ(content.run.state.line_width, c.width);
+        EXPECT_EQ(content.run.graphics.state.line_width, c.width);
     }
 }
 

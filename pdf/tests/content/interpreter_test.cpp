@@ -31,7 +31,7 @@ void push_numbers(ContentRun& content, std::initializer_list<double> numbers) {
 TEST(InterpretContent, OperatorsSeeOnlyTheirOwnOperands) {
     ContentRun content;
     content.interpret("1 2 3 4 5 6 7 cm");
-    EXPECT_EQ(content.run.state.ctm, (Matrix{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(content.run.operands.empty());
     EXPECT_TRUE(content.records().empty());
 }
@@ -58,23 +58,23 @@ TEST(InterpretContent, OperandsAfterTheLastKeywordStay) {
 TEST(InterpretContent, RunEndsWithoutCleaningUp) {
     ContentRun content;
     content.interpret("q q BT 1 0 0 1 5 5 Tm");
-    EXPECT_EQ(content.run.saved_states.size(), 2u);
-    EXPECT_TRUE(content.run.in_text_object);
-    EXPECT_EQ(content.run.text_matrix, (Matrix{1, 0, 0, 1, 5, 5}));
+    EXPECT_EQ(content.run.graphics.saved_states.size(), 2u);
+    EXPECT_TRUE(content.run.text.in_text_object);
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 5, 5}));
     EXPECT_TRUE(content.records().empty());
 }
 
 TEST(InterpretContent, MalformedTokensAreSkippedSilently) {
     ContentRun content;
     content.interpret("2 \x01\x02 w ) 3 } J > null obj R endobj 4 M");
-    EXPECT_EQ(content.run.state.line_width, 2);
-    EXPECT_EQ(content.run.state.miter_limit, 4);
+    EXPECT_EQ(content.run.graphics.state.line_width, 2);
+    EXPECT_EQ(content.run.graphics.state.miter_limit, 4);
     EXPECT_TRUE(content.records().empty());
 }
 
 TEST(InterpretContent, WarningsCarryTheRunsPageAndNoOffset) {
     ContentRun content;
-    content.run.page_index = 4;
+    content.run.environment.page_index = 4;
     content.interpret("Q");
     ASSERT_EQ(content.sink->records.size(), 1u);
     const PdfWarning& record = content.sink->records[0];
@@ -91,7 +91,7 @@ TEST(GraphicsStateStack, SavesAndRestoresTheWholeState) {
     content.font("F1", 7);
     content.interpret("2 w 1 J [3 1] 2 d /F1 9 Tf 1 0 0 1 10 20 cm q 5 w 0 J [] 0 d /F2 4 Tf 2 0 0 2 0 0 cm");
     content.interpret("Q");
-    const GraphicsState& state = content.run.state;
+    const GraphicsState& state = content.run.graphics.state;
     EXPECT_EQ(state.line_width, 2);
     EXPECT_EQ(state.line_cap, 1);
     EXPECT_EQ(state.dash_array, (std::vector<double>{3, 1}));
@@ -99,15 +99,15 @@ TEST(GraphicsStateStack, SavesAndRestoresTheWholeState) {
     EXPECT_EQ(state.font_name, "F1");
     EXPECT_EQ(state.font_ref, (ObjRef{7, 0}));
     EXPECT_EQ(state.font_size, 9);
-    EXPECT_EQ(state.ctm, (Matrix{1, 0, 0, 1, 10, 20}));
-    EXPECT_TRUE(content.run.saved_states.empty());
+    EXPECT_EQ(state.ctm, (core::Transform{1, 0, 0, 1, 10, 20}));
+    EXPECT_TRUE(content.run.graphics.saved_states.empty());
 }
 
 TEST(GraphicsStateStack, TextMatricesAreOutsideTheState) {
     ContentRun content;
     content.interpret("BT 1 0 0 1 3 4 Tm q 5 6 Td Q");
-    EXPECT_EQ(content.run.text_matrix, (Matrix{1, 0, 0, 1, 8, 10}));
-    EXPECT_EQ(content.run.line_matrix, (Matrix{1, 0, 0, 1, 8, 10}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 8, 10}));
+    EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 8, 10}));
 }
 
 TEST(GraphicsStateStack, OverflowAndUnderflowWarnOnce) {
@@ -116,7 +116,7 @@ TEST(GraphicsStateStack, OverflowAndUnderflowWarnOnce) {
     for (int i = 0; i < 257; ++i)
         content_text += "q ";
     content.interpret(content_text);
-    EXPECT_EQ(content.run.saved_states.size(), max_saved_states);
+    EXPECT_EQ(content.run.graphics.saved_states.size(), max_saved_states);
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record("graphics state stack overflow (q)")});
 
     content.sink->records.clear();
@@ -124,14 +124,14 @@ TEST(GraphicsStateStack, OverflowAndUnderflowWarnOnce) {
     for (int i = 0; i < 257; ++i)
         restores += "Q ";
     content.interpret(restores);
-    EXPECT_TRUE(content.run.saved_states.empty());
+    EXPECT_TRUE(content.run.graphics.saved_states.empty());
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record("graphics state stack underflow (Q)")});
 }
 
 TEST(GraphicsStateStack, UnderflowLeavesTheStateAsItWas) {
     ContentRun content;
     content.interpret("3 w Q");
-    EXPECT_EQ(content.run.state.line_width, 3);
+    EXPECT_EQ(content.run.graphics.state.line_width, 3);
     EXPECT_EQ(content.messages(), std::vector<std::string>{"graphics state stack underflow (Q)"});
 }
 
@@ -140,9 +140,9 @@ TEST(GraphicsStateStack, UnderflowLeavesTheStateAsItWas) {
 TEST(ConcatMatrix, PremultipliesTheCtm) {
     ContentRun content;
     content.interpret("1 0 0 1 100 200 cm 2 0 0 3 10 20 cm");
-    EXPECT_EQ(content.run.state.ctm, (Matrix{2, 0, 0, 3, 110, 220}));
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{2, 0, 0, 3, 110, 220}));
     content.interpret("0 1 -1 0 0 0 cm");
-    EXPECT_EQ(content.run.state.ctm, (Matrix{0, 3, -2, 0, 110, 220}));
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{0, 3, -2, 0, 110, 220}));
 }
 
 TEST(ConcatMatrix, MissingOrWrongOperandsDoNothing) {
@@ -150,7 +150,7 @@ TEST(ConcatMatrix, MissingOrWrongOperandsDoNothing) {
         SCOPED_TRACE(text);
         ContentRun content;
         content.interpret(text);
-        EXPECT_EQ(content.run.state.ctm, identity_matrix);
+        EXPECT_EQ(content.run.graphics.state.ctm, core::identity_transform);
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -161,7 +161,7 @@ TEST(ConcatMatrix, NonFiniteNumbersWarnAndKeepTheCtm) {
         content.interpret("1 0 0 1 5 5 cm");
         push_numbers(content, {1, 0, 0, 1, bad, 0});
         content.interpret("cm");
-        EXPECT_EQ(content.run.state.ctm, (Matrix{1, 0, 0, 1, 5, 5}));
+        EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{1, 0, 0, 1, 5, 5}));
         EXPECT_EQ(content.messages(), std::vector<std::string>{"cm: invalid matrix (NaN/Inf), ignoring"});
     }
 }
@@ -188,10 +188,10 @@ TEST(LineParameters, StoredWhenInRange) {
         SCOPED_TRACE(c.content);
         ContentRun content;
         content.interpret(c.content);
-        EXPECT_EQ(content.run.state.line_width, c.width);
-        EXPECT_EQ(content.run.state.line_cap, c.cap);
-        EXPECT_EQ(content.run.state.line_join, c.join);
-        EXPECT_EQ(content.run.state.miter_limit, c.miter);
+        EXPECT_EQ(content.run.graphics.state.line_width, c.width);
+        EXPECT_EQ(content.run.graphics.state.line_cap, c.cap);
+        EXPECT_EQ(content.run.graphics.state.line_join, c.join);
+        EXPECT_EQ(content.run.graphics.state.miter_limit, c.miter);
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -205,10 +205,10 @@ TEST(LineParameters, NonFiniteValuesAreIgnored) {
         content.interpret(op);
     }
     GraphicsState initial;
-    EXPECT_EQ(content.run.state.line_width, initial.line_width);
-    EXPECT_EQ(content.run.state.line_cap, initial.line_cap);
-    EXPECT_EQ(content.run.state.line_join, initial.line_join);
-    EXPECT_EQ(content.run.state.miter_limit, initial.miter_limit);
+    EXPECT_EQ(content.run.graphics.state.line_width, initial.line_width);
+    EXPECT_EQ(content.run.graphics.state.line_cap, initial.line_cap);
+    EXPECT_EQ(content.run.graphics.state.line_join, initial.line_join);
+    EXPECT_EQ(content.run.graphics.state.miter_limit, initial.miter_limit);
     EXPECT_TRUE(content.records().empty());
 }
 
@@ -237,8 +237,8 @@ TEST(Dash, ArrayAndPhase) {
         SCOPED_TRACE(c.content);
         ContentRun content;
         content.interpret("[9] 7 d").interpret(c.content);
-        EXPECT_EQ(content.run.state.dash_array, c.array);
-        EXPECT_EQ(content.run.state.dash_phase, c.phase);
+        EXPECT_EQ(content.run.graphics.state.dash_array, c.array);
+        EXPECT_EQ(content.run.graphics.state.dash_phase, c.phase);
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -251,8 +251,8 @@ TEST(Dash, NonFiniteElementsOrPhaseAreRefused) {
     content.run.operands.push_back(Operand{OperandArray{{Operand{1.0}}}});
     push_numbers(content, {nan});
     content.interpret("d");
-    EXPECT_TRUE(content.run.state.dash_array.empty());
-    EXPECT_EQ(content.run.state.dash_phase, 0);
+    EXPECT_TRUE(content.run.graphics.state.dash_array.empty());
+    EXPECT_EQ(content.run.graphics.state.dash_phase, 0);
 }
 
 // BT ET and text state
@@ -260,12 +260,12 @@ TEST(Dash, NonFiniteElementsOrPhaseAreRefused) {
 TEST(TextObject, BeginResetsBothMatricesAndEndKeepsThem) {
     ContentRun content;
     content.interpret("BT 2 0 0 2 7 8 Tm ET");
-    EXPECT_FALSE(content.run.in_text_object);
-    EXPECT_EQ(content.run.text_matrix, (Matrix{2, 0, 0, 2, 7, 8}));
+    EXPECT_FALSE(content.run.text.in_text_object);
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{2, 0, 0, 2, 7, 8}));
     content.interpret("BT");
-    EXPECT_TRUE(content.run.in_text_object);
-    EXPECT_EQ(content.run.text_matrix, identity_matrix);
-    EXPECT_EQ(content.run.line_matrix, identity_matrix);
+    EXPECT_TRUE(content.run.text.in_text_object);
+    EXPECT_EQ(content.run.text.text_matrix, core::identity_transform);
+    EXPECT_EQ(content.run.text.line_matrix, core::identity_transform);
 }
 
 TEST(TextState, ParametersStoreAnyFiniteNumber) {
@@ -285,7 +285,7 @@ TEST(TextState, ParametersStoreAnyFiniteNumber) {
         SCOPED_TRACE(c.content);
         ContentRun content;
         content.interpret(c.content);
-        EXPECT_EQ(content.run.state.*c.field, c.value);
+        EXPECT_EQ(content.run.graphics.state.*c.field, c.value);
     }
 }
 
@@ -295,8 +295,8 @@ TEST(TextState, NonFiniteParametersAreIgnored) {
     content.interpret("Tz");
     push_numbers(content, {nan});
     content.interpret("Ts");
-    EXPECT_EQ(content.run.state.horizontal_scaling, 100);
-    EXPECT_EQ(content.run.state.rise, 0);
+    EXPECT_EQ(content.run.graphics.state.horizontal_scaling, 100);
+    EXPECT_EQ(content.run.graphics.state.rise, 0);
 }
 
 TEST(TextState, RenderModeIsTruncatedAndClamped) {
@@ -312,12 +312,12 @@ TEST(TextState, RenderModeIsTruncatedAndClamped) {
         SCOPED_TRACE(c.content);
         ContentRun content;
         content.interpret("5 Tr").interpret(c.content);
-        EXPECT_EQ(content.run.state.render_mode, c.mode);
+        EXPECT_EQ(content.run.graphics.state.render_mode, c.mode);
     }
     ContentRun content;
     push_numbers(content, {nan});
     content.interpret("Tr");
-    EXPECT_EQ(content.run.state.render_mode, 0u);
+    EXPECT_EQ(content.run.graphics.state.render_mode, 0u);
 }
 
 // Tf
@@ -346,9 +346,9 @@ TEST(FontOperator, SetsNameReferenceAndSize) {
         ContentRun content;
         content.font("F1", 5).font("F2", 6);
         content.interpret("/F2 4 Tf").interpret(c.content);
-        EXPECT_EQ(content.run.state.font_name, c.name);
-        EXPECT_EQ(content.run.state.font_ref, c.ref);
-        EXPECT_EQ(content.run.state.font_size, c.size);
+        EXPECT_EQ(content.run.graphics.state.font_name, c.name);
+        EXPECT_EQ(content.run.graphics.state.font_ref, c.ref);
+        EXPECT_EQ(content.run.graphics.state.font_size, c.size);
     }
 }
 
@@ -358,17 +358,17 @@ TEST(FontOperator, NonFiniteSizeKeepsTheSizeButSelectsTheName) {
     content.interpret("/F2 4 Tf /F1");
     push_numbers(content, {inf});
     content.interpret("Tf");
-    EXPECT_EQ(content.run.state.font_name, "F1");
-    EXPECT_EQ(content.run.state.font_ref, (ObjRef{5, 0}));
-    EXPECT_EQ(content.run.state.font_size, 4);
+    EXPECT_EQ(content.run.graphics.state.font_name, "F1");
+    EXPECT_EQ(content.run.graphics.state.font_ref, (ObjRef{5, 0}));
+    EXPECT_EQ(content.run.graphics.state.font_size, 4);
 }
 
 TEST(FontOperator, SelectsANameMissingFromTheResources) {
     ContentRun content;
     content.interpret("/F1 12 Tf");
-    EXPECT_EQ(content.run.state.font_name, "F1");
-    EXPECT_EQ(content.run.state.font_ref, std::nullopt);
-    EXPECT_EQ(content.run.state.font_size, 12);
+    EXPECT_EQ(content.run.graphics.state.font_name, "F1");
+    EXPECT_EQ(content.run.graphics.state.font_ref, std::nullopt);
+    EXPECT_EQ(content.run.graphics.state.font_size, 12);
     // Font selection ran and reported the name.
     EXPECT_EQ(content.messages(), std::vector<std::string>{"font /F1 not found in page /Resources"});
 }
@@ -378,7 +378,7 @@ TEST(FontOperator, SelectsANameMissingFromTheResources) {
 TEST(TextPosition, MovesInTheLineMatrixSpace) {
     struct Case {
         std::string_view content;
-        Matrix text;
+        core::Transform text;
         double leading;
     };
     const Case cases[] = {
@@ -388,15 +388,15 @@ TEST(TextPosition, MovesInTheLineMatrixSpace) {
         {"BT 5 TL T*", {1, 0, 0, 1, 0, -5}, 5},
         {"BT 0 1 -1 0 100 0 Tm 5 TL T*", {0, 1, -1, 0, 105, 0}, 5},
         {"BT 10 20 Td 0 0 1 1 0 0 Tm T*", {0, 0, 1, 1, 0, 0}, 0},
-        {"BT 1 (2) Td 3 TD /x 1 2 3 4 5 Tm", identity_matrix, 0},
+        {"BT 1 (2) Td 3 TD /x 1 2 3 4 5 Tm", core::identity_transform, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         ContentRun content;
         content.interpret(c.content);
-        EXPECT_EQ(content.run.text_matrix, c.text);
-        EXPECT_EQ(content.run.line_matrix, c.text);
-        EXPECT_EQ(content.run.state.leading, c.leading);
+        EXPECT_EQ(content.run.text.text_matrix, c.text);
+        EXPECT_EQ(content.run.text.line_matrix, c.text);
+        EXPECT_EQ(content.run.graphics.state.leading, c.leading);
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -404,12 +404,12 @@ TEST(TextPosition, MovesInTheLineMatrixSpace) {
 TEST(TextPosition, TextMatrixMovesAloneAndTdStartsFromTheLine) {
     ContentRun content;
     content.interpret("BT 10 0 Td 1000 Tz 10 Tf [-100] TJ");
-    EXPECT_EQ(content.run.text_matrix, (Matrix{1, 0, 0, 1, 10, 0}));  // no font size yet
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 10, 0}));  // no font size yet
     content.interpret("/F 10 Tf 100 Tz [-100] TJ");
-    EXPECT_EQ(content.run.text_matrix, (Matrix{1, 0, 0, 1, 11, 0}));
-    EXPECT_EQ(content.run.line_matrix, (Matrix{1, 0, 0, 1, 10, 0}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 11, 0}));
+    EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 10, 0}));
     content.interpret("0 5 Td");
-    EXPECT_EQ(content.run.text_matrix, (Matrix{1, 0, 0, 1, 10, 5}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 10, 5}));
 }
 
 TEST(TextPosition, NonFiniteMovesAreIgnoredAndTmWarns) {
@@ -419,11 +419,11 @@ TEST(TextPosition, NonFiniteMovesAreIgnoredAndTmWarns) {
     content.interpret("Td");
     push_numbers(content, {0, nan});
     content.interpret("TD");
-    EXPECT_EQ(content.run.state.leading, 0);
+    EXPECT_EQ(content.run.graphics.state.leading, 0);
     push_numbers(content, {1, 0, 0, 1, nan, 0});
     content.interpret("Tm");
-    EXPECT_EQ(content.run.text_matrix, (Matrix{1, 0, 0, 1, 1, 2}));
-    EXPECT_EQ(content.run.line_matrix, (Matrix{1, 0, 0, 1, 1, 2}));
+    EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 1, 2}));
+    EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 1, 2}));
     EXPECT_EQ(content.messages(), std::vector<std::string>{"Tm: invalid matrix (NaN/Inf), ignoring"});
 }
 
@@ -451,10 +451,10 @@ TEST(ShowOperators, QuoteOperatorsMoveToTheNextLineFirst) {
         SCOPED_TRACE(c.content);
         ContentRun content;
         content.interpret("BT 10 TL").interpret(c.content);
-        EXPECT_EQ(content.run.text_matrix, (Matrix{1, 0, 0, 1, 0, c.y}));
-        EXPECT_EQ(content.run.line_matrix, (Matrix{1, 0, 0, 1, 0, c.y}));
-        EXPECT_EQ(content.run.state.word_spacing, c.word_spacing);
-        EXPECT_EQ(content.run.state.char_spacing, c.char_spacing);
+        EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 0, c.y}));
+        EXPECT_EQ(content.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 0, c.y}));
+        EXPECT_EQ(content.run.graphics.state.word_spacing, c.word_spacing);
+        EXPECT_EQ(content.run.graphics.state.char_spacing, c.char_spacing);
     }
 }
 
@@ -463,8 +463,8 @@ TEST(ShowOperators, DoubleQuoteTakesSpacingWithoutAFiniteCheck) {
     push_numbers(content, {inf, nan});
     content.run.operands.push_back(Operand{OperandString{"a"}});
     content.interpret("\"");
-    EXPECT_EQ(content.run.state.word_spacing, inf);
-    EXPECT_TRUE(std::isnan(content.run.state.char_spacing));
+    EXPECT_EQ(content.run.graphics.state.word_spacing, inf);
+    EXPECT_TRUE(std::isnan(content.run.graphics.state.char_spacing));
 }
 
 TEST(ShowOperators, ArrayNumbersMoveTheTextMatrix) {
@@ -485,8 +485,8 @@ TEST(ShowOperators, ArrayNumbersMoveTheTextMatrix) {
         SCOPED_TRACE(c.content);
         ContentRun content;
         content.interpret("BT /F 20 Tf 0 Tr").interpret(c.content);
-        EXPECT_EQ(content.run.text_matrix, (Matrix{1, 0, 0, 1, c.x, 0}));
-        EXPECT_EQ(content.run.line_matrix, identity_matrix);
+        EXPECT_EQ(content.run.text.text_matrix, (core::Transform{1, 0, 0, 1, c.x, 0}));
+        EXPECT_EQ(content.run.text.line_matrix, core::identity_transform);
         EXPECT_TRUE(content.run.operands.empty());
     }
 }
@@ -503,7 +503,7 @@ struct FontFile {
 
 std::vector<std::string> span_texts(const ContentRun& content) {
     std::vector<std::string> texts;
-    for (const auto& span : content.run.spans)
+    for (const auto& span : content.run.output.spans)
         texts.push_back(span.text);
     return texts;
 }
@@ -513,10 +513,10 @@ TEST(FontOperator, SelectsTheFontForShowing) {
     ContentRun content(file.pdf.bytes());
     content.font("F1", file.font);
     content.interpret("BT /F1 10 Tf (Hi) Tj ET");
-    EXPECT_TRUE(content.run.loaded_fonts.contains(ObjRef{file.font, 0}));
-    ASSERT_EQ(content.run.spans.size(), 1u);
-    EXPECT_EQ(content.run.spans[0].font_size, 10);
-    EXPECT_EQ(*content.run.spans[0].font_name, "Helvetica");
+    EXPECT_TRUE(content.run.fonts.loaded.contains(ObjRef{file.font, 0}));
+    ASSERT_EQ(content.run.output.spans.size(), 1u);
+    EXPECT_EQ(content.run.output.spans[0].font_size, 10);
+    EXPECT_EQ(*content.run.output.spans[0].font_name, "Helvetica");
 }
 
 TEST(ShowOperators, StringOperandsReachTextShowingInOrder) {
@@ -562,11 +562,11 @@ TEST(GlyphWidth, NeedsItsNumbers) {
 TEST(GlyphWidth, IsNotTheDashOperator) {
     ContentRun content;
     content.interpret("[3] 0 d0 [4] 1 d1");
-    EXPECT_TRUE(content.run.state.dash_array.empty());
+    EXPECT_TRUE(content.run.graphics.state.dash_array.empty());
     // "d" followed by a digit that does not end the word stays the dash
     // operator, and the number after it an operand.
     content.interpret("[5] 2 d 01");
-    EXPECT_EQ(content.run.state.dash_array, std::vector<double>{5});
+    EXPECT_EQ(content.run.graphics.state.dash_array, std::vector<double>{5});
     EXPECT_EQ(content.run.operands.size(), 1u);
 }
 

@@ -24,7 +24,7 @@ using Mcids = std::vector<std::optional<std::uint32_t>>;
 // The ActualText of each recorded sequence, outermost first.
 std::vector<std::optional<std::string>> actual_texts(const ContentInterpreter& run) {
     std::vector<std::optional<std::string>> out;
-    for (const auto& entry : run.actual_text_stack)
+    for (const auto& entry : run.marked.actual_text_stack)
         out.push_back(entry.text);
     return out;
 }
@@ -60,8 +60,8 @@ TEST(MarkedContent, InlinePropertyLists) {
         SCOPED_TRACE(c.properties);
         ContentRun content;
         content.interpret("/Span " + std::string(c.properties) + " BDC");
-        EXPECT_EQ(content.run.marked_content_depth, 1u);
-        EXPECT_EQ(content.run.mcid_stack, Mcids{c.mcid});
+        EXPECT_EQ(content.run.marked.depth, 1u);
+        EXPECT_EQ(content.run.marked.mcid_stack, Mcids{c.mcid});
         EXPECT_EQ(actual_texts(content.run), std::vector<std::optional<std::string>>{c.text});
         EXPECT_EQ(current_mcid(content.run), c.mcid);
         EXPECT_TRUE(content.records().empty());
@@ -74,8 +74,8 @@ TEST(MarkedContent, PropertiesOfOtherKindsOpenAPlainSequence) {
         SCOPED_TRACE(content_text);
         ContentRun content;
         content.interpret(content_text);
-        EXPECT_EQ(content.run.marked_content_depth, 1u);
-        EXPECT_EQ(content.run.mcid_stack, Mcids{std::nullopt});
+        EXPECT_EQ(content.run.marked.depth, 1u);
+        EXPECT_EQ(content.run.marked.mcid_stack, Mcids{std::nullopt});
         EXPECT_EQ(actual_texts(content.run), std::vector<std::optional<std::string>>{std::nullopt});
         EXPECT_TRUE(content.records().empty());
     }
@@ -97,25 +97,25 @@ TEST(MarkedContent, OperatorsPopOnlyTheirOwnOperands) {
     content.run.operands = {Operand{properties}};
     begin_marked_content_with_properties(content.run);
     EXPECT_TRUE(content.run.operands.empty());
-    EXPECT_EQ(content.run.mcid_stack, (Mcids{3, 3}));
+    EXPECT_EQ(content.run.marked.mcid_stack, (Mcids{3, 3}));
 
     // BMC takes its tag only.
     content.run.operands = {Operand{7.0}, operand_name("Span")};
     begin_marked_content(content.run);
     EXPECT_EQ(content.run.operands, std::vector<Operand>{Operand{7.0}});
-    EXPECT_EQ(content.run.mcid_stack, (Mcids{3, 3, std::nullopt}));
+    EXPECT_EQ(content.run.marked.mcid_stack, (Mcids{3, 3, std::nullopt}));
     EXPECT_TRUE(content.records().empty());
 }
 
 TEST(MarkedContent, InnermostIdentifierAndActualText) {
     ContentRun content;
     content.interpret("/P << /MCID 1 >> BDC /Span << /ActualText (fi) >> BDC /X BMC q 0.5 g Q");
-    EXPECT_EQ(content.run.mcid_stack, (Mcids{1, std::nullopt, std::nullopt}));
+    EXPECT_EQ(content.run.marked.mcid_stack, (Mcids{1, std::nullopt, std::nullopt}));
     // The innermost entries have none, so the readers look further out.
     EXPECT_EQ(current_mcid(content.run), 1u);
     ActualTextEntry* text = current_actual_text(content.run);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text, &content.run.actual_text_stack[1]);
+    EXPECT_EQ(text, &content.run.marked.actual_text_stack[1]);
     EXPECT_EQ(text->text, "fi");
     EXPECT_FALSE(text->used);
 
@@ -124,8 +124,8 @@ TEST(MarkedContent, InnermostIdentifierAndActualText) {
     EXPECT_EQ(current_actual_text(content.run), nullptr);
     content.interpret("EMC");
     EXPECT_EQ(current_mcid(content.run), std::nullopt);
-    EXPECT_EQ(content.run.marked_content_depth, 0u);
-    EXPECT_TRUE(content.run.actual_text_stack.empty());
+    EXPECT_EQ(content.run.marked.depth, 0u);
+    EXPECT_TRUE(content.run.marked.actual_text_stack.empty());
     EXPECT_TRUE(content.records().empty());
 }
 
@@ -149,7 +149,7 @@ protected:
     }
 
     NamedProperties() : content(file()) {
-        ResourceRefs& properties = content.run.resources.property_resources;
+        ResourceRefs& properties = content.run.resources.named.properties;
         properties = {{"Ok", {2, 0}},     {"Real", {3, 0}},  {"Neg", {4, 0}}, {"ByRef", {5, 0}},
                       {"NotDict", {6, 0}}, {"Stream", {7, 0}}, {"Gone", {99, 0}}};
     }
@@ -172,11 +172,11 @@ TEST_F(NamedProperties, IdentifierAndActualTextFromTheResolvedDictionary) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        content.run.mcid_stack.clear();
-        content.run.actual_text_stack.clear();
-        content.run.marked_content_depth = 0;
+        content.run.marked.mcid_stack.clear();
+        content.run.marked.actual_text_stack.clear();
+        content.run.marked.depth = 0;
         content.interpret("/Span /" + std::string(c.name) + " BDC");
-        EXPECT_EQ(content.run.mcid_stack, Mcids{c.mcid});
+        EXPECT_EQ(content.run.marked.mcid_stack, Mcids{c.mcid});
         EXPECT_EQ(actual_texts(content.run), std::vector<std::optional<std::string>>{c.text});
     }
     EXPECT_TRUE(content.records().empty());
@@ -200,12 +200,12 @@ TEST_F(NamedProperties, MissingOrUnresolvableNamesWarnAndOpenAPlainSequence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         content.sink->records.clear();
-        content.run.mcid_stack.clear();
-        content.run.actual_text_stack.clear();
-        content.run.marked_content_depth = 0;
+        content.run.marked.mcid_stack.clear();
+        content.run.marked.actual_text_stack.clear();
+        content.run.marked.depth = 0;
         content.interpret("/Span /" + std::string(c.name) + " BDC");
-        EXPECT_EQ(content.run.marked_content_depth, 1u);
-        EXPECT_EQ(content.run.mcid_stack, Mcids{std::nullopt});
+        EXPECT_EQ(content.run.marked.depth, 1u);
+        EXPECT_EQ(content.run.marked.mcid_stack, Mcids{std::nullopt});
         EXPECT_EQ(actual_texts(content.run), std::vector<std::optional<std::string>>{std::nullopt});
         std::vector<RunRecord> expected;
         for (const auto& message : c.warnings)
@@ -229,9 +229,9 @@ TEST(MarkedContent, SequencesBeyondTheLimitAreCountedNotRecorded) {
             opens += c.open;
         ContentRun content;
         content.interpret(opens);
-        EXPECT_EQ(content.run.marked_content_depth, 300u);
-        EXPECT_EQ(content.run.mcid_stack.size(), max_marked_content_depth);
-        EXPECT_EQ(content.run.actual_text_stack.size(), max_marked_content_depth);
+        EXPECT_EQ(content.run.marked.depth, 300u);
+        EXPECT_EQ(content.run.marked.mcid_stack.size(), max_marked_content_depth);
+        EXPECT_EQ(content.run.marked.actual_text_stack.size(), max_marked_content_depth);
         EXPECT_EQ(content.records(), std::vector<RunRecord>(44, run_warning_record(std::string(c.warning))));
 
         // The 44 counted sequences close first, then the recorded ones.
@@ -239,14 +239,14 @@ TEST(MarkedContent, SequencesBeyondTheLimitAreCountedNotRecorded) {
         for (int i = 0; i < 44; ++i)
             closes += "EMC ";
         content.interpret(closes);
-        EXPECT_EQ(content.run.mcid_stack.size(), max_marked_content_depth);
+        EXPECT_EQ(content.run.marked.mcid_stack.size(), max_marked_content_depth);
         content.interpret("EMC");
-        EXPECT_EQ(content.run.mcid_stack.size(), max_marked_content_depth - 1);
+        EXPECT_EQ(content.run.marked.mcid_stack.size(), max_marked_content_depth - 1);
         for (std::size_t i = 1; i < max_marked_content_depth; ++i)
             content.interpret("EMC");
-        EXPECT_EQ(content.run.marked_content_depth, 0u);
-        EXPECT_TRUE(content.run.mcid_stack.empty());
-        EXPECT_TRUE(content.run.actual_text_stack.empty());
+        EXPECT_EQ(content.run.marked.depth, 0u);
+        EXPECT_TRUE(content.run.marked.mcid_stack.empty());
+        EXPECT_TRUE(content.run.marked.actual_text_stack.empty());
         EXPECT_EQ(content.records().size(), 44u);  // no EMC warning
         content.messages();
     }
@@ -255,11 +255,11 @@ TEST(MarkedContent, SequencesBeyondTheLimitAreCountedNotRecorded) {
 TEST(MarkedContent, UnmatchedEmcWarnsAndChangesNothing) {
     ContentRun content;
     content.interpret("EMC /X BMC");
-    EXPECT_EQ(content.run.marked_content_depth, 1u);
-    EXPECT_EQ(content.run.mcid_stack, Mcids{std::nullopt});
+    EXPECT_EQ(content.run.marked.depth, 1u);
+    EXPECT_EQ(content.run.marked.mcid_stack, Mcids{std::nullopt});
     content.interpret("EMC");
-    EXPECT_EQ(content.run.marked_content_depth, 0u);
-    EXPECT_TRUE(content.run.mcid_stack.empty());
+    EXPECT_EQ(content.run.marked.depth, 0u);
+    EXPECT_TRUE(content.run.marked.mcid_stack.empty());
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record("EMC without matching BMC/BDC")});
     content.messages();
 }
@@ -275,13 +275,13 @@ TEST(MarkedContent, SpansCarryTheSequenceTheyAreShownIn) {
     content.font("F1", 2);
     content.interpret("BT /F1 12 Tf /Span << /MCID 3 >> BDC (Hello) Tj EMC"
                       " /P << /MCID 1 >> BDC /Span << /ActualText (fi) >> BDC (f) Tj (i) Tj EMC EMC (end) Tj ET");
-    ASSERT_EQ(content.run.spans.size(), 3u);
-    EXPECT_EQ(content.run.spans[0].text, "Hello");
-    EXPECT_EQ(content.run.spans[0].mcid, 3);
-    EXPECT_EQ(content.run.spans[1].text, "fi");
-    EXPECT_EQ(content.run.spans[1].mcid, 1);
-    EXPECT_EQ(content.run.spans[2].text, "end");
-    EXPECT_EQ(content.run.spans[2].mcid, std::nullopt);
+    ASSERT_EQ(content.run.output.spans.size(), 3u);
+    EXPECT_EQ(content.run.output.spans[0].text, "Hello");
+    EXPECT_EQ(content.run.output.spans[0].mcid, 3);
+    EXPECT_EQ(content.run.output.spans[1].text, "fi");
+    EXPECT_EQ(content.run.output.spans[1].mcid, 1);
+    EXPECT_EQ(content.run.output.spans[2].text, "end");
+    EXPECT_EQ(content.run.output.spans[2].mcid, std::nullopt);
 }
 
 }  // namespace

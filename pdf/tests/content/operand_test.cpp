@@ -192,7 +192,7 @@ TEST(ContentOperands, FullStackStillReadsCollectionsToTheirEnd) {
     content += "[1 2 3 4 5 6 cm] << /A 1 >> n 1 0 0 1 5 5 cm";
     ContentRun run;
     run.interpret(content);
-    EXPECT_EQ(run.run.state.ctm, (Matrix{1, 0, 0, 1, 5, 5}));
+    EXPECT_EQ(run.run.graphics.state.ctm, (core::Transform{1, 0, 0, 1, 5, 5}));
 }
 
 TEST(PopNumbers, TakesTheTopInStackOrder) {

@@ -23,15 +23,15 @@ using testing::repeated;
 using testing::run_warning_record;
 using testing::RunRecord;
 
-using Shapes = std::vector<PathShape>;
-using Segments = std::vector<PaintSegment>;
+using Shapes = std::vector<core::PathShape>;
+using Segments = std::vector<core::PathSegment>;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // Every painting operator on the open triangle 0 0, 10 0, 10 10.
 TEST(Painting, OperatorTable) {
-    const PathShape open_edges[] = {line_shape(0, 0, 10, 0), line_shape(10, 0, 10, 10)};
-    const PathShape closing_edge = line_shape(10, 10, 0, 0);
+    const core::PathShape open_edges[] = {line_shape(0, 0, 10, 0), line_shape(10, 0, 10, 10)};
+    const core::PathShape closing_edge = line_shape(10, 10, 0, 0);
     struct Case {
         std::string_view op;
         bool close_first;
@@ -51,7 +51,7 @@ TEST(Painting, OperatorTable) {
 
         Shapes expected;
         if (c.fill) {
-            std::vector<Point> outline = {{0, 0}, {10, 0}, {10, 10}};
+            std::vector<core::Point> outline = {{0, 0}, {10, 0}, {10, 10}};
             if (c.close_first)
                 outline.push_back({0, 0});
             expected.push_back(polygon_shape({outline}, c.even_odd));
@@ -62,37 +62,37 @@ TEST(Painting, OperatorTable) {
                 expected.push_back(closing_edge);
         }
         EXPECT_EQ(content.shapes(), expected);
-        for (const PathItem& item : content.run.path_items) {
-            bool is_polygon = std::holds_alternative<PolygonShape>(item.shape.value);
-            EXPECT_EQ(item.filled, is_polygon);
-            EXPECT_EQ(item.stroked, !is_polygon);
-            EXPECT_EQ(item.z_index, 1u);
+        for (const PathItem& item : content.run.output.path_items) {
+            bool is_polygon = std::holds_alternative<core::PolygonShape>(item.shape.kind.value);
+            EXPECT_EQ(item.shape.filled, is_polygon);
+            EXPECT_EQ(item.shape.stroked, !is_polygon);
+            EXPECT_EQ(item.shape.z_index, 1u);
         }
 
-        ASSERT_EQ(content.run.paint_paths.size(), 1u);
-        const PdfPaintPath& paint = content.run.paint_paths[0];
+        ASSERT_EQ(content.run.output.paint_paths.size(), 1u);
+        const core::PaintPath& paint = content.run.output.paint_paths[0];
         EXPECT_EQ(paint.stroke.has_value(), c.stroke);
         EXPECT_EQ(paint.fill_color.has_value(), c.fill);
-        std::optional<PathFillRule> rule;
+        std::optional<core::FillRule> rule;
         if (c.fill)
-            rule = c.even_odd ? PathFillRule::EvenOdd : PathFillRule::NonZero;
-        EXPECT_EQ(paint.fill_rule, rule);
+            rule = c.even_odd ? core::FillRule::EvenOdd : core::FillRule::NonZeroWinding;
+        EXPECT_EQ(paint.fill, rule);
         EXPECT_EQ(paint.segments.size(), c.close_first ? 4u : 3u);
-        EXPECT_EQ(std::holds_alternative<path::ClosePath>(paint.segments.back().value), c.close_first);
+        EXPECT_EQ(std::holds_alternative<core::ClosePath>(paint.segments.back().value), c.close_first);
 
         // Painting ends the path.
-        EXPECT_TRUE(content.run.subpath_ops.empty());
-        EXPECT_TRUE(content.run.paint_segments.empty());
-        EXPECT_EQ(content.run.current_point, std::nullopt);
-        EXPECT_EQ(content.run.subpath_start, std::nullopt);
-        EXPECT_EQ(content.run.z_counter, 1u);
+        EXPECT_TRUE(content.run.path.subpath_ops.empty());
+        EXPECT_TRUE(content.run.path.paint_segments.empty());
+        EXPECT_EQ(content.run.path.current_point, std::nullopt);
+        EXPECT_EQ(content.run.path.subpath_start, std::nullopt);
+        EXPECT_EQ(content.run.output.z_counter, 1u);
     }
 }
 
 TEST(Painting, StrokedLineAndItsWidth) {
     struct Case {
         std::string_view content;
-        PathShape line;
+        core::PathShape line;
         double width;
     };
     const Case cases[] = {
@@ -105,12 +105,12 @@ TEST(Painting, StrokedLineAndItsWidth) {
         SCOPED_TRACE(c.content);
         PathRun content;
         content.interpret(c.content);
-        ASSERT_EQ(content.run.path_items.size(), 1u);
-        const PathItem& item = content.run.path_items[0];
-        EXPECT_EQ(item.shape, c.line);
-        EXPECT_DOUBLE_EQ(item.stroke_width, c.width);
-        EXPECT_TRUE(item.stroked);
-        EXPECT_FALSE(item.filled);
+        ASSERT_EQ(content.run.output.path_items.size(), 1u);
+        const PathItem& item = content.run.output.path_items[0];
+        EXPECT_EQ(item.shape.kind, c.line);
+        EXPECT_DOUBLE_EQ(item.shape.line_width, c.width);
+        EXPECT_TRUE(item.shape.stroked);
+        EXPECT_FALSE(item.shape.filled);
     }
 }
 
@@ -138,13 +138,13 @@ TEST(Painting, RectangleOnlyPathsGiveRectItems) {
         PathRun content;
         content.interpret(c.content);
         EXPECT_EQ(content.shapes(), c.shapes);
-        for (const PathItem& item : content.run.path_items) {
-            if (!std::holds_alternative<RectShape>(item.shape.value))
+        for (const PathItem& item : content.run.output.path_items) {
+            if (!std::holds_alternative<core::RectShape>(item.shape.kind.value))
                 continue;
-            EXPECT_EQ(item.stroked, c.stroked);
-            EXPECT_EQ(item.filled, c.filled);
+            EXPECT_EQ(item.shape.stroked, c.stroked);
+            EXPECT_EQ(item.shape.filled, c.filled);
         }
-        EXPECT_EQ(content.run.z_counter, 1u);
+        EXPECT_EQ(content.run.output.z_counter, 1u);
     }
 }
 
@@ -165,12 +165,12 @@ TEST(Painting, MixedPathGivesAPolygonAndEveryEdge) {
                                         line_shape(10, 10, 60, 10), line_shape(60, 10, 60, 30),
                                         line_shape(60, 30, 10, 30), line_shape(10, 30, 10, 10),
                                         line_shape(0, 0, 5, 5)}));
-    const auto& items = content.run.path_items;
-    EXPECT_TRUE(items[0].filled);
-    EXPECT_FALSE(items[0].stroked);
+    const auto& items = content.run.output.path_items;
+    EXPECT_TRUE(items[0].shape.filled);
+    EXPECT_FALSE(items[0].shape.stroked);
     for (std::size_t i = 1; i < items.size(); ++i) {
-        EXPECT_TRUE(items[i].stroked);
-        EXPECT_FALSE(items[i].filled);
+        EXPECT_TRUE(items[i].shape.stroked);
+        EXPECT_FALSE(items[i].shape.filled);
     }
 }
 
@@ -183,55 +183,55 @@ TEST(Painting, ClosedFillRepeatsTheFirstPoint) {
 TEST(Painting, CurvesAreFlattened) {
     PathRun content;
     content.interpret("0 0 m 0 100 100 100 100 0 c S");
-    ASSERT_GT(content.run.path_items.size(), 2u);
-    EXPECT_LE(content.run.path_items.size(), 256u);
-    const auto* first = std::get_if<LineShape>(&content.run.path_items.front().shape.value);
-    const auto* last = std::get_if<LineShape>(&content.run.path_items.back().shape.value);
+    ASSERT_GT(content.run.output.path_items.size(), 2u);
+    EXPECT_LE(content.run.output.path_items.size(), 256u);
+    const auto* first = std::get_if<core::LineShape>(&content.run.output.path_items.front().shape.kind.value);
+    const auto* last = std::get_if<core::LineShape>(&content.run.output.path_items.back().shape.kind.value);
     ASSERT_TRUE(first && last);
-    EXPECT_EQ(first->x0, 0);
-    EXPECT_EQ(first->y0, 0);
-    EXPECT_EQ(last->x1, 100);
-    EXPECT_EQ(last->y1, 0);
+    EXPECT_EQ(first->x1, 0);
+    EXPECT_EQ(first->y1, 0);
+    EXPECT_EQ(last->x2, 100);
+    EXPECT_EQ(last->y2, 0);
 }
 
 TEST(Painting, SinglePointPathTakesAPaintOrderOnly) {
     PathRun content(Collect::PathsAndPaint);
     content.interpret("5 5 m S");
-    EXPECT_TRUE(content.run.path_items.empty());
-    EXPECT_EQ(content.run.z_counter, 1u);
+    EXPECT_TRUE(content.run.output.path_items.empty());
+    EXPECT_EQ(content.run.output.z_counter, 1u);
     // The presentation layer still gets the path as built.
-    ASSERT_EQ(content.run.paint_paths.size(), 1u);
-    EXPECT_EQ(content.run.paint_paths[0].segments, (Segments{{path::MoveTo{5, 5}}}));
+    ASSERT_EQ(content.run.output.paint_paths.size(), 1u);
+    EXPECT_EQ(content.run.output.paint_paths[0].segments, (Segments{{core::MoveTo{5, 5}}}));
 }
 
 TEST(Painting, EndPathAndOperatorsWithoutCollectionOnlyEndThePath) {
     {
         PathRun content(Collect::PathsAndPaint);
         content.interpret("0 0 m 10 10 l n");
-        EXPECT_TRUE(content.run.path_items.empty());
-        EXPECT_TRUE(content.run.paint_paths.empty());
-        EXPECT_TRUE(content.run.subpath_ops.empty());
-        EXPECT_TRUE(content.run.paint_segments.empty());
-        EXPECT_EQ(content.run.current_point, std::nullopt);
-        EXPECT_EQ(content.run.z_counter, 0u);
+        EXPECT_TRUE(content.run.output.path_items.empty());
+        EXPECT_TRUE(content.run.output.paint_paths.empty());
+        EXPECT_TRUE(content.run.path.subpath_ops.empty());
+        EXPECT_TRUE(content.run.path.paint_segments.empty());
+        EXPECT_EQ(content.run.path.current_point, std::nullopt);
+        EXPECT_EQ(content.run.output.z_counter, 0u);
     }
     for (std::string_view op : {"S", "s", "f", "F", "f*", "B", "B*", "b", "b*", "n"}) {
         SCOPED_TRACE(op);
         ContentRun content;
-        content.run.collect_paint = true;
+        content.run.collect.paint = true;
         // A path left by a run that collected paths, then switched off.
-        content.run.subpath_ops = {{path::MoveTo{0, 0}}, {path::LineTo{1, 1}}};
-        content.run.paint_segments = {{path::MoveTo{0, 0}}, {path::LineTo{1, 1}}};
-        content.run.current_point = Point{1, 1};
-        content.run.pending_clip = true;
+        content.run.path.subpath_ops = {{core::MoveTo{0, 0}}, {core::LineTo{1, 1}}};
+        content.run.path.paint_segments = {{core::MoveTo{0, 0}}, {core::LineTo{1, 1}}};
+        content.run.path.current_point = core::Point{1, 1};
+        content.run.path.pending_clip = true;
         content.interpret(op);
-        EXPECT_TRUE(content.run.subpath_ops.empty());
-        EXPECT_TRUE(content.run.paint_segments.empty());
-        EXPECT_EQ(content.run.current_point, std::nullopt);
-        EXPECT_FALSE(content.run.pending_clip);
-        EXPECT_TRUE(content.run.path_items.empty());
-        EXPECT_TRUE(content.run.paint_paths.empty());
-        EXPECT_EQ(content.run.z_counter, 0u);
+        EXPECT_TRUE(content.run.path.subpath_ops.empty());
+        EXPECT_TRUE(content.run.path.paint_segments.empty());
+        EXPECT_EQ(content.run.path.current_point, std::nullopt);
+        EXPECT_FALSE(content.run.path.pending_clip);
+        EXPECT_TRUE(content.run.output.path_items.empty());
+        EXPECT_TRUE(content.run.output.paint_paths.empty());
+        EXPECT_EQ(content.run.output.z_counter, 0u);
     }
 }
 
@@ -254,18 +254,18 @@ TEST(Painting, PendingClipSuppressesTheFill) {
         PathRun content(Collect::PathsAndPaint);
         content.interpret(c.content);
         EXPECT_EQ(content.shapes(), c.shapes);
-        for (const PathItem& item : content.run.path_items) {
-            EXPECT_FALSE(item.filled);
-            EXPECT_EQ(item.stroked, c.stroked);
+        for (const PathItem& item : content.run.output.path_items) {
+            EXPECT_FALSE(item.shape.filled);
+            EXPECT_EQ(item.shape.stroked, c.stroked);
         }
-        ASSERT_EQ(content.run.paint_paths.size(), c.paint_paths);
-        for (const PdfPaintPath& paint : content.run.paint_paths) {
+        ASSERT_EQ(content.run.output.paint_paths.size(), c.paint_paths);
+        for (const core::PaintPath& paint : content.run.output.paint_paths) {
             EXPECT_EQ(paint.fill_color, std::nullopt);
             EXPECT_TRUE(paint.stroke.has_value());
         }
-        EXPECT_EQ(content.run.z_counter, 1u);
-        EXPECT_EQ(content.run.state.clip_paths.size(), 1u);
-        EXPECT_FALSE(content.run.pending_clip);
+        EXPECT_EQ(content.run.output.z_counter, 1u);
+        EXPECT_EQ(content.run.graphics.state.clip_paths.size(), 1u);
+        EXPECT_FALSE(content.run.path.pending_clip);
     }
 }
 
@@ -273,23 +273,23 @@ TEST(Painting, PendingClipSuppressesTheFill) {
 TEST(Painting, FillAfterTheClipsOperatorFillsAgain) {
     PathRun content;
     content.interpret("0 0 10 10 re W n 1 1 2 2 re f");
-    ASSERT_EQ(content.run.path_items.size(), 1u);
-    EXPECT_TRUE(content.run.path_items[0].filled);
+    ASSERT_EQ(content.run.output.path_items.size(), 1u);
+    EXPECT_TRUE(content.run.output.path_items[0].shape.filled);
 }
 
 TEST(Painting, ItemsCarryTheStatesColoursAndAlphas) {
     PathRun content;
-    content.run.state.stroke_rgb = {10, 20, 30};
-    content.run.state.fill_rgb = {40, 50, 60};
-    content.run.state.fill_alpha = 0.5;
-    content.run.state.stroke_alpha = 0.2;
+    content.run.graphics.state.stroke_rgb = {10, 20, 30};
+    content.run.graphics.state.fill_rgb = {40, 50, 60};
+    content.run.graphics.state.fill_alpha = 0.5;
+    content.run.graphics.state.stroke_alpha = 0.2;
     content.interpret("0 0 m 1 0 l 1 1 l B");
-    ASSERT_EQ(content.run.path_items.size(), 3u);
-    for (const PathItem& item : content.run.path_items) {
-        EXPECT_EQ(item.stroke_rgb, (core::Color{10, 20, 30}));
-        EXPECT_EQ(item.fill_rgb, (core::Color{40, 50, 60}));
-        EXPECT_EQ(item.fill_alpha, 128);
-        EXPECT_EQ(item.stroke_alpha, 51);
+    ASSERT_EQ(content.run.output.path_items.size(), 3u);
+    for (const PathItem& item : content.run.output.path_items) {
+        EXPECT_EQ(item.shape.stroke_color, (core::Color{10, 20, 30}));
+        EXPECT_EQ(item.shape.fill_color, (core::Color{40, 50, 60}));
+        EXPECT_EQ(item.shape.fill_alpha, 128);
+        EXPECT_EQ(item.shape.stroke_alpha, 51);
     }
 }
 
@@ -305,60 +305,91 @@ TEST(Painting, AlphaBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alpha);
         PathRun content(Collect::PathsAndPaint);
-        content.run.state.fill_alpha = c.alpha;
-        content.run.state.stroke_alpha = c.alpha;
+        content.run.graphics.state.fill_alpha = c.alpha;
+        content.run.graphics.state.stroke_alpha = c.alpha;
         content.interpret("0 0 1 1 re B");
-        ASSERT_EQ(content.run.path_items.size(), 1u);
-        EXPECT_EQ(content.run.path_items[0].fill_alpha, c.byte);
-        EXPECT_EQ(content.run.path_items[0].stroke_alpha, c.byte);
-        ASSERT_EQ(content.run.paint_paths.size(), 1u);
-        const PdfPaintPath& paint = content.run.paint_paths[0];
+        ASSERT_EQ(content.run.output.path_items.size(), 1u);
+        EXPECT_EQ(content.run.output.path_items[0].shape.fill_alpha, c.byte);
+        EXPECT_EQ(content.run.output.path_items[0].shape.stroke_alpha, c.byte);
+        ASSERT_EQ(content.run.output.paint_paths.size(), 1u);
+        const core::PaintPath& paint = content.run.output.paint_paths[0];
         ASSERT_TRUE(paint.fill_color && paint.stroke);
-        EXPECT_EQ(paint.fill_color->alpha, c.byte);
-        EXPECT_EQ(paint.stroke->color.alpha, c.byte);
+        EXPECT_EQ(paint.fill_alpha, c.byte);
+        EXPECT_EQ(paint.stroke->alpha, c.byte);
     }
 }
 
 TEST(Painting, PaintPathRecordsTheStrokeStyleFillAndMatrix) {
     PathRun content(Collect::PathsAndPaint);
-    GraphicsState& state = content.run.state;
+    GraphicsState& state = content.run.graphics.state;
     state.stroke_rgb = {1, 2, 3};
     state.fill_rgb = {4, 5, 6};
     state.stroke_alpha = 0.5;
     state.fill_alpha = 0.25;
     content.interpret("2 0 0 2 10 20 cm 3 w 5 M 1 J 2 j [4 2.5] 1.5 d 0 0 m 10 0 l 10 10 l b*");
-    ASSERT_EQ(content.run.paint_paths.size(), 1u);
-    const PdfPaintPath& paint = content.run.paint_paths[0];
-    EXPECT_EQ(paint.segments, (Segments{{path::MoveTo{0, 0}},
-                                        {path::LineTo{10, 0}},
-                                        {path::LineTo{10, 10}},
-                                        {path::ClosePath{}}}));
-    PdfStrokeStyle stroke;
-    stroke.dash = {4.0f, 2.5f};
-    stroke.width = 3;  // not scaled by the matrix
+    ASSERT_EQ(content.run.output.paint_paths.size(), 1u);
+    const core::PaintPath& paint = content.run.output.paint_paths[0];
+    EXPECT_EQ(paint.segments, (Segments{{core::MoveTo{0, 0}},
+                                        {core::LineTo{10, 0}},
+                                        {core::LineTo{10, 10}},
+                                        {core::ClosePath{}}}));
+    core::StrokeStyle stroke;
+    stroke.line_width = 3;  // not scaled by the matrix
+    stroke.line_cap = core::LineCap::Round;
+    stroke.line_join = core::LineJoin::Bevel;
     stroke.miter_limit = 5;
+    stroke.dash_pattern = {4.0f, 2.5f};
     stroke.dash_phase = 1.5f;
-    stroke.color = {{1, 2, 3}, 128};
-    stroke.cap = 1;
-    stroke.join = 2;
+    stroke.color = {1, 2, 3};
+    stroke.alpha = 128;
     EXPECT_EQ(paint.stroke, stroke);
-    EXPECT_EQ(paint.ctm, (Matrix{2, 0, 0, 2, 10, 20}));
-    EXPECT_EQ(paint.fill_color, (Rgba{{4, 5, 6}, 64}));
-    EXPECT_EQ(paint.fill_rule, PathFillRule::EvenOdd);
+    EXPECT_EQ(paint.ctm, (core::Transform{2, 0, 0, 2, 10, 20}));
+    EXPECT_EQ(paint.fill_color, (core::Color{4, 5, 6}));
+    EXPECT_EQ(paint.fill_alpha, 64);
+    EXPECT_EQ(paint.fill, core::FillRule::EvenOdd);
     EXPECT_EQ(paint.z_index, 0u);
+    EXPECT_EQ(paint.page_index, 0u);  // the caller places it on its page
+}
+
+// The J and j codes become the stroke's cap and join; codes the operators
+// refuse leave the state's.
+TEST(Painting, PaintPathCapAndJoinFromTheirCodes) {
+    struct Case {
+        std::string_view content;
+        core::LineCap cap;
+        core::LineJoin join;
+    };
+    const Case cases[] = {
+        {"", core::LineCap::Butt, core::LineJoin::Miter},
+        {"0 J 0 j", core::LineCap::Butt, core::LineJoin::Miter},
+        {"1 J 1 j", core::LineCap::Round, core::LineJoin::Round},
+        {"2 J 2 j", core::LineCap::ProjectingSquare, core::LineJoin::Bevel},
+        {"2 J 1 j 3 J -1 j", core::LineCap::ProjectingSquare, core::LineJoin::Round},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        PathRun content(Collect::PathsAndPaint);
+        content.interpret(c.content).interpret(" 0 0 m 1 1 l S");
+        ASSERT_EQ(content.run.output.paint_paths.size(), 1u);
+        const auto& stroke = content.run.output.paint_paths[0].stroke;
+        ASSERT_TRUE(stroke.has_value());
+        EXPECT_EQ(stroke->line_cap, c.cap);
+        EXPECT_EQ(stroke->line_join, c.join);
+    }
 }
 
 // A selected pattern fills with the flat colour, as when the pattern is
 // not among the resources.
 TEST(Painting, PatternFillFallsBackToTheColour) {
     PathRun content(Collect::PathsAndPaint);
-    content.run.state.fill_pattern_name = "P1";
-    content.run.state.fill_is_pattern = true;
-    content.run.state.fill_rgb = {9, 8, 7};
+    content.run.graphics.state.fill_pattern_name = "P1";
+    content.run.graphics.state.fill_is_pattern = true;
+    content.run.graphics.state.fill_rgb = {9, 8, 7};
     content.interpret("0 0 m 10 0 l 10 10 l f");
-    ASSERT_EQ(content.run.paint_paths.size(), 1u);
-    EXPECT_EQ(content.run.paint_paths[0].fill_color, (Rgba{{9, 8, 7}, 255}));
-    EXPECT_EQ(content.run.path_items.size(), 1u);
+    ASSERT_EQ(content.run.output.paint_paths.size(), 1u);
+    EXPECT_EQ(content.run.output.paint_paths[0].fill_color, (core::Color{9, 8, 7}));
+    EXPECT_EQ(content.run.output.paint_paths[0].fill_alpha, 255);
+    EXPECT_EQ(content.run.output.path_items.size(), 1u);
 }
 
 // Paint paths number themselves by the records before them; path items by
@@ -367,31 +398,31 @@ TEST(Painting, PaintOrder) {
     PathRun content(Collect::PathsAndPaint);
     content.interpret("0 0 m 1 1 l S 0 0 10 10 re W n 5 5 m S 0 0 1 1 re 2 2 1 1 re f 0 0 m 2 2 l S");
     std::vector<std::uint64_t> paint_order;
-    for (const PdfPaintPath& paint : content.run.paint_paths)
+    for (const core::PaintPath& paint : content.run.output.paint_paths)
         paint_order.push_back(paint.z_index);
     EXPECT_EQ(paint_order, (std::vector<std::uint64_t>{0, 1, 2, 3}));
     std::vector<std::uint32_t> item_order;
-    for (const PathItem& item : content.run.path_items)
-        item_order.push_back(item.z_index);
+    for (const PathItem& item : content.run.output.path_items)
+        item_order.push_back(item.shape.z_index);
     EXPECT_EQ(item_order, (std::vector<std::uint32_t>{1, 3, 3, 4}));
-    EXPECT_EQ(content.run.z_counter, 4u);
+    EXPECT_EQ(content.run.output.z_counter, 4u);
 }
 
 TEST(Painting, WithoutPaintNoPaintPaths) {
     PathRun content(Collect::Paths);
     content.interpret("0 0 m 10 0 l 10 10 l B");
-    EXPECT_TRUE(content.run.paint_paths.empty());
-    EXPECT_EQ(content.run.path_items.size(), 3u);
+    EXPECT_TRUE(content.run.output.paint_paths.empty());
+    EXPECT_EQ(content.run.output.path_items.size(), 3u);
 }
 
 TEST(Painting, RectangleItemsStopAtTheLimitWithOneWarning) {
     PathRun content;
-    content.run.path_items.resize(max_path_items - 1);
+    content.run.output.path_items.resize(max_path_items - 1);
     content.interpret("0 0 1 1 re 2 2 1 1 re f");
-    EXPECT_EQ(content.run.path_items.size(), max_path_items);
-    EXPECT_EQ(content.run.path_items.back().shape, rect_shape(0, 0, 1, 1));
+    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.back().shape.kind, rect_shape(0, 0, 1, 1));
     content.interpret(" 0 0 1 1 re S");
-    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record(
                                      "path segment count exceeded limit (100000), dropping further paths")});
     EXPECT_EQ(content.messages().size(), 1u);
@@ -399,20 +430,20 @@ TEST(Painting, RectangleItemsStopAtTheLimitWithOneWarning) {
 
 TEST(Painting, OtherItemsStopAtTheLimitSilently) {
     PathRun content;
-    content.run.path_items.resize(max_path_items - 2);
+    content.run.output.path_items.resize(max_path_items - 2);
     content.interpret("0 0 m 1 0 l 1 1 l 0 1 l S");
-    EXPECT_EQ(content.run.path_items.size(), max_path_items);
-    EXPECT_EQ(content.run.path_items.back().shape, line_shape(1, 0, 1, 1));
+    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.back().shape.kind, line_shape(1, 0, 1, 1));
     content.interpret(" 0 0 m 1 0 l 1 1 l B");
-    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
     EXPECT_TRUE(content.records().empty());
 
     // A polygon takes the last place; its edges are dropped.
     PathRun almost;
-    almost.run.path_items.resize(max_path_items - 1);
+    almost.run.output.path_items.resize(max_path_items - 1);
     almost.interpret("0 0 m 1 0 l 1 1 l B");
-    EXPECT_EQ(almost.run.path_items.size(), max_path_items);
-    EXPECT_EQ(almost.run.path_items.back().shape, polygon_shape({{{0, 0}, {1, 0}, {1, 1}}}));
+    EXPECT_EQ(almost.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(almost.run.output.path_items.back().shape.kind, polygon_shape({{{0, 0}, {1, 0}, {1, 1}}}));
 }
 
 // The operation and item limits share their warning: a run gives one.
@@ -420,7 +451,7 @@ TEST(Painting, LimitWarningsShareOneFlag) {
     PathRun content;
     content.interpret(repeated("0 0 1 1 re ", max_subpath_ops + 1));
     content.interpret("f");
-    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
     content.interpret(" 0 0 1 1 re f");
     EXPECT_EQ(content.records(),
               std::vector<RunRecord>{
@@ -439,8 +470,8 @@ TEST(Painting, FilledPolygonKeepsAtMostItsPointsWithOneWarningPerRun) {
         SCOPED_TRACE(c.op);
         PathRun content;
         content.interpret(path).interpret(c.op);
-        ASSERT_EQ(content.run.path_items.size(), 1 + std::min(c.edges, max_path_items - 1));
-        const auto* polygon = std::get_if<PolygonShape>(&content.run.path_items[0].shape.value);
+        ASSERT_EQ(content.run.output.path_items.size(), 1 + std::min(c.edges, max_path_items - 1));
+        const auto* polygon = std::get_if<core::PolygonShape>(&content.run.output.path_items[0].shape.kind.value);
         ASSERT_NE(polygon, nullptr);
         ASSERT_EQ(polygon->subpaths.size(), 1u);
         EXPECT_EQ(polygon->subpaths[0].size(), max_polygon_points);
@@ -456,7 +487,7 @@ TEST(Painting, StrokedPathIsNotBoundByThePolygonCap) {
         "0 0 m " + repeated("1000000 1000000 -1000000 1000000 1 0 c -1000000 1000000 1000000 1000000 0 0 c ", 196);
     PathRun content;
     content.interpret(path).interpret("S");
-    EXPECT_EQ(content.run.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
     EXPECT_TRUE(content.records().empty());
 }
 

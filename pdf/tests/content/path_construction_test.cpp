@@ -18,7 +18,7 @@ using testing::run_warning_record;
 using testing::RunRecord;
 
 using Ops = std::vector<SubpathOp>;
-using Segments = std::vector<PaintSegment>;
+using Segments = std::vector<core::PathSegment>;
 
 TEST(PathConstruction, OperatorsRecordOperationsAndPaintSegments) {
     struct Case {
@@ -27,30 +27,30 @@ TEST(PathConstruction, OperatorsRecordOperationsAndPaintSegments) {
         Segments segments;
     };
     const Case cases[] = {
-        {"1 2 m 3 4 l", {{path::MoveTo{1, 2}}, {path::LineTo{3, 4}}}, {{path::MoveTo{1, 2}}, {path::LineTo{3, 4}}}},
-        {"1 2 3 4 5 6 c", {{path::CurveTo{1, 2, 3, 4, 5, 6}}}, {{path::CurveTo{1, 2, 3, 4, 5, 6}}}},
+        {"1 2 m 3 4 l", {{core::MoveTo{1, 2}}, {core::LineTo{3, 4}}}, {{core::MoveTo{1, 2}}, {core::LineTo{3, 4}}}},
+        {"1 2 3 4 5 6 c", {{core::CurveTo{1, 2, 3, 4, 5, 6}}}, {{core::CurveTo{1, 2, 3, 4, 5, 6}}}},
         // y repeats its end point as the second control point.
-        {"1 2 3 4 y", {{path::CurveTo{1, 2, 3, 4, 3, 4}}}, {{path::CurveTo{1, 2, 3, 4, 3, 4}}}},
+        {"1 2 3 4 y", {{core::CurveTo{1, 2, 3, 4, 3, 4}}}, {{core::CurveTo{1, 2, 3, 4, 3, 4}}}},
         // v starts from the current point.
         {"7 8 m 1 2 3 4 v",
-         {{path::MoveTo{7, 8}}, {path::CurveTo{7, 8, 1, 2, 3, 4}}},
-         {{path::MoveTo{7, 8}}, {path::CurveTo{7, 8, 1, 2, 3, 4}}}},
+         {{core::MoveTo{7, 8}}, {core::CurveTo{7, 8, 1, 2, 3, 4}}},
+         {{core::MoveTo{7, 8}}, {core::CurveTo{7, 8, 1, 2, 3, 4}}}},
         // re is one operation, and a closed four-sided subpath when painted.
         {"1 2 30 40 re",
-         {{path::Rect{1, 2, 30, 40}}},
-         {{path::MoveTo{1, 2}},
-          {path::LineTo{31, 2}},
-          {path::LineTo{31, 42}},
-          {path::LineTo{1, 42}},
-          {path::ClosePath{}}}},
-        {"1 2 m h", {{path::MoveTo{1, 2}}, {path::ClosePath{}}}, {{path::MoveTo{1, 2}}, {path::ClosePath{}}}},
+         {{core::RectSegment{1, 2, 30, 40}}},
+         {{core::MoveTo{1, 2}},
+          {core::LineTo{31, 2}},
+          {core::LineTo{31, 42}},
+          {core::LineTo{1, 42}},
+          {core::ClosePath{}}}},
+        {"1 2 m h", {{core::MoveTo{1, 2}}, {core::ClosePath{}}}, {{core::MoveTo{1, 2}}, {core::ClosePath{}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         PathRun content(Collect::PathsAndPaint);
         content.interpret(c.content);
-        EXPECT_EQ(content.run.subpath_ops, c.ops);
-        EXPECT_EQ(content.run.paint_segments, c.segments);
+        EXPECT_EQ(content.run.path.subpath_ops, c.ops);
+        EXPECT_EQ(content.run.path.paint_segments, c.segments);
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -58,27 +58,27 @@ TEST(PathConstruction, OperatorsRecordOperationsAndPaintSegments) {
 TEST(PathConstruction, CurrentPointFollowsThePathForPaint) {
     struct Case {
         std::string_view content;
-        std::optional<Point> start;
-        std::optional<Point> current;
+        std::optional<core::Point> start;
+        std::optional<core::Point> current;
     };
     const Case cases[] = {
         {"", std::nullopt, std::nullopt},
-        {"1 2 m", Point{1, 2}, Point{1, 2}},
-        {"1 2 m 3 4 l", Point{1, 2}, Point{3, 4}},
-        {"1 2 m 3 4 5 6 7 8 c", Point{1, 2}, Point{7, 8}},
-        {"1 2 m 3 4 5 6 v", Point{1, 2}, Point{5, 6}},
-        {"1 2 m 3 4 5 6 y", Point{1, 2}, Point{5, 6}},
-        {"1 2 m 3 4 l h", Point{1, 2}, Point{1, 2}},
-        {"1 2 30 40 re", Point{1, 2}, Point{1, 2}},
+        {"1 2 m", core::Point{1, 2}, core::Point{1, 2}},
+        {"1 2 m 3 4 l", core::Point{1, 2}, core::Point{3, 4}},
+        {"1 2 m 3 4 5 6 7 8 c", core::Point{1, 2}, core::Point{7, 8}},
+        {"1 2 m 3 4 5 6 v", core::Point{1, 2}, core::Point{5, 6}},
+        {"1 2 m 3 4 5 6 y", core::Point{1, 2}, core::Point{5, 6}},
+        {"1 2 m 3 4 l h", core::Point{1, 2}, core::Point{1, 2}},
+        {"1 2 30 40 re", core::Point{1, 2}, core::Point{1, 2}},
         // h without a subpath start leaves the current point alone.
-        {"3 4 l h", std::nullopt, Point{3, 4}},
+        {"3 4 l h", std::nullopt, core::Point{3, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         PathRun content(Collect::PathsAndPaint);
         content.interpret(c.content);
-        EXPECT_EQ(content.run.subpath_start, c.start);
-        EXPECT_EQ(content.run.current_point, c.current);
+        EXPECT_EQ(content.run.path.subpath_start, c.start);
+        EXPECT_EQ(content.run.path.current_point, c.current);
     }
 }
 
@@ -88,8 +88,8 @@ TEST(PathConstruction, CurrentPointFollowsThePathForPaint) {
 TEST(PathConstruction, VTakesItsFirstControlPoint) {
     struct Case {
         std::string_view content;
-        path::CurveTo op;
-        path::CurveTo segment;
+        core::CurveTo op;
+        core::CurveTo segment;
     };
     const Case cases[] = {
         {"1 2 3 4 v", {0, 0, 1, 2, 3, 4}, {0, 0, 1, 2, 3, 4}},
@@ -103,10 +103,10 @@ TEST(PathConstruction, VTakesItsFirstControlPoint) {
         SCOPED_TRACE(c.content);
         PathRun content(Collect::PathsAndPaint);
         content.interpret(c.content);
-        ASSERT_FALSE(content.run.subpath_ops.empty());
-        EXPECT_EQ(content.run.subpath_ops.back(), SubpathOp{c.op});
-        ASSERT_FALSE(content.run.paint_segments.empty());
-        EXPECT_EQ(content.run.paint_segments.back(), PaintSegment{c.segment});
+        ASSERT_FALSE(content.run.path.subpath_ops.empty());
+        EXPECT_EQ(content.run.path.subpath_ops.back(), SubpathOp{c.op});
+        ASSERT_FALSE(content.run.path.paint_segments.empty());
+        EXPECT_EQ(content.run.path.paint_segments.back(), core::PathSegment{c.segment});
     }
 }
 
@@ -114,25 +114,25 @@ TEST(PathConstruction, VTakesItsFirstControlPoint) {
 TEST(PathConstruction, VAfterPaintingStartsFromTheOrigin) {
     PathRun content;
     content.interpret("5 6 m 7 8 l S 1 2 3 4 v");
-    EXPECT_EQ(content.run.subpath_ops, (Ops{{path::CurveTo{0, 0, 1, 2, 3, 4}}}));
+    EXPECT_EQ(content.run.path.subpath_ops, (Ops{{core::CurveTo{0, 0, 1, 2, 3, 4}}}));
 }
 
 TEST(PathConstruction, WithoutPaintOnlyOperationsAreKept) {
     PathRun content(Collect::Paths);
     content.interpret("1 2 m 3 4 l 0 0 5 5 re h");
-    EXPECT_EQ(content.run.subpath_ops.size(), 4u);
-    EXPECT_TRUE(content.run.paint_segments.empty());
-    EXPECT_EQ(content.run.subpath_start, std::nullopt);
-    EXPECT_EQ(content.run.current_point, std::nullopt);
+    EXPECT_EQ(content.run.path.subpath_ops.size(), 4u);
+    EXPECT_TRUE(content.run.path.paint_segments.empty());
+    EXPECT_EQ(content.run.path.subpath_start, std::nullopt);
+    EXPECT_EQ(content.run.path.current_point, std::nullopt);
 }
 
 TEST(PathConstruction, NothingIsBuiltWhenPathsAreNotCollected) {
     ContentRun content;
-    content.run.collect_paint = true;
+    content.run.collect.paint = true;
     content.interpret("1 2 m 3 4 l 1 2 3 4 5 6 c 1 2 3 4 v 1 2 3 4 y h 0 0 5 5 re");
-    EXPECT_TRUE(content.run.subpath_ops.empty());
-    EXPECT_TRUE(content.run.paint_segments.empty());
-    EXPECT_EQ(content.run.current_point, std::nullopt);
+    EXPECT_TRUE(content.run.path.subpath_ops.empty());
+    EXPECT_TRUE(content.run.path.paint_segments.empty());
+    EXPECT_EQ(content.run.path.current_point, std::nullopt);
 }
 
 TEST(PathConstruction, OperatorsWithoutTheirNumbersAreIgnored) {
@@ -142,8 +142,8 @@ TEST(PathConstruction, OperatorsWithoutTheirNumbersAreIgnored) {
         SCOPED_TRACE(content_text);
         PathRun content(Collect::PathsAndPaint);
         content.interpret(content_text);
-        EXPECT_TRUE(content.run.subpath_ops.empty());
-        EXPECT_TRUE(content.run.paint_segments.empty());
+        EXPECT_TRUE(content.run.path.subpath_ops.empty());
+        EXPECT_TRUE(content.run.path.paint_segments.empty());
         EXPECT_TRUE(content.records().empty());
     }
 }
@@ -152,21 +152,21 @@ TEST(PathConstruction, OperatorsWithoutTheirNumbersAreIgnored) {
 TEST(PathConstruction, PathSurvivesSaveAndRestore) {
     PathRun content(Collect::PathsAndPaint);
     content.interpret("0 0 m 10 0 l q 2 w 1 0 0 1 5 5 cm Q S");
-    ASSERT_EQ(content.run.path_items.size(), 1u);
-    EXPECT_EQ(content.run.path_items[0].shape, testing::line_shape(0, 0, 10, 0));
-    ASSERT_EQ(content.run.paint_paths.size(), 1u);
-    EXPECT_EQ(content.run.paint_paths[0].segments, (Segments{{path::MoveTo{0, 0}}, {path::LineTo{10, 0}}}));
+    ASSERT_EQ(content.run.output.path_items.size(), 1u);
+    EXPECT_EQ(content.run.output.path_items[0].shape.kind, testing::line_shape(0, 0, 10, 0));
+    ASSERT_EQ(content.run.output.paint_paths.size(), 1u);
+    EXPECT_EQ(content.run.output.paint_paths[0].segments, (Segments{{core::MoveTo{0, 0}}, {core::LineTo{10, 0}}}));
 }
 
 TEST(PathConstruction, OperationsStopAtTheLimitWithOneWarning) {
     PathRun content(Collect::PathsAndPaint);
     content.interpret("0 0 m").interpret(repeated("1 1 l ", max_subpath_ops + 5));
-    EXPECT_EQ(content.run.subpath_ops.size(), max_subpath_ops);
+    EXPECT_EQ(content.run.path.subpath_ops.size(), max_subpath_ops);
     // The presentation path has no limit of its own.
-    EXPECT_EQ(content.run.paint_segments.size(), max_subpath_ops + 6);
+    EXPECT_EQ(content.run.path.paint_segments.size(), max_subpath_ops + 6);
     // The next path is limited again, without a second warning.
     content.interpret("n 0 0 m").interpret(repeated("1 1 l ", max_subpath_ops));
-    EXPECT_EQ(content.run.subpath_ops.size(), max_subpath_ops);
+    EXPECT_EQ(content.run.path.subpath_ops.size(), max_subpath_ops);
     EXPECT_EQ(content.records(),
               std::vector<RunRecord>{
                   run_warning_record("subpath op count exceeded limit (100000), dropping further ops")});

@@ -26,7 +26,7 @@ using testing::TracePoint;
 constexpr double tolerance = 1e-3;  // the trace prints a few decimals
 
 template <class Points>
-RectShape box_of(const Points& points) {
+core::RectShape box_of(const Points& points) {
     double x_min = points[0].x, x_max = points[0].x, y_min = points[0].y, y_max = points[0].y;
     for (const auto& point : points) {
         x_min = std::min(x_min, point.x);
@@ -48,38 +48,38 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
     auto content = load_page_contents(*page.value().resolver, page.value().dict, 0);
     ASSERT_TRUE(content.ok()) << content.error().text();
     ContentInterpreter run = new_content_interpreter(resources.value(), *page.value().resolver, document.diagnostics, 0);
-    run.collect_paths = true;
-    run.collect_paint = true;
+    run.collect.paths = true;
+    run.collect.paint = true;
     interpret_content(run, content.value());
 
     // The trace lists the painted paths in content order, one item each: a
     // filled cell is a rectangle, a ruling one stroked segment.
     const std::vector<TracePath> trace = testing::read_trace("table");
     ASSERT_EQ(trace.size(), 14u);
-    ASSERT_EQ(run.path_items.size(), trace.size());
+    ASSERT_EQ(run.output.path_items.size(), trace.size());
     for (std::size_t i = 0; i < trace.size(); ++i) {
         SCOPED_TRACE("path " + std::to_string(i));
         const TracePath& expected = trace[i];
-        const PathItem& item = run.path_items[i];
+        const PathItem& item = run.output.path_items[i];
         ASSERT_EQ(expected.subpaths.size(), 1u);
         const std::vector<TracePoint>& points = expected.subpaths[0];
-        EXPECT_EQ(item.stroked, expected.stroke);
-        EXPECT_EQ(item.filled, !expected.stroke);
+        EXPECT_EQ(item.shape.stroked, expected.stroke);
+        EXPECT_EQ(item.shape.filled, !expected.stroke);
         const core::Color color{expected.color[0], expected.color[1], expected.color[2]};
-        EXPECT_EQ(expected.stroke ? item.stroke_rgb : item.fill_rgb, color);
+        EXPECT_EQ(expected.stroke ? item.shape.stroke_color : item.shape.fill_color, color);
         if (expected.stroke) {
-            const auto* line = std::get_if<LineShape>(&item.shape.value);
+            const auto* line = std::get_if<core::LineShape>(&item.shape.kind.value);
             ASSERT_NE(line, nullptr);
             ASSERT_EQ(points.size(), 2u);
-            EXPECT_NEAR(line->x0, points[0].x, tolerance);
-            EXPECT_NEAR(line->y0, points[0].y, tolerance);
-            EXPECT_NEAR(line->x1, points[1].x, tolerance);
-            EXPECT_NEAR(line->y1, points[1].y, tolerance);
-            EXPECT_NEAR(item.stroke_width, expected.line_width, tolerance);
+            EXPECT_NEAR(line->x1, points[0].x, tolerance);
+            EXPECT_NEAR(line->y1, points[0].y, tolerance);
+            EXPECT_NEAR(line->x2, points[1].x, tolerance);
+            EXPECT_NEAR(line->y2, points[1].y, tolerance);
+            EXPECT_NEAR(item.shape.line_width, expected.line_width, tolerance);
         } else {
-            const auto* rect = std::get_if<RectShape>(&item.shape.value);
+            const auto* rect = std::get_if<core::RectShape>(&item.shape.kind.value);
             ASSERT_NE(rect, nullptr);
-            RectShape box = box_of(points);
+            core::RectShape box = box_of(points);
             EXPECT_NEAR(rect->x, box.x, tolerance);
             EXPECT_NEAR(rect->y, box.y, tolerance);
             EXPECT_NEAR(rect->width, box.width, tolerance);
@@ -89,35 +89,35 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
 
     // Everything is painted inside the page's even-odd clip, one list shared
     // by every item; the Q that ends the page restores the state without it.
-    const ClipPaths& clips = run.path_items[0].clip_paths;
+    const ClipPaths& clips = run.output.path_items[0].clip_paths;
     ASSERT_EQ(clips.size(), 1u);
-    EXPECT_EQ(clips[0].fill_rule, PathFillRule::EvenOdd);
+    EXPECT_EQ(clips[0].fill_rule, core::ClipFillRule::EvenOdd);
     ASSERT_EQ(clips[0].subpaths.size(), 1u);
-    RectShape page_box = box_of(clips[0].subpaths[0]);
+    core::RectShape page_box = box_of(clips[0].subpaths[0]);
     EXPECT_NEAR(page_box.x, 0, tolerance);
     EXPECT_NEAR(page_box.y, 0.028, tolerance);
     EXPECT_NEAR(page_box.width, 611.971, tolerance);
     EXPECT_NEAR(page_box.height, 791.971, tolerance);
-    EXPECT_TRUE(run.state.clip_paths.empty());
-    for (const PathItem& item : run.path_items)
+    EXPECT_TRUE(run.graphics.state.clip_paths.empty());
+    for (const PathItem& item : run.output.path_items)
         EXPECT_EQ(item.clip_paths.entries().data(), clips.entries().data());
 
     // One paint path per painted path, in order, with the stroke's own width
     // and the fill's rule.
-    ASSERT_EQ(run.paint_paths.size(), trace.size());
+    ASSERT_EQ(run.output.paint_paths.size(), trace.size());
     for (std::size_t i = 0; i < trace.size(); ++i) {
         SCOPED_TRACE("paint path " + std::to_string(i));
-        const PdfPaintPath& paint = run.paint_paths[i];
+        const core::PaintPath& paint = run.output.paint_paths[i];
         EXPECT_EQ(paint.z_index, i);
         EXPECT_EQ(paint.stroke.has_value(), trace[i].stroke);
         EXPECT_EQ(paint.fill_color.has_value(), !trace[i].stroke);
         if (trace[i].stroke) {
-            EXPECT_FLOAT_EQ(paint.stroke->width, float(trace[i].line_width));
+            EXPECT_FLOAT_EQ(paint.stroke->line_width, float(trace[i].line_width));
         } else {
-            EXPECT_EQ(paint.fill_rule, trace[i].even_odd ? PathFillRule::EvenOdd : PathFillRule::NonZero);
+            EXPECT_EQ(paint.fill, trace[i].even_odd ? core::FillRule::EvenOdd : core::FillRule::NonZeroWinding);
         }
     }
-    EXPECT_EQ(run.z_counter, run.spans.size() + trace.size());
+    EXPECT_EQ(run.output.z_counter, run.output.spans.size() + trace.size());
 }
 
 }  // namespace

@@ -19,14 +19,14 @@ enum class Collect { Paths, PathsAndPaint };
 class PathRun : public ContentRun {
 public:
     explicit PathRun(Collect what = Collect::Paths) {
-        run.collect_paths = true;
-        run.collect_paint = what == Collect::PathsAndPaint;
+        run.collect.paths = true;
+        run.collect.paint = what == Collect::PathsAndPaint;
     }
 
-    std::vector<PathShape> shapes() const {
-        std::vector<PathShape> out;
-        for (const PathItem& item : run.path_items)
-            out.push_back(item.shape);
+    std::vector<core::PathShape> shapes() const {
+        std::vector<core::PathShape> out;
+        for (const PathItem& item : run.output.path_items)
+            out.push_back(item.shape.kind);
         return out;
     }
 };
@@ -40,30 +40,33 @@ inline std::string repeated(std::string_view piece, std::size_t count) {
     return out;
 }
 
-inline PathShape line_shape(double x0, double y0, double x1, double y1) { return {LineShape{x0, y0, x1, y1}}; }
-inline PathShape rect_shape(double x, double y, double width, double height) {
-    return {RectShape{x, y, width, height}};
+inline core::PathShape line_shape(double x1, double y1, double x2, double y2) {
+    return {core::LineShape{x1, y1, x2, y2}};
 }
-inline PathShape polygon_shape(std::vector<std::vector<Point>> subpaths, bool even_odd = false) {
-    return {PolygonShape{std::move(subpaths), even_odd}};
+inline core::PathShape rect_shape(double x, double y, double width, double height) {
+    return {core::RectShape{x, y, width, height}};
+}
+inline core::PathShape polygon_shape(std::vector<core::Subpath> subpaths, bool even_odd = false) {
+    const core::FillRule rule = even_odd ? core::FillRule::EvenOdd : core::FillRule::NonZeroWinding;
+    return {core::PolygonShape{std::move(subpaths), rule}};
 }
 
 }  // namespace zarn::pdf::testing
 
-namespace zarn::pdf {
+namespace zarn::core {
 
 inline void PrintTo(const Point& point, std::ostream* out) { *out << '(' << point.x << ", " << point.y << ')'; }
 
 inline void PrintTo(const PathShape& shape, std::ostream* out) {
-    std::visit(core::Overloaded{
+    std::visit(Overloaded{
                    [&](const LineShape& line) {
-                       *out << "Line " << line.x0 << ' ' << line.y0 << ' ' << line.x1 << ' ' << line.y1;
+                       *out << "Line " << line.x1 << ' ' << line.y1 << ' ' << line.x2 << ' ' << line.y2;
                    },
                    [&](const RectShape& rect) {
                        *out << "Rect " << rect.x << ' ' << rect.y << ' ' << rect.width << ' ' << rect.height;
                    },
                    [&](const PolygonShape& polygon) {
-                       *out << "Polygon" << (polygon.even_odd ? " even-odd" : "");
+                       *out << "Polygon" << (polygon.fill_rule == FillRule::EvenOdd ? " even-odd" : "");
                        for (const auto& subpath : polygon.subpaths) {
                            *out << " [";
                            for (const Point& point : subpath)
@@ -75,24 +78,28 @@ inline void PrintTo(const PathShape& shape, std::ostream* out) {
                shape.value);
 }
 
-inline void PrintTo(const SubpathOp& op, std::ostream* out) {
-    std::visit(core::Overloaded{
-                   [&](const path::MoveTo& move) { *out << "MoveTo " << move.x << ' ' << move.y; },
-                   [&](const path::LineTo& line) { *out << "LineTo " << line.x << ' ' << line.y; },
-                   [&](const path::Rect& rect) {
-                       *out << "Rect " << rect.x << ' ' << rect.y << ' ' << rect.width << ' ' << rect.height;
-                   },
-                   [&](const path::CurveTo& curve) {
-                       *out << "CurveTo " << curve.x1 << ' ' << curve.y1 << ' ' << curve.x2 << ' ' << curve.y2 << ' '
-                            << curve.x3 << ' ' << curve.y3;
-                   },
-                   [&](const path::ClosePath&) { *out << "ClosePath"; },
-               },
-               op.value);
+// The path steps core and the reader's operations share.
+inline void print_step(const MoveTo& move, std::ostream* out) { *out << "MoveTo " << move.x << ' ' << move.y; }
+inline void print_step(const LineTo& line, std::ostream* out) { *out << "LineTo " << line.x << ' ' << line.y; }
+inline void print_step(const RectSegment& rect, std::ostream* out) {
+    *out << "Rect " << rect.x << ' ' << rect.y << ' ' << rect.width << ' ' << rect.height;
+}
+inline void print_step(const CurveTo& curve, std::ostream* out) {
+    *out << "CurveTo " << curve.c1x << ' ' << curve.c1y << ' ' << curve.c2x << ' ' << curve.c2y << ' ' << curve.ex
+         << ' ' << curve.ey;
+}
+inline void print_step(const ClosePath&, std::ostream* out) { *out << "ClosePath"; }
+
+inline void PrintTo(const PathSegment& segment, std::ostream* out) {
+    std::visit([&](const auto& step) { print_step(step, out); }, segment.value);
 }
 
-inline void PrintTo(const PaintSegment& segment, std::ostream* out) {
-    std::visit([&](const auto& alternative) { PrintTo(SubpathOp{alternative}, out); }, segment.value);
+}  // namespace zarn::core
+
+namespace zarn::pdf {
+
+inline void PrintTo(const SubpathOp& op, std::ostream* out) {
+    std::visit([&](const auto& step) { core::print_step(step, out); }, op.value);
 }
 
 }  // namespace zarn::pdf

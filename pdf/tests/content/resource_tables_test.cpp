@@ -143,20 +143,20 @@ TEST(NewContentInterpreter, BuildsEveryTableInOrder) {
     auto sink = std::make_shared<RecordingSink>();
     ContentInterpreter run = new_content_interpreter(page.resources, resolver, sink, 3);
 
-    EXPECT_EQ(run.page_index, 3u);
-    EXPECT_EQ(run.resolver, &resolver);
-    EXPECT_EQ(run.sink, sink);
+    EXPECT_EQ(run.environment.page_index, 3u);
+    EXPECT_EQ(run.environment.resolver, &resolver);
+    EXPECT_EQ(run.environment.sink, sink);
     const ResourceTables& tables = run.resources;
-    EXPECT_EQ(tables.font_resources, (ResourceRefs{{"F1", ObjRef{23, 0}}}));
-    EXPECT_EQ(tables.xobject_resources, (ResourceRefs{{"Im0", ObjRef{22, 0}}}));
-    EXPECT_EQ(tables.ext_gstate_resources, (ResourceRefs{{"GS0", ObjRef{21, 0}}}));
-    EXPECT_EQ(tables.property_resources, (ResourceRefs{{"MC0", ObjRef{20, 0}}}));
-    EXPECT_EQ(tables.color_space_resources,
+    EXPECT_EQ(tables.named.fonts, (ResourceRefs{{"F1", ObjRef{23, 0}}}));
+    EXPECT_EQ(tables.named.xobjects, (ResourceRefs{{"Im0", ObjRef{22, 0}}}));
+    EXPECT_EQ(tables.named.ext_gstates, (ResourceRefs{{"GS0", ObjRef{21, 0}}}));
+    EXPECT_EQ(tables.named.properties, (ResourceRefs{{"MC0", ObjRef{20, 0}}}));
+    EXPECT_EQ(tables.color_spaces.references,
               (ResourceRefs{{"CS1", ObjRef{3, 0}}, {"P2", ObjRef{4, 0}}, {"Bad", ObjRef{99, 0}}}));
     EXPECT_EQ(tables.direct_color_space_components,
               (std::unordered_map<std::string, std::uint8_t>{{"CS0", 3}, {"CS2", 3}}));
     // Indirect pattern spaces are left to cs, which resolves them.
-    EXPECT_EQ(tables.pattern_color_spaces, (std::unordered_set<std::string>{"P0", "P1"}));
+    EXPECT_EQ(tables.color_spaces.direct_patterns, (std::unordered_set<std::string>{"P0", "P1"}));
     ASSERT_EQ(tables.shading_resources.size(), 3u);
     // Copies of the entries as written: the reference is not resolved.
     EXPECT_EQ(tables.shading_resources.at("Sh0"),
@@ -177,21 +177,21 @@ TEST(NewContentInterpreter, BuildsEveryTableInOrder) {
 TEST(NewContentInterpreter, OtherFieldsTakeTheirInitialValues) {
     auto [resolver, ignored] = open_resolver(file_with({}));
     ContentInterpreter run = new_content_interpreter(PdfDictionary{}, resolver, nullptr, std::nullopt);
-    EXPECT_EQ(run.page_index, std::nullopt);
-    ASSERT_NE(run.sink, nullptr);  // a null sink drops the run's reports
-    EXPECT_TRUE(run.resources.font_resources.empty());
+    EXPECT_EQ(run.environment.page_index, std::nullopt);
+    ASSERT_NE(run.environment.sink, nullptr);  // a null sink drops the run's reports
+    EXPECT_TRUE(run.resources.named.fonts.empty());
     EXPECT_TRUE(run.resources.shading_resources.empty());
-    EXPECT_EQ(run.state.fill_components, 3);
-    EXPECT_EQ(run.state.ctm, identity_matrix);
-    EXPECT_TRUE(run.saved_states.empty());
+    EXPECT_EQ(run.graphics.state.fill_components, 3);
+    EXPECT_EQ(run.graphics.state.ctm, core::identity_transform);
+    EXPECT_TRUE(run.graphics.saved_states.empty());
     EXPECT_TRUE(run.operands.empty());
-    EXPECT_EQ(run.marked_content_depth, 0u);
-    EXPECT_EQ(run.z_counter, 0u);
-    EXPECT_FALSE(run.collect_paths);
-    EXPECT_FALSE(run.collect_paint);
-    EXPECT_TRUE(run.collect_images);
-    EXPECT_EQ(run.shared_fonts, nullptr);
-    EXPECT_NE(run.font_name_cache, nullptr);
+    EXPECT_EQ(run.marked.depth, 0u);
+    EXPECT_EQ(run.output.z_counter, 0u);
+    EXPECT_FALSE(run.collect.paths);
+    EXPECT_FALSE(run.collect.paint);
+    EXPECT_TRUE(run.collect.images);
+    EXPECT_EQ(run.fonts.shared, nullptr);
+    EXPECT_NE(run.fonts.name_cache, nullptr);
 }
 
 TEST(NewContentInterpreter, SharesTheDocumentMapsItIsGiven) {
@@ -199,12 +199,12 @@ TEST(NewContentInterpreter, SharesTheDocumentMapsItIsGiven) {
     auto fonts = std::make_shared<LoadedFontCache>();
     auto names = std::make_shared<FontNameCache>();
     ContentInterpreter shared = new_content_interpreter(PdfDictionary{}, resolver, nullptr, 0, {fonts, names});
-    EXPECT_EQ(shared.shared_fonts, fonts);
-    EXPECT_EQ(shared.font_name_cache, names);
+    EXPECT_EQ(shared.fonts.shared, fonts);
+    EXPECT_EQ(shared.fonts.name_cache, names);
 
     ContentInterpreter own = new_content_interpreter(PdfDictionary{}, resolver, nullptr, 0, {nullptr, nullptr});
-    EXPECT_EQ(own.shared_fonts, nullptr);
-    EXPECT_NE(own.font_name_cache, nullptr);
+    EXPECT_EQ(own.fonts.shared, nullptr);
+    EXPECT_NE(own.fonts.name_cache, nullptr);
 }
 
 TEST(NewContentInterpreter, DamagedColorSpaceAndShadingCategories) {
@@ -226,9 +226,9 @@ TEST(NewContentInterpreter, DamagedColorSpaceAndShadingCategories) {
         auto [resolver, ignored] = open_resolver(file_with({}));
         auto sink = std::make_shared<RecordingSink>();
         ContentInterpreter run = new_content_interpreter(dictionary_from_text(c.resources), resolver, sink, 0);
-        EXPECT_TRUE(run.resources.color_space_resources.empty());
+        EXPECT_TRUE(run.resources.color_spaces.references.empty());
         EXPECT_TRUE(run.resources.direct_color_space_components.empty());
-        EXPECT_TRUE(run.resources.pattern_color_spaces.empty());
+        EXPECT_TRUE(run.resources.color_spaces.direct_patterns.empty());
         EXPECT_TRUE(run.resources.shading_resources.empty());
         EXPECT_EQ(info_messages(*sink), c.infos);
     }

@@ -30,10 +30,10 @@ inline ObjRef ref(std::uint32_t number) { return ObjRef{number, 0}; }
 // where it was made.
 struct TextRun {
     explicit TextRun(const std::vector<Part>& parts, ResourceRefs fonts = {}) : file(resolver_with(parts)) {
-        run.resolver = &file.resolver;
-        run.sink = file.sink;
-        run.page_index = 0;
-        run.resources.font_resources = std::move(fonts);
+        run.environment.resolver = &file.resolver;
+        run.environment.sink = file.sink;
+        run.environment.page_index = 0;
+        run.resources.named.fonts = std::move(fonts);
     }
     TextRun(const TextRun&) = delete;
     TextRun& operator=(const TextRun&) = delete;
@@ -41,17 +41,17 @@ struct TextRun {
     // What Tf does around set_font: the name, its reference and the size,
     // then the name looked up again in case set_font registered it.
     void select_font(const std::string& name, double size) {
-        const ResourceRefs& fonts = run.resources.font_resources;
+        const ResourceRefs& fonts = run.resources.named.fonts;
         auto lookup = [&]() -> std::optional<ObjRef> {
             auto found = fonts.find(name);
             return found == fonts.end() ? std::nullopt : std::optional<ObjRef>(found->second);
         };
-        run.state.font_name = name;
-        run.state.font_ref = lookup();
-        run.state.font_size = size;
+        run.graphics.state.font_name = name;
+        run.graphics.state.font_ref = lookup();
+        run.graphics.state.font_size = size;
         set_font(run);
-        if (!run.state.font_ref)
-            run.state.font_ref = lookup();
+        if (!run.graphics.state.font_ref)
+            run.graphics.state.font_ref = lookup();
     }
 
     RecordingSink& sink() { return *file.sink; }

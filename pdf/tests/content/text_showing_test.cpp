@@ -61,18 +61,18 @@ void expect_near(const std::vector<double>& values, const std::vector<double>& e
 // Tc 2, Tw 3, Tz 50. "Hi " then, after a TJ kerning of -500, "i".
 TEST(ShowText, HelveticaSpanGeometry) {
     TextRun t(font_file(), font_names());
-    t.run.state.ctm = {0, 2, -2, 0, 300, 100};
-    t.run.text_matrix = t.run.line_matrix = {1, 0, 0, 1, 10, 20};
-    t.run.state.char_spacing = 2;
-    t.run.state.word_spacing = 3;
-    t.run.state.horizontal_scaling = 50;
+    t.run.graphics.state.ctm = {0, 2, -2, 0, 300, 100};
+    t.run.text.text_matrix = t.run.text.line_matrix = {1, 0, 0, 1, 10, 20};
+    t.run.graphics.state.char_spacing = 2;
+    t.run.graphics.state.word_spacing = 3;
+    t.run.graphics.state.horizontal_scaling = 50;
     t.select_font("F1", 10);
 
     show_text(t.run, "Hi ");
     // Advances (w / 1000 · 10 + Tc (+ Tw after the space)) · 0.5: H 722,
     // i 222, space 278.
-    ASSERT_EQ(t.run.spans.size(), 1u);
-    const PdfTextSpan& first = t.run.spans[0];
+    ASSERT_EQ(t.run.output.spans.size(), 1u);
+    const PdfTextSpan& first = t.run.output.spans[0];
     EXPECT_EQ(first.text, "Hi ");
     ASSERT_TRUE(first.font_name);
     EXPECT_EQ(*first.font_name, "Helvetica");
@@ -92,32 +92,32 @@ TEST(ShowText, HelveticaSpanGeometry) {
     EXPECT_EQ(first.z_index, 1u);
     EXPECT_EQ(first.mcid, std::nullopt);
     EXPECT_FALSE(first.is_vertical || first.is_invisible || first.is_superscript || first.is_subscript);
-    ASSERT_TRUE(first.char_advances);
-    expect_near(*first.char_advances, {4.61, 2.11, 3.89});
-    EXPECT_EQ(first.char_codes, (std::vector<std::uint8_t>{'H', 'i', ' '}));
-    EXPECT_EQ(first.char_gids, std::nullopt);
+    ASSERT_TRUE(first.glyphs.char_advances);
+    expect_near(*first.glyphs.char_advances, {4.61, 2.11, 3.89});
+    EXPECT_EQ(first.glyphs.char_codes, (std::vector<std::uint8_t>{'H', 'i', ' '}));
+    EXPECT_EQ(first.glyphs.char_gids, std::nullopt);
     // Each box spans descent -2 to ascent 8.5 across the baseline (page x
     // 264 down to 243) and its glyph width Th · tx along it (page y).
-    ASSERT_TRUE(first.glyph_bboxes);
-    ASSERT_EQ(first.glyph_bboxes->size(), 3u);
-    expect_box((*first.glyph_bboxes)[0], 243, 120, 264, 120 + 2 * 3.61);
-    expect_box((*first.glyph_bboxes)[1], 243, 120 + 2 * 4.61, 264, 120 + 2 * 5.72);
-    expect_box((*first.glyph_bboxes)[2], 243, 120 + 2 * 6.72, 264, 120 + 2 * 8.11);
+    ASSERT_TRUE(first.glyphs.glyph_bboxes);
+    ASSERT_EQ(first.glyphs.glyph_bboxes->size(), 3u);
+    expect_box((*first.glyphs.glyph_bboxes)[0], 243, 120, 264, 120 + 2 * 3.61);
+    expect_box((*first.glyphs.glyph_bboxes)[1], 243, 120 + 2 * 4.61, 264, 120 + 2 * 5.72);
+    expect_box((*first.glyphs.glyph_bboxes)[2], 243, 120 + 2 * 6.72, 264, 120 + 2 * 8.11);
     // Only the text matrix moves.
-    EXPECT_NEAR(t.run.text_matrix[4], 20.61, 1e-9);
-    EXPECT_EQ(t.run.text_matrix[5], 20);
-    EXPECT_EQ(t.run.line_matrix, (Matrix{1, 0, 0, 1, 10, 20}));
+    EXPECT_NEAR(t.run.text.text_matrix.e, 20.61, 1e-9);
+    EXPECT_EQ(t.run.text.text_matrix.f, 20);
+    EXPECT_EQ(t.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 10, 20}));
 
     // TJ's -500: 500 / 1000 · 10 · 0.5 further along. (`first` goes stale.)
-    t.run.text_matrix = translate(2.5, 0, t.run.text_matrix);
+    t.run.text.text_matrix = core::translate(2.5, 0, t.run.text.text_matrix);
     show_text(t.run, "i");
-    ASSERT_EQ(t.run.spans.size(), 2u);
-    const PdfTextSpan& second = t.run.spans[1];
+    ASSERT_EQ(t.run.output.spans.size(), 2u);
+    const PdfTextSpan& second = t.run.output.spans[1];
     EXPECT_NEAR(second.x, 260, 1e-9);
     EXPECT_NEAR(second.y, 100 + 2 * 23.11, 1e-9);
     EXPECT_NEAR(second.width, 2 * 2.11, 1e-9);
     EXPECT_EQ(second.z_index, 2u);
-    EXPECT_EQ(second.font_name, t.run.spans[0].font_name);  // the same shared string
+    EXPECT_EQ(second.font_name, t.run.output.spans[0].font_name);  // the same shared string
 }
 
 // The same text shown by content: the operators around show_text set up
@@ -126,18 +126,18 @@ TEST(ShowText, SpansOfContent) {
     TextRun t(font_file(), font_names());
     interpret_content(t.run, "q 0 2 -2 0 300 100 cm BT /F1 10 Tf 2 Tc 3 Tw 50 Tz 10 20 Td [(Hi ) -500 (i)] TJ ET Q "
                              "BT /F1 12 Tf 1 0 0 1 72 700 Tm 4 Ts (x) Tj ET");
-    ASSERT_EQ(t.run.spans.size(), 3u);
-    const PdfTextSpan& first = t.run.spans[0];
+    ASSERT_EQ(t.run.output.spans.size(), 3u);
+    const PdfTextSpan& first = t.run.output.spans[0];
     EXPECT_EQ(first.text, "Hi ");
     EXPECT_NEAR(first.x, 260, 1e-9);
     EXPECT_NEAR(first.y, 120, 1e-9);
     EXPECT_NEAR(first.width, 21.22, 1e-9);
     EXPECT_NEAR(first.rotation, 90, 1e-9);
-    const PdfTextSpan& second = t.run.spans[1];
+    const PdfTextSpan& second = t.run.output.spans[1];
     EXPECT_NEAR(second.x, 260, 1e-9);
     EXPECT_NEAR(second.y, 146.22, 1e-9);
     EXPECT_NEAR(second.width, 4.22, 1e-9);
-    const PdfTextSpan& third = t.run.spans[2];
+    const PdfTextSpan& third = t.run.output.spans[2];
     EXPECT_EQ(third.x, 72);
     EXPECT_EQ(third.y, 704);
     EXPECT_TRUE(third.is_superscript);
@@ -151,22 +151,22 @@ TEST(ShowText, ActualTextAndIdentifierOfMarkedContent) {
     TextRun t(font_file(), font_names());
     interpret_content(t.run, "BT /F1 10 Tf /Span << /MCID 3 /ActualText (fi) >> BDC (f) Tj (i) Tj EMC "
                              "/Span << /ActualText () >> BDC (gone) Tj EMC (k) Tj ET");
-    ASSERT_EQ(t.run.spans.size(), 2u);
-    EXPECT_EQ(t.run.spans[0].text, "fi");
-    EXPECT_EQ(t.run.spans[0].mcid, 3);
-    EXPECT_EQ(t.run.spans[1].text, "k");
-    EXPECT_EQ(t.run.spans[1].mcid, std::nullopt);
+    ASSERT_EQ(t.run.output.spans.size(), 2u);
+    EXPECT_EQ(t.run.output.spans[0].text, "fi");
+    EXPECT_EQ(t.run.output.spans[0].mcid, 3);
+    EXPECT_EQ(t.run.output.spans[1].text, "k");
+    EXPECT_EQ(t.run.output.spans[1].mcid, std::nullopt);
     // "f", "i" and "gone" advanced all the same: "k" starts after them.
-    EXPECT_NEAR(t.run.spans[1].x, 2.78 + 2.22 + 4 * 5.56, 1e-9);  // f, i, then g o n e
+    EXPECT_NEAR(t.run.output.spans[1].x, 2.78 + 2.22 + 4 * 5.56, 1e-9);  // f, i, then g o n e
 }
 
 TEST(ShowText, QuarterTurnTextMatrix) {
     TextRun t(font_file(), font_names());
-    t.run.text_matrix = {0, 1, -1, 0, 50, 60};
+    t.run.text.text_matrix = {0, 1, -1, 0, 50, 60};
     t.select_font("F1", 12);
     show_text(t.run, "H");
-    ASSERT_EQ(t.run.spans.size(), 1u);
-    const PdfTextSpan& span = t.run.spans[0];
+    ASSERT_EQ(t.run.output.spans.size(), 1u);
+    const PdfTextSpan& span = t.run.output.spans[0];
     EXPECT_NEAR(span.rotation, 90, 1e-9);
     EXPECT_NEAR(span.advance_scale, 1, 1e-12);
     EXPECT_NEAR(span.font_size, 12, 1e-12);
@@ -174,7 +174,7 @@ TEST(ShowText, QuarterTurnTextMatrix) {
     EXPECT_EQ(span.y, 60);
     EXPECT_NEAR(span.width, 0.722 * 12, 1e-9);
     // The advance runs along the text's own x axis, upwards on the page.
-    EXPECT_NEAR(t.run.text_matrix[5], 60 + 0.722 * 12, 1e-9);
+    EXPECT_NEAR(t.run.text.text_matrix.f, 60 + 0.722 * 12, 1e-9);
 }
 
 TEST(ShowText, RiseOffsetsTheOriginAndMarksScripts) {
@@ -195,15 +195,15 @@ TEST(ShowText, RiseOffsetsTheOriginAndMarksScripts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextRun t(font_file(), font_names());
-        t.run.state.ctm = {2, 0, 0, 2, 0, 0};
-        t.run.state.rise = c.rise;
+        t.run.graphics.state.ctm = {2, 0, 0, 2, 0, 0};
+        t.run.graphics.state.rise = c.rise;
         t.select_font("F1", c.size);
         show_text(t.run, "H");
-        ASSERT_EQ(t.run.spans.size(), 1u);
-        EXPECT_EQ(t.run.spans[0].is_superscript, c.superscript);
-        EXPECT_EQ(t.run.spans[0].is_subscript, c.subscript);
-        EXPECT_EQ(t.run.spans[0].y, 2 * c.rise);  // the origin is (0, rise)
-        EXPECT_EQ(t.run.spans[0].font_size, 2 * std::fabs(c.size));
+        ASSERT_EQ(t.run.output.spans.size(), 1u);
+        EXPECT_EQ(t.run.output.spans[0].is_superscript, c.superscript);
+        EXPECT_EQ(t.run.output.spans[0].is_subscript, c.subscript);
+        EXPECT_EQ(t.run.output.spans[0].y, 2 * c.rise);  // the origin is (0, rise)
+        EXPECT_EQ(t.run.output.spans[0].font_size, 2 * std::fabs(c.size));
     }
 }
 
@@ -224,12 +224,12 @@ TEST(ShowText, RenderModeAndColour) {
         SCOPED_TRACE(c.render_mode);
         TextRun t(font_file(), font_names());
         t.select_font("F1", 10);
-        t.run.state.render_mode = c.render_mode;
-        t.run.state.fill_rgb = c.fill;
+        t.run.graphics.state.render_mode = c.render_mode;
+        t.run.graphics.state.fill_rgb = c.fill;
         show_text(t.run, "H");
-        ASSERT_EQ(t.run.spans.size(), 1u);
-        EXPECT_EQ(t.run.spans[0].is_invisible, c.invisible);
-        EXPECT_EQ(t.run.spans[0].color, c.color);
+        ASSERT_EQ(t.run.output.spans.size(), 1u);
+        EXPECT_EQ(t.run.output.spans[0].is_invisible, c.invisible);
+        EXPECT_EQ(t.run.output.spans[0].color, c.color);
     }
 }
 
@@ -237,13 +237,13 @@ TEST(ShowText, EmptyStringMovesNothingAndMakesNoSpan) {
     for (const char* name : {"F1", "CID", "Broken"}) {
         SCOPED_TRACE(name);
         TextRun t(font_file(), font_names());
-        t.run.text_matrix = {1, 0, 0, 1, 5, 5};
+        t.run.text.text_matrix = {1, 0, 0, 1, 5, 5};
         t.select_font(name, 10);
         show_text(t.run, "");
-        EXPECT_TRUE(t.run.spans.empty());
-        EXPECT_EQ(t.run.text_matrix, (Matrix{1, 0, 0, 1, 5, 5}));
-        EXPECT_TRUE(t.run.glyph_advances.empty());
-        EXPECT_TRUE(t.run.glyph_boxes.empty());
+        EXPECT_TRUE(t.run.output.spans.empty());
+        EXPECT_EQ(t.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 5, 5}));
+        EXPECT_TRUE(t.run.showing.glyph_advances.empty());
+        EXPECT_TRUE(t.run.showing.glyph_boxes.empty());
     }
 }
 
@@ -263,27 +263,27 @@ TEST(ShowText, WithoutFont) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextRun t(font_file(), font_names());
-        t.run.state.font_name = c.font_name;
-        t.run.state.font_ref = c.font_ref;
-        t.run.state.font_size = 10;
+        t.run.graphics.state.font_name = c.font_name;
+        t.run.graphics.state.font_ref = c.font_ref;
+        t.run.graphics.state.font_size = 10;
         show_text(t.run, "abc");
-        EXPECT_DOUBLE_EQ(t.run.text_matrix[4], 18);
-        ASSERT_EQ(t.run.spans.size(), c.span ? 1u : 0u);
+        EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 18);
+        ASSERT_EQ(t.run.output.spans.size(), c.span ? 1u : 0u);
         if (!c.span)
             continue;
         // One replacement character for three codes: the lists that must
         // match the text are left out, the boxes are kept.
-        const PdfTextSpan& span = t.run.spans[0];
+        const PdfTextSpan& span = t.run.output.spans[0];
         EXPECT_EQ(span.text, replacement);
         ASSERT_TRUE(span.font_name);
         EXPECT_EQ(*span.font_name, "Broken");
         EXPECT_EQ(span.font_id, nullptr);
         EXPECT_EQ(span.font_resolution, font::FontResolution{});
         EXPECT_EQ(span.space_width, std::nullopt);
-        EXPECT_EQ(span.char_advances, std::nullopt);
-        EXPECT_EQ(span.char_codes, std::nullopt);
-        ASSERT_TRUE(span.glyph_bboxes);
-        EXPECT_EQ(span.glyph_bboxes->size(), 3u);
+        EXPECT_EQ(span.glyphs.char_advances, std::nullopt);
+        EXPECT_EQ(span.glyphs.char_codes, std::nullopt);
+        ASSERT_TRUE(span.glyphs.glyph_bboxes);
+        EXPECT_EQ(span.glyphs.glyph_bboxes->size(), 3u);
         EXPECT_DOUBLE_EQ(span.width, 18);
     }
 }
@@ -311,41 +311,42 @@ TEST(ShowText, GlyphListsFollowTheText) {
         TextRun t(font_file(), font_names());
         t.select_font(c.font, 10);
         show_text(t.run, c.bytes);
-        ASSERT_EQ(t.run.spans.size(), 1u);
-        const PdfTextSpan& span = t.run.spans[0];
+        ASSERT_EQ(t.run.output.spans.size(), 1u);
+        const PdfTextSpan& span = t.run.output.spans[0];
         EXPECT_EQ(span.text, c.text);
-        EXPECT_EQ(span.char_advances.has_value(), c.advances);
-        EXPECT_EQ(span.char_codes.has_value(), c.codes);
-        EXPECT_EQ(span.char_gids.has_value(), c.gids);
-        EXPECT_TRUE(span.glyph_bboxes.has_value());
+        EXPECT_EQ(span.glyphs.char_advances.has_value(), c.advances);
+        EXPECT_EQ(span.glyphs.char_codes.has_value(), c.codes);
+        EXPECT_EQ(span.glyphs.char_gids.has_value(), c.gids);
+        EXPECT_TRUE(span.glyphs.glyph_bboxes.has_value());
         // What a span took is gone from the scratch lists; the rest is emptied.
-        EXPECT_TRUE(t.run.glyph_advances.empty() && t.run.glyph_codes.empty() && t.run.glyph_ids.empty() &&
-                    t.run.glyph_boxes.empty());
+        const TextShowingScratch& scratch = t.run.showing;
+        EXPECT_TRUE(scratch.glyph_advances.empty() && scratch.glyph_codes.empty() && scratch.glyph_ids.empty() &&
+                    scratch.glyph_boxes.empty());
     }
 }
 
 TEST(GlyphMetrics, TwoByteCodes) {
     TextRun t(font_file(), font_names());
     t.select_font("CID", 10);
-    t.run.state.word_spacing = 100;  // never applies to two-byte codes, 0020 included
+    t.run.graphics.state.word_spacing = 100;  // never applies to two-byte codes, 0020 included
     glyph_metrics(t.run, std::string("\x00\x01\x00\x20\x00\x02\x00", 7));
     // Widths 500, 250 and 700 by CID; the odd last byte is no code.
-    expect_near(t.run.glyph_advances, {5, 2.5, 7});
-    EXPECT_EQ(t.run.glyph_ids, (std::vector<std::uint16_t>{1, 0x20, 2}));
-    EXPECT_TRUE(t.run.glyph_codes.empty());
-    EXPECT_EQ(t.run.glyph_boxes.size(), 3u);
-    EXPECT_DOUBLE_EQ(t.run.text_matrix[4], 14.5);
+    expect_near(t.run.showing.glyph_advances, {5, 2.5, 7});
+    EXPECT_EQ(t.run.showing.glyph_ids, (std::vector<std::uint16_t>{1, 0x20, 2}));
+    EXPECT_TRUE(t.run.showing.glyph_codes.empty());
+    EXPECT_EQ(t.run.showing.glyph_boxes.size(), 3u);
+    EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 14.5);
 }
 
 TEST(GlyphMetrics, WordSpacingFollowsByte32Only) {
     TextRun t(font_file(), font_names());
     t.select_font("F1", 10);
-    t.run.state.word_spacing = 4;
-    t.run.state.char_spacing = 1;
+    t.run.graphics.state.word_spacing = 4;
+    t.run.graphics.state.char_spacing = 1;
     glyph_metrics(t.run, "i i");
-    expect_near(t.run.glyph_advances, {2.22 + 1, 2.78 + 1 + 4, 2.22 + 1});
-    EXPECT_EQ(t.run.glyph_codes, (std::vector<std::uint8_t>{'i', ' ', 'i'}));
-    EXPECT_TRUE(t.run.glyph_ids.empty());
+    expect_near(t.run.showing.glyph_advances, {2.22 + 1, 2.78 + 1 + 4, 2.22 + 1});
+    EXPECT_EQ(t.run.showing.glyph_codes, (std::vector<std::uint8_t>{'i', ' ', 'i'}));
+    EXPECT_TRUE(t.run.showing.glyph_ids.empty());
 }
 
 // A composite font whose embedded CMap has one-byte codes beside two-byte
@@ -358,16 +359,16 @@ TEST(GlyphMetrics, CodesCutByTheEmbeddedCMap) {
                object("<< /Type /Font /Subtype /CIDFontType0 /DW 1000 /W [1 [300] 34 [600] 200 [900]] >>")},
               {{"M", ref(1)}});
     t.select_font("M", 10);
-    t.run.state.word_spacing = 2;
+    t.run.graphics.state.word_spacing = 2;
     glyph_metrics(t.run, std::string("A \x80\x00", 4));
-    expect_near(t.run.glyph_advances, {6, 3 + 2, 9});
-    EXPECT_EQ(t.run.glyph_ids, (std::vector<std::uint16_t>{'A', ' ', 0x8000}));
+    expect_near(t.run.showing.glyph_advances, {6, 3 + 2, 9});
+    EXPECT_EQ(t.run.showing.glyph_ids, (std::vector<std::uint16_t>{'A', ' ', 0x8000}));
 }
 
 TEST(GlyphBox, NonFiniteBoxesDegenerateToTheOrigin) {
     struct Case {
         const char* name;
-        Matrix text_to_page;
+        core::Transform text_to_page;
         double x;
         core::BoundingBox box;
     };
@@ -440,15 +441,15 @@ TEST(ShowText, ActualTextReplacesTheGlyphs) {
         SCOPED_TRACE(c.name);
         TextRun t(font_file(), font_names());
         t.select_font("F1", 10);
-        t.run.actual_text_stack = c.stack;
-        t.run.mcid_stack.assign(c.stack.size(), std::nullopt);
+        t.run.marked.actual_text_stack = c.stack;
+        t.run.marked.mcid_stack.assign(c.stack.size(), std::nullopt);
         show_text(t.run, "H");
         show_text(t.run, "i");
         std::vector<std::string> texts;
-        for (const PdfTextSpan& span : t.run.spans)
+        for (const PdfTextSpan& span : t.run.output.spans)
             texts.push_back(span.text);
         EXPECT_EQ(texts, c.texts);
-        EXPECT_NEAR(t.run.text_matrix[4], 7.22 + 2.22, 1e-9);  // both strings advanced
+        EXPECT_NEAR(t.run.text.text_matrix.e, 7.22 + 2.22, 1e-9);  // both strings advanced
     }
 }
 
@@ -462,11 +463,11 @@ TEST(ShowText, InvisibleCharacters) {
 TEST(ShowText, MarkedContentIdentifierOfTheInnermostSequenceWithOne) {
     TextRun t(font_file(), font_names());
     t.select_font("F1", 10);
-    t.run.mcid_stack = {3, 7, std::nullopt};
-    t.run.actual_text_stack.resize(3);
+    t.run.marked.mcid_stack = {3, 7, std::nullopt};
+    t.run.marked.actual_text_stack.resize(3);
     show_text(t.run, "H");
-    ASSERT_EQ(t.run.spans.size(), 1u);
-    EXPECT_EQ(t.run.spans[0].mcid, 7);
+    ASSERT_EQ(t.run.output.spans.size(), 1u);
+    EXPECT_EQ(t.run.output.spans[0].mcid, 7);
 }
 
 // The strings of one font share its two strings without taking the
@@ -475,20 +476,20 @@ TEST(ShowText, ConsecutiveSpansOfOneFontSkipTheNameCache) {
     TextRun t(font_file(), font_names());
     t.select_font("F1", 10);
     show_text(t.run, "H");
-    std::unique_lock held(t.run.font_name_cache->mutex);
+    std::unique_lock held(t.run.fonts.name_cache->mutex);
     auto shown = std::async(std::launch::async, [&] { show_text(t.run, "i"); });
     EXPECT_EQ(shown.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     held.unlock();
     shown.get();
-    ASSERT_EQ(t.run.spans.size(), 2u);
-    EXPECT_EQ(t.run.spans[0].font_name, t.run.spans[1].font_name);
+    ASSERT_EQ(t.run.output.spans.size(), 2u);
+    EXPECT_EQ(t.run.output.spans[0].font_name, t.run.output.spans[1].font_name);
 
     t.select_font("CID", 10);
     show_text(t.run, std::string("\x00\x01", 2));
-    ASSERT_EQ(t.run.spans.size(), 3u);
-    EXPECT_EQ(*t.run.spans[2].font_name, "Gothic");
-    EXPECT_EQ(*t.run.spans[2].font_id, "ABCDEF+Gothic");
-    EXPECT_EQ(t.run.last_font_strings->font, ref(2));
+    ASSERT_EQ(t.run.output.spans.size(), 3u);
+    EXPECT_EQ(*t.run.output.spans[2].font_name, "Gothic");
+    EXPECT_EQ(*t.run.output.spans[2].font_id, "ABCDEF+Gothic");
+    EXPECT_EQ(t.run.fonts.last_strings->font, ref(2));
 }
 
 // 1,000,000 spans is the most a run keeps; further strings still move the
@@ -496,16 +497,16 @@ TEST(ShowText, ConsecutiveSpansOfOneFontSkipTheNameCache) {
 TEST(ShowText, SpanLimit) {
     TextRun t(font_file(), font_names());
     t.select_font("F1", 10);
-    t.run.spans.resize(max_spans_per_run - 1);
+    t.run.output.spans.resize(max_spans_per_run - 1);
     show_text(t.run, "H");
-    EXPECT_EQ(t.run.spans.size(), max_spans_per_run);
-    EXPECT_EQ(t.run.z_counter, 1u);
+    EXPECT_EQ(t.run.output.spans.size(), max_spans_per_run);
+    EXPECT_EQ(t.run.output.z_counter, 1u);
     std::size_t records = t.sink().records.size();
     show_text(t.run, "i");
     show_text(t.run, "i");
-    EXPECT_EQ(t.run.spans.size(), max_spans_per_run);
-    EXPECT_EQ(t.run.z_counter, 1u);
-    EXPECT_NEAR(t.run.text_matrix[4], 7.22 + 2 * 2.22, 1e-9);
+    EXPECT_EQ(t.run.output.spans.size(), max_spans_per_run);
+    EXPECT_EQ(t.run.output.z_counter, 1u);
+    EXPECT_NEAR(t.run.text.text_matrix.e, 7.22 + 2 * 2.22, 1e-9);
     ASSERT_EQ(t.sink().records.size(), records + 1);
     EXPECT_EQ(t.sink().records.back(), testing::run_record(PdfWarningKind::InvalidState,
                                                            "span count exceeded limit (1000000), dropping further "

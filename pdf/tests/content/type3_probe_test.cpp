@@ -61,7 +61,7 @@ ResourceRefs page_fonts() {
 TEST(Type3GlyphItems, ClassifiesEachCode) {
     TextRun t(type3_file(), page_fonts());
     t.select_font("T3", 10);
-    const LoadedFont& loaded = *t.run.loaded_fonts.at(ref(2));
+    const LoadedFont& loaded = *t.run.fonts.loaded.at(ref(2));
     ASSERT_TRUE(loaded.type3_procedures);
     auto items = type3_glyph_items(loaded.font, *loaded.type3_procedures, "\x01" "A\x05\x09");
     EXPECT_EQ(items, (std::vector<Type3GlyphItem>{
@@ -101,12 +101,12 @@ TEST(Type3Probe, TextOfGlyphProcedures) {
         TextRun t(type3_file(), page_fonts());
         t.select_font(c.font, 10);
         show_text(t.run, c.bytes);
-        EXPECT_EQ(t.run.type3_runs, c.runs);
-        EXPECT_EQ(t.run.type3_depth, 0u);
-        EXPECT_TRUE(t.run.running_glyph_procedures.empty());
-        ASSERT_EQ(t.run.spans.size(), c.text ? 1u : 0u);
+        EXPECT_EQ(t.run.guards.type3_runs, c.runs);
+        EXPECT_EQ(t.run.guards.type3_depth, 0u);
+        EXPECT_TRUE(t.run.guards.running_glyph_procedures.empty());
+        ASSERT_EQ(t.run.output.spans.size(), c.text ? 1u : 0u);
         if (c.text) {
-            EXPECT_EQ(t.run.spans[0].text, *c.text);
+            EXPECT_EQ(t.run.output.spans[0].text, *c.text);
         }
     }
 }
@@ -119,8 +119,8 @@ TEST(Type3Probe, ProcedureWithoutItsOwnResourcesUsesThePagesFonts) {
     TextRun t(type3_file(), fonts);
     t.select_font("T5", 10);
     show_text(t.run, "\x01");
-    ASSERT_EQ(t.run.spans.size(), 1u);
-    EXPECT_EQ(t.run.spans[0].text, "Hi");
+    ASSERT_EQ(t.run.output.spans.size(), 1u);
+    EXPECT_EQ(t.run.output.spans[0].text, "Hi");
 }
 
 TEST(Type3Probe, RefusalsAndFailuresAreSilentAndRemembered) {
@@ -129,22 +129,22 @@ TEST(Type3Probe, RefusalsAndFailuresAreSilentAndRemembered) {
     std::size_t records = t.sink().records.size();
     show_text(t.run, "\x04");  // its procedure does not resolve
     EXPECT_EQ(t.sink().records.size(), records);
-    EXPECT_EQ(t.run.type3_glyph_texts.at({ref(2), "g4"}), std::nullopt);
+    EXPECT_EQ(t.run.showing.type3_glyph_texts.at({ref(2), "g4"}), std::nullopt);
 
-    t.run.type3_runs = max_type3_runs;
+    t.run.guards.type3_runs = max_type3_runs;
     show_text(t.run, "\x01");
-    EXPECT_EQ(t.run.type3_runs, max_type3_runs);
-    EXPECT_EQ(t.run.type3_glyph_texts.at({ref(2), "g1"}), std::nullopt);
-    ASSERT_EQ(t.run.spans.size(), 2u);
-    EXPECT_EQ(t.run.spans[1].text, replacement);
+    EXPECT_EQ(t.run.guards.type3_runs, max_type3_runs);
+    EXPECT_EQ(t.run.showing.type3_glyph_texts.at({ref(2), "g1"}), std::nullopt);
+    ASSERT_EQ(t.run.output.spans.size(), 2u);
+    EXPECT_EQ(t.run.output.spans[1].text, replacement);
 
     // The last run allowed still happens.
     TextRun last(type3_file(), page_fonts());
     last.select_font("T3", 10);
-    last.run.type3_runs = max_type3_runs - 1;
+    last.run.guards.type3_runs = max_type3_runs - 1;
     show_text(last.run, "\x01");
-    EXPECT_EQ(last.run.type3_runs, max_type3_runs);
-    EXPECT_EQ(last.run.type3_glyph_texts.at({ref(2), "g1"}), "Hi");
+    EXPECT_EQ(last.run.guards.type3_runs, max_type3_runs);
+    EXPECT_EQ(last.run.showing.type3_glyph_texts.at({ref(2), "g1"}), "Hi");
 }
 
 // The procedure runs set apart: whatever it does to the state, the text
@@ -159,38 +159,38 @@ TEST(Type3Probe, RunContinuesWhereItWas) {
     t.select_font("T3", 10);
     GraphicsState outer_saved;
     outer_saved.line_width = 7;
-    t.run.saved_states = {outer_saved};
-    t.run.in_text_object = true;
-    t.run.text_matrix = {1, 0, 0, 1, 30, 40};
-    t.run.line_matrix = {1, 0, 0, 1, 30, 0};
-    t.run.marked_content_depth = 1;
-    t.run.mcid_stack = {std::optional<std::uint32_t>(4)};
-    t.run.actual_text_stack = {ActualTextEntry{}};
-    const GraphicsState state = t.run.state;
+    t.run.graphics.saved_states = {outer_saved};
+    t.run.text.in_text_object = true;
+    t.run.text.text_matrix = {1, 0, 0, 1, 30, 40};
+    t.run.text.line_matrix = {1, 0, 0, 1, 30, 0};
+    t.run.marked.depth = 1;
+    t.run.marked.mcid_stack = {std::optional<std::uint32_t>(4)};
+    t.run.marked.actual_text_stack = {ActualTextEntry{}};
+    const GraphicsState state = t.run.graphics.state;
     const ResourceTables tables = t.run.resources;
 
     show_text(t.run, "\x02");
 
-    ASSERT_EQ(t.run.spans.size(), 1u);
-    EXPECT_EQ(t.run.spans[0].text, "x");
-    EXPECT_EQ(t.run.spans[0].z_index, 2u);  // the procedure's span took 1
-    EXPECT_EQ(t.run.spans[0].mcid, 4);
-    EXPECT_EQ(t.run.spans[0].x, 30);
-    ASSERT_EQ(t.run.saved_states.size(), 1u);
-    EXPECT_EQ(t.run.saved_states[0].line_width, 7);
-    EXPECT_EQ(t.run.state.line_width, state.line_width);
-    EXPECT_EQ(t.run.state.ctm, state.ctm);
-    EXPECT_EQ(t.run.state.font_ref, state.font_ref);
-    EXPECT_EQ(t.run.state.font_size, 10);
-    EXPECT_TRUE(t.run.in_text_object);
-    EXPECT_EQ(t.run.text_matrix, (Matrix{1, 0, 0, 1, 30 + 6, 40}));  // moved by the glyph's advance only
-    EXPECT_EQ(t.run.line_matrix, (Matrix{1, 0, 0, 1, 30, 0}));
-    EXPECT_EQ(t.run.marked_content_depth, 1u);
-    EXPECT_EQ(t.run.mcid_stack.size(), 1u);
-    EXPECT_EQ(t.run.actual_text_stack.size(), 1u);
-    EXPECT_EQ(t.run.resources.font_resources, tables.font_resources);
-    EXPECT_TRUE(t.run.collect_images);
-    EXPECT_EQ(t.run.type3_depth, 0u);
+    ASSERT_EQ(t.run.output.spans.size(), 1u);
+    EXPECT_EQ(t.run.output.spans[0].text, "x");
+    EXPECT_EQ(t.run.output.spans[0].z_index, 2u);  // the procedure's span took 1
+    EXPECT_EQ(t.run.output.spans[0].mcid, 4);
+    EXPECT_EQ(t.run.output.spans[0].x, 30);
+    ASSERT_EQ(t.run.graphics.saved_states.size(), 1u);
+    EXPECT_EQ(t.run.graphics.saved_states[0].line_width, 7);
+    EXPECT_EQ(t.run.graphics.state.line_width, state.line_width);
+    EXPECT_EQ(t.run.graphics.state.ctm, state.ctm);
+    EXPECT_EQ(t.run.graphics.state.font_ref, state.font_ref);
+    EXPECT_EQ(t.run.graphics.state.font_size, 10);
+    EXPECT_TRUE(t.run.text.in_text_object);
+    EXPECT_EQ(t.run.text.text_matrix, (core::Transform{1, 0, 0, 1, 30 + 6, 40}));  // moved by the glyph's advance only
+    EXPECT_EQ(t.run.text.line_matrix, (core::Transform{1, 0, 0, 1, 30, 0}));
+    EXPECT_EQ(t.run.marked.depth, 1u);
+    EXPECT_EQ(t.run.marked.mcid_stack.size(), 1u);
+    EXPECT_EQ(t.run.marked.actual_text_stack.size(), 1u);
+    EXPECT_EQ(t.run.resources.named.fonts, tables.named.fonts);
+    EXPECT_TRUE(t.run.collect.images);
+    EXPECT_EQ(t.run.guards.type3_depth, 0u);
 }
 
 TEST(Type3Probe, GlyphWidthsComeFromTheFontMatrix) {
@@ -198,9 +198,9 @@ TEST(Type3Probe, GlyphWidthsComeFromTheFontMatrix) {
     t.select_font("T3", 10);
     show_text(t.run, "\x01\x02\x03");
     // Widths 500, 600 and 700 thousandths of the 0.001 font matrix at 10.
-    ASSERT_EQ(t.run.spans.size(), 1u);
-    ASSERT_TRUE(t.run.spans[0].char_codes);
-    EXPECT_DOUBLE_EQ(t.run.text_matrix[4], 18);
+    ASSERT_EQ(t.run.output.spans.size(), 1u);
+    ASSERT_TRUE(t.run.output.spans[0].glyphs.char_codes);
+    EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 18);
 }
 
 }  // namespace

@@ -89,12 +89,12 @@ TEST(DoOperator, CyclesAndDepthAreRefusedBeforeResolving) {
     // The reference does not resolve, so only the checks can speak.
     ContentRun content;
     content.xobject("X", 9);
-    content.run.forms_in_progress.insert(ObjRef{9, 0});
+    content.run.guards.forms_in_progress.insert(ObjRef{9, 0});
     content.interpret("/X Do");
-    content.run.forms_in_progress.clear();
-    content.run.form_depth = max_form_depth;
+    content.run.guards.forms_in_progress.clear();
+    content.run.guards.form_depth = max_form_depth;
     content.interpret("/X Do");
-    content.run.form_depth = max_form_depth - 1;
+    content.run.guards.form_depth = max_form_depth - 1;
     content.interpret("/X Do");
     EXPECT_EQ(content.messages(),
               (std::vector<std::string>{"Do: circular XObject reference detected for /X (9 0 R), skipping",

@@ -89,6 +89,16 @@ TEST(PageExtraction, ABadPageIsLeftEmptyWithOneWarningAndTheOthersAreRead) {
     }
 }
 
+// Everything collected, the spans kept with their glyphs.
+PageRunSwitches every_switch() {
+    PageRunSwitches switches;
+    switches.images = true;
+    switches.paths = true;
+    switches.paint = true;
+    switches.lines = true;
+    return switches;
+}
+
 std::size_t registered_fonts(PdfDocument& document) {
     std::lock_guard lock(document.font_asset_registry->mutex);
     return document.font_asset_registry->value.size();
@@ -97,14 +107,25 @@ std::size_t registered_fonts(PdfDocument& document) {
 TEST(PageExtraction, OnlyContentRunsPublishTheirFonts) {
     struct Case {
         const char* name;
-        PageRunSwitches switches;
+        void (*set)(PageRunSwitches&);
         bool publishes;
     };
     const Case cases[] = {
-        {"paint records only", {false, false, true, false, false}, false},
-        {"spans", {false, false, false, false, true}, true},
-        {"lines and paths", {false, true, false, true, false}, true},
-        {"everything", {true, true, true, true, true}, true},
+        {"paint records only",
+         [](PageRunSwitches& switches) {
+             switches.paint = true;
+             switches.keep_spans = false;
+         },
+         false},
+        {"spans", [](PageRunSwitches&) {}, true},
+        {"lines and paths",
+         [](PageRunSwitches& switches) {
+             switches.paths = true;
+             switches.lines = true;
+             switches.keep_spans = false;
+         },
+         true},
+        {"everything", [](PageRunSwitches& switches) { switches = every_switch(); }, true},
     };
     // The fixture's fonts are embedded, so each has a record to publish.
     const std::string bytes = testing::read_file(testing::fixture_path("table.pdf"));
@@ -114,7 +135,9 @@ TEST(PageExtraction, OnlyContentRunsPublishTheirFonts) {
         ASSERT_TRUE(opened.document.ok());
         auto page = pdf_page_handle(opened.document.value(), 0);
         ASSERT_TRUE(page.ok());
-        ASSERT_TRUE(run_page(page.value(), c.switches).ok());
+        PageRunSwitches switches;
+        c.set(switches);
+        ASSERT_TRUE(run_page(page.value(), switches).ok());
         EXPECT_EQ(registered_fonts(opened.document.value()) > 0, c.publishes);
     }
 }
@@ -128,7 +151,7 @@ TEST(PageExtraction, EmptyContentSkipsTheRun) {
     ASSERT_TRUE(opened.document.ok());
     auto page = pdf_page_handle(opened.document.value(), 0);
     ASSERT_TRUE(page.ok());
-    auto run = run_page(page.value(), PageRunSwitches{true, true, true, true, true});
+    auto run = run_page(page.value(), every_switch());
     ASSERT_TRUE(run.ok());
     EXPECT_TRUE(run.value().lines.empty());
     EXPECT_TRUE(run.value().spans.empty());
@@ -165,7 +188,7 @@ TEST(PageExtraction, OneRunGivesWhatTheSeparateOperationsGive) {
     ASSERT_TRUE(opened.document.ok());
     auto page = pdf_page_handle(opened.document.value(), 0);
     ASSERT_TRUE(page.ok());
-    auto all = run_page(page.value(), PageRunSwitches{true, true, true, true, true});
+    auto all = run_page(page.value(), every_switch());
     auto lines = pdf_page_lines(page.value());
     auto spans = pdf_page_spans(page.value());
     auto paths = pdf_page_paths(page.value());
@@ -185,7 +208,8 @@ TEST(PageExtraction, GlyphListsOnlyWhereTheCallerReadsThem) {
     ASSERT_TRUE(opened.document.ok());
     auto page = pdf_page_handle(opened.document.value(), 0);
     ASSERT_TRUE(page.ok());
-    PageRunSwitches switches{false, false, false, true, true};
+    PageRunSwitches switches;
+    switches.lines = true;
     auto with_glyphs = run_page(page.value(), switches);
     switches.line_glyphs = false;
     auto without = run_page(page.value(), switches);
@@ -194,11 +218,11 @@ TEST(PageExtraction, GlyphListsOnlyWhereTheCallerReadsThem) {
     ASSERT_FALSE(without.value().lines.empty());
     for (const auto& line : without.value().lines)
         for (const auto& span : line.spans)
-            EXPECT_FALSE(span.char_advances || span.char_codes || span.glyph_bboxes);
+            EXPECT_FALSE(span.glyphs.char_advances || span.glyphs.char_codes || span.glyphs.glyph_bboxes);
     ASSERT_FALSE(without.value().spans.empty());
     for (const auto& span : without.value().spans)
-        EXPECT_TRUE(span.char_advances && span.char_codes && span.glyph_bboxes);
-    EXPECT_TRUE(with_glyphs.value().lines[0].spans[0].char_advances.has_value());
+        EXPECT_TRUE(span.glyphs.char_advances && span.glyphs.char_codes && span.glyphs.glyph_bboxes);
+    EXPECT_TRUE(with_glyphs.value().lines[0].spans[0].glyphs.char_advances.has_value());
 
     switches.glyphs = false;
     auto no_glyphs = run_page(page.value(), switches);
@@ -210,7 +234,7 @@ TEST(PageExtraction, GlyphListsOnlyWhereTheCallerReadsThem) {
         EXPECT_EQ(span.text, with_glyphs.value().spans[i].text);
         EXPECT_EQ(span.x, with_glyphs.value().spans[i].x);
         EXPECT_EQ(span.width, with_glyphs.value().spans[i].width);
-        EXPECT_FALSE(span.char_advances || span.char_codes || span.char_gids || span.glyph_bboxes);
+        EXPECT_EQ(span.glyphs, core::SpanGlyphs{});
     }
 }
 

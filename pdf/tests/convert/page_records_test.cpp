@@ -57,10 +57,10 @@ PdfTextSpan sample_span() {
     span.is_vertical = true;
     span.is_invisible = true;
     span.is_superscript = true;
-    span.char_advances = std::vector<double>{1, 2, 3, 4};
-    span.char_codes = std::vector<std::uint8_t>{87, 111, 114, 100};
-    span.char_gids = std::vector<std::uint16_t>{5, 6, 7, 8};
-    span.glyph_bboxes = std::vector<core::BoundingBox>(4, core::BoundingBox{0, 0, 1, 1});
+    span.glyphs.char_advances = std::vector<double>{1, 2, 3, 4};
+    span.glyphs.char_codes = std::vector<std::uint8_t>{87, 111, 114, 100};
+    span.glyphs.char_gids = std::vector<std::uint16_t>{5, 6, 7, 8};
+    span.glyphs.glyph_bboxes = std::vector<core::BoundingBox>(4, core::BoundingBox{0, 0, 1, 1});
     return span;
 }
 
@@ -77,16 +77,17 @@ TEST(PageRecords, SpanFieldsCarryOver) {
     expected.font_size = 12;
     expected.advance_scale = 0.5;
     expected.rotation = 90;
-    expected.letter_spacing = 0.25;  // the space width is not carried
+    expected.space_width = 3;
+    expected.letter_spacing = 0.25;
     expected.color = core::Color{1, 2, 3};
     expected.z_index = 7;
     expected.is_bold = true;
     expected.is_invisible = true;
     expected.is_superscript = true;
-    expected.char_advances = span.char_advances;
-    expected.char_codes = span.char_codes;
-    expected.char_gids = span.char_gids;
-    expected.glyph_bboxes = span.glyph_bboxes;
+    expected.glyphs.char_advances = span.glyphs.char_advances;
+    expected.glyphs.char_codes = span.glyphs.char_codes;
+    expected.glyphs.char_gids = span.glyphs.char_gids;
+    expected.glyphs.glyph_bboxes = span.glyphs.glyph_bboxes;
     EXPECT_EQ(convert_pdf_span(std::move(span)), expected);
 
     PdfTextSpan unnamed;  // a span whose font had no name record

@@ -35,11 +35,10 @@ Loaded load_type3(const std::vector<testing::Part>& parts) {
 }
 
 TEST(Type3Font, FontMatrix) {
-    using Matrix = std::array<double, 6>;
-    const Matrix fallback{0.001, 0, 0, 0.001, 0, 0};
+    const core::Transform fallback{0.001, 0, 0, 0.001, 0, 0};
     struct Case {
         const char* entry;
-        Matrix matrix;
+        core::Transform matrix;
     };
     const Case cases[] = {
         {"", fallback},

@@ -380,7 +380,13 @@ inline Violation run_filter_chain(Bytes input) {
 // extraction promises: reading order moves spans into non-empty lines and
 // never makes more spans than the run gave; the text is the lines' texts.
 inline Violation extract_every_output(PdfPage& page) {
-    auto run = run_page(page, PageRunSwitches{true, true, true, true, true, false});
+    PageRunSwitches switches;
+    switches.images = true;
+    switches.paths = true;
+    switches.paint = true;
+    switches.lines = true;
+    switches.line_glyphs = false;
+    auto run = run_page(page, switches);
     if (!run.ok()) {
         (void)run.error().text();
         return std::nullopt;

@@ -108,8 +108,8 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     ZARN_TRY(append_page_blocks(PageBlockInput{std::move(lines), {}, {}, rect}, context));
     if (presentation) {
         append_raw_spans(*presentation, std::move(spans), index);
-        append_shapes(*presentation, content.path_items, index, options.diagnostics.get());
-        append_paint_paths(*presentation, content.paint_paths, index);
+        append_shapes(*presentation, std::move(content.path_items), index, options.diagnostics.get());
+        append_paint_paths(*presentation, std::move(content.paint_paths), index);
     }
     // FIXME: annotations, links and the outline are not read yet.
     return {};

@@ -5,11 +5,11 @@
 #include "core/src/warning.h"
 #include "pdf/src/text/numeric.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
+#include <span>
 #include <string_view>
+#include <utility>
 
 namespace zarn::app {
 
@@ -31,124 +31,43 @@ core::BoundingBox ordered_box(double x0, double y0, double x1, double y1) {
                              pdf::fold_max(y0, y1)};
 }
 
-std::vector<core::Subpath> to_subpaths(const std::vector<std::vector<pdf::Point>>& source) {
-    std::vector<core::Subpath> subpaths;
-    subpaths.reserve(source.size());
-    for (const auto& points : source) {
-        core::Subpath& subpath = subpaths.emplace_back();
-        subpath.reserve(points.size());
-        for (const pdf::Point& point : points)
-            subpath.push_back(core::Point{point.x, point.y});
-    }
-    return subpaths;
-}
-
-std::uint64_t point_count(const pdf::ClipPath& clip) {
+std::uint64_t point_count(const core::ClipPath& clip) {
     std::uint64_t count = 0;
     for (const auto& subpath : clip.subpaths)
         count += subpath.size();
     return count;
 }
 
-core::ClipFillRule clip_fill_rule(pdf::PathFillRule rule) {
-    switch (rule) {
-    case pdf::PathFillRule::NonZero: return core::ClipFillRule::NonZero;
-    case pdf::PathFillRule::EvenOdd: return core::ClipFillRule::EvenOdd;
-    }
-    return core::ClipFillRule::NonZero;
-}
-
-core::FillRule fill_rule(pdf::PathFillRule rule) {
-    switch (rule) {
-    case pdf::PathFillRule::NonZero: return core::FillRule::NonZeroWinding;
-    case pdf::PathFillRule::EvenOdd: return core::FillRule::EvenOdd;
-    }
-    return core::FillRule::NonZeroWinding;
-}
-
-core::PathShape shape_of(const pdf::PathShape& shape) {
-    return std::visit(core::Overloaded{
-                          [](const pdf::LineShape& line) {
-                              return core::PathShape{core::LineShape{line.x0, line.y0, line.x1, line.y1}};
-                          },
-                          [](const pdf::RectShape& rect) {
-                              return core::PathShape{core::RectShape{rect.x, rect.y, rect.width, rect.height}};
-                          },
-                          [](const pdf::PolygonShape& polygon) {
-                              return core::PathShape{core::PolygonShape{
-                                  to_subpaths(polygon.subpaths),
-                                  polygon.even_odd ? core::FillRule::EvenOdd : core::FillRule::NonZeroWinding}};
-                          },
-                      },
-                      shape.value);
-}
-
-// Cap and join codes outside 0..2 cannot come from the content operators,
-// which ignore them; should one arrive, it paints as the default would.
-core::LineCap line_cap(std::uint8_t code) {
-    switch (code) {
-    case 1: return core::LineCap::Round;
-    case 2: return core::LineCap::ProjectingSquare;
-    default: return core::LineCap::Butt;
-    }
-}
-
-core::LineJoin line_join(std::uint8_t code) {
-    switch (code) {
-    case 1: return core::LineJoin::Round;
-    case 2: return core::LineJoin::Bevel;
-    default: return core::LineJoin::Miter;
-    }
-}
-
-core::StrokeStyle stroke_style(const pdf::PdfStrokeStyle& stroke) {
-    return core::StrokeStyle{stroke.width,      line_cap(stroke.cap), line_join(stroke.join), stroke.miter_limit,
-                             stroke.dash,       stroke.dash_phase,    stroke.color.rgb,       stroke.color.alpha};
-}
-
-core::PathSegment segment_of(const pdf::PaintSegment& segment) {
-    return std::visit(core::Overloaded{
-                          [](const pdf::path::MoveTo& move) { return core::PathSegment{core::MoveTo{move.x, move.y}}; },
-                          [](const pdf::path::LineTo& line) { return core::PathSegment{core::LineTo{line.x, line.y}}; },
-                          [](const pdf::path::CurveTo& curve) {
-                              return core::PathSegment{
-                                  core::CurveTo{curve.x1, curve.y1, curve.x2, curve.y2, curve.x3, curve.y3}};
-                          },
-                          [](const pdf::path::ClosePath&) { return core::PathSegment{core::ClosePath{}}; },
-                      },
-                      segment.value);
-}
-
 // An edge counts as axis-parallel when either difference is below a
 // millionth; a NaN coordinate makes it neither.
-bool axis_parallel(const pdf::Point& from, const pdf::Point& to) {
+bool axis_parallel(const core::Point& from, const core::Point& to) {
     constexpr double tolerance = 0.000001;
     return std::fabs(to.x - from.x) < tolerance || std::fabs(to.y - from.y) < tolerance;
 }
 
 template <class Alternative>
-const Alternative* segment_as(std::span<const pdf::PaintSegment> segments, std::size_t index) {
+const Alternative* segment_as(std::span<const core::PathSegment> segments, std::size_t index) {
     return std::get_if<Alternative>(&segments[index].value);
 }
 
 // The single line, the closed line and the closed axis-parallel quadrilateral
 // are the shapes the path items report, so they get no paint path as well.
-bool is_shape_path(std::span<const pdf::PaintSegment> segments) {
+bool is_shape_path(std::span<const core::PathSegment> segments) {
     const std::size_t count = segments.size();
     if (count != 2 && count != 3 && count != 5)
         return false;
-    const auto* move = segment_as<pdf::path::MoveTo>(segments, 0);
-    if (!move || !segment_as<pdf::path::LineTo>(segments, 1))
+    const auto* move = segment_as<core::MoveTo>(segments, 0);
+    if (!move || !segment_as<core::LineTo>(segments, 1))
         return false;
     if (count == 2)
         return true;
-    if (!segment_as<pdf::path::ClosePath>(segments, count - 1))
+    if (!segment_as<core::ClosePath>(segments, count - 1))
         return false;
     if (count == 3)
         return true;
-    pdf::Point corners[4] = {{move->x, move->y}};
+    core::Point corners[4] = {{move->x, move->y}};
     for (std::size_t index = 1; index < 4; ++index) {
-        const auto* line = segment_as<pdf::path::LineTo>(segments, index);
+        const auto* line = segment_as<core::LineTo>(segments, index);
         if (!line)
             return false;
         corners[index] = {line->x, line->y};
@@ -178,33 +97,23 @@ void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSp
     for (core::TextSpan& span : spans) {
         core::RawSpan& raw = presentation.raw_spans.emplace_back();
         raw.bbox = raw_span_box(span);
-        raw.text = std::move(span.text);
+        // The run moves whole; of the rest the raw span keeps the names,
+        // size and style, and its box stands for the placement.
+        static_cast<core::TextRun&>(raw) = std::move(static_cast<core::TextRun&>(span));
         raw.page_index = page_index;
         raw.font_name = std::move(span.font_name);
         raw.font_size = span.font_size;
         raw.is_bold = span.is_bold;
         raw.is_italic = span.is_italic;
-        raw.color = span.color;
-        raw.letter_spacing = span.letter_spacing;
-        raw.is_superscript = span.is_superscript;
-        raw.is_subscript = span.is_subscript;
-        raw.char_advances = std::move(span.char_advances);
-        raw.advance_scale = span.advance_scale;
-        raw.char_codes = std::move(span.char_codes);
-        raw.char_gids = std::move(span.char_gids);
-        raw.glyph_bboxes = std::move(span.glyph_bboxes);
-        raw.rotation = span.rotation;
-        raw.z_index = span.z_index;
         raw.font_id = std::move(span.font_id);
-        raw.font_resolution = std::move(span.font_resolution);
     }
 }
 
-void append_shapes(core::Presentation& presentation, std::span<const pdf::PathItem> items, std::uint64_t page_index,
+void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> items, std::uint64_t page_index,
                    core::DiagnosticsSink* diagnostics) {
     std::uint64_t clip_points = 0;
     std::uint64_t dropped = 0;
-    for (const pdf::PathItem& item : items) {
+    for (pdf::PathItem& item : items) {
         std::uint64_t item_points = 0;
         for (std::size_t index = 0; index < item.clip_paths.size(); ++index)
             item_points += point_count(item.clip_paths[index]);
@@ -216,22 +125,9 @@ void append_shapes(core::Presentation& presentation, std::span<const pdf::PathIt
         }
         clip_points += item_points;
 
-        core::PositionedShape& shape = presentation.shapes.emplace_back();
+        core::PositionedShape& shape = presentation.shapes.emplace_back(std::move(item.shape));
         shape.page_index = page_index;
-        shape.kind = shape_of(item.shape);
-        shape.stroked = item.stroked;
-        shape.filled = item.filled;
-        shape.line_width = item.stroke_width;
-        shape.stroke_color = item.stroke_rgb;
-        shape.fill_color = item.fill_rgb;
-        shape.z_index = item.z_index;
-        shape.fill_alpha = item.fill_alpha;
-        shape.stroke_alpha = item.stroke_alpha;
-        shape.active_clips.reserve(item.clip_paths.size());
-        for (std::size_t index = 0; index < item.clip_paths.size(); ++index) {
-            const pdf::ClipPath& clip = item.clip_paths[index];
-            shape.active_clips.push_back(core::ClipPath{to_subpaths(clip.subpaths), clip_fill_rule(clip.fill_rule)});
-        }
+        shape.active_clips = pdf::clone_clip_paths(item.clip_paths);
     }
     if (dropped > 0 && diagnostics) {
         core::Warning warning;
@@ -243,27 +139,13 @@ void append_shapes(core::Presentation& presentation, std::span<const pdf::PathIt
     }
 }
 
-void append_paint_paths(core::Presentation& presentation, std::span<const pdf::PdfPaintPath> paths,
+void append_paint_paths(core::Presentation& presentation, std::vector<core::PaintPath> paths,
                         std::uint64_t page_index) {
-    for (const pdf::PdfPaintPath& source : paths) {
-        if (is_shape_path(source.segments))
+    for (core::PaintPath& path : paths) {
+        if (is_shape_path(path.segments))
             continue;
-        core::PaintPath& path = presentation.paint_paths.emplace_back();
         path.page_index = page_index;
-        path.segments.reserve(source.segments.size());
-        for (const pdf::PaintSegment& segment : source.segments)
-            path.segments.push_back(segment_of(segment));
-        if (source.fill_rule)
-            path.fill = fill_rule(*source.fill_rule);
-        if (source.fill_color) {
-            path.fill_color = source.fill_color->rgb;
-            path.fill_alpha = source.fill_color->alpha;
-        }
-        if (source.stroke)
-            path.stroke = stroke_style(*source.stroke);
-        const pdf::Matrix& m = source.ctm;
-        path.ctm = core::Transform{m[0], m[1], m[2], m[3], m[4], m[5]};
-        path.z_index = std::uint32_t(std::min<std::uint64_t>(source.z_index, std::numeric_limits<std::uint32_t>::max()));
+        presentation.paint_paths.push_back(std::move(path));
     }
 }
 

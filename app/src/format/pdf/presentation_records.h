@@ -11,7 +11,7 @@
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 
 #include <cstdint>
-#include <span>
+#include <vector>
 
 namespace zarn::app {
 
@@ -22,8 +22,8 @@ namespace zarn::app {
 // and y to y + font size. Each pair is ordered; a NaN operand yields the other.
 core::BoundingBox raw_span_box(const core::TextSpan& span);
 
-// One raw span per span, visible or not, in order; the spans' text,
-// styling and per-glyph data move into them.
+// One raw span per span, visible or not, in order; each span's run (text,
+// style, paint order, per-glyph data) moves into it whole.
 void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSpan> spans,
                       std::uint64_t page_index);
 
@@ -34,17 +34,19 @@ void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSp
 inline constexpr std::uint64_t max_shape_clip_points = 4'000'000;
 
 // One shape per path item, in order: lines, rectangles and filled polygons,
-// with copies of their clip paths. Once the copied clip points would pass
-// max_shape_clip_points, the page's later clipped items are dropped (a shape
-// drawn without its clip could cover the page) and one ResourceLimit warning
-// located on the page says how many; items without clips are always kept.
-void append_shapes(core::Presentation& presentation, std::span<const pdf::PathItem> items, std::uint64_t page_index,
+// each item's shape moved in and placed on the page with copies of its clip
+// paths. Once the copied clip points would pass max_shape_clip_points, the
+// page's later clipped items are dropped (a shape drawn without its clip
+// could cover the page) and one ResourceLimit warning located on the page
+// says how many; items without clips are always kept.
+void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> items, std::uint64_t page_index,
                    core::DiagnosticsSink* diagnostics = nullptr);
 
-// One paint path per source path, in order, except a single line, a line
-// closed back on itself and a closed four-sided path with axis-parallel
-// edges: those are the shapes that the path items already report.
-void append_paint_paths(core::Presentation& presentation, std::span<const pdf::PdfPaintPath> paths,
+// Each paint path moved in, in order, and placed on the page, except a
+// single line, a line closed back on itself and a closed four-sided path
+// with axis-parallel edges: those are the shapes that the path items
+// already report.
+void append_paint_paths(core::Presentation& presentation, std::vector<core::PaintPath> paths,
                         std::uint64_t page_index);
 
 // The placement of an image block with a box. Without a placement matrix the

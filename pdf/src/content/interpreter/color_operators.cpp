@@ -75,22 +75,22 @@ std::uint8_t count_of(ContentInterpreter& run, const std::string& name) {
 bool names_pattern_space(ContentInterpreter& run, const std::string& name) {
     if (name == "Pattern")
         return true;
-    if (run.resources.pattern_color_spaces.contains(name))
+    if (run.resources.color_spaces.direct_patterns.contains(name))
         return true;
-    auto entry = run.resources.color_space_resources.find(name);
-    if (entry == run.resources.color_space_resources.end())
+    auto entry = run.resources.color_spaces.references.find(name);
+    if (entry == run.resources.color_spaces.references.end())
         return false;
-    auto resolved = resolve_object(*run.resolver, entry->second);
+    auto resolved = resolve_object(*run.environment.resolver, entry->second);
     if (!resolved.ok())
         return false;
-    return pattern_color_space_kind(resolved.value(), *run.resolver) != PatternSpaceKind::NotPattern;
+    return pattern_color_space_kind(resolved.value(), *run.environment.resolver) != PatternSpaceKind::NotPattern;
 }
 
 // sc/scn while the fill space is a pattern space: the top operand names the
 // pattern, and numbers below it, when the space counts any, colour an
 // uncoloured pattern.
 void select_fill_pattern(ContentInterpreter& run) {
-    GraphicsState& state = run.state;
+    GraphicsState& state = run.graphics.state;
     auto* name = run.operands.empty() ? nullptr : std::get_if<OperandName>(&run.operands.back().value);
     if (!name) {
         state.fill_pattern_name.reset();
@@ -107,17 +107,17 @@ void select_fill_pattern(ContentInterpreter& run) {
 
 void set_gray(ContentInterpreter& run, ColorTarget target) {
     if (auto rgb = pop_color(run, 1))
-        set_target(run.state, target, *rgb, 1);
+        set_target(run.graphics.state, target, *rgb, 1);
 }
 
 void set_rgb(ContentInterpreter& run, ColorTarget target) {
     if (auto rgb = pop_color(run, 3))
-        set_target(run.state, target, *rgb, 3);
+        set_target(run.graphics.state, target, *rgb, 3);
 }
 
 void set_cmyk(ContentInterpreter& run, ColorTarget target) {
     if (auto rgb = pop_color(run, 4))
-        set_target(run.state, target, *rgb, 4);
+        set_target(run.graphics.state, target, *rgb, 4);
 }
 
 void set_color_space(ContentInterpreter& run, ColorTarget target) {
@@ -126,7 +126,7 @@ void set_color_space(ContentInterpreter& run, ColorTarget target) {
     const auto* name = std::get_if<OperandName>(&run.operands.back().value);
     if (!name)
         return;
-    GraphicsState& state = run.state;
+    GraphicsState& state = run.graphics.state;
     // A new colour space brings no initial colour: the RGB triple stays.
     if (target == ColorTarget::Stroke) {
         state.stroke_components = count_of(run, name->text);
@@ -143,7 +143,7 @@ void set_color_space(ContentInterpreter& run, ColorTarget target) {
 }
 
 void set_color(ContentInterpreter& run, ColorTarget target) {
-    GraphicsState& state = run.state;
+    GraphicsState& state = run.graphics.state;
     if (target == ColorTarget::Fill && state.fill_is_pattern) {
         select_fill_pattern(run);
         return;

@@ -2,14 +2,16 @@
 // or an annotation appearance) and of the Form XObjects and Type 3 glyph
 // procedures run inside it. interpret_content executes content bytes against
 // it and leaves every result in its output lists; faults in the content
-// become warnings on the run's sink, never errors.
+// become warnings on the run's sink, never errors. The context is a record
+// of sub-records, one per concern (graphics state, text object, output,
+// path, resources, fonts, guards...), so that a nested run can set aside
+// and restore whole ones.
 //
 // A run context belongs to one thread for the whole run. It borrows the
 // document's resolver, which must outlive it.
 #pragma once
 
 #include "pdf/src/content/interpreter/graphics_state.h"
-#include "pdf/src/content/interpreter/matrix.h"
 #include "pdf/src/content/interpreter/operand.h"
 #include "pdf/src/content/interpreter/path_ops/device_polylines.h"
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
@@ -20,6 +22,8 @@
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
 
+#include "core/src/document/paint.h"
+#include "core/src/geometry.h"
 #include "core/src/values.h"
 #include "font/src/glyph_text_cache.h"
 
@@ -79,100 +83,150 @@ struct GuardedEmptyForm {
 // Places remembered per form; a form met in more is simply run.
 inline constexpr std::size_t max_guarded_empty_places = 8;
 
-struct ContentInterpreter {
-    std::optional<std::uint64_t> page_index;  // stamped on every warning of the run
-    PdfResolver* resolver = nullptr;          // never null in a run
+// What a run borrows from its creator: the document's resolver, which must
+// outlive the run, and the sink that receives every warning of the run
+// stamped with the page index.
+struct RunEnvironment {
+    std::optional<std::uint64_t> page_index;
+    PdfResolver* resolver = nullptr;  // never null in a run
     std::shared_ptr<PdfDiagnosticsSink> sink = null_pdf_diagnostics();  // never null
+};
 
-    // Graphics state, its save stack and the operands since the last keyword.
+// What a run collects besides its spans, set by the creator before the run.
+struct CollectSwitches {
+    bool paths = false;   // path construction, clipping and path items
+    bool paint = false;   // paint paths for the presentation layer (with paths)
+    bool images = true;   // image XObjects and inline images
+    // Spans carry their per-glyph lists (advances, codes, glyph ids, boxes).
+    // A caller that reads none of them saves four allocations per span.
+    bool glyphs = true;
+};
+
+// The current graphics state and the states q saved.
+struct GraphicsStack {
     GraphicsState state;
     std::vector<GraphicsState> saved_states;
-    std::vector<Operand> operands;
+};
 
-    // Text object.
-    Matrix text_matrix = identity_matrix;  // Tm
-    Matrix line_matrix = identity_matrix;  // Tlm
+// The text object: BT starts one with both matrices at the identity. Not
+// part of the graphics state, so q and Q leave it alone.
+struct TextObject {
+    core::Transform text_matrix;  // Tm
+    core::Transform line_matrix;  // Tlm
     bool in_text_object = false;
+};
 
-    // Outputs and the paint order they share.
+// Marked content: mcid_stack and actual_text_stack are parallel, one entry
+// per recorded sequence, innermost last; deeper sequences are only counted.
+struct MarkedContent {
+    std::uint64_t depth = 0;
+    std::vector<std::optional<std::uint32_t>> mcid_stack;
+    std::vector<ActualTextEntry> actual_text_stack;
+};
+
+// What the run produces, and the paint order the spans and painting
+// operators share.
+struct RunOutput {
     std::vector<PdfTextSpan> spans;
+    std::vector<PathItem> path_items;
+    // Their page index is left 0 for the caller to set.
+    std::vector<core::PaintPath> paint_paths;
     std::uint32_t z_counter = 0;
+};
 
-    // Paths: the path under construction (kept across non-path operators
-    // until a painting operator or n ends it) and what painting makes of it.
+// The path under construction, kept across non-path operators until a
+// painting operator or n ends it, with the scratch painting and clipping
+// build it in.
+struct CurrentPath {
     std::vector<SubpathOp> subpath_ops;
-    std::vector<PaintSegment> paint_segments;  // only when collecting paint
-    std::optional<Point> subpath_start;        // only when collecting paint
-    std::optional<Point> current_point;        // only when collecting paint
+    std::vector<core::PathSegment> paint_segments;  // only when collecting paint
+    std::optional<core::Point> subpath_start;       // only when collecting paint
+    std::optional<core::Point> current_point;       // only when collecting paint
     // The end of the last operation in subpath_ops other than a ClosePath,
     // (0, 0) when there is none: the first control point of v, kept here
     // so that v after a long run of h does not walk back over them.
-    Point path_end_point;
-    bool pending_clip = false;       // W or W* waits for the painting operator
-    bool path_limit_warned = false;  // the operation and path-item limits, once per run
-    bool clip_points_warned = false;
-    bool polygon_points_warned = false;
+    core::Point end_point;
+    bool pending_clip = false;  // W or W* waits for the painting operator
     DevicePolylines polyline_scratch;  // reused by every painting and clipping operator
-    std::vector<PathItem> path_items;
-    std::vector<PdfPaintPath> paint_paths;
+};
 
-    // Collection switches, set by the creator before the run.
-    bool collect_paths = false;
-    bool collect_paint = false;
-    bool collect_images = true;
-    // Spans carry their per-glyph lists (advances, codes, glyph ids, boxes).
-    // A caller that reads none of them saves four allocations per span.
-    bool collect_glyphs = true;
+// Fonts of the run, each loaded once: from the document's cache when it has
+// the font, otherwise loaded and added to it.
+struct RunFonts {
+    std::unordered_map<ObjRef, std::shared_ptr<const LoadedFont>, ObjRefHash> loaded;
+    std::shared_ptr<LoadedFontCache> shared;  // the document's; may be null in tests
+    std::shared_ptr<FontNameCache> name_cache = std::make_shared<FontNameCache>();
+    std::optional<LastFontStrings> last_strings;
+};
 
-    // Marked content: mcid_stack and actual_text_stack are parallel, one
-    // entry per recorded sequence, innermost last.
-    std::uint64_t marked_content_depth = 0;
-    std::vector<std::optional<std::uint32_t>> mcid_stack;
-    std::vector<ActualTextEntry> actual_text_stack;
+// What text showing keeps between strings: decoded code texts, the text of
+// probed Type 3 glyphs, and the per-glyph scratch lists that every measured
+// string rewrites.
+struct TextShowingScratch {
+    font::GlyphTextCache glyph_text_cache;
+    std::map<std::pair<ObjRef, std::string>, std::optional<std::string>> type3_glyph_texts;
+    std::vector<double> glyph_advances;
+    std::vector<std::uint8_t> glyph_codes;
+    std::vector<std::uint16_t> glyph_ids;
+    std::vector<core::BoundingBox> glyph_boxes;
+};
 
-    ResourceTables resources;
-
-    // Form XObjects being run, checked by Do before it resolves an XObject.
-    std::unordered_set<ObjRef, ObjRefHash> forms_in_progress;
-    std::uint32_t form_depth = 0;
-    // Form XObjects found to draw nothing, skipped when met again: the run's
-    // own verdicts, and the document's, shared by its runs (null unless the
-    // creator supplies it).
-    std::unordered_set<EmptyFormKey, EmptyFormKeyHash> empty_forms;
-    std::shared_ptr<EmptyFormXObjects> shared_empty_forms;
-    // Forms refused by a guard (cycle, depth, saved states, the operator
-    // budget): a form whose run saw a refusal may draw where it is not
-    // refused, so it is not recorded as empty, only as empty where it was.
-    std::uint64_t form_refusals = 0;
-    std::unordered_map<EmptyFormKey, std::vector<GuardedEmptyForm>, EmptyFormKeyHash> guarded_empty_forms;
-
+// The budgets and guards of a run. Nested runs (forms, glyph procedures)
+// share them with the run that started them: nothing here is restarted or
+// set aside for a nested run.
+struct RunGuards {
     // The operator budget, spent by the content and by every nested run.
     // Once it is spent every interpret_content of the run returns.
     std::uint64_t operator_budget = max_content_operators;
     std::uint64_t operators_run = 0;
     bool operator_budget_spent = false;
-
-    // Fonts of the run, each loaded once: from the document's cache when it
-    // has the font, otherwise loaded and added to it.
-    std::unordered_map<ObjRef, std::shared_ptr<const LoadedFont>, ObjRefHash> loaded_fonts;
-    std::shared_ptr<LoadedFontCache> shared_fonts;      // the document's; may be null in tests
-    std::shared_ptr<FontNameCache> font_name_cache = std::make_shared<FontNameCache>();
-    std::optional<LastFontStrings> last_font_strings;
-
-    // Text showing.
-    font::GlyphTextCache glyph_text_cache;
-    bool span_limit_warned = false;
-    // Per-glyph scratch lists, rewritten by every measured string.
-    std::vector<double> glyph_advances;
-    std::vector<std::uint8_t> glyph_codes;
-    std::vector<std::uint16_t> glyph_ids;
-    std::vector<core::BoundingBox> glyph_boxes;
-
-    // Type 3 glyph procedures probed for their text.
-    std::map<std::pair<ObjRef, std::string>, std::optional<std::string>> type3_glyph_texts;
+    // Form XObjects being run, checked by Do before it resolves an XObject.
+    std::unordered_set<ObjRef, ObjRefHash> forms_in_progress;
+    std::uint32_t form_depth = 0;
+    // Type 3 glyph procedures being run, their nesting and how many ran.
     std::unordered_set<ObjRef, ObjRefHash> running_glyph_procedures;
     std::uint32_t type3_depth = 0;
     std::uint32_t type3_runs = 0;
+};
+
+// Warnings a run gives at most once.
+struct RunWarned {
+    bool path_limit = false;  // the operation and path-item limits share it
+    bool clip_points = false;
+    bool polygon_points = false;
+    bool span_limit = false;
+};
+
+// Form XObjects found to draw nothing, skipped when met again: the run's own
+// verdicts, and the document's, shared by its runs (null unless the creator
+// supplies it). Forms refused by a guard (cycle, depth, saved states, the
+// operator budget) are counted: a form whose run saw a refusal may draw
+// where it is not refused, so it is not recorded as empty, only as empty
+// where it was.
+struct FormVerdicts {
+    std::unordered_set<EmptyFormKey, EmptyFormKeyHash> empty_forms;
+    std::shared_ptr<EmptyFormXObjects> shared_empty_forms;
+    std::uint64_t refusals = 0;
+    std::unordered_map<EmptyFormKey, std::vector<GuardedEmptyForm>, EmptyFormKeyHash> guarded_empty_forms;
+};
+
+// A nested run sets aside some of these sub-records as whole values (see
+// nested_run.h) and shares the rest with its caller.
+struct ContentInterpreter {
+    RunEnvironment environment;
+    CollectSwitches collect;
+    GraphicsStack graphics;
+    std::vector<Operand> operands;  // given since the last keyword
+    TextObject text;
+    MarkedContent marked;
+    RunOutput output;
+    CurrentPath path;
+    ResourceTables resources;
+    RunFonts fonts;
+    TextShowingScratch showing;
+    RunGuards guards;
+    RunWarned warned;
+    FormVerdicts forms;
 };
 
 // Executes content bytes to their end. Re-entrant: glyph procedures and Form

@@ -36,14 +36,14 @@ double clamp_alpha(double alpha) { return std::clamp(alpha, 0.0, 1.0); }
 // not depend on the table's order.
 std::string font_resource_name(ContentInterpreter& run, ObjRef font) {
     const std::string* found = nullptr;
-    for (const auto& [name, ref] : run.resources.font_resources) {
+    for (const auto& [name, ref] : run.resources.named.fonts) {
         if (ref == font && (!found || name < *found))
             found = &name;
     }
     if (found)
         return *found;
     std::string synthetic = "_gs_" + reference_text(font);
-    run.resources.font_resources.emplace(synthetic, font);
+    run.resources.named.fonts.emplace(synthetic, font);
     return synthetic;
 }
 
@@ -69,7 +69,7 @@ void apply_font(ContentInterpreter& run, std::string_view name, const PdfArray& 
         run_warning(run, core::format("gs: ExtGState /{} /Font[0] is not a reference", name));
         return;
     }
-    GraphicsState& state = run.state;
+    GraphicsState& state = run.graphics.state;
     state.font_name = font_resource_name(run, *ref);
     state.font_ref = *ref;
     state.font_size = *size;
@@ -82,13 +82,13 @@ void apply_font(ContentInterpreter& run, std::string_view name, const PdfArray& 
 }  // namespace
 
 void apply_ext_gstate(ContentInterpreter& run, std::string_view name) {
-    const ResourceRefs& table = run.resources.ext_gstate_resources;
+    const ResourceRefs& table = run.resources.named.ext_gstates;
     auto entry = table.find(std::string(name));
     if (entry == table.end()) {
         run_warning(run, core::format("gs: ExtGState /{} not found in /Resources", name));
         return;
     }
-    auto resolved = resolve_dict(*run.resolver, entry->second);
+    auto resolved = resolve_dict(*run.environment.resolver, entry->second);
     if (!resolved.ok()) {
         run_warning(run, core::format("gs: failed to resolve ExtGState /{}: {}", name, resolved.error().text()));
         return;
@@ -103,7 +103,7 @@ void apply_ext_gstate(ContentInterpreter& run, std::string_view name) {
 
     // Text state, line width and the constant alphas; every other entry
     // (blend mode, soft mask, dash, caps, joins, overprint, ...) is ignored.
-    GraphicsState& state = run.state;
+    GraphicsState& state = run.graphics.state;
     if (auto value = number_entry(dict, "Tc"))
         state.char_spacing = *value;
     if (auto value = number_entry(dict, "Tw"))

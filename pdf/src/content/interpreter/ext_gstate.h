@@ -8,7 +8,7 @@
 
 namespace zarn::pdf {
 
-// Applies the ExtGState resource `name` to run.state. Never fails: faults
+// Applies the ExtGState resource `name` to the graphics state. Never fails: faults
 // are warnings of the run and leave the state as it was.
 void apply_ext_gstate(ContentInterpreter& run, std::string_view name);
 

@@ -21,8 +21,8 @@ using RunFont = std::pair<ObjRef, const LoadedFont*>;
 // order decides which of two fonts with the same name reaches a registry.
 std::vector<RunFont> run_fonts(const ContentInterpreter& run) {
     std::vector<RunFont> fonts;
-    fonts.reserve(run.loaded_fonts.size());
-    for (const auto& [ref, loaded] : run.loaded_fonts)
+    fonts.reserve(run.fonts.loaded.size());
+    for (const auto& [ref, loaded] : run.fonts.loaded)
         fonts.emplace_back(ref, loaded.get());
     std::sort(fonts.begin(), fonts.end(), [](const RunFont& a, const RunFont& b) { return a.first < b.first; });
     return fonts;

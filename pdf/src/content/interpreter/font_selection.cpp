@@ -29,40 +29,40 @@ std::shared_ptr<const LoadedFont> share_font(LoadedFontCache& cache, ObjRef ref,
 }  // namespace
 
 void set_font(ContentInterpreter& run) {
-    const std::string& name = run.state.font_name;
-    auto found = run.resources.font_resources.find(name);
-    if (found == run.resources.font_resources.end()) {
+    const std::string& name = run.graphics.state.font_name;
+    auto found = run.resources.named.fonts.find(name);
+    if (found == run.resources.named.fonts.end()) {
         run_warning(run, core::format("font /{} not found in page /Resources", name), PdfWarningKind::FontError);
         return;
     }
     ObjRef ref = found->second;
-    if (run.loaded_fonts.contains(ref))
+    if (run.fonts.loaded.contains(ref))
         return;
 
     std::shared_ptr<const LoadedFont> font;
-    if (run.shared_fonts)
-        font = document_font(*run.shared_fonts, ref);
+    if (run.fonts.shared)
+        font = document_font(*run.fonts.shared, ref);
     if (!font) {
         // Loaded outside the lock: loading resolves objects and may take a
         // while, and the cache is shared with the document's other pages.
-        auto loaded = load_pdf_font(*run.resolver, ref);
+        auto loaded = load_pdf_font(*run.environment.resolver, ref);
         if (!loaded.ok()) {
             run_warning(run, core::format("failed to load font /{}: {}", name, loaded.error().text()),
                         PdfWarningKind::FontError);
             return;
         }
         font = std::make_shared<const LoadedFont>(std::move(loaded).value());
-        if (run.shared_fonts)
-            font = share_font(*run.shared_fonts, ref, std::move(font));
+        if (run.fonts.shared)
+            font = share_font(*run.fonts.shared, ref, std::move(font));
     }
-    run.loaded_fonts.emplace(ref, std::move(font));
+    run.fonts.loaded.emplace(ref, std::move(font));
 }
 
 const LoadedFont* current_loaded_font(const ContentInterpreter& run) {
-    if (!run.state.font_ref)
+    if (!run.graphics.state.font_ref)
         return nullptr;
-    auto found = run.loaded_fonts.find(*run.state.font_ref);
-    return found == run.loaded_fonts.end() ? nullptr : found->second.get();
+    auto found = run.fonts.loaded.find(*run.graphics.state.font_ref);
+    return found == run.fonts.loaded.end() ? nullptr : found->second.get();
 }
 
 std::string_view font_base_name(const font::PdfFont& font) {

@@ -1,6 +1,7 @@
 #include "pdf/src/content/interpreter/form_xobject.h"
 
 #include "pdf/src/content/color/pattern_color_space.h"
+#include "pdf/src/content/interpreter/nested_run.h"
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/new_content_interpreter.h"
@@ -22,33 +23,18 @@ namespace {
 
 // The tables a form's own /Resources replace while it runs. The page's
 // direct colour-space counts and shadings stay in force inside forms.
+// FIXME: the pattern table joins these once the run keeps one.
 struct FormTables {
-    ResourceRefs color_spaces;
-    std::unordered_set<std::string> pattern_color_spaces;
-    // FIXME: the pattern table joins these once the run keeps one.
     NamedResourceRefs named;
+    ColorSpaceTables color_spaces;
 };
 
-void swap_tables(ResourceTables& tables, FormTables& form) {
-    std::swap(tables.color_space_resources, form.color_spaces);
-    std::swap(tables.pattern_color_spaces, form.pattern_color_spaces);
-    swap_named_resource_refs(tables, form.named);
-}
-
-// Copies, so that what the form adds (a font name that gs registers) goes
-// with the form.
-FormTables copy_tables(const ResourceTables& tables) {
-    return FormTables{tables.color_space_resources, tables.pattern_color_spaces,
-                      NamedResourceRefs{tables.font_resources, tables.xobject_resources, tables.ext_gstate_resources,
-                                        tables.property_resources}};
-}
-
 FormTables load_form_tables(ContentInterpreter& run, const PdfDictionary& resources) {
-    PdfResolver& resolver = *run.resolver;
-    PdfDiagnosticsSink& sink = *run.sink;
+    PdfResolver& resolver = *run.environment.resolver;
+    PdfDiagnosticsSink& sink = *run.environment.sink;
     FormTables tables;
-    tables.color_spaces = load_resource_category(resources, "ColorSpace", resolver, sink);
-    tables.pattern_color_spaces = load_pattern_color_spaces(resources, resolver);
+    tables.color_spaces.references = load_resource_category(resources, "ColorSpace", resolver, sink);
+    tables.color_spaces.direct_patterns = load_pattern_color_spaces(resources, resolver);
     tables.named = load_named_resource_refs(resources, resolver, sink);
     return tables;
 }
@@ -62,7 +48,7 @@ std::optional<PdfDictionary> form_resources(ContentInterpreter& run, const PdfDi
     if (const auto* dictionary = std::get_if<PdfDictionary>(&entry->value))
         return *dictionary;
     if (const auto* ref = std::get_if<ObjRef>(&entry->value)) {
-        auto resolved = resolve_dict(*run.resolver, *ref);
+        auto resolved = resolve_dict(*run.environment.resolver, *ref);
         if (resolved.ok())
             return std::move(resolved).value();
         run_warning(run, core::format("Do: failed to resolve Form XObject /Resources: {}", resolved.error().text()));
@@ -80,49 +66,20 @@ void apply_form_matrix(ContentInterpreter& run, std::string_view name, const Pdf
     std::vector<double> numbers = numbers_from_array(array->items);
     if (numbers.size() < 6)
         return;
-    Matrix matrix{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
-    if (!all_finite(matrix)) {
+    core::Transform matrix{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
+    if (!core::all_finite(matrix)) {
         run_warning(run, core::format("Do: Form XObject /{} has invalid /Matrix (NaN/Inf), ignoring", name));
         return;
     }
-    run.state.ctm = multiply(matrix, run.state.ctm);
+    run.graphics.state.ctm = core::multiply(matrix, run.graphics.state.ctm);
 }
 
 // Restores the state saved for the form (its top), when there is one.
 void pop_saved_state(ContentInterpreter& run) {
-    if (run.saved_states.empty())
+    if (run.graphics.saved_states.empty())
         return;
-    run.state = std::move(run.saved_states.back());
-    run.saved_states.pop_back();
-}
-
-// The caller's text object and marked content, which the form neither sees
-// nor changes.
-struct TextAside {
-    bool in_text_object = false;
-    Matrix text_matrix = identity_matrix;
-    Matrix line_matrix = identity_matrix;
-    std::uint64_t marked_content_depth = 0;
-    std::vector<std::optional<std::uint32_t>> mcid_stack;
-    std::vector<ActualTextEntry> actual_text_stack;
-};
-
-TextAside set_text_aside(ContentInterpreter& run) {
-    return TextAside{std::exchange(run.in_text_object, false),
-                     std::exchange(run.text_matrix, identity_matrix),
-                     std::exchange(run.line_matrix, identity_matrix),
-                     std::exchange(run.marked_content_depth, 0),
-                     std::exchange(run.mcid_stack, {}),
-                     std::exchange(run.actual_text_stack, {})};
-}
-
-void restore_text(ContentInterpreter& run, TextAside& aside) {
-    run.in_text_object = aside.in_text_object;
-    run.text_matrix = aside.text_matrix;
-    run.line_matrix = aside.line_matrix;
-    run.marked_content_depth = aside.marked_content_depth;
-    run.mcid_stack = std::move(aside.mcid_stack);
-    run.actual_text_stack = std::move(aside.actual_text_stack);
+    run.graphics.state = std::move(run.graphics.saved_states.back());
+    run.graphics.saved_states.pop_back();
 }
 
 // The lengths of the output lists a form can add to.
@@ -136,13 +93,13 @@ struct OutputCounts {
 };
 
 OutputCounts output_counts(const ContentInterpreter& run) {
-    return OutputCounts{run.spans.size(), run.path_items.size(), run.paint_paths.size()};
+    return OutputCounts{run.output.spans.size(), run.output.path_items.size(), run.output.paint_paths.size()};
 }
 
 // Text shown without Tf inside a form uses the caller's font, and shows
 // nothing where the caller has none.
 bool font_selected(const ContentInterpreter& run) {
-    return !run.state.font_name.empty() && run.state.font_ref.has_value();
+    return !run.graphics.state.font_name.empty() && run.graphics.state.font_ref.has_value();
 }
 
 bool shared_holds(EmptyFormXObjects& shared, const EmptyFormKey& key) {
@@ -161,11 +118,11 @@ void shared_insert(EmptyFormXObjects& shared, const EmptyFormKey& key) {
 // only refuse more, so the form would draw nothing again.
 bool within_guarded_place(const ContentInterpreter& run, const std::vector<GuardedEmptyForm>& places) {
     for (const GuardedEmptyForm& place : places) {
-        if (run.form_depth < place.form_depth || run.saved_states.size() < place.saved_states)
+        if (run.guards.form_depth < place.form_depth || run.graphics.saved_states.size() < place.saved_states)
             continue;
         bool all_in_progress = true;
         for (ObjRef ref : place.forms_in_progress)
-            all_in_progress = all_in_progress && run.forms_in_progress.contains(ref);
+            all_in_progress = all_in_progress && run.guards.forms_in_progress.contains(ref);
         if (all_in_progress)
             return true;
     }
@@ -173,7 +130,7 @@ bool within_guarded_place(const ContentInterpreter& run, const std::vector<Guard
 }
 
 void record_guarded_place(ContentInterpreter& run, const EmptyFormKey& key, GuardedEmptyForm place) {
-    std::vector<GuardedEmptyForm>& places = run.guarded_empty_forms[key];
+    std::vector<GuardedEmptyForm>& places = run.forms.guarded_empty_forms[key];
     if (places.size() < max_guarded_empty_places)
         places.push_back(std::move(place));
 }
@@ -193,19 +150,23 @@ std::vector<double> numbers_from_array(std::span<const PdfObject> elements) {
 }
 
 FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, ObjRef ref, PdfStream stream) {
-    if (run.saved_states.size() >= max_saved_states) {
+    if (run.graphics.saved_states.size() >= max_saved_states) {
         run_warning(run, "Do: graphics state stack overflow, skipping Form XObject");
         return FormRunOutcome::Refused;
     }
-    run.saved_states.push_back(run.state);
+    run.graphics.saved_states.push_back(run.graphics.state);
     apply_form_matrix(run, name, stream.dict);
 
     std::optional<PdfDictionary> resources = form_resources(run, stream.dict);
-    FormTables tables = resources ? load_form_tables(run, *resources) : copy_tables(run.resources);
+    // Without usable resources of its own the form runs on copies of the
+    // caller's tables, so that what it adds (a font name that gs registers)
+    // goes with it.
+    FormTables tables = resources ? load_form_tables(run, *resources)
+                                  : FormTables{run.resources.named, run.resources.color_spaces};
     const FormRunOutcome outcome = resources ? FormRunOutcome::Ran : FormRunOutcome::RanOnCallerResources;
     resources.reset();
 
-    auto decoded = decode_stream_data(*run.resolver, stream, ref);
+    auto decoded = decode_stream_data(*run.environment.resolver, stream, ref);
     if (!decoded.ok()) {
         PdfError error =
             std::move(decoded).error().with_context(core::format("decoding Form XObject /{} stream", name));
@@ -220,46 +181,50 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
         return FormRunOutcome::Refused;
     }
 
-    run.forms_in_progress.insert(ref);
-    ++run.form_depth;
-    swap_tables(run.resources, tables);
-    TextAside text = set_text_aside(run);
-
-    interpret_content(run, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
-
-    restore_text(run, text);
-    swap_tables(run.resources, tables);
-    run.forms_in_progress.erase(ref);
-    --run.form_depth;
+    run.guards.forms_in_progress.insert(ref);
+    ++run.guards.form_depth;
+    {
+        // The form neither sees nor changes the caller's text object and
+        // marked content, and its own tables replace the caller's.
+        NestedRunParts parts;
+        parts.text.emplace();
+        parts.marked.emplace();
+        parts.named_resources = std::move(tables.named);
+        parts.color_spaces = std::move(tables.color_spaces);
+        NestedRun nested(run, std::move(parts));
+        interpret_content(run, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+    }
+    run.guards.forms_in_progress.erase(ref);
+    --run.guards.form_depth;
     pop_saved_state(run);
     return outcome;
 }
 
 void paint_form_xobject(ContentInterpreter& run, std::string_view name, ObjRef ref, PdfStream stream) {
-    const EmptyFormKey key{ref, run.collect_paths, run.collect_paint, run.collect_images, font_selected(run)};
-    if (run.empty_forms.contains(key))
+    const EmptyFormKey key{ref, run.collect.paths, run.collect.paint, run.collect.images, font_selected(run)};
+    if (run.forms.empty_forms.contains(key))
         return;
-    if (run.shared_empty_forms && shared_holds(*run.shared_empty_forms, key)) {
+    if (run.forms.shared_empty_forms && shared_holds(*run.forms.shared_empty_forms, key)) {
         // Remembered here too, so later uses in the run take no lock.
-        run.empty_forms.insert(key);
+        run.forms.empty_forms.insert(key);
         return;
     }
-    if (!run.guarded_empty_forms.empty()) {
-        auto places = run.guarded_empty_forms.find(key);
-        if (places != run.guarded_empty_forms.end() && within_guarded_place(run, places->second)) {
+    if (!run.forms.guarded_empty_forms.empty()) {
+        auto places = run.forms.guarded_empty_forms.find(key);
+        if (places != run.forms.guarded_empty_forms.end() && within_guarded_place(run, places->second)) {
             // Skipped for the guards' sake: the caller's verdict is tied to
             // this place as well.
-            ++run.form_refusals;
+            ++run.forms.refusals;
             return;
         }
     }
 
-    GuardedEmptyForm place{run.form_depth, run.saved_states.size(), {}};
+    GuardedEmptyForm place{run.guards.form_depth, run.graphics.saved_states.size(), {}};
     const OutputCounts before = output_counts(run);
-    const std::uint64_t refusals = run.form_refusals;
+    const std::uint64_t refusals = run.forms.refusals;
     FormRunOutcome outcome = run_form_xobject(run, name, ref, std::move(stream));
     if (outcome == FormRunOutcome::Refused)
-        ++run.form_refusals;
+        ++run.forms.refusals;
 
     // A verdict of "draws nothing" must hold wherever the form is used
     // again, on this page or another. It does not when the form read its
@@ -267,19 +232,19 @@ void paint_form_xobject(ContentInterpreter& run, std::string_view name, ObjRef r
     // a guard refused something inside it holds only where the guard would
     // refuse again.
     const bool lasting = outcome == FormRunOutcome::Ran || outcome == FormRunOutcome::DecodeFailed;
-    const bool unlimited = run.spans.size() < max_spans_per_run && !run.span_limit_warned &&
-                           run.path_items.size() < max_path_items && !run.path_limit_warned &&
-                           !run.operator_budget_spent;
+    const bool unlimited = run.output.spans.size() < max_spans_per_run && !run.warned.span_limit &&
+                           run.output.path_items.size() < max_path_items && !run.warned.path_limit &&
+                           !run.guards.operator_budget_spent;
     if (!lasting || !unlimited || output_counts(run) != before)
         return;
-    if (run.form_refusals != refusals) {
-        place.forms_in_progress.assign(run.forms_in_progress.begin(), run.forms_in_progress.end());
+    if (run.forms.refusals != refusals) {
+        place.forms_in_progress.assign(run.guards.forms_in_progress.begin(), run.guards.forms_in_progress.end());
         record_guarded_place(run, key, std::move(place));
         return;
     }
-    run.empty_forms.insert(key);
-    if (run.shared_empty_forms)
-        shared_insert(*run.shared_empty_forms, key);
+    run.forms.empty_forms.insert(key);
+    if (run.forms.shared_empty_forms)
+        shared_insert(*run.forms.shared_empty_forms, key);
 }
 
 }  // namespace zarn::pdf

@@ -3,10 +3,10 @@
 // marked-content stacks are kept outside it, in the run context.
 #pragma once
 
-#include "pdf/src/content/interpreter/matrix.h"
 #include "pdf/src/content/interpreter/path_ops/clip_paths.h"
 #include "pdf/src/object/object.h"
 
+#include "core/src/geometry.h"
 #include "core/src/values.h"
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct GraphicsState {
     std::vector<double> dash_array;
     ClipPaths clip_paths;  // shared, so q copies a pointer
     std::optional<std::string> fill_pattern_name;
-    Matrix ctm = identity_matrix;
+    core::Transform ctm;
     double line_width = 1.0;
     double char_spacing = 0;          // Tc
     double word_spacing = 0;          // Tw

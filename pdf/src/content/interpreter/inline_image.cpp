@@ -206,7 +206,7 @@ std::optional<std::string_view> read_inline_image_data(ContentInterpreter& run, 
 
 void read_inline_image(ContentInterpreter& run, PdfLexer& lexer) {
     run.operands.clear();
-    if (!run.collect_images) {
+    if (!run.collect.images) {
         skip_inline_image(lexer);
         return;
     }

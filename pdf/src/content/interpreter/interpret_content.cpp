@@ -76,7 +76,7 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
         case 'B': paint_path(run, PaintOperator::FillStroke); return;
         case 'b': paint_path(run, PaintOperator::CloseFillStroke); return;
         case 'n': paint_path(run, PaintOperator::EndPath); return;
-        case 'W': clip_path(run, false); return;
+        case 'W': clip_path(run, core::ClipFillRule::NonZero); return;
         default: return;
         }
     case 2:
@@ -114,7 +114,7 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
         case two_bytes('f', '*'): paint_path(run, PaintOperator::FillEvenOdd); return;
         case two_bytes('B', '*'): paint_path(run, PaintOperator::FillStrokeEvenOdd); return;
         case two_bytes('b', '*'): paint_path(run, PaintOperator::CloseFillStrokeEvenOdd); return;
-        case two_bytes('W', '*'): clip_path(run, true); return;
+        case two_bytes('W', '*'): clip_path(run, core::ClipFillRule::EvenOdd); return;
         default: return;
         }
     case 3:
@@ -137,22 +137,23 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
 }  // namespace
 
 bool spend_operators(ContentInterpreter& run, std::uint64_t count) {
-    if (!run.operator_budget_spent && run.operators_run <= run.operator_budget &&
-        count <= run.operator_budget - run.operators_run) {
-        run.operators_run += count;
+    if (!run.guards.operator_budget_spent && run.guards.operators_run <= run.guards.operator_budget &&
+        count <= run.guards.operator_budget - run.guards.operators_run) {
+        run.guards.operators_run += count;
         return true;
     }
-    if (!run.operator_budget_spent) {
-        run.operator_budget_spent = true;
+    if (!run.guards.operator_budget_spent) {
+        run.guards.operator_budget_spent = true;
         run_warning(run,
-                    core::format("content operator count exceeded limit ({}), stopping page", run.operator_budget),
+                    core::format("content operator count exceeded limit ({}), stopping page",
+                                 run.guards.operator_budget),
                     PdfWarningKind::ResourceLimit);
     }
     return false;
 }
 
 void interpret_content(ContentInterpreter& run, std::string_view content) {
-    if (run.operator_budget_spent)
+    if (run.guards.operator_budget_spent)
         return;
     // Lexer complaints never reach the run: a malformed token is skipped.
     PdfLexer lexer(content, nullptr);
@@ -196,7 +197,7 @@ void interpret_content(ContentInterpreter& run, std::string_view content) {
             run.operands.clear();
             // A nested run inside the operator spent the budget: the whole
             // run stops, this level too.
-            if (run.operator_budget_spent)
+            if (run.guards.operator_budget_spent)
                 return;
             break;
         }
@@ -225,11 +226,13 @@ bool pop_numbers(ContentInterpreter& run, double* out, std::size_t n) {
 }
 
 void run_warning(ContentInterpreter& run, std::string message, PdfWarningKind kind) {
-    run.sink->warning(PdfWarning{std::nullopt, run.page_index, std::move(message), kind, core::WarningLevel::Warning});
+    run.environment.sink->warning(PdfWarning{std::nullopt, run.environment.page_index, std::move(message), kind,
+                                             core::WarningLevel::Warning});
 }
 
 void run_info(ContentInterpreter& run, std::string message, PdfWarningKind kind) {
-    run.sink->info(PdfWarning{std::nullopt, run.page_index, std::move(message), kind, core::WarningLevel::Info});
+    run.environment.sink->info(
+        PdfWarning{std::nullopt, run.environment.page_index, std::move(message), kind, core::WarningLevel::Info});
 }
 
 }  // namespace zarn::pdf

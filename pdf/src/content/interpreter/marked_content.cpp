@@ -22,18 +22,18 @@ struct MarkedContentProperties {
 
 // Deeper sequences are counted, so that their EMCs balance, but not recorded.
 bool counted_beyond_limit(ContentInterpreter& run, std::string_view operator_name) {
-    if (run.marked_content_depth < max_marked_content_depth)
+    if (run.marked.depth < max_marked_content_depth)
         return false;
     run_warning(run, core::format("marked content stack overflow ({})", operator_name));
-    if (run.marked_content_depth != std::numeric_limits<std::uint64_t>::max())
-        ++run.marked_content_depth;
+    if (run.marked.depth != std::numeric_limits<std::uint64_t>::max())
+        ++run.marked.depth;
     return true;
 }
 
 void record_sequence(ContentInterpreter& run, MarkedContentProperties properties) {
-    ++run.marked_content_depth;
-    run.mcid_stack.push_back(properties.mcid);
-    run.actual_text_stack.push_back(ActualTextEntry{std::move(properties.actual_text), false});
+    ++run.marked.depth;
+    run.marked.mcid_stack.push_back(properties.mcid);
+    run.marked.actual_text_stack.push_back(ActualTextEntry{std::move(properties.actual_text), false});
 }
 
 // A property list written inline: later entries replace earlier ones, and an
@@ -75,18 +75,18 @@ std::optional<std::string> resolved_actual_text(const PdfDictionary& dict) {
 // failing entry reports once for each.
 MarkedContentProperties named_properties(ContentInterpreter& run, const std::string& name) {
     MarkedContentProperties properties;
-    auto found = run.resources.property_resources.find(name);
-    if (found == run.resources.property_resources.end()) {
+    auto found = run.resources.named.properties.find(name);
+    if (found == run.resources.named.properties.end()) {
         run_warning(run, core::format("BDC: properties name /{} not found in /Resources /Properties", name));
         return properties;
     }
     const ObjRef ref = found->second;
-    if (auto dict = resolve_dict(*run.resolver, ref); dict.ok())
+    if (auto dict = resolve_dict(*run.environment.resolver, ref); dict.ok())
         properties.mcid = resolved_mcid(dict.value());
     else
         run_warning(run, core::format("BDC: failed to resolve properties /{}: {}", name, dict.error().text()));
 
-    if (auto dict = resolve_dict(*run.resolver, ref); dict.ok())
+    if (auto dict = resolve_dict(*run.environment.resolver, ref); dict.ok())
         properties.actual_text = resolved_actual_text(dict.value());
     else
         run_warning(run, core::format("failed to resolve /ActualText properties {}: {}", name, dict.error().text()));
@@ -125,21 +125,21 @@ void begin_marked_content_with_properties(ContentInterpreter& run) {
 }
 
 void end_marked_content(ContentInterpreter& run) {
-    if (run.marked_content_depth == 0) {
+    if (run.marked.depth == 0) {
         run_warning(run, "EMC without matching BMC/BDC");
         return;
     }
-    --run.marked_content_depth;
+    --run.marked.depth;
     // Closing a sequence that was only counted leaves the stacks alone.
-    if (run.marked_content_depth < run.mcid_stack.size()) {
-        run.mcid_stack.pop_back();
-        if (!run.actual_text_stack.empty())
-            run.actual_text_stack.pop_back();
+    if (run.marked.depth < run.marked.mcid_stack.size()) {
+        run.marked.mcid_stack.pop_back();
+        if (!run.marked.actual_text_stack.empty())
+            run.marked.actual_text_stack.pop_back();
     }
 }
 
 std::optional<std::uint32_t> current_mcid(const ContentInterpreter& run) {
-    for (auto it = run.mcid_stack.rbegin(); it != run.mcid_stack.rend(); ++it) {
+    for (auto it = run.marked.mcid_stack.rbegin(); it != run.marked.mcid_stack.rend(); ++it) {
         if (*it)
             return *it;
     }
@@ -147,7 +147,7 @@ std::optional<std::uint32_t> current_mcid(const ContentInterpreter& run) {
 }
 
 ActualTextEntry* current_actual_text(ContentInterpreter& run) {
-    for (auto it = run.actual_text_stack.rbegin(); it != run.actual_text_stack.rend(); ++it) {
+    for (auto it = run.marked.actual_text_stack.rbegin(); it != run.marked.actual_text_stack.rend(); ++it) {
         if (it->text)
             return &*it;
     }

@@ -20,55 +20,56 @@ std::optional<double> pop_finite(ContentInterpreter& run) {
 }  // namespace
 
 void save_graphics_state(ContentInterpreter& run) {
-    if (run.saved_states.size() >= max_saved_states) {
+    if (run.graphics.saved_states.size() >= max_saved_states) {
         run_warning(run, "graphics state stack overflow (q)");
         return;
     }
-    run.saved_states.push_back(run.state);
+    run.graphics.saved_states.push_back(run.graphics.state);
 }
 
 void restore_graphics_state(ContentInterpreter& run) {
-    if (run.saved_states.empty()) {
+    if (run.graphics.saved_states.empty()) {
         run_warning(run, "graphics state stack underflow (Q)");
         return;
     }
-    run.state = std::move(run.saved_states.back());
-    run.saved_states.pop_back();
+    run.graphics.state = std::move(run.graphics.saved_states.back());
+    run.graphics.saved_states.pop_back();
 }
 
 void concat_matrix(ContentInterpreter& run) {
     auto numbers = pop_operands<6>(run);
     if (!numbers)
         return;
-    if (!all_finite(*numbers)) {
+    const core::Transform matrix = core::transform_from(*numbers);
+    if (!core::all_finite(matrix)) {
         run_warning(run, "cm: invalid matrix (NaN/Inf), ignoring");
         return;
     }
-    run.state.ctm = multiply(*numbers, run.state.ctm);
+    run.graphics.state.ctm = core::multiply(matrix, run.graphics.state.ctm);
 }
 
 void set_line_width(ContentInterpreter& run) {
     auto width = pop_finite(run);
     if (width && *width >= 0)  // -0.0 passes
-        run.state.line_width = *width;
+        run.graphics.state.line_width = *width;
 }
 
 void set_line_cap(ContentInterpreter& run) {
     auto cap = pop_finite(run);
     if (cap && *cap >= 0 && *cap <= 2)
-        run.state.line_cap = std::uint8_t(*cap);
+        run.graphics.state.line_cap = std::uint8_t(*cap);
 }
 
 void set_line_join(ContentInterpreter& run) {
     auto join = pop_finite(run);
     if (join && *join >= 0 && *join <= 2)
-        run.state.line_join = std::uint8_t(*join);
+        run.graphics.state.line_join = std::uint8_t(*join);
 }
 
 void set_miter_limit(ContentInterpreter& run) {
     auto limit = pop_finite(run);
     if (limit && *limit >= 1)
-        run.state.miter_limit = *limit;
+        run.graphics.state.miter_limit = *limit;
 }
 
 void set_dash(ContentInterpreter& run) {
@@ -88,11 +89,11 @@ void set_dash(ContentInterpreter& run) {
         if (!length || !std::isfinite(*length) || *length < 0)
             return;
     }
-    run.state.dash_array.clear();
-    run.state.dash_array.reserve(array->items.size());
+    run.graphics.state.dash_array.clear();
+    run.graphics.state.dash_array.reserve(array->items.size());
     for (const auto& item : array->items)
-        run.state.dash_array.push_back(*std::get_if<double>(&item.value));
-    run.state.dash_phase = phase;
+        run.graphics.state.dash_array.push_back(*std::get_if<double>(&item.value));
+    run.graphics.state.dash_phase = phase;
     operands.pop_back();
 }
 

@@ -50,24 +50,24 @@ std::int64_t saturating_truncate(double value) {
 }
 
 void move_line(ContentInterpreter& run, double tx, double ty) {
-    run.line_matrix = translate(tx, ty, run.line_matrix);
-    run.text_matrix = run.line_matrix;
+    run.text.line_matrix = core::translate(tx, ty, run.text.line_matrix);
+    run.text.text_matrix = run.text.line_matrix;
 }
 
 }  // namespace
 
 void begin_text_object(ContentInterpreter& run) {
-    run.in_text_object = true;
-    run.text_matrix = identity_matrix;
-    run.line_matrix = identity_matrix;
+    run.text.in_text_object = true;
+    run.text.text_matrix = core::identity_transform;
+    run.text.line_matrix = core::identity_transform;
 }
 
-void end_text_object(ContentInterpreter& run) { run.in_text_object = false; }
+void end_text_object(ContentInterpreter& run) { run.text.in_text_object = false; }
 
 void set_text_parameter(ContentInterpreter& run, double GraphicsState::*field) {
     auto value = pop_operands<1>(run);
     if (value && std::isfinite((*value)[0]))
-        run.state.*field = (*value)[0];
+        run.graphics.state.*field = (*value)[0];
 }
 
 void set_render_mode(ContentInterpreter& run) {
@@ -75,7 +75,7 @@ void set_render_mode(ContentInterpreter& run) {
     if (!value)
         return;
     std::int64_t mode = saturating_truncate((*value)[0]);
-    run.state.render_mode = std::uint64_t(mode < 0 ? 0 : mode > 7 ? 7 : mode);
+    run.graphics.state.render_mode = std::uint64_t(mode < 0 ? 0 : mode > 7 ? 7 : mode);
 }
 
 void select_font(ContentInterpreter& run) {
@@ -92,22 +92,22 @@ void select_font(ContentInterpreter& run) {
     auto* name = std::get_if<OperandName>(&operands.back().value);
     if (!name || !size)
         return;
-    run.state.font_name = std::move(name->text);
+    run.graphics.state.font_name = std::move(name->text);
     operands.pop_back();
 
-    const ResourceRefs& fonts = run.resources.font_resources;
-    auto found = fonts.find(run.state.font_name);
-    run.state.font_ref = found == fonts.end() ? std::nullopt : std::optional<ObjRef>(found->second);
+    const ResourceRefs& fonts = run.resources.named.fonts;
+    auto found = fonts.find(run.graphics.state.font_name);
+    run.graphics.state.font_ref = found == fonts.end() ? std::nullopt : std::optional<ObjRef>(found->second);
     // Negative and zero sizes are kept: they mirror or hide text, but the
     // text is still there.
     if (std::isfinite(*size))
-        run.state.font_size = *size;
+        run.graphics.state.font_size = *size;
     set_font(run);
     // set_font may have registered the name meanwhile.
-    if (!run.state.font_ref) {
-        found = fonts.find(run.state.font_name);
+    if (!run.graphics.state.font_ref) {
+        found = fonts.find(run.graphics.state.font_name);
         if (found != fonts.end())
-            run.state.font_ref = found->second;
+            run.graphics.state.font_ref = found->second;
     }
 }
 
@@ -121,23 +121,24 @@ void move_text_position_set_leading(ContentInterpreter& run) {
     auto t = pop_operands<2>(run);
     if (!t || !std::isfinite((*t)[0]) || !std::isfinite((*t)[1]))
         return;
-    run.state.leading = -(*t)[1];
+    run.graphics.state.leading = -(*t)[1];
     move_line(run, (*t)[0], (*t)[1]);
 }
 
 void set_text_matrix(ContentInterpreter& run) {
-    auto m = pop_operands<6>(run);
-    if (!m)
+    auto numbers = pop_operands<6>(run);
+    if (!numbers)
         return;
-    if (!all_finite(*m)) {
+    const core::Transform matrix = core::transform_from(*numbers);
+    if (!core::all_finite(matrix)) {
         run_warning(run, "Tm: invalid matrix (NaN/Inf), ignoring");
         return;
     }
-    run.text_matrix = *m;
-    run.line_matrix = *m;
+    run.text.text_matrix = matrix;
+    run.text.line_matrix = matrix;
 }
 
-void move_to_next_line(ContentInterpreter& run) { move_line(run, 0, -run.state.leading); }
+void move_to_next_line(ContentInterpreter& run) { move_line(run, 0, -run.graphics.state.leading); }
 
 void show_string(ContentInterpreter& run) {
     if (auto bytes = pop_string(run))
@@ -154,9 +155,9 @@ void next_line_show_spaced_string(ContentInterpreter& run) {
     auto char_spacing = pop_number(run);
     auto word_spacing = pop_number(run);
     if (word_spacing)
-        run.state.word_spacing = *word_spacing;
+        run.graphics.state.word_spacing = *word_spacing;
     if (char_spacing)
-        run.state.char_spacing = *char_spacing;
+        run.graphics.state.char_spacing = *char_spacing;
     move_to_next_line(run);
     if (bytes)
         show_text(run, *bytes);
@@ -172,8 +173,9 @@ void show_positioned_strings(ContentInterpreter& run) {
     run.operands.pop_back();
     for (const auto& item : array.items) {
         if (const double* adjustment = std::get_if<double>(&item.value)) {
-            double tx = (*adjustment / -1000.0) * run.state.font_size * (run.state.horizontal_scaling / 100.0);
-            run.text_matrix = translate(tx, 0, run.text_matrix);
+            const GraphicsState& state = run.graphics.state;
+            double tx = (*adjustment / -1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
+            run.text.text_matrix = core::translate(tx, 0, run.text.text_matrix);
         } else if (const auto* string = std::get_if<OperandString>(&item.value)) {
             show_text(run, string->bytes);
         }

@@ -70,30 +70,30 @@ TextSource actual_text_source(ContentInterpreter& run, std::string& text) {
 // one entry per character, or one per code when a code decoded to several
 // characters (a ligature). Handing a list over leaves an empty one behind.
 void hand_glyph_lists(ContentInterpreter& run, PdfTextSpan& span) {
-    if (!run.collect_glyphs) {
+    if (!run.collect.glyphs) {
         // The scratch lists keep their storage for the next string.
-        run.glyph_advances.clear();
-        run.glyph_codes.clear();
-        run.glyph_ids.clear();
-        run.glyph_boxes.clear();
+        run.showing.glyph_advances.clear();
+        run.showing.glyph_codes.clear();
+        run.showing.glyph_ids.clear();
+        run.showing.glyph_boxes.clear();
         return;
     }
     std::size_t n = scalar_count(span.text);
-    std::size_t advances = run.glyph_advances.size();
-    std::size_t codes = run.glyph_codes.size();
-    std::size_t ids = run.glyph_ids.size();
+    std::size_t advances = run.showing.glyph_advances.size();
+    std::size_t codes = run.showing.glyph_codes.size();
+    std::size_t ids = run.showing.glyph_ids.size();
     if (advances > 0 && (advances == n || (codes > 0 && advances == codes && codes < n)))
-        span.char_advances = std::move(run.glyph_advances);
+        span.glyphs.char_advances = std::move(run.showing.glyph_advances);
     if (codes > 0 && (codes == n || (advances == codes && codes < n)))
-        span.char_codes = std::move(run.glyph_codes);
+        span.glyphs.char_codes = std::move(run.showing.glyph_codes);
     if (ids > 0 && (ids == n || (ids < n && advances == ids)))
-        span.char_gids = std::move(run.glyph_ids);
-    if (!run.glyph_boxes.empty())
-        span.glyph_bboxes = std::move(run.glyph_boxes);
-    run.glyph_advances.clear();
-    run.glyph_codes.clear();
-    run.glyph_ids.clear();
-    run.glyph_boxes.clear();
+        span.glyphs.char_gids = std::move(run.showing.glyph_ids);
+    if (!run.showing.glyph_boxes.empty())
+        span.glyphs.glyph_bboxes = std::move(run.showing.glyph_boxes);
+    run.showing.glyph_advances.clear();
+    run.showing.glyph_codes.clear();
+    run.showing.glyph_ids.clear();
+    run.showing.glyph_boxes.clear();
 }
 
 // Whether a composite font's codes all have one length, so that a shorter
@@ -119,13 +119,14 @@ void append_decoded_glyphs(ContentInterpreter& run, std::string_view bytes, std:
         out += core::replacement_character_utf8;
         return;
     }
-    ObjRef ref = *run.state.font_ref;
+    ObjRef ref = *run.graphics.state.font_ref;
     if (std::holds_alternative<font::Type3Font>(loaded->font.value) && loaded->type3_procedures &&
         !loaded->type3_procedures->char_procs.empty()) {
         append_type3_text(run, ref, bytes, out);
         return;
     }
-    font::FontDecodeContext context{run.glyph_text_cache, std::int32_t(ref.num), std::int16_t(ref.gen), loaded->font};
+    font::FontDecodeContext context{run.showing.glyph_text_cache, std::int32_t(ref.num), std::int16_t(ref.gen),
+                                    loaded->font};
     font::append_font_string_cached(context, bytes, out);
 }
 
@@ -136,18 +137,19 @@ std::string decode_glyphs(ContentInterpreter& run, std::string_view bytes) {
 }
 
 GlyphBoxParameters glyph_box_parameters(const ContentInterpreter& run) {
-    double size = std::fabs(run.state.font_size);
-    return {0.85 * size, -0.2 * size, run.state.rise, multiply(run.text_matrix, run.state.ctm)};
+    double size = std::fabs(run.graphics.state.font_size);
+    return {0.85 * size, -0.2 * size, run.graphics.state.rise,
+            core::multiply(run.text.text_matrix, run.graphics.state.ctm)};
 }
 
 void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingBox>& boxes, double x, double w) {
-    const Matrix& m = parameters.text_to_page;
+    const core::Transform& m = parameters.text_to_page;
     // The glyph's rectangle maps to a parallelogram: one corner plus the
     // images of its two sides, whose extent each side widens on one end.
-    Point corner = transform(m, x, parameters.rise + parameters.descent);
+    core::Point corner = core::transform_point(m, x, parameters.rise + parameters.descent);
     double height = parameters.ascent - parameters.descent;
-    double wx = w * m[0], wy = w * m[1];
-    double hx = height * m[2], hy = height * m[3];
+    double wx = w * m.a, wy = w * m.b;
+    double hx = height * m.c, hy = height * m.d;
     core::BoundingBox box{corner.x + std::min(0.0, wx) + std::min(0.0, hx),
                           corner.y + std::min(0.0, wy) + std::min(0.0, hy),
                           corner.x + std::max(0.0, wx) + std::max(0.0, hx),
@@ -157,7 +159,7 @@ void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingB
                   std::isfinite(hx) && std::isfinite(hy) && std::isfinite(box.x_min) && std::isfinite(box.y_min) &&
                   std::isfinite(box.x_max) && std::isfinite(box.y_max);
     if (!finite) {
-        Point origin = transform(m, x, parameters.rise);
+        core::Point origin = core::transform_point(m, x, parameters.rise);
         double px = std::isfinite(origin.x) ? origin.x : 0;
         double py = std::isfinite(origin.y) ? origin.y : 0;
         box = {px, py, px, py};
@@ -166,7 +168,7 @@ void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingB
 }
 
 void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
-    const GraphicsState& state = run.state;
+    const GraphicsState& state = run.graphics.state;
     const LoadedFont* loaded = current_loaded_font(run);
     const font::PdfFont* font = loaded ? &loaded->font : nullptr;
     const auto* composite = font ? std::get_if<font::CompositeFont>(&font->value) : nullptr;
@@ -176,12 +178,12 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
     const double th = state.horizontal_scaling / 100;
     const GlyphBoxParameters box = glyph_box_parameters(run);
 
-    std::vector<double>& advances = run.glyph_advances;
-    std::vector<core::BoundingBox>& boxes = run.glyph_boxes;
+    std::vector<double>& advances = run.showing.glyph_advances;
+    std::vector<core::BoundingBox>& boxes = run.showing.glyph_boxes;
     advances.clear();
     boxes.clear();
-    run.glyph_codes.clear();
-    run.glyph_ids.clear();
+    run.showing.glyph_codes.clear();
+    run.showing.glyph_ids.clear();
     double x = 0;  // the offset of the next glyph, and in the end the advance
 
     if (!composite) {
@@ -195,14 +197,14 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
             advances.push_back(advance);
             x += advance;
         }
-        run.glyph_codes.assign(bytes.begin(), bytes.end());
+        run.showing.glyph_codes.assign(bytes.begin(), bytes.end());
     } else {
         font::CodeSplitter splitter(*font);
         bool fixed = fixed_code_length(*composite);
         std::size_t most_codes = fixed ? bytes.size() / std::max<std::size_t>(composite->code_length, 1) : bytes.size();
         advances.reserve(most_codes);
         boxes.reserve(most_codes);
-        run.glyph_ids.reserve(most_codes);
+        run.showing.glyph_ids.reserve(most_codes);
         for (std::size_t position = 0; position < bytes.size();) {
             std::size_t length = splitter.length_at(bytes, position);
             if (fixed && length < composite->code_length)
@@ -218,12 +220,12 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
             std::uint16_t low = std::uint8_t(code.back());
             if (code.size() >= 2)
                 low |= std::uint16_t(std::uint8_t(code[code.size() - 2]) << 8);
-            run.glyph_ids.push_back(low);
+            run.showing.glyph_ids.push_back(low);
         }
     }
 
-    run.text_matrix[4] += x * run.text_matrix[0];
-    run.text_matrix[5] += x * run.text_matrix[1];
+    run.text.text_matrix.e += x * run.text.text_matrix.a;
+    run.text.text_matrix.f += x * run.text.text_matrix.b;
 }
 
 std::optional<double> span_space_width(const font::PdfFont& font, double font_size, double horizontal_scaling) {
@@ -237,22 +239,22 @@ std::optional<double> span_space_width(const font::PdfFont& font, double font_si
 }
 
 void show_text(ContentInterpreter& run, std::string_view bytes) {
-    if (run.state.font_name.empty() || !run.state.font_ref) {
+    if (run.graphics.state.font_name.empty() || !run.graphics.state.font_ref) {
         glyph_metrics(run, bytes);
         return;
     }
 
     // Geometry before anything moves: the direction of the text and its up
     // vector in page space, and the origin raised by the rise.
-    const Matrix tm = run.text_matrix;
-    const Matrix ctm = run.state.ctm;
-    const double rise = run.state.rise;
-    const double dx = tm[0] * ctm[0] + tm[1] * ctm[2];
-    const double dy = tm[0] * ctm[1] + tm[1] * ctm[3];
-    const double ux = tm[2] * ctm[0] + tm[3] * ctm[2];
-    const double uy = tm[2] * ctm[1] + tm[3] * ctm[3];
-    const double x0 = rise * ux + (tm[4] * ctm[0] + tm[5] * ctm[2] + ctm[4]);
-    const double y0 = rise * uy + (tm[4] * ctm[1] + tm[5] * ctm[3] + ctm[5]);
+    const core::Transform tm = run.text.text_matrix;
+    const core::Transform ctm = run.graphics.state.ctm;
+    const double rise = run.graphics.state.rise;
+    const double dx = tm.a * ctm.a + tm.b * ctm.c;
+    const double dy = tm.a * ctm.b + tm.b * ctm.d;
+    const double ux = tm.c * ctm.a + tm.d * ctm.c;
+    const double uy = tm.c * ctm.b + tm.d * ctm.d;
+    const double x0 = rise * ux + (tm.e * ctm.a + tm.f * ctm.c + ctm.e);
+    const double y0 = rise * uy + (tm.e * ctm.b + tm.f * ctm.d + ctm.f);
 
     PdfTextSpan span;
     TextSource source = actual_text_source(run, span.text);
@@ -267,17 +269,18 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
         return;
     }
 
-    const GraphicsState& state = run.state;
+    const GraphicsState& state = run.graphics.state;
     const double scale_squared = dx * dx + dy * dy;
     span.advance_scale = std::sqrt(scale_squared);
     span.font_size = scale_squared > 0 ? std::fabs(state.font_size) * span.advance_scale : std::fabs(state.font_size);
 
     if (const LoadedFont* loaded = current_loaded_font(run)) {
         ObjRef ref = *state.font_ref;
-        if (!run.last_font_strings || run.last_font_strings->font != ref)
-            run.last_font_strings = LastFontStrings{ref, intern_font_strings(*run.font_name_cache, ref, loaded->font)};
-        span.font_name = run.last_font_strings->strings.name;
-        span.font_id = run.last_font_strings->strings.id;
+        if (!run.fonts.last_strings || run.fonts.last_strings->font != ref)
+            run.fonts.last_strings =
+                LastFontStrings{ref, intern_font_strings(*run.fonts.name_cache, ref, loaded->font)};
+        span.font_name = run.fonts.last_strings->strings.name;
+        span.font_id = run.fonts.last_strings->strings.id;
         if (const auto* composite = std::get_if<font::CompositeFont>(&loaded->font.value))
             span.is_vertical = composite->vertical;
         span.space_width = span_space_width(loaded->font, span.font_size, state.horizontal_scaling);
@@ -287,10 +290,10 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
     }
 
     glyph_metrics(run, bytes);
-    const double e1 = run.text_matrix[4];
-    const double f1 = run.text_matrix[5];
-    const double x1 = rise * ux + (e1 * ctm[0] + f1 * ctm[2] + ctm[4]);
-    const double y1 = rise * uy + (e1 * ctm[1] + f1 * ctm[3] + ctm[5]);
+    const double e1 = run.text.text_matrix.e;
+    const double f1 = run.text.text_matrix.f;
+    const double x1 = rise * ux + (e1 * ctm.a + f1 * ctm.c + ctm.e);
+    const double y1 = rise * uy + (e1 * ctm.b + f1 * ctm.d + ctm.f);
     span.width = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
     span.rotation = std::atan2(dy, dx) * degrees_per_radian;
     if (state.fill_rgb != core::Color{0, 0, 0})
@@ -301,9 +304,9 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
         span.is_subscript = rise < -0.1 * size;
     }
 
-    if (run.spans.size() >= max_spans_per_run) {
-        if (!run.span_limit_warned) {
-            run.span_limit_warned = true;
+    if (run.output.spans.size() >= max_spans_per_run) {
+        if (!run.warned.span_limit) {
+            run.warned.span_limit = true;
             run_warning(run,
                         core::format("span count exceeded limit ({}), dropping further text", max_spans_per_run));
         }
@@ -311,7 +314,7 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
     }
 
     hand_glyph_lists(run, span);
-    span.z_index = ++run.z_counter;
+    span.z_index = ++run.output.z_counter;
     if (auto mcid = current_mcid(run))
         span.mcid = std::int32_t(*mcid);
     if (state.char_spacing != 0)
@@ -319,7 +322,7 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
     span.is_invisible = state.render_mode == 3 || state.render_mode == 7;
     span.x = x0;
     span.y = y0;
-    run.spans.push_back(std::move(span));
+    run.output.spans.push_back(std::move(span));
 }
 
 }  // namespace zarn::pdf

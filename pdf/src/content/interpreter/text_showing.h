@@ -4,8 +4,8 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/content_interpreter.h"
-#include "pdf/src/content/interpreter/matrix.h"
 
+#include "core/src/geometry.h"
 #include "core/src/values.h"
 #include "font/src/pdf_font.h"
 
@@ -43,7 +43,7 @@ struct GlyphBoxParameters {
     double ascent = 0;
     double descent = 0;
     double rise = 0;
-    Matrix text_to_page = identity_matrix;
+    core::Transform text_to_page = core::identity_transform;
 };
 
 GlyphBoxParameters glyph_box_parameters(const ContentInterpreter& run);

@@ -20,7 +20,7 @@ void paint_xobject(ContentInterpreter& run) {
     std::string name = std::move(operand->text);
     run.operands.pop_back();
 
-    const ResourceRefs& xobjects = run.resources.xobject_resources;
+    const ResourceRefs& xobjects = run.resources.named.xobjects;
     auto found = xobjects.find(name);
     if (found == xobjects.end()) {
         run_warning(run, core::format("Do: XObject /{} not found in page /Resources", name));
@@ -29,21 +29,21 @@ void paint_xobject(ContentInterpreter& run) {
     ObjRef ref = found->second;
     // Checked before resolving, for images as well as forms: a form that
     // draws itself, directly or through others, would never end.
-    if (run.forms_in_progress.contains(ref)) {
-        ++run.form_refusals;
+    if (run.guards.forms_in_progress.contains(ref)) {
+        ++run.forms.refusals;
         run_warning(run, core::format("Do: circular XObject reference detected for /{} ({}), skipping", name,
                                       reference_text(ref)));
         return;
     }
-    if (run.form_depth >= max_form_depth) {
-        ++run.form_refusals;
+    if (run.guards.form_depth >= max_form_depth) {
+        ++run.forms.refusals;
         run_warning(run, core::format("Do: XObject recursion depth limit ({}) exceeded for /{}, skipping",
                                       max_form_depth, name));
         return;
     }
-    if (!run.resolver)
+    if (!run.environment.resolver)
         return;
-    auto resolved = resolve_object(*run.resolver, ref);
+    auto resolved = resolve_object(*run.environment.resolver, ref);
     if (!resolved.ok()) {
         run_warning(run, core::format("Do: failed to resolve XObject /{}: {}", name, resolved.error().text()));
         return;

@@ -1,12 +1,15 @@
 #include "pdf/src/font/loader/type3_font.h"
 
 #include "core/src/format.h"
+#include "core/src/geometry.h"
 #include "core/src/unicode.h"
 #include "pdf/src/font/loader/font_encoding.h"
 #include "pdf/src/font/loader/font_parts.h"
 #include "pdf/src/font/loader/load_messages.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/resolve/typed_lookups.h"
+
+#include <array>
 
 namespace zarn::pdf {
 
@@ -54,19 +57,19 @@ std::map<std::string, ObjRef> read_char_procs(PdfResolver& resolver, const PdfDi
     return procedures;
 }
 
-std::array<double, 6> font_matrix(const PdfDictionary& font) {
-    std::array<double, 6> matrix{0.001, 0, 0, 0.001, 0, 0};
+core::Transform font_matrix(const PdfDictionary& font) {
+    std::array<double, 6> numbers{0.001, 0, 0, 0.001, 0, 0};
     const PdfObject* value = font.find("FontMatrix");
     const auto* array = value ? std::get_if<PdfArray>(&value->value) : nullptr;
     if (!array || array->items.size() < 6)
-        return matrix;
+        return core::transform_from(numbers);
     for (std::size_t i = 0; i < 6; ++i) {
         if (const auto* integer = std::get_if<PdfInteger>(&array->items[i].value))
-            matrix[i] = double(integer->value);
+            numbers[i] = double(integer->value);
         else if (const auto* real = std::get_if<PdfReal>(&array->items[i].value))
-            matrix[i] = real->value;
+            numbers[i] = real->value;
     }
-    return matrix;
+    return core::transform_from(numbers);
 }
 
 std::map<std::uint8_t, std::string> glyph_names(const PdfDictionary& font) {

@@ -4,12 +4,12 @@
 
 namespace zarn::pdf {
 
-ClipPaths ClipPaths::with(ClipPath clip) const {
+ClipPaths ClipPaths::with(core::ClipPath clip) const {
     auto list = std::make_shared<std::vector<Entry>>();
     list->reserve(size() + 1);
     if (m_list)
         list->insert(list->end(), m_list->begin(), m_list->end());
-    list->push_back(std::make_shared<const ClipPath>(std::move(clip)));
+    list->push_back(std::make_shared<const core::ClipPath>(std::move(clip)));
     ClipPaths result;
     result.m_list = std::move(list);
     return result;
@@ -27,8 +27,8 @@ bool ClipPaths::operator==(const ClipPaths& other) const {
     return true;
 }
 
-std::vector<ClipPath> clone_clip_paths(const ClipPaths& clips) {
-    std::vector<ClipPath> copy;
+std::vector<core::ClipPath> clone_clip_paths(const ClipPaths& clips) {
+    std::vector<core::ClipPath> copy;
     copy.reserve(clips.size());
     for (const ClipPaths::Entry& clip : clips.entries())
         copy.push_back(*clip);

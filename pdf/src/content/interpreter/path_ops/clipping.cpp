@@ -10,28 +10,28 @@ namespace zarn::pdf {
 
 namespace {
 
-void add_clip(ContentInterpreter& run, PathFillRule rule) {
-    DevicePolylines& polylines = run.polyline_scratch;
-    build_device_polylines(run.subpath_ops, run.state.ctm, max_clip_points, polylines);
+void add_clip(ContentInterpreter& run, core::ClipFillRule rule) {
+    DevicePolylines& polylines = run.path.polyline_scratch;
+    build_device_polylines(run.path.subpath_ops, run.graphics.state.ctm, max_clip_points, polylines);
     if (polylines.lines.empty())
         return;
     bool cut = false;
-    ClipPath clip{polyline_lists(polylines, max_clip_points, cut), rule};
-    if (polylines.truncated && !run.clip_points_warned) {
-        run.clip_points_warned = true;
+    core::ClipPath clip{polyline_lists(polylines, max_clip_points, cut), rule};
+    if (polylines.truncated && !run.warned.clip_points) {
+        run.warned.clip_points = true;
         run_warning(run, core::format("clip path exceeds {} points, truncating", max_clip_points),
                     PdfWarningKind::ResourceLimit);
     }
-    run.state.clip_paths = run.state.clip_paths.with(std::move(clip));
+    run.graphics.state.clip_paths = run.graphics.state.clip_paths.with(std::move(clip));
 }
 
 }  // namespace
 
-void clip_path(ContentInterpreter& run, bool even_odd) {
+void clip_path(ContentInterpreter& run, core::ClipFillRule rule) {
     // A full clip list drops the new clip, so its polylines are not built.
-    if (run.collect_paths && !run.subpath_ops.empty() && run.state.clip_paths.size() < max_clip_paths)
-        add_clip(run, even_odd ? PathFillRule::EvenOdd : PathFillRule::NonZero);
-    run.pending_clip = true;
+    if (run.collect.paths && !run.path.subpath_ops.empty() && run.graphics.state.clip_paths.size() < max_clip_paths)
+        add_clip(run, rule);
+    run.path.pending_clip = true;
 }
 
 }  // namespace zarn::pdf

@@ -10,17 +10,17 @@ namespace {
 
 inline constexpr unsigned max_flatten_depth = 8;
 
-Point midpoint(Point a, Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+core::Point midpoint(core::Point a, core::Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
-double cross(Point u, Point v) { return u.x * v.y - u.y * v.x; }
+double cross(core::Point u, core::Point v) { return u.x * v.y - u.y * v.x; }
 
-Point minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+core::Point minus(core::Point a, core::Point b) { return {a.x - b.x, a.y - b.y}; }
 
 // Walks the operations with the flat point list; `current` is where the
 // polyline being built starts.
 class PolylineBuilder {
 public:
-    PolylineBuilder(const Matrix& ctm, std::size_t max_points, DevicePolylines& out)
+    PolylineBuilder(const core::Transform& ctm, std::size_t max_points, DevicePolylines& out)
         : m_ctm(ctm), m_max_points(max_points), m_out(out) {
         m_out.points.clear();
         m_out.lines.clear();
@@ -30,34 +30,34 @@ public:
     // False once the budget is spent.
     bool add(const SubpathOp& op) {
         std::visit(core::Overloaded{
-                       [&](const path::MoveTo& move) {
+                       [&](const core::MoveTo& move) {
                            finish();
                            m_out.points.push_back(device(move.x, move.y));
                            m_current_point = m_start = {move.x, move.y};
                        },
-                       [&](const path::LineTo& line) {
+                       [&](const core::LineTo& line) {
                            m_out.points.push_back(device(line.x, line.y));
                            m_current_point = {line.x, line.y};
                        },
-                       [&](const path::CurveTo& curve) {
-                           Point from = device(m_current_point.x, m_current_point.y);
+                       [&](const core::CurveTo& curve) {
+                           core::Point from = device(m_current_point.x, m_current_point.y);
                            if (m_out.points.size() == m_current)
                                m_out.points.push_back(from);
-                           flatten_cubic_adaptive(m_out.points, 0, from, device(curve.x1, curve.y1),
-                                                  device(curve.x2, curve.y2), device(curve.x3, curve.y3));
-                           m_current_point = {curve.x3, curve.y3};
+                           flatten_cubic_adaptive(m_out.points, 0, from, device(curve.c1x, curve.c1y),
+                                                  device(curve.c2x, curve.c2y), device(curve.ex, curve.ey));
+                           m_current_point = {curve.ex, curve.ey};
                        },
-                       [&](const path::ClosePath&) {
+                       [&](const core::ClosePath&) {
                            if (m_out.points.size() > m_current) {
-                               Point first = m_out.points[m_current];
-                               Point last = m_out.points.back();
+                               core::Point first = m_out.points[m_current];
+                               core::Point last = m_out.points.back();
                                if (std::abs(first.x - last.x) > 1e-6 || std::abs(first.y - last.y) > 1e-6)
                                    m_out.points.push_back(first);
                            }
                            finish();
                            m_current_point = m_start;
                        },
-                       [&](const path::Rect& rect) {
+                       [&](const core::RectSegment& rect) {
                            finish();
                            if (m_out.points.size() + 4 > m_max_points) {
                                m_out.truncated = true;
@@ -88,7 +88,7 @@ public:
     }
 
 private:
-    Point device(double x, double y) const { return transform(m_ctm, x, y); }
+    core::Point device(double x, double y) const { return core::transform_point(m_ctm, x, y); }
 
     // One operation adds at most one curve's points and ends at most one
     // polyline, so only the current polyline and the last finished one can
@@ -110,17 +110,17 @@ private:
         m_current = points.size();
     }
 
-    Matrix m_ctm;
+    core::Transform m_ctm;
     std::size_t m_max_points;
     DevicePolylines& m_out;
     std::size_t m_current = 0;
-    Point m_current_point;  // user space
-    Point m_start;          // user space
+    core::Point m_current_point;  // user space
+    core::Point m_start;          // user space
 };
 
 }  // namespace
 
-void build_device_polylines(std::span<const SubpathOp> ops, const Matrix& ctm, std::size_t max_points,
+void build_device_polylines(std::span<const SubpathOp> ops, const core::Transform& ctm, std::size_t max_points,
                             DevicePolylines& out) {
     PolylineBuilder builder(ctm, max_points, out);
     for (const SubpathOp& op : ops)
@@ -129,12 +129,13 @@ void build_device_polylines(std::span<const SubpathOp> ops, const Matrix& ctm, s
     builder.finish();
 }
 
-void flatten_cubic_adaptive(std::vector<Point>& out, unsigned depth, Point p0, Point p1, Point p2, Point p3) {
+void flatten_cubic_adaptive(std::vector<core::Point>& out, unsigned depth, core::Point p0, core::Point p1,
+                            core::Point p2, core::Point p3) {
     if (depth >= max_flatten_depth) {
         out.push_back(p3);
         return;
     }
-    Point chord = minus(p3, p0);
+    core::Point chord = minus(p3, p0);
     double length_squared = chord.x * chord.x + chord.y * chord.y;
     if (length_squared < 1e-10) {
         out.push_back(p3);
@@ -147,23 +148,24 @@ void flatten_cubic_adaptive(std::vector<Point>& out, unsigned depth, Point p0, P
         out.push_back(p3);
         return;
     }
-    Point p01 = midpoint(p0, p1);
-    Point p12 = midpoint(p1, p2);
-    Point p23 = midpoint(p2, p3);
-    Point p012 = midpoint(p01, p12);
-    Point p123 = midpoint(p12, p23);
-    Point middle = midpoint(p012, p123);
+    core::Point p01 = midpoint(p0, p1);
+    core::Point p12 = midpoint(p1, p2);
+    core::Point p23 = midpoint(p2, p3);
+    core::Point p012 = midpoint(p01, p12);
+    core::Point p123 = midpoint(p12, p23);
+    core::Point middle = midpoint(p012, p123);
     flatten_cubic_adaptive(out, depth + 1, p0, p01, p012, middle);
     flatten_cubic_adaptive(out, depth + 1, middle, p123, p23, p3);
 }
 
-std::vector<std::vector<Point>> polyline_lists(const DevicePolylines& polylines, std::size_t max_points, bool& cut) {
-    std::vector<std::vector<Point>> lists;
+std::vector<std::vector<core::Point>> polyline_lists(const DevicePolylines& polylines, std::size_t max_points,
+                                                     bool& cut) {
+    std::vector<std::vector<core::Point>> lists;
     lists.reserve(polylines.lines.size());
     std::size_t room = max_points;
     cut = false;
     for (const PolylineRange& range : polylines.lines) {
-        std::span<const Point> line = polylines.line(range);
+        std::span<const core::Point> line = polylines.line(range);
         if (line.size() > room) {
             cut = true;
             if (room >= 2)

@@ -3,7 +3,11 @@
 #include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/path_ops/path_items.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace zarn::pdf {
 
@@ -13,19 +17,19 @@ struct PaintFlags {
     bool close_first = false;
     bool stroke = false;
     bool fill = false;
-    PathFillRule fill_rule = PathFillRule::NonZero;
+    core::FillRule fill_rule = core::FillRule::NonZeroWinding;
 };
 
 constexpr PaintFlags paint_flags(PaintOperator op) {
-    using enum PathFillRule;
+    using enum core::FillRule;
     switch (op) {
-    case PaintOperator::Stroke: return {false, true, false, NonZero};
-    case PaintOperator::CloseStroke: return {true, true, false, NonZero};
-    case PaintOperator::Fill: return {false, false, true, NonZero};
+    case PaintOperator::Stroke: return {false, true, false, NonZeroWinding};
+    case PaintOperator::CloseStroke: return {true, true, false, NonZeroWinding};
+    case PaintOperator::Fill: return {false, false, true, NonZeroWinding};
     case PaintOperator::FillEvenOdd: return {false, false, true, EvenOdd};
-    case PaintOperator::FillStroke: return {false, true, true, NonZero};
+    case PaintOperator::FillStroke: return {false, true, true, NonZeroWinding};
     case PaintOperator::FillStrokeEvenOdd: return {false, true, true, EvenOdd};
-    case PaintOperator::CloseFillStroke: return {true, true, true, NonZero};
+    case PaintOperator::CloseFillStroke: return {true, true, true, NonZeroWinding};
     case PaintOperator::CloseFillStrokeEvenOdd: return {true, true, true, EvenOdd};
     case PaintOperator::EndPath: return {};
     }
@@ -33,57 +37,79 @@ constexpr PaintFlags paint_flags(PaintOperator op) {
 }
 
 void end_path(ContentInterpreter& run) {
-    run.subpath_ops.clear();  // keeps its capacity for the next path
-    run.path_end_point = {};
-    run.paint_segments.clear();
-    run.subpath_start.reset();
-    run.current_point.reset();
-    run.pending_clip = false;
+    run.path.subpath_ops.clear();  // keeps its capacity for the next path
+    run.path.end_point = {};
+    run.path.paint_segments.clear();
+    run.path.subpath_start.reset();
+    run.path.current_point.reset();
+    run.path.pending_clip = false;
 }
 
-PdfStrokeStyle stroke_style(const GraphicsState& state) {
-    PdfStrokeStyle style;
-    style.dash.reserve(state.dash_array.size());
-    for (double length : state.dash_array)
-        style.dash.push_back(static_cast<float>(length));
-    style.width = static_cast<float>(state.line_width);
+// Cap and join codes outside 0..2 cannot come from the content operators,
+// which ignore them; should one arrive, it paints as the default would.
+core::LineCap line_cap(std::uint8_t code) {
+    switch (code) {
+    case 1: return core::LineCap::Round;
+    case 2: return core::LineCap::ProjectingSquare;
+    default: return core::LineCap::Butt;
+    }
+}
+
+core::LineJoin line_join(std::uint8_t code) {
+    switch (code) {
+    case 1: return core::LineJoin::Round;
+    case 2: return core::LineJoin::Bevel;
+    default: return core::LineJoin::Miter;
+    }
+}
+
+core::StrokeStyle stroke_style(const GraphicsState& state) {
+    core::StrokeStyle style;
+    style.line_width = static_cast<float>(state.line_width);
+    style.line_cap = line_cap(state.line_cap);
+    style.line_join = line_join(state.line_join);
     style.miter_limit = static_cast<float>(state.miter_limit);
+    style.dash_pattern.reserve(state.dash_array.size());
+    for (double length : state.dash_array)
+        style.dash_pattern.push_back(static_cast<float>(length));
     style.dash_phase = static_cast<float>(state.dash_phase);
-    style.color = {state.stroke_rgb, unit_to_byte(state.stroke_alpha)};
-    style.cap = state.line_cap;
-    style.join = state.line_join;
+    style.color = state.stroke_rgb;
+    style.alpha = unit_to_byte(state.stroke_alpha);
     return style;
 }
 
 // The presentation record takes the paint segments; without one they are
 // dropped all the same.
 void record_paint_path(ContentInterpreter& run, const PaintFlags& flags) {
-    if (!run.collect_paint || run.paint_segments.empty() || !(flags.stroke || flags.fill)) {
-        run.paint_segments.clear();
+    if (!run.collect.paint || run.path.paint_segments.empty() || !(flags.stroke || flags.fill)) {
+        run.path.paint_segments.clear();
         return;
     }
-    const GraphicsState& state = run.state;
-    PdfPaintPath record;
-    record.segments = std::move(run.paint_segments);
-    run.paint_segments.clear();
-    if (flags.stroke)
-        record.stroke = stroke_style(state);
+    const GraphicsState& state = run.graphics.state;
+    std::vector<core::PaintPath>& paths = run.output.paint_paths;
+    core::PaintPath record;
+    record.segments = std::move(run.path.paint_segments);
+    run.path.paint_segments.clear();
     // FIXME: a fill with a pattern selected paints in fill_rgb, as when the
     // pattern is missing, until the run has a pattern table to fill from;
     // the pattern records will then count in the paint order below too.
     if (flags.fill) {
-        record.fill_color = Rgba{state.fill_rgb, unit_to_byte(state.fill_alpha)};
-        record.fill_rule = flags.fill_rule;
+        record.fill = flags.fill_rule;
+        record.fill_color = state.fill_rgb;
+        record.fill_alpha = unit_to_byte(state.fill_alpha);
     }
+    if (flags.stroke)
+        record.stroke = stroke_style(state);
     record.ctm = state.ctm;
-    record.z_index = run.paint_paths.size();
-    run.paint_paths.push_back(std::move(record));
+    // The presentation records made before this one.
+    record.z_index = std::uint32_t(std::min<std::size_t>(paths.size(), std::numeric_limits<std::uint32_t>::max()));
+    paths.push_back(std::move(record));
 }
 
 }  // namespace
 
 void paint_path(ContentInterpreter& run, PaintOperator op) {
-    if (op == PaintOperator::EndPath || !run.collect_paths) {
+    if (op == PaintOperator::EndPath || !run.collect.paths) {
         end_path(run);
         return;
     }
@@ -91,15 +117,15 @@ void paint_path(ContentInterpreter& run, PaintOperator op) {
     if (flags.close_first)
         close_subpath(run);
     // The path was a clip: W n and W f only clip, W S and W B clip and stroke.
-    if (run.pending_clip) {
-        run.pending_clip = false;
+    if (run.path.pending_clip) {
+        run.path.pending_clip = false;
         flags.fill = false;
     }
     record_paint_path(run, flags);
-    run.subpath_start.reset();
-    run.current_point.reset();
-    run.z_counter += 1;
-    append_path_items(run, flags.stroke, flags.fill, flags.fill_rule, run.z_counter);
+    run.path.subpath_start.reset();
+    run.path.current_point.reset();
+    run.output.z_counter += 1;
+    append_path_items(run, flags.stroke, flags.fill, flags.fill_rule, run.output.z_counter);
     end_path(run);
 }
 

@@ -11,15 +11,21 @@ namespace zarn::pdf {
 namespace {
 
 // The point an operation ends at; a ClosePath leaves the previous one.
-std::optional<Point> end_point(const SubpathOp& op) {
+std::optional<core::Point> end_point(const SubpathOp& op) {
     return std::visit(core::Overloaded{
-                          [](const path::MoveTo& move) -> std::optional<Point> { return Point{move.x, move.y}; },
-                          [](const path::LineTo& line) -> std::optional<Point> { return Point{line.x, line.y}; },
-                          [](const path::Rect& rect) -> std::optional<Point> { return Point{rect.x, rect.y}; },
-                          [](const path::CurveTo& curve) -> std::optional<Point> {
-                              return Point{curve.x3, curve.y3};
+                          [](const core::MoveTo& move) -> std::optional<core::Point> {
+                              return core::Point{move.x, move.y};
                           },
-                          [](const path::ClosePath&) -> std::optional<Point> { return std::nullopt; },
+                          [](const core::LineTo& line) -> std::optional<core::Point> {
+                              return core::Point{line.x, line.y};
+                          },
+                          [](const core::RectSegment& rect) -> std::optional<core::Point> {
+                              return core::Point{rect.x, rect.y};
+                          },
+                          [](const core::CurveTo& curve) -> std::optional<core::Point> {
+                              return core::Point{curve.ex, curve.ey};
+                          },
+                          [](const core::ClosePath&) -> std::optional<core::Point> { return std::nullopt; },
                       },
                       op.value);
 }
@@ -27,70 +33,70 @@ std::optional<Point> end_point(const SubpathOp& op) {
 // Paint segments go to the paint path, which takes the list along; most
 // paths are a few segments, so a new list starts with room for a rectangle
 // and a little more instead of growing one at a time.
-void add_paint_segment(ContentInterpreter& run, PaintSegment segment) {
-    if (run.paint_segments.capacity() == 0)
-        run.paint_segments.reserve(8);
-    run.paint_segments.push_back(segment);
+void add_paint_segment(ContentInterpreter& run, core::PathSegment segment) {
+    if (run.path.paint_segments.capacity() == 0)
+        run.path.paint_segments.reserve(8);
+    run.path.paint_segments.push_back(segment);
 }
 
 // The presentation path's curve: its end becomes the current point.
-void add_paint_curve(ContentInterpreter& run, const path::CurveTo& curve) {
+void add_paint_curve(ContentInterpreter& run, const core::CurveTo& curve) {
     add_paint_segment(run, {curve});
-    run.current_point = Point{curve.x3, curve.y3};
+    run.path.current_point = core::Point{curve.ex, curve.ey};
 }
 
 }  // namespace
 
 void push_subpath_op(ContentInterpreter& run, const SubpathOp& op) {
-    if (run.subpath_ops.size() < max_subpath_ops) {
+    if (run.path.subpath_ops.size() < max_subpath_ops) {
         if (auto end = end_point(op))
-            run.path_end_point = *end;
-        run.subpath_ops.push_back(op);
+            run.path.end_point = *end;
+        run.path.subpath_ops.push_back(op);
         return;
     }
-    if (run.path_limit_warned)
+    if (run.warned.path_limit)
         return;
-    run.path_limit_warned = true;
+    run.warned.path_limit = true;
     run_warning(run, core::format("subpath op count exceeded limit ({}), dropping further ops", max_subpath_ops));
 }
 
 void move_to(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto xy = pop_operands<2>(run);
     if (!xy)
         return;
-    path::MoveTo move{(*xy)[0], (*xy)[1]};
+    core::MoveTo move{(*xy)[0], (*xy)[1]};
     push_subpath_op(run, {move});
-    if (!run.collect_paint)
+    if (!run.collect.paint)
         return;
     add_paint_segment(run, {move});
-    run.subpath_start = run.current_point = Point{move.x, move.y};
+    run.path.subpath_start = run.path.current_point = core::Point{move.x, move.y};
 }
 
 void line_to(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto xy = pop_operands<2>(run);
     if (!xy)
         return;
-    path::LineTo line{(*xy)[0], (*xy)[1]};
+    core::LineTo line{(*xy)[0], (*xy)[1]};
     push_subpath_op(run, {line});
-    if (!run.collect_paint)
+    if (!run.collect.paint)
         return;
     add_paint_segment(run, {line});
-    run.current_point = Point{line.x, line.y};
+    run.path.current_point = core::Point{line.x, line.y};
 }
 
 void curve_to(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto n = pop_operands<6>(run);
     if (!n)
         return;
-    path::CurveTo curve{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
+    core::CurveTo curve{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
     push_subpath_op(run, {curve});
-    if (run.collect_paint)
+    if (run.collect.paint)
         add_paint_curve(run, curve);
 }
 
@@ -99,59 +105,59 @@ void curve_to(ContentInterpreter& run) {
 // the presentation path prefers its own current point, which follows h
 // back to the subpath's start.
 void curve_to_from_current_point(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto n = pop_operands<4>(run);
     if (!n)
         return;
-    Point derived = run.path_end_point;
-    push_subpath_op(run, {path::CurveTo{derived.x, derived.y, (*n)[0], (*n)[1], (*n)[2], (*n)[3]}});
-    if (!run.collect_paint)
+    core::Point derived = run.path.end_point;
+    push_subpath_op(run, {core::CurveTo{derived.x, derived.y, (*n)[0], (*n)[1], (*n)[2], (*n)[3]}});
+    if (!run.collect.paint)
         return;
-    Point first = run.current_point.value_or(derived);
-    add_paint_curve(run, path::CurveTo{first.x, first.y, (*n)[0], (*n)[1], (*n)[2], (*n)[3]});
+    core::Point first = run.path.current_point.value_or(derived);
+    add_paint_curve(run, core::CurveTo{first.x, first.y, (*n)[0], (*n)[1], (*n)[2], (*n)[3]});
 }
 
 // y: the second control point is the end point.
 void curve_to_ending_at_control(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto n = pop_operands<4>(run);
     if (!n)
         return;
-    path::CurveTo curve{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[2], (*n)[3]};
+    core::CurveTo curve{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[2], (*n)[3]};
     push_subpath_op(run, {curve});
-    if (run.collect_paint)
+    if (run.collect.paint)
         add_paint_curve(run, curve);
 }
 
 void close_subpath(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
-    push_subpath_op(run, {path::ClosePath{}});
-    if (!run.collect_paint)
+    push_subpath_op(run, {core::ClosePath{}});
+    if (!run.collect.paint)
         return;
-    add_paint_segment(run, {path::ClosePath{}});
-    if (run.subpath_start)
-        run.current_point = run.subpath_start;
+    add_paint_segment(run, {core::ClosePath{}});
+    if (run.path.subpath_start)
+        run.path.current_point = run.path.subpath_start;
 }
 
 void append_rectangle(ContentInterpreter& run) {
-    if (!run.collect_paths)
+    if (!run.collect.paths)
         return;
     auto n = pop_operands<4>(run);
     if (!n)
         return;
     auto [x, y, width, height] = *n;
-    push_subpath_op(run, {path::Rect{x, y, width, height}});
-    if (!run.collect_paint)
+    push_subpath_op(run, {core::RectSegment{x, y, width, height}});
+    if (!run.collect.paint)
         return;
-    add_paint_segment(run, {path::MoveTo{x, y}});
-    add_paint_segment(run, {path::LineTo{x + width, y}});
-    add_paint_segment(run, {path::LineTo{x + width, y + height}});
-    add_paint_segment(run, {path::LineTo{x, y + height}});
-    add_paint_segment(run, {path::ClosePath{}});
-    run.subpath_start = run.current_point = Point{x, y};
+    add_paint_segment(run, {core::MoveTo{x, y}});
+    add_paint_segment(run, {core::LineTo{x + width, y}});
+    add_paint_segment(run, {core::LineTo{x + width, y + height}});
+    add_paint_segment(run, {core::LineTo{x, y + height}});
+    add_paint_segment(run, {core::ClosePath{}});
+    run.path.subpath_start = run.path.current_point = core::Point{x, y};
 }
 
 }  // namespace zarn::pdf

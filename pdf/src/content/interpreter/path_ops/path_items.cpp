@@ -16,17 +16,18 @@ namespace zarn::pdf {
 
 namespace {
 
-bool is_rect(const SubpathOp& op) { return std::holds_alternative<path::Rect>(op.value); }
+bool is_rect(const SubpathOp& op) { return std::holds_alternative<core::RectSegment>(op.value); }
 
 // The axis-aligned box of a rectangle's four transformed corners. fmin and
 // fmax skip a NaN beside a number, so one NaN operand does not blank the box.
-RectShape device_box(const path::Rect& rect, const Matrix& ctm) {
-    const Point corners[4] = {transform(ctm, rect.x, rect.y), transform(ctm, rect.x + rect.width, rect.y),
-                              transform(ctm, rect.x + rect.width, rect.y + rect.height),
-                              transform(ctm, rect.x, rect.y + rect.height)};
-    Point low = corners[0];
-    Point high = corners[0];
-    for (const Point& corner : corners) {
+core::RectShape device_box(const core::RectSegment& rect, const core::Transform& ctm) {
+    const core::Point corners[4] = {core::transform_point(ctm, rect.x, rect.y),
+                                    core::transform_point(ctm, rect.x + rect.width, rect.y),
+                                    core::transform_point(ctm, rect.x + rect.width, rect.y + rect.height),
+                                    core::transform_point(ctm, rect.x, rect.y + rect.height)};
+    core::Point low = corners[0];
+    core::Point high = corners[0];
+    for (const core::Point& corner : corners) {
         low = {std::fmin(low.x, corner.x), std::fmin(low.y, corner.y)};
         high = {std::fmax(high.x, corner.x), std::fmax(high.y, corner.y)};
     }
@@ -35,37 +36,37 @@ RectShape device_box(const path::Rect& rect, const Matrix& ctm) {
 
 // What every item of one operator shares.
 PathItem item_template(const ContentInterpreter& run, std::uint32_t z_index) {
-    const GraphicsState& state = run.state;
+    const GraphicsState& state = run.graphics.state;
     PathItem item;
     item.clip_paths = state.clip_paths;
-    item.stroke_width = state.line_width * std::sqrt(state.ctm[0] * state.ctm[0] + state.ctm[1] * state.ctm[1]);
-    item.z_index = z_index;
-    item.stroke_rgb = state.stroke_rgb;
-    item.fill_rgb = state.fill_rgb;
-    item.fill_alpha = unit_to_byte(state.fill_alpha);
-    item.stroke_alpha = unit_to_byte(state.stroke_alpha);
+    item.shape.line_width = state.line_width * std::sqrt(state.ctm.a * state.ctm.a + state.ctm.b * state.ctm.b);
+    item.shape.z_index = z_index;
+    item.shape.stroke_color = state.stroke_rgb;
+    item.shape.fill_color = state.fill_rgb;
+    item.shape.fill_alpha = unit_to_byte(state.fill_alpha);
+    item.shape.stroke_alpha = unit_to_byte(state.stroke_alpha);
     return item;
 }
 
-void append_item(ContentInterpreter& run, const PathItem& base, PathShape shape, bool stroked, bool filled) {
-    PathItem& item = run.path_items.emplace_back(base);
-    item.shape = std::move(shape);
-    item.stroked = stroked;
-    item.filled = filled;
+void append_item(ContentInterpreter& run, const PathItem& base, core::PathShape shape, bool stroked, bool filled) {
+    PathItem& item = run.output.path_items.emplace_back(base);
+    item.shape.kind = std::move(shape);
+    item.shape.stroked = stroked;
+    item.shape.filled = filled;
 }
 
 void append_rect_items(ContentInterpreter& run, const PathItem& base, bool stroke, bool fill) {
-    for (const SubpathOp& op : run.subpath_ops) {
-        if (run.path_items.size() >= max_path_items) {
-            if (!run.path_limit_warned) {
-                run.path_limit_warned = true;
+    for (const SubpathOp& op : run.path.subpath_ops) {
+        if (run.output.path_items.size() >= max_path_items) {
+            if (!run.warned.path_limit) {
+                run.warned.path_limit = true;
                 run_warning(run, core::format("path segment count exceeded limit ({}), dropping further paths",
                                               max_path_items));
             }
             return;
         }
-        const auto* rect = std::get_if<path::Rect>(&op.value);
-        append_item(run, base, {device_box(*rect, run.state.ctm)}, stroke, fill);
+        const auto* rect = std::get_if<core::RectSegment>(&op.value);
+        append_item(run, base, {device_box(*rect, run.graphics.state.ctm)}, stroke, fill);
     }
 }
 
@@ -73,44 +74,44 @@ void append_rect_items(ContentInterpreter& run, const PathItem& base, bool strok
 // the edges stop silently at the item limit.
 void append_edges(ContentInterpreter& run, const PathItem& base, const DevicePolylines& polylines) {
     for (const PolylineRange& range : polylines.lines) {
-        std::span<const Point> line = polylines.line(range);
+        std::span<const core::Point> line = polylines.line(range);
         for (std::size_t i = 1; i <= line.size(); ++i) {
             if (i == line.size() && !range.from_rect)
                 break;
-            if (run.path_items.size() >= max_path_items)
+            if (run.output.path_items.size() >= max_path_items)
                 return;
-            Point from = line[i - 1];
-            Point to = line[i % line.size()];
-            append_item(run, base, {LineShape{from.x, from.y, to.x, to.y}}, true, false);
+            core::Point from = line[i - 1];
+            core::Point to = line[i % line.size()];
+            append_item(run, base, {core::LineShape{from.x, from.y, to.x, to.y}}, true, false);
         }
     }
 }
 
 }  // namespace
 
-void append_path_items(ContentInterpreter& run, bool stroke, bool fill, PathFillRule fill_rule,
+void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::FillRule fill_rule,
                        std::uint32_t z_index) {
     PathItem base = item_template(run, z_index);
-    if (std::all_of(run.subpath_ops.begin(), run.subpath_ops.end(), is_rect)) {
+    if (std::all_of(run.path.subpath_ops.begin(), run.path.subpath_ops.end(), is_rect)) {
         append_rect_items(run, base, stroke, fill);
         return;
     }
-    std::size_t room = max_path_items - std::min(run.path_items.size(), max_path_items);
+    std::size_t room = max_path_items - std::min(run.output.path_items.size(), max_path_items);
     if (room == 0 || (!stroke && !fill))
         return;
 
     // The polygon keeps its first max_polygon_points points; the edges need
     // no more than two points each for the items there is room for.
     std::size_t budget = std::max(fill ? max_polygon_points : 0, stroke ? 2 * room : 0);
-    DevicePolylines& polylines = run.polyline_scratch;
-    build_device_polylines(run.subpath_ops, run.state.ctm, budget, polylines);
+    DevicePolylines& polylines = run.path.polyline_scratch;
+    build_device_polylines(run.path.subpath_ops, run.graphics.state.ctm, budget, polylines);
 
     // The polygon comes first in the items; its points are moved in after
     // the edges have been read from the same polylines.
     std::optional<std::size_t> polygon;
     if (fill && !polylines.lines.empty()) {
-        polygon = run.path_items.size();
-        append_item(run, base, {PolygonShape{{}, fill_rule == PathFillRule::EvenOdd}}, false, true);
+        polygon = run.output.path_items.size();
+        append_item(run, base, {core::PolygonShape{{}, fill_rule}}, false, true);
     }
     if (stroke)
         append_edges(run, base, polylines);
@@ -118,12 +119,12 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, PathFill
         return;
     bool cut = false;
     auto subpaths = polyline_lists(polylines, max_polygon_points, cut);
-    if ((cut || polylines.truncated) && !run.polygon_points_warned) {
-        run.polygon_points_warned = true;
+    if ((cut || polylines.truncated) && !run.warned.polygon_points) {
+        run.warned.polygon_points = true;
         run_warning(run, core::format("filled path exceeds {} points, truncating", max_polygon_points),
                     PdfWarningKind::ResourceLimit);
     }
-    std::get_if<PolygonShape>(&run.path_items[*polygon].shape.value)->subpaths = std::move(subpaths);
+    std::get_if<core::PolygonShape>(&run.output.path_items[*polygon].shape.kind.value)->subpaths = std::move(subpaths);
 }
 
 }  // namespace zarn::pdf

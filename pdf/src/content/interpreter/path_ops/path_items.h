@@ -14,7 +14,7 @@ namespace zarn::pdf {
 // one Rect item per rectangle; any other path gives one filled Polygon of
 // all its polylines and one stroked Line per edge. The items of a run stop
 // at 100000 (see paint_path for the warnings).
-void append_path_items(ContentInterpreter& run, bool stroke, bool fill, PathFillRule fill_rule,
+void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::FillRule fill_rule,
                        std::uint32_t z_index);
 
 }  // namespace zarn::pdf

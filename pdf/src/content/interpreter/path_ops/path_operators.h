@@ -1,6 +1,6 @@
 // The path operators: construction (m l c v y h re) builds the current path,
 // painting (S s f F f* B B* b b* n) turns it into path items and paint
-// records, clipping (W W*) adds it to the graphics state's clip. They do
+// paths, clipping (W W*) adds it to the graphics state's clip. They do
 // anything only when the run collects paths.
 #pragma once
 
@@ -48,11 +48,11 @@ enum class PaintOperator : std::uint8_t {
 // its first 100000 points.
 void paint_path(ContentInterpreter& run, PaintOperator op);
 
-// W (nonzero winding) and W* (even-odd): adds the path to the state's clip,
+// W (NonZero) and W* (EvenOdd): adds the path to the state's clip,
 // up to 64 clips (a further one is dropped silently), and leaves the path to
 // the painting operator that follows, which then does not fill. A clip keeps
 // at most 100000 points, with one warning per run "clip path exceeds 100000
 // points, truncating" (ResourceLimit).
-void clip_path(ContentInterpreter& run, bool even_odd);
+void clip_path(ContentInterpreter& run, core::ClipFillRule rule);
 
 }  // namespace zarn::pdf

@@ -1,0 +1,57 @@
+// What every positioned run of text carries, whoever made it: the reader's
+// own spans, the page-level TextSpan and the presentation layer's RawSpan
+// derive from these records, so a conversion from one to the next moves the
+// shared part whole and a field added here reaches every one of them.
+#pragma once
+
+#include "core/src/values.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarn::core {
+
+// The per-glyph lists of a run, one entry per glyph in text order (or per
+// code where a code decoded to several characters). A list its producer did
+// not record is absent.
+struct SpanGlyphs {
+    std::optional<std::vector<double>> char_advances;  // text space; advance_scale maps them to page space
+    std::optional<std::vector<std::uint8_t>> char_codes;
+    std::optional<std::vector<std::uint16_t>> char_gids;
+    std::optional<std::vector<BoundingBox>> glyph_bboxes;  // page space
+    bool operator==(const SpanGlyphs&) const = default;
+};
+
+// The text of a run and how it was painted. A default run has everything
+// empty, absent, zero or false, except advance_scale (1, the scale of a run
+// without glyph data) and font_resolution (exact).
+struct TextRun {
+    std::string text;
+    FontResolution font_resolution;
+    std::optional<Color> color;  // fill colour, absent for black
+    std::optional<double> letter_spacing;
+    double rotation = 0;  // degrees
+    double advance_scale = 1.0;  // length of the text direction in page space
+    // Shares one painting sequence with the paint records of the page.
+    std::uint32_t z_index = 0;
+    bool is_superscript = false;
+    bool is_subscript = false;
+    SpanGlyphs glyphs;
+    bool operator==(const TextRun&) const = default;
+};
+
+// A run placed by its origin, in page units with y growing upwards: the
+// page-level span and a reader's span, whose boxes are made from these.
+struct PlacedTextRun : TextRun {
+    double x = 0;
+    double y = 0;
+    double width = 0;  // distance from the origin to the advanced origin
+    double font_size = 0;
+    std::optional<double> space_width;  // the font's space, in page units
+    bool is_invisible = false;  // drawn in an invisible render mode
+    bool operator==(const PlacedTextRun&) const = default;
+};
+
+}  // namespace zarn::core
