@@ -111,4 +111,52 @@ inline constexpr std::int64_t max_predictor_bits_per_component = 16;
 // Rows the XY-cut groups spans into.
 inline constexpr std::size_t max_xy_cut_rows = 10'000;
 
+// Limits of the operand stack and of collection operands.
+inline constexpr std::size_t max_operands = 1024;
+inline constexpr std::size_t max_array_operand_items = 1024;
+inline constexpr std::size_t max_dictionary_operand_entries = 100;
+
+// Saved graphics states of one run.
+inline constexpr std::size_t max_saved_states = 256;
+
+// Paths of one run: operations of one path, path items of the run, clips of
+// one graphics state, points of one clip (over its subpaths) and of one filled
+// path item. Curves flatten to at most 256 points, so the point caps keep one
+// clip or one filled polygon from growing to millions of points.
+inline constexpr std::size_t max_subpath_ops = 100'000;
+inline constexpr std::size_t max_path_items = 100'000;
+inline constexpr std::size_t max_clip_paths = 64;
+inline constexpr std::size_t max_clip_points = 100'000;
+inline constexpr std::size_t max_polygon_points = 100'000;
+
+// Spans one run may produce.
+inline constexpr std::size_t max_spans_per_run = 1'000'000;
+
+// Inline images: entries of the dictionary between BI and ID, items of one
+// array in it, and bytes of the data read past up to EI (4 MiB).
+inline constexpr std::size_t max_inline_image_entries = 100;
+inline constexpr std::size_t max_inline_image_array_items = 256;
+inline constexpr std::uint64_t max_inline_image_bytes = 4'194'304;
+
+// Marked-content sequences recorded per run; deeper ones are only counted.
+inline constexpr std::size_t max_marked_content_depth = 256;
+
+// Form XObjects nested inside one another; the deepest cannot draw XObjects.
+inline constexpr std::uint32_t max_form_depth = 10;
+
+// Operator keywords one run may execute, its Form XObjects and glyph
+// procedures included (a form's content costs a little more, by its size):
+// forms that each draw the next several times would otherwise multiply into
+// more work than any page holds.
+inline constexpr std::uint64_t max_content_operators = 50'000'000;
+
+// Glyph procedures of Type 3 fonts probed for their text: how deep probes
+// nest (deeper ones are refused) and how many one run makes.
+inline constexpr std::uint32_t max_type3_depth = 3;
+inline constexpr std::uint32_t max_type3_runs = 256;
+
+// Places where a Form XObject drew nothing, remembered per form; a form met
+// in more is simply run.
+inline constexpr std::size_t max_guarded_empty_places = 8;
+
 }  // namespace zarn::pdf::limits

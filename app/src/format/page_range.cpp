@@ -1,5 +1,6 @@
 #include "app/src/format/page_range.h"
 
+#include "app/src/limits.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 
@@ -9,9 +10,6 @@
 namespace zarn::app {
 
 namespace {
-
-// A range may name at most this many pages; the selection is materialised.
-constexpr std::uint64_t max_range_pages = 1'000'000;
 
 // An optional "+", then one or more ASCII digits, within 64 bits.
 std::optional<std::uint64_t> parse_page_number(std::string_view text) {
@@ -60,9 +58,9 @@ core::Result<void> add_piece(std::string_view piece, std::vector<std::uint64_t>&
         return one_based();
     if (*end < *start)
         return core::Error(core::format("reversed page range: {}-{}", *start, *end));
-    if (*end - *start > max_range_pages - 1)
+    if (*end - *start > limits::max_range_pages - 1)
         return core::Error(core::format("page range {}-{} has {} pages, max is {}", *start, *end,
-                                        *end - *start + 1, max_range_pages));
+                                        *end - *start + 1, limits::max_range_pages));
     for (std::uint64_t page = *start; page <= *end; ++page)
         pages.push_back(page - 1);
     return {};

@@ -1,4 +1,5 @@
 #include "app/src/format/pdf/presentation_records.h"
+#include "app/src/limits.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ TEST(AppendShapes, ItemsMoveOntoThePageWithCopiesOfTheirClips) {
 
 TEST(AppendShapes, ClipCopiesStopAtThePageBudget) {
     // Each clipped item carries a quarter of the budget; the fifth would pass it.
-    const std::size_t quarter = std::size_t(max_shape_clip_points / 4);
+    const std::size_t quarter = std::size_t(limits::max_shape_clip_points / 4);
     core::ClipPath big{{std::vector<core::Point>(quarter)}, core::ClipFillRule::NonZero};
     pdf::PathItem clipped = path_item(core::PathShape{core::LineShape{}}, 0, true, false);
     clipped.clip_paths = pdf::ClipPaths{}.with(std::move(big));

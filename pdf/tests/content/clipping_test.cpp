@@ -1,5 +1,6 @@
 #include "pdf/src/content/interpreter/path_ops/clip_paths.h"
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
+#include "pdf/src/limits.h"
 #include "pdf/tests/content/path_test_support.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST(Clipping, NothingIsClippedWhenPathsAreNotCollected) {
 
 TEST(Clipping, ASixtyFifthClipIsDroppedSilently) {
     PathRun content;
-    content.interpret(repeated("0 0 10 10 re W n ", max_clip_paths));
+    content.interpret(repeated("0 0 10 10 re W n ", limits::max_clip_paths));
     ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 64u);
     content.interpret("1 1 2 2 re W n");
     EXPECT_EQ(content.run.graphics.state.clip_paths.size(), 64u);
@@ -153,12 +154,12 @@ TEST(Clipping, AClipKeepsAtMostItsPointsWithOneWarningPerRun) {
     ASSERT_EQ(content.run.graphics.state.clip_paths.size(), 1u);
     const core::ClipPath& clip = content.run.graphics.state.clip_paths[0];
     ASSERT_EQ(clip.subpaths.size(), 1u);
-    EXPECT_EQ(clip.subpaths[0].size(), max_clip_points);
+    EXPECT_EQ(clip.subpaths[0].size(), limits::max_clip_points);
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record(
                                      "clip path exceeds 100000 points, truncating", PdfWarningKind::ResourceLimit)});
     content.interpret(curvy_clip(392));
     EXPECT_EQ(content.run.graphics.state.clip_paths.size(), 2u);
-    EXPECT_EQ(content.run.graphics.state.clip_paths[1].subpaths[0].size(), max_clip_points);
+    EXPECT_EQ(content.run.graphics.state.clip_paths[1].subpaths[0].size(), limits::max_clip_points);
     EXPECT_EQ(content.messages().size(), 1u);
 }
 

@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/form_xobject.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/src/content/content_streams.h"
 #include "pdf/src/content/new_content_interpreter.h"
@@ -353,11 +354,11 @@ TEST(FormXObject, SavedStateLimitRefusesTheFormWithoutHidingIt) {
     ContentRun content(file.finish());
     name_xobjects(content, file, {{"X", form}});
     std::string saves;
-    for (std::size_t i = 0; i < max_saved_states; ++i)
+    for (std::size_t i = 0; i < limits::max_saved_states; ++i)
         saves += "q ";
     content.interpret("/F1 10 Tf " + saves + "/X Do");
     EXPECT_TRUE(content.run.output.spans.empty());
-    EXPECT_EQ(content.run.graphics.saved_states.size(), max_saved_states);
+    EXPECT_EQ(content.run.graphics.saved_states.size(), limits::max_saved_states);
     EXPECT_EQ(messages(content),
               (std::vector<std::string>{"Do: graphics state stack overflow, skipping Form XObject"}));
     // Once there is room the same form draws.
@@ -529,7 +530,7 @@ TEST(EmptyForms, AFormHeldBackByALimitIsNotKept) {
     std::uint32_t rule = file.form("0 0 m 100 0 l S", "/Resources << >>");
     const std::string& bytes = file.finish();
     auto document_set = std::make_shared<EmptyFormXObjects>();
-    for (std::size_t items_before : {max_path_items, std::size_t(0)}) {
+    for (std::size_t items_before : {limits::max_path_items, std::size_t(0)}) {
         SCOPED_TRACE(items_before);
         ContentRun content(bytes);
         content.run.forms.shared_empty_forms = document_set;
@@ -537,7 +538,7 @@ TEST(EmptyForms, AFormHeldBackByALimitIsNotKept) {
         content.run.output.path_items.resize(items_before);
         name_xobjects(content, file, {{"Rule", rule}});
         content.interpret("/Rule Do");
-        EXPECT_EQ(content.run.output.path_items.size(), items_before == 0 ? 1u : max_path_items);
+        EXPECT_EQ(content.run.output.path_items.size(), items_before == 0 ? 1u : limits::max_path_items);
         EXPECT_TRUE(document_set->value.empty());
     }
 }

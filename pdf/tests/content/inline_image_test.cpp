@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/inline_image.h"
+#include "pdf/src/limits.h"
 #include "pdf/tests/content/content_test_support.h"
 
 #include <gtest/gtest.h>
@@ -147,14 +148,14 @@ TEST(InlineImageDictionary, ReportsDamage) {
 
 TEST(InlineImageDictionary, EntriesAreTruncatedAtTheLimit) {
     std::string text;
-    for (std::size_t i = 0; i <= max_inline_image_entries; ++i)
+    for (std::size_t i = 0; i <= limits::max_inline_image_entries; ++i)
         text += "/K" + std::to_string(i) + " " + std::to_string(i) + " ";
     const RunRecord truncated =
         run_warning_record("BI: inline image dict exceeded 100 entries, truncating and scanning for ID");
 
     auto read = read_dictionary(text + "ID");
     EXPECT_TRUE(read.complete);
-    EXPECT_EQ(read.entries.size(), max_inline_image_entries);
+    EXPECT_EQ(read.entries.size(), limits::max_inline_image_entries);
     EXPECT_EQ(read.records, std::vector<RunRecord>{truncated});
     EXPECT_EQ(read.position, text.size() + 2);
 
@@ -173,7 +174,7 @@ TEST(InlineImageDictionary, ArraysKeepTheirFirstElements) {
     ASSERT_EQ(read.entries.size(), 2u);
     const auto* array = std::get_if<InlineImageArray>(&read.entries[0].value.value);
     ASSERT_NE(array, nullptr);
-    ASSERT_EQ(array->items.size(), max_inline_image_array_items);
+    ASSERT_EQ(array->items.size(), limits::max_inline_image_array_items);
     EXPECT_EQ(array->items.back(), (decltype(array->items)::value_type{InlineImageInteger{255}}));
     EXPECT_EQ(read.entries[1].key, "W");
 }
@@ -219,12 +220,12 @@ TEST(InlineImageContent, DataOverTheLimitIsDroppedAndSkipped) {
     const RunRecord too_large = run_warning_record(
         "inline image data size (4194305 bytes) exceeds limit (4194304 bytes), skipping",
         PdfWarningKind::InvalidImageMetadata);
-    for (std::size_t size : {max_inline_image_bytes, max_inline_image_bytes + 1}) {
+    for (std::size_t size : {limits::max_inline_image_bytes, limits::max_inline_image_bytes + 1}) {
         SCOPED_TRACE(size);
         ContentRun content;
         content.interpret("BI /W 1 /H 1 ID " + std::string(size, 'Q') + " EI 3 w");
         std::vector<RunRecord> expected = {stripped("20")};
-        if (size > max_inline_image_bytes)
+        if (size > limits::max_inline_image_bytes)
             expected.push_back(too_large);
         EXPECT_EQ(content.records(), expected);
         EXPECT_EQ(content.run.graphics.state.line_width, 3);

@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/limits.h"
 #include "pdf/tests/content/content_test_support.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST(GraphicsStateStack, OverflowAndUnderflowWarnOnce) {
     for (int i = 0; i < 257; ++i)
         content_text += "q ";
     content.interpret(content_text);
-    EXPECT_EQ(content.run.graphics.saved_states.size(), max_saved_states);
+    EXPECT_EQ(content.run.graphics.saved_states.size(), limits::max_saved_states);
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record("graphics state stack overflow (q)")});
 
     content.sink->records.clear();

@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/marked_content.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/tests/content/content_test_support.h"
 #include "pdf/tests/support/mini_pdf.h"
@@ -230,8 +231,8 @@ TEST(MarkedContent, SequencesBeyondTheLimitAreCountedNotRecorded) {
         ContentRun content;
         content.interpret(opens);
         EXPECT_EQ(content.run.marked.depth, 300u);
-        EXPECT_EQ(content.run.marked.mcid_stack.size(), max_marked_content_depth);
-        EXPECT_EQ(content.run.marked.actual_text_stack.size(), max_marked_content_depth);
+        EXPECT_EQ(content.run.marked.mcid_stack.size(), limits::max_marked_content_depth);
+        EXPECT_EQ(content.run.marked.actual_text_stack.size(), limits::max_marked_content_depth);
         EXPECT_EQ(content.records(), std::vector<RunRecord>(44, run_warning_record(std::string(c.warning))));
 
         // The 44 counted sequences close first, then the recorded ones.
@@ -239,10 +240,10 @@ TEST(MarkedContent, SequencesBeyondTheLimitAreCountedNotRecorded) {
         for (int i = 0; i < 44; ++i)
             closes += "EMC ";
         content.interpret(closes);
-        EXPECT_EQ(content.run.marked.mcid_stack.size(), max_marked_content_depth);
+        EXPECT_EQ(content.run.marked.mcid_stack.size(), limits::max_marked_content_depth);
         content.interpret("EMC");
-        EXPECT_EQ(content.run.marked.mcid_stack.size(), max_marked_content_depth - 1);
-        for (std::size_t i = 1; i < max_marked_content_depth; ++i)
+        EXPECT_EQ(content.run.marked.mcid_stack.size(), limits::max_marked_content_depth - 1);
+        for (std::size_t i = 1; i < limits::max_marked_content_depth; ++i)
             content.interpret("EMC");
         EXPECT_EQ(content.run.marked.depth, 0u);
         EXPECT_TRUE(content.run.marked.mcid_stack.empty());

@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/operand.h"
+#include "pdf/src/limits.h"
 #include "pdf/tests/content/content_test_support.h"
 
 #include <gtest/gtest.h>
@@ -114,18 +115,18 @@ TEST(ContentOperands, Arrays) {
 
 TEST(ContentOperands, ArrayEndsAfterItsLastAllowedElement) {
     std::string content = "[";
-    for (std::size_t i = 0; i < max_array_operand_items + 2; ++i)
+    for (std::size_t i = 0; i < limits::max_array_operand_items + 2; ++i)
         content += std::to_string(i) + " ";
     content += "]";
     auto operands = operands_of(content);
     ASSERT_EQ(operands.size(), 3u);
     const auto* first = std::get_if<OperandArray>(&operands[0].value);
     ASSERT_NE(first, nullptr);
-    ASSERT_EQ(first->items.size(), max_array_operand_items);
-    EXPECT_EQ(first->items.back(), number(double(max_array_operand_items - 1)));
+    ASSERT_EQ(first->items.size(), limits::max_array_operand_items);
+    EXPECT_EQ(first->items.back(), number(double(limits::max_array_operand_items - 1)));
     // The later tokens are ordinary operands; the final "]" is ignored.
-    EXPECT_EQ(operands[1], number(double(max_array_operand_items)));
-    EXPECT_EQ(operands[2], number(double(max_array_operand_items + 1)));
+    EXPECT_EQ(operands[1], number(double(limits::max_array_operand_items)));
+    EXPECT_EQ(operands[2], number(double(limits::max_array_operand_items + 1)));
 }
 
 TEST(ContentOperands, Dictionaries) {
@@ -160,14 +161,14 @@ TEST(ContentOperands, Dictionaries) {
 
 TEST(ContentOperands, DictionaryEndsAfterItsLastAllowedEntry) {
     std::string content = "<<";
-    for (std::size_t i = 0; i < max_dictionary_operand_entries + 1; ++i)
+    for (std::size_t i = 0; i < limits::max_dictionary_operand_entries + 1; ++i)
         content += " /K" + std::to_string(i) + " " + std::to_string(i);
     content += " >>";
     auto operands = operands_of(content);
     ASSERT_EQ(operands.size(), 3u);
     const auto* first = std::get_if<OperandDictionary>(&operands[0].value);
     ASSERT_NE(first, nullptr);
-    ASSERT_EQ(first->entries.size(), max_dictionary_operand_entries);
+    ASSERT_EQ(first->entries.size(), limits::max_dictionary_operand_entries);
     EXPECT_EQ(first->entries.back().first, "K99");
     EXPECT_EQ(operands[1], name("K100"));
     EXPECT_EQ(operands[2], number(100));
@@ -175,17 +176,17 @@ TEST(ContentOperands, DictionaryEndsAfterItsLastAllowedEntry) {
 
 TEST(ContentOperands, FullStackDropsFurtherOperands) {
     std::string content;
-    for (std::size_t i = 0; i < max_operands; ++i)
+    for (std::size_t i = 0; i < limits::max_operands; ++i)
         content += std::to_string(i) + " ";
     content += "/late (late) [1] << /K 1 >> true 1.5";
     auto operands = operands_of(content);
-    ASSERT_EQ(operands.size(), max_operands);
-    EXPECT_EQ(operands.back(), number(double(max_operands - 1)));
+    ASSERT_EQ(operands.size(), limits::max_operands);
+    EXPECT_EQ(operands.back(), number(double(limits::max_operands - 1)));
 }
 
 TEST(ContentOperands, FullStackStillReadsCollectionsToTheirEnd) {
     std::string content;
-    for (std::size_t i = 0; i < max_operands; ++i)
+    for (std::size_t i = 0; i < limits::max_operands; ++i)
         content += "0 ";
     // The array's keyword must not run, and the dictionary's 1 2 3 4 5 6 must
     // not reach cm, once the stack has been emptied by the first keyword.

@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
+#include "pdf/src/limits.h"
 #include "pdf/tests/content/path_test_support.h"
 
 #include <gtest/gtest.h>
@@ -417,12 +418,12 @@ TEST(Painting, WithoutPaintNoPaintPaths) {
 
 TEST(Painting, RectangleItemsStopAtTheLimitWithOneWarning) {
     PathRun content;
-    content.run.output.path_items.resize(max_path_items - 1);
+    content.run.output.path_items.resize(limits::max_path_items - 1);
     content.interpret("0 0 1 1 re 2 2 1 1 re f");
-    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), limits::max_path_items);
     EXPECT_EQ(content.run.output.path_items.back().shape.kind, rect_shape(0, 0, 1, 1));
     content.interpret(" 0 0 1 1 re S");
-    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), limits::max_path_items);
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_warning_record(
                                      "path segment count exceeded limit (100000), dropping further paths")});
     EXPECT_EQ(content.messages().size(), 1u);
@@ -430,28 +431,28 @@ TEST(Painting, RectangleItemsStopAtTheLimitWithOneWarning) {
 
 TEST(Painting, OtherItemsStopAtTheLimitSilently) {
     PathRun content;
-    content.run.output.path_items.resize(max_path_items - 2);
+    content.run.output.path_items.resize(limits::max_path_items - 2);
     content.interpret("0 0 m 1 0 l 1 1 l 0 1 l S");
-    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), limits::max_path_items);
     EXPECT_EQ(content.run.output.path_items.back().shape.kind, line_shape(1, 0, 1, 1));
     content.interpret(" 0 0 m 1 0 l 1 1 l B");
-    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), limits::max_path_items);
     EXPECT_TRUE(content.records().empty());
 
     // A polygon takes the last place; its edges are dropped.
     PathRun almost;
-    almost.run.output.path_items.resize(max_path_items - 1);
+    almost.run.output.path_items.resize(limits::max_path_items - 1);
     almost.interpret("0 0 m 1 0 l 1 1 l B");
-    EXPECT_EQ(almost.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(almost.run.output.path_items.size(), limits::max_path_items);
     EXPECT_EQ(almost.run.output.path_items.back().shape.kind, polygon_shape({{{0, 0}, {1, 0}, {1, 1}}}));
 }
 
 // The operation and item limits share their warning: a run gives one.
 TEST(Painting, LimitWarningsShareOneFlag) {
     PathRun content;
-    content.interpret(repeated("0 0 1 1 re ", max_subpath_ops + 1));
+    content.interpret(repeated("0 0 1 1 re ", limits::max_subpath_ops + 1));
     content.interpret("f");
-    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), limits::max_path_items);
     content.interpret(" 0 0 1 1 re f");
     EXPECT_EQ(content.records(),
               std::vector<RunRecord>{
@@ -470,11 +471,11 @@ TEST(Painting, FilledPolygonKeepsAtMostItsPointsWithOneWarningPerRun) {
         SCOPED_TRACE(c.op);
         PathRun content;
         content.interpret(path).interpret(c.op);
-        ASSERT_EQ(content.run.output.path_items.size(), 1 + std::min(c.edges, max_path_items - 1));
+        ASSERT_EQ(content.run.output.path_items.size(), 1 + std::min(c.edges, limits::max_path_items - 1));
         const auto* polygon = std::get_if<core::PolygonShape>(&content.run.output.path_items[0].shape.kind.value);
         ASSERT_NE(polygon, nullptr);
         ASSERT_EQ(polygon->subpaths.size(), 1u);
-        EXPECT_EQ(polygon->subpaths[0].size(), max_polygon_points);
+        EXPECT_EQ(polygon->subpaths[0].size(), limits::max_polygon_points);
         content.interpret(" n").interpret(path).interpret(" f");
         EXPECT_EQ(content.records(),
                   std::vector<RunRecord>{run_warning_record("filled path exceeds 100000 points, truncating",
@@ -487,7 +488,7 @@ TEST(Painting, StrokedPathIsNotBoundByThePolygonCap) {
         "0 0 m " + repeated("1000000 1000000 -1000000 1000000 1 0 c -1000000 1000000 1000000 1000000 0 0 c ", 196);
     PathRun content;
     content.interpret(path).interpret("S");
-    EXPECT_EQ(content.run.output.path_items.size(), max_path_items);
+    EXPECT_EQ(content.run.output.path_items.size(), limits::max_path_items);
     EXPECT_TRUE(content.records().empty());
 }
 

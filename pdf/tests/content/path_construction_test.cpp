@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
+#include "pdf/src/limits.h"
 #include "pdf/tests/content/path_test_support.h"
 
 #include <gtest/gtest.h>
@@ -160,13 +161,13 @@ TEST(PathConstruction, PathSurvivesSaveAndRestore) {
 
 TEST(PathConstruction, OperationsStopAtTheLimitWithOneWarning) {
     PathRun content(Collect::PathsAndPaint);
-    content.interpret("0 0 m").interpret(repeated("1 1 l ", max_subpath_ops + 5));
-    EXPECT_EQ(content.run.path.subpath_ops.size(), max_subpath_ops);
+    content.interpret("0 0 m").interpret(repeated("1 1 l ", limits::max_subpath_ops + 5));
+    EXPECT_EQ(content.run.path.subpath_ops.size(), limits::max_subpath_ops);
     // The presentation path has no limit of its own.
-    EXPECT_EQ(content.run.path.paint_segments.size(), max_subpath_ops + 6);
+    EXPECT_EQ(content.run.path.paint_segments.size(), limits::max_subpath_ops + 6);
     // The next path is limited again, without a second warning.
-    content.interpret("n 0 0 m").interpret(repeated("1 1 l ", max_subpath_ops));
-    EXPECT_EQ(content.run.path.subpath_ops.size(), max_subpath_ops);
+    content.interpret("n 0 0 m").interpret(repeated("1 1 l ", limits::max_subpath_ops));
+    EXPECT_EQ(content.run.path.subpath_ops.size(), limits::max_subpath_ops);
     EXPECT_EQ(content.records(),
               std::vector<RunRecord>{
                   run_warning_record("subpath op count exceeded limit (100000), dropping further ops")});

@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/text_showing.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/tests/content/text_run_support.h"
 
@@ -497,14 +498,14 @@ TEST(ShowText, ConsecutiveSpansOfOneFontSkipTheNameCache) {
 TEST(ShowText, SpanLimit) {
     TextRun t(font_file(), font_names());
     t.select_font("F1", 10);
-    t.run.output.spans.resize(max_spans_per_run - 1);
+    t.run.output.spans.resize(limits::max_spans_per_run - 1);
     show_text(t.run, "H");
-    EXPECT_EQ(t.run.output.spans.size(), max_spans_per_run);
+    EXPECT_EQ(t.run.output.spans.size(), limits::max_spans_per_run);
     EXPECT_EQ(t.run.output.z_counter, 1u);
     std::size_t records = t.sink().records.size();
     show_text(t.run, "i");
     show_text(t.run, "i");
-    EXPECT_EQ(t.run.output.spans.size(), max_spans_per_run);
+    EXPECT_EQ(t.run.output.spans.size(), limits::max_spans_per_run);
     EXPECT_EQ(t.run.output.z_counter, 1u);
     EXPECT_NEAR(t.run.text.text_matrix.e, 7.22 + 2 * 2.22, 1e-9);
     ASSERT_EQ(t.sink().records.size(), records + 1);

@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/type3_probe.h"
+#include "pdf/src/limits.h"
 
 #include "pdf/src/content/interpreter/text_showing.h"
 #include "pdf/tests/content/text_run_support.h"
@@ -131,9 +132,9 @@ TEST(Type3Probe, RefusalsAndFailuresAreSilentAndRemembered) {
     EXPECT_EQ(t.sink().records.size(), records);
     EXPECT_EQ(t.run.showing.type3_glyph_texts.at({ref(2), "g4"}), std::nullopt);
 
-    t.run.guards.type3_runs = max_type3_runs;
+    t.run.guards.type3_runs = limits::max_type3_runs;
     show_text(t.run, "\x01");
-    EXPECT_EQ(t.run.guards.type3_runs, max_type3_runs);
+    EXPECT_EQ(t.run.guards.type3_runs, limits::max_type3_runs);
     EXPECT_EQ(t.run.showing.type3_glyph_texts.at({ref(2), "g1"}), std::nullopt);
     ASSERT_EQ(t.run.output.spans.size(), 2u);
     EXPECT_EQ(t.run.output.spans[1].text, replacement);
@@ -141,9 +142,9 @@ TEST(Type3Probe, RefusalsAndFailuresAreSilentAndRemembered) {
     // The last run allowed still happens.
     TextRun last(type3_file(), page_fonts());
     last.select_font("T3", 10);
-    last.run.guards.type3_runs = max_type3_runs - 1;
+    last.run.guards.type3_runs = limits::max_type3_runs - 1;
     show_text(last.run, "\x01");
-    EXPECT_EQ(last.run.guards.type3_runs, max_type3_runs);
+    EXPECT_EQ(last.run.guards.type3_runs, limits::max_type3_runs);
     EXPECT_EQ(last.run.showing.type3_glyph_texts.at({ref(2), "g1"}), "Hi");
 }
 

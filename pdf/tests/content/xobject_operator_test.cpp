@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/limits.h"
 #include "pdf/tests/content/content_test_support.h"
 
 #include <gtest/gtest.h>
@@ -92,9 +93,9 @@ TEST(DoOperator, CyclesAndDepthAreRefusedBeforeResolving) {
     content.run.guards.forms_in_progress.insert(ObjRef{9, 0});
     content.interpret("/X Do");
     content.run.guards.forms_in_progress.clear();
-    content.run.guards.form_depth = max_form_depth;
+    content.run.guards.form_depth = limits::max_form_depth;
     content.interpret("/X Do");
-    content.run.guards.form_depth = max_form_depth - 1;
+    content.run.guards.form_depth = limits::max_form_depth - 1;
     content.interpret("/X Do");
     EXPECT_EQ(content.messages(),
               (std::vector<std::string>{"Do: circular XObject reference detected for /X (9 0 R), skipping",

@@ -1,5 +1,6 @@
 #include "app/src/format/pdf/presentation_records.h"
 
+#include "app/src/limits.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "core/src/warning.h"
@@ -119,7 +120,7 @@ void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> 
             item_points += point_count(item.clip_paths[index]);
         // Once one clipped item overruns the budget every later clipped item
         // goes too, so the page keeps a prefix of its clipped shapes.
-        if (item_points > 0 && (dropped > 0 || item_points > max_shape_clip_points - clip_points)) {
+        if (item_points > 0 && (dropped > 0 || item_points > limits::max_shape_clip_points - clip_points)) {
             ++dropped;
             continue;
         }
@@ -132,7 +133,7 @@ void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> 
     if (dropped > 0 && diagnostics) {
         core::Warning warning;
         warning.message = core::format("clip paths of the page's shapes exceed {} points; {} clipped shapes dropped",
-                                       max_shape_clip_points, dropped);
+                                       limits::max_shape_clip_points, dropped);
         warning.kind = core::WarningKind(core::WarningKindCode::ResourceLimit);
         warning.location.page_index = page_index;
         diagnostics->warning(std::move(warning));

@@ -5,6 +5,7 @@
 // page's clip budget.
 #pragma once
 
+#include "app/src/limits.h"
 #include "core/src/diagnostics.h"
 #include "core/src/document/page_records.h"
 #include "core/src/document/presentation.h"
@@ -27,15 +28,9 @@ core::BoundingBox raw_span_box(const core::TextSpan& span);
 void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSpan> spans,
                       std::uint64_t page_index);
 
-// The points of clip paths that one page's shapes may copy between them. Every
-// shape carries its own copy of the clips it was painted under, and a page
-// can paint a hundred thousand items under clips of a hundred thousand
-// points each, so the copies are bounded here.
-inline constexpr std::uint64_t max_shape_clip_points = 4'000'000;
-
 // One shape per path item, in order: lines, rectangles and filled polygons,
 // each item's shape moved in and placed on the page with copies of its clip
-// paths. Once the copied clip points would pass max_shape_clip_points, the
+// paths. Once the copied clip points would pass limits::max_shape_clip_points, the
 // page's later clipped items are dropped (a shape drawn without its clip
 // could cover the page) and one ResourceLimit warning located on the page
 // says how many; items without clips are always kept.

@@ -18,6 +18,7 @@
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/resource_tables.h"
 #include "pdf/src/document/shared_maps.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
@@ -48,28 +49,12 @@ struct ActualTextEntry {
     bool used = false;  // a span has taken the text
 };
 
-// Marked-content sequences recorded per run; deeper ones are only counted.
-inline constexpr std::size_t max_marked_content_depth = 256;
-
 // The font and name strings of the previous span, which spare the lock on
 // the document's font-name cache while one font keeps showing text.
 struct LastFontStrings {
     ObjRef font;
     FontNameStrings strings;
 };
-
-// Form XObjects nested inside one another; the deepest cannot draw XObjects.
-inline constexpr std::uint32_t max_form_depth = 10;
-
-// Operator keywords one run may execute, its Form XObjects and glyph
-// procedures included (a form's content costs a little more, by its size):
-// forms that each draw the next several times would otherwise multiply into
-// more work than any page holds.
-inline constexpr std::uint64_t max_content_operators = 50'000'000;
-
-// Glyph procedures of Type 3 fonts, probed for their text.
-inline constexpr std::uint32_t max_type3_depth = 3;  // deeper probes are refused
-inline constexpr std::uint32_t max_type3_runs = 256;
 
 // Where a Form XObject drew nothing only because a guard refused something
 // inside it: at least this deep, with at least this many saved states and
@@ -79,9 +64,6 @@ struct GuardedEmptyForm {
     std::size_t saved_states = 0;
     std::vector<ObjRef> forms_in_progress;
 };
-
-// Places remembered per form; a form met in more is simply run.
-inline constexpr std::size_t max_guarded_empty_places = 8;
 
 // What a run borrows from its creator: the document's resolver, which must
 // outlive the run, and the sink that receives every warning of the run
@@ -177,7 +159,7 @@ struct TextShowingScratch {
 struct RunGuards {
     // The operator budget, spent by the content and by every nested run.
     // Once it is spent every interpret_content of the run returns.
-    std::uint64_t operator_budget = max_content_operators;
+    std::uint64_t operator_budget = limits::max_content_operators;
     std::uint64_t operators_run = 0;
     bool operator_budget_spent = false;
     // Form XObjects being run, checked by Do before it resolves an XObject.

@@ -5,6 +5,7 @@
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/new_content_interpreter.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/stream_data.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
@@ -131,7 +132,7 @@ bool within_guarded_place(const ContentInterpreter& run, const std::vector<Guard
 
 void record_guarded_place(ContentInterpreter& run, const EmptyFormKey& key, GuardedEmptyForm place) {
     std::vector<GuardedEmptyForm>& places = run.forms.guarded_empty_forms[key];
-    if (places.size() < max_guarded_empty_places)
+    if (places.size() < limits::max_guarded_empty_places)
         places.push_back(std::move(place));
 }
 
@@ -150,7 +151,7 @@ std::vector<double> numbers_from_array(std::span<const PdfObject> elements) {
 }
 
 FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, ObjRef ref, PdfStream stream) {
-    if (run.graphics.saved_states.size() >= max_saved_states) {
+    if (run.graphics.saved_states.size() >= limits::max_saved_states) {
         run_warning(run, "Do: graphics state stack overflow, skipping Form XObject");
         return FormRunOutcome::Refused;
     }
@@ -232,8 +233,8 @@ void paint_form_xobject(ContentInterpreter& run, std::string_view name, ObjRef r
     // a guard refused something inside it holds only where the guard would
     // refuse again.
     const bool lasting = outcome == FormRunOutcome::Ran || outcome == FormRunOutcome::DecodeFailed;
-    const bool unlimited = run.output.spans.size() < max_spans_per_run && !run.warned.span_limit &&
-                           run.output.path_items.size() < max_path_items && !run.warned.path_limit &&
+    const bool unlimited = run.output.spans.size() < limits::max_spans_per_run && !run.warned.span_limit &&
+                           run.output.path_items.size() < limits::max_path_items && !run.warned.path_limit &&
                            !run.guards.operator_budget_spent;
     if (!lasting || !unlimited || output_counts(run) != before)
         return;

@@ -44,7 +44,4 @@ struct GraphicsState {
     std::uint8_t line_join = 0;
 };
 
-// Saved graphics states of one run.
-inline constexpr std::size_t max_saved_states = 256;
-
 }  // namespace zarn::pdf

@@ -1,6 +1,7 @@
 #include "pdf/src/content/interpreter/inline_image.h"
 
 #include "pdf/src/content/interpreter/operand_reader.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/object_parser.h"
 
 #include "core/src/format.h"
@@ -71,7 +72,7 @@ InlineImageArray read_array_value(PdfLexer& lexer) {
             lexer.set_position(before);
             break;
         }
-        if (array.items.size() >= max_inline_image_array_items)
+        if (array.items.size() >= limits::max_inline_image_array_items)
             continue;
         if (const auto* integer = std::get_if<token::Integer>(&token.value))
             array.items.emplace_back(InlineImageInteger{integer->value});
@@ -156,10 +157,10 @@ bool read_inline_image_dictionary(ContentInterpreter& run, PdfLexer& lexer, std:
                 continue;
             }
             entries.push_back(InlineImageEntry{decode_name(key->bytes), std::move(*value)});
-            if (entries.size() < max_inline_image_entries)
+            if (entries.size() < limits::max_inline_image_entries)
                 continue;
             run_warning(run, core::format("BI: inline image dict exceeded {} entries, truncating and scanning for ID",
-                                          max_inline_image_entries));
+                                          limits::max_inline_image_entries));
             if (skip_to_id(lexer))
                 return true;
             run_warning(run, "BI without matching ID (unexpected EOF after dict truncation)");
@@ -194,10 +195,10 @@ std::optional<std::string_view> read_inline_image_data(ContentInterpreter& run, 
                               std::uint8_t(lexer.input()[marker->data_end])),
                  PdfWarningKind::InvalidImageMetadata);
     }
-    if (data.size() > max_inline_image_bytes) {
+    if (data.size() > limits::max_inline_image_bytes) {
         run_warning(run,
                     core::format("inline image data size ({} bytes) exceeds limit ({} bytes), skipping", data.size(),
-                                 max_inline_image_bytes),
+                                 limits::max_inline_image_bytes),
                     PdfWarningKind::InvalidImageMetadata);
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/lexer.h"
 
 #include <cstddef>
@@ -58,10 +59,6 @@ struct InlineImageEntry {
     bool operator==(const InlineImageEntry&) const = default;
 };
 
-inline constexpr std::size_t max_inline_image_entries = 100;
-inline constexpr std::size_t max_inline_image_array_items = 256;
-inline constexpr std::uint64_t max_inline_image_bytes = 4'194'304;  // 4 MiB
-
 // Where an inline image's samples end: `data_end` is one past the last data
 // byte, `after` the position just past "EI".
 struct EiMarker {
@@ -80,21 +77,21 @@ std::optional<EiMarker> is_ei_marker(std::string_view content, std::uint64_t sta
 // BI. Drops the pending operands, reads the image (or only skips it when the
 // run does not collect images) and leaves the lexer after EI, or at the end
 // of the content when EI is missing. A damaged dictionary, a missing ID or
-// EI, or data over max_inline_image_bytes are warnings of the run and drop
+// EI, or data over limits::max_inline_image_bytes are warnings of the run and drop
 // the image.
 void read_inline_image(ContentInterpreter& run, PdfLexer& lexer);
 
 // The two halves of BI, for a run that collects images.
 //
 // Reads the dictionary after BI up to and including ID into `entries` (at
-// most max_inline_image_entries; the rest up to ID is skipped). Warns about
+// most limits::max_inline_image_entries; the rest up to ID is skipped). Warns about
 // tokens that are not keys and keys without a value; false, with a warning,
 // when the data ends before ID.
 bool read_inline_image_dictionary(ContentInterpreter& run, PdfLexer& lexer, std::vector<InlineImageEntry>& entries);
 
 // The samples after ID, a view into the content, with the lexer moved past
 // EI. Nothing, with a warning, when EI is missing (the lexer moves to the end)
-// or the data is longer than max_inline_image_bytes.
+// or the data is longer than limits::max_inline_image_bytes.
 std::optional<std::string_view> read_inline_image_data(ContentInterpreter& run, PdfLexer& lexer);
 
 // Places an image whose dictionary and data were read: interprets the

@@ -1,5 +1,6 @@
 #include "pdf/src/content/interpreter/marked_content.h"
 
+#include "pdf/src/limits.h"
 #include "pdf/src/object/text_string.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
@@ -22,7 +23,7 @@ struct MarkedContentProperties {
 
 // Deeper sequences are counted, so that their EMCs balance, but not recorded.
 bool counted_beyond_limit(ContentInterpreter& run, std::string_view operator_name) {
-    if (run.marked.depth < max_marked_content_depth)
+    if (run.marked.depth < limits::max_marked_content_depth)
         return false;
     run_warning(run, core::format("marked content stack overflow ({})", operator_name));
     if (run.marked.depth != std::numeric_limits<std::uint64_t>::max())

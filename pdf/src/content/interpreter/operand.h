@@ -84,11 +84,6 @@ inline OperandDictionary& OperandDictionary::operator=(OperandDictionary&&) noex
 inline OperandDictionary::~OperandDictionary() = default;
 inline bool OperandDictionary::operator==(const OperandDictionary& other) const { return entries == other.entries; }
 
-// Limits of the operand stack and of collection operands.
-inline constexpr std::size_t max_operands = 1024;
-inline constexpr std::size_t max_array_operand_items = 1024;
-inline constexpr std::size_t max_dictionary_operand_entries = 100;
-
 // The bytes of a literal string's raw content with its escapes processed.
 std::string unescape_literal_string(std::string_view raw);
 

@@ -1,5 +1,6 @@
 #include "pdf/src/content/interpreter/operand_reader.h"
 
+#include "pdf/src/limits.h"
 #include "pdf/src/object/resource_name.h"
 #include "pdf/src/parse/object_parser.h"
 
@@ -84,7 +85,7 @@ void read_array_operand(ContentInterpreter& run, PdfLexer& lexer) {
         if (!element)
             continue;  // true, false, null, "[", "<<", keywords, ...
         array.items.push_back(std::move(*element));
-        if (array.items.size() >= max_array_operand_items)
+        if (array.items.size() >= limits::max_array_operand_items)
             break;
     }
     push(run, Operand{std::move(array)});
@@ -114,7 +115,7 @@ void read_dictionary_operand(ContentInterpreter& run, PdfLexer& lexer) {
         std::string key_text;
         name_text(key->bytes, key_text);
         dictionary.entries.emplace_back(std::move(key_text), std::move(*value));
-        if (dictionary.entries.size() >= max_dictionary_operand_entries)
+        if (dictionary.entries.size() >= limits::max_dictionary_operand_entries)
             break;
     }
     push(run, Operand{std::move(dictionary)});

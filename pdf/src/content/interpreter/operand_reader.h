@@ -1,10 +1,11 @@
 // Turning content tokens into operands: numbers, names made UTF-8, strings
 // with their escapes processed or hex decoded, and the array and dictionary
 // operands read to their closing token. The operand stack holds at most
-// max_operands entries; a push onto a full stack is dropped silently.
+// limits::max_operands entries; a push onto a full stack is dropped silently.
 #pragma once
 
 #include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/lexer.h"
 
 #include <cstddef>
@@ -40,7 +41,7 @@ inline constexpr std::size_t token_index = detail::VariantIndex<T, decltype(Toke
 // invalid sequence replaced by U+FFFD. Writes into `out`, reusing its storage.
 void name_text(std::string_view raw, std::string& out);
 
-inline bool operand_stack_full(const ContentInterpreter& run) { return run.operands.size() >= max_operands; }
+inline bool operand_stack_full(const ContentInterpreter& run) { return run.operands.size() >= limits::max_operands; }
 
 void push_number(ContentInterpreter& run, double value);
 void push_name(ContentInterpreter& run, std::string_view raw);
@@ -50,14 +51,14 @@ void push_hex_string(ContentInterpreter& run, std::string_view raw);
 // Read after "[" up to its "]" or the end of the data, and pushed as one
 // Array operand even when empty or cut short. Only numbers, names and strings
 // become elements; every other token is skipped, so a nested array's elements
-// join this one and its "]" ends it. At max_array_operand_items the array is
+// join this one and its "]" ends it. At limits::max_array_operand_items the array is
 // finished and the tokens after it are read as ordinary operands.
 void read_array_operand(ContentInterpreter& run, PdfLexer& lexer);
 
 // Read after "<<" up to its ">>" or the end of the data, and pushed as one
 // Dictionary operand. Keys are names; a value must be a number, name, string,
 // true or false, any other value drops its key. At
-// max_dictionary_operand_entries the dictionary is finished.
+// limits::max_dictionary_operand_entries the dictionary is finished.
 void read_dictionary_operand(ContentInterpreter& run, PdfLexer& lexer);
 
 }  // namespace zarn::pdf

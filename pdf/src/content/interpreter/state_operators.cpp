@@ -1,6 +1,7 @@
 #include "pdf/src/content/interpreter/state_operators.h"
 
 #include "pdf/src/content/interpreter/ext_gstate.h"
+#include "pdf/src/limits.h"
 
 #include <cmath>
 #include <utility>
@@ -20,7 +21,7 @@ std::optional<double> pop_finite(ContentInterpreter& run) {
 }  // namespace
 
 void save_graphics_state(ContentInterpreter& run) {
-    if (run.graphics.saved_states.size() >= max_saved_states) {
+    if (run.graphics.saved_states.size() >= limits::max_saved_states) {
         run_warning(run, "graphics state stack overflow (q)");
         return;
     }

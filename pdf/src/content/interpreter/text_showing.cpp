@@ -3,6 +3,7 @@
 #include "pdf/src/content/interpreter/font_selection.h"
 #include "pdf/src/content/interpreter/marked_content.h"
 #include "pdf/src/content/interpreter/type3_probe.h"
+#include "pdf/src/limits.h"
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
@@ -304,11 +305,11 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
         span.is_subscript = rise < -0.1 * size;
     }
 
-    if (run.output.spans.size() >= max_spans_per_run) {
+    if (run.output.spans.size() >= limits::max_spans_per_run) {
         if (!run.warned.span_limit) {
             run.warned.span_limit = true;
-            run_warning(run,
-                        core::format("span count exceeded limit ({}), dropping further text", max_spans_per_run));
+            run_warning(run, core::format("span count exceeded limit ({}), dropping further text",
+                                          limits::max_spans_per_run));
         }
         return;
     }

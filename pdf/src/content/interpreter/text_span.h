@@ -32,7 +32,4 @@ struct PdfTextSpan : core::PlacedTextRun {
     std::shared_ptr<const std::string> font_id;
 };
 
-// Spans one run may produce.
-inline constexpr std::size_t max_spans_per_run = 1'000'000;
-
 }  // namespace zarn::pdf

@@ -2,6 +2,7 @@
 
 #include "pdf/src/content/interpreter/nested_run.h"
 #include "pdf/src/content/new_content_interpreter.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/resolve/stream_data.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
@@ -30,7 +31,7 @@ std::optional<NamedResourceRefs> procedure_tables(ContentInterpreter& run, std::
 }
 
 std::optional<std::string> run_glyph_procedure(ContentInterpreter& run, const Type3GlyphProcedure& item) {
-    if (run.guards.type3_depth > max_type3_depth || run.guards.type3_runs >= max_type3_runs ||
+    if (run.guards.type3_depth > limits::max_type3_depth || run.guards.type3_runs >= limits::max_type3_runs ||
         run.guards.running_glyph_procedures.contains(item.procedure))
         return std::nullopt;
     auto stream = resolve_stream(*run.environment.resolver, item.procedure);

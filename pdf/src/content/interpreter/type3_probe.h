@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/limits.h"
 
 #include "font/src/pdf_font.h"
 
@@ -47,7 +48,7 @@ std::vector<Type3GlyphItem> type3_glyph_items(const font::PdfFont& font, const T
 
 // The text a glyph procedure shows, or nothing: when it shows no text, when
 // its stream cannot be read, or when it is refused (nested more than
-// max_type3_depth deep, max_type3_runs procedures already run, or already
+// limits::max_type3_depth deep, limits::max_type3_runs procedures already run, or already
 // running). The outcome is kept for the rest of the run under the font and
 // glyph name. Refusals and unreadable streams give no warning.
 std::optional<std::string> probe_type3_glyph(ContentInterpreter& run, ObjRef font, const Type3GlyphProcedure& item);

@@ -1,6 +1,7 @@
 #include "pdf/src/content/interpreter/xobject_operator.h"
 
 #include "pdf/src/content/interpreter/form_xobject.h"
+#include "pdf/src/limits.h"
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
@@ -35,10 +36,10 @@ void paint_xobject(ContentInterpreter& run) {
                                       reference_text(ref)));
         return;
     }
-    if (run.guards.form_depth >= max_form_depth) {
+    if (run.guards.form_depth >= limits::max_form_depth) {
         ++run.forms.refusals;
         run_warning(run, core::format("Do: XObject recursion depth limit ({}) exceeded for /{}, skipping",
-                                      max_form_depth, name));
+                                      limits::max_form_depth, name));
         return;
     }
     if (!run.environment.resolver)

@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
+#include "pdf/src/limits.h"
 
 #include "core/src/format.h"
 #include "core/src/values.h"
@@ -48,7 +49,7 @@ void add_paint_curve(ContentInterpreter& run, const core::CurveTo& curve) {
 }  // namespace
 
 void push_subpath_op(ContentInterpreter& run, const SubpathOp& op) {
-    if (run.path.subpath_ops.size() < max_subpath_ops) {
+    if (run.path.subpath_ops.size() < limits::max_subpath_ops) {
         if (auto end = end_point(op))
             run.path.end_point = *end;
         run.path.subpath_ops.push_back(op);
@@ -57,7 +58,8 @@ void push_subpath_op(ContentInterpreter& run, const SubpathOp& op) {
     if (run.warned.path_limit)
         return;
     run.warned.path_limit = true;
-    run_warning(run, core::format("subpath op count exceeded limit ({}), dropping further ops", max_subpath_ops));
+    run_warning(run,
+                core::format("subpath op count exceeded limit ({}), dropping further ops", limits::max_subpath_ops));
 }
 
 void move_to(ContentInterpreter& run) {

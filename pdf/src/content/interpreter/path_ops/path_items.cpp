@@ -2,6 +2,7 @@
 
 #include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/path_ops/device_polylines.h"
+#include "pdf/src/limits.h"
 
 #include "core/src/format.h"
 
@@ -57,11 +58,11 @@ void append_item(ContentInterpreter& run, const PathItem& base, core::PathShape 
 
 void append_rect_items(ContentInterpreter& run, const PathItem& base, bool stroke, bool fill) {
     for (const SubpathOp& op : run.path.subpath_ops) {
-        if (run.output.path_items.size() >= max_path_items) {
+        if (run.output.path_items.size() >= limits::max_path_items) {
             if (!run.warned.path_limit) {
                 run.warned.path_limit = true;
                 run_warning(run, core::format("path segment count exceeded limit ({}), dropping further paths",
-                                              max_path_items));
+                                              limits::max_path_items));
             }
             return;
         }
@@ -78,7 +79,7 @@ void append_edges(ContentInterpreter& run, const PathItem& base, const DevicePol
         for (std::size_t i = 1; i <= line.size(); ++i) {
             if (i == line.size() && !range.from_rect)
                 break;
-            if (run.output.path_items.size() >= max_path_items)
+            if (run.output.path_items.size() >= limits::max_path_items)
                 return;
             core::Point from = line[i - 1];
             core::Point to = line[i % line.size()];
@@ -96,13 +97,13 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::Fi
         append_rect_items(run, base, stroke, fill);
         return;
     }
-    std::size_t room = max_path_items - std::min(run.output.path_items.size(), max_path_items);
+    std::size_t room = limits::max_path_items - std::min(run.output.path_items.size(), limits::max_path_items);
     if (room == 0 || (!stroke && !fill))
         return;
 
-    // The polygon keeps its first max_polygon_points points; the edges need
+    // The polygon keeps its first limits::max_polygon_points points; the edges need
     // no more than two points each for the items there is room for.
-    std::size_t budget = std::max(fill ? max_polygon_points : 0, stroke ? 2 * room : 0);
+    std::size_t budget = std::max(fill ? limits::max_polygon_points : 0, stroke ? 2 * room : 0);
     DevicePolylines& polylines = run.path.polyline_scratch;
     build_device_polylines(run.path.subpath_ops, run.graphics.state.ctm, budget, polylines);
 
@@ -118,10 +119,10 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::Fi
     if (!polygon)
         return;
     bool cut = false;
-    auto subpaths = polyline_lists(polylines, max_polygon_points, cut);
+    auto subpaths = polyline_lists(polylines, limits::max_polygon_points, cut);
     if ((cut || polylines.truncated) && !run.warned.polygon_points) {
         run.warned.polygon_points = true;
-        run_warning(run, core::format("filled path exceeds {} points, truncating", max_polygon_points),
+        run_warning(run, core::format("filled path exceeds {} points, truncating", limits::max_polygon_points),
                     PdfWarningKind::ResourceLimit);
     }
     std::get_if<core::PolygonShape>(&run.output.path_items[*polygon].shape.kind.value)->subpaths = std::move(subpaths);

@@ -35,12 +35,4 @@ struct PathItem {
     bool operator==(const PathItem&) const = default;
 };
 
-// Limits of one run. Curves flatten to at most 256 points, so the point caps
-// keep one clip or one filled polygon from growing to millions of points.
-inline constexpr std::size_t max_subpath_ops = 100'000;  // per path
-inline constexpr std::size_t max_path_items = 100'000;   // per run
-inline constexpr std::size_t max_clip_paths = 64;        // per graphics state
-inline constexpr std::size_t max_clip_points = 100'000;     // per clip, over its subpaths
-inline constexpr std::size_t max_polygon_points = 100'000;  // per filled path item
-
 }  // namespace zarn::pdf
