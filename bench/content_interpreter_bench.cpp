@@ -41,7 +41,11 @@ std::string make_text_content() {
                 out += w % 2 ? ") -250 (" : " ";
             }
             out += ")] TJ T*\n";
-            out += "(" + std::string(words[next(15)]) + " \\(cont.\\) line) Tj 0 -12 Td\n";
+            // Appended piece by piece: g++ 12 warns falsely about a chain of
+            // string additions at -O3.
+            out += "(";
+            out += words[next(15)];
+            out += " \\(cont.\\) line) Tj 0 -12 Td\n";
         }
         out += "0 Tc 100 Tz (last) ' ET\n";
     }
