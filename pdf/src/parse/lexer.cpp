@@ -114,7 +114,7 @@ std::string lex_error_text(const LexError& error) {
                           [](const lex::MalformedNumber&) { return std::string("malformed number"); },
                           [](const lex::MalformedName&) { return std::string("malformed name"); },
                           [](const lex::GarbageBytes& e) {
-                              return core::format("garbage bytes at offset {}, length {}", e.offset, e.length);
+                              return core::format("garbage bytes at offset {} (length {})", e.offset, e.length);
                           },
                       },
                       error.value);
@@ -176,6 +176,92 @@ std::string token_debug(const Token& token) {
                                   t.error.value);
                        out += ')';
                    },
+               },
+               token.value);
+    return out;
+}
+
+namespace {
+
+// Payload bytes a description shows before it cuts with "…".
+constexpr std::size_t described_bytes = 32;
+
+// Printable ASCII stays; any other byte becomes `escape` followed by two hex
+// digits (names) or by three octal digits (strings).
+void append_escaped(std::string& out, std::string_view bytes, char escape, bool octal) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < bytes.size() && i < described_bytes; ++i) {
+        auto byte = static_cast<unsigned char>(bytes[i]);
+        // A blank reads plainly inside a string; in a name it needs its escape.
+        bool printable = (byte > 0x20 || (octal && byte == 0x20)) && byte < 0x7F;
+        // A name's bytes are as written, its own escapes included; a
+        // string's are decoded, so a backslash in them is escaped again.
+        if (printable && !(octal && byte == static_cast<unsigned char>(escape))) {
+            out += char(byte);
+        } else if (octal) {
+            out += escape;
+            out += char('0' + (byte >> 6));
+            out += char('0' + ((byte >> 3) & 7));
+            out += char('0' + (byte & 7));
+        } else {
+            out += escape;
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    if (bytes.size() > described_bytes)
+        out += "\u2026";
+}
+
+}  // namespace
+
+std::string describe_token(const Token& token) {
+    std::string out;
+    std::visit(Overloaded{
+                   [&](const token::Integer& t) { core::format_to(out, "integer {}", t.value); },
+                   [&](const token::Real& t) {
+                       out += "real ";
+                       std::array<char, 32> digits{};
+                       auto written = std::to_chars(digits.data(), digits.data() + digits.size(), t.value);
+                       out.append(digits.data(), written.ptr);
+                   },
+                   [&](const token::Name& t) {
+                       out += "name /";
+                       append_escaped(out, t.bytes, '#', false);
+                   },
+                   [&](const token::LiteralString& t) {
+                       out += "string (";
+                       append_escaped(out, t.bytes, '\\', true);
+                       out += ')';
+                   },
+                   [&](const token::HexString& t) {
+                       // The digits as written.
+                       out += "hex string <";
+                       append_escaped(out, t.bytes, '#', false);
+                       out += '>';
+                   },
+                   [&](const token::True&) { out += "true"; },
+                   [&](const token::False&) { out += "false"; },
+                   [&](const token::Null&) { out += "null"; },
+                   [&](const token::Obj&) { out += "keyword 'obj'"; },
+                   [&](const token::EndObj&) { out += "keyword 'endobj'"; },
+                   [&](const token::Stream&) { out += "keyword 'stream'"; },
+                   [&](const token::EndStream&) { out += "keyword 'endstream'"; },
+                   [&](const token::R&) { out += "keyword 'R'"; },
+                   [&](const token::XRef&) { out += "keyword 'xref'"; },
+                   [&](const token::Trailer&) { out += "keyword 'trailer'"; },
+                   [&](const token::StartXRef&) { out += "keyword 'startxref'"; },
+                   [&](const token::ArrayStart&) { out += "'['"; },
+                   [&](const token::ArrayEnd&) { out += "']'"; },
+                   [&](const token::DictStart&) { out += "'<<'"; },
+                   [&](const token::DictEnd&) { out += "'>>'"; },
+                   [&](const token::Keyword& t) {
+                       out += "keyword '";
+                       append_escaped(out, t.bytes, '#', false);
+                       out += '\'';
+                   },
+                   [&](const token::Eof&) { out += "end of input"; },
+                   [&](const token::Error& t) { out += lex_error_text(t.error); },
                },
                token.value);
     return out;

@@ -132,6 +132,12 @@ struct Token {
 // "Error(GarbageBytes { offset: 5, length: 2 })".
 std::string token_debug(const Token& token);
 
+// The form messages show a person: "integer 5", "name /Foo", "string (ab)",
+// "hex string <4142>", "keyword 'endobj'", "'<<'", "end of input", or the
+// lexer error's text ("garbage bytes at offset 5 (length 2)"). Long payloads
+// are cut after 32 bytes with "…"; bytes outside printable ASCII are escaped.
+std::string describe_token(const Token& token);
+
 // Where the "endstream" keywords of one buffer lie, learnt as streams ask for
 // them. Every byte is searched once however many streams ask, so a file of
 // many streams without the keyword costs linear time instead of one scan to

@@ -152,7 +152,7 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_object() {
     Token token = read();
     using Parsed = core::Result<PdfObject, PdfError>;
     auto unexpected = [&](const Token& t) -> Parsed {
-        return PdfError::parse(start, "object", "unexpected token: " + token_debug(t));
+        return PdfError::parse(start, "object", describe_token(t));
     };
     return std::visit(
         Overloaded{
@@ -284,7 +284,7 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_dictionary() {
         const auto* key_name = std::get_if<token::Name>(&key_token.value);
         if (!key_name) {
             warn(entry_start, PdfWarningKind::UnexpectedToken,
-                 core::format("expected name key in dictionary, got {}, skipping", token_debug(key_token)));
+                 core::format("expected name key in dictionary, got {}, skipping", describe_token(key_token)));
             continue;
         }
         std::string key = decode_name(key_name->bytes);

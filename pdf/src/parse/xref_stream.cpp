@@ -95,13 +95,13 @@ core::Result<XrefSection, PdfError> parse_xref_stream(std::span<const std::uint8
     PdfObjectParser parser(file.subspan(o), sink);
     Token number = parser.lexer().next_token();
     if (!number.is<token::Integer>())
-        return PdfError::parse(o, "object number", token_debug(number));
+        return PdfError::parse(o, "object number", describe_token(number));
     Token generation = parser.lexer().next_token();
     if (!generation.is<token::Integer>())
-        return PdfError::parse(o, "generation number", token_debug(generation));
+        return PdfError::parse(o, "generation number", describe_token(generation));
     Token keyword = parser.lexer().next_token();
     if (!keyword.is<token::Obj>())
-        return PdfError::parse(o, "'obj' keyword", token_debug(keyword));
+        return PdfError::parse(o, "'obj' keyword", describe_token(keyword));
 
     auto parsed = add_result_context(parser.parse_object(), "parsing xref stream object");
     if (!parsed.ok())

@@ -59,14 +59,14 @@ core::Result<PdfObject, PdfError> parse_object_at(PdfResolver& resolver, ObjRef 
     Token number = lexer.next_token();
     const auto* number_value = std::get_if<token::Integer>(&number.value);
     if (!number_value)
-        return PdfError::parse(offset, "object number", token_debug(number));
+        return PdfError::parse(offset, "object number", describe_token(number));
     Token generation = lexer.next_token();
     const auto* generation_value = std::get_if<token::Integer>(&generation.value);
     if (!generation_value)
-        return PdfError::parse(offset, "generation number", token_debug(generation));
+        return PdfError::parse(offset, "generation number", describe_token(generation));
     Token keyword = lexer.next_token();
     if (!keyword.is<token::Obj>())
-        return PdfError::parse(offset, "'obj' keyword", token_debug(keyword));
+        return PdfError::parse(offset, "'obj' keyword", describe_token(keyword));
 
     std::int64_t n = number_value->value;
     std::int64_t g = generation_value->value;
@@ -84,7 +84,7 @@ core::Result<PdfObject, PdfError> parse_object_at(PdfResolver& resolver, ObjRef 
     Token end = lexer.next_token();
     if (!end.is<token::EndObj>() && !end.is<token::Eof>()) {
         warn(resolver, offset, PdfWarningKind::MissingEndObj,
-             core::format("expected 'endobj' after object body, got {}", token_debug(end)));
+             core::format("expected 'endobj' after object body, got {}", describe_token(end)));
     }
     return std::move(parsed).value();
 }

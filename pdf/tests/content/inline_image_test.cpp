@@ -119,15 +119,15 @@ TEST(InlineImageDictionary, ReportsDamage) {
     const Case cases[] = {
         // A key without a value: the keyword is read again, and ID ends the dictionary.
         {"/H 4 /W ID", true, {"H"}, {no_value("W")}},
-        {"/W null /H 1 ID", true, {"H"}, {no_value("W"), unexpected("Null")}},
-        {"/W << /H 1 ID", true, {"H"}, {no_value("W"), unexpected("DictStart")}},
-        {"5 /W 1 ] ID", true, {"W"}, {unexpected("Integer(5)"), unexpected("ArrayEnd")}},
-        {"/W 1 q ID", true, {"W"}, {unexpected("Keyword([113])")}},
+        {"/W null /H 1 ID", true, {"H"}, {no_value("W"), unexpected("null")}},
+        {"/W << /H 1 ID", true, {"H"}, {no_value("W"), unexpected("'<<'")}},
+        {"5 /W 1 ] ID", true, {"W"}, {unexpected("integer 5"), unexpected("']'")}},
+        {"/W 1 q ID", true, {"W"}, {unexpected("keyword 'q'")}},
         {"/W 1", false, {"W"}, {run_warning_record("BI without matching ID (unexpected EOF)")}},
         {"/W", false, {}, {no_value("W"), run_warning_record("BI without matching ID (unexpected EOF)")}},
         {"", false, {}, {run_warning_record("BI without matching ID (unexpected EOF)")}},
         // A nested "[" is skipped and its "]" ends the array.
-        {"/D [0 [1] 2] ID", true, {"D"}, {unexpected("Integer(2)"), unexpected("ArrayEnd")}},
+        {"/D [0 [1] 2] ID", true, {"D"}, {unexpected("integer 2"), unexpected("']'")}},
         // An unclosed array ends at ID rather than run into the samples.
         {"/D [0 1 ID", true, {"D"}, {}},
     };
@@ -211,7 +211,7 @@ TEST(InlineImageContent, MissingIdEndsTheContent) {
     ContentRun content;
     content.interpret("BI /W 1 3 w");
     EXPECT_EQ(content.records(),
-              (std::vector<RunRecord>{unexpected("Integer(3)"), unexpected("Keyword([119])"),
+              (std::vector<RunRecord>{unexpected("integer 3"), unexpected("keyword 'w'"),
                                       run_warning_record("BI without matching ID (unexpected EOF)")}));
     EXPECT_EQ(content.run.graphics.state.line_width, 1);
 }

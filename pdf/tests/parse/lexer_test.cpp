@@ -204,10 +204,40 @@ TEST(LexError, DisplayText) {
         {{lex::MalformedHexString{}}, "malformed hex string"},
         {{lex::MalformedNumber{}}, "malformed number"},
         {{lex::MalformedName{}}, "malformed name"},
-        {{lex::GarbageBytes{5, 2}}, "garbage bytes at offset 5, length 2"},
+        {{lex::GarbageBytes{5, 2}}, "garbage bytes at offset 5 (length 2)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lex_error_text(c.error), c.text);
+}
+
+// Messages show tokens in a form a person reads, never as byte lists.
+TEST(DescribeToken, ReadableForms) {
+    const struct {
+        std::string input;
+        std::string text;
+    } cases[] = {
+        {"5", "integer 5"},
+        {"-1.5", "real -1.5"},
+        {"/Us", "name /Us"},
+        {"/A#20B", "name /A#20B"},
+        {"/" + std::string(40, 'N'), "name /" + std::string(32, 'N') + "\u2026"},
+        {"(a b\n)", "string (a b\\012)"},
+        {"<4142>", "hex string <4142>"},
+        {"true", "true"},
+        {"null", "null"},
+        {"endobj", "keyword 'endobj'"},
+        {"R", "keyword 'R'"},
+        {"xyz", "keyword 'xyz'"},
+        {"<<", "'<<'"},
+        {"]", "']'"},
+        {"", "end of input"},
+        {"\v1", "garbage bytes at offset 0 (length 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        PdfLexer lexer(c.input, nullptr);
+        EXPECT_EQ(describe_token(lexer.next_token()), c.text);
+    }
 }
 
 TEST(PdfLexer, FindEndstream) {

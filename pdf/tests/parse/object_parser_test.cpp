@@ -121,7 +121,7 @@ TEST(ParseObject, Collections) {
             {"<</A 1/A 2>>", "<< /A 2 >>", 12},
             {"<</A 1 /B 2 /A 3>>", "<< /A 3 /B 2 >>", 18},
             {"<< 5 /B 6 >>", "<< /B 6 >>", 12,
-             {{2, Kind::UnexpectedToken, "expected name key in dictionary, got Integer(5), skipping"}}},
+             {{2, Kind::UnexpectedToken, "expected name key in dictionary, got integer 5, skipping"}}},
             {"<</A#20B 1>>", "<< /A B 1 >>", 12},
             {"<</Type /Page", "<< /Type /Page >>", 13,
              {{13, Kind::UnterminatedCollection, "unterminated dictionary, returning partial result"}}},
@@ -137,8 +137,8 @@ TEST(ParseObject, Collections) {
 
 TEST(ParseObject, Errors) {
     run({
-            {"endobj", "parse error at offset 0: expected object, found unexpected token: EndObj", 6},
-            {"  ]", "parse error at offset 0: expected object, found unexpected token: ArrayEnd", 3},
+            {"endobj", "parse error at offset 0: expected object, found keyword 'endobj'", 6},
+            {"  ]", "parse error at offset 0: expected object, found ']'", 3},
             {"foo", "parse error at offset 0: expected object, found unexpected keyword: foo", 3,
              {{0, Kind::UnknownKeyword, "unknown keyword 'foo' in object context"}}},
             {"", "parse error at offset 0: expected object, found end of input", 0},
@@ -146,16 +146,16 @@ TEST(ParseObject, Errors) {
              {{0, Kind::MalformedToken, "malformed number token"},
               {0, Kind::MalformedToken, "lexer error while parsing object: malformed number"}}},
             {"[1 endobj]",
-             "parse error at offset 2: expected object, found unexpected token: EndObj\n"
+             "parse error at offset 2: expected object, found keyword 'endobj'\n"
              "  while parsing array element\n  while parsing array",
              9},
             {"<</A [/B R]>>",
-             "parse error at offset 8: expected object, found unexpected token: R\n"
+             "parse error at offset 8: expected object, found keyword 'R'\n"
              "  while parsing array element\n  while parsing array\n  while parsing dictionary value\n"
              "  while parsing dictionary",
              10},
             {"<< /K [1 2 >>",
-             "parse error at offset 10: expected object, found unexpected token: DictEnd\n"
+             "parse error at offset 10: expected object, found '>>'\n"
              "  while parsing array element\n  while parsing array\n  while parsing dictionary value\n"
              "  while parsing dictionary",
              13},

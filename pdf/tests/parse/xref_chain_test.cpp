@@ -159,7 +159,7 @@ TEST(WalkXrefChain, FirstSectionFailureIsTheError) {
     auto stream = walk(bytes, 8);
     ASSERT_FALSE(stream.chain.ok());
     EXPECT_EQ(stream.chain.error().text(),
-              "parse error at offset 8: expected object number, found XRef\n"
+              "parse error at offset 8: expected object number, found keyword 'xref'\n"
               "  while parsing xref stream at offset 8");
 }
 

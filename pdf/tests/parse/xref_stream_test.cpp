@@ -144,11 +144,11 @@ TEST(ParseXrefStream, SectionErrors) {
     const std::string row = rows_121({{1, 9, 0}});
     const Case cases[] = {
         {"", "invalid structure at offset 0: xref stream offset 0 is beyond end of file"},
-        {"xref", "parse error at offset 0: expected object number, found XRef"},
-        {"7 x", "parse error at offset 0: expected generation number, found Keyword([120])"},
-        {"7 0 R", "parse error at offset 0: expected 'obj' keyword, found R"},
+        {"xref", "parse error at offset 0: expected object number, found keyword 'xref'"},
+        {"7 x", "parse error at offset 0: expected generation number, found keyword 'x'"},
+        {"7 0 R", "parse error at offset 0: expected 'obj' keyword, found keyword 'R'"},
         {"7 0 obj\n<< /Type /XRef >>\nendobj", "parse error at offset 0: expected stream object, found dictionary"},
-        {"7 0 obj\n]", "parse error at offset 7: expected object, found unexpected token: ArrayEnd\n"
+        {"7 0 obj\n]", "parse error at offset 7: expected object, found ']'\n"
                        "  while parsing xref stream object"},
         {stream_object("/Type /ObjStm /Size 1 /W [1 2 1]", row), invalid("xref stream /Type is /ObjStm, expected /XRef")},
         {stream_object("/Type /XRef /W [1 2 1]", row), invalid("xref stream missing required /Size")},

@@ -33,7 +33,7 @@ TEST(ResolveObject, ParsesOnceUntilTheCacheIsCleared) {
     drop_endobj(pdf, 2);
     auto [resolver, sink] = open_resolver(pdf.bytes());
     const std::vector<PdfWarning> once = {
-        warning_at(pdf.offset(2), Kind::MissingEndObj, "expected 'endobj' after object body, got Integer(3)")};
+        warning_at(pdf.offset(2), Kind::MissingEndObj, "expected 'endobj' after object body, got integer 3")};
 
     auto first = resolve_object(resolver, ObjRef{2, 0});
     ASSERT_TRUE(first.ok()) << first.error().text();
@@ -88,10 +88,10 @@ TEST(ResolveObject, FailuresAtTheObjectOffset) {
          "invalid structure at offset 16: object offset 16 is beyond end of file (16)\n  while resolving 1 0 R"},
         {"xx 1 0 obj 5 endobj", 3, ""},  // a clean object
         {"/Name 0 obj 5 endobj", 0,
-         "parse error at offset 0: expected object number, found Name([78, 97, 109, 101])\n  while resolving 1 0 R"},
+         "parse error at offset 0: expected object number, found name /Name\n  while resolving 1 0 R"},
         {"1 (0) obj 5 endobj", 0,
-         "parse error at offset 0: expected generation number, found LiteralString([48])\n  while resolving 1 0 R"},
-        {"1 0 R 5 endobj", 0, "parse error at offset 0: expected 'obj' keyword, found R\n  while resolving 1 0 R"},
+         "parse error at offset 0: expected generation number, found string (0)\n  while resolving 1 0 R"},
+        {"1 0 R 5 endobj", 0, "parse error at offset 0: expected 'obj' keyword, found keyword 'R'\n  while resolving 1 0 R"},
         {"1 0 obj", 0,
          "parse error at offset 7: expected object, found end of input\n  while parsing object body at offset 0\n"
          "  while resolving 1 0 R"},

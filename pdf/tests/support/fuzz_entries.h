@@ -131,6 +131,7 @@ inline Violation run_lexer(Bytes input) {
                 return "stream length runs past the end of the input";
         }
         (void)token_debug(token);
+        (void)describe_token(token);
     }
     if (!lexer.next_token().is<token::Eof>())
         return "a second call at the end did not give Eof";

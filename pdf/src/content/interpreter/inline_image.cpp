@@ -172,7 +172,7 @@ bool read_inline_image_dictionary(ContentInterpreter& run, PdfLexer& lexer, std:
             run_warning(run, "BI without matching ID (unexpected EOF)");
             return false;
         }
-        run_warning(run, core::format("BI: unexpected token in inline image dictionary: {}", token_debug(token)));
+        run_warning(run, core::format("BI: unexpected token in inline image dictionary: {}", describe_token(token)));
     }
 }
 
