@@ -46,7 +46,10 @@ std::uint8_t run_command(Commands command) {
         core::Overloaded{
             [](ExtractArgs& args) -> std::uint8_t {
                 auto result = run_extract(std::move(args));
-                return result.ok() ? 0 : exit_status_of(result.error());
+                if (result.ok())
+                    return 0;
+                const RunFailure& failure = result.error();
+                return failure.exit_status.value_or(exit_status_of(failure.message));
             },
             [](Render& render) { return render_command(render); },
             [](Fonts& fonts) {

@@ -8,6 +8,8 @@
 #include "core/src/open_options.h"
 #include "core/src/result.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zarn::app {
@@ -24,8 +26,10 @@ struct BatchSettings {
 enum class Reported : std::uint8_t { Yes, No };
 
 struct RunFailure {
-    std::string message;  // decides the exit status
+    std::string message;  // decides the exit status, unless exit_status is set
     Reported reported = Reported::No;
+    // Set when the status is known already: the one child processes ended with.
+    std::optional<std::uint8_t> exit_status;
 };
 
 using RunResult = core::Result<void, RunFailure>;

@@ -19,9 +19,9 @@ namespace zarn::app {
 
 namespace {
 
-core::Result<void, std::string> fail(std::string message) {
+core::Result<void, RunFailure> fail(std::string message) {
     write_stderr("zarn: " + message + "\n");
-    return message;
+    return RunFailure{std::move(message), Reported::Yes, std::nullopt};
 }
 
 core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const ExtractPlan& plan, const BatchLimits& limits,
@@ -71,7 +71,7 @@ RunnerKind choose_runner(const cli::ExtractArgs& args) {
     return RunnerKind::Sequential;
 }
 
-core::Result<void, std::string> run_extract(cli::ExtractArgs args) {
+core::Result<void, RunFailure> run_extract(cli::ExtractArgs args) {
     auto checked = check_extract_args(args);
     if (!checked.ok())
         return fail(std::move(checked).error());
@@ -111,7 +111,7 @@ core::Result<void, std::string> run_extract(cli::ExtractArgs args) {
     // not been shown yet; a failed document has.
     if (failure.reported == Reported::No)
         write_stderr("zarn: " + failure.message + "\n");
-    return std::move(failure.message);
+    return failure;
 }
 
 }  // namespace zarn::app

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/src/cli/definition.h"
+#include "app/src/driver/batch.h"
 #include "core/src/open_options.h"
 #include "core/src/result.h"
 
@@ -31,9 +32,10 @@ enum class RunnerKind : std::uint8_t { Sequential, Threads, Processes };
 // Anything else runs sequentially.
 RunnerKind choose_runner(const cli::ExtractArgs& args);
 
-// Fails with the message whose classification gives the exit status. Its own
+// Fails with the message whose classification gives the exit status, or with
+// the status itself when the runner knows it (child processes). Its own
 // check failures it prints as "zarn: {}"; a failed document has been
 // reported by the runner already.
-core::Result<void, std::string> run_extract(cli::ExtractArgs args);
+core::Result<void, RunFailure> run_extract(cli::ExtractArgs args);
 
 }  // namespace zarn::app

@@ -202,6 +202,15 @@ std::vector<std::string> worker_arguments(const cli::ExtractArgs& args, cli::Out
     return out;
 }
 
+std::optional<std::uint8_t> keep_worker_status(std::optional<std::uint8_t> kept, int wait_status) {
+    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0)
+        return kept;
+    std::uint8_t status = WIFEXITED(wait_status) ? std::uint8_t(WEXITSTATUS(wait_status)) : 1;
+    if (!kept || (status == 3 && *kept != 3))
+        return status;
+    return kept;
+}
+
 std::string wait_status_text(int status) {
     if (WIFEXITED(status))
         return core::format("exit status: {}", WEXITSTATUS(status));
@@ -221,7 +230,7 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
                         std::uint64_t processes) {
     auto executable = own_executable();
     if (!executable.ok())
-        return RunFailure{executable.error().text(), Reported::No};
+        return RunFailure{executable.error().text(), Reported::No, std::nullopt};
     std::vector<char*> environment = worker_environment();
 
     std::vector<Worker> workers;
@@ -242,12 +251,13 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
         auto started = start_worker();
         if (!started.ok()) {
             stop_workers(workers, 0);
-            return RunFailure{started.error().text(), Reported::No};
+            return RunFailure{started.error().text(), Reported::No, std::nullopt};
         }
         start += length;
     }
 
     bool failed = false;
+    std::optional<std::uint8_t> status_of_children;
     for (std::size_t i = 0; i < workers.size(); ++i) {
         Worker& worker = workers[i];
         int status = 0;
@@ -260,6 +270,7 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
             failed = true;
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             failed = true;
+            status_of_children = keep_worker_status(status_of_children, status);
         }
         // The child's own lines first, then its documents, then the
         // runner's verdict on it.
@@ -268,14 +279,14 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
         auto copied = copy_to_output(args, worker.output.get());
         if (!copied.ok()) {
             stop_workers(workers, i + 1);
-            return RunFailure{copied.error().text(), Reported::No};
+            return RunFailure{copied.error().text(), Reported::No, std::nullopt};
         }
         if (waited >= 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0) && !args.quiet)
             write_stderr(core::format("zarn: subprocess worker exited with {} after {} files\n",
                                       wait_status_text(status), worker.slice_length));
     }
     if (failed)
-        return RunFailure{"one or more subprocess workers failed", Reported::Yes};
+        return RunFailure{"one or more subprocess workers failed", Reported::Yes, status_of_children};
     return {};
 }
 

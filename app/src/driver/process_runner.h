@@ -10,6 +10,7 @@
 #include "app/src/driver/batch.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,19 @@ std::vector<std::string> worker_arguments(const cli::ExtractArgs& args, cli::Out
 // "exit status: 3", "signal: 9 (SIGKILL)", with " (core dumped)" when so.
 std::string wait_status_text(int status);
 
+// The exit status a batch of child processes ends with, given the status
+// kept so far and a child's wait status: a child that did not exit (a signal)
+// counts as 1; the file codes' status 3 outranks every other, and otherwise
+// the first failing child's status stays, as the in-process runners keep the
+// first failure. A child that exited 0 changes nothing.
+std::optional<std::uint8_t> keep_worker_status(std::optional<std::uint8_t> kept, int wait_status);
+
 // Fails unreported with "locate own binary: {}", "spawn worker: {}",
 // "creating worker output file: {}" or an output-sink failure, and reported
-// with "one or more subprocess workers failed" when a child failed (its own
-// lines tell why; the runner adds "zarn: subprocess worker exited with {}
-// after {} files" unless --quiet).
+// with "one or more subprocess workers failed" when a child failed, carrying
+// the children's exit status (keep_worker_status; its own lines tell why; the
+// runner adds "zarn: subprocess worker exited with {} after {} files" unless
+// --quiet).
 RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, const WorkerSettings& settings,
                         std::uint64_t processes);
 

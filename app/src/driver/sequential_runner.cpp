@@ -21,7 +21,7 @@ RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<co
         } else {
             auto written = write_document_output(args, output.value().bytes);
             if (!written.ok())
-                return RunFailure{written.error().text(), Reported::No};
+                return RunFailure{written.error().text(), Reported::No, std::nullopt};
         }
         std::vector<core::Warning> warnings = collector->take_warnings();
         std::string lines = sequential_warning_lines(warnings, args.verbose, args.quiet);
@@ -29,7 +29,7 @@ RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<co
             write_stderr(lines);
     }
     if (kept.message())
-        return RunFailure{*kept.message(), Reported::Yes};
+        return RunFailure{*kept.message(), Reported::Yes, std::nullopt};
     return {};
 }
 

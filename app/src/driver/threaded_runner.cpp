@@ -167,14 +167,14 @@ RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, Documen
         auto* output = std::get_if<DocumentOutput>(&record.result);
         auto written = write_document_output(args, output->bytes);
         if (!written.ok())
-            return RunFailure{written.error().text(), Reported::No};
+            return RunFailure{written.error().text(), Reported::No, std::nullopt};
         output->bytes = std::string();
         std::string lines = threaded_warning_lines(output->warnings, args.quiet);
         if (!lines.empty())
             write_stderr(lines);
     }
     if (kept.message())
-        return RunFailure{*kept.message(), Reported::Yes};
+        return RunFailure{*kept.message(), Reported::Yes, std::nullopt};
     return {};
 }
 

@@ -7,6 +7,33 @@
 namespace zarn::app {
 namespace {
 
+// Children's wait statuses as waitpid gives them on Linux: an exit code in
+// the second byte, a signal in the first.
+int exited(int code) { return code << 8; }
+
+TEST(ProcessRunner, BatchStatusFromChildren) {
+    struct Case {
+        const char* name;
+        std::vector<int> children;
+        std::optional<std::uint8_t> status;
+    };
+    const Case cases[] = {
+        {"every child succeeded", {exited(0), exited(0)}, std::nullopt},
+        {"one child failed", {exited(0), exited(1)}, 1},
+        {"a missing file outranks an earlier failure", {exited(1), exited(2), exited(3)}, 3},
+        {"otherwise the first failure stays", {exited(2), exited(1)}, 2},
+        {"a later failure keeps the file code", {exited(3), exited(1)}, 3},
+        {"a child killed by a signal", {exited(0), SIGKILL}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::uint8_t> kept;
+        for (int child : c.children)
+            kept = keep_worker_status(kept, child);
+        EXPECT_EQ(kept, c.status);
+    }
+}
+
 TEST(ProcessRunner, SliceLengths) {
     struct Case {
         std::size_t inputs;

@@ -111,14 +111,16 @@ TEST(BatchE2e, FailingProcessWorker) {
     std::vector<std::string> files = write_documents(dir, 4);
     std::string missing = dir.path("missing.md");
     files.insert(files.begin() + 1, missing);  // slices of 3 and 2
+    // The batch ends as the sequential runner would: a missing file's status.
     RunOutput run = run_zarn(with_options({"--processes", "2"}, files));
-    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.exit_status, 3);
     const std::string child_line = "zarn: format detection failed for " + missing + ": opening " + missing +
                                    ": No such file or directory (" + missing + ")\n";
     EXPECT_EQ(run.err, child_line + "zarn: subprocess worker exited with exit status: 3 after 3 files\n");
     RunOutput quiet = run_zarn(with_options({"--processes", "2", "-q"}, files));
     EXPECT_EQ(quiet.err, child_line);
-    EXPECT_EQ(quiet.exit_status, 1);
+    EXPECT_EQ(quiet.exit_status, 3);
+    EXPECT_EQ(run_zarn(files).exit_status, 3);
 }
 
 }  // namespace
