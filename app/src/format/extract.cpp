@@ -20,7 +20,23 @@ void rewrite_limit_marker(std::vector<core::Warning>& warnings, const std::optio
 
 }  // namespace
 
+core::Result<void> check_has_selected_pages(const FormatBackend& backend, const core::OpenOptions& options) {
+    std::uint64_t count = backend.page_count();
+    // A PDF whose page tree gave nothing (a file cut short, a tree that
+    // could not be read) has no text to give: empty output would pass for
+    // success.
+    if (count == 0 && backend.format() == core::Format::Pdf)
+        return core::Error("no pages found in the document");
+    // The selection is sorted, so it names no existing page exactly when its
+    // first page lies past the end.
+    if (options.pages && !options.pages->empty() && options.pages->front() >= count)
+        return core::Error(core::format("page {} out of range: the document has {} pages",
+                                        options.pages->front() + 1, count));
+    return {};
+}
+
 core::Result<core::Document> extract_document(OpenedDocument opened) {
+    ZARN_TRY(check_has_selected_pages(*opened.backend, opened.options));
     bool encrypted = opened.backend->is_encrypted();
     std::unique_ptr<FormatBackend> backend = std::move(opened.backend);
     ZARN_TRY_ASSIGN(core::Document document, std::move(*backend).into_document(opened.options));

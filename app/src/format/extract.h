@@ -10,7 +10,14 @@
 
 namespace zarn::app {
 
-// Consumes the opened document. A failing conversion is returned unchanged.
+// Fails with "page {} out of range: the document has {} pages" (one-based,
+// the first selected page) when a page selection names no page the document
+// has, and with "no pages found in the document" for a PDF without pages:
+// either would otherwise give empty output and success.
+core::Result<void> check_has_selected_pages(const FormatBackend& backend, const core::OpenOptions& options);
+
+// Consumes the opened document; fails as check_has_selected_pages does before
+// converting. A failing conversion is returned unchanged.
 core::Result<core::Document> extract_document(OpenedDocument opened);
 
 // Opens with the default options and extracts.

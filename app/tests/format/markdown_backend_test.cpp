@@ -219,12 +219,22 @@ TEST(MarkdownBackend, ByteOrderMarkChangesNothing) {
 
 TEST(MarkdownBackend, PageSelectionWithoutThePageGivesAnEmptyDocument) {
     core::OpenOptions options = markdown_options();
-    options.pages = std::vector<std::uint64_t>{1};
+    options.pages = std::vector<std::uint64_t>{};
     core::Document document = extract_bytes("# Title\n\n[a][b]", options);
     EXPECT_TRUE(document.content.empty());
     EXPECT_EQ(document.metadata.page_count, 1u);
     // Only the opening reported the warning.
     EXPECT_EQ(document.warnings.size(), 1u);
+}
+
+TEST(MarkdownBackend, SelectionPastItsOnePageFails) {
+    core::OpenOptions options = markdown_options();
+    options.pages = std::vector<std::uint64_t>{1, 4};
+    auto opened = detect_and_open_bytes(bytes_of("# Title\n"), std::move(options));
+    ASSERT_TRUE(opened.ok());
+    auto document = extract_document(std::move(opened).value());
+    ASSERT_FALSE(document.ok());
+    EXPECT_EQ(document.error().text(), "page 2 out of range: the document has 1 pages");
 }
 
 }  // namespace

@@ -94,7 +94,6 @@ TEST(PdfBackend, ConversionGivesTheMetadataWhenNoPageIsSelected) {
     };
     const Case cases[] = {
         {"no page allowed", [](core::OpenOptions& o) { o.max_pages = 0; }, true},
-        {"selection past the end", [](core::OpenOptions& o) { o.pages = std::vector<std::uint64_t>{2, 7}; }, true},
         {"empty selection without presentation",
          [](core::OpenOptions& o) {
              o.pages = std::vector<std::uint64_t>{};
@@ -123,6 +122,43 @@ TEST(PdfBackend, ConversionGivesTheMetadataWhenNoPageIsSelected) {
         }
         EXPECT_FALSE(document.value().encrypted);
     }
+}
+
+// A selection naming only pages the file does not have would give empty
+// output with success; it fails, naming the first selected page.
+TEST(PdfBackend, SelectionPastTheEndFails) {
+    const struct {
+        std::vector<std::uint64_t> pages;
+        std::string error;
+    } cases[] = {
+        {{2, 7}, "page 3 out of range: the document has 2 pages"},
+        {{5}, "page 6 out of range: the document has 2 pages"},
+    };
+    for (const auto& c : cases) {
+        core::OpenOptions options = core::default_open_options();
+        options.pages = c.pages;
+        auto document = extract_document(open_fixture("libreoffice.pdf", options));
+        ASSERT_FALSE(document.ok());
+        EXPECT_EQ(document.error().text(), c.error);
+    }
+    // A selection that reaches one page of the file is read as before.
+    core::OpenOptions options = core::default_open_options();
+    options.pages = std::vector<std::uint64_t>{1, 7};
+    EXPECT_TRUE(extract_document(open_fixture("libreoffice.pdf", options)).ok());
+}
+
+// A file whose page tree gives no page has nothing to extract: an error, not
+// empty output with success.
+TEST(PdfBackend, DocumentWithoutPagesFails) {
+    const std::string text =
+        "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    auto opened = detect_and_open_bytes(std::vector<std::uint8_t>(text.begin(), text.end()),
+                                        core::default_open_options());
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    auto document = extract_document(std::move(opened).value());
+    ASSERT_FALSE(document.ok());
+    EXPECT_EQ(document.error().text(), "no pages found in the document");
 }
 
 // The text of each block, with "|" for a page break.

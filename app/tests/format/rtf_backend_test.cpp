@@ -91,7 +91,7 @@ TEST(RtfBackend, ExtractionThroughThePipeline) {
 
 TEST(RtfBackend, OptionsShapeTheDocument) {
     core::OpenOptions no_page = core::default_open_options();
-    no_page.pages = std::vector<std::uint64_t>{1};
+    no_page.pages = std::vector<std::uint64_t>{};
     core::Document metadata_only = extract_bytes(sample, no_page);
     EXPECT_TRUE(metadata_only.content.empty());
     EXPECT_EQ(metadata_only.metadata.title, "Report");
