@@ -186,25 +186,28 @@ namespace {
 // Payload bytes a description shows before it cuts with "…".
 constexpr std::size_t described_bytes = 32;
 
-// Printable ASCII stays; any other byte becomes `escape` followed by two hex
-// digits (names) or by three octal digits (strings).
-void append_escaped(std::string& out, std::string_view bytes, char escape, bool octal) {
+// How a payload's unprintable bytes are written: "#" and two hex digits in
+// names and keywords (their bytes are as written, "#" escapes included), a
+// backslash and three octal digits in strings (their bytes are decoded, so a
+// backslash is escaped again).
+enum class Escaping : std::uint8_t { NameHex, StringOctal };
+
+void append_escaped(std::string& out, std::string_view bytes, Escaping escaping) {
     constexpr char hex[] = "0123456789ABCDEF";
+    const bool octal = escaping == Escaping::StringOctal;
     for (std::size_t i = 0; i < bytes.size() && i < described_bytes; ++i) {
         auto byte = static_cast<unsigned char>(bytes[i]);
         // A blank reads plainly inside a string; in a name it needs its escape.
         bool printable = (byte > 0x20 || (octal && byte == 0x20)) && byte < 0x7F;
-        // A name's bytes are as written, its own escapes included; a
-        // string's are decoded, so a backslash in them is escaped again.
-        if (printable && !(octal && byte == static_cast<unsigned char>(escape))) {
+        if (printable && !(octal && byte == '\\')) {
             out += char(byte);
         } else if (octal) {
-            out += escape;
+            out += '\\';
             out += char('0' + (byte >> 6));
             out += char('0' + ((byte >> 3) & 7));
             out += char('0' + (byte & 7));
         } else {
-            out += escape;
+            out += '#';
             out += hex[byte >> 4];
             out += hex[byte & 15];
         }
@@ -227,17 +230,17 @@ std::string describe_token(const Token& token) {
                    },
                    [&](const token::Name& t) {
                        out += "name /";
-                       append_escaped(out, t.bytes, '#', false);
+                       append_escaped(out, t.bytes, Escaping::NameHex);
                    },
                    [&](const token::LiteralString& t) {
                        out += "string (";
-                       append_escaped(out, t.bytes, '\\', true);
+                       append_escaped(out, t.bytes, Escaping::StringOctal);
                        out += ')';
                    },
                    [&](const token::HexString& t) {
                        // The digits as written.
                        out += "hex string <";
-                       append_escaped(out, t.bytes, '#', false);
+                       append_escaped(out, t.bytes, Escaping::NameHex);
                        out += '>';
                    },
                    [&](const token::True&) { out += "true"; },
@@ -257,7 +260,7 @@ std::string describe_token(const Token& token) {
                    [&](const token::DictEnd&) { out += "'>>'"; },
                    [&](const token::Keyword& t) {
                        out += "keyword '";
-                       append_escaped(out, t.bytes, '#', false);
+                       append_escaped(out, t.bytes, Escaping::NameHex);
                        out += '\'';
                    },
                    [&](const token::Eof&) { out += "end of input"; },
