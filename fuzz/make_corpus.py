@@ -283,7 +283,52 @@ CONTENT = {
 }
 
 
+# ------------------------------------------------- markdown, rtf, containers
+REPO = os.path.dirname(ROOT)
+
+MARKDOWN = {
+    "nested": "> - a\n>   > 1. *b* **c** `d`\n>   >    - [e][f]\n\n[f]: http://x \"t\"\n",
+    "table": "| a | b |\n|:--|--:|\n| 1 | 2 |\n| *x* | [y](z) |\n",
+    "fences": "# H\n\n```c\ncode\n```\n\n~~~\nopen\n",
+    "entities": "&amp; &#65; &#x41; &copy; &bogus; <b>raw</b> \\* \\_\n",
+    "emphasis": "***a*** _b_ __c__ *d _e* f_ ![i](j) <http://k>\n",
+}
+
+RTF = {
+    "minimal": r"{\rtf1\ansi\deff0{\fonttbl{\f0 Times;}}{\colortbl;\red255\green0\blue0;}\f0\cf1 Hello\par}",
+    "unicode": r"{\rtf1\ansi\ansicpg1252\uc1 caf\u233?\'e9 {\*\unknown skip}\par}",
+    "table": r"{\rtf1\trowd\cellx1000\cellx2000 a\cell b\cell\row}",
+    "field": r'{\rtf1{\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt link}}}',
+    "picture": r"{\rtf1{\pict\pngblip\picw1\pich1 89504e470d0a1a0a}}",
+    "info": r"{\rtf1{\info{\title T}{\author A}}{\footnote note}body}",
+}
+
+XML = {
+    "part": '<?xml version="1.0"?><w:document xmlns:w="urn:w"><w:p a="1" b=\'2\'>'
+            '<w:t>x &amp; y &#65;</w:t><![CDATA[z]]><e/></w:p></w:document>',
+    "doctype": '<!DOCTYPE d [<!ENTITY e "v">]><d>&e;<!-- c --><?pi x?></d>',
+}
+
+
+def copy(target, path):
+    with open(os.path.join(REPO, path), "rb") as f:
+        write(target, os.path.basename(path), f.read())
+
+
 def main():
+    for name, text in MARKDOWN.items():
+        write("markdown", name, text)
+    copy("markdown", "examples/sample.md")
+    for name, text in RTF.items():
+        write("rtf", name, text)
+    copy("rtf", "rtf/tests/data/pandoc.rtf")
+    copy("rtf", "rtf/tests/data/libreoffice.rtf")
+    for name, text in XML.items():
+        write("containers", name, text)
+    for name in ["cp437.zip", "zip64.zip", "duplicates.zip", "text.docx", "sheet.xlsx", "text.doc",
+                 "fat_cycle.doc", "past_end.doc"]:
+        copy("containers", "containers/tests/data/" + name)
+
     for name, text in LEXER.items():
         write("lexer", name, text)
     for name, text in OBJECTS.items():

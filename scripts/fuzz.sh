@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets under fuzz/ with clang++, AddressSanitizer and
-# UBSan, and runs each over its seed corpus for a bounded time.
+# Builds the libFuzzer targets under fuzz/ (the PDF reader's, Markdown, RTF
+# and the container layer) with clang++, AddressSanitizer and UBSan, and runs
+# each over its seed corpus for a bounded time.
 #
 #   scripts/fuzz.sh [-t SECONDS] [-p PARALLEL] [-m MAX_LEN] [-b BUILD_DIR] [-j JOBS] [TARGET...]
 #
@@ -57,9 +58,12 @@ run_target() {
     local artifacts="$build/fuzz-artifacts/$target/"
     local log="$build/fuzz-logs/$target.log"
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
+    # The PDF dictionary steers only the PDF targets.
+    local dict=(-dict="$root/fuzz/pdf.dict")
+    case $target in markdown | rtf | containers) dict=() ;; esac
     # The first corpus directory receives new inputs; the seeds are read only.
     if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${max_len[@]}" \
-        -dict="$root/fuzz/pdf.dict" -artifact_prefix="$artifacts" -print_final_stats=1 \
+        "${dict[@]}" -artifact_prefix="$artifacts" -print_final_stats=1 \
         "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
         local runs
         runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
