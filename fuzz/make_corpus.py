@@ -310,12 +310,28 @@ XML = {
 }
 
 
+FONT = {
+    "tounicode": "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                 "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                 "2 beginbfchar <01> <0041> <02> <D83DDE00> endbfchar\n"
+                 "1 beginbfrange <10> <1F> <0061> endbfrange\n"
+                 "1 beginbfrange <20> <21> [<0066006C> <0066>] endbfrange\n"
+                 "endcmap CMapName currentdict /CMap defineresource pop end end\n\x01\x02\x10\x20",
+    "cmap": "/CMapName /Test def 2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange\n"
+            "1 begincidchar <8140> 633 endcidchar\n"
+            "2 begincidrange <00> <7F> 1 <8141> <817E> 634 endcidrange\n"
+            "/UniJIS-UCS2-H usecmap\n\x81\x40\x41\x81\x45",
+}
+
+
 def copy(target, path):
     with open(os.path.join(REPO, path), "rb") as f:
         write(target, os.path.basename(path), f.read())
 
 
 def main():
+    for name, text in FONT.items():
+        write("font", name, text)
     for name, text in MARKDOWN.items():
         write("markdown", name, text)
     copy("markdown", "examples/sample.md")

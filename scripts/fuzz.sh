@@ -60,7 +60,7 @@ run_target() {
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
     # The PDF dictionary steers only the PDF targets.
     local dict=(-dict="$root/fuzz/pdf.dict")
-    case $target in markdown | rtf | containers) dict=() ;; esac
+    case $target in font | markdown | rtf | containers) dict=() ;; esac
     # The first corpus directory receives new inputs; the seeds are read only.
     if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${max_len[@]}" \
         "${dict[@]}" -artifact_prefix="$artifacts" -print_final_stats=1 \
