@@ -15,7 +15,9 @@ namespace zarn::markdown::limits {
 inline constexpr std::uint64_t max_converted_url_bytes = 268'435'456;
 
 // A block quote or list item met at this depth is not parsed further: it
-// becomes one paragraph of its text and warns "MaxDepthExceeded".
+// opens no container and its text becomes one paragraph of the level it was
+// met at, with the warning "MaxDepthExceeded". Writers walk blocks down to
+// the core nesting limit, so this must not exceed it.
 inline constexpr std::uint32_t max_block_depth = 256;
 
 // Nested inline calls deeper than this give their text as one plain run.

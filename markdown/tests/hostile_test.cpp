@@ -3,6 +3,10 @@
 // input (a quadratic rescan would make these tests run for minutes).
 #include "markdown/src/load.h"
 
+#include "core/src/document/block_text.h"
+#include "markdown/src/convert.h"
+#include "markdown/src/limits.h"
+
 #include "markdown/src/page.h"
 #include "markdown/tests/render.h"
 
@@ -41,25 +45,43 @@ std::size_t block_depth(std::span<const MarkdownBlock> blocks) {
     return deepest;
 }
 
+// The plain text of the converted document as writers walk it: blocks
+// nested past the core nesting limit are not reached.
+std::string converted_text(MarkdownDocument document) {
+    core::Result<core::Document> converted = markdown_to_document(std::move(document), {});
+    EXPECT_TRUE(converted.ok());
+    return converted.ok() ? core::block_text(converted.value().content) : std::string();
+}
+
 TEST(HostileInput, DeepQuotesAndListsStopAtTheDepthLimit) {
-    const std::string inputs[] = {
-        repeat("> ", 20'000) + "x",
-        repeat(">", 20'000) + "x",
-        repeat("- ", 20'000) + "x",
-        repeat("1. ", 20'000) + "x",
-        repeat("> - 1. ", 5'000) + "x",
+    // The content past the limit is flattened into the deepest container,
+    // keeping its text where every writer reaches it.
+    struct Case {
+        std::string input;
+        std::string_view tail;  // what the deepest paragraph ends with
     };
-    for (const std::string& input : inputs) {
-        SCOPED_TRACE(input.substr(0, 12));
-        MarkdownDocument document = load(input);
-        EXPECT_EQ(block_depth(document.blocks), 257u);
-        ASSERT_EQ(document.warnings.size(), 1u);
+    const Case cases[] = {
+        {repeat("> ", 20'000) + "xyz", "> xyz"},
+        {repeat(">", 20'000) + "xyz", ">xyz"},
+        {repeat("- ", 20'000) + "xyz", "- xyz"},
+        {repeat("1. ", 20'000) + "xyz", "1. xyz"},
+        {repeat("> - 1. ", 5'000) + "xyz", "1. xyz"},
+        {repeat("> ", 300) + "first\n" + repeat("> ", 300) + "\n" + repeat("> ", 300) + "second", "> second"},
+        {repeat("- ", 300) + "a\n" + repeat("  ", 300) + "- b", "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 12));
+        MarkdownDocument document = load(c.input);
+        EXPECT_EQ(block_depth(document.blocks), std::size_t(limits::max_block_depth));
+        ASSERT_FALSE(document.warnings.empty());
         EXPECT_EQ(document.warnings[0].kind, "MaxDepthExceeded");
+        std::string text = converted_text(std::move(document));
+        EXPECT_TRUE(std::string_view(text).ends_with(c.tail)) << text.substr(text.size() - std::min<std::size_t>(40, text.size()));
     }
 }
 
 TEST(HostileInput, ContinuationLinesUnderDeepNesting) {
-    // Every continuation line belongs to all 257 levels at once.
+    // Every continuation line belongs to all 256 levels at once.
     const std::size_t lines = 100'000;
     const std::string inputs[] = {
         repeat("> ", 300) + "a\n" + repeat("b\n", lines),
@@ -69,7 +91,7 @@ TEST(HostileInput, ContinuationLinesUnderDeepNesting) {
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input.substr(0, 12));
         MarkdownDocument document = load(input);
-        EXPECT_EQ(block_depth(document.blocks), 257u);
+        EXPECT_EQ(block_depth(document.blocks), std::size_t(limits::max_block_depth));
         std::string text = markdown_page_text(document);
         EXPECT_EQ(std::count(text.begin(), text.end(), 'b'), std::ptrdiff_t(lines));
     }
