@@ -5,6 +5,7 @@
 
 #include "core/src/document/block_text.h"
 #include "markdown/src/convert.h"
+#include "markdown/src/inline/inline_parser.h"
 #include "markdown/src/limits.h"
 
 #include "markdown/src/page.h"
@@ -125,6 +126,73 @@ TEST(HostileInput, LongLinesOfOpeners) {
         MarkdownDocument document = load(input);
         EXPECT_EQ(document.blocks.size(), 1u);
     }
+}
+
+// The literal text of inlines: text and code as they are, a link as its
+// children, an autolink as its text.
+void append_literal(std::span<const MarkdownInline> inlines, std::string& out) {
+    for (const MarkdownInline& node : inlines) {
+        if (const auto* text = std::get_if<TextInline>(&node.value))
+            out += text->text;
+        else if (const auto* link = std::get_if<LinkInline>(&node.value))
+            append_literal(link->children, out);
+    }
+}
+
+TEST(HostileInput, OpenersPastTheirBudgetStayLiteralText) {
+    // Each line's openers outnumber what a text may spend on them. The
+    // characters past the budget must stay, and no inline may be made per
+    // opener beyond it.
+    const std::size_t many = std::max(limits::max_emphasis_delimiters, limits::max_unmatched_openers) + 5'000;
+    struct Case {
+        std::string input;
+        std::size_t budget;  // inlines the openers may make at most
+        bool pairs;          // emphasis within the budget uses up marker characters
+    };
+    const Case cases[] = {
+        {repeat("[", many), limits::max_unmatched_openers, false},
+        {repeat("![", many), limits::max_unmatched_openers, false},
+        {repeat("<", many), limits::max_unmatched_openers, false},
+        {"a " + repeat("`", many), limits::max_unmatched_openers, false},
+        {repeat("[a](", many), limits::max_unmatched_openers, false},
+        {repeat("*_", many), limits::max_emphasis_delimiters, true},
+        {repeat("_a*", many), 2 * limits::max_emphasis_delimiters, true},
+        {repeat("*a* ", many), 2 * limits::max_emphasis_delimiters, true},
+    };
+    LinkReferences references;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 12));
+        std::vector<MarkdownInline> inlines = parse_markdown_inlines(c.input, references, 0, nullptr);
+        EXPECT_LE(inlines.size(), c.budget + 2);
+        std::string text;
+        append_literal(inlines, text);
+        if (!c.pairs) {
+            EXPECT_EQ(text, c.input);
+        }
+        // Whatever lies past the budget is kept as it was written.
+        const std::string_view tail = std::string_view(c.input).substr(c.input.size() - 10'000);
+        EXPECT_TRUE(text.ends_with(tail));
+    }
+}
+
+TEST(HostileInput, OpenersThatMatchStillWorkPastTheBudget) {
+    const std::string unmatched = repeat("[", limits::max_unmatched_openers + 10);
+    const std::string runs = repeat("* ", limits::max_emphasis_delimiters + 10);
+    LinkReferences references;
+    std::vector<MarkdownInline> inlines =
+        parse_markdown_inlines(unmatched + "[t](u) <http://x> `c` " + runs + "end", references, 0, nullptr);
+    std::size_t links = 0;
+    std::size_t code = 0;
+    for (const MarkdownInline& node : inlines) {
+        links += std::holds_alternative<LinkInline>(node.value);
+        code += std::holds_alternative<CodeInline>(node.value);
+    }
+    EXPECT_EQ(links, 2u);
+    EXPECT_EQ(code, 1u);
+    // The runs past the delimiter budget are the end of the last text.
+    const auto* last = std::get_if<TextInline>(&inlines.back().value);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->text.ends_with("* * * end"));
 }
 
 TEST(HostileInput, UnbalancedEmphasisRuns) {
