@@ -77,7 +77,8 @@ TEST(HostileInput, DeepQuotesAndListsStopAtTheDepthLimit) {
         ASSERT_FALSE(document.warnings.empty());
         EXPECT_EQ(document.warnings[0].kind, "MaxDepthExceeded");
         std::string text = converted_text(std::move(document));
-        EXPECT_TRUE(std::string_view(text).ends_with(c.tail)) << text.substr(text.size() - std::min<std::size_t>(40, text.size()));
+        EXPECT_TRUE(std::string_view(text).ends_with(c.tail))
+            << text.substr(text.size() - std::min<std::size_t>(40, text.size()));
     }
 }
 
