@@ -15,11 +15,26 @@ namespace zarn::markdown::limits {
 inline constexpr std::uint64_t max_converted_url_bytes = 268'435'456;
 
 // A block quote or list item met at this depth is not parsed further: it
-// becomes one paragraph of its text and warns "MaxDepthExceeded".
+// opens no container and its text becomes one paragraph of the level it was
+// met at, with the warning "MaxDepthExceeded". Writers walk blocks down to
+// the core nesting limit, so this must not exceed it.
 inline constexpr std::uint32_t max_block_depth = 256;
 
 // Nested inline calls deeper than this give their text as one plain run.
 inline constexpr std::uint32_t max_inline_depth = 127;
+
+// Runs of '*' and '_' that one inline text, with its link texts and
+// strikethrough contents, offers to emphasis pairing; later runs stay in the
+// surrounding text as literal characters. Each run costs a delimiter record
+// and a text inline until pairing ends.
+inline constexpr std::size_t max_emphasis_delimiters = 65'536;
+
+// Openers ('[', "![", '<' and backtick runs) of one inline text that end the
+// text run before them even when they match nothing. Past this many, an
+// opener that matches nothing stays inside the surrounding text, so a line
+// of unmatched openers gives one text and not one per opener; openers that
+// match still make their link, image, autolink or code span.
+inline constexpr std::size_t max_unmatched_openers = 65'536;
 
 // Cells a row keeps and columns a delimiter line defines; more are dropped.
 inline constexpr std::size_t max_table_columns = 1024;

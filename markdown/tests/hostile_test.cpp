@@ -3,6 +3,11 @@
 // input (a quadratic rescan would make these tests run for minutes).
 #include "markdown/src/load.h"
 
+#include "core/src/document/block_text.h"
+#include "markdown/src/convert.h"
+#include "markdown/src/inline/inline_parser.h"
+#include "markdown/src/limits.h"
+
 #include "markdown/src/page.h"
 #include "markdown/tests/render.h"
 
@@ -41,25 +46,44 @@ std::size_t block_depth(std::span<const MarkdownBlock> blocks) {
     return deepest;
 }
 
+// The plain text of the converted document as writers walk it: blocks
+// nested past the core nesting limit are not reached.
+std::string converted_text(MarkdownDocument document) {
+    core::Result<core::Document> converted = markdown_to_document(std::move(document), {});
+    EXPECT_TRUE(converted.ok());
+    return converted.ok() ? core::block_text(converted.value().content) : std::string();
+}
+
 TEST(HostileInput, DeepQuotesAndListsStopAtTheDepthLimit) {
-    const std::string inputs[] = {
-        repeat("> ", 20'000) + "x",
-        repeat(">", 20'000) + "x",
-        repeat("- ", 20'000) + "x",
-        repeat("1. ", 20'000) + "x",
-        repeat("> - 1. ", 5'000) + "x",
+    // The content past the limit is flattened into the deepest container,
+    // keeping its text where every writer reaches it.
+    struct Case {
+        std::string input;
+        std::string_view tail;  // what the deepest paragraph ends with
     };
-    for (const std::string& input : inputs) {
-        SCOPED_TRACE(input.substr(0, 12));
-        MarkdownDocument document = load(input);
-        EXPECT_EQ(block_depth(document.blocks), 257u);
-        ASSERT_EQ(document.warnings.size(), 1u);
+    const Case cases[] = {
+        {repeat("> ", 20'000) + "xyz", "> xyz"},
+        {repeat(">", 20'000) + "xyz", ">xyz"},
+        {repeat("- ", 20'000) + "xyz", "- xyz"},
+        {repeat("1. ", 20'000) + "xyz", "1. xyz"},
+        {repeat("> - 1. ", 5'000) + "xyz", "1. xyz"},
+        {repeat("> ", 300) + "first\n" + repeat("> ", 300) + "\n" + repeat("> ", 300) + "second", "> second"},
+        {repeat("- ", 300) + "a\n" + repeat("  ", 300) + "- b", "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 12));
+        MarkdownDocument document = load(c.input);
+        EXPECT_EQ(block_depth(document.blocks), std::size_t(limits::max_block_depth));
+        ASSERT_FALSE(document.warnings.empty());
         EXPECT_EQ(document.warnings[0].kind, "MaxDepthExceeded");
+        std::string text = converted_text(std::move(document));
+        EXPECT_TRUE(std::string_view(text).ends_with(c.tail))
+            << text.substr(text.size() - std::min<std::size_t>(40, text.size()));
     }
 }
 
 TEST(HostileInput, ContinuationLinesUnderDeepNesting) {
-    // Every continuation line belongs to all 257 levels at once.
+    // Every continuation line belongs to all 256 levels at once.
     const std::size_t lines = 100'000;
     const std::string inputs[] = {
         repeat("> ", 300) + "a\n" + repeat("b\n", lines),
@@ -69,7 +93,7 @@ TEST(HostileInput, ContinuationLinesUnderDeepNesting) {
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input.substr(0, 12));
         MarkdownDocument document = load(input);
-        EXPECT_EQ(block_depth(document.blocks), 257u);
+        EXPECT_EQ(block_depth(document.blocks), std::size_t(limits::max_block_depth));
         std::string text = markdown_page_text(document);
         EXPECT_EQ(std::count(text.begin(), text.end(), 'b'), std::ptrdiff_t(lines));
     }
@@ -103,6 +127,73 @@ TEST(HostileInput, LongLinesOfOpeners) {
         MarkdownDocument document = load(input);
         EXPECT_EQ(document.blocks.size(), 1u);
     }
+}
+
+// The literal text of inlines: text and code as they are, a link as its
+// children, an autolink as its text.
+void append_literal(std::span<const MarkdownInline> inlines, std::string& out) {
+    for (const MarkdownInline& node : inlines) {
+        if (const auto* text = std::get_if<TextInline>(&node.value))
+            out += text->text;
+        else if (const auto* link = std::get_if<LinkInline>(&node.value))
+            append_literal(link->children, out);
+    }
+}
+
+TEST(HostileInput, OpenersPastTheirBudgetStayLiteralText) {
+    // Each line's openers outnumber what a text may spend on them. The
+    // characters past the budget must stay, and no inline may be made per
+    // opener beyond it.
+    const std::size_t many = std::max(limits::max_emphasis_delimiters, limits::max_unmatched_openers) + 5'000;
+    struct Case {
+        std::string input;
+        std::size_t budget;  // inlines the openers may make at most
+        bool pairs;          // emphasis within the budget uses up marker characters
+    };
+    const Case cases[] = {
+        {repeat("[", many), limits::max_unmatched_openers, false},
+        {repeat("![", many), limits::max_unmatched_openers, false},
+        {repeat("<", many), limits::max_unmatched_openers, false},
+        {"a " + repeat("`", many), limits::max_unmatched_openers, false},
+        {repeat("[a](", many), limits::max_unmatched_openers, false},
+        {repeat("*_", many), limits::max_emphasis_delimiters, true},
+        {repeat("_a*", many), 2 * limits::max_emphasis_delimiters, true},
+        {repeat("*a* ", many), 2 * limits::max_emphasis_delimiters, true},
+    };
+    LinkReferences references;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 12));
+        std::vector<MarkdownInline> inlines = parse_markdown_inlines(c.input, references, 0, nullptr);
+        EXPECT_LE(inlines.size(), c.budget + 2);
+        std::string text;
+        append_literal(inlines, text);
+        if (!c.pairs) {
+            EXPECT_EQ(text, c.input);
+        }
+        // Whatever lies past the budget is kept as it was written.
+        const std::string_view tail = std::string_view(c.input).substr(c.input.size() - 10'000);
+        EXPECT_TRUE(text.ends_with(tail));
+    }
+}
+
+TEST(HostileInput, OpenersThatMatchStillWorkPastTheBudget) {
+    const std::string unmatched = repeat("[", limits::max_unmatched_openers + 10);
+    const std::string runs = repeat("* ", limits::max_emphasis_delimiters + 10);
+    LinkReferences references;
+    std::vector<MarkdownInline> inlines =
+        parse_markdown_inlines(unmatched + "[t](u) <http://x> `c` " + runs + "end", references, 0, nullptr);
+    std::size_t links = 0;
+    std::size_t code = 0;
+    for (const MarkdownInline& node : inlines) {
+        links += std::holds_alternative<LinkInline>(node.value);
+        code += std::holds_alternative<CodeInline>(node.value);
+    }
+    EXPECT_EQ(links, 2u);
+    EXPECT_EQ(code, 1u);
+    // The runs past the delimiter budget are the end of the last text.
+    const auto* last = std::get_if<TextInline>(&inlines.back().value);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->text.ends_with("* * * end"));
 }
 
 TEST(HostileInput, UnbalancedEmphasisRuns) {

@@ -1,6 +1,7 @@
 #include "rtf/src/convert.h"
 
 #include "core/src/document/builders.h"
+#include "core/src/format.h"
 #include "rtf/src/image/read_picture.h"
 #include "rtf/src/page.h"
 
@@ -21,11 +22,49 @@ std::optional<core::Alignment> alignment_of(RtfAlignment alignment) {
     return std::nullopt;
 }
 
-core::Result<void> convert_paragraph(core::Document& out, core::SeenUrls& seen, RtfParagraph& paragraph) {
+// The label of each story that is a note: "fn:N" for footnotes and "en:N"
+// for endnotes, N counting each kind from 1 in source order; headers and
+// footers have none.
+std::vector<std::string> note_labels(const RtfDocument& document) {
+    std::vector<std::string> labels;
+    labels.reserve(document.stories.size());
+    std::size_t footnotes = 0;
+    std::size_t endnotes = 0;
+    for (const RtfStory& story : document.stories) {
+        switch (story.kind) {
+        case RtfStoryKind::Footnote: labels.push_back(core::format("fn:{}", ++footnotes)); break;
+        case RtfStoryKind::Endnote: labels.push_back(core::format("en:{}", ++endnotes)); break;
+        case RtfStoryKind::Header:
+        case RtfStoryKind::Footer: labels.emplace_back(); break;
+        }
+    }
+    return labels;
+}
+
+// What the paragraphs of one conversion share.
+struct Conversion {
+    core::Document& out;
+    core::SeenUrls seen;
+    std::vector<std::string> labels;  // by story index
+};
+
+core::Result<void> convert_paragraph(Conversion& conversion, RtfParagraph& paragraph,
+                                     std::vector<core::Block>& blocks) {
+    core::Document& out = conversion.out;
+    core::SeenUrls& seen = conversion.seen;
     std::vector<core::Inline> inlines;
     for (const RtfRun& run : paragraph.runs) {
         if (run.flags.hidden)
             continue;
+        if (run.note) {
+            if (*run.note >= conversion.labels.size())
+                continue;
+            auto id = core::alloc_node_id(out);
+            if (!id.ok())
+                return std::move(id).error().with_context("allocating RTF note reference");
+            inlines.push_back(core::Inline{core::FootnoteRefInline{id.value(), conversion.labels[*run.note]}});
+            continue;
+        }
         core::StyledRun styled;
         styled.text = run.text;
         styled.styling.font_size = run.font_size;
@@ -46,7 +85,7 @@ core::Result<void> convert_paragraph(core::Document& out, core::SeenUrls& seen, 
     auto id = core::alloc_node_id(out);
     if (!id.ok())
         return std::move(id).error().with_context("allocating RTF block node");
-    core::Block& block = out.content.emplace_back();
+    core::Block& block = blocks.emplace_back();
     block.value.emplace<core::ParagraphBlock>(core::ParagraphBlock{id.value(), std::move(inlines)});
 
     std::optional<core::Alignment> alignment = alignment_of(paragraph.alignment);
@@ -82,15 +121,63 @@ core::Result<void> convert_picture(core::Document& out, const RtfPicture& pictur
 
 }  // namespace
 
+// The paragraphs of every story of one kind, in order.
+core::Result<std::vector<core::Block>> story_blocks(Conversion& conversion, RtfDocument& document, RtfStoryKind kind) {
+    std::vector<core::Block> blocks;
+    for (RtfStory& story : document.stories) {
+        if (story.kind != kind)
+            continue;
+        for (RtfParagraph& paragraph : story.paragraphs)
+            ZARN_TRY(convert_paragraph(conversion, paragraph, blocks));
+    }
+    return blocks;
+}
+
+// A header or footer section; none when the stories gave no block.
+core::Result<void> push_page_section(Conversion& conversion, RtfDocument& document, RtfStoryKind kind,
+                                     core::SectionRoleKind role) {
+    ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, story_blocks(conversion, document, kind));
+    if (blocks.empty())
+        return {};
+    ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(conversion.out));
+    core::SectionBlock section{id, core::SectionRole{role, {}}, std::move(blocks)};
+    conversion.out.content.push_back(core::Block{std::move(section)});
+    return {};
+}
+
+// The notes of one kind: each note's blocks join the section named `name`
+// and, under the note's label, the document's footnote relationships, which
+// the references in the text point to.
+core::Result<void> push_notes(Conversion& conversion, RtfDocument& document, RtfStoryKind kind,
+                              std::string_view name) {
+    std::vector<core::Block> children;
+    for (std::size_t i = 0; i < document.stories.size(); ++i) {
+        RtfStory& story = document.stories[i];
+        if (story.kind != kind)
+            continue;
+        std::vector<core::Block> blocks;
+        for (RtfParagraph& paragraph : story.paragraphs)
+            ZARN_TRY(convert_paragraph(conversion, paragraph, blocks));
+        if (blocks.empty())
+            continue;
+        children.insert(children.end(), blocks.begin(), blocks.end());
+        const std::string& label = conversion.labels[i];
+        (void)core::insert_footnote(core::relationships_mut(conversion.out), label,
+                                    core::Footnote{label, std::move(blocks)});
+    }
+    return core::push_section(conversion.out, name, std::move(children));
+}
+
 core::Result<core::Document> rtf_build_document(RtfDocument document) {
     core::Document out = core::new_document();
     out.metadata = rtf_metadata(document);
-    core::SeenUrls seen;
+    Conversion conversion{out, {}, note_labels(document)};
+    ZARN_TRY(push_page_section(conversion, document, RtfStoryKind::Header, core::SectionRoleKind::Header));
     for (const RtfBlockRef& ref : document.order) {
         switch (ref.kind) {
         case RtfBlockKind::Paragraph: {
             RtfParagraph& paragraph = document.paragraphs[ref.index];
-            ZARN_TRY(convert_paragraph(out, seen, paragraph));
+            ZARN_TRY(convert_paragraph(conversion, paragraph, out.content));
             // Dropped at once, so the two forms of the text never both stand whole.
             paragraph.runs = std::vector<RtfRun>();
             break;
@@ -109,6 +196,9 @@ core::Result<core::Document> rtf_build_document(RtfDocument document) {
         }
         }
     }
+    ZARN_TRY(push_notes(conversion, document, RtfStoryKind::Footnote, "footnotes"));
+    ZARN_TRY(push_notes(conversion, document, RtfStoryKind::Endnote, "endnotes"));
+    ZARN_TRY(push_page_section(conversion, document, RtfStoryKind::Footer, core::SectionRoleKind::Footer));
     return out;
 }
 

@@ -42,7 +42,14 @@ struct RtfRun {
     std::optional<core::Color> color;
     std::optional<core::Color> background;
     RtfRunFlags flags;
+    // A note reference: the run stands where the note was anchored, holds no
+    // text and names the note by its index in the document's stories.
+    std::optional<std::size_t> note;
 };
+
+// Whether the run shows in the body's text: not hidden and not a note
+// reference, which has no text of its own.
+inline bool is_visible_text(const RtfRun& run) { return !run.flags.hidden && !run.note; }
 
 // Whether two runs look the same, so text of the second may join the first.
 // Shared texts compare by content.
@@ -94,6 +101,13 @@ struct RtfBlockRef {
     bool operator==(const RtfBlockRef&) const = default;
 };
 
+// Text kept outside the body: a header or footer group, or a note.
+enum class RtfStoryKind : std::uint8_t { Header, Footer, Footnote, Endnote };
+struct RtfStory {
+    RtfStoryKind kind = RtfStoryKind::Header;
+    std::vector<RtfParagraph> paragraphs;
+};
+
 struct RtfDocument {
     std::vector<RtfParagraph> paragraphs;  // in document order
     std::vector<RtfTable> tables;          // in the order they were closed
@@ -102,6 +116,8 @@ struct RtfDocument {
     // picture completed inside a paragraph or a table follows that paragraph
     // or table.
     std::vector<RtfBlockRef> order;
+    // Headers, footers and notes in the order their groups opened.
+    std::vector<RtfStory> stories;
     std::vector<std::string> warnings;  // at most 1,000, the last then being the suppression note
     std::optional<std::string> title;
     std::optional<std::string> author;

@@ -24,6 +24,10 @@ inline constexpr std::size_t max_field_instruction_bytes = 65'536;
 inline constexpr std::size_t max_pictures = 1000;
 inline constexpr std::size_t max_picture_digits = 200'000'000;
 
+// Header, footer and note groups one document keeps as stories; later ones
+// are skipped ("more than {} header, footer and note groups").
+inline constexpr std::size_t max_stories = 100'000;
+
 // The largest \ucN fallback count taken; larger parameters are clamped.
 inline constexpr std::uint32_t max_fallback_count = 1024;
 

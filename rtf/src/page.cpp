@@ -39,7 +39,7 @@ std::vector<core::TextSpan> rtf_page_spans(const RtfDocument& document) {
     std::vector<core::TextSpan> spans;
     for (std::size_t k = 0; k < document.paragraphs.size(); ++k) {
         for (const RtfRun& run : document.paragraphs[k].runs) {
-            if (!run.flags.hidden)
+            if (is_visible_text(run))
                 spans.push_back(span_of(run, k));
         }
     }
@@ -53,7 +53,7 @@ std::vector<core::TextLine> rtf_page_lines(const RtfDocument& document) {
         core::TextLine line;
         line.baseline = double(k);
         for (const RtfRun& run : document.paragraphs[k].runs) {
-            if (!run.flags.hidden)
+            if (is_visible_text(run))
                 line.spans.push_back(span_of(run, k));
         }
         lines.push_back(std::move(line));

@@ -123,6 +123,84 @@ TEST(RtfConvert, SourceOrderOfParagraphsTablesAndImages) {
     EXPECT_FALSE(image.alt_text);
 }
 
+// Blocks in one line: a paragraph as its text with "^label" for a note
+// reference, a section as its role and its children in braces.
+std::string outline(const std::vector<core::Block>& blocks) {
+    std::string text;
+    for (const core::Block& block : blocks) {
+        if (!text.empty())
+            text += ' ';
+        if (const auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value)) {
+            text += '"';
+            for (const core::Inline& node : paragraph->content) {
+                if (const auto* run = std::get_if<core::TextInline>(&node.value))
+                    text += run->text;
+                else if (const auto* note = std::get_if<core::FootnoteRefInline>(&node.value))
+                    text += "^" + note->label;
+            }
+            text += '"';
+        } else if (const auto* section = std::get_if<core::SectionBlock>(&block.value)) {
+            switch (section->role ? section->role->kind : core::SectionRoleKind::Generic) {
+            case core::SectionRoleKind::Header: text += "header"; break;
+            case core::SectionRoleKind::Footer: text += "footer"; break;
+            case core::SectionRoleKind::Footnotes: text += "footnotes"; break;
+            case core::SectionRoleKind::Endnotes: text += "endnotes"; break;
+            default: text += "section"; break;
+            }
+            text += "{" + outline(section->children) + "}";
+        } else {
+            text += '?';
+        }
+    }
+    return text;
+}
+
+TEST(RtfConvert, HeadersFootersAndNotesBecomeSections) {
+    struct Case {
+        std::string name;
+        std::string input;
+        std::string outline;
+    };
+    const Case cases[] = {
+        {"furniture and notes around the body",
+         "{\\rtf1{\\footer Foot}{\\header Head}A{\\footnote N1}B{\\footnote\\ftnalt E1}\\par "
+         "C{\\footnote N2\\par more}\\par}",
+         "header{\"Head\"} \"A^fn:1B^en:1\" \"C^fn:2\" footnotes{\"N1\" \"N2\" \"more\"} endnotes{\"E1\"} "
+         "footer{\"Foot\"}"},
+        {"headers of every kind make one section", "{\\rtf1{\\headerl L}{\\headerr R}{\\headerf F}x}",
+         "header{\"L\" \"R\" \"F\"} \"x\""},
+        {"a note alone in its paragraph", "{\\rtf1{\\footnote n}\\par}", "\"^fn:1\" footnotes{\"n\"}"},
+        {"empty stories make no section", "{\\rtf1{\\header}{\\footer{\\v hidden}}x{\\footnote}}",
+         "\"x^fn:1\""},
+        {"a hidden note shows neither reference nor text", "{\\rtf1 a{\\v{\\footnote n}}b}", "\"ab\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outline(convert(c.input).content), c.outline);
+    }
+}
+
+TEST(RtfConvert, NotesAreFootnoteRelationshipsUnderTheirLabels) {
+    core::Document document =
+        convert("{\\rtf1 A{\\footnote N1}B{\\footnote\\ftnalt E1}C{\\footnote N2\\par more}{\\footnote}\\par}");
+    ASSERT_TRUE(document.relationships);
+    const auto& footnotes = document.relationships->footnotes;
+    // An empty note has no entry; its reference stays.
+    ASSERT_EQ(footnotes.size(), 3u);
+    const std::pair<std::string, std::string> expected[] = {
+        {"fn:1", "\"N1\""}, {"en:1", "\"E1\""}, {"fn:2", "\"N2\" \"more\""}};
+    for (const auto& [label, content] : expected) {
+        SCOPED_TRACE(label);
+        auto found = footnotes.find(label);
+        ASSERT_NE(found, footnotes.end());
+        EXPECT_EQ(found->second.label, label);
+        EXPECT_EQ(outline(found->second.content), content);
+    }
+    // The section holds the same blocks, identifiers included.
+    const auto& section = std::get<core::SectionBlock>(document.content.at(1).value);
+    EXPECT_EQ(section.children.front(), footnotes.at("fn:1").content.front());
+}
+
 TEST(RtfConvert, OnlyHiddenTextGivesNoBlocks) {
     core::Document document = convert("{\\rtf1{\\info{\\title T}}{\\v secret}}");
     EXPECT_TRUE(document.content.empty());

@@ -1,6 +1,7 @@
 // Documents written by real programs: rtf/tests/data/make_fixtures.py made
 // them from one content (a heading, bold and italic words, non-ASCII text, a
-// hyperlink, a footnote, a 2x2 table and a PNG picture).
+// hyperlink, a footnote, a 2x2 table and a PNG picture). notes.rtf, from
+// make_notes_fixture.py, holds headers, footers, footnotes and an endnote.
 #include "rtf/src/convert.h"
 #include "rtf/src/page.h"
 #include "rtf/tests/parse_helpers.h"
@@ -77,6 +78,12 @@ TEST(RtfFixtures, WrittenByLibreOfficeAndPandoc) {
         ASSERT_TRUE(link->hyperlink);
         EXPECT_EQ(*link->hyperlink, "https://example.org/report");
 
+        // The note's text is kept apart, as one footnote.
+        ASSERT_EQ(document.stories.size(), 1u);
+        EXPECT_EQ(document.stories[0].kind, RtfStoryKind::Footnote);
+        ASSERT_EQ(document.stories[0].paragraphs.size(), 1u);
+        EXPECT_TRUE(testing::run_texts(document.stories[0].paragraphs[0].runs).ends_with("The footnote text."));
+
         std::vector<core::PageImage> images = rtf_page_images(document);
         ASSERT_EQ(images.size(), 1u);
         EXPECT_EQ(images[0].format, core::ImageFormat::Png);
@@ -90,7 +97,74 @@ TEST(RtfFixtures, WrittenByLibreOfficeAndPandoc) {
         EXPECT_EQ(converted.value().relationships->hyperlinks,
                   std::vector<std::string>{"https://example.org/report"});
         EXPECT_EQ(converted.value().images.size(), 1u);
+        EXPECT_EQ(converted.value().relationships->footnotes.count("fn:1"), 1u);
     }
+}
+
+// The paragraphs of a document's stories, "kind:text" each, in order.
+std::vector<std::string> story_paragraphs(const RtfDocument& document) {
+    std::vector<std::string> out;
+    for (const RtfStory& story : document.stories) {
+        const char* kind = story.kind == RtfStoryKind::Header     ? "H:"
+                           : story.kind == RtfStoryKind::Footer   ? "F:"
+                           : story.kind == RtfStoryKind::Footnote ? "N:"
+                                                                  : "E:";
+        for (const RtfParagraph& paragraph : story.paragraphs)
+            out.push_back(kind + testing::run_texts(paragraph.runs));
+    }
+    return out;
+}
+
+TEST(RtfFixtures, HeadersFootersAndNotes) {
+    std::vector<std::uint8_t> bytes = read_fixture("notes.rtf");
+    auto parsed = rtf_parse(bytes);
+    ASSERT_TRUE(parsed.ok());
+    const RtfDocument& document = parsed.value();
+    EXPECT_EQ(testing::paragraph_texts(document),
+              "Body with a footnote and an endnote.|Second paragraph goes on.|Closing paragraph.");
+    EXPECT_EQ(testing::table_texts(document), "Cell,Plain cell");
+    EXPECT_EQ(story_paragraphs(document), (std::vector<std::string>{
+                                              "H:Left page header",
+                                              "H:Right page header",
+                                              "H:First page header",
+                                              "F:Left page footer",
+                                              "F:Right page footer",
+                                              "F:First page footer",
+                                              "N: First footnote text.",
+                                              "E: The endnote text.",
+                                              "N: Second footnote, bold part.",
+                                              "N:Its second paragraph.",
+                                              "N: Note from a cell.",
+                                          }));
+    EXPECT_TRUE(document.warnings.empty());
+
+    auto converted = rtf_build_document(std::move(parsed).value());
+    ASSERT_TRUE(converted.ok());
+    const core::Document& out = converted.value();
+    std::vector<core::SectionRoleKind> roles;
+    for (const core::Block& block : out.content) {
+        if (const auto* section = std::get_if<core::SectionBlock>(&block.value))
+            roles.push_back(section->role->kind);
+    }
+    EXPECT_EQ(roles, (std::vector<core::SectionRoleKind>{core::SectionRoleKind::Header,
+                                                         core::SectionRoleKind::Footnotes,
+                                                         core::SectionRoleKind::Endnotes,
+                                                         core::SectionRoleKind::Footer}));
+    ASSERT_TRUE(out.relationships);
+    for (const char* label : {"fn:1", "fn:2", "fn:3", "en:1"})
+        EXPECT_EQ(out.relationships->footnotes.count(label), 1u) << label;
+    // The body's references, in order; the one in the table cell is not
+    // carried into cell text.
+    std::vector<std::string> references;
+    for (const core::Block& block : out.content) {
+        if (const auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value)) {
+            for (const core::Inline& node : paragraph->content) {
+                if (const auto* note = std::get_if<core::FootnoteRefInline>(&node.value))
+                    references.push_back(note->label);
+            }
+        }
+    }
+    EXPECT_EQ(references, (std::vector<std::string>{"fn:1", "en:1", "fn:2"}));
 }
 
 TEST(RtfFixtures, LibreOfficeInformationGroup) {

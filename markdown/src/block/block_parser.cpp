@@ -1,6 +1,7 @@
 #include "markdown/src/block/block_parser.h"
 
 #include "core/src/format.h"
+#include "core/src/limits.h"
 #include "core/src/values.h"
 #include "markdown/src/block/line_kind.h"
 #include "markdown/src/block/lines.h"
@@ -17,6 +18,9 @@
 #include <string>
 
 namespace zarn::markdown {
+
+static_assert(limits::max_block_depth <= core::limits::max_nesting_depth,
+              "blocks below the deepest level writers walk would be lost");
 
 namespace {
 
@@ -270,6 +274,15 @@ void BlockParser::list(bool ordered, std::uint64_t start, std::string_view first
         m_lines.advance();
         list.items.push_back(list_item(*text, ordered));
     }
+    if (m_depth >= limits::max_block_depth) {
+        // No container opens at the deepest level: its items' paragraphs
+        // join this level, where every writer still reaches them.
+        for (std::vector<MarkdownBlock>& item : list.items) {
+            for (MarkdownBlock& block : item)
+                emit(std::move(block));
+        }
+        return;
+    }
     emit(MarkdownBlock{std::move(list)});
 }
 
@@ -348,9 +361,9 @@ void BlockParser::block_quote(std::string_view first) {
     if (m_depth >= limits::max_block_depth) {
         m_context.warnings.push("MaxDepthExceeded",
                                 core::format("blockquote nesting depth exceeded at line {}", line_number()));
-        QuoteBlock quote;
-        quote.blocks.push_back(MarkdownBlock{ParagraphBlock{inlines(lines.joined())}});
-        emit(MarkdownBlock{std::move(quote)});
+        // The quote's text joins this level as a paragraph; a quote block
+        // here would put it past the depth any writer walks.
+        emit(MarkdownBlock{ParagraphBlock{inlines(lines.joined())}});
         return;
     }
     emit(MarkdownBlock{QuoteBlock{BlockParser(lines.runs(), m_depth + 1, m_context).parse()}});

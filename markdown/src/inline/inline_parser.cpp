@@ -63,6 +63,9 @@ struct InlineContext {
     LinkCloseTable& closes;
     LabelLookup& labels;
     EmphasisScratch& emphasis;
+    // What the text may still spend, shared by the nested calls over its parts.
+    std::size_t delimiters_left = limits::max_emphasis_delimiters;
+    std::size_t unmatched_openers_left = limits::max_unmatched_openers;
 };
 
 // One call of the parser over text[begin, end). Positions are those of the
@@ -100,6 +103,17 @@ private:
         return InlineScanner(m_context, from, to, m_depth + 1, nullptr, buffers, Buffers::Own).run();
     }
     std::vector<MarkdownInline> result();
+    // An opener at `at` matched nothing: it ends the pending text there while
+    // the budget lasts, and otherwise stays inside it. The scan goes on with
+    // the next byte either way.
+    std::size_t unmatched_opener(std::size_t at) {
+        if (m_context.unmatched_openers_left > 0) {
+            --m_context.unmatched_openers_left;
+            flush(at);
+            m_pending = at;
+        }
+        return at + 1;
+    }
 
     // Each handler is entered at its byte and returns where the scan goes on.
     std::size_t line_feed(std::size_t at);
@@ -205,15 +219,14 @@ std::size_t InlineScanner::backslash(std::size_t at) {
 }
 
 std::size_t InlineScanner::backtick(std::size_t at) {
-    flush(at);
     std::size_t run_end = std::min(m_context.index.backtick_run_end(at), m_end);
     std::size_t length = run_end - at;
     std::size_t closer = m_context.index.next_backtick_run(length, run_end, m_end);
     if (closer == npos) {
         // Only the first backtick becomes text; the rest starts a shorter run.
-        m_pending = at;
-        return at + 1;
+        return unmatched_opener(at);
     }
+    flush(at);
     std::string content(m_text.substr(run_end, closer - run_end));
     for (char& c : content) {
         if (c == '\n')
@@ -228,11 +241,14 @@ std::size_t InlineScanner::backtick(std::size_t at) {
 }
 
 std::size_t InlineScanner::emphasis_run(std::size_t at) {
-    flush(at);
     char character = m_text[at];
     std::size_t end = at;
     while (end < m_end && m_text[end] == character)
         ++end;
+    if (m_context.delimiters_left == 0)
+        return end;  // literal characters of the pending text
+    --m_context.delimiters_left;
+    flush(at);
     // The start and the end of the text count as white space.
     bool previous_space = at == m_begin || in_set(emphasis_space_bytes, m_text[at - 1]);
     bool previous_punctuation = at != m_begin && in_set(punctuation_bytes, m_text[at - 1]);
@@ -291,7 +307,6 @@ std::size_t InlineScanner::ampersand(std::size_t at) {
 }
 
 std::size_t InlineScanner::angle_bracket(std::size_t at) {
-    flush(at);
     std::size_t close = m_context.index.next_byte(TextIndex::Byte::Greater, at + 1, m_end);
     if (close != npos) {
         std::string_view content = m_text.substr(at + 1, close - at - 1);
@@ -301,6 +316,7 @@ std::size_t InlineScanner::angle_bracket(std::size_t at) {
         else if (m_context.index.next_byte(TextIndex::Byte::At, at + 1, close) != npos)
             url = core::format("mailto:{}", content);
         if (url) {
+            flush(at);
             LinkInline link{make_url(std::move(*url)), {}};
             link.children.push_back(MarkdownInline{TextInline{std::string(content)}});
             push(MarkdownInline{std::move(link)});
@@ -308,31 +324,26 @@ std::size_t InlineScanner::angle_bracket(std::size_t at) {
             return m_pending;
         }
     }
-    m_pending = at;
-    return at + 1;
+    return unmatched_opener(at);
 }
 
 std::size_t InlineScanner::bracket(std::size_t at) {
-    flush(at);
     if (std::optional<std::size_t> next = try_link(at)) {
         m_pending = *next;
         return *next;
     }
-    m_pending = at;
-    return at + 1;
+    return unmatched_opener(at);
 }
 
 std::size_t InlineScanner::bang(std::size_t at) {
     if (at + 1 >= m_end || m_text[at + 1] != '[')
         return at + 1;
-    flush(at);
     if (std::optional<std::size_t> next = try_image(at)) {
         m_pending = *next;
         return *next;
     }
     // The '!' stays text and the scan goes on with the '['.
-    m_pending = at;
-    return at + 1;
+    return unmatched_opener(at);
 }
 
 std::size_t InlineScanner::link_close(std::size_t start) {
@@ -355,6 +366,7 @@ std::optional<std::size_t> InlineScanner::try_link(std::size_t at) {
         if (paren == npos)
             return std::nullopt;
         SharedUrl url = make_url(std::string(link_destination(m_text.substr(after + 1, paren - after - 1))));
+        flush(at);
         push(MarkdownInline{LinkInline{std::move(url), nested(at + 1, close)}});
         return paren + 1;
     }
@@ -370,6 +382,7 @@ std::optional<std::size_t> InlineScanner::try_link(std::size_t at) {
             label_stop = close;
         }
         if (const SharedUrl* url = m_context.labels.find(label_begin, label_stop)) {
+            flush(at);
             push(MarkdownInline{LinkInline{*url, nested(at + 1, close)}});
             return label_end + 1;
         }
@@ -382,6 +395,7 @@ std::optional<std::size_t> InlineScanner::try_link(std::size_t at) {
         return std::nullopt;
     }
     if (const SharedUrl* url = m_context.labels.find(at + 1, close)) {
+        flush(at);
         push(MarkdownInline{LinkInline{*url, nested(at + 1, close)}});
         return close + 1;
     }
@@ -399,6 +413,7 @@ std::optional<std::size_t> InlineScanner::try_image(std::size_t at) {
         if (paren == npos)
             return std::nullopt;
         SharedUrl url = make_url(std::string(link_destination(m_text.substr(after + 1, paren - after - 1))));
+        flush(at);
         push(MarkdownInline{ImageInline{std::move(alt), std::move(url)}});
         return paren + 1;
     }
@@ -415,6 +430,7 @@ std::optional<std::size_t> InlineScanner::try_image(std::size_t at) {
         const SharedUrl* url = m_context.labels.find(label_begin, label_stop);
         if (!url)
             return std::nullopt;
+        flush(at);
         push(MarkdownInline{ImageInline{std::move(alt), *url}});
         return label_end + 1;
     }

@@ -176,7 +176,8 @@ TEST(BlockParser, QuotesNestedPastTheDepthLimitFlatten) {
         ++quotes;
         level = &std::get_if<QuoteBlock>(&(*level)[0].value)->blocks;
     }
-    EXPECT_EQ(quotes, 257);
+    // The quote met at the deepest level opens no container; its text stays.
+    EXPECT_EQ(quotes, 256);
     EXPECT_EQ(render_blocks(*level), "P T\"> x\"\n");
     EXPECT_EQ(warnings.warnings(),
               (std::vector<MarkdownWarning>{{"MaxDepthExceeded", "blockquote nesting depth exceeded at line 2"}}));
@@ -195,8 +196,9 @@ TEST(BlockParser, ListsNestedPastTheDepthLimitFlatten) {
         ++lists;
         level = &std::get_if<ListBlock>(&(*level)[0].value)->items[0];
     }
-    EXPECT_EQ(lists, 257);
-    // The innermost item keeps the markers that were not parsed as its text.
+    EXPECT_EQ(lists, 256);
+    // The list met at the deepest level opens no container: its item's text,
+    // with the markers that were not parsed, is a paragraph of that level.
     std::string rest;
     for (int i = 0; i < 300 - 257; ++i)
         rest += "- ";

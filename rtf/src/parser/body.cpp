@@ -49,16 +49,16 @@ void push_run(std::vector<RtfRun>& runs, RtfRun run) {
     runs.push_back(std::move(run));
 }
 
-void add_body_run(ParserState& state, std::string text) {
+void add_body_run(ParserState& state, RtfRun run) {
     if (!(state.group.in_table && state.row)) {
-        push_run(state.paragraph_runs, make_run(state, std::move(text)));
+        push_run(state.paragraph_runs, std::move(run));
         return;
     }
     if (state.cell_break_pending) {
         state.cell_break_pending = false;
         push_run(state.cell_runs, make_run(state, "\n"));
     }
-    push_run(state.cell_runs, make_run(state, std::move(text)));
+    push_run(state.cell_runs, std::move(run));
 }
 
 void record_order(ParserState& state, RtfBlockKind kind, std::size_t index) {
@@ -66,6 +66,21 @@ void record_order(ParserState& state, RtfBlockKind kind, std::size_t index) {
     for (std::size_t picture : state.deferred_pictures)
         state.document.order.push_back({RtfBlockKind::Picture, picture});
     state.deferred_pictures.clear();
+}
+
+void record_story_paragraph(ParserState& state) {
+    StoryInProgress& story = *state.story;
+    if (story.runs.empty())
+        return;
+    RtfParagraph paragraph;
+    paragraph.space_before = state.space_before;
+    paragraph.space_after = state.space_after;
+    paragraph.left_indent = state.left_indent;
+    paragraph.right_indent = state.right_indent;
+    paragraph.alignment = state.alignment;
+    paragraph.runs = std::move(story.runs);
+    story.runs.clear();
+    state.document.stories[story.index].paragraphs.push_back(std::move(paragraph));
 }
 
 void record_paragraph(ParserState& state) {
@@ -87,7 +102,7 @@ void record_paragraph(ParserState& state) {
 
 bool same_formatting(const RtfRun& a, const RtfRun& b) {
     return a.font_size == b.font_size && a.flags == b.flags && a.color == b.color && a.background == b.background &&
-           same_text(a.font_name, b.font_name) && same_text(a.hyperlink, b.hyperlink);
+           same_text(a.font_name, b.font_name) && same_text(a.hyperlink, b.hyperlink) && a.note == b.note;
 }
 
 void add_warning(ParserState& state, std::string text) {
@@ -122,7 +137,13 @@ void append_text(ParserState& state, std::string_view text) {
 
 void route_text(ParserState& state, std::string text) {
     switch (state.group.destination) {
-    case Destination::Body: add_body_run(state, std::move(text)); return;
+    case Destination::Body: add_body_run(state, make_run(state, std::move(text))); return;
+    case Destination::Header:
+    case Destination::Footer:
+    case Destination::Footnote:
+        if (state.story)
+            push_run(state.story->runs, make_run(state, std::move(text)));
+        return;
     case Destination::FontTable: {
         if (!state.font_entry)
             return;
@@ -142,15 +163,16 @@ void route_text(ParserState& state, std::string text) {
     case Destination::ColorTable:
     case Destination::Info:
     case Destination::Picture:
-    case Destination::Header:
-    case Destination::Footer:
-    case Destination::Footnote:
     case Destination::Stylesheet:
     case Destination::Ignored: return;
     }
 }
 
 void end_paragraph(ParserState& state) {
+    if (state.story && is_story(state.group.destination)) {
+        record_story_paragraph(state);
+        return;
+    }
     if (state.group.in_table) {
         if (state.row) {
             // A paragraph inside a cell: the cell goes on.
@@ -166,6 +188,12 @@ void end_paragraph(ParserState& state) {
 }
 
 void end_cell(ParserState& state) {
+    // Tables inside a header, footer or note keep their text as paragraphs;
+    // the body's row and paragraph are not theirs to take.
+    if (state.story && is_story(state.group.destination)) {
+        record_story_paragraph(state);
+        return;
+    }
     if (!state.row)
         state.row.emplace();
     RtfCell cell = std::move(state.cell_runs);
@@ -184,6 +212,10 @@ void end_cell(ParserState& state) {
 }
 
 void end_row(ParserState& state) {
+    if (state.story && is_story(state.group.destination)) {
+        record_story_paragraph(state);
+        return;
+    }
     state.cell_break_pending = false;
     if (!state.row)
         return;
@@ -199,6 +231,8 @@ void end_row(ParserState& state) {
 }
 
 void start_row_definition(ParserState& state) {
+    if (state.story && is_story(state.group.destination))
+        return;
     state.group.in_table = true;
     // Writers repeat the row definition just before \row, after the cells it
     // defines; the row in progress keeps its cells through it.
@@ -209,6 +243,8 @@ void start_row_definition(ParserState& state) {
 }
 
 void define_cell(ParserState& state) {
+    if (state.story && is_story(state.group.destination))
+        return;
     if (state.cell_definitions.size() < core::limits::max_table_columns)
         state.cell_definitions.push_back(state.definition_mark);
     state.definition_mark = RtfMerge::None;
@@ -223,9 +259,64 @@ void close_table(ParserState& state) {
     record_order(state, RtfBlockKind::Table, state.document.tables.size() - 1);
 }
 
+void start_story(ParserState& state, Destination destination) {
+    bool full = state.document.stories.size() >= limits::max_stories;
+    if (state.story || full || state.group.destination != Destination::Body) {
+        if (full && !state.story_limit_warned) {
+            state.story_limit_warned = true;
+            add_warning(state, core::format("more than {} header, footer and note groups; later ones skipped",
+                                            limits::max_stories));
+        }
+        state.group.destination = destination;
+        state.skip_depth = 1;
+        return;
+    }
+    flush_text(state);
+    RtfStoryKind kind = destination == Destination::Header   ? RtfStoryKind::Header
+                        : destination == Destination::Footer ? RtfStoryKind::Footer
+                                                             : RtfStoryKind::Footnote;
+    std::size_t index = state.document.stories.size();
+    state.document.stories.push_back(RtfStory{kind, {}});
+    if (kind == RtfStoryKind::Footnote && state.group.destination == Destination::Body) {
+        RtfRun reference = make_run(state, std::string());
+        reference.note = index;
+        add_body_run(state, std::move(reference));
+    }
+    state.group.destination = destination;
+    // The group's own table state: rows of the body stay outside it.
+    state.group.in_table = false;
+    state.story = StoryInProgress{index, {}, state.space_before, state.space_after, state.left_indent,
+                                  state.right_indent, state.alignment};
+}
+
+void finish_story(ParserState& state) {
+    if (!state.story)
+        return;
+    record_story_paragraph(state);
+    state.space_before = state.story->space_before;
+    state.space_after = state.story->space_after;
+    state.left_indent = state.story->left_indent;
+    state.right_indent = state.story->right_indent;
+    state.alignment = state.story->alignment;
+    state.story.reset();
+}
+
+void mark_endnote(ParserState& state) {
+    if (!state.story || state.group.destination != Destination::Footnote)
+        return;
+    RtfStory& story = state.document.stories[state.story->index];
+    if (story.kind == RtfStoryKind::Footnote)
+        story.kind = RtfStoryKind::Endnote;
+}
+
 void finish_body(ParserState& state) {
     if (state.depth > 0)
         add_warning(state, core::format("{} unclosed group(s) at end of document", state.depth));
+    if (state.story) {
+        // An unclosed note or header: its text is kept like the body's.
+        flush_text(state);
+        finish_story(state);
+    }
     // Rows finished before any text that follows them, so the table comes
     // first in the body order.
     close_table(state);

@@ -31,6 +31,7 @@ enum class Word : std::uint8_t {
     Header,
     Footer,
     Footnote,
+    EndnoteMark,
     Field,
     FieldInstruction,
     Picture,
@@ -112,6 +113,7 @@ constexpr WordEntry word_entries[] = {
     {"footerr", Word::Footer},
     {"footerf", Word::Footer},
     {"footnote", Word::Footnote},
+    {"ftnalt", Word::EndnoteMark},
     {"field", Word::Field},
     {"fldinst", Word::FieldInstruction},
     {"pict", Word::Picture},
@@ -359,9 +361,10 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
                                                           : Destination::Subject;
         state.info_text.clear();
         return;
-    case Word::Header: enter_skipped(state, Destination::Header); return;
-    case Word::Footer: enter_skipped(state, Destination::Footer); return;
-    case Word::Footnote: enter_skipped(state, Destination::Footnote); return;
+    case Word::Header: start_story(state, Destination::Header); return;
+    case Word::Footer: start_story(state, Destination::Footer); return;
+    case Word::Footnote: start_story(state, Destination::Footnote); return;
+    case Word::EndnoteMark: mark_endnote(state); return;
     case Word::Field:
         if (state.field_depth == 0)
             state.field_depth = state.depth;
@@ -371,6 +374,12 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
         state.field_instruction.clear();
         return;
     case Word::Picture:
+        // Headers, footers and notes keep their text only; a logo in a
+        // header is not an image of the body.
+        if (state.story && is_story(group.destination)) {
+            enter_skipped(state, Destination::Ignored);
+            return;
+        }
         group.destination = Destination::Picture;
         start_picture(state);
         return;

@@ -56,11 +56,16 @@ void close_group(ParserState& state) {
         if (!restored || outer != Destination::Picture)
             finish_picture(state);
         break;
-    case Destination::Body:
-    case Destination::Info:
     case Destination::Header:
     case Destination::Footer:
     case Destination::Footnote:
+        // Groups nested in the story are part of it; a skipped one inside it
+        // ends nothing.
+        if (!restored || !is_story(outer))
+            finish_story(state);
+        break;
+    case Destination::Body:
+    case Destination::Info:
     case Destination::FieldInstruction:
     case Destination::Stylesheet:
     case Destination::Ignored: break;
@@ -113,6 +118,9 @@ void hex_byte(ParserState& state, std::uint8_t value) {
     }
     switch (state.group.destination) {
     case Destination::Body:
+    case Destination::Header:
+    case Destination::Footer:
+    case Destination::Footnote:
     case Destination::FontTable:
     case Destination::Title:
     case Destination::Author:
@@ -121,9 +129,6 @@ void hex_byte(ParserState& state, std::uint8_t value) {
     case Destination::Picture: picture_hex_byte(state, value); return;
     case Destination::ColorTable:
     case Destination::Info:
-    case Destination::Header:
-    case Destination::Footer:
-    case Destination::Footnote:
     case Destination::Stylesheet:
     case Destination::Ignored: return;
     }
@@ -133,7 +138,10 @@ void text(ParserState& state, std::string_view bytes) {
     if (state.skip_depth > 0)
         return;
     switch (state.group.destination) {
-    case Destination::Body: add_text_bytes(state, bytes); return;
+    case Destination::Body:
+    case Destination::Header:
+    case Destination::Footer:
+    case Destination::Footnote: add_text_bytes(state, bytes); return;
     case Destination::FontTable:
     case Destination::Title:
     case Destination::Author:
@@ -150,9 +158,6 @@ void text(ParserState& state, std::string_view bytes) {
         return;
     case Destination::Picture: picture_text(state, bytes); return;
     case Destination::Info:
-    case Destination::Header:
-    case Destination::Footer:
-    case Destination::Footnote:
     case Destination::Stylesheet:
     case Destination::Ignored: return;
     }

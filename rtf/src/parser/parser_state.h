@@ -82,6 +82,19 @@ struct RowInProgress {
     std::vector<RtfMerge> merges;
 };
 
+// A header, footer or note group being read. Its text makes the story's
+// paragraphs, not the body's; paragraph properties set inside it are the
+// story's, and the body's come back when it ends.
+struct StoryInProgress {
+    std::size_t index = 0;  // in document.stories
+    std::vector<RtfRun> runs;  // of the story's current paragraph
+    std::optional<double> space_before;  // the body's, restored at the end
+    std::optional<double> space_after;
+    std::optional<double> left_indent;
+    std::optional<double> right_indent;
+    RtfAlignment alignment = RtfAlignment::None;
+};
+
 struct ParserState {
     GroupState group;
     std::vector<GroupState> stack;  // at most limits::max_group_depth entries
@@ -133,6 +146,8 @@ struct ParserState {
     std::vector<RtfRow> pending_rows;
 
     std::optional<PictureInProgress> picture;
+    std::optional<StoryInProgress> story;
+    bool story_limit_warned = false;
     // Pictures completed inside a paragraph or table that is still open;
     // they enter the body order after it.
     std::vector<std::size_t> deferred_pictures;
@@ -173,6 +188,23 @@ void define_cell(ParserState& state);
 void close_table(ParserState& state);
 // The end of the input: the last paragraph, table and pictures.
 void finish_body(ParserState& state);
+
+// Destinations whose text is kept apart from the body as a story.
+inline bool is_story(Destination destination) {
+    return destination == Destination::Header || destination == Destination::Footer ||
+           destination == Destination::Footnote;
+}
+
+// \header..., \footer... and \footnote: the group's text becomes a story.
+// A note leaves a reference run where it stands in the body. Outside the
+// body (inside another story, say) or past limits::max_stories, the group is
+// skipped.
+void start_story(ParserState& state, Destination destination);
+// The story's group has closed: its last paragraph is kept and the body's
+// paragraph properties return.
+void finish_story(ParserState& state);
+// \ftnalt: the note being read is an endnote.
+void mark_endnote(ParserState& state);
 
 // A picture has been completed: it enters the body order now, or after the
 // paragraph or table that is still open.
