@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets under fuzz/ (the PDF reader's, Markdown, RTF
-# and the container layer) with clang++, AddressSanitizer and UBSan, and runs
-# each over its seed corpus for a bounded time.
+# Builds the libFuzzer targets under fuzz/ (the PDF reader's, Markdown, RTF,
+# and the container and package layers) with clang++, AddressSanitizer and
+# UBSan, and runs each over its seed corpus for a bounded time.
 #
 #   scripts/fuzz.sh [-t SECONDS] [-p PARALLEL] [-m MAX_LEN] [-b BUILD_DIR] [-j JOBS] [TARGET...]
 #
@@ -60,7 +60,7 @@ run_target() {
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
     # The PDF dictionary steers only the PDF targets.
     local dict=(-dict="$root/fuzz/pdf.dict")
-    case $target in font | markdown | rtf | containers) dict=() ;; esac
+    case $target in font | markdown | rtf | containers | opc) dict=() ;; esac
     # The first corpus directory receives new inputs; the seeds are read only.
     if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${max_len[@]}" \
         "${dict[@]}" -artifact_prefix="$artifacts" -print_final_stats=1 \
