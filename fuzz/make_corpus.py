@@ -459,6 +459,19 @@ def main():
             write("document_structure", name, text)
     for name, data in filters().items():
         write("filter_chain", name, data)
+
+    # The writers' target reads its first byte as the reader to use: 0
+    # Markdown, 1 RTF, 2 PDF. The encrypted files are left out, as their
+    # bytes change on every run.
+    readers = [(b"\x00", MARKDOWN, "examples/sample.md"), (b"\x01", RTF, "rtf/tests/data/pandoc.rtf")]
+    for prefix, texts, sample in readers:
+        for name, text in texts.items():
+            write("output_writers", name, prefix + text.encode("latin-1"))
+        with open(os.path.join(REPO, sample), "rb") as f:
+            write("output_writers", os.path.basename(sample), prefix + f.read())
+    for name, text in pdfs().items():
+        if not name.startswith("encrypted_"):
+            write("output_writers", name, b"\x02" + text.encode("latin-1"))
     return 0
 
 
