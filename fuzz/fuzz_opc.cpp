@@ -5,15 +5,19 @@
 // part is read into metadata. Along the way the layer's promises are checked:
 // relationships keep an id and a type and stay under the per-part cap, a
 // resolved target is an absolute, normalised part name, a relationship
-// answers a query for its own type, and a lookup by type gives back members
-// of the list in list order. The walk aborts when it stops making progress.
+// answers a query for its own type, a lookup by type gives back members of
+// the list in list order, content-type keys are lower-cased, and core
+// properties read from any part reached are trimmed, valid UTF-8. The walk
+// aborts when it stops making progress.
 #include "containers/src/limits.h"
 #include "containers/src/opc/core_properties.h"
 #include "containers/src/opc/package.h"
 #include "containers/src/opc/part_name.h"
 #include "containers/src/opc/rel_type.h"
 #include "core/src/diagnostics.h"
+#include "core/src/unicode.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +74,40 @@ void check_relationships(std::span<const Relationship> relationships) {
     }
 }
 
+// Core properties from any part: every text kept is valid UTF-8, not empty,
+// and trimmed of White_Space.
+void check_core_properties(std::span<const std::uint8_t> bytes) {
+    zarn::core::DocumentMetadata metadata = read_core_properties(bytes);
+    auto check = [](const std::string& text) {
+        if (text.empty() || zarn::core::trim_white_space(text).size() != text.size())
+            broken("a core property empty or not trimmed");
+        if (zarn::core::to_valid_utf8(text) != text)
+            broken("a core property that is not valid UTF-8");
+    };
+    for (const auto* field : {&metadata.title, &metadata.author, &metadata.subject, &metadata.creator,
+                              &metadata.creation_date, &metadata.modification_date}) {
+        if (*field)
+            check(**field);
+    }
+    for (const auto& [name, text] : metadata.properties)
+        check(text);
+}
+
+// Content-type keys are stored ASCII-lower-cased.
+void check_content_types(const ContentTypes& types) {
+    auto lowered = [](const std::string& key) {
+        return std::none_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    };
+    for (const auto& [key, type] : types.defaults) {
+        if (!lowered(key))
+            broken("a content-type extension that is not lower-cased");
+    }
+    for (const auto& [key, type] : types.overrides) {
+        if (!lowered(key))
+            broken("a content-type part name that is not lower-cased");
+    }
+}
+
 // A resolved target is "/" followed by segments none of which is empty, "."
 // or "..", and normalising it again changes nothing.
 void check_part_name(const std::string& name) {
@@ -98,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const OpcPackage& package = opened.value();
 
+    check_content_types(package.content_types);
     std::size_t all_relationships = package.root_relationships.size();
     check_relationships(package.root_relationships);
     for (const auto& [key, relationships] : package.rels_by_part) {
@@ -119,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (relationship->external)
             continue;
         if (auto bytes = read_part(package, resolve_part_target("/", relationship->target)); bytes.ok())
-            (void)read_core_properties(bytes.value(), sink);
+            check_core_properties(bytes.value());
     }
 
     // Breadth first from the package relationships, each part once (by its
@@ -145,7 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             broken("the walk took more steps than there are relationships");
         const std::string part = queue[next];
         auto bytes = read_part(package, part);
-        if (!bytes.ok())
+        if (bytes.ok())
+            check_core_properties(bytes.value());
+        else
             (void)bytes.error().text();
         follow(part, part_relationships(package, part));
     }

@@ -2,8 +2,11 @@
 // the reader (Markdown, RTF or PDF) for the rest of the input; the document
 // it gives is written in every output mode into memory. Every writer must
 // report success, every output must be valid UTF-8, and what the JSON modes
-// write must parse: the whole document in both styles, and each line of the
-// JSON Lines and chunks modes.
+// write must parse without a repeated key in any object: the whole document
+// in both styles, and each line of the JSON Lines and chunks modes. JSON
+// Lines records keep their keys sorted at every depth and run from a header
+// through the blocks to a footer that counts them; chunks are numbered from
+// zero and none is blank.
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
 #include "app/src/output/chunk_writer.h"
@@ -24,8 +27,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -54,19 +59,110 @@ std::string written(std::string_view mode, Write write) {
     return output;
 }
 
-void check_json(std::string_view mode, std::string_view text) {
-    if (!nlohmann::json::accept(text))
-        broken(mode, "does not parse as JSON");
+enum class KeyOrder : std::uint8_t { Any, Sorted };
+
+// Parses without building a tree, noting the first fault: a syntax error, a
+// key met twice in one object, or (for KeyOrder::Sorted) a key not above the
+// one before it.
+class JsonShape final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit JsonShape(KeyOrder order) : m_order(order) {}
+
+    const char* fault = nullptr;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        m_objects.emplace_back();
+        return true;
+    }
+    bool key(string_t& name) override {
+        Keys& keys = m_objects.back();
+        if (m_order == KeyOrder::Sorted && keys.last && !(*keys.last < name))
+            return fail("has object keys out of order");
+        if (!keys.seen.insert(name).second)
+            return fail("repeats a key in one object");
+        keys.last = name;
+        return true;
+    }
+    bool end_object() override {
+        m_objects.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return fail("does not parse as JSON");
+    }
+
+private:
+    struct Keys {
+        std::unordered_set<std::string> seen;
+        std::optional<std::string> last;
+    };
+    bool fail(const char* what) {
+        fault = what;
+        return false;
+    }
+
+    KeyOrder m_order;
+    std::vector<Keys> m_objects;
+};
+
+void check_json(std::string_view mode, std::string_view text, KeyOrder order = KeyOrder::Any) {
+    JsonShape shape(order);
+    if (!nlohmann::json::sax_parse(text, &shape) || shape.fault)
+        broken(mode, shape.fault ? shape.fault : "does not parse as JSON");
 }
 
 // Each "\n"-ended line is one JSON value; nothing follows the last line feed.
-void check_json_lines(std::string_view mode, std::string_view text) {
+std::vector<std::string_view> json_lines(std::string_view mode, std::string_view text, KeyOrder order) {
+    std::vector<std::string_view> lines;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         if (end == std::string_view::npos)
             broken(mode, "ends without a line feed");
-        check_json(mode, text.substr(0, end));
+        lines.push_back(text.substr(0, end));
+        check_json(mode, lines.back(), order);
         text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// A header record, one record per top-level block, and a footer that counts
+// them.
+void check_jsonl_records(const std::string& output, std::size_t blocks) {
+    std::vector<std::string_view> lines = json_lines("jsonl", output, KeyOrder::Sorted);
+    if (lines.size() != blocks + 2)
+        broken("jsonl", "does not hold one record per top-level block between a header and a footer");
+    if (nlohmann::json::parse(lines.front()).value("zarn", "") != "header")
+        broken("jsonl", "does not begin with its header");
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (nlohmann::json::parse(lines[i]).value("zarn", "") != "block")
+            broken("jsonl", "has a record between header and footer that is not a block");
+    }
+    nlohmann::json footer = nlohmann::json::parse(lines.back());
+    if (footer.value("zarn", "") != "footer" || footer.value("blocks", std::uint64_t{0}) != blocks)
+        broken("jsonl", "does not end with a footer counting its blocks");
+}
+
+// Each line a chunk numbered by its position, with a text that is not blank.
+void check_chunk_lines(const std::string& output) {
+    std::vector<std::string_view> lines = json_lines("chunks", output, KeyOrder::Any);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        nlohmann::json chunk = nlohmann::json::parse(lines[i]);
+        if (!chunk.is_object() || !chunk["text"].is_string() || !chunk["citation"].is_object() ||
+            !chunk["metadata"].is_object())
+            broken("chunks", "has a line without text, citation and metadata");
+        if (chunk["metadata"].value("chunk_index", std::uint64_t(-1)) != i)
+            broken("chunks", "numbers a chunk other than by its position");
+        if (core::trim_white_space(chunk["text"].get<std::string>()).empty())
+            broken("chunks", "has a blank chunk");
     }
 }
 
@@ -112,9 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    return app::write_document_json(document, sink, plain);
                }));
 
-    check_json_lines("jsonl", written("jsonl", [&](app::ByteSink& sink) {
-                         return app::write_jsonl(document, "fuzz", sink, pages, document.warnings.size());
-                     }));
+    check_jsonl_records(written("jsonl", [&](app::ByteSink& sink) {
+                            return app::write_jsonl(document, "fuzz", sink, pages, document.warnings.size());
+                        }),
+                        document.content.size());
 
     check_utf8("markdown", app::write_markdown(document, app::Citations::On));
 
@@ -122,9 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // (every block oversize) and large ones are reached.
     const std::uint64_t chunk_size = size > 1 ? data[size - 1] * 8 : 0;
     for (app::ChunkBy strategy : strategies) {
-        check_json_lines("chunks", written("chunks", [&](app::ByteSink& sink) {
-                             return app::write_chunks(document, strategy, chunk_size, sink);
-                         }));
+        check_chunk_lines(written("chunks", [&](app::ByteSink& sink) {
+            return app::write_chunks(document, strategy, chunk_size, sink);
+        }));
     }
     return 0;
 }
