@@ -6,7 +6,7 @@
 // in both styles, and each line of the JSON Lines and chunks modes. JSON
 // Lines records keep their keys sorted at every depth and run from a header
 // through the blocks to a footer that counts them; chunks are numbered from
-// zero and none is blank.
+// zero and none is blank. A writer whose sink refuses a write reports it.
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
 #include "app/src/output/chunk_writer.h"
@@ -49,6 +49,30 @@ void check_utf8(std::string_view mode, const std::string& output) {
 
 // Writes through `write` into a fresh string, which must succeed and be
 // valid UTF-8.
+// Takes whole writes while they fit in `room` bytes, then refuses every
+// write, as a full disk or a closed pipe does.
+class RefusingSink final : public app::ByteSink {
+public:
+    explicit RefusingSink(std::size_t room) : m_room(room) {}
+    core::Result<void> write_all(std::string_view bytes) override {
+        if (m_refused || bytes.size() > m_room - taken.size()) {
+            m_refused = true;
+            return core::Error("no space left");
+        }
+        taken.append(bytes);
+        return {};
+    }
+    std::string taken;
+
+private:
+    std::size_t m_room;
+    bool m_refused = false;
+};
+
+// Writes through `write` into a fresh string, which must succeed and be
+// valid UTF-8. Written again into a sink with room for half of that output,
+// the writer must report the refusal, having passed on only a beginning of
+// the same output.
 template <typename Write>
 std::string written(std::string_view mode, Write write) {
     std::string output;
@@ -56,6 +80,13 @@ std::string written(std::string_view mode, Write write) {
     if (!write(sink).ok())
         broken(mode, "writer failed on a sink that never fails");
     check_utf8(mode, output);
+    if (!output.empty()) {
+        RefusingSink refusing(output.size() / 2);
+        if (write(refusing).ok())
+            broken(mode, "writer reported success on a sink that refused a write");
+        if (!output.starts_with(refusing.taken))
+            broken(mode, "writer passed on bytes it would not write to a sink that never fails");
+    }
     return output;
 }
 
