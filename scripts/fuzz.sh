@@ -34,7 +34,7 @@ while getopts "t:p:m:b:j:h" option; do
         m) max_len=(-max_len="$OPTARG") ;;
         b) build=$(realpath -m "$OPTARG") ;;
         j) jobs=$OPTARG ;;
-        *) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+        *) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
