@@ -7,10 +7,12 @@ cross-reference-stream files. Run from anywhere; rewrites the seed files it
 owns and leaves others alone.
 """
 import base64
+import io
 import os
 import subprocess
 import sys
 import tempfile
+import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
@@ -310,6 +312,100 @@ XML = {
 }
 
 
+# ------------------------------------------------------------ packages
+CT_NS = "http://schemas.openxmlformats.org/package/2006/content-types"
+REL_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
+OFFICE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+STRICT = "http://purl.oclc.org/ooxml/officeDocument/relationships/"
+CORE = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"
+
+
+def content_types(overrides):
+    rows = "".join('<Override PartName="%s" ContentType="%s"/>' % item for item in overrides)
+    return ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="%s">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>%s</Types>' % (CT_NS, rows))
+
+
+def rels(*items):
+    """items: (id, type, target) or (id, type, target, "External")."""
+    rows = ""
+    for item in items:
+        mode = ' TargetMode="%s"' % item[3] if len(item) > 3 else ""
+        rows += '<Relationship Id="%s" Type="%s" Target="%s"%s/>' % (item[0], item[1], item[2], mode)
+    return '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">%s</Relationships>' % (REL_NS, rows)
+
+
+CORE_XML = ('<?xml version="1.0"?><cp:coreProperties '
+            'xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
+            'xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/">'
+            '<dc:title> Seed </dc:title><dc:creator>A</dc:creator><cp:lastModifiedBy>B</cp:lastModifiedBy>'
+            '<dcterms:created>2020-01-02T03:04:05Z</dcterms:created></cp:coreProperties>')
+
+
+def package(parts):
+    """A ZIP of the parts, in order, with fixed dates so reruns give the same bytes."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, text in parts:
+            archive.writestr(zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0)), text, zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+def packages():
+    root = rels(("rId1", OFFICE + "officeDocument", "%s"), ("rId2", CORE, "docProps/core.xml"))
+    docx = package([
+        ("[Content_Types].xml", content_types([("/word/document.xml", "application/vnd.openxmlformats-"
+                                                "officedocument.wordprocessingml.document.main+xml")])),
+        ("_rels/.rels", root % "word/document.xml"),
+        ("docProps/core.xml", CORE_XML),
+        ("word/document.xml", '<w:document xmlns:w="urn:w"><w:body><w:p><w:r><w:t>Hi</w:t></w:r></w:p>'
+                              '</w:body></w:document>'),
+        ("word/_rels/document.xml.rels", rels(("rId1", OFFICE + "styles", "styles.xml"),
+                                              ("rId2", OFFICE + "image", "media/../media/./a.png"),
+                                              ("rId3", OFFICE + "hyperlink", "http://x/", "External"))),
+        ("word/styles.xml", '<w:styles xmlns:w="urn:w"/>'),
+        ("word/media/a.png", "\x89PNG"),
+    ])
+    xlsx = package([
+        ("[Content_Types].xml", content_types([("/xl/workbook.xml", "application/xml")])),
+        ("_rels/.rels", root % "/xl/workbook.xml"),
+        ("docProps/core.xml", CORE_XML),
+        ("xl/workbook.xml", '<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>'),
+        ("xl/_rels/workbook.xml.rels", rels(("rId1", OFFICE + "worksheet", "worksheets/sheet1.xml"),
+                                            ("rId2", OFFICE + "sharedStrings", "sharedStrings.xml"))),
+        ("xl/worksheets/sheet1.xml", '<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row>'
+                                     '</sheetData></worksheet>'),
+        ("xl/sharedStrings.xml", '<sst><si><t>cell</t></si></sst>'),
+    ])
+    pptx = package([
+        ("[Content_Types].xml", content_types([("/ppt/presentation.xml", "application/xml")])),
+        ("_rels/.rels", root % "ppt/presentation.xml"),
+        ("ppt/presentation.xml", '<p:presentation xmlns:p="urn:p"><p:sldIdLst><p:sldId r:id="rId1"/>'
+                                 '</p:sldIdLst></p:presentation>'),
+        ("ppt/_rels/presentation.xml.rels", rels(("rId1", OFFICE + "slide", "slides/slide1.xml"))),
+        ("ppt/slides/slide1.xml", '<p:sld xmlns:p="urn:p"/>'),
+        ("ppt/slides/_rels/slide1.xml.rels", rels(("rId1", OFFICE + "slideLayout",
+                                                   "../slideLayouts/slideLayout1.xml"))),
+        ("ppt/slideLayouts/slideLayout1.xml", '<p:sldLayout xmlns:p="urn:p"/>'),
+    ])
+    # Strict types, names differing in case, a part pointing back at the
+    # main part, and relationships missing attributes.
+    strict = package([
+        ("[content_types].xml", content_types([])),
+        ("_rels/.rels", rels(("rId1", STRICT + "officeDocument", "/Doc/Main.xml"),
+                             ("rId2", OFFICE.lower() + "metadata/core-properties", "docProps/core.xml"))),
+        ("docProps/core.xml", CORE_XML),
+        ("doc/main.xml", "<main/>"),
+        ("Doc/_rels/Main.xml.rels", rels(("rId1", STRICT + "styles", "other.xml"), ("", OFFICE + "x", "y"),
+                                         ("rId3", "", "z"), ("rId4", STRICT + "image", ""))),
+        ("doc/other.xml", "<other/>"),
+        ("doc/_rels/other.xml.rels", rels(("rId1", STRICT + "officeDocument", "main.xml"),
+                                          ("rId2", OFFICE + "image", "../../../../escape.png"))),
+    ])
+    return {"minimal.docx": docx, "minimal.xlsx": xlsx, "minimal.pptx": pptx, "strict_cycle.docx": strict}
+
+
 FONT = {
     "tounicode": "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                  "1 begincodespacerange <00> <FF> endcodespacerange\n"
@@ -345,6 +441,11 @@ def main():
                  "fat_cycle.doc", "past_end.doc"]:
         copy("containers", "containers/tests/data/" + name)
 
+    for name, data in packages().items():
+        write("opc", name, data)
+    for name in ["text.docx", "sheet.xlsx", "slides.pptx", "text.odt"]:
+        copy("opc", "containers/tests/data/" + name)
+
     for name, text in LEXER.items():
         write("lexer", name, text)
     for name, text in OBJECTS.items():
@@ -358,6 +459,19 @@ def main():
             write("document_structure", name, text)
     for name, data in filters().items():
         write("filter_chain", name, data)
+
+    # The writers' target reads its first byte as the reader to use: 0
+    # Markdown, 1 RTF, 2 PDF. The encrypted files are left out, as their
+    # bytes change on every run.
+    readers = [(b"\x00", MARKDOWN, "examples/sample.md"), (b"\x01", RTF, "rtf/tests/data/pandoc.rtf")]
+    for prefix, texts, sample in readers:
+        for name, text in texts.items():
+            write("output_writers", name, prefix + text.encode("latin-1"))
+        with open(os.path.join(REPO, sample), "rb") as f:
+            write("output_writers", os.path.basename(sample), prefix + f.read())
+    for name, text in pdfs().items():
+        if not name.startswith("encrypted_"):
+            write("output_writers", name, b"\x02" + text.encode("latin-1"))
     return 0
 
 

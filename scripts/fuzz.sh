@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets under fuzz/ (the PDF reader's, Markdown, RTF
-# and the container layer) with clang++, AddressSanitizer and UBSan, and runs
-# each over its seed corpus for a bounded time.
+# Builds the libFuzzer targets under fuzz/ (the PDF reader's, Markdown, RTF,
+# the container and package layers, and the output writers) with clang++,
+# AddressSanitizer and UBSan, and runs each over its seed corpus for a
+# bounded time.
 #
 #   scripts/fuzz.sh [-t SECONDS] [-p PARALLEL] [-m MAX_LEN] [-b BUILD_DIR] [-j JOBS] [TARGET...]
 #
@@ -33,7 +34,7 @@ while getopts "t:p:m:b:j:h" option; do
         m) max_len=(-max_len="$OPTARG") ;;
         b) build=$(realpath -m "$OPTARG") ;;
         j) jobs=$OPTARG ;;
-        *) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+        *) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -58,9 +59,10 @@ run_target() {
     local artifacts="$build/fuzz-artifacts/$target/"
     local log="$build/fuzz-logs/$target.log"
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-    # The PDF dictionary steers only the PDF targets.
+    # The PDF dictionary steers only the targets that read PDF (the writers'
+    # target reads PDF for one first byte in three).
     local dict=(-dict="$root/fuzz/pdf.dict")
-    case $target in font | markdown | rtf | containers) dict=() ;; esac
+    case $target in font | markdown | rtf | containers | opc) dict=() ;; esac
     # The first corpus directory receives new inputs; the seeds are read only.
     if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${max_len[@]}" \
         "${dict[@]}" -artifact_prefix="$artifacts" -print_final_stats=1 \
