@@ -233,10 +233,7 @@ void paint_form_xobject(ContentInterpreter& run, std::string_view name, ObjRef r
     // a guard refused something inside it holds only where the guard would
     // refuse again.
     const bool lasting = outcome == FormRunOutcome::Ran || outcome == FormRunOutcome::DecodeFailed;
-    const bool unlimited = run.output.spans.size() < limits::max_spans_per_run && !run.warned.span_limit &&
-                           run.output.path_items.size() < limits::max_path_items && !run.warned.path_limit &&
-                           !run.guards.operator_budget_spent;
-    if (!lasting || !unlimited || output_counts(run) != before)
+    if (!lasting || output_limited(run) || output_counts(run) != before)
         return;
     if (run.forms.refusals != refusals) {
         place.forms_in_progress.assign(run.guards.forms_in_progress.begin(), run.guards.forms_in_progress.end());
