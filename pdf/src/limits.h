@@ -140,6 +140,12 @@ inline constexpr std::uint64_t max_page_clip_points = 1'000'000;
 inline constexpr std::uint64_t max_page_polygon_points = 2'000'000;
 inline constexpr std::uint64_t max_page_paint_elements = 2'000'000;
 
+// Decoded content streams (page contents and forms) too large for the
+// resolver's decoded-stream cache are kept per document up to this many
+// bytes (256 MiB), the least recently used leaving first, so that content
+// shared by many pages is decoded once.
+inline constexpr std::uint64_t max_decoded_content_bytes = 268'435'456;
+
 // Inline images: entries of the dictionary between BI and ID, items of one
 // array in it, and bytes of the data read past up to EI (4 MiB).
 inline constexpr std::size_t max_inline_image_entries = 100;
