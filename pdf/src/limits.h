@@ -129,8 +129,22 @@ inline constexpr std::size_t max_clip_paths = 64;
 inline constexpr std::size_t max_clip_points = 100'000;
 inline constexpr std::size_t max_polygon_points = 100'000;
 
-// Spans one run may produce.
+// What one page run keeps at most, counted over its content and every form,
+// pattern and glyph procedure run inside it, so that forms drawing forms
+// cannot multiply a page's output: spans, glyphs measured for shown strings,
+// points of the clips made, points of filled polygons among the path items,
+// and paint-path elements (each path, its segments and dash entries).
 inline constexpr std::size_t max_spans_per_run = 1'000'000;
+inline constexpr std::uint64_t max_page_glyphs = 2'000'000;
+inline constexpr std::uint64_t max_page_clip_points = 1'000'000;
+inline constexpr std::uint64_t max_page_polygon_points = 2'000'000;
+inline constexpr std::uint64_t max_page_paint_elements = 2'000'000;
+
+// Decoded content streams (page contents and forms) too large for the
+// resolver's decoded-stream cache are kept per document up to this many
+// bytes (256 MiB), the least recently used leaving first, so that content
+// shared by many pages is decoded once.
+inline constexpr std::uint64_t max_decoded_content_bytes = 268'435'456;
 
 // Inline images: entries of the dictionary between BI and ID, items of one
 // array in it, and bytes of the data read past up to EI (4 MiB).

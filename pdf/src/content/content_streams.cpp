@@ -1,7 +1,7 @@
 #include "pdf/src/content/content_streams.h"
 
 #include "pdf/src/object/diagnostics.h"
-#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/format.h"
@@ -27,7 +27,11 @@ void append_bytes(std::string& out, const std::vector<std::uint8_t>& bytes) {
 std::string joined_contents(PdfResolver& resolver, const std::vector<PdfObject>& elements,
                             std::optional<std::uint64_t> page_index) {
     const std::uint64_t limit = resolver.limits.max_decompressed_size;
-    std::string joined;
+    // The parts are gathered first so that the joined content is allocated
+    // once, at its size: content of many large streams would otherwise be
+    // copied over and over as it grows.
+    std::vector<SharedBytes> parts;
+    std::uint64_t total = 0;  // never passes the limit
     for (std::size_t index = 0; index < elements.size(); ++index) {
         const auto* ref = std::get_if<ObjRef>(&elements[index].value);
         if (!ref) {
@@ -43,23 +47,30 @@ std::string joined_contents(PdfResolver& resolver, const std::vector<PdfObject>&
                                       stream.error().text()));
             continue;
         }
-        auto data = decode_stream_data(resolver, stream.value(), *ref);
+        auto data = decode_content_stream(resolver, stream.value(), *ref);
         if (!data.ok()) {
             page_warning(resolver, page_index, PdfWarningKind::DecodeError,
                          core::format("failed to decode content stream {}: {}", reference_text(*ref),
                                       data.error().text()));
             continue;
         }
-        const std::uint64_t separator = joined.empty() ? 0 : 1;
-        const std::uint64_t room = limit - joined.size();  // joined never passes the limit
-        if (data.value().size() > room || separator > room - data.value().size()) {
+        const std::uint64_t size = data.value()->size();
+        const std::uint64_t separator = total == 0 ? 0 : 1;
+        const std::uint64_t room = limit - total;
+        if (size > room || separator > room - size) {
             page_warning(resolver, page_index, PdfWarningKind::ResourceLimit,
                          core::format("page content exceeds {} bytes, ignoring the rest of /Contents", limit));
             break;
         }
-        if (separator)
+        total += separator + size;
+        parts.push_back(std::move(data).value());
+    }
+    std::string joined;
+    joined.reserve(total);
+    for (const SharedBytes& part : parts) {
+        if (!joined.empty())
             joined += ' ';
-        append_bytes(joined, data.value());
+        append_bytes(joined, *part);
     }
     return joined;
 }
@@ -88,10 +99,10 @@ core::Result<std::string, PdfError> load_page_contents(PdfResolver& resolver, co
         return joined_contents(resolver, array->items, page_index);
 
     if (const auto* stream = std::get_if<PdfStream>(&value->value)) {
-        auto data = decode_stream_data(resolver, *stream, contents_ref);
+        auto data = decode_content_stream(resolver, *stream, contents_ref);
         if (!data.ok())
             return std::move(data).error().with_context("decoding page /Contents stream");
-        const auto& bytes = data.value();
+        const std::vector<std::uint8_t>& bytes = *data.value();
         return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
 

@@ -32,7 +32,8 @@ namespace zarn::pdf {
 // since an array may name one stream any number of times: the element that
 // would pass it warns (ResourceLimit) "page content exceeds {} bytes,
 // ignoring the rest of /Contents", and what was joined before it is the
-// content.
+// content. Streams are decoded through the document's content cache, so a
+// large stream shared by many pages is decoded once.
 core::Result<std::string, PdfError> load_page_contents(PdfResolver& resolver, const PdfDictionary& page,
                                                       std::optional<std::uint64_t> page_index);
 

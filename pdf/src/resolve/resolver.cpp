@@ -163,6 +163,7 @@ core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef r
 void clear_object_cache(PdfResolver& resolver) {
     resolver.object_cache.clear();
     resolver.decoded_cache.clear();
+    resolver.decoded_content.clear();
     resolver.last_object_stream.reset();
     resolver.failed_object_streams.clear();
 }

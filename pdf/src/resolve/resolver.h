@@ -16,6 +16,7 @@
 #include "pdf/src/parse/document_parser.h"
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/xref.h"
+#include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/object_cache.h"
 
 #include <cstddef>
@@ -64,6 +65,8 @@ struct PdfResolver {
     std::unordered_set<std::uint64_t> in_progress;  // cache_key of references being resolved
     std::uint32_t depth = 0;
     std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> decoded_cache;  // by cache_key
+    // Content streams too large for decoded_cache, within a byte budget.
+    DecodedContentCache decoded_content;
     // The object stream read last, kept whole whatever its size: reading a
     // stream's objects one after another would otherwise decode it and read
     // its header once per object, quadratic in its size.
@@ -102,7 +105,7 @@ PdfResolver new_resolver(std::vector<std::uint8_t> data, DocumentStructure struc
 // Successes are cached; errors are not.
 core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef ref);
 
-// Empties the object cache and the decoded-stream cache.
+// Empties the object cache and the decoded-stream and content caches.
 void clear_object_cache(PdfResolver& resolver);
 
 // Installs (or replaces) the handler whose decryption every later resolution

@@ -8,8 +8,13 @@
 #include "pdf/tests/support/poppler_oracles.h"
 #include "pdf/tests/support/recording_sink.h"
 
+#include "pdf/src/limits.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +90,31 @@ TEST(LoadPageContents, JoinsArrayStreamsWithOneSpace) {
         EXPECT_EQ(contents.value(), c.expected);
         EXPECT_EQ(page_records(*sink, 0), std::vector<Record>{});
     }
+}
+
+// A large content stream shared by several pages is decoded once for the
+// document, whether a page names it alone or in an array, and each page
+// still gets its own joined content.
+TEST(LoadPageContents, SharedLargeStreamIsDecodedOnce) {
+    std::string large = "BT ET";
+    large.resize(limits::max_decoded_cache_entry + 100, ' ');
+    const std::string file = file_with({stream_object(large), stream_object("q"), stream_object("Q")});
+    auto [resolver, sink] = open_resolver(file);
+    const std::string pages[] = {"<< /Contents 2 0 R >>", "<< /Contents [3 0 R 2 0 R] >>",
+                                 "<< /Contents [2 0 R 4 0 R] >>", "<< /Contents [3 0 R 2 0 R 4 0 R] >>"};
+    const std::string expected[] = {large, "q " + large, large + " Q", "q " + large + " Q"};
+    ::setenv("ZARN_JBIG2_DEBUG", "", 1);
+    ::testing::internal::CaptureStderr();
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        auto contents = load_page_contents(resolver, dictionary_from_text(pages[i]), i);
+        ASSERT_TRUE(contents.ok()) << contents.error().text();
+        EXPECT_TRUE(contents.value() == expected[i]) << i;
+    }
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("ZARN_JBIG2_DEBUG");
+    // One decode of each of the three streams.
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 3) << printed;
+    EXPECT_EQ(resolver.decoded_content.size(), 1u);
 }
 
 TEST(LoadPageContents, ValueNeitherStreamNorArrayGivesNoText) {

@@ -409,6 +409,22 @@ TEST(Painting, PaintOrder) {
     EXPECT_EQ(content.run.output.z_counter, 4u);
 }
 
+// A record keeps only its own segments: a long path ended by n before it
+// leaves no spare room in every later record (10,000 small fills after one
+// long clip path would otherwise hold 10,000 times its size).
+TEST(Painting, PaintPathHoldsNoRoomBeyondItsSegments) {
+    PathRun content(Collect::PathsAndPaint);
+    std::string long_path = "0 0 m";
+    for (int i = 0; i < 1000; ++i)
+        long_path += " " + std::to_string(i) + " 1 l";
+    content.interpret(long_path + " W n 0 0 m 5 5 l S 1 1 m 2 2 l S");
+    ASSERT_EQ(content.run.output.paint_paths.size(), 2u);
+    for (const core::PaintPath& paint : content.run.output.paint_paths) {
+        EXPECT_EQ(paint.segments.size(), 2u);
+        EXPECT_EQ(paint.segments.capacity(), 2u);
+    }
+}
+
 TEST(Painting, WithoutPaintNoPaintPaths) {
     PathRun content(Collect::Paths);
     content.interpret("0 0 m 10 0 l 10 10 l B");

@@ -493,25 +493,52 @@ TEST(ShowText, ConsecutiveSpansOfOneFontSkipTheNameCache) {
     EXPECT_EQ(t.run.fonts.last_strings->font, ref(2));
 }
 
-// 1,000,000 spans is the most a run keeps; further strings still move the
-// text and take no paint order.
+// 1,000,000 spans is the most a run keeps, counted over the run and every
+// nested run; further strings still move the text and take no paint order.
 TEST(ShowText, SpanLimit) {
     TextRun t(font_file(), font_names());
     t.select_font("F1", 10);
-    t.run.output.spans.resize(limits::max_spans_per_run - 1);
+    ASSERT_EQ(t.run.guards.page.spans.limit, limits::max_spans_per_run);
+    t.run.guards.page.spans.used = limits::max_spans_per_run - 1;
     show_text(t.run, "H");
-    EXPECT_EQ(t.run.output.spans.size(), limits::max_spans_per_run);
+    EXPECT_EQ(t.run.output.spans.size(), 1u);
     EXPECT_EQ(t.run.output.z_counter, 1u);
     std::size_t records = t.sink().records.size();
     show_text(t.run, "i");
     show_text(t.run, "i");
-    EXPECT_EQ(t.run.output.spans.size(), limits::max_spans_per_run);
+    EXPECT_EQ(t.run.output.spans.size(), 1u);
     EXPECT_EQ(t.run.output.z_counter, 1u);
     EXPECT_NEAR(t.run.text.text_matrix.e, 7.22 + 2 * 2.22, 1e-9);
     ASSERT_EQ(t.sink().records.size(), records + 1);
     EXPECT_EQ(t.sink().records.back(), testing::run_record(PdfWarningKind::InvalidState,
                                                            "span count exceeded limit (1000000), dropping further "
                                                            "text"));
+}
+
+// The page's glyph budget counts every measured glyph, shown in a span or
+// not. The string that passes it makes no span; after it strings are
+// dropped whole: no span, no advance, no further warning.
+TEST(ShowText, GlyphBudget) {
+    TextRun t(font_file(), font_names());
+    ASSERT_EQ(t.run.guards.page.glyphs.limit, limits::max_page_glyphs);
+    t.run.guards.page.glyphs.limit = 5;
+    t.select_font("F1", 10);
+    show_text(t.run, "Hi");
+    show_text(t.run, "Hi");
+    EXPECT_EQ(t.run.output.spans.size(), 2u);
+    for (const auto& record : t.sink().records)
+        EXPECT_NE(record.kind, PdfWarningKind::ResourceLimit) << record.message;
+    std::size_t records = t.sink().records.size();
+    show_text(t.run, "Hi");
+    const double moved = t.run.text.text_matrix.e;
+    show_text(t.run, "Hi");
+    EXPECT_EQ(t.run.output.spans.size(), 2u);
+    EXPECT_EQ(t.run.output.z_counter, 2u);
+    EXPECT_EQ(t.run.text.text_matrix.e, moved);
+    ASSERT_EQ(t.sink().records.size(), records + 1);
+    EXPECT_EQ(t.sink().records.back(),
+              testing::run_record(PdfWarningKind::ResourceLimit,
+                                  "glyph count exceeded page limit (5), dropping further text"));
 }
 
 }  // namespace

@@ -153,6 +153,26 @@ struct TextShowingScratch {
     std::vector<core::BoundingBox> glyph_boxes;
 };
 
+// One page budget: what the run may still keep of one kind.
+struct PageBudget {
+    std::uint64_t limit = 0;
+    std::uint64_t used = 0;
+
+    std::uint64_t room() const { return used < limit ? limit - used : 0; }
+    bool spent() const { return used >= limit; }
+};
+
+// What one page run keeps at most of each kind, over its content and every
+// nested run. A spent budget drops the rest of its kind for the whole run,
+// with one ResourceLimit warning.
+struct PageBudgets {
+    PageBudget spans{limits::max_spans_per_run};
+    PageBudget glyphs{limits::max_page_glyphs};
+    PageBudget clip_points{limits::max_page_clip_points};
+    PageBudget polygon_points{limits::max_page_polygon_points};
+    PageBudget paint_elements{limits::max_page_paint_elements};
+};
+
 // The budgets and guards of a run. Nested runs (forms, glyph procedures)
 // share them with the run that started them: nothing here is restarted or
 // set aside for a nested run.
@@ -169,6 +189,7 @@ struct RunGuards {
     std::unordered_set<ObjRef, ObjRefHash> running_glyph_procedures;
     std::uint32_t type3_depth = 0;
     std::uint32_t type3_runs = 0;
+    PageBudgets page;
 };
 
 // Warnings a run gives at most once.
@@ -177,6 +198,10 @@ struct RunWarned {
     bool clip_points = false;
     bool polygon_points = false;
     bool span_limit = false;
+    bool glyph_budget = false;
+    bool clip_budget = false;
+    bool polygon_budget = false;
+    bool paint_budget = false;
 };
 
 // Form XObjects found to draw nothing, skipped when met again: the run's own
@@ -218,6 +243,11 @@ void interpret_content(ContentInterpreter& run, std::string_view content);
 // Spends `count` operators of the run's budget. When the budget cannot
 // cover them the run stops: one ResourceLimit warning, and false from then on.
 bool spend_operators(ContentInterpreter& run, std::uint64_t count);
+
+// Whether a limit of the run has held output back: spans, glyphs, path
+// items, clips, filled polygons or paint paths dropped, or the operator
+// budget spent.
+bool output_limited(const ContentInterpreter& run);
 
 // Removes the top n operands into `out` (deepest first) and answers whether
 // all n were numbers. When fewer than n are on the stack nothing is removed

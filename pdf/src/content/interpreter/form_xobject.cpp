@@ -6,7 +6,7 @@
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/new_content_interpreter.h"
 #include "pdf/src/limits.h"
-#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/format.h"
@@ -167,7 +167,7 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
     const FormRunOutcome outcome = resources ? FormRunOutcome::Ran : FormRunOutcome::RanOnCallerResources;
     resources.reset();
 
-    auto decoded = decode_stream_data(*run.environment.resolver, stream, ref);
+    auto decoded = decode_content_stream(*run.environment.resolver, stream, ref);
     if (!decoded.ok()) {
         PdfError error =
             std::move(decoded).error().with_context(core::format("decoding Form XObject /{} stream", name));
@@ -176,7 +176,9 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
         pop_saved_state(run);
         return FormRunOutcome::DecodeFailed;
     }
-    const std::vector<std::uint8_t>& content = decoded.value();
+    // Held for the run: the cache may let the entry go meanwhile.
+    const SharedBytes held = std::move(decoded).value();
+    const std::vector<std::uint8_t>& content = *held;
     if (!spend_operators(run, form_run_cost(content.size()))) {
         pop_saved_state(run);
         return FormRunOutcome::Refused;
@@ -233,10 +235,7 @@ void paint_form_xobject(ContentInterpreter& run, std::string_view name, ObjRef r
     // a guard refused something inside it holds only where the guard would
     // refuse again.
     const bool lasting = outcome == FormRunOutcome::Ran || outcome == FormRunOutcome::DecodeFailed;
-    const bool unlimited = run.output.spans.size() < limits::max_spans_per_run && !run.warned.span_limit &&
-                           run.output.path_items.size() < limits::max_path_items && !run.warned.path_limit &&
-                           !run.guards.operator_budget_spent;
-    if (!lasting || !unlimited || output_counts(run) != before)
+    if (!lasting || output_limited(run) || output_counts(run) != before)
         return;
     if (run.forms.refusals != refusals) {
         place.forms_in_progress.assign(run.guards.forms_in_progress.begin(), run.guards.forms_in_progress.end());

@@ -209,6 +209,13 @@ void interpret_content(ContentInterpreter& run, std::string_view content) {
     }
 }
 
+bool output_limited(const ContentInterpreter& run) {
+    const RunWarned& warned = run.warned;
+    return warned.span_limit || warned.glyph_budget || warned.path_limit || warned.clip_budget ||
+           warned.polygon_budget || warned.paint_budget || run.guards.page.spans.spent() ||
+           run.output.path_items.size() >= limits::max_path_items || run.guards.operator_budget_spent;
+}
+
 bool pop_numbers(ContentInterpreter& run, double* out, std::size_t n) {
     auto& operands = run.operands;
     if (operands.size() < n)

@@ -103,6 +103,25 @@ bool fixed_code_length(const font::CompositeFont& font) {
     return !font.cmap && !font::predefined_mixed_length_cmap(font.encoding_name);
 }
 
+// Measures the string, charging its glyphs to the page's budget.
+void measure_glyphs(ContentInterpreter& run, std::string_view bytes) {
+    glyph_metrics(run, bytes);
+    run.guards.page.glyphs.used += run.showing.glyph_advances.size();
+}
+
+// Whether the page's glyph budget is past; the first time, the warning.
+bool glyph_budget_exceeded(ContentInterpreter& run) {
+    const PageBudget& glyphs = run.guards.page.glyphs;
+    if (glyphs.used <= glyphs.limit)
+        return false;
+    if (!run.warned.glyph_budget) {
+        run.warned.glyph_budget = true;
+        run_warning(run, core::format("glyph count exceeded page limit ({}), dropping further text", glyphs.limit),
+                    PdfWarningKind::ResourceLimit);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool is_invisible_character(char32_t c) {
@@ -240,8 +259,13 @@ std::optional<double> span_space_width(const font::PdfFont& font, double font_si
 }
 
 void show_text(ContentInterpreter& run, std::string_view bytes) {
+    // Past the page's glyph budget text is neither decoded nor measured:
+    // no span of the run could take it.
+    if (run.warned.glyph_budget)
+        return;
     if (run.graphics.state.font_name.empty() || !run.graphics.state.font_ref) {
-        glyph_metrics(run, bytes);
+        measure_glyphs(run, bytes);
+        glyph_budget_exceeded(run);
         return;
     }
 
@@ -266,7 +290,8 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
             source = TextSource::Nothing;
     }
     if (source == TextSource::Nothing) {
-        glyph_metrics(run, bytes);
+        measure_glyphs(run, bytes);
+        glyph_budget_exceeded(run);
         return;
     }
 
@@ -290,7 +315,7 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
         span.font_name = std::make_shared<const std::string>(state.font_name);
     }
 
-    glyph_metrics(run, bytes);
+    measure_glyphs(run, bytes);
     const double e1 = run.text.text_matrix.e;
     const double f1 = run.text.text_matrix.f;
     const double x1 = rise * ux + (e1 * ctm.a + f1 * ctm.c + ctm.e);
@@ -305,14 +330,17 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
         span.is_subscript = rise < -0.1 * size;
     }
 
-    if (run.output.spans.size() >= limits::max_spans_per_run) {
+    if (glyph_budget_exceeded(run))
+        return;
+    PageBudget& spans = run.guards.page.spans;
+    if (spans.spent()) {
         if (!run.warned.span_limit) {
             run.warned.span_limit = true;
-            run_warning(run, core::format("span count exceeded limit ({}), dropping further text",
-                                          limits::max_spans_per_run));
+            run_warning(run, core::format("span count exceeded limit ({}), dropping further text", spans.limit));
         }
         return;
     }
+    ++spans.used;
 
     hand_glyph_lists(run, span);
     span.z_index = ++run.output.z_counter;

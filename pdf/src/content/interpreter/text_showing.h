@@ -19,7 +19,9 @@ namespace zarn::pdf {
 // Shows one string operand: moves the text matrix by the string's advance
 // and appends at most one span (or gives the span-limit warning once).
 // Strings shown without a selected font, with an empty ActualText, or that
-// decode to nothing only advance.
+// decode to nothing only advance. Every measured glyph is charged to the
+// page's glyph budget; the string that passes it makes no span, and from
+// then on strings are dropped whole, without moving the text matrix.
 void show_text(ContentInterpreter& run, std::string_view bytes);
 
 // The text of a string in the current font: U+FFFD for a non-empty string

@@ -5,15 +5,32 @@
 
 #include "core/src/format.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <utility>
 
 namespace zarn::pdf {
 
 namespace {
 
+// Path items hold the clips they were painted under, so every clip made
+// lasts the run: their points are charged to the page's budget. A clip the
+// budget cannot take whole is not made.
 void add_clip(ContentInterpreter& run, core::ClipFillRule rule) {
+    PageBudget& budget = run.guards.page.clip_points;
     DevicePolylines& polylines = run.path.polyline_scratch;
-    build_device_polylines(run.path.subpath_ops, run.graphics.state.ctm, limits::max_clip_points, polylines);
+    const std::size_t most = std::size_t(std::min<std::uint64_t>(limits::max_clip_points, budget.room()));
+    build_device_polylines(run.path.subpath_ops, run.graphics.state.ctm, most, polylines);
+    if (polylines.truncated && most < limits::max_clip_points) {
+        budget.used = budget.limit;
+        if (!run.warned.clip_budget) {
+            run.warned.clip_budget = true;
+            run_warning(run, core::format("clip points exceeded page limit ({}), dropping further clips", budget.limit),
+                        PdfWarningKind::ResourceLimit);
+        }
+        return;
+    }
     if (polylines.lines.empty())
         return;
     bool cut = false;
@@ -23,6 +40,7 @@ void add_clip(ContentInterpreter& run, core::ClipFillRule rule) {
         run_warning(run, core::format("clip path exceeds {} points, truncating", limits::max_clip_points),
                     PdfWarningKind::ResourceLimit);
     }
+    budget.used += polylines.points.size();
     run.graphics.state.clip_paths = run.graphics.state.clip_paths.with(std::move(clip));
 }
 

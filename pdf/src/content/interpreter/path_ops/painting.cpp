@@ -3,6 +3,8 @@
 #include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/path_ops/path_items.h"
 
+#include "core/src/format.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -86,9 +88,29 @@ void record_paint_path(ContentInterpreter& run, const PaintFlags& flags) {
         return;
     }
     const GraphicsState& state = run.graphics.state;
+    // The record, its segments and its dash pattern count against the
+    // page's budget; a record it cannot take is dropped.
+    PageBudget& budget = run.guards.page.paint_elements;
+    const std::uint64_t cost = 1 + run.path.paint_segments.size() + (flags.stroke ? state.dash_array.size() : 0);
+    if (cost > budget.room()) {
+        budget.used = budget.limit;
+        run.path.paint_segments.clear();
+        if (!run.warned.paint_budget) {
+            run.warned.paint_budget = true;
+            run_warning(run,
+                        core::format("paint path elements exceeded page limit ({}), dropping further paint paths",
+                                     budget.limit),
+                        PdfWarningKind::ResourceLimit);
+        }
+        return;
+    }
+    budget.used += cost;
     std::vector<core::PaintPath>& paths = run.output.paint_paths;
     core::PaintPath record;
-    record.segments = std::move(run.path.paint_segments);
+    // Copied at their size: the scratch list keeps the capacity of the
+    // longest path so far (a long clip path ended by n, say), which a
+    // moved-out list would carry into every later record.
+    record.segments.assign(run.path.paint_segments.begin(), run.path.paint_segments.end());
     run.path.paint_segments.clear();
     // FIXME: a fill with a pattern selected paints in fill_rgb, as when the
     // pattern is missing, until the run has a pattern table to fill from;

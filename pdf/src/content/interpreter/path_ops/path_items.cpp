@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -88,6 +89,16 @@ void append_edges(ContentInterpreter& run, const PathItem& base, const DevicePol
     }
 }
 
+void polygon_budget_spent(ContentInterpreter& run) {
+    PageBudget& budget = run.guards.page.polygon_points;
+    budget.used = budget.limit;
+    if (run.warned.polygon_budget)
+        return;
+    run.warned.polygon_budget = true;
+    run_warning(run, core::format("filled path points exceeded page limit ({}), dropping further fills", budget.limit),
+                PdfWarningKind::ResourceLimit);
+}
+
 }  // namespace
 
 void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::FillRule fill_rule,
@@ -101,11 +112,28 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::Fi
     if (room == 0 || (!stroke && !fill))
         return;
 
+    // A filled polygon's points are charged to the page's budget; a polygon
+    // the budget cannot take whole is not made (its edges still are).
+    PageBudget& polygon_points = run.guards.page.polygon_points;
+    const std::size_t most_polygon_points =
+        std::size_t(std::min<std::uint64_t>(limits::max_polygon_points, polygon_points.room()));
+    if (fill && most_polygon_points == 0) {
+        polygon_budget_spent(run);
+        fill = false;
+        if (!stroke)
+            return;
+    }
+
     // The polygon keeps its first limits::max_polygon_points points; the edges need
     // no more than two points each for the items there is room for.
-    std::size_t budget = std::max(fill ? limits::max_polygon_points : 0, stroke ? 2 * room : 0);
+    std::size_t budget = std::max(fill ? most_polygon_points : 0, stroke ? 2 * room : 0);
     DevicePolylines& polylines = run.path.polyline_scratch;
     build_device_polylines(run.path.subpath_ops, run.graphics.state.ctm, budget, polylines);
+    if (fill && most_polygon_points < limits::max_polygon_points &&
+        (polylines.truncated || polylines.points.size() > most_polygon_points)) {
+        polygon_budget_spent(run);
+        fill = false;
+    }
 
     // The polygon comes first in the items; its points are moved in after
     // the edges have been read from the same polylines.
@@ -125,6 +153,8 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::Fi
         run_warning(run, core::format("filled path exceeds {} points, truncating", limits::max_polygon_points),
                     PdfWarningKind::ResourceLimit);
     }
+    for (const auto& subpath : subpaths)
+        polygon_points.used += subpath.size();
     std::get_if<core::PolygonShape>(&run.output.path_items[*polygon].shape.kind.value)->subpaths = std::move(subpaths);
 }
 
