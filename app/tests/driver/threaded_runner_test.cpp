@@ -21,7 +21,7 @@ core::Result<DocumentOutput> fake_extract(const cli::ExtractArgs&, const core::O
     if (path == "boom")
         throw std::bad_alloc();
     if (path == "missing")
-        return core::Error("missing: No such file or directory");
+        return core::Error("missing: No such file or directory", core::ErrorKind::PathNotFound);
     options.diagnostics->warning(core::new_warning("Fake", "seen " + path));
     return DocumentOutput{"out:" + path + "\n", {}};
 }
@@ -83,6 +83,7 @@ TEST(ThreadedRunner, KeptFailureFollowsPriorityAndQuietDropsWarnings) {
               "directory\"}\n");
     ASSERT_FALSE(run.result.ok());
     EXPECT_EQ(run.result.error().message, "missing: No such file or directory");
+    EXPECT_EQ(run.result.error().code, ErrorCode::FileNotFound);
 }
 
 }  // namespace
