@@ -8,11 +8,13 @@
 
 namespace zarn::app {
 
-RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<core::DiagnosticsCollector>& collector) {
+RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<core::DiagnosticsCollector>& collector,
+                         DocumentExtractor extract) {
     const cli::ExtractArgs& args = settings.args;
     KeptFailure kept;
     for (const std::string& path : args.files) {
-        auto output = extract_one(args, settings.options, collector, settings.forced_format, settings.mode, path);
+        auto output = extract_within_memory(extract, args, settings.options, collector, settings.forced_format,
+                                            settings.mode, path);
         if (!output.ok()) {
             std::string message = output.error().text();
             ErrorCode code = classify_error(output.error());

@@ -58,7 +58,8 @@ FinishedDocument extract_on_worker(const BatchSettings& settings, DocumentExtrac
     options.collect_diagnostics = false;
     options.tee_diagnostics = true;
     const std::string& path = settings.args.files[index];
-    auto output = extract(settings.args, options, collector, settings.forced_format, settings.mode, path);
+    auto output =
+        extract_within_memory(extract, settings.args, options, collector, settings.forced_format, settings.mode, path);
     std::vector<core::Warning> warnings = collector->take_warnings();
     if (!output.ok())
         return {index, FailedDocument{output.error().text(), classify_error(output.error())}};
@@ -81,9 +82,8 @@ void worker_loop(const BatchSettings& settings, DocumentExtractor extract, std::
             if (index >= count)
                 return;
             current = std::size_t(index);
-            // A failure inside one document (such as an allocation that cannot
-            // be met) ends that document only; the worker's other documents
-            // and the rest of the batch carry on.
+            // A failure inside one document ends that document only; the
+            // worker's other documents and the rest of the batch carry on.
             try {
                 outcome.records.push_back(extract_on_worker(settings, extract, current));
             } catch (...) {
