@@ -17,12 +17,12 @@
 namespace zarn::core {
 
 // What sort of failure an error is, set where that is known: the opening of
-// a path the user gave, a reader's conversion of its own error, a limit check. The
-// command line turns it into an error code and exit status, so a failure is
-// never sorted by the words of its message or the path it names.
+// a path the user gave, a reader's conversion of its own error, a limit
+// check. The command line turns it into an error code and exit status, so a
+// failure is never sorted by the words of its message or the path it names.
 enum class ErrorKind : std::uint8_t {
     Unspecified,        // nothing more is known: the extraction failed
-    PathNotFound,       // a path given on the command line (an input, the output file) names nothing
+    PathNotFound,       // a path given on the command line (input or output file) names nothing
     PathAccessDenied,   // the system refused to open such a path
     UnsupportedFormat,  // the format has no reader, or none could be detected
     Encryption,         // a password is needed or wrong, or the encryption cannot be read

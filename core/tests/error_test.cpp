@@ -84,12 +84,14 @@ TEST(Error, ClassifiedKindIsTheFirstThatSaysDownTheChain) {
         {"resource source", resource_limit_error(2, 1, "x"), ErrorKind::ResourceLimit},
         {"font fallback says nothing", font_fallback_required_error("F", FallbackReason{NotEmbedded{}}),
          ErrorKind::Unspecified},
-        {"an I/O source says nothing", error_with_source("reading a", IoError(std::make_error_code(std::errc::no_such_file_or_directory))),
+        {"an I/O source says nothing",
+         error_with_source("reading a", IoError(std::make_error_code(std::errc::no_such_file_or_directory))),
          ErrorKind::Unspecified},
         {"a wrapper keeps its cause's kind",
          error_with_source("opening page 1", Error("bad", ErrorKind::Malformed)).with_context("a.pdf"),
          ErrorKind::Malformed},
-        {"an outer kind wins", error_with_source("reading a", Error("bad", ErrorKind::Malformed)).with_kind(ErrorKind::PathNotFound),
+        {"an outer kind wins",
+         error_with_source("reading a", Error("bad", ErrorKind::Malformed)).with_kind(ErrorKind::PathNotFound),
          ErrorKind::PathNotFound},
     };
     for (const auto& c : cases) {

@@ -28,7 +28,8 @@ TEST(ClassifyError, ByKindNeverByWords) {
          ErrorCode::PermissionDenied},
         // The system's own words alone do not make a file code: only the
         // opening of a path the user gave says whose path it was.
-        {"an I/O error of no given path", core::error_with_source("starting hook", io(std::errc::no_such_file_or_directory)),
+        {"an I/O error of no given path",
+         core::error_with_source("starting hook", io(std::errc::no_such_file_or_directory)),
          ErrorCode::ExtractionFailed},
         {"a message that reads like a missing file", core::Error("object 5 not found in xref table"),
          ErrorCode::ExtractionFailed},

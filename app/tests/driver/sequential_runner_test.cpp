@@ -34,9 +34,10 @@ TEST(SequentialRunner, AllocationFailureFailsOnlyItsDocument) {
         cli::ExtractArgs args;
         args.files = c.files;
         args.output = dir.write("out.txt", "");
-        testing::Captured run = testing::run_captured(args, dir, [](const BatchSettings& settings, const auto& collector) {
+        auto sequential = [](const BatchSettings& settings, const auto& collector) {
             return run_sequential(settings, collector, fake_extract);
-        });
+        };
+        testing::Captured run = testing::run_captured(args, dir, sequential);
         EXPECT_EQ(testing::read_file(*args.output), c.output);
         EXPECT_EQ(run.err, c.err);
         ASSERT_FALSE(run.result.ok());
