@@ -93,6 +93,18 @@ const core::ErrorSource* ContainerError::source() const {
     return io ? &io->source : nullptr;
 }
 
+core::ErrorKind ContainerError::error_kind() const {
+    return std::visit(core::Overloaded{
+                          [](const IoFailure&) { return core::ErrorKind::Unspecified; },
+                          [](const ZipError&) { return core::ErrorKind::Malformed; },
+                          [](const XmlError&) { return core::ErrorKind::Malformed; },
+                          [](const CfbError&) { return core::ErrorKind::Malformed; },
+                          [](const OpcError&) { return core::ErrorKind::Malformed; },
+                          [](const ContainerLimitError&) { return core::ErrorKind::ResourceLimit; },
+                      },
+                      m_value);
+}
+
 std::string ContainerError::text() const {
     std::string out;
     display(out);

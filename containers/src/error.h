@@ -81,6 +81,10 @@ public:
     void display(std::string& out) const;
     // The I/O error of the Io variant; no cause for the others.
     const core::ErrorSource* source() const override;
+    // ZIP, XML, compound-file and package errors are Malformed, a limit is
+    // ResourceLimit; an I/O failure is Unspecified (the opener of the input
+    // knows whether its path failed).
+    core::ErrorKind error_kind() const override;
 
     std::string debug() const;
 

@@ -40,6 +40,26 @@ TEST(ContainerError, ConvertedErrorKeepsTheDisplayTextAndTheCauseChain) {
     EXPECT_EQ(zip.source()->source(), nullptr);
 }
 
+TEST(ContainerError, ConvertedErrorKeepsTheKindOfItsVariant) {
+    struct Case {
+        ContainerError error;
+        core::ErrorKind kind;
+    };
+    const Case cases[] = {
+        // An I/O error inside a container does not say whose path failed.
+        {ContainerError::io(std::error_code(ENOENT, std::generic_category())), core::ErrorKind::Unspecified},
+        {ContainerError::zip("entry not found in central directory"), core::ErrorKind::Malformed},
+        {ContainerError::xml("unclosed start tag", 120), core::ErrorKind::Malformed},
+        {ContainerError::cfb("FAT chain loops"), core::ErrorKind::Malformed},
+        {ContainerError::opc("part not found"), core::ErrorKind::Malformed},
+        {ContainerError::resource_limit("zip entry count 70000 exceeds 65536"), core::ErrorKind::ResourceLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.text());
+        EXPECT_EQ(core::classified_kind(container_error_to_error(c.error)), c.kind);
+    }
+}
+
 TEST(ContainerError, ResultContextOnlyTouchesFailures) {
     ContainerResult<int> good = push_result_context<int>(5, "ignored");
     ASSERT_TRUE(good.ok());

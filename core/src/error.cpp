@@ -9,6 +9,18 @@ Error Error::with_context(std::string context) && {
     return std::move(*this);
 }
 
+Error Error::with_kind(ErrorKind kind) && {
+    m_kind = kind;
+    return std::move(*this);
+}
+
+ErrorKind classified_kind(const Error& error) {
+    for (const ErrorSource* source = &error; source; source = source->source())
+        if (source->error_kind() != ErrorKind::Unspecified)
+            return source->error_kind();
+    return ErrorKind::Unspecified;
+}
+
 std::string Error::text() const {
     std::string out;
     fmt_error_display(*this, out);
@@ -31,6 +43,14 @@ void fmt_error_display(const Error& error, std::string& out) {
 }
 
 std::string IoError::text() const { return m_code.message(); }
+
+ErrorKind path_open_kind(std::error_code code) {
+    if (code == std::errc::no_such_file_or_directory)
+        return ErrorKind::PathNotFound;
+    if (code == std::errc::permission_denied)
+        return ErrorKind::PathAccessDenied;
+    return ErrorKind::Unspecified;
+}
 
 std::string encryption_error_kind_text(const EncryptionErrorKind& kind) {
     return std::visit(Overloaded{

@@ -16,6 +16,21 @@
 
 namespace zarn::core {
 
+// What sort of failure an error is, set where that is known: the opening of
+// a path the user gave, a reader's conversion of its own error, a limit
+// check. The command line turns it into an error code and exit status, so a
+// failure is never sorted by the words of its message or the path it names.
+enum class ErrorKind : std::uint8_t {
+    Unspecified,        // nothing more is known: the extraction failed
+    PathNotFound,       // a path given on the command line (input or output file) names nothing
+    PathAccessDenied,   // the system refused to open such a path
+    UnsupportedFormat,  // the format has no reader, or none could be detected
+    Encryption,         // a password is needed or wrong, or the encryption cannot be read
+    InvalidArgument,    // an option's value is refused, or names nothing in the input
+    Malformed,          // the input could not be parsed or its structure is broken
+    ResourceLimit,      // a limit on size, depth, count or memory was reached
+};
+
 // Anything that can stand as the cause of an Error: it has a text form and may
 // have a cause of its own. Sources are immutable once built, so an Error can
 // move between threads and be read from several.
@@ -24,11 +39,15 @@ public:
     virtual ~ErrorSource() = default;
     virtual std::string text() const = 0;
     virtual const ErrorSource* source() const { return nullptr; }
+    // The kind this source knows itself to be; Unspecified when it cannot
+    // tell (an I/O error alone does not know whose path failed).
+    virtual ErrorKind error_kind() const { return ErrorKind::Unspecified; }
 };
 
 class Error final : public ErrorSource {
 public:
     explicit Error(std::string message) : m_message(std::move(message)) {}
+    Error(std::string message, ErrorKind kind) : m_message(std::move(message)), m_kind(kind) {}
     Error(std::string message, std::unique_ptr<ErrorSource> source)
         : m_message(std::move(message)), m_source(std::move(source)) {}
 
@@ -39,9 +58,13 @@ public:
     // Innermost (first added) context first.
     const std::vector<std::string>& context() const { return m_context; }
     const ErrorSource* source() const override { return m_source.get(); }
+    // The kind set on this error itself; classified_kind looks further down.
+    ErrorKind error_kind() const override { return m_kind; }
 
     // Appends a context; it is written before everything added earlier.
     Error with_context(std::string context) &&;
+    // Sets the kind; the text is unchanged.
+    Error with_kind(ErrorKind kind) &&;
 
     // The whole text form: contexts, message, then the chain of sources.
     std::string text() const override;
@@ -56,7 +79,13 @@ private:
     std::string m_message;
     std::vector<std::string> m_context;
     std::unique_ptr<ErrorSource> m_source;
+    ErrorKind m_kind = ErrorKind::Unspecified;
 };
+
+// The first kind that is not Unspecified on the error itself or down its
+// chain of sources, so a wrapper that says nothing keeps its cause's kind;
+// Unspecified when none says.
+ErrorKind classified_kind(const Error& error);
 
 // An error with the given message whose cause is `source`.
 template <class S>
@@ -85,6 +114,11 @@ public:
 private:
     std::error_code m_code;
 };
+
+// The kind of a failure to open a path the user gave: PathNotFound when it
+// names nothing, PathAccessDenied when the system refused it, Unspecified
+// for anything else (a directory, a device fault).
+ErrorKind path_open_kind(std::error_code code);
 
 // Why a document could not be decrypted.
 struct PasswordRequired {
@@ -119,6 +153,7 @@ public:
     const EncryptionErrorKind& reason() const { return m_reason; }
     // "document is encrypted: {}"
     std::string text() const override;
+    ErrorKind error_kind() const override { return ErrorKind::Encryption; }
 
 private:
     EncryptionErrorKind m_reason;
@@ -133,6 +168,7 @@ public:
     const char* kind() const { return m_kind; }
     // "{kind} allocation of {requested} bytes exceeds configured limit of {limit} bytes"
     std::string text() const override;
+    ErrorKind error_kind() const override { return ErrorKind::ResourceLimit; }
 
 private:
     std::uint64_t m_requested;

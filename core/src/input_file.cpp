@@ -88,7 +88,8 @@ Result<std::vector<std::uint8_t>> read_bounded(int fd, std::uint64_t max_size, s
 }  // namespace
 
 Error file_too_large_error(std::string_view label, std::uint64_t size, std::uint64_t max_size) {
-    return Error(format("{} file too large ({} bytes, limit is {} bytes)", label, size, max_size));
+    return Error(format("{} file too large ({} bytes, limit is {} bytes)", label, size, max_size),
+                 ErrorKind::ResourceLimit);
 }
 
 Result<bool> read_onto(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t limit,

@@ -70,5 +70,55 @@ TEST(Error, SourceKeepsItsContextsInsideTheChain) {
     EXPECT_EQ(outer.text(), "CA: MA: CB: MB");
 }
 
+TEST(Error, ClassifiedKindIsTheFirstThatSaysDownTheChain) {
+    struct Case {
+        std::string name;
+        Error error;
+        ErrorKind kind;
+    };
+    Case cases[] = {
+        {"plain message", Error("not found"), ErrorKind::Unspecified},
+        {"own kind", Error("bad", ErrorKind::Malformed), ErrorKind::Malformed},
+        {"set later, text unchanged", Error("bad").with_kind(ErrorKind::InvalidArgument), ErrorKind::InvalidArgument},
+        {"encryption source", encryption_required_error({WrongPassword{}}), ErrorKind::Encryption},
+        {"resource source", resource_limit_error(2, 1, "x"), ErrorKind::ResourceLimit},
+        {"font fallback says nothing", font_fallback_required_error("F", FallbackReason{NotEmbedded{}}),
+         ErrorKind::Unspecified},
+        {"an I/O source says nothing",
+         error_with_source("reading a", IoError(std::make_error_code(std::errc::no_such_file_or_directory))),
+         ErrorKind::Unspecified},
+        {"a wrapper keeps its cause's kind",
+         error_with_source("opening page 1", Error("bad", ErrorKind::Malformed)).with_context("a.pdf"),
+         ErrorKind::Malformed},
+        {"an outer kind wins",
+         error_with_source("reading a", Error("bad", ErrorKind::Malformed)).with_kind(ErrorKind::PathNotFound),
+         ErrorKind::PathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(classified_kind(c.error), c.kind);
+    }
+    EXPECT_EQ(Error("m").with_kind(ErrorKind::Malformed).with_context("c").text(), "c: m");
+}
+
+TEST(Error, PathOpenKindByErrno) {
+    struct Case {
+        std::errc code;
+        ErrorKind kind;
+    };
+    const Case cases[] = {
+        {std::errc::no_such_file_or_directory, ErrorKind::PathNotFound},
+        {std::errc::permission_denied, ErrorKind::PathAccessDenied},
+        {std::errc::is_a_directory, ErrorKind::Unspecified},
+        {std::errc::not_a_directory, ErrorKind::Unspecified},
+        {std::errc::io_error, ErrorKind::Unspecified},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::make_error_code(c.code).message());
+        EXPECT_EQ(path_open_kind(std::make_error_code(c.code)), c.kind);
+        EXPECT_EQ(path_open_kind(std::error_code(int(c.code), std::system_category())), c.kind);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::core

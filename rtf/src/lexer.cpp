@@ -157,7 +157,7 @@ std::string rtf_lex_error(const RtfLexer& lexer) {
 core::Result<RtfToken> rtf_lex_token(RtfLexer& lexer) {
     RtfToken token;
     if (!rtf_lex_into(lexer, token))
-        return core::Error(rtf_lex_error(lexer));
+        return core::Error(rtf_lex_error(lexer), core::ErrorKind::Malformed);
     return token;
 }
 

@@ -49,7 +49,7 @@ std::uint8_t run_command(Commands command) {
                 if (result.ok())
                     return 0;
                 const RunFailure& failure = result.error();
-                return failure.exit_status.value_or(exit_status_of(failure.message));
+                return error_exit_status(failure.code);
             },
             [](Render& render) { return render_command(render); },
             [](Fonts& fonts) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/src/cli/definition.h"
+#include "app/src/driver/error_report.h"
 #include "core/src/error.h"
 #include "core/src/open_options.h"
 #include "core/src/result.h"
@@ -26,11 +27,15 @@ struct BatchSettings {
 enum class Reported : std::uint8_t { Yes, No };
 
 struct RunFailure {
-    std::string message;  // decides the exit status, unless exit_status is set
+    std::string message;
     Reported reported = Reported::No;
-    // Set when the status is known already: the one child processes ended with.
-    std::optional<std::uint8_t> exit_status;
+    ErrorCode code = ErrorCode::ExtractionFailed;  // decides the exit status
 };
+
+// A failure of the run itself, not yet shown, with the code of its error.
+inline RunFailure unreported_failure(const core::Error& error) {
+    return RunFailure{error.text(), Reported::No, classify_error(error)};
+}
 
 using RunResult = core::Result<void, RunFailure>;
 

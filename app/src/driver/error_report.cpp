@@ -5,52 +5,31 @@
 
 namespace zarn::app {
 
-namespace {
-
-// Lower-cases for substring rules whose texts are ASCII. Besides the ASCII
-// letters only two characters lower-case into ASCII: the Kelvin sign into
-// "k" and the capital I with dot into "i" and a combining dot; every other
-// character is kept, since its lower case could never complete a rule's text.
-std::string lower_case_for_rules(std::string_view message) {
-    std::string lower;
-    lower.reserve(message.size());
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        char c = message[i];
-        if (c >= 'A' && c <= 'Z') {
-            lower.push_back(char(c - 'A' + 'a'));
-        } else if (message.substr(i, 3) == "\xE2\x84\xAA") {  // U+212A KELVIN SIGN
-            lower.push_back('k');
-            i += 2;
-        } else if (message.substr(i, 2) == "\xC4\xB0") {  // U+0130
-            lower += "i\xCC\x87";
-            i += 1;
-        } else {
-            lower.push_back(c);
-        }
+ErrorCode error_code_of(core::ErrorKind kind) {
+    switch (kind) {
+    case core::ErrorKind::PathNotFound: return ErrorCode::FileNotFound;
+    case core::ErrorKind::PathAccessDenied: return ErrorCode::PermissionDenied;
+    case core::ErrorKind::UnsupportedFormat: return ErrorCode::FormatUnsupported;
+    case core::ErrorKind::Encryption: return ErrorCode::EncryptionRequired;
+    case core::ErrorKind::InvalidArgument: return ErrorCode::InvalidArgument;
+    case core::ErrorKind::Malformed: return ErrorCode::ParseError;
+    // A limit protects the run rather than judging the input or the
+    // arguments: the extraction failed.
+    case core::ErrorKind::ResourceLimit:
+    case core::ErrorKind::Unspecified: return ErrorCode::ExtractionFailed;
     }
-    return lower;
+    return ErrorCode::ExtractionFailed;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+ErrorCode classify_error(const core::Error& error) { return error_code_of(core::classified_kind(error)); }
 
-}  // namespace
-
-ErrorCode classify_error(std::string_view message) {
-    std::string lower = lower_case_for_rules(message);
-    if (contains(lower, "no such file") || contains(lower, "not found") || contains(lower, "does not exist"))
-        return ErrorCode::FileNotFound;
-    if (contains(lower, "permission denied"))
-        return ErrorCode::PermissionDenied;
-    if (contains(lower, "unknown format") || contains(lower, "unsupported format") ||
-        contains(lower, "unable to detect format"))
-        return ErrorCode::FormatUnsupported;
-    if (contains(lower, "encrypt") || contains(lower, "password"))
-        return ErrorCode::EncryptionRequired;
-    if (contains(lower, "invalid") && contains(lower, "page range"))
-        return ErrorCode::InvalidArgument;
-    if (contains(lower, "parse") || contains(lower, "malformed") || contains(lower, "xref"))
-        return ErrorCode::ParseError;
-    return ErrorCode::ExtractionFailed;
+std::optional<ErrorCode> error_code_from_name(std::string_view name) {
+    for (ErrorCode code : {ErrorCode::FileNotFound, ErrorCode::PermissionDenied, ErrorCode::FormatUnsupported,
+                           ErrorCode::EncryptionRequired, ErrorCode::InvalidArgument, ErrorCode::ParseError,
+                           ErrorCode::ExtractionFailed})
+        if (error_code_name(code) == name)
+            return code;
+    return std::nullopt;
 }
 
 std::string_view error_code_name(ErrorCode code) {
@@ -91,8 +70,6 @@ std::uint8_t error_batch_priority(ErrorCode code) {
     }
     return 1;
 }
-
-std::uint8_t exit_status_of(std::string_view message) { return error_exit_status(classify_error(message)); }
 
 std::string error_line(cli::ErrorFormat format, ErrorCode code, std::string_view message,
                        std::optional<std::string_view> context) {

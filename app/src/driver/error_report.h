@@ -1,10 +1,11 @@
-// Error codes, exit statuses and error lines. Every failure that reaches the
-// command line is only text by then, so its code is read from the message
-// itself: no layer has to know the codes, and scripts get the same code for
-// the same wording whichever layer produced it.
+// Error codes, exit statuses and error lines. A failure's code comes from
+// the kind its error carries (set where the failure was understood: the
+// opening of a path, a reader's own error, a limit), never from the words of
+// its message, which may quote a path or a token from the input.
 #pragma once
 
 #include "app/src/cli/definition.h"
+#include "core/src/error.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,10 +25,16 @@ enum class ErrorCode : std::uint8_t {
     ExtractionFailed = 6,
 };
 
-// The first rule whose text the lower-cased message contains: missing file,
-// permission, format, encryption or password, invalid page range, parse
-// error; anything else is ExtractionFailed. Never fails.
-ErrorCode classify_error(std::string_view message);
+// The code of an error kind: a path that names nothing or was refused gives
+// the two file codes, a malformed input ParseError, and a resource limit,
+// like anything unspecified, ExtractionFailed.
+ErrorCode error_code_of(core::ErrorKind kind);
+
+// The code of an error by its classified kind (core::classified_kind).
+ErrorCode classify_error(const core::Error& error);
+
+// The code a name from error_code_name stands for; nothing for another text.
+std::optional<ErrorCode> error_code_from_name(std::string_view name);
 
 // "E_FILE_NOT_FOUND", ..., "E_EXTRACTION_FAILED".
 std::string_view error_code_name(ErrorCode code);
@@ -38,9 +45,6 @@ std::uint8_t error_exit_status(ErrorCode code);
 // Which failure of a batch decides its status: the file codes over
 // encryption over everything else.
 std::uint8_t error_batch_priority(ErrorCode code);
-
-// error_exit_status(classify_error(message)).
-std::uint8_t exit_status_of(std::string_view message);
 
 // The error line, with its line feed: "zarn: {message} ({context})" or
 // "zarn: {message}" in human form; in JSON form
@@ -59,6 +63,7 @@ class KeptFailure {
 public:
     void offer(std::string message, ErrorCode code);
     const std::optional<std::string>& message() const { return m_message; }
+    ErrorCode code() const { return m_code; }
 
 private:
     std::optional<std::string> m_message;

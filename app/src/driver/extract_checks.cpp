@@ -62,29 +62,32 @@ std::optional<core::Format> input_format_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-core::Result<ExtractPlan, std::string> check_extract_args(const cli::ExtractArgs& args) {
+core::Result<ExtractPlan> check_extract_args(const cli::ExtractArgs& args) {
     if (args.files.empty())
-        return std::string("missing input: provide one or more file paths, or use `-` for stdin\n"
+        return core::Error("missing input: provide one or more file paths, or use `-` for stdin\n"
                            "run `zarn --help` for usage; see `zarn <subcommand> --help` for specific subcommand usage");
     ExtractPlan plan;
     if (args.input_format) {
         std::optional<core::Format> format = input_format_from_name(*args.input_format);
         if (!format)
-            return core::format(
-                "unknown format '{}'. Supported: pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md",
-                *args.input_format);
+            return core::Error(
+                core::format(
+                    "unknown format '{}'. Supported: pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md",
+                    *args.input_format),
+                core::ErrorKind::UnsupportedFormat);
         plan.forced_format = *format;
     }
     auto mode = resolve_output_mode(args);
     if (!mode.ok())
-        return std::move(mode).error();
+        return core::Error(std::move(mode).error());
     plan.mode = mode.value();
     if (plan.mode == cli::OutputMode::Chunks && !args.chunk_by)
-        return std::string("must specify --chunk-by <page|heading|section|size> when --out chunks");
+        return core::Error("must specify --chunk-by <page|heading|section|size> when --out chunks");
     if (args.pages) {
         auto pages = parse_page_range(*args.pages);
         if (!pages.ok())
-            return core::format("invalid page range '{}': {}", *args.pages, pages.error().text());
+            return core::Error(core::format("invalid page range '{}': {}", *args.pages, pages.error().text()),
+                               core::ErrorKind::InvalidArgument);
         plan.pages = std::move(pages).value();
     }
     return plan;

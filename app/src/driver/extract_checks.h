@@ -32,7 +32,8 @@ std::optional<core::Format> input_format_from_name(std::string_view name);
 // "conflicting output shortcuts: {} and {} -- pick one",
 // "{} conflicts with --out {}",
 // "must specify --chunk-by <page|heading|section|size> when --out chunks",
-// "invalid page range '{}': {}".
-core::Result<ExtractPlan, std::string> check_extract_args(const cli::ExtractArgs& args);
+// "invalid page range '{}': {}". The format refusal is UnsupportedFormat,
+// the page range InvalidArgument, the rest Unspecified.
+core::Result<ExtractPlan> check_extract_args(const cli::ExtractArgs& args);
 
 }  // namespace zarn::app

@@ -19,9 +19,10 @@ namespace zarn::app {
 
 namespace {
 
-core::Result<void, RunFailure> fail(std::string message) {
+core::Result<void, RunFailure> fail(const core::Error& error) {
+    std::string message = error.text();
     write_stderr("zarn: " + message + "\n");
-    return RunFailure{std::move(message), Reported::Yes, std::nullopt};
+    return RunFailure{std::move(message), Reported::Yes, classify_error(error)};
 }
 
 core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const ExtractPlan& plan, const BatchLimits& limits,
@@ -71,10 +72,12 @@ RunnerKind choose_runner(const cli::ExtractArgs& args) {
     return RunnerKind::Sequential;
 }
 
-core::Result<void, RunFailure> run_extract(cli::ExtractArgs args) {
+namespace {
+
+core::Result<void, RunFailure> run_batch(cli::ExtractArgs args) {
     auto checked = check_extract_args(args);
     if (!checked.ok())
-        return fail(std::move(checked).error());
+        return fail(checked.error());
     const ExtractPlan& plan = checked.value();
 
     auto collector = std::make_shared<core::DiagnosticsCollector>(core::limits::default_max_warnings);
@@ -83,10 +86,10 @@ core::Result<void, RunFailure> run_extract(cli::ExtractArgs args) {
 
     if (args.output) {
         if (std::optional<std::string> refusal = output_names_an_input(*args.output, args.files))
-            return fail(std::move(*refusal));
+            return fail(core::Error(std::move(*refusal)));
         auto created = create_output_file(*args.output);
         if (!created.ok())
-            return fail(created.error().text());
+            return fail(created.error());
     }
 
     BatchSettings settings{args, options, plan.forced_format, plan.mode};
@@ -112,6 +115,17 @@ core::Result<void, RunFailure> run_extract(cli::ExtractArgs args) {
     if (failure.reported == Reported::No)
         write_stderr("zarn: " + failure.message + "\n");
     return failure;
+}
+
+}  // namespace
+
+core::Result<void, RunFailure> run_extract(cli::ExtractArgs args) {
+    auto result = run_batch(std::move(args));
+    // A child of --processes tells its parent which failure it kept: its exit
+    // status alone cannot tell encryption from a parse error.
+    if (!result.ok())
+        tell_parent_code(result.error().code);
+    return result;
 }
 
 }  // namespace zarn::app

@@ -46,8 +46,13 @@ std::optional<std::string> output_names_an_input(const std::string& output, cons
 
 core::Result<void> create_output_file(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return core::Error(core::format("creating {}: {}", path, system_error_text(errno)));
+    if (fd < 0) {
+        // A missing directory or a refused one is the user's path at fault,
+        // like a missing input.
+        int error = errno;
+        return core::Error(core::format("creating {}: {}", path, system_error_text(error)),
+                           core::path_open_kind(std::error_code(error, std::generic_category())));
+    }
     ::close(fd);
     return {};
 }

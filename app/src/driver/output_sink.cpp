@@ -20,8 +20,11 @@ public:
         if (!args.output)
             return OutputTarget(STDOUT_FILENO, false);
         int fd = ::open(args.output->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return core::Error(core::format("opening {}: {}", *args.output, system_error_text(errno)));
+        if (fd < 0) {
+            int error = errno;
+            return core::Error(core::format("opening {}: {}", *args.output, system_error_text(error)),
+                               core::path_open_kind(std::error_code(error, std::generic_category())));
+        }
         return OutputTarget(fd, true);
     }
     OutputTarget(OutputTarget&& other) noexcept : m_fd(other.m_fd), m_owned(other.m_owned) { other.m_owned = false; }

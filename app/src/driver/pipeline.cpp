@@ -13,6 +13,8 @@
 #include "app/src/output/tsv_writer.h"
 #include "core/src/format.h"
 
+#include <new>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace zarn::app {
@@ -120,6 +122,24 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
     DocumentOutput output;
     ZARN_TRY(write_output(args, *collector, mode, input, output.bytes));
     return output;
+}
+
+core::Result<DocumentOutput> extract_within_memory(DocumentExtractor extract, const cli::ExtractArgs& args,
+                                                   const core::OpenOptions& options,
+                                                   const std::shared_ptr<core::DiagnosticsCollector>& collector,
+                                                   core::Format forced_format, cli::OutputMode mode,
+                                                   const std::string& path) {
+    // Everything the document allocated is released as the exception
+    // unwinds, so the next document starts with that memory free again.
+    try {
+        return extract(args, options, collector, forced_format, mode, path);
+    } catch (const std::bad_alloc& failure) {
+        return core::Error(core::format("memory allocation failed: {}", failure.what()),
+                           core::ErrorKind::ResourceLimit);
+    } catch (const std::length_error& failure) {
+        return core::Error(core::format("memory allocation failed: {}", failure.what()),
+                           core::ErrorKind::ResourceLimit);
+    }
 }
 
 }  // namespace zarn::app

@@ -47,4 +47,19 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
                                          const std::shared_ptr<core::DiagnosticsCollector>& collector,
                                          core::Format forced_format, cli::OutputMode mode, const std::string& path);
 
+// How a runner extracts one document; extract_one outside of tests.
+using DocumentExtractor = core::Result<DocumentOutput> (*)(const cli::ExtractArgs&, const core::OpenOptions&,
+                                                           const std::shared_ptr<core::DiagnosticsCollector>&,
+                                                           core::Format, cli::OutputMode, const std::string&);
+
+// Calls `extract`; an allocation that cannot be met inside it (std::bad_alloc,
+// or std::length_error for a size past what a container can hold) fails that
+// document alone with the resource-limit error "memory allocation failed: {}"
+// (the exception's text), so a batch goes on with its other documents.
+core::Result<DocumentOutput> extract_within_memory(DocumentExtractor extract, const cli::ExtractArgs& args,
+                                                   const core::OpenOptions& options,
+                                                   const std::shared_ptr<core::DiagnosticsCollector>& collector,
+                                                   core::Format forced_format, cli::OutputMode mode,
+                                                   const std::string& path);
+
 }  // namespace zarn::app

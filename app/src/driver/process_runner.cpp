@@ -5,6 +5,7 @@
 #include "core/src/format.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -54,6 +55,7 @@ struct Worker {
     std::size_t slice_length = 0;
     FileDescriptor output;
     FileDescriptor errors;
+    FileDescriptor code;  // where the child writes the code of its kept failure
 };
 
 core::Result<std::string> own_executable() {
@@ -85,17 +87,34 @@ core::Result<FileDescriptor> anonymous_file() {
 }
 
 // The parent's environment without the two limit variables: the parent read
-// them (and warned about them) already and passes the settled limits on.
-std::vector<char*> worker_environment() {
+// them (and warned about them) already and passes the settled limits on. The
+// code descriptor's variable is set afresh; `code_entry` holds its text.
+std::vector<char*> worker_environment(std::string& code_entry) {
+    std::string code_prefix = core::format("{}=", worker_code_variable);
     std::vector<char*> environment;
     for (char** entry = environ; *entry; ++entry) {
         std::string_view text(*entry);
-        if (text.starts_with("ZARN_MAX_FILE_SIZE=") || text.starts_with("ZARN_MAX_PAGES="))
+        if (text.starts_with("ZARN_MAX_FILE_SIZE=") || text.starts_with("ZARN_MAX_PAGES=") ||
+            text.starts_with(code_prefix))
             continue;
         environment.push_back(*entry);
     }
+    code_entry = core::format("{}{}", code_prefix, worker_code_fd);
+    environment.push_back(code_entry.data());
     environment.push_back(nullptr);
     return environment;
+}
+
+// The code a child wrote to its code file, when it wrote a known one.
+std::optional<ErrorCode> written_code(int fd) {
+    char buffer[64];
+    ssize_t length = -1;
+    do {
+        length = ::pread(fd, buffer, sizeof buffer, 0);
+    } while (length < 0 && errno == EINTR);
+    if (length <= 0)
+        return std::nullopt;
+    return error_code_from_name(std::string_view(buffer, std::size_t(length)));
 }
 
 core::Result<pid_t> spawn_worker(const std::string& executable, const std::vector<std::string>& arguments,
@@ -112,6 +131,7 @@ core::Result<pid_t> spawn_worker(const std::string& executable, const std::vecto
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, worker.output.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, worker.errors.get(), STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, worker.code.get(), worker_code_fd);
     pid_t pid = -1;
     int error = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -202,13 +222,33 @@ std::vector<std::string> worker_arguments(const cli::ExtractArgs& args, cli::Out
     return out;
 }
 
-std::optional<std::uint8_t> keep_worker_status(std::optional<std::uint8_t> kept, int wait_status) {
+std::optional<ErrorCode> keep_worker_code(std::optional<ErrorCode> kept, int wait_status,
+                                          std::optional<ErrorCode> written) {
     if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0)
         return kept;
-    std::uint8_t status = WIFEXITED(wait_status) ? std::uint8_t(WEXITSTATUS(wait_status)) : 1;
-    if (!kept || (status == 3 && *kept != 3))
-        return status;
+    ErrorCode code = ErrorCode::ExtractionFailed;
+    if (written)
+        code = *written;
+    else if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 3)
+        code = ErrorCode::FileNotFound;
+    else if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 2)
+        code = ErrorCode::FormatUnsupported;
+    if (!kept || error_batch_priority(code) > error_batch_priority(*kept))
+        return code;
     return kept;
+}
+
+void tell_parent_code(ErrorCode code) {
+    const char* variable = std::getenv(worker_code_variable);
+    if (!variable)
+        return;
+    int fd = -1;
+    std::string_view text(variable);
+    auto parsed = std::from_chars(text.data(), text.data() + text.size(), fd);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || fd < 0)
+        return;
+    std::string_view name = error_code_name(code);
+    [[maybe_unused]] ssize_t written = ::write(fd, name.data(), name.size());
 }
 
 std::string wait_status_text(int status) {
@@ -230,8 +270,9 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
                         std::uint64_t processes) {
     auto executable = own_executable();
     if (!executable.ok())
-        return RunFailure{executable.error().text(), Reported::No, std::nullopt};
-    std::vector<char*> environment = worker_environment();
+        return unreported_failure(executable.error());
+    std::string code_entry;
+    std::vector<char*> environment = worker_environment(code_entry);
 
     std::vector<Worker> workers;
     std::size_t start = 0;
@@ -241,6 +282,7 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
             worker.slice_length = length;
             ZARN_TRY_ASSIGN(worker.output, anonymous_file());
             ZARN_TRY_ASSIGN(worker.errors, anonymous_file());
+            ZARN_TRY_ASSIGN(worker.code, anonymous_file());
             std::vector<std::string> slice(args.files.begin() + std::ptrdiff_t(start),
                                            args.files.begin() + std::ptrdiff_t(start + length));
             ZARN_TRY_ASSIGN(worker.pid, spawn_worker(executable.value(), worker_arguments(args, mode, settings, slice),
@@ -251,13 +293,13 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
         auto started = start_worker();
         if (!started.ok()) {
             stop_workers(workers, 0);
-            return RunFailure{started.error().text(), Reported::No, std::nullopt};
+            return unreported_failure(started.error());
         }
         start += length;
     }
 
     bool failed = false;
-    std::optional<std::uint8_t> status_of_children;
+    std::optional<ErrorCode> code_of_children;
     for (std::size_t i = 0; i < workers.size(); ++i) {
         Worker& worker = workers[i];
         int status = 0;
@@ -270,7 +312,7 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
             failed = true;
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             failed = true;
-            status_of_children = keep_worker_status(status_of_children, status);
+            code_of_children = keep_worker_code(code_of_children, status, written_code(worker.code.get()));
         }
         // The child's own lines first, then its documents, then the
         // runner's verdict on it.
@@ -279,14 +321,15 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
         auto copied = copy_to_output(args, worker.output.get());
         if (!copied.ok()) {
             stop_workers(workers, i + 1);
-            return RunFailure{copied.error().text(), Reported::No, std::nullopt};
+            return unreported_failure(copied.error());
         }
         if (waited >= 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0) && !args.quiet)
             write_stderr(core::format("zarn: subprocess worker exited with {} after {} files\n",
                                       wait_status_text(status), worker.slice_length));
     }
     if (failed)
-        return RunFailure{"one or more subprocess workers failed", Reported::Yes, status_of_children};
+        return RunFailure{"one or more subprocess workers failed", Reported::Yes,
+                          code_of_children.value_or(ErrorCode::ExtractionFailed)};
     return {};
 }
 

@@ -38,18 +38,32 @@ std::vector<std::string> worker_arguments(const cli::ExtractArgs& args, cli::Out
 // "exit status: 3", "signal: 9 (SIGKILL)", with " (core dumped)" when so.
 std::string wait_status_text(int status);
 
-// The exit status a batch of child processes ends with, given the status
-// kept so far and a child's wait status: a child that did not exit (a signal)
-// counts as 1; the file codes' status 3 outranks every other, and otherwise
-// the first failing child's status stays, as the in-process runners keep the
-// first failure. A child that exited 0 changes nothing.
-std::optional<std::uint8_t> keep_worker_status(std::optional<std::uint8_t> kept, int wait_status);
+// The environment variable that tells a child which descriptor to write the
+// code of its kept failure to, and that descriptor.
+inline constexpr const char* worker_code_variable = "ZARN_WORKER_CODE_FD";
+inline constexpr int worker_code_fd = 3;
+
+// The code a batch of child processes ends with, given the code kept so far,
+// a child's wait status and the code the child wrote (when it wrote one): a
+// child's code replaces the kept one only when its batch priority is strictly
+// higher, as the in-process runners keep their failures, so encryption
+// outranks a format refusal although its exit status is lower. A child that
+// wrote no code is judged by its exit status (3 a file code, 2 a format code,
+// anything else, a signal too, ExtractionFailed). A child that exited 0
+// changes nothing.
+std::optional<ErrorCode> keep_worker_code(std::optional<ErrorCode> kept, int wait_status,
+                                          std::optional<ErrorCode> written);
+
+// In a child (worker_code_variable set): writes the code's name to the
+// descriptor the variable names. Does nothing in any other run; a failed
+// write is ignored, the parent then goes by the exit status.
+void tell_parent_code(ErrorCode code);
 
 // Fails unreported with "locate own binary: {}", "spawn worker: {}",
 // "creating worker output file: {}" or an output-sink failure, and reported
 // with "one or more subprocess workers failed" when a child failed, carrying
-// the children's exit status (keep_worker_status; its own lines tell why; the
-// runner adds "zarn: subprocess worker exited with {} after {} files" unless
+// the children's code (keep_worker_code; its own lines tell why; the runner
+// adds "zarn: subprocess worker exited with {} after {} files" unless
 // --quiet).
 RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, const WorkerSettings& settings,
                         std::uint64_t processes);

@@ -18,7 +18,7 @@ namespace zarn::app {
 // Fails with the message printed after "zarn render: ":
 // "invalid page range '{}': {}", "extracting '{}': {}",
 // "creating render dir {}: {}", "rendering is not available in this build".
-core::Result<void, std::string> render_document(const cli::Render& render);
+core::Result<void> render_document(const cli::Render& render);
 
 // Runs render_document; a failure is printed as "zarn render: {}" and
 // answered with the exit status of its class.

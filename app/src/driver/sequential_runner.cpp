@@ -8,20 +8,22 @@
 
 namespace zarn::app {
 
-RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<core::DiagnosticsCollector>& collector) {
+RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<core::DiagnosticsCollector>& collector,
+                         DocumentExtractor extract) {
     const cli::ExtractArgs& args = settings.args;
     KeptFailure kept;
     for (const std::string& path : args.files) {
-        auto output = extract_one(args, settings.options, collector, settings.forced_format, settings.mode, path);
+        auto output = extract_within_memory(extract, args, settings.options, collector, settings.forced_format,
+                                            settings.mode, path);
         if (!output.ok()) {
             std::string message = output.error().text();
-            ErrorCode code = classify_error(message);
+            ErrorCode code = classify_error(output.error());
             emit_error(args.errors, code, message, path);
             kept.offer(std::move(message), code);
         } else {
             auto written = write_document_output(args, output.value().bytes);
             if (!written.ok())
-                return RunFailure{written.error().text(), Reported::No, std::nullopt};
+                return unreported_failure(written.error());
         }
         std::vector<core::Warning> warnings = collector->take_warnings();
         std::string lines = sequential_warning_lines(warnings, args.verbose, args.quiet);
@@ -29,7 +31,7 @@ RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<co
             write_stderr(lines);
     }
     if (kept.message())
-        return RunFailure{*kept.message(), Reported::Yes, std::nullopt};
+        return RunFailure{*kept.message(), Reported::Yes, kept.code()};
     return {};
 }
 

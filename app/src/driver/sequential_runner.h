@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/src/driver/batch.h"
+#include "app/src/driver/pipeline.h"
 #include "core/src/diagnostics.h"
 
 #include <memory>
@@ -11,9 +12,11 @@ namespace zarn::app {
 
 // `collector` is the sink of the settings' options; it is emptied after each
 // document and its warnings printed by the sequential policy. A failed
-// document is reported and the batch goes on; the kept failure is returned
+// document, one that ran out of memory included (extract_within_memory), is
+// reported and the batch goes on; the kept failure is returned
 // (Reported::Yes). A failure of the output sink ends the batch at once and is
 // returned unreported.
-RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<core::DiagnosticsCollector>& collector);
+RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<core::DiagnosticsCollector>& collector,
+                         DocumentExtractor extract = extract_one);
 
 }  // namespace zarn::app

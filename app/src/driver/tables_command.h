@@ -14,7 +14,7 @@ namespace zarn::app {
 // "extracting '{}': {}", the writer's error, "writing {path}: {}" or
 // "writing tables: {}". A document without tables writes nothing, and an
 // --output file is then left empty.
-core::Result<void, std::string> write_document_tables(const cli::Tables& tables);
+core::Result<void> write_document_tables(const cli::Tables& tables);
 
 // Runs write_document_tables; a failure is printed as "zarn tables: {}" and
 // answered with the exit status of its class.

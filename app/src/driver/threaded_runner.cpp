@@ -24,6 +24,7 @@ constexpr std::uint64_t jobs_warning_threshold = 16;
 
 struct FailedDocument {
     std::string message;
+    ErrorCode code = ErrorCode::ExtractionFailed;
 };
 
 struct FinishedDocument {
@@ -57,10 +58,11 @@ FinishedDocument extract_on_worker(const BatchSettings& settings, DocumentExtrac
     options.collect_diagnostics = false;
     options.tee_diagnostics = true;
     const std::string& path = settings.args.files[index];
-    auto output = extract(settings.args, options, collector, settings.forced_format, settings.mode, path);
+    auto output =
+        extract_within_memory(extract, settings.args, options, collector, settings.forced_format, settings.mode, path);
     std::vector<core::Warning> warnings = collector->take_warnings();
     if (!output.ok())
-        return {index, FailedDocument{output.error().text()}};
+        return {index, FailedDocument{output.error().text(), classify_error(output.error())}};
     DocumentOutput finished = std::move(output).value();
     finished.warnings = std::move(warnings);
     return {index, std::move(finished)};
@@ -80,9 +82,8 @@ void worker_loop(const BatchSettings& settings, DocumentExtractor extract, std::
             if (index >= count)
                 return;
             current = std::size_t(index);
-            // A failure inside one document (such as an allocation that cannot
-            // be met) ends that document only; the worker's other documents
-            // and the rest of the batch carry on.
+            // A failure inside one document ends that document only; the
+            // worker's other documents and the rest of the batch carry on.
             try {
                 outcome.records.push_back(extract_on_worker(settings, extract, current));
             } catch (...) {
@@ -159,22 +160,21 @@ RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, Documen
     for (FinishedDocument& record : records) {
         const std::string& path = args.files[record.index];
         if (auto* failed = std::get_if<FailedDocument>(&record.result)) {
-            ErrorCode code = classify_error(failed->message);
-            emit_error(args.errors, code, failed->message, path);
-            kept.offer(std::move(failed->message), code);
+            emit_error(args.errors, failed->code, failed->message, path);
+            kept.offer(std::move(failed->message), failed->code);
             continue;
         }
         auto* output = std::get_if<DocumentOutput>(&record.result);
         auto written = write_document_output(args, output->bytes);
         if (!written.ok())
-            return RunFailure{written.error().text(), Reported::No, std::nullopt};
+            return unreported_failure(written.error());
         output->bytes = std::string();
         std::string lines = threaded_warning_lines(output->warnings, args.quiet);
         if (!lines.empty())
             write_stderr(lines);
     }
     if (kept.message())
-        return RunFailure{*kept.message(), Reported::Yes, std::nullopt};
+        return RunFailure{*kept.message(), Reported::Yes, kept.code()};
     return {};
 }
 

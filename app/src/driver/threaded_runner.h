@@ -18,15 +18,11 @@ std::string many_jobs_warning(std::uint64_t jobs);
 // Prints many_jobs_warning on standard error.
 void warn_many_jobs(std::uint64_t jobs);
 
-// How a worker extracts one document; extract_one outside of tests.
-using DocumentExtractor = core::Result<DocumentOutput> (*)(const cli::ExtractArgs&, const core::OpenOptions&,
-                                                           const std::shared_ptr<core::DiagnosticsCollector>&,
-                                                           core::Format, cli::OutputMode, const std::string&);
-
 // Starts min(threads, number of inputs) workers (at least one). Each document
-// gets a fresh collector; a C++ exception escaping one document's extraction
-// fails that document alone with "worker thread panicked: {}". Returns like
-// run_sequential.
+// gets a fresh collector; an allocation failure fails its document alone as
+// extract_within_memory says, and any other C++ exception escaping one
+// document's extraction fails that document alone with "worker thread
+// panicked: {}". Returns like run_sequential.
 RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, DocumentExtractor extract = extract_one);
 
 }  // namespace zarn::app

@@ -12,8 +12,8 @@ core::Error with_page_context(std::string message, core::Error inner) {
 core::Result<void> check_single_page(std::uint64_t index, core::Format format) {
     if (index == 0)
         return {};
-    core::Error range(core::format("page {} out of range ({} has 1 logical page)", index,
-                                   format_display_name(format)));
+    core::Error range(core::format("page {} out of range ({} has 1 logical page)", index, format_display_name(format)),
+                      core::ErrorKind::InvalidArgument);
     return with_page_context(core::format("opening page {}", index), std::move(range));
 }
 

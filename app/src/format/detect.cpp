@@ -90,9 +90,11 @@ core::Format format_from_extension(const std::string& path) {
 }
 
 core::Result<core::Format> detect_path_format(PathInput& input) {
-    if (input.open_error() != 0)
-        return core::error_with_source(core::format("opening {}", input.path()),
-                                       core::IoError(std::error_code(input.open_error(), std::generic_category())));
+    if (input.open_error() != 0) {
+        std::error_code code(input.open_error(), std::generic_category());
+        return core::error_with_source(core::format("opening {}", input.path()), core::IoError(code))
+            .with_kind(core::path_open_kind(code));
+    }
     ZARN_TRY(input.read_to(prefix_size));
     std::span<const std::uint8_t> head = input.bytes().first(std::min(input.bytes().size(), prefix_size));
     if (head.size() >= 4) {

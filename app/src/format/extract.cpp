@@ -31,7 +31,8 @@ core::Result<void> check_has_selected_pages(const FormatBackend& backend, const 
     // first page lies past the end.
     if (options.pages && !options.pages->empty() && options.pages->front() >= count)
         return core::Error(core::format("page {} out of range: the document has {} pages",
-                                        options.pages->front() + 1, count));
+                                        options.pages->front() + 1, count),
+                           core::ErrorKind::InvalidArgument);
     return {};
 }
 

@@ -13,7 +13,8 @@ namespace zarn::app {
 namespace {
 
 core::Error size_error(std::uint64_t length, std::uint64_t limit) {
-    return core::Error(core::format("input size ({} bytes) exceeds max_file_size limit ({} bytes)", length, limit));
+    return core::Error(core::format("input size ({} bytes) exceeds max_file_size limit ({} bytes)", length, limit),
+                       core::ErrorKind::ResourceLimit);
 }
 
 std::string path_context(core::Format format, const std::string& path) {
@@ -79,7 +80,8 @@ core::Result<OpenedDocument> open_path_document(PathInput input, core::Format fo
     ZARN_TRY(input.within_limit());
     DiagnosticsSetup diagnostics = setup_diagnostics(options);
     if (format == core::Format::None)
-        return core::Error(core::format("unable to detect format for '{}'", input.path()));
+        return core::Error(core::format("unable to detect format for '{}'", input.path()),
+                           core::ErrorKind::UnsupportedFormat);
     std::string context = format == input.recognised_container() ? bytes_context(format)
                                                                    : path_context(format, input.path());
     ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_for_reader(input, format_row(format), context));
@@ -94,7 +96,7 @@ core::Result<OpenedDocument> open_bytes_document(std::vector<std::uint8_t> bytes
         return size_error(bytes.size(), options.max_file_size);
     DiagnosticsSetup diagnostics = setup_diagnostics(options);
     if (format == core::Format::None)
-        return core::Error("unable to detect format from bytes (unknown magic)");
+        return core::Error("unable to detect format from bytes (unknown magic)", core::ErrorKind::UnsupportedFormat);
     ZARN_TRY_ASSIGN(std::unique_ptr<FormatBackend> backend, open_format_bytes(format, std::move(bytes), options));
     return OpenedDocument{std::move(options), std::move(backend), std::move(diagnostics.collector)};
 }

@@ -66,8 +66,9 @@ std::string_view read_label(core::Format format) {
 core::Result<std::unique_ptr<FormatBackend>> open_reader(core::Format format, std::vector<std::uint8_t> bytes,
                                                          const core::OpenOptions& options, std::string context) {
     if (!has_reader(format))
-        return with_page_context(std::move(context), core::Error(core::format("format {} not yet supported",
-                                                                              format_display_name(format))));
+        return with_page_context(std::move(context),
+                                 core::Error(core::format("format {} not yet supported", format_display_name(format)),
+                                             core::ErrorKind::UnsupportedFormat));
     return format_row(format).open(std::move(bytes), format, options, std::move(context));
 }
 

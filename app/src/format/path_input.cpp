@@ -19,7 +19,8 @@ namespace zarn::app {
 namespace {
 
 core::Error file_size_error(const std::string& path, std::uint64_t size, std::uint64_t limit) {
-    return core::Error(core::format("'{}' is {} bytes, exceeds max_file_size limit ({} bytes)", path, size, limit));
+    return core::Error(core::format("'{}' is {} bytes, exceeds max_file_size limit ({} bytes)", path, size, limit),
+                       core::ErrorKind::ResourceLimit);
 }
 
 }  // namespace
@@ -59,9 +60,11 @@ void PathInput::close() {
 }
 
 core::Result<void> PathInput::read_to(std::uint64_t count) {
-    if (m_open_error != 0)
-        return core::error_with_source(core::format("reading {}", m_path),
-                                       core::IoError(std::error_code(m_open_error, std::generic_category())));
+    if (m_open_error != 0) {
+        std::error_code code(m_open_error, std::generic_category());
+        return core::error_with_source(core::format("reading {}", m_path), core::IoError(code))
+            .with_kind(core::path_open_kind(code));
+    }
     std::uint64_t limit = std::min(count, core::saturating_add(m_max_file_size, 1));
     if (m_whole || m_bytes.size() >= limit)
         return {};

@@ -2,41 +2,75 @@
 
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 namespace zarn::app {
 namespace {
 
-TEST(ClassifyError, RulesInOrder) {
+// Codes come from the kinds errors carry, wherever they sit in the chain;
+// the words of a message (a path, a token quoted from the input) never
+// decide.
+TEST(ClassifyError, ByKindNeverByWords) {
+    auto io = [](std::errc code) { return core::IoError(std::make_error_code(code)); };
     struct Case {
-        std::string_view message;
+        std::string name;
+        core::Error error;
         ErrorCode code;
     };
-    const Case cases[] = {
-        {"a.pdf: opening a.pdf: No such file or directory", ErrorCode::FileNotFound},
-        {"font NOT FOUND", ErrorCode::FileNotFound},
-        {"directory does not exist", ErrorCode::FileNotFound},
-        // Rule 2 comes before the password rule.
-        {"Permission denied while reading password file", ErrorCode::PermissionDenied},
-        {"unknown format 'md5'. Supported: pdf", ErrorCode::FormatUnsupported},
-        {"Unsupported Format", ErrorCode::FormatUnsupported},
-        {"unable to detect format from bytes (unknown magic)", ErrorCode::FormatUnsupported},
-        {"document is encrypted: password required", ErrorCode::EncryptionRequired},
-        {"wrong PASSWORD", ErrorCode::EncryptionRequired},
-        {"invalid page range '0': page numbers are 1-based, got 0", ErrorCode::InvalidArgument},
-        // "invalid" without "page range" falls through.
-        {"invalid page number: 'x'", ErrorCode::ExtractionFailed},
-        {"invalid token: cannot parse", ErrorCode::ParseError},
-        {"unparseable", ErrorCode::ParseError},
-        {"malformed header", ErrorCode::ParseError},
-        {"broken XREF table", ErrorCode::ParseError},
-        {"no pages rendered (from 3 attempted)", ErrorCode::ExtractionFailed},
-        {"", ErrorCode::ExtractionFailed},
-        // Lower-casing is not limited to ASCII: the Kelvin sign becomes "k".
-        {"un\xE2\x84\xAAnown format", ErrorCode::FormatUnsupported},
+    Case cases[] = {
+        {"missing input path",
+         core::error_with_source("reading a.md", io(std::errc::no_such_file_or_directory))
+             .with_kind(core::ErrorKind::PathNotFound),
+         ErrorCode::FileNotFound},
+        {"refused input path",
+         core::error_with_source("reading a.md", io(std::errc::permission_denied))
+             .with_kind(core::ErrorKind::PathAccessDenied),
+         ErrorCode::PermissionDenied},
+        // The system's own words alone do not make a file code: only the
+        // opening of a path the user gave says whose path it was.
+        {"an I/O error of no given path",
+         core::error_with_source("starting hook", io(std::errc::no_such_file_or_directory)),
+         ErrorCode::ExtractionFailed},
+        {"a message that reads like a missing file", core::Error("object 5 not found in xref table"),
+         ErrorCode::ExtractionFailed},
+        {"a message that names a password", core::Error("Permission denied while reading password file"),
+         ErrorCode::ExtractionFailed},
+        {"format without a reader", core::Error("format DOCX not yet supported", core::ErrorKind::UnsupportedFormat),
+         ErrorCode::FormatUnsupported},
+        {"encryption source", core::encryption_required_error({core::PasswordRequired{}}),
+         ErrorCode::EncryptionRequired},
+        {"bad argument", core::Error("page 9 out of range", core::ErrorKind::InvalidArgument),
+         ErrorCode::InvalidArgument},
+        {"malformed input", core::Error("bad token", core::ErrorKind::Malformed), ErrorCode::ParseError},
+        {"resource limit source", core::resource_limit_error(600, 500, "buffer"), ErrorCode::ExtractionFailed},
+        {"resource limit kind", core::Error("memory allocation failed", core::ErrorKind::ResourceLimit),
+         ErrorCode::ExtractionFailed},
+        {"nothing known", core::Error(""), ErrorCode::ExtractionFailed},
+        // A wrapper that says nothing keeps its cause's kind, and contexts
+        // (which may quote a path) play no part.
+        {"wrapped cause",
+         core::error_with_source("opening page 2", core::Error("bad token", core::ErrorKind::Malformed))
+             .with_context("not found/a.pdf"),
+         ErrorCode::ParseError},
+        // The outermost kind that says something wins.
+        {"outer kind over inner",
+         core::error_with_source("reading a.pdf", core::Error("inner", core::ErrorKind::Malformed))
+             .with_kind(core::ErrorKind::PathNotFound),
+         ErrorCode::FileNotFound},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(classify_error(c.message), c.code);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(classify_error(c.error), c.code);
     }
+}
+
+TEST(ClassifyError, CodeNamesReadBack) {
+    for (ErrorCode code : {ErrorCode::FileNotFound, ErrorCode::PermissionDenied, ErrorCode::FormatUnsupported,
+                           ErrorCode::EncryptionRequired, ErrorCode::InvalidArgument, ErrorCode::ParseError,
+                           ErrorCode::ExtractionFailed})
+        EXPECT_EQ(error_code_from_name(error_code_name(code)), code);
+    for (std::string_view other : {"", "E_FILE_NOT_FOUND\n", "e_parse_error", "E_PARSE"})
+        EXPECT_EQ(error_code_from_name(other), std::nullopt) << other;
 }
 
 TEST(ClassifyError, NamesStatusesAndPriorities) {

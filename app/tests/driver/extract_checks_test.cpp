@@ -24,6 +24,7 @@ TEST(ExtractChecks, FailuresInCheckOrder) {
         std::string name;
         cli::ExtractArgs args;
         std::string message;
+        core::ErrorKind kind = core::ErrorKind::Unspecified;
     };
     const Case cases[] = {
         {"no files", cli::ExtractArgs{}, missing_input},
@@ -34,9 +35,11 @@ TEST(ExtractChecks, FailuresInCheckOrder) {
          }(),
          missing_input},
         {"unknown forced format", with_file([](auto& a) { a.input_format = "md5"; }),
-         "unknown format 'md5'. Supported: pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md"},
+         "unknown format 'md5'. Supported: pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md",
+         core::ErrorKind::UnsupportedFormat},
         {"empty forced format", with_file([](auto& a) { a.input_format = ""; }),
-         "unknown format ''. Supported: pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md"},
+         "unknown format ''. Supported: pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md",
+         core::ErrorKind::UnsupportedFormat},
         {"two shortcuts", with_file([](auto& a) { a.json_shortcut = a.jsonl_shortcut = a.tsv_shortcut = true; }),
          "conflicting output shortcuts: -j/--json and -J/--jsonl -- pick one"},
         {"later shortcuts", with_file([](auto& a) { a.tsv_shortcut = a.markdown_shortcut = true; }),
@@ -49,13 +52,18 @@ TEST(ExtractChecks, FailuresInCheckOrder) {
         {"chunks without strategy", with_file([](auto& a) { a.out = cli::OutputMode::Chunks; }),
          "must specify --chunk-by <page|heading|section|size> when --out chunks"},
         {"bad page range", with_file([](auto& a) { a.pages.emplace("0"); }),
-         "invalid page range '0': page numbers are 1-based, got 0"},
+         "invalid page range '0': page numbers are 1-based, got 0", core::ErrorKind::InvalidArgument},
+        // A page range whose words name another kind of fault is still a
+        // bad argument.
+        {"page range naming a missing page", with_file([](auto& a) { a.pages.emplace("x not found"); }),
+         "invalid page range 'x not found': invalid page number: 'x not found'", core::ErrorKind::InvalidArgument},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto plan = check_extract_args(c.args);
         ASSERT_FALSE(plan.ok());
-        EXPECT_EQ(plan.error(), c.message);
+        EXPECT_EQ(plan.error().text(), c.message);
+        EXPECT_EQ(core::classified_kind(plan.error()), c.kind);
     }
 }
 
@@ -95,7 +103,7 @@ TEST(ExtractChecks, AcceptedPlans) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto plan = check_extract_args(c.args);
-        ASSERT_TRUE(plan.ok()) << plan.error();
+        ASSERT_TRUE(plan.ok()) << plan.error().text();
         EXPECT_EQ(plan.value().forced_format, c.format);
         EXPECT_EQ(plan.value().mode, c.mode);
     }

@@ -11,26 +11,46 @@ namespace {
 // the second byte, a signal in the first.
 int exited(int code) { return code << 8; }
 
-TEST(ProcessRunner, BatchStatusFromChildren) {
+TEST(ProcessRunner, BatchCodeFromChildren) {
+    struct Child {
+        int wait_status;
+        std::optional<ErrorCode> written;
+    };
     struct Case {
         const char* name;
-        std::vector<int> children;
-        std::optional<std::uint8_t> status;
+        std::vector<Child> children;
+        std::optional<ErrorCode> code;
     };
+    const std::optional<ErrorCode> none;
     const Case cases[] = {
-        {"every child succeeded", {exited(0), exited(0)}, std::nullopt},
-        {"one child failed", {exited(0), exited(1)}, 1},
-        {"a missing file outranks an earlier failure", {exited(1), exited(2), exited(3)}, 3},
-        {"otherwise the first failure stays", {exited(2), exited(1)}, 2},
-        {"a later failure keeps the file code", {exited(3), exited(1)}, 3},
-        {"a child killed by a signal", {exited(0), SIGKILL}, 1},
+        {"every child succeeded", {{exited(0), none}, {exited(0), none}}, none},
+        {"one child failed", {{exited(0), none}, {exited(1), ErrorCode::ParseError}}, ErrorCode::ParseError},
+        {"a missing file outranks an earlier failure",
+         {{exited(1), ErrorCode::ParseError}, {exited(2), ErrorCode::InvalidArgument},
+          {exited(3), ErrorCode::FileNotFound}},
+         ErrorCode::FileNotFound},
+        {"otherwise the first failure of a priority stays",
+         {{exited(2), ErrorCode::FormatUnsupported}, {exited(1), ErrorCode::ParseError}},
+         ErrorCode::FormatUnsupported},
+        // Encryption ends with status 1, below a format refusal's 2, yet
+        // outranks it, as in one process.
+        {"encryption outranks a format refusal",
+         {{exited(2), ErrorCode::FormatUnsupported}, {exited(1), ErrorCode::EncryptionRequired}},
+         ErrorCode::EncryptionRequired},
+        {"a later failure keeps the file code",
+         {{exited(3), ErrorCode::PermissionDenied}, {exited(1), ErrorCode::EncryptionRequired}},
+         ErrorCode::PermissionDenied},
+        {"a child that wrote nothing goes by its status",
+         {{exited(1), none}, {exited(3), none}}, ErrorCode::FileNotFound},
+        {"a usage error of a child", {{exited(2), none}}, ErrorCode::FormatUnsupported},
+        {"a child killed by a signal", {{exited(0), none}, {SIGKILL, none}}, ErrorCode::ExtractionFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<std::uint8_t> kept;
-        for (int child : c.children)
-            kept = keep_worker_status(kept, child);
-        EXPECT_EQ(kept, c.status);
+        std::optional<ErrorCode> kept;
+        for (const Child& child : c.children)
+            kept = keep_worker_code(kept, child.wait_status, child.written);
+        EXPECT_EQ(kept, c.code);
     }
 }
 

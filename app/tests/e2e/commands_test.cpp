@@ -78,6 +78,8 @@ TEST(CommandsE2e, Render) {
          "zarn render: creating render dir " + blocker + "/pages: ", 1},
         {"no renderer in this build", {"render", doc, "-o", dir.path("out/nested")},
          "zarn render: rendering is not available in this build\n", 1},
+        {"a page past the last", {"render", doc, "-o", dir.path("out/past"), "--pages", "5"},
+         "zarn render: extracting '" + doc + "': page 5 out of range: the document has 1 pages\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,10 +111,24 @@ TEST(CommandsE2e, Tables) {
     EXPECT_EQ(read_file(out), "");
     EXPECT_EQ(run_zarn({"tables", plain_doc}).out, "");
 
-    std::string missing = dir.path("missing.md");
-    RunOutput failed = run_zarn({"tables", missing});
-    EXPECT_TRUE(failed.err.starts_with("zarn tables: extracting '" + missing + "': ")) << failed.err;
-    EXPECT_EQ(failed.exit_status, 3);
+    std::filesystem::create_directories(dir.path("not found"));
+    struct Case {
+        std::string name;
+        std::string path;
+        int status;
+    };
+    const Case failures[] = {
+        {"missing document", dir.path("missing.md"), 3},
+        // The folder's name plays no part in the code.
+        {"unknown bytes in a folder named 'not found'", dir.write("not found/blob.bin", "\x01\x02 no signature"), 2},
+        {"a format without a reader", dir.write("not found/report.docx", "not a package"), 2},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        RunOutput failed = run_zarn({"tables", c.path});
+        EXPECT_TRUE(failed.err.starts_with("zarn tables: extracting '" + c.path + "': ")) << failed.err;
+        EXPECT_EQ(failed.exit_status, c.status);
+    }
 }
 
 TEST(CommandsE2e, ReportCommands) {

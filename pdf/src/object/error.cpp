@@ -119,11 +119,22 @@ std::string PdfError::text() const {
     return out;
 }
 
+core::ErrorKind PdfError::error_kind() const {
+    return std::visit(Overloaded{
+                          [](const IoFailure&) { return core::ErrorKind::Unspecified; },
+                          [](const ParseError&) { return core::ErrorKind::Malformed; },
+                          [](const StructureError&) { return core::ErrorKind::Malformed; },
+                          [](const ResourceLimitError&) { return core::ErrorKind::ResourceLimit; },
+                          [](const EncryptionError&) { return core::ErrorKind::Encryption; },
+                      },
+                      value);
+}
+
 core::Error to_core_error(PdfError error) {
     std::string text = error.text();
     if (const auto* encryption = std::get_if<EncryptionError>(&error.value))
         return core::encryption_required_error(core_encryption_kind(encryption->kind)).with_context(std::move(text));
-    return core::Error(std::move(text));
+    return core::Error(std::move(text), error.error_kind());
 }
 
 }  // namespace zarn::pdf

@@ -139,6 +139,11 @@ public:
     // context in the order they were added.
     std::string text() const override;
 
+    // Parse and structure errors are Malformed, limits ResourceLimit,
+    // encryption Encryption; an I/O failure is Unspecified, since only the
+    // layer that opened the file knows whether it was the input.
+    core::ErrorKind error_kind() const override;
+
     bool operator==(const PdfError& other) const { return value == other.value; }
 };
 
@@ -159,7 +164,8 @@ core::Result<T, PdfError> add_result_context(core::Result<T, PdfError> result, s
 // The core Error of a PDF error, consuming it. An Encryption error becomes the
 // core encryption-required error with its reason mapped from the kind and the
 // PDF error's display text as its one context; every other variant becomes an
-// Error whose message is the display text, with no contexts and no source.
+// Error whose message is the display text, with no contexts and no source,
+// and the PDF error's kind.
 core::Error to_core_error(PdfError error);
 
 }  // namespace zarn::pdf

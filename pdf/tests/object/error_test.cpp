@@ -62,34 +62,50 @@ TEST(PdfError, AddResultContextOnlyTouchesFailures) {
     EXPECT_EQ(failed.error().context(), std::vector<std::string>{"resolving 3 0 R"});
 }
 
-TEST(PdfError, ToCoreErrorKeepsTextAndClassifiesEncryption) {
+TEST(PdfError, ToCoreErrorKeepsTextAndKind) {
     const struct {
         PdfError error;
         std::string core_text;
+        core::ErrorKind kind;
     } cases[] = {
         {PdfError::parse(3, "object", "end of input").with_context("parsing array"),
-         "parse error at offset 3: expected object, found end of input\n  while parsing array"},
-        {PdfError::resource_limit({CollectionSize{5}}), "collection size limit (5 elements) exceeded"},
+         "parse error at offset 3: expected object, found end of input\n  while parsing array",
+         core::ErrorKind::Malformed},
+        // A message that reads like a missing file is still a damaged file.
+        {PdfError::structure(std::nullopt, "object 5 not found in xref table"),
+         "invalid structure: object 5 not found in xref table", core::ErrorKind::Malformed},
+        {PdfError::io(std::make_error_code(std::errc::no_such_file_or_directory)),
+         "I/O error: " + std::make_error_code(std::errc::no_such_file_or_directory).message(),
+         core::ErrorKind::Unspecified},
+        {PdfError::resource_limit({CollectionSize{5}}), "collection size limit (5 elements) exceeded",
+         core::ErrorKind::ResourceLimit},
         {PdfError::encryption({UnsupportedFilter{"AESV9"}}),
          "encryption error: unsupported encryption filter: AESV9: document is encrypted: unsupported algorithm "
-         "(filter=AESV9): document is encrypted: unsupported algorithm (filter=AESV9)"},
+         "(filter=AESV9): document is encrypted: unsupported algorithm (filter=AESV9)",
+         core::ErrorKind::Encryption},
         {PdfError::encryption({UnsupportedVersion{6, 7}}),
          "encryption error: unsupported encryption version V=6, R=7: document is encrypted: unsupported algorithm "
-         "(V=6 R=7): document is encrypted: unsupported algorithm (V=6 R=7)"},
+         "(V=6 R=7): document is encrypted: unsupported algorithm (V=6 R=7)",
+         core::ErrorKind::Encryption},
         {PdfError::encryption({InvalidPassword{}}),
          "encryption error: invalid password: document is encrypted: password required: document is encrypted: "
-         "password required"},
+         "password required",
+         core::ErrorKind::Encryption},
         {PdfError::encryption({MissingField{"ID"}}),
          "encryption error: missing required field: ID: document is encrypted: malformed encryption metadata "
-         "(missing field: ID): document is encrypted: malformed encryption metadata (missing field: ID)"},
+         "(missing field: ID): document is encrypted: malformed encryption metadata (missing field: ID)",
+         core::ErrorKind::Encryption},
         {PdfError::encryption({DecryptionFailed{"bad pad"}}),
          "encryption error: decryption failed: bad pad: document is encrypted: bad pad: document is encrypted: bad "
-         "pad"},
+         "pad",
+         core::ErrorKind::Encryption},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.core_text);
+        EXPECT_EQ(c.error.error_kind(), c.kind);
         core::Error error = to_core_error(c.error);
         EXPECT_EQ(error.text(), c.core_text);
+        EXPECT_EQ(core::classified_kind(error), c.kind);
     }
 }
 
@@ -112,6 +128,7 @@ TEST(PdfError, ServesAsSourceOfCoreError) {
     core::Error error = core::error_with_source("opening PDF 'a.pdf'", PdfError::parse(9, "object", "end of input"));
     EXPECT_EQ(error.text(), "opening PDF 'a.pdf': parse error at offset 9: expected object, found end of input");
     ASSERT_NE(error.source_as<PdfError>(), nullptr);
+    EXPECT_EQ(core::classified_kind(error), core::ErrorKind::Malformed);
 }
 
 }  // namespace

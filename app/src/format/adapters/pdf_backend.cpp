@@ -86,8 +86,10 @@ core::Result<std::unique_ptr<FormatBackend>> open_pdf(std::vector<std::uint8_t> 
 }
 
 core::Error pdf_read_failure(std::string context, core::Error failure) {
+    // The read of the input itself failed: a missing or refused path keeps
+    // its kind, which a PDF I/O error alone cannot tell.
     if (const auto* io = failure.source_as<core::IoError>())
-        return pdf_open_error(std::move(context), pdf::PdfError::io(io->code()));
+        return pdf_open_error(std::move(context), pdf::PdfError::io(io->code())).with_kind(failure.error_kind());
     return with_page_context(std::move(context), std::move(failure));
 }
 
