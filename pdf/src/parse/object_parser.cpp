@@ -210,9 +210,27 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_object() {
         token.value);
 }
 
+PdfObject PdfObjectParser::drop_too_deep(std::uint64_t start) {
+    // Counting brackets rather than recursing: the rest of the object is
+    // kept, and a hostile opening run costs one pass and no stack.
+    std::uint64_t open = 1;
+    while (open > 0) {
+        Token token = read();
+        if (token.is<token::ArrayStart>() || token.is<token::DictStart>())
+            ++open;
+        else if (token.is<token::ArrayEnd>() || token.is<token::DictEnd>())
+            --open;
+        else if (token.is<token::Eof>())
+            break;
+    }
+    warn(start, PdfWarningKind::ResourceLimit,
+         core::format("nesting deeper than {} levels, dropping the nested value", limits::max_object_depth));
+    return PdfObject(PdfNull{});
+}
+
 core::Result<PdfObject, PdfError> PdfObjectParser::parse_array() {
     if (m_depth + 1 > limits::max_object_depth)
-        return PdfError::resource_limit({RecursionDepth{limits::max_object_depth}}).with_context("parsing array");
+        return drop_too_deep(position());
     ++m_depth;
     auto result = parse_array_members();
     --m_depth;
@@ -250,7 +268,7 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_array_members() {
 
 core::Result<PdfObject, PdfError> PdfObjectParser::parse_nested_dictionary() {
     if (m_depth + 1 > limits::max_object_depth)
-        return PdfError::resource_limit({RecursionDepth{limits::max_object_depth}}).with_context("parsing dictionary");
+        return drop_too_deep(position());
     ++m_depth;
     auto result = parse_dictionary();
     --m_depth;

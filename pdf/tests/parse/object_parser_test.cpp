@@ -166,31 +166,43 @@ TEST(ParseObject, Errors) {
         false);
 }
 
-TEST(ParseObject, NestingLimit) {
-    // 256 nested arrays parse; the 257th is refused with one context per level.
+TEST(ParseObject, NestingPastTheLimitDropsOnlyTheDeepValue) {
+    // 256 nested arrays parse whole.
     Parsed fine = parse(repeat("[", 256) + repeat("]", 256));
     ASSERT_TRUE(fine.result.ok());
+    EXPECT_TRUE(fine.warnings.empty());
 
-    Parsed deep = parse(repeat("[", 257) + repeat("]", 257));
-    ASSERT_FALSE(deep.result.ok());
-    const auto* limit = std::get_if<ResourceLimitError>(&deep.result.error().value);
-    ASSERT_NE(limit, nullptr);
-    EXPECT_EQ(limit->limit, ResourceLimitKind{RecursionDepth{256}});
-    ASSERT_EQ(limit->context.size(), 1u + 2 * 256);
-    EXPECT_EQ(limit->context[0], "parsing array");
-    for (std::size_t level = 0; level < 256; ++level) {
-        EXPECT_EQ(limit->context[1 + 2 * level], "parsing array element");
-        EXPECT_EQ(limit->context[2 + 2 * level], "parsing array");
+    const std::string drop_warning = "nesting deeper than 256 levels, dropping the nested value";
+    struct Case {
+        const char* name;
+        std::string input;
+        std::uint64_t position;  // where reading stopped
+    };
+    // A page dictionary whose /Annots value nests too deep keeps its other
+    // entries, the ones after the deep value included.
+    const std::string deep_value = repeat("[", 300) + repeat("]", 300);
+    const std::string page = "<< /Type /Page /Annots " + deep_value + " /Contents 4 0 R >>";
+    const Case cases[] = {
+        {"257 arrays", repeat("[", 257) + repeat("]", 257), 514},
+        {"dictionaries count too", repeat("<</K [", 129) + "1" + repeat("] >>", 129), 129 * 6 + 1 + 129 * 4},
+        {"a hostile opening run is read once to its end", repeat("[", 1'000'000), 1'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed parsed = parse(c.input);
+        ASSERT_TRUE(parsed.result.ok()) << parsed.result.error().text();
+        ASSERT_FALSE(parsed.warnings.empty());
+        EXPECT_EQ(parsed.warnings.front().message, drop_warning);
+        EXPECT_EQ(parsed.position, c.position);
     }
 
-    // Dictionaries count toward the same depth; a hostile million-deep
-    // opening stops at the limit without reading further.
-    Parsed mixed = parse(repeat("<</K [", 129));
-    ASSERT_FALSE(mixed.result.ok());
-    EXPECT_EQ(mixed.result.error().context()[0], "parsing dictionary");
-    Parsed huge = parse(repeat("[", 1'000'000));
-    ASSERT_FALSE(huge.result.ok());
-    EXPECT_EQ(huge.position, 257u);
+    Parsed kept = parse(page);
+    ASSERT_TRUE(kept.result.ok()) << kept.result.error().text();
+    EXPECT_EQ(display(kept.result.value()), "<< /Type /Page /Annots " + repeat("[", 255) + "null" +
+                                                   repeat("]", 255) + " /Contents 4 0 R >>");
+    EXPECT_EQ(kept.position, page.size());
+    ASSERT_EQ(kept.warnings.size(), 1u);
+    EXPECT_EQ(kept.warnings[0].message, drop_warning);
 }
 
 TEST(ParseObject, CollectionSizeLimit) {
