@@ -41,7 +41,10 @@ public:
     // "parsing array", "parsing dictionary value" or "parsing dictionary"
     // contexts. End of input inside a collection gives the partial
     // collection and a warning; an out-of-range reference gives null and a
-    // warning; a wrong stream /Length is repaired with a warning. After an
+    // warning; a wrong stream /Length is repaired with a warning: the data
+    // then ends at "endstream", or, when "endobj" or the next "N G obj"
+    // comes first or there is no "endstream", there; a stream with neither a
+    // usable /Length nor any of those ends at the end of the input. After an
     // error the position is wherever reading stopped.
     core::Result<PdfObject, PdfError> parse_object();
 

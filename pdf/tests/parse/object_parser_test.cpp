@@ -274,8 +274,10 @@ TEST(ParseObject, Streams) {
                "stream /Length is " + indirect + ", determined length 2 by scanning for endstream"}}},
             {"<<>>stream\nhi\nendstream", "<< >> stream[11+2]", 23,
              {{11, Kind::StreamLengthMismatch, "stream /Length is missing, determined length 2 by scanning for endstream"}}},
-            {"<<>>stream\nno end here", "<< >> stream[11+0]", 11,
-             {{11, Kind::StreamLengthMismatch, "stream /Length is missing and endstream not found, defaulting to 0"}}},
+            // A file cut inside the stream: the data runs to the end.
+            {"<<>>stream\nno end here", "<< >> stream[11+11]", 22,
+             {{11, Kind::StreamLengthMismatch,
+               "stream /Length is missing and endstream not found, reading to the end of the input (length 11)"}}},
             // A length that runs past the end is kept when nothing better is
             // found; the position stops at the end of the input.
             {"<</Length 50>>stream\nhello", "<< /Length 50 >> stream[21+50]", 26},
@@ -290,6 +292,34 @@ TEST(ParseObject, Streams) {
             // The length check compares nine bytes only; "endstreamx" then
             // fails to lex as EndStream and the position stays after the data.
             {"<</Length 5>>stream\nhello\nendstreamx endstream", "<< /Length 5 >> stream[20+5]", 25},
+        },
+        true);
+}
+
+TEST(ParseObject, StreamWithoutEndstreamEndsWithItsObject) {
+    // Without these rules the data would run on to the next object's
+    // "endstream", taking that object's bytes for its own.
+    const std::string next = "\n2 0 obj <</Length 3>>stream\nabc\nendstream endobj";
+    const std::string indirect = "indirect reference (cannot resolve at parse time)";
+    auto missing = [](std::string length, std::uint64_t end) {
+        return "stream /Length is " + length + " and endstream missing, data ends at the end of its object (length " +
+               std::to_string(end) + ")";
+    };
+    run({
+            {"<</Length 99>>stream\nhello\nendobj" + next, "<< /Length 99 >> stream[21+5]", 26,
+             {{21, Kind::StreamLengthMismatch, missing("99", 5)}}},
+            {"<</Length 8 0 R>>stream\nhello\r\nendobj" + next, "<< /Length 8 0 R >> stream[24+5]", 29,
+             {{24, Kind::StreamLengthMismatch, missing(indirect, 5)}}},
+            {"<<>>stream\nhello" + next, "<< >> stream[11+5]", 16,
+             {{11, Kind::StreamLengthMismatch, missing("missing", 5)}}},
+            // No "endstream" anywhere after it: a header or "endobj" still ends it.
+            {"<</Length 99>>stream\nhello\n12 0 obj (x) endobj", "<< /Length 99 >> stream[21+5]", 26,
+             {{21, Kind::StreamLengthMismatch, missing("99", 5)}}},
+            // Only an end-of-line marker before it is left out of the data.
+            {"<<>>stream\nhello endobj", "<< >> stream[11+6]", 17, {{11, Kind::StreamLengthMismatch, missing("missing", 6)}}},
+            // "obj" inside the data that is neither does not end it.
+            {"<<>>stream\nsee obj 5 and 1 obj\nendstream", "<< >> stream[11+19]", 40,
+             {{11, Kind::StreamLengthMismatch, "stream /Length is missing, determined length 19 by scanning for endstream"}}},
         },
         true);
 }

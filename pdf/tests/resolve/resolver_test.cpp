@@ -230,6 +230,13 @@ TEST(ResolveObject, StreamsWithoutEndstreamSearchTheFileOnce) {
     // about once.
     EXPECT_GT(resolver.endstreams->bytes_searched(), 0u);
     EXPECT_LE(resolver.endstreams->bytes_searched(), bytes.size() + 9 * streams);
+    // Each stream's data ends at the next object's header, found through
+    // the same index.
+    EXPECT_LE(resolver.endstreams->boundary_bytes_searched(), bytes.size() + 3 * streams);
+    auto middle = resolve_object(resolver, ObjRef{500, 0});
+    ASSERT_TRUE(middle.ok());
+    const auto& stream = std::get<PdfStream>(middle.value().value);
+    EXPECT_EQ(bytes.substr(stream.data_offset, stream.data_length), "data");
 }
 
 TEST(ResolveObject, NestingAndCycleGuards) {
