@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/parse/lexer.h"
+#include "pdf/src/parse/object_parser.h"
 #include "pdf/src/parse/xref_table.h"
 
 #include <algorithm>
@@ -119,9 +120,11 @@ ScanOutcome scan_file(std::span<const std::uint8_t> file, const std::shared_ptr<
                 // A cross-reference stream's dictionary is that section's
                 // trailer; taken in file order with the "trailer" ones.
                 if (looks_like(window, "/XRef")) {
-                    auto dict = parse_dictionary_at(file, sink, q);
-                    if (dict.ok())
-                        trailer = std::move(dict).value();
+                    // The scan itself reported whatever the lexer finds here.
+                    PdfObjectParser parser(file.subspan(q), nullptr);
+                    auto object = parser.parse_object();
+                    if (auto* stream = object.ok() ? std::get_if<PdfStream>(&object.value().value) : nullptr)
+                        trailer = std::move(stream->dict);
                 }
             }
         } else if (token.is<token::Stream>()) {
