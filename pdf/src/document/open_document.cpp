@@ -132,7 +132,12 @@ core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> 
 
     std::vector<std::uint32_t> repaired_object_streams = std::move(structure.value().repaired_object_streams);
     std::vector<std::uint32_t> scanned_pages = std::move(structure.value().repaired_pages);
+    const bool repaired = structure.value().repaired;
     auto resolver = std::make_unique<PdfResolver>(new_resolver(std::move(bytes), std::move(structure).value(), sink));
+    // The scan that rebuilt the map is the one the resolver would make on a
+    // bad offset; it is not made twice.
+    if (repaired)
+        resolver->scanned_objects = resolver->xref;
     resolver->limits = StreamLimits{options.max_decompressed_size, options.max_decompression_ratio,
                                     options.ratio_check_threshold};
     // The repair scan sees only the objects in the file body; those packed

@@ -150,6 +150,7 @@ core::Result<DocumentStructure, PdfError> parse_document_structure(
                                          "all startxref offsets failed, rebuilt xref via repair scan",
                                          PdfWarningKind::MalformedXref, core::WarningLevel::Warning});
             DocumentStructure structure{std::move(repaired->trailer), repaired_xref_map(repaired->objects), version};
+            structure.repaired = true;
             structure.repaired_object_streams = std::move(repaired->object_streams);
             structure.repaired_pages = std::move(repaired->pages);
             return structure;

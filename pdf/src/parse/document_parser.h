@@ -31,6 +31,7 @@ struct DocumentStructure {
     PdfDictionary trailer;
     XrefMap xref;
     PdfVersion version;
+    bool repaired = false;  // the repair scan built `xref`
     // When the repair scan built `xref`: the object streams it found, whose
     // members the map does not list yet (opening them needs the resolver).
     std::vector<std::uint32_t> repaired_object_streams = {};

@@ -324,6 +324,8 @@ TEST(OpenPdfDocument, RepairedFilesFindObjectsInObjectStreamsAndPagesWithoutThei
         ASSERT_TRUE(document.ok()) << document.error().text();
         EXPECT_EQ(page_numbers(document.value()), c.pages);
         EXPECT_TRUE(has_warning(*sink, c.warning)) << testing::describe(sink->records);
+        // The file was scanned once; a bad offset later uses that scan.
+        EXPECT_TRUE(document.value().resolver->scanned_objects.has_value());
     }
 }
 
