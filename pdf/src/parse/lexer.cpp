@@ -569,7 +569,8 @@ std::optional<std::uint64_t> header_start(std::string_view data, std::uint64_t a
 
 }  // namespace
 
-std::optional<std::uint64_t> EndstreamIndex::find_object_boundary(std::string_view data, std::uint64_t from) {
+std::optional<std::uint64_t> EndstreamIndex::find_object_boundary(std::string_view data, std::uint64_t from,
+                                                                   bool endobj_only) {
     // Each candidate that is neither ends one index search and starts the
     // next just after it, so the buffer is still searched once in all.
     for (std::uint64_t at = from;;) {
@@ -578,16 +579,18 @@ std::optional<std::uint64_t> EndstreamIndex::find_object_boundary(std::string_vi
             return std::nullopt;
         if (*found >= from + 3 && data.substr(*found - 3, 3) == "end")
             return *found - 3;
-        if (auto start = header_start(data, *found); start && *start >= from)
-            return start;
+        if (!endobj_only) {
+            if (auto start = header_start(data, *found); start && *start >= from)
+                return start;
+        }
         at = *found + 1;
     }
 }
 
-std::optional<std::uint64_t> PdfLexer::find_object_boundary() const {
+std::optional<std::uint64_t> PdfLexer::find_object_boundary(bool endobj_only) const {
     if (!m_endstreams)
         m_endstreams = std::make_shared<EndstreamIndex>();
-    auto at = m_endstreams->find_object_boundary(input(), m_position);
+    auto at = m_endstreams->find_object_boundary(input(), m_position, endobj_only);
     if (!at)
         return std::nullopt;
     return *at - m_position;

@@ -175,9 +175,10 @@ public:
     std::optional<std::uint64_t> find(std::string_view data, std::uint64_t from) {
         return m_endstream.find(data, from);
     }
-    // Where the first "endobj", or "N G obj" header, at or after `from`
-    // starts; nothing when none does.
-    std::optional<std::uint64_t> find_object_boundary(std::string_view data, std::uint64_t from);
+    // Where the first "endobj", or "N G obj" header unless `endobj_only`,
+    // at or after `from` starts; nothing when none does.
+    std::optional<std::uint64_t> find_object_boundary(std::string_view data, std::uint64_t from,
+                                                      bool endobj_only = false);
 
     // Bytes compared so far for "endstream", and for the object boundaries.
     std::uint64_t bytes_searched() const { return m_endstream.bytes_searched(); }
@@ -204,9 +205,12 @@ public:
     // The position does not move. The search goes through the lexer's
     // EndstreamIndex, made on the first call unless one was shared.
     std::optional<std::uint64_t> find_endstream() const;
-    // The distance from the position to the first "endobj" or "N G obj" at
-    // or after it, through the same index; nothing when none follows.
-    std::optional<std::uint64_t> find_object_boundary() const;
+    // The distance from the position to the first "endobj" (or "N G obj",
+    // unless `endobj_only`) at or after it, through the same index; nothing
+    // when none follows. Header-like bytes are common in uncompressed data,
+    // "endobj" is not: where an "endstream" follows, only "endobj" should
+    // overrule it.
+    std::optional<std::uint64_t> find_object_boundary(bool endobj_only = false) const;
 
     // Lets lexers over the same buffer (one per object of a file) search
     // each byte for "endstream" once between them.

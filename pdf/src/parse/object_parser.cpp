@@ -353,11 +353,12 @@ PdfStream PdfObjectParser::settle_stream(PdfDictionary dict) {
         return m_lexer.find_endstream();
     };
     // A stream whose "endstream" is missing ends where its object does: at
-    // "endobj" or the next "N G obj", less the end-of-line marker before it.
-    // Nothing when neither comes before `limit` (a length from `data`).
-    auto object_end = [&](std::uint64_t limit) -> std::optional<std::uint64_t> {
+    // "endobj" or, when no "endstream" follows at all, the next "N G obj";
+    // less the end-of-line marker before it. Nothing when neither comes
+    // before `limit` (a length from `data`).
+    auto object_end = [&](std::uint64_t limit, bool endstream_follows) -> std::optional<std::uint64_t> {
         m_lexer.set_position(data);
-        auto boundary = m_lexer.find_object_boundary();
+        auto boundary = m_lexer.find_object_boundary(endstream_follows);
         if (!boundary || *boundary >= limit)
             return std::nullopt;
         std::uint64_t end = *boundary;
@@ -393,7 +394,7 @@ PdfStream PdfObjectParser::settle_stream(PdfDictionary dict) {
             length = stated;
         } else if (auto found = scan()) {
             // The "endstream" found may be a later object's.
-            if (auto end = object_end(*found)) {
+            if (auto end = object_end(*found, true)) {
                 warn_object_end(std::to_string(stated), *end);
                 length = *end;
             } else {
@@ -402,7 +403,7 @@ PdfStream PdfObjectParser::settle_stream(PdfDictionary dict) {
                                   stated, *found));
                 length = *found;
             }
-        } else if (auto end = object_end(std::min(stated, size - data))) {
+        } else if (auto end = object_end(std::min(stated, size - data), false)) {
             warn_object_end(std::to_string(stated), *end);
             length = *end;
         } else {
@@ -415,7 +416,7 @@ PdfStream PdfObjectParser::settle_stream(PdfDictionary dict) {
         // access to other objects.
         std::string_view description = declared ? "indirect reference (cannot resolve at parse time)" : "missing";
         if (auto found = scan()) {
-            if (auto end = object_end(*found)) {
+            if (auto end = object_end(*found, true)) {
                 warn_object_end(description, *end);
                 length = *end;
             } else {
@@ -424,7 +425,7 @@ PdfStream PdfObjectParser::settle_stream(PdfDictionary dict) {
                                   *found));
                 length = *found;
             }
-        } else if (auto end = object_end(size - data)) {
+        } else if (auto end = object_end(size - data, false)) {
             warn_object_end(description, *end);
             length = *end;
         } else {

@@ -70,6 +70,8 @@ struct ScanOutcome {
 
 ScanOutcome scan_file(std::span<const std::uint8_t> file, const std::shared_ptr<PdfDiagnosticsSink>& sink) {
     PdfLexer lexer(file, sink);
+    const std::shared_ptr<EndstreamIndex> endstreams = std::make_shared<EndstreamIndex>();
+    lexer.share_endstream_index(endstreams);
     const std::string_view text = lexer.input();
     RepairResult result;
     std::optional<PdfDictionary> trailer;
@@ -121,7 +123,11 @@ ScanOutcome scan_file(std::span<const std::uint8_t> file, const std::shared_ptr<
                 // trailer; taken in file order with the "trailer" ones.
                 if (looks_like(window, "/XRef")) {
                     // The scan itself reported whatever the lexer finds here.
-                    PdfObjectParser parser(file.subspan(q), nullptr);
+                    // One index serves every such stream, so streams without
+                    // "endstream" do not each search to the end of the file.
+                    PdfObjectParser parser(file, nullptr);
+                    parser.lexer().share_endstream_index(endstreams);
+                    parser.set_position(q);
                     auto object = parser.parse_object();
                     if (auto* stream = object.ok() ? std::get_if<PdfStream>(&object.value().value) : nullptr)
                         trailer = std::move(stream->dict);
@@ -130,8 +136,14 @@ ScanOutcome scan_file(std::span<const std::uint8_t> file, const std::shared_ptr<
         } else if (token.is<token::Stream>()) {
             // Stream data is not PDF syntax: a stray "(" or "<" in compressed
             // bytes would open a string that swallows the headers after it.
-            // The data ends at the next "endstream"; without one the file ends.
+            // The data ends at the next "endstream", or at "endobj" when it
+            // comes first (its own "endstream" is missing), or, with no
+            // "endstream" after it at all, at the next "N G obj"; without
+            // any, the file ends.
             auto length = lexer.find_endstream();
+            auto boundary = lexer.find_object_boundary(length.has_value());
+            if (boundary && (!length || *boundary < *length))
+                length = boundary;
             if (!length)
                 break;
             lexer.set_position(lexer.position() + *length);

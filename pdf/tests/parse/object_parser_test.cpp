@@ -310,13 +310,16 @@ TEST(ParseObject, StreamWithoutEndstreamEndsWithItsObject) {
              {{21, Kind::StreamLengthMismatch, missing("99", 5)}}},
             {"<</Length 8 0 R>>stream\nhello\r\nendobj" + next, "<< /Length 8 0 R >> stream[24+5]", 29,
              {{24, Kind::StreamLengthMismatch, missing(indirect, 5)}}},
-            {"<<>>stream\nhello" + next, "<< >> stream[11+5]", 16,
+            {"<<>>stream\nhello\nendobj" + next, "<< >> stream[11+5]", 16,
              {{11, Kind::StreamLengthMismatch, missing("missing", 5)}}},
             // No "endstream" anywhere after it: a header or "endobj" still ends it.
             {"<</Length 99>>stream\nhello\n12 0 obj (x) endobj", "<< /Length 99 >> stream[21+5]", 26,
              {{21, Kind::StreamLengthMismatch, missing("99", 5)}}},
             // Only an end-of-line marker before it is left out of the data.
             {"<<>>stream\nhello endobj", "<< >> stream[11+6]", 17, {{11, Kind::StreamLengthMismatch, missing("missing", 6)}}},
+            // Header-like bytes before an "endstream" are data.
+            {"<<>>stream\n9 0 obj\nendstream", "<< >> stream[11+7]", 28,
+             {{11, Kind::StreamLengthMismatch, "stream /Length is missing, determined length 7 by scanning for endstream"}}},
             // "obj" inside the data that is neither does not end it.
             {"<<>>stream\nsee obj 5 and 1 obj\nendstream", "<< >> stream[11+19]", 40,
              {{11, Kind::StreamLengthMismatch, "stream /Length is missing, determined length 19 by scanning for endstream"}}},

@@ -84,7 +84,8 @@ TEST(RepairScan, StreamDataIsSteppedOver) {
          {1, 2, 3}},
         {"header-like bytes inside the data",
          catalog + "2 0 obj << >>\nstream\n9 0 obj\nendstream endobj 3 0 obj 1 endobj\n", {1, 2, 3}},
-        {"no endstream", catalog + "2 0 obj << >>\nstream\n3 0 obj 1 endobj\n", {1, 2}},
+        // Without any "endstream" the next header ends the data.
+        {"no endstream", catalog + "2 0 obj << >>\nstream\n3 0 obj 1 endobj\n", {1, 2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,6 +173,19 @@ TEST(RepairScan, ObjectLimit) {
     EXPECT_EQ(scanned.warnings[0].kind, Kind::ResourceLimit);
     EXPECT_EQ(scanned.warnings[0].message, "repair scan hit object limit (500000), stopping");
     EXPECT_EQ(scanned.warnings[0].offset, 22u + 500'000u * 8u - 1u);
+}
+
+TEST(RepairScan, StreamWithoutEndstreamEndsAtItsObject) {
+    // Object 1's "endstream" is missing: its data must not run on to object
+    // 3's "endstream" and hide object 2, nor end the scan.
+    const std::string file = "%PDF-1.7\n1 0 obj << /Length 99 >>\nstream\n(unbalanced\nendobj\n"
+                             "2 0 obj << /Type /Catalog >> endobj\n"
+                             "3 0 obj << /Length 3 >>\nstream\nabc\nendstream\nendobj\n"
+                             "4 0 obj << >>\nstream\n(cut short, no end: the scan stops here";
+    auto scanned = scan(file);
+    ASSERT_TRUE(scanned.result);
+    EXPECT_EQ(numbers(*scanned.result), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(display(PdfObject(scanned.result->trailer)), "<< /Size 5 /Root 2 0 R >>");
 }
 
 TEST(RepairScan, RepeatedTrailerKeywordsStayLinear) {
