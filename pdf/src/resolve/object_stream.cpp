@@ -13,6 +13,7 @@
 #include <numeric>
 #include <optional>
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -249,8 +250,15 @@ std::optional<std::uint64_t> file_position(const XrefMap& xref, std::uint32_t nu
         return std::nullopt;
     if (const auto* in_use = std::get_if<xref::InUse>(&it->second.value))
         return in_use->offset;
-    if (const auto* compressed = std::get_if<xref::Compressed>(&it->second.value))
-        return file_position(xref, compressed->stream);
+    // One level only: a container is itself never compressed, and a map
+    // that says otherwise must not send this round in circles.
+    if (const auto* compressed = std::get_if<xref::Compressed>(&it->second.value)) {
+        auto container = xref.find(compressed->stream);
+        const auto* in_use =
+            container == xref.end() ? nullptr : std::get_if<xref::InUse>(&container->second.value);
+        if (in_use)
+            return in_use->offset;
+    }
     return std::nullopt;
 }
 
@@ -266,9 +274,14 @@ bool names_type(std::span<const std::uint8_t> object, std::string_view type) {
 
 std::vector<std::uint32_t> index_repaired_object_streams(PdfResolver& resolver, std::span<const std::uint32_t> streams) {
     std::vector<std::uint32_t> pages;
+    const std::unordered_set<std::uint32_t> containers(streams.begin(), streams.end());
     const bool needs_root = resolver.trailer.find("Root") == nullptr;
     std::optional<std::uint32_t> catalog;
+    std::unordered_set<std::uint32_t> opened;
     for (std::uint32_t s : streams) {
+        // A number the scan saw twice names one object, its later definition.
+        if (!opened.insert(s).second)
+            continue;
         const std::optional<std::uint64_t> stream_position = file_position(resolver.xref, s);
         if (!stream_position || !std::holds_alternative<xref::InUse>(resolver.xref.at(s).value))
             continue;
@@ -291,6 +304,9 @@ std::vector<std::uint32_t> index_repaired_object_streams(PdfResolver& resolver, 
         const PreparedObjectStream& stream = prepared.value();
         for (std::size_t i = 0; i < stream.header.size(); ++i) {
             const std::uint32_t num = stream.header[i].num;
+            // An object stream never holds a container, itself included.
+            if (containers.contains(num))
+                continue;
             // The later of two definitions is the newer one, as in the scan.
             std::optional<std::uint64_t> existing = file_position(resolver.xref, num);
             if (existing && *existing > *stream_position)

@@ -310,8 +310,20 @@ TEST(OpenPdfDocument, RepairedFilesFindObjectsInObjectStreamsAndPagesWithoutThei
     MiniPdf packed_pages;
     packed_pages.stream(pages_only, object_stream_dict(2, pages_only));
 
+    // Object streams that list themselves and each other among their members.
+    const std::string first_members = object_stream_data({{1, "<< /Type /Catalog /Pages 3 0 R >>"},
+                                                          {2, "<< /Type /Catalog /Pages 3 0 R >>"},
+                                                          {3, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"}});
+    const std::string second_members = object_stream_data({{5, "<< /Type /Page >>"}, {1, "<< >>"}});
+    MiniPdf circular;
+    circular.stream(first_members, object_stream_dict(3, first_members));
+    circular.object("<< /Type /Page /MediaBox [0 0 10 10] >>", 4);
+    circular.stream(second_members, object_stream_dict(2, second_members) );
+    circular.raw("1 0 obj << /Type /ObjStm /N 1 /First 4 /Length 9 >>\nstream\n5 0 << >>\nendstream\nendobj\n");
+
     const Case cases[] = {
         {"catalog and tree packed", catalog_packed.bytes(), {4}, "rebuilt xref via repair scan"},
+        {"object streams listing themselves", circular.bytes(), {4}, "rebuilt xref via repair scan"},
         {"tree missing", tree_lost.bytes(), {2, 4}, "using the 2 page objects found by scanning the file"},
         {"object stream cut short", stream_cut.bytes(), {4},
          "ObjStm 1 data ends before header entry 2 (offset 900 + /First"},
