@@ -76,9 +76,6 @@ inline constexpr std::uint64_t max_repair_objects = 500'000;
 // /Size above this is refused: no real file holds ten million objects.
 inline constexpr std::int64_t max_xref_stream_size = 10'000'000;
 
-// The header is looked for in this many leading bytes.
-inline constexpr std::uint64_t max_header_offset = 1024;
-
 // The repair scan never reads a larger file whole (256 MiB).
 inline constexpr std::uint64_t max_repair_file_size = 268'435'456;
 

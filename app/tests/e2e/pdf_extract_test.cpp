@@ -300,6 +300,47 @@ TEST(PdfExtractE2e, DamagedFilesRecover) {
     }
 }
 
+// Copies of ghostscript.pdf damaged as files are damaged in transit and on
+// disk (pdf/tests/data/damaged/make_damaged.py), with a classic table and
+// with a cross-reference stream over object streams. Each opens and gives
+// the words of every page that survived.
+TEST(PdfExtractE2e, DamagedCopiesOfARealFileGiveTheirText) {
+    const std::vector<std::string> first_page = {"Helvetica,", "Times-Roman,", "Palatino,", "embedded"};
+    const std::vector<std::string> second_page = {"Courier", "on", "an", "A4", "page"};
+    struct Case {
+        const char* damage;
+        bool second_page_survives;
+        const char* warning;  // a piece of what -v reports
+    };
+    const Case cases[] = {
+        {"shifted", true, "rebuilt xref via repair scan"},  // every offset 5 bytes short
+        {"junk", true, "PDF header found at offset 80"},
+        {"no-xref", true, "rebuilt xref via repair scan"},
+        {"no-trailer", true, "rebuilt xref via repair scan"},
+        // Cut inside the second page's content stream: the first page is whole.
+        {"cut50", false, "rebuilt xref via repair scan"},
+        {"cut75", true, "rebuilt xref via repair scan"},
+        {"cut90", true, "rebuilt xref via repair scan"},
+    };
+    for (const char* layout : {"classic", "objstm"}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(layout) + "-" + c.damage + ".pdf";
+            SCOPED_TRACE(name);
+            RunOutput run = run_zarn({"-v", fixture("damaged/" + name)});
+            ASSERT_EQ(run.exit_status, 0) << run.err;
+            EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+            std::vector<std::string> words = words_of(run.out);
+            std::vector<std::string> expected = first_page;
+            if (c.second_page_survives)
+                expected.insert(expected.end(), second_page.begin(), second_page.end());
+            for (const std::string& word : expected)
+                EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word << " in " << run.out;
+            // A glyph without a font would read as a replacement character.
+            EXPECT_EQ(run.out.find("\xEF\xBF\xBD"), std::string::npos) << run.out;
+        }
+    }
+}
+
 TEST(PdfExtractE2e, RunsAndThreadsGiveTheSameBytes) {
     std::vector<std::string> files;
     for (const char* name : {"libreoffice", "pdftex", "ghostscript", "rotated", "objstreams", "figure", "table",

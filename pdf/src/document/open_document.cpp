@@ -1,13 +1,18 @@
 #include "pdf/src/document/open_document.h"
 
+#include "core/src/format.h"
 #include "pdf/src/crypt/security_handler.h"
 #include "pdf/src/document/document_info.h"
 #include "pdf/src/document/page_tree.h"
 #include "pdf/src/document/structure_tree.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/document_parser.h"
+#include "pdf/src/resolve/object_stream.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
+#include <algorithm>
 #include <span>
+#include <tuple>
 #include <utility>
 
 namespace zarn::pdf {
@@ -72,6 +77,49 @@ core::Result<ObjRef, PdfError> page_tree_root(PdfResolver& resolver) {
     return *pages_ref;
 }
 
+// The objects of `candidates` that resolve to page dictionaries, each once,
+// in the order they stand in the file: by offset, and within an object
+// stream by position.
+std::vector<ObjRef> scanned_page_list(PdfResolver& resolver, const std::vector<std::uint32_t>& candidates) {
+    struct Placed {
+        std::uint64_t offset;
+        std::uint32_t index;
+        std::uint32_t num;
+        bool operator<(const Placed& other) const {
+            return std::tie(offset, index, num) < std::tie(other.offset, other.index, other.num);
+        }
+    };
+    std::vector<Placed> placed;
+    for (std::uint32_t num : candidates) {
+        auto entry = resolver.xref.find(num);
+        if (entry == resolver.xref.end())
+            continue;
+        if (const auto* in_use = std::get_if<xref::InUse>(&entry->second.value)) {
+            placed.push_back({in_use->offset, 0, num});
+        } else if (const auto* compressed = std::get_if<xref::Compressed>(&entry->second.value)) {
+            auto stream = resolver.xref.find(compressed->stream);
+            const auto* at = stream == resolver.xref.end() ? nullptr : std::get_if<xref::InUse>(&stream->second.value);
+            if (at)
+                placed.push_back({at->offset, compressed->index + 1, num});
+        }
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<ObjRef> pages;
+    for (std::size_t i = 0; i < placed.size() && pages.size() < limits::max_document_pages; ++i) {
+        if (i > 0 && placed[i].num == placed[i - 1].num)
+            continue;
+        const ObjRef ref{placed[i].num, 0};
+        auto dict = resolve_dict(resolver, ref);
+        if (!dict.ok())
+            continue;
+        const PdfObject* type = dict.value().find("Type");
+        const auto* name = type ? std::get_if<PdfName>(&type->value) : nullptr;
+        if (name && name->bytes == "Page")
+            pages.push_back(ref);
+    }
+    return pages;
+}
+
 }  // namespace
 
 core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> bytes, PdfOpenOptions options) {
@@ -82,9 +130,23 @@ core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> 
     if (!structure.ok())
         return std::move(structure).error().with_context("parsing document structure");
 
+    std::vector<std::uint32_t> repaired_object_streams = std::move(structure.value().repaired_object_streams);
+    std::vector<std::uint32_t> scanned_pages = std::move(structure.value().repaired_pages);
+    const bool repaired = structure.value().repaired;
     auto resolver = std::make_unique<PdfResolver>(new_resolver(std::move(bytes), std::move(structure).value(), sink));
+    // The scan that rebuilt the map is the one the resolver would make on a
+    // bad offset; it is not made twice.
+    if (repaired)
+        resolver->scanned_objects = resolver->xref;
     resolver->limits = StreamLimits{options.max_decompressed_size, options.max_decompression_ratio,
                                     options.ratio_check_threshold};
+    // The repair scan sees only the objects in the file body; those packed
+    // in object streams, often the catalog among them, need the streams
+    // decoded.
+    if (!repaired_object_streams.empty()) {
+        std::vector<std::uint32_t> packed = index_repaired_object_streams(*resolver, repaired_object_streams);
+        scanned_pages.insert(scanned_pages.end(), packed.begin(), packed.end());
+    }
 
     // The object layer always yields a trailer; one without a single entry
     // is what a file without any trailer leaves behind. Such a file is not
@@ -93,10 +155,26 @@ core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> 
         return PdfError::structure(std::nullopt, "no trailer in document");
     ZARN_TRY_ASSIGN(bool encrypted, install_security_handler(*resolver, options, *sink));
 
-    ZARN_TRY_ASSIGN(ObjRef pages_root, page_tree_root(*resolver));
     std::vector<ObjRef> pages;
-    VisitedNodes visited;
-    ZARN_TRY(flatten_page_tree(*resolver, *sink, pages_root, pages, visited, 0));
+    auto pages_root = page_tree_root(*resolver);
+    core::Result<void, PdfError> walked = pages_root.ok() ? core::Result<void, PdfError>{} : pages_root.error();
+    if (pages_root.ok()) {
+        VisitedNodes visited;
+        walked = flatten_page_tree(*resolver, *sink, pages_root.value(), pages, visited, 0);
+    }
+    // A file cut short often loses its catalog or page tree, which writers
+    // put last, while the pages before the cut are whole.
+    if (pages.empty() && !scanned_pages.empty()) {
+        pages = scanned_page_list(*resolver, scanned_pages);
+        if (!pages.empty())
+            sink->warning(PdfWarning{
+                std::nullopt, std::nullopt,
+                core::format("page tree unusable ({}), using the {} page objects found by scanning the file",
+                             walked.ok() ? std::string("no pages") : walked.error().text(), pages.size()),
+                PdfWarningKind::InvalidPageTree, core::WarningLevel::Warning});
+    }
+    if (pages.empty() && !walked.ok())
+        return std::move(walked).error();
 
     PdfDocument document;
     // The catalog resolved once already; a failure now only leaves the

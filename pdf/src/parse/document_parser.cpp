@@ -31,11 +31,11 @@ bool is_digit(std::uint8_t byte) {
 core::Result<PdfVersion, PdfError> parse_pdf_header(std::span<const std::uint8_t> file,
                                                     const std::shared_ptr<PdfDiagnosticsSink>& sink) {
     constexpr std::string_view context = "parsing PDF header";
-    std::string_view head = as_text(file.first(std::min<std::uint64_t>(file.size(), limits::max_header_offset)));
-    std::size_t p = head.find("%PDF-"sv);
+    // Mail headers, a BOM or a whole other file may stand before it; one
+    // pass over the file finds it wherever it is.
+    std::size_t p = as_text(file).find("%PDF-"sv);
     if (p == std::string_view::npos)
-        return PdfError::structure(std::nullopt, "PDF header (%PDF-X.Y) not found in first 1024 bytes")
-            .with_context(std::string(context));
+        return PdfError::structure(std::nullopt, "PDF header (%PDF-X.Y) not found").with_context(std::string(context));
     // Stray bytes before the header (mail headers, a BOM) are common and harmless.
     if (p > 0 && sink)
         sink->warning(pdf_warning_at(0, PdfWarningKind::GarbageBytes,
@@ -55,6 +55,11 @@ core::Result<PdfVersion, PdfError> parse_pdf_header(std::span<const std::uint8_t
             .with_context(std::string(context));
     }
     return PdfVersion{std::uint8_t(major - '0'), std::uint8_t(minor - '0')};
+}
+
+std::uint64_t pdf_header_offset(std::span<const std::uint8_t> file) {
+    std::size_t p = as_text(file).find("%PDF-"sv);
+    return p == std::string_view::npos ? 0 : p;
 }
 
 std::vector<std::uint64_t> startxref_candidates(std::span<const std::uint8_t> file) {
@@ -86,14 +91,42 @@ std::vector<std::uint64_t> startxref_candidates(std::span<const std::uint8_t> fi
     return candidates;
 }
 
+namespace {
+
+// Moves every body offset of `map` `shift` bytes on: a map read from the
+// file as it stands after its header names offsets counted from there.
+void shift_offsets(XrefMap& map, std::uint64_t shift) {
+    for (auto& [number, entry] : map)
+        if (auto* in_use = std::get_if<xref::InUse>(&entry.value))
+            in_use->offset += shift;
+}
+
+}  // namespace
+
 core::Result<DocumentStructure, PdfError> parse_document_structure(
     std::span<const std::uint8_t> file, const std::shared_ptr<PdfDiagnosticsSink>& sink) {
     ZARN_TRY_ASSIGN(PdfVersion version, parse_pdf_header(file, sink));
 
-    std::vector<std::uint64_t> candidates = startxref_candidates(file);
+    // Junk before the header usually came with the file's transport, and
+    // the offsets inside count from the header; a writer that counted them
+    // from the first byte is tried next.
+    const std::uint64_t header = pdf_header_offset(file);
+    struct Attempt {
+        std::uint64_t base;
+        std::uint64_t start;
+    };
+    std::vector<Attempt> attempts;
+    if (header > 0) {
+        for (std::uint64_t candidate : startxref_candidates(file.subspan(header)))
+            attempts.push_back({header, candidate});
+    }
+    for (std::uint64_t candidate : startxref_candidates(file))
+        attempts.push_back({0, candidate});
+
     std::optional<PdfError> last_error;
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-        auto chain = walk_xref_chain(file, sink, candidates[k]);
+    for (std::size_t k = 0; k < attempts.size(); ++k) {
+        const Attempt& attempt = attempts[k];
+        auto chain = walk_xref_chain(file.subspan(attempt.base), sink, attempt.start);
         if (!chain.ok()) {
             last_error = std::move(chain).error();
             continue;
@@ -102,8 +135,9 @@ core::Result<DocumentStructure, PdfError> parse_document_structure(
             sink->info(PdfWarning{
                 std::nullopt, std::nullopt,
                 core::format("primary startxref failed, recovered using alternate startxref at offset {}",
-                             candidates[k]),
+                             attempt.start),
                 PdfWarningKind::MalformedXref, core::WarningLevel::Info});
+        shift_offsets(chain.value().map, attempt.base);
         return DocumentStructure{std::move(chain.value().trailer), std::move(chain.value().map), version};
     }
 
@@ -115,7 +149,11 @@ core::Result<DocumentStructure, PdfError> parse_document_structure(
                 sink->warning(PdfWarning{std::nullopt, std::nullopt,
                                          "all startxref offsets failed, rebuilt xref via repair scan",
                                          PdfWarningKind::MalformedXref, core::WarningLevel::Warning});
-            return DocumentStructure{std::move(repaired->trailer), repaired_xref_map(repaired->objects), version};
+            DocumentStructure structure{std::move(repaired->trailer), repaired_xref_map(repaired->objects), version};
+            structure.repaired = true;
+            structure.repaired_object_streams = std::move(repaired->object_streams);
+            structure.repaired_pages = std::move(repaired->pages);
+            return structure;
         }
     }
     if (!last_error)

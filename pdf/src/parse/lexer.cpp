@@ -502,7 +502,7 @@ Token PdfLexer::lex_garbage(const char* start) {
     return {token::Error{{lex::GarbageBytes{offset, count}}}};
 }
 
-std::optional<std::uint64_t> EndstreamIndex::find(std::string_view data, std::uint64_t from) {
+std::optional<std::uint64_t> KeywordIndex::find(std::string_view data, std::uint64_t from) {
     if (data.data() != m_data || data.size() != m_size) {
         m_searched.clear();
         m_data = data.data();
@@ -520,16 +520,16 @@ std::optional<std::uint64_t> EndstreamIndex::find(std::string_view data, std::ui
     // Search up to the next searched range; the window reaches 8 bytes into
     // it so that a keyword starting just before it is seen whole.
     std::uint64_t limit = next == m_searched.end() ? m_size : next->first;
-    std::uint64_t window_end = std::min(m_size, limit + 8);
+    std::uint64_t window_end = std::min(m_size, limit + m_keyword.size() - 1);
     std::string_view window = data.substr(from, window_end - from);
     m_bytes_searched += window.size();
     std::uint64_t found = m_size;
     bool joined_next = true;
     for (std::size_t j = 0;; ++j) {
-        j = window.find("endstream", j);
+        j = window.find(m_keyword, j);
         if (j == std::string_view::npos || from + j >= limit)
             break;
-        std::uint64_t after = from + j + 9;
+        std::uint64_t after = from + j + m_keyword.size();
         if (after == m_size || (class_of(data[after]) & (White | Delimiter))) {
             found = from + j;
             joined_next = false;
@@ -543,6 +543,57 @@ std::optional<std::uint64_t> EndstreamIndex::find(std::string_view data, std::ui
     }
     m_searched[from] = found;
     return found < m_size ? std::optional(found) : std::nullopt;
+}
+
+namespace {
+
+bool is_white(char c) { return class_of(c) & White; }
+bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
+
+// Where the "N G " before an "obj" keyword at `at` starts, when they are
+// there: white space, digits, white space, digits, white space.
+std::optional<std::uint64_t> header_start(std::string_view data, std::uint64_t at) {
+    std::uint64_t p = at;
+    for (int part = 0; part < 2; ++part) {
+        if (p == 0 || !is_white(data[p - 1]))
+            return std::nullopt;
+        while (p > 0 && is_white(data[p - 1]))
+            --p;
+        if (p == 0 || !is_digit_char(data[p - 1]))
+            return std::nullopt;
+        while (p > 0 && is_digit_char(data[p - 1]))
+            --p;
+    }
+    return p;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> EndstreamIndex::find_object_boundary(std::string_view data, std::uint64_t from,
+                                                                   bool endobj_only) {
+    // Each candidate that is neither ends one index search and starts the
+    // next just after it, so the buffer is still searched once in all.
+    for (std::uint64_t at = from;;) {
+        auto found = m_obj.find(data, at);
+        if (!found)
+            return std::nullopt;
+        if (*found >= from + 3 && data.substr(*found - 3, 3) == "end")
+            return *found - 3;
+        if (!endobj_only) {
+            if (auto start = header_start(data, *found); start && *start >= from)
+                return start;
+        }
+        at = *found + 1;
+    }
+}
+
+std::optional<std::uint64_t> PdfLexer::find_object_boundary(bool endobj_only) const {
+    if (!m_endstreams)
+        m_endstreams = std::make_shared<EndstreamIndex>();
+    auto at = m_endstreams->find_object_boundary(input(), m_position, endobj_only);
+    if (!at)
+        return std::nullopt;
+    return *at - m_position;
 }
 
 std::optional<std::uint64_t> PdfLexer::find_endstream() const {

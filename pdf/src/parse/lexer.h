@@ -138,14 +138,16 @@ std::string token_debug(const Token& token);
 // are cut after 32 bytes with "…"; bytes outside printable ASCII are escaped.
 std::string describe_token(const Token& token);
 
-// Where the "endstream" keywords of one buffer lie, learnt as streams ask for
-// them. Every byte is searched once however many streams ask, so a file of
-// many streams without the keyword costs linear time instead of one scan to
-// the end per stream. Lexers over the same buffer may share one; it is not
-// thread-safe.
-class EndstreamIndex {
+// Where the occurrences of one keyword in one buffer lie, learnt as callers
+// ask for them. Every byte is searched once however many callers ask, so a
+// file of many streams without "endstream" costs linear time instead of one
+// scan to the end per stream.
+class KeywordIndex {
 public:
-    // Where the first "endstream" followed by white space, a delimiter or the
+    // `keyword` must outlive the index (a literal).
+    explicit KeywordIndex(std::string_view keyword) : m_keyword(keyword) {}
+
+    // Where the first keyword followed by white space, a delimiter or the
     // end starts at or after `from`; nothing when none does. Given another
     // buffer than before, it forgets what it learnt.
     std::optional<std::uint64_t> find(std::string_view data, std::uint64_t from);
@@ -154,12 +156,37 @@ public:
     std::uint64_t bytes_searched() const { return m_bytes_searched; }
 
 private:
+    std::string_view m_keyword;
     const char* m_data = nullptr;
     std::uint64_t m_size = 0;
     std::uint64_t m_bytes_searched = 0;
     // Searched ranges, disjoint: no keyword starts in [first, second), and
     // one starts at second unless second is the buffer's size.
     std::map<std::uint64_t, std::uint64_t> m_searched;
+};
+
+// Where the "endstream" keywords of one buffer lie, and the "obj" keywords
+// that end an object ("endobj") or start the next ("N G obj"), for stream
+// data whose end is not where its /Length says. Lexers over the same buffer
+// may share one; it is not thread-safe.
+class EndstreamIndex {
+public:
+    // The first "endstream" at or after `from`, as KeywordIndex::find.
+    std::optional<std::uint64_t> find(std::string_view data, std::uint64_t from) {
+        return m_endstream.find(data, from);
+    }
+    // Where the first "endobj", or "N G obj" header unless `endobj_only`,
+    // at or after `from` starts; nothing when none does.
+    std::optional<std::uint64_t> find_object_boundary(std::string_view data, std::uint64_t from,
+                                                      bool endobj_only = false);
+
+    // Bytes compared so far for "endstream", and for the object boundaries.
+    std::uint64_t bytes_searched() const { return m_endstream.bytes_searched(); }
+    std::uint64_t boundary_bytes_searched() const { return m_obj.bytes_searched(); }
+
+private:
+    KeywordIndex m_endstream{"endstream"};
+    KeywordIndex m_obj{"obj"};
 };
 
 class PdfLexer {
@@ -178,6 +205,12 @@ public:
     // The position does not move. The search goes through the lexer's
     // EndstreamIndex, made on the first call unless one was shared.
     std::optional<std::uint64_t> find_endstream() const;
+    // The distance from the position to the first "endobj" (or "N G obj",
+    // unless `endobj_only`) at or after it, through the same index; nothing
+    // when none follows. Header-like bytes are common in uncompressed data,
+    // "endobj" is not: where an "endstream" follows, only "endobj" should
+    // overrule it.
+    std::optional<std::uint64_t> find_object_boundary(bool endobj_only = false) const;
 
     // Lets lexers over the same buffer (one per object of a file) search
     // each byte for "endstream" once between them.

@@ -210,9 +210,27 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_object() {
         token.value);
 }
 
+PdfObject PdfObjectParser::drop_too_deep(std::uint64_t start) {
+    // Counting brackets rather than recursing: the rest of the object is
+    // kept, and a hostile opening run costs one pass and no stack.
+    std::uint64_t open = 1;
+    while (open > 0) {
+        Token token = read();
+        if (token.is<token::ArrayStart>() || token.is<token::DictStart>())
+            ++open;
+        else if (token.is<token::ArrayEnd>() || token.is<token::DictEnd>())
+            --open;
+        else if (token.is<token::Eof>())
+            break;
+    }
+    warn(start, PdfWarningKind::ResourceLimit,
+         core::format("nesting deeper than {} levels, dropping the nested value", limits::max_object_depth));
+    return PdfObject(PdfNull{});
+}
+
 core::Result<PdfObject, PdfError> PdfObjectParser::parse_array() {
     if (m_depth + 1 > limits::max_object_depth)
-        return PdfError::resource_limit({RecursionDepth{limits::max_object_depth}}).with_context("parsing array");
+        return drop_too_deep(position());
     ++m_depth;
     auto result = parse_array_members();
     --m_depth;
@@ -250,7 +268,7 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_array_members() {
 
 core::Result<PdfObject, PdfError> PdfObjectParser::parse_nested_dictionary() {
     if (m_depth + 1 > limits::max_object_depth)
-        return PdfError::resource_limit({RecursionDepth{limits::max_object_depth}}).with_context("parsing dictionary");
+        return drop_too_deep(position());
     ++m_depth;
     auto result = parse_dictionary();
     --m_depth;
@@ -334,6 +352,27 @@ PdfStream PdfObjectParser::settle_stream(PdfDictionary dict) {
         m_lexer.set_position(data);
         return m_lexer.find_endstream();
     };
+    // A stream whose "endstream" is missing ends where its object does: at
+    // "endobj" or, when no "endstream" follows at all, the next "N G obj";
+    // less the end-of-line marker before it. Nothing when neither comes
+    // before `limit` (a length from `data`).
+    auto object_end = [&](std::uint64_t limit, bool endstream_follows) -> std::optional<std::uint64_t> {
+        m_lexer.set_position(data);
+        auto boundary = m_lexer.find_object_boundary(endstream_follows);
+        if (!boundary || *boundary >= limit)
+            return std::nullopt;
+        std::uint64_t end = *boundary;
+        if (end >= 1 && input[data + end - 1] == '\n')
+            --end;
+        if (end >= 1 && input[data + end - 1] == '\r')
+            --end;
+        return end;
+    };
+    auto warn_object_end = [&](std::string_view length_text, std::uint64_t end) {
+        warn(data, PdfWarningKind::StreamLengthMismatch,
+             core::format("stream /Length is {} and endstream missing, data ends at the end of its object (length {})",
+                          length_text, end));
+    };
 
     std::uint64_t length = 0;
     const PdfObject* declared = dict.find("Length");
@@ -354,13 +393,22 @@ PdfStream PdfObjectParser::settle_stream(PdfDictionary dict) {
         if (confirmed) {
             length = stated;
         } else if (auto found = scan()) {
-            warn(data, PdfWarningKind::StreamLengthMismatch,
-                 core::format("stream /Length {} is incorrect, actual length is {} (found endstream by scanning)",
-                              stated, *found));
-            length = *found;
+            // The "endstream" found may be a later object's.
+            if (auto end = object_end(*found, true)) {
+                warn_object_end(std::to_string(stated), *end);
+                length = *end;
+            } else {
+                warn(data, PdfWarningKind::StreamLengthMismatch,
+                     core::format("stream /Length {} is incorrect, actual length is {} (found endstream by scanning)",
+                                  stated, *found));
+                length = *found;
+            }
+        } else if (auto end = object_end(std::min(stated, size - data), false)) {
+            warn_object_end(std::to_string(stated), *end);
+            length = *end;
         } else {
-            // No endstream to go by: trust the stated length, even past the
-            // end; readers of the data bound-check it.
+            // No end to go by: trust the stated length, even past the end;
+            // readers of the data bound-check it.
             length = stated;
         }
     } else {
@@ -368,13 +416,25 @@ PdfStream PdfObjectParser::settle_stream(PdfDictionary dict) {
         // access to other objects.
         std::string_view description = declared ? "indirect reference (cannot resolve at parse time)" : "missing";
         if (auto found = scan()) {
-            warn(data, PdfWarningKind::StreamLengthMismatch,
-                 core::format("stream /Length is {}, determined length {} by scanning for endstream", description,
-                              *found));
-            length = *found;
+            if (auto end = object_end(*found, true)) {
+                warn_object_end(description, *end);
+                length = *end;
+            } else {
+                warn(data, PdfWarningKind::StreamLengthMismatch,
+                     core::format("stream /Length is {}, determined length {} by scanning for endstream", description,
+                                  *found));
+                length = *found;
+            }
+        } else if (auto end = object_end(size - data, false)) {
+            warn_object_end(description, *end);
+            length = *end;
         } else {
+            // A file cut inside the stream: what is there is its data.
+            length = size - data;
             warn(data, PdfWarningKind::StreamLengthMismatch,
-                 core::format("stream /Length is {} and endstream not found, defaulting to 0", description));
+                 core::format("stream /Length is {} and endstream not found, reading to the end of the input "
+                              "(length {})",
+                              description, length));
         }
     }
 

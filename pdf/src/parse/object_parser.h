@@ -34,12 +34,17 @@ public:
     // Reads one object and leaves the position after it (for a stream, after
     // "endstream" when it follows the data, else right after the data).
     // Fails with a Parse error when the first token cannot start an object,
-    // with ResourceLimit when nesting passes 256 or a collection would pass
-    // 1,000,000 members; an inner error carries "parsing array element",
+    // with ResourceLimit when a collection would pass 1,000,000 members. An
+    // array or dictionary nested deeper than 256 levels is read past and
+    // stands as null, with a warning (ResourceLimit), so the levels above it
+    // keep their other values; an inner error carries "parsing array element",
     // "parsing array", "parsing dictionary value" or "parsing dictionary"
     // contexts. End of input inside a collection gives the partial
     // collection and a warning; an out-of-range reference gives null and a
-    // warning; a wrong stream /Length is repaired with a warning. After an
+    // warning; a wrong stream /Length is repaired with a warning: the data
+    // then ends at "endstream", or, when "endobj" or the next "N G obj"
+    // comes first or there is no "endstream", there; a stream with neither a
+    // usable /Length nor any of those ends at the end of the input. After an
     // error the position is wherever reading stopped.
     core::Result<PdfObject, PdfError> parse_object();
 
@@ -63,6 +68,9 @@ private:
     core::Result<PdfObject, PdfError> parse_nested_dictionary();
     core::Result<PdfObject, PdfError> parse_array_members();
     PdfStream settle_stream(PdfDictionary dict);
+    // Reads past a collection whose opening token was just read, and stands
+    // null for it.
+    PdfObject drop_too_deep(std::uint64_t start);
     void warn(std::uint64_t offset, PdfWarningKind kind, std::string message);
 
     // The next token, from the cache when it was lexed cleanly before at this

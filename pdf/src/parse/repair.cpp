@@ -3,9 +3,11 @@
 #include "core/src/format.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/parse/lexer.h"
+#include "pdf/src/parse/object_parser.h"
 #include "pdf/src/parse/xref_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <string_view>
 
@@ -24,10 +26,30 @@ bool is_digit(char c) {
 
 // The window stops at the object's "endobj", so that a short object is not
 // taken for the catalog that follows it.
-bool looks_like_catalog(std::string_view window) {
+bool looks_like(std::string_view window, std::string_view type) {
     window = window.substr(0, window.find("endobj"));
-    return window.find("/Type") != std::string_view::npos && window.find("/Catalog") != std::string_view::npos;
+    return window.find("/Type") != std::string_view::npos && window.find(type) != std::string_view::npos;
 }
+
+}  // namespace
+
+bool window_names_type(std::string_view window, std::string_view type) {
+    window = window.substr(0, window.find("endobj"));
+    for (std::size_t at = window.find("/Type"); at != std::string_view::npos; at = window.find("/Type", at + 5)) {
+        std::size_t p = at + 5;
+        while (p < window.size() && (window[p] == ' ' || window[p] == '\n' || window[p] == '\r' || window[p] == '\t'))
+            ++p;
+        if (p >= window.size() || window[p] != '/' || window.substr(p + 1, type.size()) != type)
+            continue;
+        std::size_t end = p + 1 + type.size();
+        // The name ends there: "/Page" is not "/Pages".
+        if (end == window.size() || !(std::isalnum(static_cast<unsigned char>(window[end])) || window[end] == '_'))
+            return true;
+    }
+    return false;
+}
+
+namespace {
 
 // The two latest tokens, for recognising "N G obj".
 struct RecentInteger {
@@ -38,9 +60,18 @@ struct RecentInteger {
 
 }  // namespace
 
-std::optional<RepairResult> repair_scan(std::span<const std::uint8_t> file,
-                                        const std::shared_ptr<PdfDiagnosticsSink>& sink) {
+namespace {
+
+struct ScanOutcome {
+    RepairResult result;
+    std::optional<PdfDictionary> trailer;
+    std::optional<std::uint32_t> catalog;
+};
+
+ScanOutcome scan_file(std::span<const std::uint8_t> file, const std::shared_ptr<PdfDiagnosticsSink>& sink) {
     PdfLexer lexer(file, sink);
+    const std::shared_ptr<EndstreamIndex> endstreams = std::make_shared<EndstreamIndex>();
+    lexer.share_endstream_index(endstreams);
     const std::string_view text = lexer.input();
     RepairResult result;
     std::optional<PdfDictionary> trailer;
@@ -79,15 +110,40 @@ std::optional<RepairResult> repair_scan(std::span<const std::uint8_t> file,
                 result.objects.emplace_back(std::uint32_t(number),
                                             xref::InUse{before.position, std::uint16_t(generation)});
                 std::uint64_t q = lexer.position();
-                if (!catalog && q + catalog_min_tail < text.size() &&
-                    looks_like_catalog(text.substr(q, std::min(catalog_window, text.size() - q))))
+                std::string_view window = text.substr(q, std::min(catalog_window, text.size() - q));
+                if (!catalog && q + catalog_min_tail < text.size() && looks_like(window, "/Catalog"))
                     catalog = std::uint32_t(number);
+                // Object streams hold the rest of the objects of files that
+                // use them; the resolver opens them once the scan is done.
+                if (window_names_type(window, "Page"))
+                    result.pages.push_back(std::uint32_t(number));
+                if (looks_like(window, "/ObjStm"))
+                    result.object_streams.push_back(std::uint32_t(number));
+                // A cross-reference stream's dictionary is that section's
+                // trailer; taken in file order with the "trailer" ones.
+                if (looks_like(window, "/XRef")) {
+                    // The scan itself reported whatever the lexer finds here.
+                    // One index serves every such stream, so streams without
+                    // "endstream" do not each search to the end of the file.
+                    PdfObjectParser parser(file, nullptr);
+                    parser.lexer().share_endstream_index(endstreams);
+                    parser.set_position(q);
+                    auto object = parser.parse_object();
+                    if (auto* stream = object.ok() ? std::get_if<PdfStream>(&object.value().value) : nullptr)
+                        trailer = std::move(stream->dict);
+                }
             }
         } else if (token.is<token::Stream>()) {
             // Stream data is not PDF syntax: a stray "(" or "<" in compressed
             // bytes would open a string that swallows the headers after it.
-            // The data ends at the next "endstream"; without one the file ends.
+            // The data ends at the next "endstream", or at "endobj" when it
+            // comes first (its own "endstream" is missing), or, with no
+            // "endstream" after it at all, at the next "N G obj"; without
+            // any, the file ends.
             auto length = lexer.find_endstream();
+            auto boundary = lexer.find_object_boundary(length.has_value());
+            if (boundary && (!length || *boundary < *length))
+                length = boundary;
             if (!length)
                 break;
             lexer.set_position(lexer.position() + *length);
@@ -102,20 +158,34 @@ std::optional<RepairResult> repair_scan(std::span<const std::uint8_t> file,
         latest.valid = false;
     }
 
+    return {std::move(result), std::move(trailer), catalog};
+}
+
+}  // namespace
+
+std::optional<RepairResult> repair_scan(std::span<const std::uint8_t> file,
+                                        const std::shared_ptr<PdfDiagnosticsSink>& sink) {
+    auto [result, trailer, catalog] = scan_file(file, sink);
     if (result.objects.empty())
         return std::nullopt;
     if (trailer) {
         result.trailer = std::move(*trailer);
-    } else if (catalog) {
+    } else if (catalog || !result.object_streams.empty()) {
         std::uint32_t largest = 0;
         for (const XrefRow& row : result.objects)
             largest = std::max(largest, row.first);
         result.trailer.insert("Size", PdfInteger{std::int64_t(largest) + 1});
-        result.trailer.insert("Root", ObjRef{*catalog, 0});
+        // Without one here, the catalog may still lie in an object stream.
+        if (catalog)
+            result.trailer.insert("Root", ObjRef{*catalog, 0});
     } else {
         return std::nullopt;
     }
     return result;
+}
+
+XrefMap scan_object_offsets(std::span<const std::uint8_t> file) {
+    return repaired_xref_map(scan_file(file, nullptr).result.objects);
 }
 
 XrefMap repaired_xref_map(const std::vector<XrefRow>& objects) {

@@ -4,6 +4,7 @@
 #include "core/src/unicode.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/parse/object_parser.h"
+#include "pdf/src/parse/repair.h"
 #include "pdf/src/resolve/stream_data.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
@@ -12,6 +13,7 @@
 #include <numeric>
 #include <optional>
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,7 +42,8 @@ core::Result<std::int64_t, PdfError> read_header_number(PdfObjectParser& parser,
 }
 
 core::Result<std::vector<HeaderEntry>, PdfError> read_header(std::span<const std::uint8_t> data, std::uint32_t stream,
-                                                             std::int64_t count, std::uint64_t first) {
+                                                             std::int64_t count, std::uint64_t first,
+                                                             PdfDiagnosticsSink& sink, std::uint64_t data_offset) {
     std::vector<HeaderEntry> entries;
     // Each pair takes at least four bytes ("0 0 "), so the header's length
     // bounds what a hostile /N can make us reserve.
@@ -59,6 +62,16 @@ core::Result<std::vector<HeaderEntry>, PdfError> read_header(std::span<const std
         const auto unsigned_offset = std::uint64_t(offset);
         // Both are below 2^63, so the sum cannot overflow.
         const std::uint64_t position = unsigned_offset + first;
+        // A stream cut short still holds its first objects whole; those
+        // are kept and the rest dropped.
+        if (position > data.size() && !entries.empty()) {
+            sink.warning(pdf_warning_at(
+                data_offset, PdfWarningKind::DecodeError,
+                core::format("ObjStm {} data ends before header entry {} (offset {} + /First {} = {}, data length {}), "
+                             "dropping the {} objects from there",
+                             stream, index, unsigned_offset, first, position, data.size(), std::uint64_t(count) - index)));
+            break;
+        }
         if (position > data.size()) {
             return structure_error(core::format(
                 "ObjStm {} header entry {}: offset {} + /First {} = {} exceeds decoded data length ({})", stream,
@@ -123,7 +136,8 @@ core::Result<PreparedObjectStream, PdfError> prepare_stream(PdfResolver& resolve
             core::format("ObjStm {} /First ({}) exceeds decoded data length ({})", s, first, data.size()));
     }
 
-    ZARN_TRY_ASSIGN(std::vector<HeaderEntry> header, read_header(data, s, count, first));
+    ZARN_TRY_ASSIGN(std::vector<HeaderEntry> header,
+                    read_header(data, s, count, first, *resolver.diagnostics, stream->data_offset));
     PreparedObjectStream prepared;
     prepared.stream = s;
     prepared.data_offset = stream->data_offset;
@@ -228,7 +242,92 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
     return std::move(*target);
 }
 
+// Where the object numbered `num` starts in the file, for telling which of
+// two definitions came later; compressed objects count at their stream.
+std::optional<std::uint64_t> file_position(const XrefMap& xref, std::uint32_t num) {
+    auto it = xref.find(num);
+    if (it == xref.end())
+        return std::nullopt;
+    if (const auto* in_use = std::get_if<xref::InUse>(&it->second.value))
+        return in_use->offset;
+    // One level only: a container is itself never compressed, and a map
+    // that says otherwise must not send this round in circles.
+    if (const auto* compressed = std::get_if<xref::Compressed>(&it->second.value)) {
+        auto container = xref.find(compressed->stream);
+        const auto* in_use =
+            container == xref.end() ? nullptr : std::get_if<xref::InUse>(&container->second.value);
+        if (in_use)
+            return in_use->offset;
+    }
+    return std::nullopt;
+}
+
+// An object's /Type stands near its start; looking no further keeps the
+// test cheap on large objects.
+bool names_type(std::span<const std::uint8_t> object, std::string_view type) {
+    constexpr std::size_t window = 200;
+    return window_names_type(
+        std::string_view(reinterpret_cast<const char*>(object.data()), std::min(object.size(), window)), type);
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> index_repaired_object_streams(PdfResolver& resolver, std::span<const std::uint32_t> streams) {
+    std::vector<std::uint32_t> pages;
+    const std::unordered_set<std::uint32_t> containers(streams.begin(), streams.end());
+    const bool needs_root = resolver.trailer.find("Root") == nullptr;
+    std::optional<std::uint32_t> catalog;
+    std::unordered_set<std::uint32_t> opened;
+    for (std::uint32_t s : streams) {
+        // A number the scan saw twice names one object, its later definition.
+        if (!opened.insert(s).second)
+            continue;
+        const std::optional<std::uint64_t> stream_position = file_position(resolver.xref, s);
+        if (!stream_position || !std::holds_alternative<xref::InUse>(resolver.xref.at(s).value))
+            continue;
+        auto container = resolve_object(resolver, ObjRef{s, 0});
+        if (!container.ok()) {
+            resolver.diagnostics->warning(pdf_warning_at(
+                *stream_position, PdfWarningKind::MalformedXref,
+                core::format("object stream {} found by the repair scan cannot be read: {}", s,
+                             container.error().text())));
+            continue;
+        }
+        auto prepared = prepare_stream(resolver, s, container.value());
+        if (!prepared.ok()) {
+            resolver.diagnostics->warning(pdf_warning_at(
+                *stream_position, PdfWarningKind::MalformedXref,
+                core::format("object stream {} found by the repair scan cannot be read: {}", s,
+                             prepared.error().text())));
+            continue;
+        }
+        const PreparedObjectStream& stream = prepared.value();
+        for (std::size_t i = 0; i < stream.header.size(); ++i) {
+            const std::uint32_t num = stream.header[i].num;
+            // An object stream never holds a container, itself included.
+            if (containers.contains(num))
+                continue;
+            // The later of two definitions is the newer one, as in the scan.
+            std::optional<std::uint64_t> existing = file_position(resolver.xref, num);
+            if (existing && *existing > *stream_position)
+                continue;
+            resolver.xref.insert_or_assign(num, xref::Compressed{s, std::uint32_t(i)});
+            const std::uint64_t end = i + 1 < stream.header.size() ? stream.header[i + 1].position : stream.data.size();
+            const std::uint64_t begin = stream.header[i].position;
+            if (end <= begin)
+                continue;
+            const auto text = std::span<const std::uint8_t>(stream.data).subspan(begin, end - begin);
+            if (needs_root && !catalog && names_type(text, "Catalog"))
+                catalog = num;
+            if (names_type(text, "Page"))
+                pages.push_back(num);
+        }
+        resolver.last_object_stream = std::move(prepared).value();
+    }
+    if (catalog)
+        resolver.trailer.insert("Root", ObjRef{*catalog, 0});
+    return pages;
+}
 
 core::Result<PdfObject, PdfError> resolve_compressed_object(PdfResolver& resolver, ObjRef ref,
                                                             xref::Compressed entry) {

@@ -9,6 +9,8 @@
 #include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace zarn::pdf {
 
@@ -35,5 +37,15 @@ namespace zarn::pdf {
 // generation but 0 included).
 core::Result<PdfObject, PdfError> resolve_compressed_object(PdfResolver& resolver, ObjRef ref,
                                                             xref::Compressed entry);
+
+// Adds the members of `streams`, object streams the repair scan found, to
+// the resolver's cross-reference map as compressed entries; a member loses to
+// a definition that stands later in the file. When the trailer has no /Root,
+// the first member that looks like a catalog becomes it. A stream that cannot
+// be read draws a warning (MalformedXref) and is skipped; a stream cut short
+// gives the members before the cut. Returns the members that look like
+// /Type /Page objects, in stream order.
+std::vector<std::uint32_t> index_repaired_object_streams(PdfResolver& resolver,
+                                                         std::span<const std::uint32_t> streams);
 
 }  // namespace zarn::pdf

@@ -5,6 +5,7 @@
 #include "pdf/src/limits.h"
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/object_parser.h"
+#include "pdf/src/parse/repair.h"
 #include "pdf/src/resolve/object_stream.h"
 
 #include <limits>
@@ -46,10 +47,44 @@ bool is_xref_stream(const PdfObject& object) {
 // Reads "N G obj" and the object after it. The parser runs over the whole
 // file from `offset`, so stream data offsets and the positions in its
 // warnings and errors are file positions.
-core::Result<PdfObject, PdfError> parse_object_at(PdfResolver& resolver, ObjRef ref, std::uint64_t offset) {
+// Where the whole-file scan finds object `num`, when that is not `offset`.
+std::optional<std::uint64_t> scanned_offset(PdfResolver& resolver, std::uint32_t num, std::uint64_t offset) {
+    if (resolver.data.size() > limits::max_repair_file_size)
+        return std::nullopt;
+    if (!resolver.scanned_objects)
+        resolver.scanned_objects = scan_object_offsets(resolver.data);
+    auto found = resolver.scanned_objects->find(num);
+    if (found == resolver.scanned_objects->end())
+        return std::nullopt;
+    const auto* in_use = std::get_if<xref::InUse>(&found->second.value);
+    if (!in_use || in_use->offset == offset)
+        return std::nullopt;
+    return in_use->offset;
+}
+
+core::Result<PdfObject, PdfError> parse_object_at(PdfResolver& resolver, ObjRef ref, std::uint64_t offset,
+                                                  bool may_rescan = true) {
     const std::uint64_t size = resolver.data.size();
-    if (offset >= size)
+    // The offsets of a whole table shifted by a few bytes, or of an object
+    // moved by an edit, lead to the middle of something else; the object
+    // itself is usually still in the file.
+    auto rescan = [&]() -> std::optional<core::Result<PdfObject, PdfError>> {
+        if (!may_rescan)
+            return std::nullopt;
+        std::optional<std::uint64_t> found = scanned_offset(resolver, ref.num, offset);
+        if (!found)
+            return std::nullopt;
+        warn(resolver, offset, PdfWarningKind::MalformedXref,
+             core::format("no header for {} at offset {} given by the cross-reference data, using the one found at "
+                          "offset {}",
+                          reference_text(ref), offset, *found));
+        return parse_object_at(resolver, ref, *found, false);
+    };
+    if (offset >= size) {
+        if (auto rescued = rescan())
+            return std::move(*rescued);
         return PdfError::structure(offset, core::format("object offset {} is beyond end of file ({})", offset, size));
+    }
 
     PdfObjectParser parser(std::span<const std::uint8_t>(resolver.data), resolver.diagnostics);
     parser.set_position(offset);
@@ -58,13 +93,18 @@ core::Result<PdfObject, PdfError> parse_object_at(PdfResolver& resolver, ObjRef 
 
     Token number = lexer.next_token();
     const auto* number_value = std::get_if<token::Integer>(&number.value);
+    Token generation = number_value ? lexer.next_token() : Token{token::Eof{}};
+    const auto* generation_value = std::get_if<token::Integer>(&generation.value);
+    Token keyword = generation_value ? lexer.next_token() : Token{token::Eof{}};
+    const bool header = number_value && generation_value && keyword.is<token::Obj>();
+    if (!header || number_value->value != std::int64_t(ref.num)) {
+        if (auto rescued = rescan())
+            return std::move(*rescued);
+    }
     if (!number_value)
         return PdfError::parse(offset, "object number", describe_token(number));
-    Token generation = lexer.next_token();
-    const auto* generation_value = std::get_if<token::Integer>(&generation.value);
     if (!generation_value)
         return PdfError::parse(offset, "generation number", describe_token(generation));
-    Token keyword = lexer.next_token();
     if (!keyword.is<token::Obj>())
         return PdfError::parse(offset, "'obj' keyword", describe_token(keyword));
 

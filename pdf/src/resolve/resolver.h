@@ -74,6 +74,10 @@ struct PdfResolver {
     // Why each object stream that could not be read failed, kept for the
     // same reason: each of its objects would decode it again.
     std::unordered_map<std::uint32_t, PdfError> failed_object_streams;
+    // Where a scan of the whole file finds each object, made on the first
+    // cross-reference entry whose offset holds no header for its object and
+    // kept for the document's life.
+    std::optional<XrefMap> scanned_objects;
     StreamLimits limits;
     std::shared_ptr<const SecurityHandler> security_handler;
     // The CCITT and JBIG2 image decoders the filter chain hands bi-level
@@ -99,7 +103,10 @@ PdfResolver new_resolver(std::vector<std::uint8_t> data, DocumentStructure struc
 // marked as free in xref"; for an object in the file body with "object
 // offset {} is beyond end of file ({})", a Parse error when no "N G obj"
 // header stands at the offset, or the parser's error (those under the context
-// "resolving {}"). Warns (ObjectHeaderMismatch) when the generation asked for
+// "resolving {}"). When the offset holds no "N G obj" header, or one for
+// another object number, the object is looked for where a scan of the whole
+// file (made once, for files up to 256 MiB) finds it, with a warning
+// (MalformedXref). Warns (ObjectHeaderMismatch) when the generation asked for
 // or the header numbers differ from the cross-reference entry, and
 // (MissingEndObj) when "endobj" does not follow; the object is still used.
 // Successes are cached; errors are not.

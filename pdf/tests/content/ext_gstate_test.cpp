@@ -270,15 +270,15 @@ TEST(ExtGStateFont, ZeroOrNegativeSizeWarnsAndIsKept) {
     }
 }
 
-TEST(ExtGStateFont, FontThatFailsToLoadWarnsThroughFontSelection) {
+TEST(ExtGStateFont, FontThatCannotBeReadStandsInThroughFontSelection) {
     GsRun t("<< /Font [90 0 R 9] /LW 2 >>");
     t.interpret("/GS gs");
     EXPECT_EQ(t.state().font_name, "_gs_90 0 R");
     EXPECT_EQ(t.state().line_width, 2);
-    auto records = t.content.records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].kind, PdfWarningKind::FontError);
-    EXPECT_TRUE(records[0].message.starts_with("failed to load font /_gs_90 0 R: ")) << records[0].message;
+    // The loader warns through the document's diagnostics; the run selects
+    // the stand-in font without a failure of its own.
+    EXPECT_TRUE(t.content.records().empty());
+    EXPECT_TRUE(t.content.run.fonts.loaded.contains(ObjRef{90, 0}));
 }
 
 TEST(ExtGState, RestoreUndoesEverything) {

@@ -77,17 +77,15 @@ std::vector<PdfWarning> font_errors(const testing::RecordingSink& sink) {
 
 TEST(SetFont, WarnsOnEverySelectionThatFails) {
     TextRun t(font_file(), font_names());
-    for (const char* name : {"F1", "F7", "Gone", "Bad", "F1", "F7", "Gone", "Bad"})
+    for (const char* name : {"F1", "F7", "Bad", "F1", "F7", "Bad"})
         t.select_font(name, 10);
-    const std::string gone = "failed to load font /Gone: invalid structure: object 99 not found in xref table\n"
-                             "  while resolving font dictionary";
     const std::string bad = "failed to load font /Bad: invalid structure: object 99 not found in xref table\n"
                             "  while resolving /Encoding\n  while loading encoding for simple font";
     EXPECT_EQ(font_errors(t.sink()),
               (std::vector<PdfWarning>{run_record(FontError, "font /F7 not found in page /Resources"),
-                                       run_record(FontError, gone), run_record(FontError, bad),
+                                       run_record(FontError, bad),
                                        run_record(FontError, "font /F7 not found in page /Resources"),
-                                       run_record(FontError, gone), run_record(FontError, bad)}));
+                                       run_record(FontError, bad)}));
     // The font that loads is loaded once; the failures are not remembered.
     EXPECT_EQ(testing::loaded_font_infos(t.sink()), 1u);
     EXPECT_EQ(t.run.fonts.loaded.size(), 1u);
@@ -96,7 +94,8 @@ TEST(SetFont, WarnsOnEverySelectionThatFails) {
 
 // What the strings shown after a failed selection make: nothing for a name
 // the page does not have (but an advance by 600-unit glyphs), a replacement
-// character named by the resource for a font that failed to load.
+// character named by the resource for a font that failed to load, and the
+// text itself for a font whose dictionary is missing.
 TEST(SetFont, StringsAfterAFailedSelection) {
     TextRun t(font_file(), font_names());
     t.select_font("F7", 10);
@@ -113,6 +112,14 @@ TEST(SetFont, StringsAfterAFailedSelection) {
     EXPECT_EQ(*t.run.output.spans[0].font_name, "Bad");
     EXPECT_EQ(t.run.output.spans[0].font_id, nullptr);
     EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 24);
+
+    // A font dictionary that is not there at all stands in as Helvetica, so
+    // the text still reads.
+    t.select_font("Gone", 10);
+    EXPECT_EQ(t.run.graphics.state.font_ref, ref(99));
+    show_text(t.run, "ab");
+    ASSERT_EQ(t.run.output.spans.size(), 2u);
+    EXPECT_EQ(t.run.output.spans[1].text, "ab");
 }
 
 // The document's cache holds each font once: a second run over the same
@@ -175,7 +182,7 @@ TEST(SetFont, PagesOfOneDocumentShareTheirFonts) {
 TEST(SetFont, FailuresAreNotCachedForTheDocument) {
     TextRun t(font_file(), font_names());
     t.run.fonts.shared = std::make_shared<LoadedFontCache>();
-    t.select_font("Gone", 10);
+    t.select_font("Bad", 10);
     EXPECT_TRUE(t.run.fonts.shared->value.empty());
     EXPECT_TRUE(t.run.fonts.loaded.empty());
 }

@@ -239,5 +239,107 @@ TEST(OpenPdfDocument, CatalogThatStopsResolvingIsRetried) {
     EXPECT_TRUE(sink->records.empty());
 }
 
+// The data of an uncompressed object stream holding `objects` as (number,
+// body) pairs; the header may list more entries than the data holds.
+std::string object_stream_data(const std::vector<std::pair<std::uint32_t, std::string>>& objects,
+                               const std::vector<std::pair<std::uint32_t, std::uint64_t>>& extra_entries = {}) {
+    std::string header;
+    std::string body;
+    for (const auto& [number, text] : objects) {
+        header += std::to_string(number) + " " + std::to_string(body.size()) + " ";
+        body += text + "\n";
+    }
+    for (const auto& [number, offset] : extra_entries)
+        header += std::to_string(number) + " " + std::to_string(offset) + " ";
+    return header + body;
+}
+
+std::string object_stream_dict(std::size_t count, const std::string& data) {
+    // /First is where the bodies start: after the header, whose length the
+    // data's first object body starts at.
+    return "/Type /ObjStm /N " + std::to_string(count) + " /First " + std::to_string(data.find("<<"));
+}
+
+std::vector<std::uint32_t> page_numbers(const PdfDocument& document) {
+    std::vector<std::uint32_t> out;
+    for (const ObjRef& page : document.pages)
+        out.push_back(page.num);
+    return out;
+}
+
+bool has_warning(const RecordingSink& sink, std::string_view piece) {
+    for (const auto& record : sink.records)
+        if (record.message.find(piece) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Files without any cross-reference data, as a cut or stripped file leaves
+// them: the repair scan finds the objects in the body, the object streams
+// it opens find the rest, and the page objects found stand in for a page
+// tree that is gone.
+TEST(OpenPdfDocument, RepairedFilesFindObjectsInObjectStreamsAndPagesWithoutTheirTree) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::uint32_t> pages;
+        std::string warning;
+    };
+    const std::string packed = object_stream_data({{2, "<< /Type /Catalog /Pages 3 0 R >>"},
+                                                   {3, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"},
+                                                   {4, "<< /Type /Page /MediaBox [0 0 10 10] >>"}});
+    MiniPdf catalog_packed;
+    catalog_packed.stream(packed, object_stream_dict(3, packed));
+
+    MiniPdf tree_lost;
+    tree_lost.object("<< /Type /Catalog /Pages 9 0 R >>");
+    tree_lost.object("<< /Type /Page /MediaBox [0 0 10 10] >>");
+    tree_lost.object("<< /Type /Pages /Kids [] /Count 0 >>");
+    tree_lost.object("<< /Type/Page/MediaBox [0 0 20 20] >>");
+
+    // Header entry 5 points past the data, as in a stream cut short.
+    const std::string cut = object_stream_data(
+        {{2, "<< /Type /Catalog /Pages 3 0 R >>"}, {3, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"}}, {{5, 900}});
+    MiniPdf stream_cut;
+    stream_cut.stream(cut, object_stream_dict(3, cut));
+    stream_cut.object("<< /Type /Page /MediaBox [0 0 10 10] >>", 4);
+
+    // Packed pages, the tree gone with the rest of the file.
+    const std::string pages_only = object_stream_data(
+        {{2, "<< /Type /Page /MediaBox [0 0 10 10] >>"}, {3, "<< /Type /Page /MediaBox [0 0 10 10] >>"}});
+    MiniPdf packed_pages;
+    packed_pages.stream(pages_only, object_stream_dict(2, pages_only));
+
+    // Object streams that list themselves and each other among their members.
+    const std::string first_members = object_stream_data({{1, "<< /Type /Catalog /Pages 3 0 R >>"},
+                                                          {2, "<< /Type /Catalog /Pages 3 0 R >>"},
+                                                          {3, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"}});
+    const std::string second_members = object_stream_data({{5, "<< /Type /Page >>"}, {1, "<< >>"}});
+    MiniPdf circular;
+    circular.stream(first_members, object_stream_dict(3, first_members));
+    circular.object("<< /Type /Page /MediaBox [0 0 10 10] >>", 4);
+    circular.stream(second_members, object_stream_dict(2, second_members) );
+    circular.raw("1 0 obj << /Type /ObjStm /N 1 /First 4 /Length 9 >>\nstream\n5 0 << >>\nendstream\nendobj\n");
+
+    const Case cases[] = {
+        {"catalog and tree packed", catalog_packed.bytes(), {4}, "rebuilt xref via repair scan"},
+        {"object streams listing themselves", circular.bytes(), {4}, "rebuilt xref via repair scan"},
+        {"tree missing", tree_lost.bytes(), {2, 4}, "using the 2 page objects found by scanning the file"},
+        {"object stream cut short", stream_cut.bytes(), {4},
+         "ObjStm 1 data ends before header entry 2 (offset 900 + /First"},
+        {"pages packed, no catalog", packed_pages.bytes(), {2, 3},
+         "page tree unusable (invalid structure: trailer has no /Root), using the 2 page objects"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [document, sink] = open_test_document(c.bytes);
+        ASSERT_TRUE(document.ok()) << document.error().text();
+        EXPECT_EQ(page_numbers(document.value()), c.pages);
+        EXPECT_TRUE(has_warning(*sink, c.warning)) << testing::describe(sink->records);
+        // The file was scanned once; a bad offset later uses that scan.
+        EXPECT_TRUE(document.value().resolver->scanned_objects.has_value());
+    }
+}
+
 }  // namespace
 }  // namespace zarn::pdf

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 namespace zarn::pdf {
 namespace {
 
@@ -214,17 +218,20 @@ struct SizedImages final : BilevelDecoders {
     }
 };
 
-TEST(FilterChain, RatioIsCheckedOnlyAboveTheThreshold) {
+TEST(FilterChain, OutputPastTheRatioIsCutToTheLimit) {
     struct Case {
         std::size_t raw_length;
         std::size_t output_length;
-        std::optional<std::uint64_t> failing_ratio;
+        std::size_t kept;
+        std::optional<std::string> warning;
     };
     const Case cases[] = {
-        {1, 10'485'760, std::nullopt},                                     // at the threshold: not checked
-        {1, 10'485'761, 10'485'761},         {0, 10'485'761, 10'485'761},  // an empty input counts as one byte
-        {104'858, 10'485'761, std::nullopt},                               // ratio 100
-        {102'400, 20'971'520, 204},
+        {1, 10'485'760, 10'485'760, std::nullopt},  // at the threshold: not checked
+        // Never cut below the threshold; an empty input counts as one byte.
+        {1, 10'485'761, 10'485'760, "decompression ratio 10485761:1 exceeds limit 100:1, keeping the first 10485760 bytes"},
+        {0, 10'485'761, 10'485'760, "decompression ratio 10485761:1 exceeds limit 100:1, keeping the first 10485760 bytes"},
+        {104'858, 10'485'761, 10'485'761, std::nullopt},  // ratio 100
+        {150'000, 20'971'520, 15'000'000, "decompression ratio 139:1 exceeds limit 100:1, keeping the first 15000000 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output_length);
@@ -233,28 +240,36 @@ TEST(FilterChain, RatioIsCheckedOnlyAboveTheThreshold) {
         RecordingWarnings warnings;
         auto out = decode_filter_chain(Bytes(c.raw_length, 0), std::vector{step("JBIG2Decode")}, StreamLimits{},
                                        warnings, &images);
-        if (!c.failing_ratio) {
-            ASSERT_TRUE(out.ok());
-            EXPECT_EQ(out.value().size(), c.output_length);
-            continue;
+        ASSERT_TRUE(out.ok()) << out.error().message();
+        EXPECT_EQ(out.value().size(), c.kept);
+        if (c.warning) {
+            ASSERT_EQ(warnings.records.size(), 1u);
+            EXPECT_EQ(warnings.records[0].first, FilterWarningKind::DecodeError);
+            EXPECT_EQ(warnings.records[0].second, *c.warning);
+        } else {
+            EXPECT_TRUE(warnings.records.empty());
         }
-        ASSERT_FALSE(out.ok());
-        EXPECT_EQ(out.error(), FilterError::ratio_limit(*c.failing_ratio, 100));
-        EXPECT_EQ(out.error().message(),
-                  "decompression ratio " + std::to_string(*c.failing_ratio) + ":1 exceeds limit 100:1");
     }
 }
 
-TEST(FilterChain, FlateRatioAboveTheLimitFails) {
-    // 20 MiB of zeros from 100 KiB of raw bytes (the stream, padded after its end).
-    Bytes raw = core::deflate_zlib(Bytes(20'971'520, 0), 9).value();
+TEST(FilterChain, FlateOutputPastTheRatioKeepsItsStart) {
+    // 20 MiB of a repeated line from 100 KiB of raw bytes (the stream,
+    // padded after its end): the first 10 MiB are kept.
+    std::string line = "BT (x) Tj ET\n";
+    Bytes plain;
+    while (plain.size() < 20'971'520)
+        plain.insert(plain.end(), line.begin(), line.end());
+    Bytes raw = core::deflate_zlib(plain, 9).value();
     ASSERT_LT(raw.size(), 102'400u);
     raw.resize(102'400, 0);
     RecordingWarnings warnings;
     auto out = decode_filter_chain(raw, std::vector{step("FlateDecode")}, StreamLimits{}, warnings);
-    ASSERT_FALSE(out.ok());
-    EXPECT_EQ(out.error().message(), "decompression ratio 204:1 exceeds limit 100:1");
-    EXPECT_TRUE(out.error().context.empty());
+    ASSERT_TRUE(out.ok()) << out.error().message();
+    ASSERT_EQ(out.value().size(), 10'485'760u);
+    EXPECT_TRUE(std::equal(out.value().begin(), out.value().end(), plain.begin()));
+    EXPECT_EQ(warnings.messages(),
+              std::vector<std::string>{
+                  "decompression ratio 204:1 exceeds limit 100:1, keeping the first 10485760 bytes"});
 }
 
 }  // namespace

@@ -72,6 +72,25 @@ TEST(Flate, FailsWhenBothAttemptsFail) {
     EXPECT_EQ(warnings.messages(), std::vector<std::string>{retry_warning});
 }
 
+TEST(Flate, KeepsWhatCameBeforeCorruptData) {
+    // A zlib header, one whole stored block, then a stored block whose length
+    // and its complement disagree: the first block's bytes are the page text
+    // a damaged stream still holds.
+    const std::string text = "BT (kept) Tj ET\n";
+    Bytes damaged = {0x78, 0x01, 0x00, std::uint8_t(text.size()), 0x00, std::uint8_t(~text.size()), 0xFF};
+    damaged.insert(damaged.end(), text.begin(), text.end());
+    damaged.insert(damaged.end(), {0x01, 0x05, 0x00, 0x05, 0x00, 'x'});
+    RecordingWarnings warnings;
+    auto out = decode_flate(damaged, FilterParams{}, StreamLimits{}, warnings);
+    ASSERT_TRUE(out.ok()) << out.error().message();
+    EXPECT_EQ(out.value(), bytes_of(text));
+    ASSERT_EQ(warnings.records.size(), 1u);
+    EXPECT_EQ(warnings.records[0].first, FilterWarningKind::DecodeError);
+    EXPECT_EQ(warnings.records[0].second,
+              "FlateDecode: zlib decompression error: invalid stored block lengths, keeping the 16 bytes decoded "
+              "before it");
+}
+
 TEST(Flate, InflateStreamNamesItsFraming) {
     Bytes out;
     auto zlib = inflate_stream(bytes_of("not deflate"), 100, FlateFraming::Zlib, out);

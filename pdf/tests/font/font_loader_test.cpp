@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,45 @@ TEST(LoadPdfFont, GenericFamilyByName) {
     }
 }
 
+TEST(LoadPdfFont, UnreadableDictionaryStandsInAsHelvetica) {
+    struct Case {
+        const char* name;
+        std::vector<testing::Part> parts;
+        ObjRef font;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"null", {object("null")}, {1, 0},
+         "invalid structure: expected dictionary, got null\n  while resolving 1 0 R as dictionary"},
+        {"not a dictionary", {object("[/Type /Font]")}, {1, 0},
+         "invalid structure: expected dictionary, got array\n  while resolving 1 0 R as dictionary"},
+        {"no such object", {object("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>")}, {7, 0},
+         "invalid structure: object 7 not found in xref table"},
+        {"unparsable", {object(">> /Subtype /Type1")}, {1, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [resolver, sink] = resolver_with(c.parts);
+        auto loaded = load_pdf_font(resolver, c.font);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().text();
+        const auto* simple = std::get_if<font::SimpleFont>(&loaded.value().font.value);
+        ASSERT_NE(simple, nullptr);
+        EXPECT_EQ(simple->base_font, "Helvetica");
+        EXPECT_EQ(loaded.value().resolution, substituted("Helvetica", "standard-14 Helvetica", {core::NameRouted{}}));
+        std::vector<LoaderMessage> messages = loader_messages(*sink);
+        ASSERT_FALSE(messages.empty());
+        const std::string prefix = "font dictionary " + reference_text(c.font) +
+                                   " cannot be read, using Helvetica with WinAnsiEncoding: ";
+        EXPECT_EQ(messages[0].kind, PdfWarningKind::FontError);
+        EXPECT_TRUE(messages[0].message.starts_with(prefix)) << messages[0].message;
+        if (!c.error.empty()) {
+            EXPECT_EQ(messages[0].message, prefix + c.error);
+        }
+        EXPECT_NE(std::find(messages.begin(), messages.end(), info("applied WinAnsi encoding for Helvetica")),
+                  messages.end());
+    }
+}
+
 TEST(LoadPdfFont, StructuralFailures) {
     struct Case {
         const char* name;
@@ -173,9 +213,6 @@ TEST(LoadPdfFont, StructuralFailures) {
         std::string text;
     };
     const Case cases[] = {
-        {"font object missing", {object("null")},
-         "invalid structure: expected dictionary, got null\n  while resolving 1 0 R as dictionary"
-         "\n  while resolving font dictionary"},
         {"simple font's encoding missing", {object("<< /Subtype /Type1 /Encoding 9 0 R >>")},
          "invalid structure: object 9 not found in xref table\n  while resolving /Encoding"
          "\n  while loading encoding for simple font"},

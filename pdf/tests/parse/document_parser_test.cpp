@@ -62,10 +62,10 @@ TEST(ParsePdfHeader, VersionsAndErrors) {
         {"0123456789%PDF-2.0", {2, 0}, "", {{0, Kind::GarbageBytes, "PDF header found at offset 10, expected offset 0"}}},
         {std::string(1019, ' ') + "%PDF-1.4", {1, 4}, "",
          {{0, Kind::GarbageBytes, "PDF header found at offset 1019, expected offset 0"}}},
-        {std::string(1020, ' ') + "%PDF-1.4",
-         {},
-         "invalid structure: PDF header (%PDF-X.Y) not found in first 1024 bytes\n  while parsing PDF header"},
-        {"%PD", {}, "invalid structure: PDF header (%PDF-X.Y) not found in first 1024 bytes\n  while parsing PDF header"},
+        // Wherever it stands.
+        {std::string(100'000, ' ') + "%PDF-1.4", {1, 4}, "",
+         {{0, Kind::GarbageBytes, "PDF header found at offset 100000, expected offset 0"}}},
+        {"%PD", {}, "invalid structure: PDF header (%PDF-X.Y) not found\n  while parsing PDF header"},
         {"%PDF-1.", {}, "invalid structure: PDF header truncated: version number missing\n  while parsing PDF header"},
         {"%PDF-x.y", {},
          "parse error at offset 5: expected version number (e.g., 1.7), found x.y\n  while parsing PDF header"},
@@ -161,8 +161,10 @@ TEST(ParseDocumentStructure, DamagedFilesOpen) {
         bytes.replace(at, from.size(), to);
     };
     const Case cases[] = {
-        // The table's offsets no longer match, so "startxref" misses "xref".
-        {"prepended junk", Section::Table, [](std::string& b, std::uint64_t) { b.insert(0, "JUNK\r\n"); }, true},
+        // Offsets are counted from the header.
+        {"prepended junk", Section::Table, [](std::string& b, std::uint64_t) { b.insert(0, "JUNK\r\n"); }, false},
+        {"prepended junk before a stream", Section::Stream, [](std::string& b, std::uint64_t) { b.insert(0, "JUNK\r\n"); },
+         false},
         {"startxref off by one", Section::Table,
          [&](std::string& b, std::uint64_t at) {
              replace(b, "startxref\n" + std::to_string(at), "startxref\n" + std::to_string(at + 1));
@@ -199,16 +201,29 @@ TEST(ParseDocumentStructure, DamagedFilesOpen) {
     }
 }
 
-TEST(ParseDocumentStructure, PrependedJunkWarnsAndRepairsOffsets) {
-    MiniPdf pdf = small_pdf();
-    pdf.xref_table();
-    auto opened = open("JUNK\r\n" + pdf.bytes());
-    ASSERT_TRUE(opened.structure.ok()) << opened.structure.error().text();
-    EXPECT_EQ(opened.structure.value().xref.at(1), XrefEntry(xref::InUse{pdf.offset(1) + 6, 0}));
-    ASSERT_FALSE(opened.warnings.empty());
-    EXPECT_EQ(opened.warnings.front(),
-              pdf_warning_at(0, Kind::GarbageBytes, "PDF header found at offset 6, expected offset 0"));
-    EXPECT_EQ(opened.warnings.back(), repaired);
+TEST(ParseDocumentStructure, PrependedJunkCountsOffsetsFromTheHeaderOrTheFirstByte) {
+    const PdfWarning junk_warning = pdf_warning_at(0, Kind::GarbageBytes, "PDF header found at offset 6, expected offset 0");
+    for (bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "stream" : "table");
+        // A file with junk put before it: its offsets count from the header.
+        MiniPdf moved = small_pdf();
+        stream ? moved.xref_stream() : moved.xref_table();
+        auto from_header = open("JUNK\r\n" + moved.bytes());
+        ASSERT_TRUE(from_header.structure.ok()) << from_header.structure.error().text();
+        EXPECT_EQ(from_header.structure.value().xref.at(3), XrefEntry(xref::InUse{moved.offset(3) + 6, 0}));
+        EXPECT_EQ(from_header.warnings, std::vector<PdfWarning>{junk_warning});
+
+        // A writer that counted from the first byte, junk included.
+        MiniPdf counted = small_pdf("JUNK\r\n%PDF-1.7\n");
+        stream ? counted.xref_stream() : counted.xref_table();
+        auto from_start = open(counted.bytes());
+        ASSERT_TRUE(from_start.structure.ok()) << from_start.structure.error().text();
+        EXPECT_EQ(from_start.structure.value().xref.at(3), XrefEntry(xref::InUse{counted.offset(3), 0}));
+        ASSERT_FALSE(from_start.warnings.empty());
+        EXPECT_EQ(from_start.warnings.front(), junk_warning);
+        EXPECT_EQ(std::find(from_start.warnings.begin(), from_start.warnings.end(), repaired),
+                  from_start.warnings.end());
+    }
 }
 
 TEST(ParseDocumentStructure, RepairTakesLastDefinition) {
@@ -232,7 +247,7 @@ TEST(ParseDocumentStructure, Failures) {
         std::string error;
     };
     const Case cases[] = {
-        {"no header", "hello", "invalid structure: PDF header (%PDF-X.Y) not found in first 1024 bytes\n"
+        {"no header", "hello", "invalid structure: PDF header (%PDF-X.Y) not found\n"
                                "  while parsing PDF header"},
         {"nothing to find", "%PDF-1.7\nnothing here\n", "invalid structure: no startxref keyword found and repair "
                                                         "scan failed"},

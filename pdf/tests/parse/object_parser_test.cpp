@@ -166,31 +166,43 @@ TEST(ParseObject, Errors) {
         false);
 }
 
-TEST(ParseObject, NestingLimit) {
-    // 256 nested arrays parse; the 257th is refused with one context per level.
+TEST(ParseObject, NestingPastTheLimitDropsOnlyTheDeepValue) {
+    // 256 nested arrays parse whole.
     Parsed fine = parse(repeat("[", 256) + repeat("]", 256));
     ASSERT_TRUE(fine.result.ok());
+    EXPECT_TRUE(fine.warnings.empty());
 
-    Parsed deep = parse(repeat("[", 257) + repeat("]", 257));
-    ASSERT_FALSE(deep.result.ok());
-    const auto* limit = std::get_if<ResourceLimitError>(&deep.result.error().value);
-    ASSERT_NE(limit, nullptr);
-    EXPECT_EQ(limit->limit, ResourceLimitKind{RecursionDepth{256}});
-    ASSERT_EQ(limit->context.size(), 1u + 2 * 256);
-    EXPECT_EQ(limit->context[0], "parsing array");
-    for (std::size_t level = 0; level < 256; ++level) {
-        EXPECT_EQ(limit->context[1 + 2 * level], "parsing array element");
-        EXPECT_EQ(limit->context[2 + 2 * level], "parsing array");
+    const std::string drop_warning = "nesting deeper than 256 levels, dropping the nested value";
+    struct Case {
+        const char* name;
+        std::string input;
+        std::uint64_t position;  // where reading stopped
+    };
+    // A page dictionary whose /Annots value nests too deep keeps its other
+    // entries, the ones after the deep value included.
+    const std::string deep_value = repeat("[", 300) + repeat("]", 300);
+    const std::string page = "<< /Type /Page /Annots " + deep_value + " /Contents 4 0 R >>";
+    const Case cases[] = {
+        {"257 arrays", repeat("[", 257) + repeat("]", 257), 514},
+        {"dictionaries count too", repeat("<</K [", 129) + "1" + repeat("] >>", 129), 129 * 6 + 1 + 129 * 4},
+        {"a hostile opening run is read once to its end", repeat("[", 1'000'000), 1'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed parsed = parse(c.input);
+        ASSERT_TRUE(parsed.result.ok()) << parsed.result.error().text();
+        ASSERT_FALSE(parsed.warnings.empty());
+        EXPECT_EQ(parsed.warnings.front().message, drop_warning);
+        EXPECT_EQ(parsed.position, c.position);
     }
 
-    // Dictionaries count toward the same depth; a hostile million-deep
-    // opening stops at the limit without reading further.
-    Parsed mixed = parse(repeat("<</K [", 129));
-    ASSERT_FALSE(mixed.result.ok());
-    EXPECT_EQ(mixed.result.error().context()[0], "parsing dictionary");
-    Parsed huge = parse(repeat("[", 1'000'000));
-    ASSERT_FALSE(huge.result.ok());
-    EXPECT_EQ(huge.position, 257u);
+    Parsed kept = parse(page);
+    ASSERT_TRUE(kept.result.ok()) << kept.result.error().text();
+    EXPECT_EQ(display(kept.result.value()), "<< /Type /Page /Annots " + repeat("[", 255) + "null" +
+                                                   repeat("]", 255) + " /Contents 4 0 R >>");
+    EXPECT_EQ(kept.position, page.size());
+    ASSERT_EQ(kept.warnings.size(), 1u);
+    EXPECT_EQ(kept.warnings[0].message, drop_warning);
 }
 
 TEST(ParseObject, CollectionSizeLimit) {
@@ -262,8 +274,10 @@ TEST(ParseObject, Streams) {
                "stream /Length is " + indirect + ", determined length 2 by scanning for endstream"}}},
             {"<<>>stream\nhi\nendstream", "<< >> stream[11+2]", 23,
              {{11, Kind::StreamLengthMismatch, "stream /Length is missing, determined length 2 by scanning for endstream"}}},
-            {"<<>>stream\nno end here", "<< >> stream[11+0]", 11,
-             {{11, Kind::StreamLengthMismatch, "stream /Length is missing and endstream not found, defaulting to 0"}}},
+            // A file cut inside the stream: the data runs to the end.
+            {"<<>>stream\nno end here", "<< >> stream[11+11]", 22,
+             {{11, Kind::StreamLengthMismatch,
+               "stream /Length is missing and endstream not found, reading to the end of the input (length 11)"}}},
             // A length that runs past the end is kept when nothing better is
             // found; the position stops at the end of the input.
             {"<</Length 50>>stream\nhello", "<< /Length 50 >> stream[21+50]", 26},
@@ -278,6 +292,37 @@ TEST(ParseObject, Streams) {
             // The length check compares nine bytes only; "endstreamx" then
             // fails to lex as EndStream and the position stays after the data.
             {"<</Length 5>>stream\nhello\nendstreamx endstream", "<< /Length 5 >> stream[20+5]", 25},
+        },
+        true);
+}
+
+TEST(ParseObject, StreamWithoutEndstreamEndsWithItsObject) {
+    // Without these rules the data would run on to the next object's
+    // "endstream", taking that object's bytes for its own.
+    const std::string next = "\n2 0 obj <</Length 3>>stream\nabc\nendstream endobj";
+    const std::string indirect = "indirect reference (cannot resolve at parse time)";
+    auto missing = [](std::string length, std::uint64_t end) {
+        return "stream /Length is " + length + " and endstream missing, data ends at the end of its object (length " +
+               std::to_string(end) + ")";
+    };
+    run({
+            {"<</Length 99>>stream\nhello\nendobj" + next, "<< /Length 99 >> stream[21+5]", 26,
+             {{21, Kind::StreamLengthMismatch, missing("99", 5)}}},
+            {"<</Length 8 0 R>>stream\nhello\r\nendobj" + next, "<< /Length 8 0 R >> stream[24+5]", 29,
+             {{24, Kind::StreamLengthMismatch, missing(indirect, 5)}}},
+            {"<<>>stream\nhello\nendobj" + next, "<< >> stream[11+5]", 16,
+             {{11, Kind::StreamLengthMismatch, missing("missing", 5)}}},
+            // No "endstream" anywhere after it: a header or "endobj" still ends it.
+            {"<</Length 99>>stream\nhello\n12 0 obj (x) endobj", "<< /Length 99 >> stream[21+5]", 26,
+             {{21, Kind::StreamLengthMismatch, missing("99", 5)}}},
+            // Only an end-of-line marker before it is left out of the data.
+            {"<<>>stream\nhello endobj", "<< >> stream[11+6]", 17, {{11, Kind::StreamLengthMismatch, missing("missing", 6)}}},
+            // Header-like bytes before an "endstream" are data.
+            {"<<>>stream\n9 0 obj\nendstream", "<< >> stream[11+7]", 28,
+             {{11, Kind::StreamLengthMismatch, "stream /Length is missing, determined length 7 by scanning for endstream"}}},
+            // "obj" inside the data that is neither does not end it.
+            {"<<>>stream\nsee obj 5 and 1 obj\nendstream", "<< >> stream[11+19]", 40,
+             {{11, Kind::StreamLengthMismatch, "stream /Length is missing, determined length 19 by scanning for endstream"}}},
         },
         true);
 }

@@ -84,7 +84,8 @@ TEST(RepairScan, StreamDataIsSteppedOver) {
          {1, 2, 3}},
         {"header-like bytes inside the data",
          catalog + "2 0 obj << >>\nstream\n9 0 obj\nendstream endobj 3 0 obj 1 endobj\n", {1, 2, 3}},
-        {"no endstream", catalog + "2 0 obj << >>\nstream\n3 0 obj 1 endobj\n", {1, 2}},
+        // Without any "endstream" the next header ends the data.
+        {"no endstream", catalog + "2 0 obj << >>\nstream\n3 0 obj 1 endobj\n", {1, 2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +131,32 @@ TEST(RepairScan, CatalogWindow) {
     EXPECT_EQ(display(PdfObject(scanned.result->trailer)), "<< /Size 8 /Root 7 0 R >>");
 }
 
+TEST(RepairScan, StreamDictionariesObjectStreamsAndPages) {
+    // A cross-reference stream's dictionary is a trailer; object streams and
+    // page objects are listed for the layers that can open and walk them.
+    const std::string file = "%PDF-1.7\n"
+                             "1 0 obj << /Type /ObjStm /N 1 /First 4 /Length 9 >>\nstream\n5 0 (x)\n\nendstream endobj\n"
+                             "2 0 obj << /Type /Page /Parent 3 0 R >> endobj\n"
+                             "3 0 obj << /Type /Pages /Kids [2 0 R] /Count 1 >> endobj\n"
+                             "4 0 obj << /Type /Pagesque >> endobj\n"
+                             "6 0 obj << /Contents 2 0 R /Type\n/Page >> endobj\n"
+                             "7 0 obj << /Type /XRef /Size 8 /Root 9 0 R /W [1 1 1] /Length 0 >>\nstream\n\nendstream "
+                             "endobj\n";
+    auto scanned = scan(file);
+    ASSERT_TRUE(scanned.result);
+    EXPECT_EQ(scanned.result->object_streams, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(scanned.result->pages, (std::vector<std::uint32_t>{2, 6}));
+    const PdfObject* root = scanned.result->trailer.find("Root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(*root, PdfObject(ObjRef{9, 0}));
+
+    // An object stream alone is enough to go on: the catalog may be inside.
+    auto packed = scan("%PDF-1.7\n1 0 obj << /Type /ObjStm /N 1 /First 4 /Length 9 >>\nstream\n5 0 (x)\n\nendstream "
+                       "endobj\n");
+    ASSERT_TRUE(packed.result);
+    EXPECT_EQ(display(PdfObject(packed.result->trailer)), "<< /Size 2 >>");
+}
+
 TEST(RepairScan, Failures) {
     EXPECT_FALSE(scan("no objects at all trailer << /Size 1 >>").result);
     EXPECT_FALSE(scan("1 0 obj (not a catalog) endobj" + std::string(40, ' ')).result);
@@ -146,6 +173,19 @@ TEST(RepairScan, ObjectLimit) {
     EXPECT_EQ(scanned.warnings[0].kind, Kind::ResourceLimit);
     EXPECT_EQ(scanned.warnings[0].message, "repair scan hit object limit (500000), stopping");
     EXPECT_EQ(scanned.warnings[0].offset, 22u + 500'000u * 8u - 1u);
+}
+
+TEST(RepairScan, StreamWithoutEndstreamEndsAtItsObject) {
+    // Object 1's "endstream" is missing: its data must not run on to object
+    // 3's "endstream" and hide object 2, nor end the scan.
+    const std::string file = "%PDF-1.7\n1 0 obj << /Length 99 >>\nstream\n(unbalanced\nendobj\n"
+                             "2 0 obj << /Type /Catalog >> endobj\n"
+                             "3 0 obj << /Length 3 >>\nstream\nabc\nendstream\nendobj\n"
+                             "4 0 obj << >>\nstream\n(cut short, no end: the scan stops here";
+    auto scanned = scan(file);
+    ASSERT_TRUE(scanned.result);
+    EXPECT_EQ(numbers(*scanned.result), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(display(PdfObject(scanned.result->trailer)), "<< /Size 5 /Root 2 0 R >>");
 }
 
 TEST(RepairScan, RepeatedTrailerKeywordsStayLinear) {

@@ -1,6 +1,7 @@
 #include "pdf/src/limits.h"
 #include "pdf/src/resolve/resolver.h"
 
+#include "core/src/format.h"
 #include "pdf/src/object/text_string.h"
 #include "pdf/src/resolve/stream_data.h"
 #include "pdf/tests/resolve/resolver_test_support.h"
@@ -84,7 +85,7 @@ TEST(ResolveObject, FailuresAtTheObjectOffset) {
         std::string text;
     };
     const Case cases[] = {
-        {"1 0 obj 5 endobj", 16,
+        {"2 0 obj 5 endobj", 16,
          "invalid structure at offset 16: object offset 16 is beyond end of file (16)\n  while resolving 1 0 R"},
         {"xx 1 0 obj 5 endobj", 3, ""},  // a clean object
         {"/Name 0 obj 5 endobj", 0,
@@ -111,6 +112,45 @@ TEST(ResolveObject, FailuresAtTheObjectOffset) {
     }
 }
 
+TEST(ResolveObject, OffsetWithoutTheHeaderFallsBackOnTheScannedObject) {
+    // Three objects, each "N 0 obj (N) endobj" and 17 bytes long.
+    const std::string bytes = "1 0 obj (1) endobj\n2 0 obj (2) endobj\n3 0 obj (3) endobj\n";
+    struct Case {
+        const char* name;
+        std::uint32_t num;
+        std::uint64_t offset;
+        std::string object;
+    };
+    const Case cases[] = {
+        {"offset a few bytes short", 2, 14, "(2)"},
+        {"offset a few bytes long", 2, 24, "(2)"},
+        {"offset of another object", 3, 19, "(3)"},
+        {"offset past the end", 1, 500, "(1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [resolver, sink] = resolver_over(bytes, XrefMap{{c.num, xref::InUse{c.offset, 0}}});
+        auto result = resolve_object(resolver, ObjRef{c.num, 0});
+        ASSERT_TRUE(result.ok()) << result.error().text();
+        EXPECT_EQ(display(result.value()), c.object);
+        const std::uint64_t found = (c.num - 1) * 19;
+        EXPECT_EQ(sink->records,
+                  std::vector<PdfWarning>{warning_at(
+                      c.offset, Kind::MalformedXref,
+                      core::format("no header for {} 0 R at offset {} given by the cross-reference data, using the "
+                                   "one found at offset {}",
+                                   c.num, c.offset, found))});
+    }
+
+    // A file whose offsets hold is never scanned.
+    auto [resolver, sink] = resolver_over(bytes, XrefMap{{1, xref::InUse{0, 0}}, {2, xref::InUse{3, 0}}});
+    ASSERT_TRUE(resolve_object(resolver, ObjRef{1, 0}).ok());
+    EXPECT_FALSE(resolver.scanned_objects.has_value());
+    ASSERT_TRUE(resolve_object(resolver, ObjRef{2, 0}).ok());
+    ASSERT_TRUE(resolver.scanned_objects.has_value());
+    EXPECT_EQ(resolver.scanned_objects->size(), 3u);
+}
+
 TEST(ResolveObject, MismatchedNumbersWarnAndStillRead) {
     const std::string bytes = "5 0 obj (five) endobj 6 0 obj (six) endobj";
     struct Case {
@@ -124,12 +164,13 @@ TEST(ResolveObject, MismatchedNumbersWarnAndStillRead) {
          {warning_at(0, Kind::ObjectHeaderMismatch, "generation mismatch for 5 1 R: xref has gen 0"),
           warning_at(0, Kind::ObjectHeaderMismatch, "object header says 5 0 obj but xref says 5 1 R")},
          "(five)"},
-        {{5, 0}, 22, {warning_at(22, Kind::ObjectHeaderMismatch, "object header says 6 0 obj but xref says 5 0 R")},
+        // No object 4 anywhere in the file: the one at the offset is read.
+        {{4, 0}, 22, {warning_at(22, Kind::ObjectHeaderMismatch, "object header says 6 0 obj but xref says 4 0 R")},
          "(six)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object);
-        auto [resolver, sink] = resolver_over(bytes, XrefMap{{5, xref::InUse{c.offset, 0}}});
+        auto [resolver, sink] = resolver_over(bytes, XrefMap{{c.ref.num, xref::InUse{c.offset, 0}}});
         auto result = resolve_object(resolver, c.ref);
         ASSERT_TRUE(result.ok()) << result.error().text();
         EXPECT_EQ(display(result.value()), c.object);
@@ -189,6 +230,13 @@ TEST(ResolveObject, StreamsWithoutEndstreamSearchTheFileOnce) {
     // about once.
     EXPECT_GT(resolver.endstreams->bytes_searched(), 0u);
     EXPECT_LE(resolver.endstreams->bytes_searched(), bytes.size() + 9 * streams);
+    // Each stream's data ends at the next object's header, found through
+    // the same index.
+    EXPECT_LE(resolver.endstreams->boundary_bytes_searched(), bytes.size() + 3 * streams);
+    auto middle = resolve_object(resolver, ObjRef{500, 0});
+    ASSERT_TRUE(middle.ok());
+    const auto& stream = std::get<PdfStream>(middle.value().value);
+    EXPECT_EQ(bytes.substr(stream.data_offset, stream.data_length), "data");
 }
 
 TEST(ResolveObject, NestingAndCycleGuards) {

@@ -158,10 +158,31 @@ font::FontResolution decide_font_resolution(const font::PdfFont& font, const std
                                         core::FallbackReason{core::NotEmbedded{}}}};
 }
 
+namespace {
+
+// What stands in for a font dictionary that cannot be read: most text is
+// set in a Latin font with single-byte codes, so a standard sans-serif font
+// with the common Windows encoding decodes it, where no font at all would
+// turn every glyph into a replacement character.
+PdfDictionary stand_in_font_dictionary() {
+    PdfDictionary dict;
+    dict.insert("Type", PdfName{"Font"});
+    dict.insert("Subtype", PdfName{"Type1"});
+    dict.insert("BaseFont", PdfName{"Helvetica"});
+    dict.insert("Encoding", PdfName{"WinAnsiEncoding"});
+    return dict;
+}
+
+}  // namespace
+
 core::Result<LoadedFont, PdfError> load_pdf_font(PdfResolver& resolver, ObjRef ref) {
     auto resolved = resolve_dict(resolver, ref);
-    if (!resolved.ok())
-        return std::move(resolved).error().with_context("resolving font dictionary");
+    if (!resolved.ok()) {
+        font_warning(resolver, PdfWarningKind::FontError,
+                     core::format("font dictionary {} cannot be read, using Helvetica with WinAnsiEncoding: {}",
+                                  reference_text(ref), resolved.error().text()));
+        resolved = stand_in_font_dictionary();
+    }
     const PdfDictionary& dict = resolved.value();
 
     const PdfObject* subtype_value = dict.find("Subtype");

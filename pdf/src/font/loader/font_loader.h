@@ -29,8 +29,12 @@ struct LoadedFont {
 // "synthetic fallback: /{} -> {} (reason: {}{})" or "fallback font
 // substitution: /{} -> {} (reason: {}{})", besides the messages of each kind.
 //
-// Fails with the resolver's error under "resolving font dictionary", and with
-// the structural errors of each kind (an unresolvable indirect /Encoding, an
+// A dictionary that cannot be resolved (missing, unparsable, not a
+// dictionary) is replaced by Helvetica with WinAnsiEncoding, with the warning
+// (FontError) "font dictionary {} cannot be read, using Helvetica with
+// WinAnsiEncoding: {}".
+//
+// Fails with the structural errors of each kind (an unresolvable indirect /Encoding, an
 // unreadable /DescendantFonts or descendant). Nothing else fails a font.
 core::Result<LoadedFont, PdfError> load_pdf_font(PdfResolver& resolver, ObjRef ref);
 

@@ -1,5 +1,6 @@
 #include "pdf/src/object/filters/filter_chain.h"
 
+#include "core/src/checked.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "pdf/src/limits.h"
@@ -93,9 +94,19 @@ core::Result<Bytes, FilterError> decode_filter_chain(std::span<const std::uint8_
     }
 
     if (buffer.size() > limits.ratio_check_threshold) {
-        std::uint64_t ratio = buffer.size() / std::max<std::uint64_t>(raw.size(), 1);
-        if (ratio > limits.max_decompression_ratio)
-            return FilterError::ratio_limit(ratio, limits.max_decompression_ratio);
+        const std::uint64_t raw_size = std::max<std::uint64_t>(raw.size(), 1);
+        std::uint64_t ratio = buffer.size() / raw_size;
+        if (ratio > limits.max_decompression_ratio) {
+            // What lies within the limit is kept: a page's text usually
+            // stands at the start of its stream, before whatever blew up.
+            const std::uint64_t kept = std::max(limits.ratio_check_threshold,
+                                                core::checked_mul(limits.max_decompression_ratio, raw_size).value_or(buffer.size()));
+            warnings.warning(FilterWarningKind::DecodeError,
+                             core::format("{}, keeping the first {} bytes",
+                                          FilterError::ratio_limit(ratio, limits.max_decompression_ratio).message(),
+                                          kept));
+            buffer.resize(kept);
+        }
     }
     return buffer;
 }

@@ -23,9 +23,10 @@ namespace zarn::pdf {
 // filters (DCTDecode, JPXDecode) pass their input on with an UnsupportedFilter
 // warning, and so do failed bi-level decodes. Fails, under the context
 // "applying filter /{name}", on an unknown filter name ("unsupported stream
-// filter: {}"), a step's own error or its size limit; and without context when
-// an output above ratio_check_threshold holds more than max_decompression_ratio
-// bytes per raw byte.
+// filter: {}"), a step's own error or its size limit. An output above
+// ratio_check_threshold that holds more than max_decompression_ratio bytes per
+// raw byte is cut to that many (or to the threshold, when more), with a
+// DecodeError warning.
 core::Result<std::vector<std::uint8_t>, FilterError> decode_filter_chain(std::span<const std::uint8_t> raw,
                                                                          std::span<const FilterStep> steps,
                                                                          const StreamLimits& limits,

@@ -33,7 +33,14 @@ core::Result<std::vector<std::uint8_t>, FilterError> decode_flate(std::span<cons
                                                                   FilterWarnings& warnings) {
     std::vector<std::uint8_t> out = take_flate_buffer();
     auto inflated = inflate_stream(input, limits.max_decompressed_size, FlateFraming::Zlib, out);
-    if (!inflated.ok()) {
+    if (!inflated.ok() && !out.empty() && !std::holds_alternative<FilterSizeLimit>(inflated.error().value)) {
+        // The zlib header was good and data came out before the fault: a
+        // damaged stream usually still holds most of a page, as a cut one
+        // does, so that part is kept.
+        warnings.warning(FilterWarningKind::DecodeError,
+                         core::format("FlateDecode: {}, keeping the {} bytes decoded before it",
+                                      inflated.error().message(), out.size()));
+    } else if (!inflated.ok()) {
         if (std::holds_alternative<FilterSizeLimit>(inflated.error().value)) {
             return_flate_buffer(std::move(out));
             return std::move(inflated).error();

@@ -25,9 +25,10 @@ enum class FlateFraming { Zlib, Raw };
 core::Result<void, FilterError> inflate_stream(std::span<const std::uint8_t> input, std::uint64_t cap,
                                                FlateFraming framing, std::vector<std::uint8_t>& out);
 
-// One FlateDecode step. A stream that fails as zlib data for any reason but
-// size is retried as raw DEFLATE, with the warning "FlateDecode: zlib header
-// failed, retrying raw deflate". Fails when the retry fails too (under
+// One FlateDecode step. Zlib data that turns corrupt after some output keeps
+// that output, with a warning (DecodeError). A stream that fails as zlib data
+// before any output for any reason but size is retried as raw DEFLATE, with
+// the warning "FlateDecode: zlib header failed, retrying raw deflate". Fails when the retry fails too (under
 // "decompressing FlateDecode data"), on the size limit, or with a predictor
 // error (under "applying predictor").
 core::Result<std::vector<std::uint8_t>, FilterError> decode_flate(std::span<const std::uint8_t> input,
