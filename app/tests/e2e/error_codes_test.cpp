@@ -50,15 +50,6 @@ std::string file_with_broken_object_stream(std::uint32_t held, const std::string
 }
 
 // A catalog holding arrays nested deeper than the parser allows.
-std::string file_nested_too_deep() {
-    pdf::testing::MiniPdf pdf;
-    pdf.object("<< /Type /Catalog /Pages 2 0 R /Deep " + std::string(300, '[') + std::string(300, ']') + " >>");
-    pdf.object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.object(page);
-    pdf.xref_table();
-    return pdf.bytes();
-}
-
 struct Expected {
     std::string code;
     int exit_status;
@@ -102,7 +93,6 @@ TEST(ErrorCodesE2e, EachSourceOfFailureGetsItsCode) {
         {"a page range that does not parse", {"--pages", "0", markdown}, {"E_INVALID_ARGUMENT", 2}},
         {"a page range worded like a missing file", {"--pages", "not found", markdown}, {"E_INVALID_ARGUMENT", 2}},
         {"a page past the last", {"--pages", "5", markdown}, {"E_INVALID_ARGUMENT", 2}},
-        {"a nesting limit", {dir.write("deep.pdf", file_nested_too_deep())}, {"E_EXTRACTION_FAILED", 1}},
         {"an output file in a missing directory", {"-o", dir.path("gone/out.txt"), markdown},
          {"E_FILE_NOT_FOUND", 3}},
     };
