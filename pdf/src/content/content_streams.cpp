@@ -24,13 +24,10 @@ void append_bytes(std::string& out, const std::vector<std::uint8_t>& bytes) {
     out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::string joined_contents(PdfResolver& resolver, const std::vector<PdfObject>& elements,
+PageContents array_contents(PdfResolver& resolver, const std::vector<PdfObject>& elements,
                             std::optional<std::uint64_t> page_index) {
     const std::uint64_t limit = resolver.limits.max_decompressed_size;
-    // The parts are gathered first so that the joined content is allocated
-    // once, at its size: content of many large streams would otherwise be
-    // copied over and over as it grows.
-    std::vector<SharedBytes> parts;
+    PageContents contents;
     std::uint64_t total = 0;  // never passes the limit
     for (std::size_t index = 0; index < elements.size(); ++index) {
         const auto* ref = std::get_if<ObjRef>(&elements[index].value);
@@ -63,8 +60,24 @@ std::string joined_contents(PdfResolver& resolver, const std::vector<PdfObject>&
             break;
         }
         total += separator + size;
-        parts.push_back(std::move(data).value());
+        contents.parts.push_back(std::move(data).value());
     }
+    return contents;
+}
+
+}  // namespace
+
+bool PageContents::empty() const {
+    for (const SharedBytes& part : parts)
+        if (!part->empty())
+            return false;
+    return true;
+}
+
+std::string joined_page_contents(std::span<const SharedBytes> parts) {
+    std::uint64_t total = 0;
+    for (const SharedBytes& part : parts)
+        total += part->size() + 1;
     std::string joined;
     joined.reserve(total);
     for (const SharedBytes& part : parts) {
@@ -75,13 +88,11 @@ std::string joined_contents(PdfResolver& resolver, const std::vector<PdfObject>&
     return joined;
 }
 
-}  // namespace
-
-core::Result<std::string, PdfError> load_page_contents(PdfResolver& resolver, const PdfDictionary& page,
-                                                      std::optional<std::uint64_t> page_index) {
+core::Result<PageContents, PdfError> load_page_contents(PdfResolver& resolver, const PdfDictionary& page,
+                                                       std::optional<std::uint64_t> page_index) {
     const PdfObject* contents = page.find("Contents");
     if (!contents)
-        return std::string();
+        return PageContents{};
 
     std::optional<ObjRef> contents_ref;
     PdfObject resolved;
@@ -96,20 +107,21 @@ core::Result<std::string, PdfError> load_page_contents(PdfResolver& resolver, co
     }
 
     if (const auto* array = std::get_if<PdfArray>(&value->value))
-        return joined_contents(resolver, array->items, page_index);
+        return array_contents(resolver, array->items, page_index);
 
     if (const auto* stream = std::get_if<PdfStream>(&value->value)) {
         auto data = decode_content_stream(resolver, *stream, contents_ref);
         if (!data.ok())
             return std::move(data).error().with_context("decoding page /Contents stream");
-        const std::vector<std::uint8_t>& bytes = *data.value();
-        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        PageContents single;
+        single.parts.push_back(std::move(data).value());
+        return single;
     }
 
     page_warning(resolver, page_index, PdfWarningKind::InvalidState,
                  core::format("/Contents is {} (expected stream or array), page will have no text",
                               object_type_name(*value)));
-    return std::string();
+    return PageContents{};
 }
 
 }  // namespace zarn::pdf

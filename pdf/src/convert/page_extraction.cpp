@@ -19,10 +19,10 @@ namespace {
 
 struct PageSource {
     PdfDictionary resources;
-    std::string content;
+    PageContents content;
 };
 
-// The page's resources and joined content. A failure of either leaves the
+// The page's resources and content parts. A failure of either leaves the
 // page empty with a warning instead of failing the page, so that the other
 // pages of a damaged document are still read.
 void warn_page_left_empty(PdfPage& page, PdfError error) {
@@ -98,7 +98,7 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
         run.collect.paths = switches.paths || switches.paint;
         run.collect.paint = switches.paint;
         run.collect.glyphs = switches.glyphs;
-        interpret_content(run, source.content);
+        interpret_content(run, source.content.parts);
         result.spans = std::move(run.output.spans);
         if (switches.paths)
             result.path_items = std::move(run.output.path_items);

@@ -81,6 +81,8 @@ std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans) {
         }
         out.push_back(convert_span(std::move(span), bold, italic));
     }
+    // The emptied list goes now rather than with the caller's statement.
+    std::vector<PdfTextSpan>().swap(spans);
     return out;
 }
 

@@ -12,6 +12,10 @@
 #include <iterator>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zarn::pdf {
 
 namespace {
@@ -57,6 +61,60 @@ constexpr std::array<std::uint8_t, 256> make_classes() {
 constexpr std::array<std::uint8_t, 256> classes = make_classes();
 
 inline std::uint8_t class_of(char c) { return classes[std::uint8_t(c)]; }
+
+// Comments and runs of white space are skipped sixteen bytes at a time where
+// the processor has SSE2 (every x86-64 does), byte by byte elsewhere.
+#if defined(__SSE2__)
+
+// A bit per byte of the sixteen at `p`: set where the byte equals `byte`.
+inline unsigned byte_mask(__m128i block, char byte) {
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(byte))));
+}
+
+// The first line feed or carriage return at or after `p`, or `end`.
+const char* find_line_end(const char* p, const char* end) {
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned found = byte_mask(block, '\n') | byte_mask(block, '\r');
+        if (found)
+            return p + __builtin_ctz(found);
+        p += 16;
+    }
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+// The first byte at or after `p` that is not white space, or `end`.
+const char* skip_white_run(const char* p, const char* end) {
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned white = byte_mask(block, ' ') | byte_mask(block, '\n') | byte_mask(block, '\r') |
+                               byte_mask(block, '\t') | byte_mask(block, '\f') | byte_mask(block, '\0');
+        if (white != 0xFFFF)
+            return p + __builtin_ctz(~white);
+        p += 16;
+    }
+    while (p < end && (class_of(*p) & White))
+        ++p;
+    return p;
+}
+
+#else
+
+const char* find_line_end(const char* p, const char* end) {
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+const char* skip_white_run(const char* p, const char* end) {
+    while (p < end && (class_of(*p) & White))
+        ++p;
+    return p;
+}
+
+#endif
 
 // Keywords with a token of their own; everything else is a Keyword.
 Token word_token(std::string_view word) {
@@ -289,15 +347,18 @@ Token PdfLexer::next_token() {
         char c = *p;
         if (class_of(c) & White) {
             ++p;
+            // A second white byte starts a run (indentation, padding): it is
+            // skipped a block at a time. One byte between tokens, the usual
+            // case, costs no more than before.
+            if (p < end && (class_of(*p) & White))
+                p = skip_white_run(p, end);
             continue;
         }
         if (c != '%')
             break;
         // A comment runs to the first line feed, or carriage return (with a
         // line feed right after it), which it includes.
-        ++p;
-        while (p < end && *p != '\n' && *p != '\r')
-            ++p;
+        p = find_line_end(p + 1, end);
         if (p < end) {
             if (*p++ == '\r' && p < end && *p == '\n')
                 ++p;

@@ -136,6 +136,59 @@ void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans) {
     spans.erase(spans.begin() + std::ptrdiff_t(last + 1), spans.end());
 }
 
+void LineSpanMerger::add(PdfTextSpan span) {
+    std::size_t characters = count_characters(span.text);
+    if (m_pending) {
+        // The word space of insert_word_spaces, between the waiting span
+        // and this one.
+        const PdfTextSpan& left = *m_pending;
+        double gap = span.x - (left.x + left.width);
+        if (word_space(left, m_pending_characters, span, characters, gap)) {
+            auto last = last_character(left.text);
+            auto first = first_character(span.text);
+            bool between_cjk = last && first && is_cjk_character(*last) && is_cjk_character(*first);
+            if (!between_cjk) {
+                span.text.insert(span.text.begin(), ' ');
+                ++characters;
+            }
+        }
+        merge(std::move(*m_pending), m_pending_characters);
+    }
+    m_pending = std::move(span);
+    m_pending_characters = characters;
+}
+
+std::vector<PdfTextSpan> LineSpanMerger::finish() {
+    if (m_pending) {
+        merge(std::move(*m_pending), m_pending_characters);
+        m_pending.reset();
+    }
+    return std::move(m_spans);
+}
+
+// One step of merge_line_spans_in_place.
+void LineSpanMerger::merge(PdfTextSpan piece, std::size_t piece_characters) {
+    if (m_spans.empty()) {
+        m_spans.push_back(std::move(piece));
+        m_last_characters = piece_characters;
+        return;
+    }
+    PdfTextSpan& absorbing = m_spans.back();
+    bool same_font = font_name_of(absorbing) == font_name_of(piece);
+    bool same_size = std::fabs(absorbing.font_size - piece.font_size) < 0.1;
+    double gap = piece.x - (absorbing.x + absorbing.width);
+    bool together = gap < 0 ? std::fabs(gap) < 0.5 * mean_character_width(absorbing, m_last_characters)
+                            : !word_space(absorbing, m_last_characters, piece, piece_characters, gap);
+    if (same_font && same_size && together) {
+        absorbing.text += piece.text;
+        absorbing.width = piece.x + piece.width - absorbing.x;
+        m_last_characters += piece_characters;
+        return;
+    }
+    m_spans.push_back(std::move(piece));
+    m_last_characters = piece_characters;
+}
+
 std::vector<PdfTextSpan> merge_line_spans(std::vector<PdfTextSpan> spans) {
     merge_line_spans_in_place(spans);
     return spans;

@@ -9,6 +9,7 @@
 #include "pdf/src/limits.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -69,6 +70,26 @@ std::vector<PdfTextSpan> merge_line_spans(std::vector<PdfTextSpan> spans);
 
 // The same on a line the caller keeps: merged pieces leave the vector.
 void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans);
+
+// insert_word_spaces and then merge_line_spans over one line, given a span
+// at a time, left to right: a line of many pieces that merge never holds
+// them all at once. Each span waits for the next, which decides its space.
+class LineSpanMerger {
+public:
+    // Room for `count` merged spans.
+    void reserve(std::size_t count) { m_spans.reserve(count); }
+    void add(PdfTextSpan span);
+    // The line's spans; the merger is empty after it.
+    std::vector<PdfTextSpan> finish();
+
+private:
+    void merge(PdfTextSpan piece, std::size_t piece_characters);
+
+    std::vector<PdfTextSpan> m_spans;  // merged so far
+    std::optional<PdfTextSpan> m_pending;  // the last span added, its text final
+    std::size_t m_pending_characters = 0;
+    std::size_t m_last_characters = 0;  // of m_spans.back()
+};
 
 // Consumes the spans and returns their lines, the top of the page first:
 // spans whose baseline lies within 2.0 of a line's first span join it, each

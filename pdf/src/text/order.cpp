@@ -31,6 +31,9 @@ constexpr double tier_threshold = 0.75;
 constexpr double rotation_limit = 5.0;
 // Open lines of tier 1; older ones are closed.
 constexpr std::size_t open_line_window = 5;
+// Spare room a merged line may keep; more is given back, so that a line of
+// a million pieces that merged does not hold room for all of them.
+constexpr std::size_t spare_line_room = 1024;
 // Vertical spans within this of a column's x share it.
 constexpr double vertical_column_tolerance = 5.0;
 
@@ -75,19 +78,21 @@ std::size_t count_listed(const std::vector<PdfTextSpan>& spans, std::span<const 
 // open lines whose running mean baseline lies within 2.0, or else the line
 // whose last span it sits shifted beside (a letter set off the baseline
 // inside a word; it leaves the mean as it is); lines are never sorted by
-// position.
+// position. Lines are gathered as positions in the list first, so that each
+// span moves once, already in x order, into a line allocated at its size.
 std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
     struct OpenLine {
-        std::vector<PdfTextSpan> spans;
+        std::vector<std::size_t> positions;
         double mean_y;
     };
     std::deque<OpenLine> window;
-    std::vector<PdfTextLine> lines;
+    std::vector<std::vector<std::size_t>> closed;
     auto close_oldest = [&] {
-        lines.push_back(PdfTextLine{std::move(window.front().spans), 0, false});
+        closed.push_back(std::move(window.front().positions));
         window.pop_front();
     };
-    for (auto& span : spans) {
+    for (std::size_t position = 0; position < spans.size(); ++position) {
+        const PdfTextSpan& span = spans[position];
         double y = span.y;
         OpenLine* match = nullptr;
         for (auto& line : window) {
@@ -97,45 +102,49 @@ std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
             }
         }
         if (match) {
-            match->spans.push_back(std::move(span));
-            auto n = double(match->spans.size());
+            match->positions.push_back(position);
+            auto n = double(match->positions.size());
             match->mean_y = match->mean_y * (n - 1) / n + y / n;
             continue;
         }
         for (auto& line : window) {
-            const PdfTextSpan& last = line.spans.back();
+            const PdfTextSpan& last = spans[line.positions.back()];
             if (sits_shifted_beside(span, line.mean_y, last.x, last.x + last.width)) {
                 match = &line;
                 break;
             }
         }
         if (match) {
-            match->spans.push_back(std::move(span));
+            match->positions.push_back(position);
             continue;
         }
         if (window.size() == open_line_window)
             close_oldest();
-        window.push_back(OpenLine{{}, y});
-        window.back().spans.push_back(std::move(span));
+        window.push_back(OpenLine{{position}, y});
     }
     while (!window.empty())
         close_oldest();
 
+    std::vector<PdfTextLine> lines;
+    lines.reserve(closed.size());
     std::vector<double> baselines;
-    for (auto& line : lines) {
-        if (line.spans.size() >= 2) {
-            auto by_x = ascending_order(line.spans.size(), [&](std::size_t i) { return line.spans[i].x; });
-            line.spans = gather(std::move(line.spans), by_x);
-        }
+    for (auto& positions : closed) {
         baselines.clear();
-        for (const auto& span : line.spans)
-            baselines.push_back(span.y);
-        line.baseline = *median_in_place(baselines);
+        for (std::size_t position : positions)
+            baselines.push_back(spans[position].y);
+        auto by_x = ascending_order(positions.size(), [&](std::size_t i) { return spans[positions[i]].x; });
+        // Spaced and merged as they move in, into room for them all: a line
+        // that merged into fewer spans gives the spare room back.
+        LineSpanMerger merger;
+        merger.reserve(positions.size());
+        for (std::size_t i : by_x)
+            merger.add(std::move(spans[positions[i]]));
+        std::vector<std::size_t>().swap(positions);
+        std::vector<PdfTextSpan> merged = merger.finish();
+        if (merged.capacity() - merged.size() > spare_line_room)
+            merged.shrink_to_fit();
+        lines.push_back(PdfTextLine{std::move(merged), *median_in_place(baselines), false});
     }
-    for (auto& line : lines)
-        insert_word_spaces(line.spans);
-    for (auto& line : lines)
-        merge_line_spans_in_place(line.spans);
     return lines;
 }
 

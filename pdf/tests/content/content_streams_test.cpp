@@ -87,7 +87,7 @@ TEST(LoadPageContents, JoinsArrayStreamsWithOneSpace) {
         std::string page = c.contents.empty() ? "<< >>" : "<< /Contents " + std::string(c.contents) + " >>";
         auto contents = load_page_contents(resolver, dictionary_from_text(page), 0);
         ASSERT_TRUE(contents.ok()) << contents.error().text();
-        EXPECT_EQ(contents.value(), c.expected);
+        EXPECT_EQ(joined_page_contents(contents.value().parts), c.expected);
         EXPECT_EQ(page_records(*sink, 0), std::vector<Record>{});
     }
 }
@@ -108,7 +108,7 @@ TEST(LoadPageContents, SharedLargeStreamIsDecodedOnce) {
     for (std::size_t i = 0; i < std::size(pages); ++i) {
         auto contents = load_page_contents(resolver, dictionary_from_text(pages[i]), i);
         ASSERT_TRUE(contents.ok()) << contents.error().text();
-        EXPECT_TRUE(contents.value() == expected[i]) << i;
+        EXPECT_TRUE(joined_page_contents(contents.value().parts) == expected[i]) << i;
     }
     const std::string printed = ::testing::internal::GetCapturedStderr();
     ::unsetenv("ZARN_JBIG2_DEBUG");
@@ -130,7 +130,7 @@ TEST(LoadPageContents, ValueNeitherStreamNorArrayGivesNoText) {
         auto contents =
             load_page_contents(resolver, dictionary_from_text("<< /Contents " + std::string(c.contents) + " >>"), 4);
         ASSERT_TRUE(contents.ok());
-        EXPECT_EQ(contents.value(), "");
+        EXPECT_TRUE(contents.value().parts.empty());
         EXPECT_EQ(page_records(*sink, 4),
                   (std::vector<Record>{{PdfWarningKind::InvalidState,
                                         "/Contents is " + std::string(c.type) +
@@ -146,7 +146,7 @@ TEST(LoadPageContents, BadArrayElementsAreSkipped) {
     auto page = dictionary_from_text("<< /Contents [2 0 R 7 3 0 R (x) 9 0 R 4 0 R null 5 0 R] >>");
     auto contents = load_page_contents(resolver, page, 2);
     ASSERT_TRUE(contents.ok());
-    EXPECT_EQ(contents.value(), "BT ET");
+    EXPECT_EQ(joined_page_contents(contents.value().parts), "BT ET");
     const std::vector<Record> expected = {
         {PdfWarningKind::InvalidState, "/Contents array element 1 is integer (expected reference), skipping"},
         {PdfWarningKind::DecodeError,
@@ -192,7 +192,7 @@ TEST(LoadPageContents, DirectStreamIsDecoded) {
     page.insert("Contents", stored.value());
     auto contents = load_page_contents(resolver, page, 0);
     ASSERT_TRUE(contents.ok()) << contents.error().text();
-    EXPECT_EQ(contents.value(), "BT");
+    EXPECT_EQ(joined_page_contents(contents.value().parts), "BT");
 }
 
 // An array may name one stream any number of times; the joined content stops
@@ -218,7 +218,7 @@ TEST(LoadPageContents, JoinedContentIsCappedAtTheStreamLimit) {
         resolver.limits.max_decompressed_size = c.limit;
         auto contents = load_page_contents(resolver, page_dict, 1);
         ASSERT_TRUE(contents.ok());
-        EXPECT_EQ(contents.value(), c.expected);
+        EXPECT_EQ(joined_page_contents(contents.value().parts), c.expected);
         EXPECT_EQ(page_records(*sink, 1),
                   (std::vector<Record>{{PdfWarningKind::ResourceLimit,
                                         "page content exceeds " + std::to_string(c.limit) +
@@ -235,8 +235,9 @@ TEST(LoadPageContents, DecryptsEachStreamOfAnEncryptedFile) {
     ASSERT_TRUE(page.ok()) << page.error().text();
     auto contents = load_page_contents(*page.value().resolver, page.value().dict, 0);
     ASSERT_TRUE(contents.ok()) << contents.error().text();
-    EXPECT_NE(contents.value().find("BT"), std::string::npos);
-    EXPECT_NE(contents.value().find("Tf"), std::string::npos);
+    const std::string joined = joined_page_contents(contents.value().parts);
+    EXPECT_NE(joined.find("BT"), std::string::npos);
+    EXPECT_NE(joined.find("Tf"), std::string::npos);
 }
 
 }  // namespace

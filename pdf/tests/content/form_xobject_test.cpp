@@ -585,7 +585,7 @@ TEST(EmptyForms, ALogoOnTwoPagesIsFoundOnBoth) {
                                 SharedRunMaps{page.value().loaded_font_cache, page.value().font_name_cache,
                                               page.value().empty_form_xobjects});
     run.collect.paths = true;
-    interpret_content(run, page_content.value());
+    interpret_content(run, page_content.value().parts);
     EXPECT_EQ(run.output.spans.size(), 1u);
     EXPECT_EQ(run.output.path_items.size(), 1u);
 }

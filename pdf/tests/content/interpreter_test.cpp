@@ -1,12 +1,15 @@
 #include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/content/content_streams.h"
 #include "pdf/src/limits.h"
 #include "pdf/tests/content/content_test_support.h"
+#include "pdf/tests/content/text_run_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -569,6 +572,72 @@ TEST(GlyphWidth, IsNotTheDashOperator) {
     content.interpret("[5] 2 d 01");
     EXPECT_EQ(content.run.graphics.state.dash_array, std::vector<double>{5});
     EXPECT_EQ(content.run.operands.size(), 1u);
+}
+
+// A page's content parts run one after another read exactly as their join
+// with one space between them: operands, comments, strings, arrays,
+// dictionaries and inline images may all run on into the next part.
+TEST(InterpretContentParts, ReadAsTheirJoin) {
+    struct Case {
+        std::string_view name;
+        std::vector<std::string> parts;
+        std::string_view text;  // the spans' texts, each followed by "|"
+    };
+    const Case cases[] = {
+        {"operands carried over", {"BT /F1 10 Tf 1 0 0 1 72", "700 Tm (a) Tj", "ET"}, "a|"},
+        {"comment open at the end", {"BT /F1 10 Tf (a) Tj % note", "(hidden) Tj\n(b) Tj ET"}, "a|b|"},
+        {"comment over a whole part", {"BT /F1 10 Tf % c", "(x) Tj", "(y) Tj\r\n(b) Tj ET"}, "b|"},
+        {"comment closed at the end", {"BT /F1 10 Tf (a) Tj % c\n", "(b) Tj ET"}, "a|b|"},
+        {"comment closed by the next part's CR LF", {"BT /F1 10 Tf %", "\r\n(b) Tj ET"}, "b|"},
+        {"percent sign in a string", {"BT /F1 10 Tf (50%) Tj", "(b) Tj ET"}, "50%|b|"},
+        {"string across parts", {"BT /F1 10 Tf (a", "b) Tj ET"}, "a b|"},
+        {"string across an empty part", {"BT /F1 10 Tf (a", "", "b) Tj ET"}, "a  b|"},
+        {"string closed at the end", {"BT /F1 10 Tf (a)", "Tj ET"}, "a|"},
+        {"hex string across parts", {"BT /F1 10 Tf <61", "62> Tj ET"}, "ab|"},
+        {"array across parts", {"BT /F1 10 Tf [(a) (b", "c)] TJ ET"}, "a|b c|"},
+        {"dictionary across parts", {"BT /F1 10 Tf /Span << /ActualText", "(z) >> BDC (a) Tj EMC ET"}, "z|"},
+        {"inline image across parts", {"BT /F1 10 Tf BI /W 1 /H 1 ID (x) Tj", "(y) Tj EI (b) Tj ET"}, "b|"},
+        {"leading empty parts", {"", "", "BT /F1 10 Tf (a) Tj ET"}, "a|"},
+    };
+    auto texts = [](const testing::TextRun& t) {
+        std::string out;
+        for (const PdfTextSpan& span : t.run.output.spans)
+            out += span.text + "|";
+        return out;
+    };
+    auto messages = [](testing::TextRun& t) {
+        std::vector<std::string> out;
+        for (const PdfWarning& record : t.sink().records)
+            out.push_back(record.message);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SharedBytes> parts;
+        for (const std::string& part : c.parts)
+            parts.push_back(std::make_shared<const std::vector<std::uint8_t>>(part.begin(), part.end()));
+        testing::TextRun by_parts({testing::object(testing::helvetica_font)}, {{"F1", testing::ref(1)}});
+        interpret_content(by_parts.run, parts);
+        testing::TextRun joined({testing::object(testing::helvetica_font)}, {{"F1", testing::ref(1)}});
+        interpret_content(joined.run, joined_page_contents(parts));
+        EXPECT_EQ(texts(by_parts), c.text);
+        EXPECT_EQ(texts(joined), c.text);
+        EXPECT_EQ(messages(by_parts), messages(joined));
+        EXPECT_EQ(by_parts.run.operands.size(), joined.run.operands.size());
+    }
+}
+
+// Operands left after the last keyword of one part are the first operands
+// of the next, and a part may end halfway through an operator's operands.
+TEST(InterpretContentParts, OperandStackCarriesAcrossParts) {
+    std::vector<SharedBytes> parts;
+    for (std::string_view part : {"2", "0 0 2 10 20 cm 1 /N", "(s)"})
+        parts.push_back(std::make_shared<const std::vector<std::uint8_t>>(part.begin(), part.end()));
+    ContentRun content;
+    interpret_content(content.run, parts);
+    EXPECT_EQ(content.run.graphics.state.ctm, (core::Transform{2, 0, 0, 2, 10, 20}));
+    EXPECT_EQ(content.run.operands,
+              (std::vector<Operand>{Operand{1.0}, Operand{OperandName{"N"}}, Operand{OperandString{"s"}}}));
 }
 
 }  // namespace

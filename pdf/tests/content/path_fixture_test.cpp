@@ -50,7 +50,7 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
     ContentInterpreter run = new_content_interpreter(resources.value(), *page.value().resolver, document.diagnostics, 0);
     run.collect.paths = true;
     run.collect.paint = true;
-    interpret_content(run, content.value());
+    interpret_content(run, content.value().parts);
 
     // The trace lists the painted paths in content order, one item each: a
     // filled cell is a rectangle, a ruling one stroked segment.

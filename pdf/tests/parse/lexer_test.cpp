@@ -91,6 +91,33 @@ TEST(PdfLexer, WhiteSpaceAndComments) {
     });
 }
 
+// Comments and white space runs of every length around the sixteen-byte
+// blocks they are scanned in: the line end or the first byte that is not
+// white space must be found wherever it falls.
+TEST(PdfLexer, LongCommentsAndWhiteSpaceRuns) {
+    const std::string white = " \t\n\f\r\0"s;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        SCOPED_TRACE(length);
+        const std::string text = std::string(length, 'c') + "%";
+        std::string run_of_white;
+        for (std::size_t i = 0; i < length; ++i)
+            run_of_white += white[i % white.size()];
+        const std::string offset = std::to_string(length + 1);
+        run({
+            {"%" + text + "\n7 8", "Integer(7) Integer(8)"},
+            {"%" + text + "\r7", "Integer(7)"},
+            {"%" + text + "\r\n7", "Integer(7)"},
+            {"%" + text + "\x85\v\r\n7", "Integer(7)"},
+            {"%" + text, ""},
+            {"1" + run_of_white + " 7", "Integer(1) Integer(7)"},
+            {" " + run_of_white + "\v1", "Error(GarbageBytes { offset: " + offset + ", length: 1 }) Integer(1)",
+             {{length + 1, Kind::GarbageBytes, "skipped 1 garbage byte(s), resynchronizing"}}},
+            {" " + run_of_white + "\x80", "Error(GarbageBytes { offset: " + offset + ", length: 1 })",
+             {{length + 1, Kind::GarbageBytes, "skipped 1 garbage byte(s), resynchronizing"}}},
+        });
+    }
+}
+
 TEST(PdfLexer, Numbers) {
     run({
         {"0 +17 -98 34.5 -3.62 +123.6 4. -.002 .5", "Integer(0) Integer(17) Integer(-98) Real(34.5) Real(-3.62) "

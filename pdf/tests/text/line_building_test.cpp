@@ -197,6 +197,46 @@ TEST(MergeLineSpans, ALongRunOfPiecesStaysLinear) {
     EXPECT_DOUBLE_EQ(merged[0].width, 100'000.0);
 }
 
+// Spacing and merging a span at a time gives the line the two passes over
+// the whole line give: each span's space is decided by the span after it
+// before the span is merged.
+TEST(LineSpanMerger, SpacesAndMergesLikeTheTwoPasses) {
+    struct Case {
+        std::string name;
+        std::vector<PdfTextSpan> spans;  // left to right
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"one span", {span("ab").at(0, 0).width(10)}, {"ab"}},
+        {"touching pieces", {span("a").at(0, 0).width(5), span("b").at(5, 0).width(5), span("c").at(10, 0).width(5)},
+         {"abc"}},
+        {"word space kept apart",
+         {span("ab").at(0, 0).width(10), span("cd").at(15, 0).width(10), span("e").at(25, 0).width(5)},
+         {"ab", " cde"}},
+        {"CJK pairs", {span("ab").at(0, 0).width(10), span("\u4E2D").at(15, 0).width(10),
+                       span("\u6587").at(30, 0).width(10), span("cd").at(40.1, 0).width(10)},
+         {"ab", " \u4E2D", "\u6587cd"}},
+        {"other font between", {span("ab").at(0, 0).width(10), span("cd").at(10, 0).width(10).font("F2"),
+                                span("ef").at(20, 0).width(10)},
+         {"ab", "cd", "ef"}},
+        {"overlap", {span("abcd").at(0, 0).width(20), span("ef").at(17.6, 0).width(10)}, {"abcdef"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTextSpan> two_passes = c.spans;
+        insert_word_spaces(two_passes);
+        merge_line_spans_in_place(two_passes);
+        LineSpanMerger merger;
+        for (const PdfTextSpan& one : c.spans)
+            merger.add(one);
+        std::vector<PdfTextSpan> merged = merger.finish();
+        EXPECT_EQ(span_texts(merged), c.texts);
+        EXPECT_EQ(merged, two_passes);
+        EXPECT_TRUE(merger.finish().empty());
+    }
+}
+
 TEST(BuildTextLines, GroupsBaselinesWithin2OfTheLinesFirstSpan) {
     struct Case {
         std::vector<double> baselines;

@@ -50,7 +50,7 @@ const std::string* substituted_font(const core::FontResolution& resolution, cons
 }
 
 // The first span whose font needed a substitute ends the conversion.
-core::Result<void> check_strict_fonts(const std::vector<core::TextSpan>& spans, std::uint64_t index) {
+core::Result<void> check_strict_fonts(const std::vector<pdf::PdfTextSpan>& spans, std::uint64_t index) {
     for (const auto& span : spans) {
         const core::FallbackReason* reason = nullptr;
         if (const std::string* requested = substituted_font(span.font_resolution, &reason))
@@ -98,16 +98,18 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
             core::format(full_pass ? "extracting content from page {}" : "extracting text from page {}", index),
             pdf::convert_pdf_error(std::move(run).error()));
     pdf::PageRun& content = run.value();
-    std::vector<core::TextLine> lines = pdf::convert_pdf_lines(std::move(content.lines));
-    std::vector<core::TextSpan> spans = pdf::convert_pdf_spans(std::move(content.spans));
     if (options.strict_fonts)
-        ZARN_TRY(check_strict_fonts(spans, index));
+        ZARN_TRY(check_strict_fonts(content.spans, index));
 
     // FIXME: tables and images are not detected on PDF pages yet.
+    // The lines become blocks before the spans are converted, and each list
+    // goes as soon as it is converted, so that a page of very many spans
+    // holds as few copies of them as it can.
     PageNodeContext context{converted, presentation, options.diagnostics.get(), index};
-    ZARN_TRY(append_page_blocks(PageBlockInput{std::move(lines), {}, {}, rect}, context));
+    ZARN_TRY(append_page_blocks(PageBlockInput{pdf::convert_pdf_lines(std::move(content.lines)), {}, {}, rect},
+                                context));
     if (presentation) {
-        append_raw_spans(*presentation, std::move(spans), index);
+        append_raw_spans(*presentation, pdf::convert_pdf_spans(std::move(content.spans)), index);
         append_shapes(*presentation, std::move(content.path_items), index, options.diagnostics.get());
         append_paint_paths(*presentation, std::move(content.paint_paths), index);
     }

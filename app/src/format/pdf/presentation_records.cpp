@@ -6,6 +6,7 @@
 #include "core/src/warning.h"
 #include "pdf/src/text/numeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -95,6 +96,12 @@ core::BoundingBox raw_span_box(const core::TextSpan& span) {
 
 void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSpan> spans,
                       std::uint64_t page_index) {
+    // A page of many spans grows the list once, to its size, rather than
+    // doubling it and holding both buffers while it moves.
+    std::vector<core::RawSpan>& raw_spans = presentation.raw_spans;
+    const std::size_t needed = raw_spans.size() + spans.size();
+    if (needed > raw_spans.capacity())
+        raw_spans.reserve(std::max(needed, 2 * raw_spans.size()));
     for (core::TextSpan& span : spans) {
         core::RawSpan& raw = presentation.raw_spans.emplace_back();
         raw.bbox = raw_span_box(span);
@@ -108,6 +115,8 @@ void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSp
         raw.is_italic = span.is_italic;
         raw.font_id = std::move(span.font_id);
     }
+    // The emptied list goes now rather than with the caller's statement.
+    std::vector<core::TextSpan>().swap(spans);
 }
 
 void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> items, std::uint64_t page_index,

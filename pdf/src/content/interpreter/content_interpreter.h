@@ -21,6 +21,7 @@
 #include "pdf/src/limits.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
+#include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/resolver.h"
 
 #include "core/src/document/paint.h"
@@ -34,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -239,6 +241,13 @@ struct ContentInterpreter {
 // Executes content bytes to their end. Re-entrant: glyph procedures and Form
 // XObjects run through it while an outer call is inside an operator.
 void interpret_content(ContentInterpreter& run, std::string_view content);
+
+// Executes a page's content parts in order, exactly as if they were joined
+// with one space between them: the operand stack and a comment left open
+// carry over from one part to the next. The parts are not copied, unless a
+// string, array, dictionary or inline image runs past the end of a part;
+// the content from it on is then joined and run as one.
+void interpret_content(ContentInterpreter& run, std::span<const SharedBytes> parts);
 
 // Spends `count` operators of the run's budget. When the budget cannot
 // cover them the run stops: one ResourceLimit warning, and false from then on.

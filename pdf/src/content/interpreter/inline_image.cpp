@@ -205,6 +205,12 @@ std::optional<std::string_view> read_inline_image_data(ContentInterpreter& run, 
     return data;
 }
 
+bool inline_image_reaches_end(const PdfLexer& lexer) {
+    PdfLexer probe = lexer;
+    skip_inline_image(probe);
+    return probe.position() == probe.size();
+}
+
 void read_inline_image(ContentInterpreter& run, PdfLexer& lexer) {
     run.operands.clear();
     if (!run.collect.images) {

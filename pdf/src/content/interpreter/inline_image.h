@@ -81,6 +81,10 @@ std::optional<EiMarker> is_ei_marker(std::string_view content, std::uint64_t sta
 // the image.
 void read_inline_image(ContentInterpreter& run, PdfLexer& lexer);
 
+// Whether the image whose BI the lexer is just past runs to the end of the
+// data: ID or EI missing. The lexer does not move.
+bool inline_image_reaches_end(const PdfLexer& lexer);
+
 // The two halves of BI, for a run that collects images.
 //
 // Reads the dictionary after BI up to and including ID into `entries` (at

@@ -12,6 +12,8 @@
 
 #include "core/src/format.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace zarn::pdf {
@@ -152,12 +154,45 @@ bool spend_operators(ContentInterpreter& run, std::uint64_t count) {
     return false;
 }
 
-void interpret_content(ContentInterpreter& run, std::string_view content) {
+namespace {
+
+// How a run over one part of a page's content ended. A part read as if the
+// next part followed it after one space may end inside a comment, which then
+// goes on into the next part, or inside a token (string, array, dictionary,
+// inline image), which is not run: it starts at `at`.
+struct PartEnd {
+    enum class Kind { Done, OpenComment, OpenToken };
+    Kind kind = Kind::Done;
+    std::uint64_t at = 0;
+};
+
+// Whether the white space and comments from `from` to the end leave a
+// comment open: a "%" after the last end-of-line byte.
+bool ends_in_comment(std::string_view content, std::uint64_t from) {
+    for (std::uint64_t at = content.size(); at > from; --at) {
+        const char c = content[at - 1];
+        if (c == '%')
+            return true;
+        if (c == '\n' || c == '\r')
+            return false;
+    }
+    return false;
+}
+
+bool ends_at(std::string_view token_bytes, std::string_view content) {
+    return token_bytes.data() + token_bytes.size() == content.data() + content.size();
+}
+
+// Runs `content`. With `more_follows`, a token the end of the content cuts
+// short is left unrun and reported instead, with the operand stack as it was
+// before it.
+PartEnd run_content(ContentInterpreter& run, std::string_view content, bool more_follows) {
     if (run.guards.operator_budget_spent)
-        return;
+        return {};
     // Lexer complaints never reach the run: a malformed token is skipped.
     PdfLexer lexer(content, nullptr);
     for (;;) {
+        const std::uint64_t before = lexer.position();
         Token token = lexer.next_token();
         switch (token.value.index()) {
         case token_index<token::Integer>:
@@ -175,22 +210,39 @@ void interpret_content(ContentInterpreter& run, std::string_view content) {
         case token_index<token::Name>:
             push_name(run, std::get_if<token::Name>(&token.value)->bytes);
             break;
-        case token_index<token::LiteralString>:
-            push_literal_string(run, std::get_if<token::LiteralString>(&token.value)->bytes);
+        case token_index<token::LiteralString>: {
+            std::string_view bytes = std::get_if<token::LiteralString>(&token.value)->bytes;
+            if (more_follows && ends_at(bytes, content))
+                return {PartEnd::Kind::OpenToken, std::uint64_t(bytes.data() - content.data()) - 1};
+            push_literal_string(run, bytes);
             break;
-        case token_index<token::HexString>:
-            push_hex_string(run, std::get_if<token::HexString>(&token.value)->bytes);
+        }
+        case token_index<token::HexString>: {
+            std::string_view bytes = std::get_if<token::HexString>(&token.value)->bytes;
+            if (more_follows && ends_at(bytes, content))
+                return {PartEnd::Kind::OpenToken, std::uint64_t(bytes.data() - content.data()) - 1};
+            push_hex_string(run, bytes);
             break;
+        }
         case token_index<token::ArrayStart>:
-            read_array_operand(run, lexer);
+        case token_index<token::DictStart>: {
+            const bool array = token.value.index() == token_index<token::ArrayStart>;
+            const std::uint64_t start = lexer.position() - (array ? 1 : 2);
+            const std::size_t depth = run.operands.size();
+            const bool closed = array ? read_array_operand(run, lexer) : read_dictionary_operand(run, lexer);
+            if (more_follows && !closed) {
+                run.operands.erase(run.operands.begin() + std::ptrdiff_t(depth), run.operands.end());
+                return {PartEnd::Kind::OpenToken, start};
+            }
             break;
-        case token_index<token::DictStart>:
-            read_dictionary_operand(run, lexer);
-            break;
+        }
         case token_index<token::Keyword>: {
+            const std::string_view word = std::get_if<token::Keyword>(&token.value)->bytes;
+            if (more_follows && word == "BI" && inline_image_reaches_end(lexer))
+                return {PartEnd::Kind::OpenToken, std::uint64_t(word.data() - content.data())};
             if (!spend_operators(run, 1))
-                return;
-            std::string_view keyword = glue_glyph_width_operator(std::get_if<token::Keyword>(&token.value)->bytes, lexer);
+                return {};
+            std::string_view keyword = glue_glyph_width_operator(word, lexer);
             run_operator(run, keyword, lexer);
             // An operator sees only the operands given since the previous
             // keyword, whatever it did with them.
@@ -198,13 +250,64 @@ void interpret_content(ContentInterpreter& run, std::string_view content) {
             // A nested run inside the operator spent the budget: the whole
             // run stops, this level too.
             if (run.guards.operator_budget_spent)
-                return;
+                return {};
             break;
         }
         case token_index<token::Eof>:
-            return;
+            if (more_follows && ends_in_comment(content, before))
+                return {PartEnd::Kind::OpenComment};
+            return {};
         default:
             break;  // null, "]", ">>", obj, R, ... and lexer errors
+        }
+    }
+}
+
+// Where content goes on after a comment left open by the part before it: just
+// past its first end-of-line (a carriage return with its line feed); nothing
+// when the comment takes the whole part.
+std::optional<std::uint64_t> after_comment(std::string_view part) {
+    const std::size_t eol = part.find_first_of("\r\n");
+    if (eol == std::string_view::npos)
+        return std::nullopt;
+    std::uint64_t after = eol + 1;
+    if (part[eol] == '\r' && after < part.size() && part[after] == '\n')
+        ++after;
+    return after;
+}
+
+std::string_view bytes_view(const SharedBytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes->data()), bytes->size()};
+}
+
+}  // namespace
+
+void interpret_content(ContentInterpreter& run, std::string_view content) { run_content(run, content, false); }
+
+void interpret_content(ContentInterpreter& run, std::span<const SharedBytes> parts) {
+    bool in_comment = false;
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        std::string_view part = bytes_view(parts[index]);
+        if (in_comment) {
+            auto after = after_comment(part);
+            if (!after)
+                continue;
+            part.remove_prefix(*after);
+            in_comment = false;
+        }
+        const PartEnd end = run_content(run, part, index + 1 < parts.size());
+        if (end.kind == PartEnd::Kind::OpenComment) {
+            in_comment = true;
+        } else if (end.kind == PartEnd::Kind::OpenToken) {
+            // A token that goes on into the next part: the rest of the
+            // content is joined, as rare as it is, and run as one.
+            std::string rest(part.substr(end.at));
+            for (std::size_t next = index + 1; next < parts.size(); ++next) {
+                rest += ' ';
+                rest += bytes_view(parts[next]);
+            }
+            run_content(run, rest, false);
+            return;
         }
     }
 }

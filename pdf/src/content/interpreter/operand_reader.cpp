@@ -74,13 +74,18 @@ void push_hex_string(ContentInterpreter& run, std::string_view raw) {
 // Room for a typical TJ array, so that it grows at most once or twice.
 constexpr std::size_t initial_array_capacity = 16;
 
-void read_array_operand(ContentInterpreter& run, PdfLexer& lexer) {
+bool read_array_operand(ContentInterpreter& run, PdfLexer& lexer) {
     OperandArray array;
     array.items.reserve(initial_array_capacity);
+    bool closed = true;
     for (;;) {
         Token token = lexer.next_token();
-        if (token.is<token::ArrayEnd>() || token.is<token::Eof>())
+        if (token.is<token::ArrayEnd>())
             break;
+        if (token.is<token::Eof>()) {
+            closed = false;
+            break;
+        }
         auto element = scalar_operand(token);
         if (!element)
             continue;  // true, false, null, "[", "<<", keywords, ...
@@ -89,20 +94,30 @@ void read_array_operand(ContentInterpreter& run, PdfLexer& lexer) {
             break;
     }
     push(run, Operand{std::move(array)});
+    return closed;
 }
 
-void read_dictionary_operand(ContentInterpreter& run, PdfLexer& lexer) {
+bool read_dictionary_operand(ContentInterpreter& run, PdfLexer& lexer) {
     OperandDictionary dictionary;
+    bool closed = true;
     for (;;) {
         Token token = lexer.next_token();
-        if (token.is<token::DictEnd>() || token.is<token::Eof>())
+        if (token.is<token::DictEnd>())
             break;
+        if (token.is<token::Eof>()) {
+            closed = false;
+            break;
+        }
         const auto* key = std::get_if<token::Name>(&token.value);
         if (!key)
             continue;
         Token value_token = lexer.next_token();
-        if (value_token.is<token::DictEnd>() || value_token.is<token::Eof>())
+        if (value_token.is<token::DictEnd>())
             break;  // the key is dropped
+        if (value_token.is<token::Eof>()) {
+            closed = false;
+            break;
+        }
         std::optional<Operand> value;
         if (value_token.is<token::True>())
             value = Operand{1.0};
@@ -119,6 +134,7 @@ void read_dictionary_operand(ContentInterpreter& run, PdfLexer& lexer) {
             break;
     }
     push(run, Operand{std::move(dictionary)});
+    return closed;
 }
 
 }  // namespace zarn::pdf

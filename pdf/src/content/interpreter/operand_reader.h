@@ -52,13 +52,15 @@ void push_hex_string(ContentInterpreter& run, std::string_view raw);
 // Array operand even when empty or cut short. Only numbers, names and strings
 // become elements; every other token is skipped, so a nested array's elements
 // join this one and its "]" ends it. At limits::max_array_operand_items the array is
-// finished and the tokens after it are read as ordinary operands.
-void read_array_operand(ContentInterpreter& run, PdfLexer& lexer);
+// finished and the tokens after it are read as ordinary operands. False when
+// the data ended before the array did.
+bool read_array_operand(ContentInterpreter& run, PdfLexer& lexer);
 
 // Read after "<<" up to its ">>" or the end of the data, and pushed as one
 // Dictionary operand. Keys are names; a value must be a number, name, string,
 // true or false, any other value drops its key. At
-// limits::max_dictionary_operand_entries the dictionary is finished.
-void read_dictionary_operand(ContentInterpreter& run, PdfLexer& lexer);
+// limits::max_dictionary_operand_entries the dictionary is finished. False
+// when the data ended before the dictionary did.
+bool read_dictionary_operand(ContentInterpreter& run, PdfLexer& lexer);
 
 }  // namespace zarn::pdf
