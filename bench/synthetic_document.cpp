@@ -39,6 +39,8 @@ core::Document make_synthetic_document(std::size_t block_count) {
     document.metadata.title = "Synthetic benchmark document";
     for (std::size_t page = 0; page <= block_count / blocks_per_page; ++page)
         core::presentation_mut(document).pages.push_back(core::PageDef{page, 612, 792, 0, 0, 0});
+    // One font name, shared by every raw span as a reader's spans share it.
+    const core::SharedName serif("Serif");
 
     for (std::size_t i = 0; i < block_count; ++i) {
         std::size_t page = i / blocks_per_page;
@@ -103,7 +105,7 @@ core::Document make_synthetic_document(std::size_t block_count) {
             span.text = sentence(i, 8);
             span.bbox = core::BoundingBox{72, y, 400, y + 11};
             span.page_index = page;
-            span.font_name = "Serif";
+            span.font_name = serif;
             span.font_size = 11.5;
             core::presentation_mut(document).raw_spans.push_back(std::move(span));
             break;

@@ -227,7 +227,7 @@ void write_raw_span_json(JsonWriter& json, const core::RawSpan& span) {
     json.key("page_index");
     json.uint(span.page_index);
     json.key("font_name");
-    write_optional_string_json(json, span.font_name);
+    write_optional_string_json(json, *span.font_name);
     json.key("font_size");
     write_optional_number_json(json, span.font_size);
     json.key("is_bold");
@@ -242,11 +242,12 @@ void write_raw_span_json(JsonWriter& json, const core::RawSpan& span) {
     json.boolean(span.is_superscript);
     json.key("is_subscript");
     json.boolean(span.is_subscript);
+    const core::GlyphLists& glyphs = span.glyphs;
     json.key("char_advances");
-    if (span.glyphs.char_advances) {
+    if (auto advances = glyphs.char_advances()) {
         // A non-finite advance is written null in its place; the length stays.
         json.begin_array();
-        for (double advance : *span.glyphs.char_advances)
+        for (double advance : *advances)
             json.number(advance);
         json.end_array();
     } else {
@@ -255,23 +256,23 @@ void write_raw_span_json(JsonWriter& json, const core::RawSpan& span) {
     json.key("advance_scale");
     json.number(span.advance_scale);
     json.key("char_codes");
-    if (span.glyphs.char_codes)
-        write_byte_array_json(json, *span.glyphs.char_codes);
+    if (auto codes = glyphs.char_codes())
+        write_byte_array_json(json, *codes);
     else
         json.null();
     json.key("char_gids");
-    if (span.glyphs.char_gids) {
+    if (auto gids = glyphs.char_gids()) {
         json.begin_array();
-        for (std::uint16_t gid : *span.glyphs.char_gids)
+        for (std::uint16_t gid : *gids)
             json.uint(gid);
         json.end_array();
     } else {
         json.null();
     }
     json.key("glyph_bboxes");
-    if (span.glyphs.glyph_bboxes) {
+    if (auto boxes = glyphs.glyph_bboxes()) {
         json.begin_array();
-        for (const core::BoundingBox& box : *span.glyphs.glyph_bboxes)
+        for (const core::BoundingBox& box : *boxes)
             write_bounding_box_json(json, box);
         json.end_array();
     } else {
@@ -282,9 +283,9 @@ void write_raw_span_json(JsonWriter& json, const core::RawSpan& span) {
     json.key("z_index");
     json.uint(span.z_index);
     json.key("font_id");
-    write_optional_string_json(json, span.font_id);
+    write_optional_string_json(json, *span.font_id);
     json.key("font_resolution");
-    write_font_resolution_json(json, span.font_resolution);
+    write_font_resolution_json(json, *span.font_resolution);
     json.key("active_clips");
     write_clip_paths_json(json, span.active_clips);
     json.key("active_soft_masks");

@@ -5,9 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn::app {
@@ -51,52 +52,61 @@ TEST(RawSpanBox, VerticalBetween45And135DegreesEitherWay) {
 }
 
 TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
-    core::TextSpan styled = turned_span("Hi", 12, 0);
-    styled.font_name = "Times-Roman";
-    styled.font_id = "F1";
-    styled.font_resolution = core::FontResolution{core::SubstitutedFont{"Foo", "Times-Roman", core::FallbackReason{}}};
+    pdf::PdfTextSpan styled;
+    static_cast<core::PlacedTextRun&>(styled) = turned_span("Hi", 12, 0);
+    styled.font_name = std::make_shared<const std::string>("Times-BoldItalic");
+    styled.font_id = std::make_shared<const std::string>("F1");
+    styled.font_resolution = core::SharedValue(
+        core::FontResolution{core::SubstitutedFont{"Foo", "Times-BoldItalic", core::FallbackReason{}}});
     styled.letter_spacing = 0.25;
-    styled.glyphs.char_advances = std::vector<double>{6, 6};
+    const core::SpanGlyphs glyphs{.char_advances = std::vector<double>{6, 6},
+                                  .char_codes = std::vector<std::uint8_t>{72, 105},
+                                  .char_gids = std::vector<std::uint16_t>{43, 76},
+                                  .glyph_bboxes = std::vector<core::BoundingBox>{{0, 0, 5, 7}, {0, 0, 3, 7}}};
+    styled.glyphs = core::GlyphLists(glyphs);
     styled.advance_scale = 0.001;
-    styled.glyphs.char_codes = std::vector<std::uint8_t>{72, 105};
-    styled.glyphs.char_gids = std::vector<std::uint16_t>{43, 76};
-    styled.glyphs.glyph_bboxes = std::vector<core::BoundingBox>{{0, 0, 5, 7}, {0, 0, 3, 7}};
     styled.space_width = 2.5;
     styled.color = core::Color{0, 0, 255};
     styled.z_index = 17;
-    styled.is_bold = true;
-    styled.is_italic = true;
+    styled.mcid = 3;
     styled.is_superscript = true;
-    core::TextSpan hidden = turned_span("ocr", 20, 0);
+    pdf::PdfTextSpan hidden;
+    static_cast<core::PlacedTextRun&>(hidden) = turned_span("ocr", 20, 0);
     hidden.is_invisible = true;
     hidden.is_subscript = true;
+    // Shares the reader's name strings with the span before it.
+    pdf::PdfTextSpan same_font = styled;
+    same_font.glyphs = {};
 
     core::Presentation presentation;
     presentation.raw_spans.emplace_back();  // from an earlier page
-    const std::vector<core::TextSpan> spans = {styled, hidden};
-    append_raw_spans(presentation, spans, 5);
+    append_raw_spans(presentation, {styled, same_font, hidden}, 5);
 
-    ASSERT_EQ(presentation.raw_spans.size(), 3u);
+    ASSERT_EQ(presentation.raw_spans.size(), 4u);
     core::RawSpan expected;
     expected.text = "Hi";
     expected.bbox = {100, 200, 112, 210};
     expected.page_index = 5;
-    expected.font_name = "Times-Roman";
+    expected.font_name = core::SharedName("Times-BoldItalic");
     expected.font_size = 10;
     expected.is_bold = true;
     expected.is_italic = true;
     expected.color = core::Color{0, 0, 255};
     expected.letter_spacing = 0.25;
     expected.is_superscript = true;
-    expected.glyphs.char_advances = std::vector<double>{6, 6};
+    expected.glyphs = core::GlyphLists(glyphs);
     expected.advance_scale = 0.001;
-    expected.glyphs.char_codes = std::vector<std::uint8_t>{72, 105};
-    expected.glyphs.char_gids = std::vector<std::uint16_t>{43, 76};
-    expected.glyphs.glyph_bboxes = std::vector<core::BoundingBox>{{0, 0, 5, 7}, {0, 0, 3, 7}};
     expected.z_index = 17;
-    expected.font_id = "F1";
+    expected.font_id = core::SharedName("F1");
     expected.font_resolution = styled.font_resolution;
     EXPECT_EQ(presentation.raw_spans[1], expected);
+
+    // Spans of one font in a row share one copy of its names.
+    const core::RawSpan& third = presentation.raw_spans[2];
+    EXPECT_EQ(third.font_name, expected.font_name);
+    EXPECT_EQ(&*third.font_name, &*presentation.raw_spans[1].font_name);
+    EXPECT_EQ(&*third.font_id, &*presentation.raw_spans[1].font_id);
+    EXPECT_TRUE(third.glyphs.empty());
 
     core::RawSpan invisible;
     invisible.text = "ocr";
@@ -104,7 +114,7 @@ TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
     invisible.page_index = 5;
     invisible.font_size = 10;
     invisible.is_subscript = true;
-    EXPECT_EQ(presentation.raw_spans[2], invisible);
+    EXPECT_EQ(presentation.raw_spans[3], invisible);
 }
 
 core::ClipPath triangle_clip(core::ClipFillRule rule) { return core::ClipPath{{{{0, 0}, {10, 0}, {5, 8}}}, rule}; }

@@ -214,11 +214,12 @@ TEST(JsonPresentation, RawSpanGlyphData) {
         {"no glyph data", core::RawSpan{}, default_span_text},
         {"non-finite advance keeps the array length", make<core::RawSpan>([](auto& span) {
              span.text = "a\tb";
-             span.glyphs.char_advances = {0.5, nan, 0.25};
+             span.glyphs = core::GlyphLists(
+                 core::SpanGlyphs{.char_advances = std::vector<double>{0.5, nan, 0.25},
+                                  .char_codes = std::vector<std::uint8_t>{97, 9, 255},
+                                  .char_gids = std::vector<std::uint16_t>{0, 65535, 12},
+                                  .glyph_bboxes = std::vector<core::BoundingBox>{{1, 2, 3, 4}}});
              span.advance_scale = 0.001;
-             span.glyphs.char_codes = {97, 9, 255};
-             span.glyphs.char_gids = {0, 65535, 12};
-             span.glyphs.glyph_bboxes = {core::BoundingBox{1, 2, 3, 4}};
              span.rotation = 90;
          }),
          R"({"text":"a\tb","bbox":{"x_min":0.0,"y_min":0.0,"x_max":0.0,"y_max":0.0},"page_index":0,"font_name":null,)"
@@ -228,10 +229,10 @@ TEST(JsonPresentation, RawSpanGlyphData) {
          R"("glyph_bboxes":[{"x_min":1.0,"y_min":2.0,"x_max":3.0,"y_max":4.0}],"rotation":90.0,"z_index":0,)"
          R"("font_id":null,"font_resolution":{"status":"Exact"},"active_clips":[],"active_soft_masks":[]})"},
         {"empty glyph lists stay arrays", make<core::RawSpan>([](auto& span) {
-             span.glyphs.char_advances.emplace();
-             span.glyphs.char_codes.emplace();
-             span.glyphs.char_gids.emplace();
-             span.glyphs.glyph_bboxes.emplace();
+             span.glyphs = core::GlyphLists(core::SpanGlyphs{.char_advances = std::vector<double>{},
+                                                              .char_codes = std::vector<std::uint8_t>{},
+                                                              .char_gids = std::vector<std::uint16_t>{},
+                                                              .glyph_bboxes = std::vector<core::BoundingBox>{}});
          }),
          R"({"text":"","bbox":{"x_min":0.0,"y_min":0.0,"x_max":0.0,"y_max":0.0},"page_index":0,"font_name":null,)"
          R"("font_size":null,"is_bold":false,"is_italic":false,"color":null,"letter_spacing":null,)"
@@ -272,7 +273,7 @@ core::Presentation full_presentation() {
         span.text = "Hé\"llo/";
         span.bbox = core::BoundingBox{72, 700, 110.25, 712};
         span.page_index = 0;
-        span.font_name = "Sans-Bold";
+        span.font_name = core::SharedName("Sans-Bold");
         span.font_size = 12;
         span.is_bold = true;
         span.is_italic = true;
@@ -280,16 +281,17 @@ core::Presentation full_presentation() {
         span.letter_spacing = 0.1;
         span.is_superscript = true;
         span.is_subscript = false;
-        span.glyphs.char_advances = std::vector<double>{6, nan};
+        span.glyphs = core::GlyphLists(core::SpanGlyphs{
+            .char_advances = std::vector<double>{6, nan},
+            .char_codes = std::vector<std::uint8_t>{72, 233},
+            .char_gids = std::vector<std::uint16_t>{43, 1000},
+            .glyph_bboxes = std::vector<core::BoundingBox>{{72, 700, 78, 712}, {78, 700, 84, 712}}});
         span.advance_scale = 0.012;
-        span.glyphs.char_codes = std::vector<std::uint8_t>{72, 233};
-        span.glyphs.char_gids = std::vector<std::uint16_t>{43, 1000};
-        span.glyphs.glyph_bboxes = std::vector<core::BoundingBox>{{72, 700, 78, 712}, {78, 700, 84, 712}};
         span.rotation = -90;
         span.z_index = 3;
-        span.font_id = "F1";
-        span.font_resolution = core::FontResolution{core::SubstitutedFont{
-            "Sans-Bold", "Fallback Sans", core::FallbackReason{core::EmbeddedCorrupt{"bad glyf"}}}};
+        span.font_id = core::SharedName("F1");
+        span.font_resolution = core::SharedValue(core::FontResolution{core::SubstitutedFont{
+            "Sans-Bold", "Fallback Sans", core::FallbackReason{core::EmbeddedCorrupt{"bad glyf"}}}});
         span.active_clips = {clip};
         span.active_soft_masks = {mask};
     }));

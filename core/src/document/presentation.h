@@ -9,6 +9,7 @@
 #include "core/src/document/overlay.h"
 #include "core/src/document/paint.h"
 #include "core/src/document/text_run.h"
+#include "core/src/shared_value.h"
 #include "core/src/values.h"
 
 #include <cstdint>
@@ -82,17 +83,21 @@ struct LayoutInfo {
     bool operator==(const LayoutInfo&) const = default;
 };
 
+// A font name that the spans of one font share; an empty holder is an
+// absent name.
+using SharedName = SharedValue<std::optional<std::string>>;
+
 // One positioned text run of a page. A default span has everything empty,
 // absent, zero or false, except advance_scale and font_resolution (see
 // TextRun). The JSON writer interleaves these fields with the run's.
 struct RawSpan : TextRun {
     BoundingBox bbox;  // page space
     std::uint64_t page_index = 0;
-    std::optional<std::string> font_name;
+    SharedName font_name;
     std::optional<double> font_size;
     bool is_bold = false;
     bool is_italic = false;
-    std::optional<std::string> font_id;  // the producer's name for the font
+    SharedName font_id;  // the producer's name for the font
     std::vector<ClipPath> active_clips;
     std::vector<SoftMask> active_soft_masks;
     bool operator==(const RawSpan&) const = default;

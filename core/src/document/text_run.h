@@ -4,6 +4,8 @@
 // shared part whole and a field added here reaches every one of them.
 #pragma once
 
+#include "core/src/document/glyph_lists.h"
+#include "core/src/shared_value.h"
 #include "core/src/values.h"
 
 #include <cstdint>
@@ -13,23 +15,16 @@
 
 namespace zarn::core {
 
-// The per-glyph lists of a run, one entry per glyph in text order (or per
-// code where a code decoded to several characters). A list its producer did
-// not record is absent.
-struct SpanGlyphs {
-    std::optional<std::vector<double>> char_advances;  // text space; advance_scale maps them to page space
-    std::optional<std::vector<std::uint8_t>> char_codes;
-    std::optional<std::vector<std::uint16_t>> char_gids;
-    std::optional<std::vector<BoundingBox>> glyph_bboxes;  // page space
-    bool operator==(const SpanGlyphs&) const = default;
-};
-
 // The text of a run and how it was painted. A default run has everything
 // empty, absent, zero or false, except advance_scale (1, the scale of a run
 // without glyph data) and font_resolution (exact).
+//
+// The resolution is made once per font and shared by its runs, and the glyph
+// lists sit in one block behind a pointer that stays null when none were
+// recorded, so that a page of very many short runs keeps each run small.
 struct TextRun {
     std::string text;
-    FontResolution font_resolution;
+    SharedValue<FontResolution> font_resolution;
     std::optional<Color> color;  // fill colour, absent for black
     std::optional<double> letter_spacing;
     double rotation = 0;  // degrees
@@ -38,7 +33,7 @@ struct TextRun {
     std::uint32_t z_index = 0;
     bool is_superscript = false;
     bool is_subscript = false;
-    SpanGlyphs glyphs;
+    GlyphLists glyphs;
     bool operator==(const TextRun&) const = default;
 };
 

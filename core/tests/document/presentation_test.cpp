@@ -12,10 +12,12 @@ namespace {
 TEST(PresentationDefaults, RawSpanHasUnitAdvanceScaleAndExactFont) {
     RawSpan span;
     EXPECT_EQ(span.advance_scale, 1.0);
-    EXPECT_TRUE(std::holds_alternative<ExactFont>(span.font_resolution.value));
+    EXPECT_TRUE(std::holds_alternative<ExactFont>(span.font_resolution->value));
     // Writers emit null for absent glyph data and [] for the clip lists.
-    EXPECT_EQ(span.glyphs, core::SpanGlyphs{});
-    EXPECT_FALSE(span.font_name || span.font_id || span.font_size || span.color || span.letter_spacing);
+    EXPECT_EQ(span.glyphs.unpacked(), core::SpanGlyphs{});
+    EXPECT_TRUE(span.glyphs.empty());
+    EXPECT_FALSE(span.font_name->has_value() || span.font_id->has_value() || span.font_size || span.color ||
+                 span.letter_spacing);
     EXPECT_TRUE(span.active_clips.empty());
     EXPECT_TRUE(span.active_soft_masks.empty());
 }

@@ -51,7 +51,7 @@ PageSource page_source(PdfPage& page) {
 // A copy of the span for reading order, without its per-glyph lists: they
 // are moved aside while the rest is copied, so they are never copied.
 PdfTextSpan span_without_glyphs(PdfTextSpan& span) {
-    core::SpanGlyphs glyphs = std::exchange(span.glyphs, {});
+    core::GlyphLists glyphs = std::exchange(span.glyphs, {});
     PdfTextSpan copy = span;
     span.glyphs = std::move(glyphs);
     return copy;

@@ -64,22 +64,23 @@ core::TextSpan convert_pdf_span(PdfTextSpan span) {
     return convert_span(std::move(span), bold, italic);
 }
 
+const FontStyleCache& font_style(FontStyleCache& cache, const PdfTextSpan& span) {
+    const std::string* name = span.font_name.get();
+    if (name != cache.name) {
+        cache.bold = name && font_name_is_bold(*name);
+        cache.italic = name && font_name_is_italic(*name);
+        cache.name = name;
+    }
+    return cache;
+}
+
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans) {
     std::vector<core::TextSpan> out;
     out.reserve(spans.size());
-    // Spans of one font share its name string, so the name tests run once
-    // per change of font.
-    const std::string* last_name = nullptr;
-    bool bold = false;
-    bool italic = false;
+    FontStyleCache styles;
     for (auto& span : spans) {
-        const std::string* name = span.font_name.get();
-        if (name != last_name) {
-            bold = name && font_name_is_bold(*name);
-            italic = name && font_name_is_italic(*name);
-            last_name = name;
-        }
-        out.push_back(convert_span(std::move(span), bold, italic));
+        const FontStyleCache& style = font_style(styles, span);
+        out.push_back(convert_span(std::move(span), style.bold, style.italic));
     }
     // The emptied list goes now rather than with the caller's statement.
     std::vector<PdfTextSpan>().swap(spans);

@@ -7,6 +7,7 @@
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/text/line_building.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,16 @@ bool font_name_is_italic(std::string_view name);
 // are not carried over.
 core::TextSpan convert_pdf_span(PdfTextSpan span);
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans);
+
+// The bold and italic tests of the last font name seen. Spans of one font
+// share its name string, so a caller converting a list span by span runs
+// the tests once per change of font.
+struct FontStyleCache {
+    const std::string* name = nullptr;
+    bool bold = false;
+    bool italic = false;
+};
+const FontStyleCache& font_style(FontStyleCache& cache, const PdfTextSpan& span);
 
 // A vertical column becomes a line set apart.
 core::TextLine convert_pdf_line(PdfTextLine line);

@@ -59,12 +59,12 @@ std::vector<ShownChar> shown_chars(const std::vector<PdfTextSpan>& spans) {
     std::vector<ShownChar> chars;
     for (const PdfTextSpan& span : spans) {
         std::u32string text = code_points(span.text);
-        bool per_char = span.glyphs.glyph_bboxes && span.glyphs.glyph_bboxes->size() == text.size();
+        bool per_char = span.glyphs.glyph_bboxes() && span.glyphs.glyph_bboxes()->size() == text.size();
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (is_space(text[i]))
                 continue;
             if (per_char) {
-                const core::BoundingBox& box = (*span.glyphs.glyph_bboxes)[i];
+                const core::BoundingBox& box = (*span.glyphs.glyph_bboxes())[i];
                 chars.push_back({text[i], box.x_min, box.x_max, span.y, true, true});
             } else {
                 chars.push_back({text[i], span.x, span.x + span.width, span.y, i == 0, i + 1 == text.size()});

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <future>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ void expect_box(const core::BoundingBox& box, double x_min, double y_min, double
     EXPECT_NEAR(box.y_max, y_max, 1e-9);
 }
 
-void expect_near(const std::vector<double>& values, const std::vector<double>& expected) {
+void expect_near(std::span<const double> values, const std::vector<double>& expected) {
     ASSERT_EQ(values.size(), expected.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         EXPECT_NEAR(values[i], expected[i], 1e-9) << "at " << i;
@@ -93,17 +94,17 @@ TEST(ShowText, HelveticaSpanGeometry) {
     EXPECT_EQ(first.z_index, 1u);
     EXPECT_EQ(first.mcid, std::nullopt);
     EXPECT_FALSE(first.is_vertical || first.is_invisible || first.is_superscript || first.is_subscript);
-    ASSERT_TRUE(first.glyphs.char_advances);
-    expect_near(*first.glyphs.char_advances, {4.61, 2.11, 3.89});
-    EXPECT_EQ(first.glyphs.char_codes, (std::vector<std::uint8_t>{'H', 'i', ' '}));
-    EXPECT_EQ(first.glyphs.char_gids, std::nullopt);
+    ASSERT_TRUE(first.glyphs.char_advances());
+    expect_near(*first.glyphs.char_advances(), {4.61, 2.11, 3.89});
+    EXPECT_EQ(first.glyphs.unpacked().char_codes, (std::vector<std::uint8_t>{'H', 'i', ' '}));
+    EXPECT_EQ(first.glyphs.char_gids(), std::nullopt);
     // Each box spans descent -2 to ascent 8.5 across the baseline (page x
     // 264 down to 243) and its glyph width Th · tx along it (page y).
-    ASSERT_TRUE(first.glyphs.glyph_bboxes);
-    ASSERT_EQ(first.glyphs.glyph_bboxes->size(), 3u);
-    expect_box((*first.glyphs.glyph_bboxes)[0], 243, 120, 264, 120 + 2 * 3.61);
-    expect_box((*first.glyphs.glyph_bboxes)[1], 243, 120 + 2 * 4.61, 264, 120 + 2 * 5.72);
-    expect_box((*first.glyphs.glyph_bboxes)[2], 243, 120 + 2 * 6.72, 264, 120 + 2 * 8.11);
+    ASSERT_TRUE(first.glyphs.glyph_bboxes());
+    ASSERT_EQ(first.glyphs.glyph_bboxes()->size(), 3u);
+    expect_box((*first.glyphs.glyph_bboxes())[0], 243, 120, 264, 120 + 2 * 3.61);
+    expect_box((*first.glyphs.glyph_bboxes())[1], 243, 120 + 2 * 4.61, 264, 120 + 2 * 5.72);
+    expect_box((*first.glyphs.glyph_bboxes())[2], 243, 120 + 2 * 6.72, 264, 120 + 2 * 8.11);
     // Only the text matrix moves.
     EXPECT_NEAR(t.run.text.text_matrix.e, 20.61, 1e-9);
     EXPECT_EQ(t.run.text.text_matrix.f, 20);
@@ -119,6 +120,8 @@ TEST(ShowText, HelveticaSpanGeometry) {
     EXPECT_NEAR(second.width, 2 * 2.11, 1e-9);
     EXPECT_EQ(second.z_index, 2u);
     EXPECT_EQ(second.font_name, t.run.output.spans[0].font_name);  // the same shared string
+    // Spans of one font share its resolution rather than holding a copy each.
+    EXPECT_EQ(&*second.font_resolution, &*t.run.output.spans[0].font_resolution);
 }
 
 // The same text shown by content: the operators around show_text set up
@@ -281,10 +284,10 @@ TEST(ShowText, WithoutFont) {
         EXPECT_EQ(span.font_id, nullptr);
         EXPECT_EQ(span.font_resolution, font::FontResolution{});
         EXPECT_EQ(span.space_width, std::nullopt);
-        EXPECT_EQ(span.glyphs.char_advances, std::nullopt);
-        EXPECT_EQ(span.glyphs.char_codes, std::nullopt);
-        ASSERT_TRUE(span.glyphs.glyph_bboxes);
-        EXPECT_EQ(span.glyphs.glyph_bboxes->size(), 3u);
+        EXPECT_EQ(span.glyphs.char_advances(), std::nullopt);
+        EXPECT_EQ(span.glyphs.char_codes(), std::nullopt);
+        ASSERT_TRUE(span.glyphs.glyph_bboxes());
+        EXPECT_EQ(span.glyphs.glyph_bboxes()->size(), 3u);
         EXPECT_DOUBLE_EQ(span.width, 18);
     }
 }
@@ -315,11 +318,11 @@ TEST(ShowText, GlyphListsFollowTheText) {
         ASSERT_EQ(t.run.output.spans.size(), 1u);
         const PdfTextSpan& span = t.run.output.spans[0];
         EXPECT_EQ(span.text, c.text);
-        EXPECT_EQ(span.glyphs.char_advances.has_value(), c.advances);
-        EXPECT_EQ(span.glyphs.char_codes.has_value(), c.codes);
-        EXPECT_EQ(span.glyphs.char_gids.has_value(), c.gids);
-        EXPECT_TRUE(span.glyphs.glyph_bboxes.has_value());
-        // What a span took is gone from the scratch lists; the rest is emptied.
+        EXPECT_EQ(span.glyphs.char_advances().has_value(), c.advances);
+        EXPECT_EQ(span.glyphs.char_codes().has_value(), c.codes);
+        EXPECT_EQ(span.glyphs.char_gids().has_value(), c.gids);
+        EXPECT_TRUE(span.glyphs.glyph_bboxes().has_value());
+        // The scratch lists are emptied after every string, whatever the span took.
         const TextShowingScratch& scratch = t.run.showing;
         EXPECT_TRUE(scratch.glyph_advances.empty() && scratch.glyph_codes.empty() && scratch.glyph_ids.empty() &&
                     scratch.glyph_boxes.empty());

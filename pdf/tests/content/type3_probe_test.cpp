@@ -200,7 +200,7 @@ TEST(Type3Probe, GlyphWidthsComeFromTheFontMatrix) {
     show_text(t.run, "\x01\x02\x03");
     // Widths 500, 600 and 700 thousandths of the 0.001 font matrix at 10.
     ASSERT_EQ(t.run.output.spans.size(), 1u);
-    ASSERT_TRUE(t.run.output.spans[0].glyphs.char_codes);
+    ASSERT_TRUE(t.run.output.spans[0].glyphs.char_codes());
     EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 18);
 }
 

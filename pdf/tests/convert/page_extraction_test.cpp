@@ -218,11 +218,11 @@ TEST(PageExtraction, GlyphListsOnlyWhereTheCallerReadsThem) {
     ASSERT_FALSE(without.value().lines.empty());
     for (const auto& line : without.value().lines)
         for (const auto& span : line.spans)
-            EXPECT_FALSE(span.glyphs.char_advances || span.glyphs.char_codes || span.glyphs.glyph_bboxes);
+            EXPECT_FALSE(span.glyphs.char_advances() || span.glyphs.char_codes() || span.glyphs.glyph_bboxes());
     ASSERT_FALSE(without.value().spans.empty());
     for (const auto& span : without.value().spans)
-        EXPECT_TRUE(span.glyphs.char_advances && span.glyphs.char_codes && span.glyphs.glyph_bboxes);
-    EXPECT_TRUE(with_glyphs.value().lines[0].spans[0].glyphs.char_advances.has_value());
+        EXPECT_TRUE(span.glyphs.char_advances() && span.glyphs.char_codes() && span.glyphs.glyph_bboxes());
+    EXPECT_TRUE(with_glyphs.value().lines[0].spans[0].glyphs.char_advances().has_value());
 
     switches.glyphs = false;
     auto no_glyphs = run_page(page.value(), switches);
@@ -234,7 +234,7 @@ TEST(PageExtraction, GlyphListsOnlyWhereTheCallerReadsThem) {
         EXPECT_EQ(span.text, with_glyphs.value().spans[i].text);
         EXPECT_EQ(span.x, with_glyphs.value().spans[i].x);
         EXPECT_EQ(span.width, with_glyphs.value().spans[i].width);
-        EXPECT_EQ(span.glyphs, core::SpanGlyphs{});
+        EXPECT_TRUE(span.glyphs.empty());
     }
 }
 

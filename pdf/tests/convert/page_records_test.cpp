@@ -42,7 +42,8 @@ PdfTextSpan sample_span() {
     span.text = "Word";
     span.font_name = std::make_shared<const std::string>("Times-Bold");
     span.font_id = std::make_shared<const std::string>("ABCDEF+Times-Bold");
-    span.font_resolution.value = core::SubstitutedFont{"Times-Bold", "serif", {core::NotEmbedded{}}};
+    span.font_resolution =
+        core::SharedValue(core::FontResolution{core::SubstitutedFont{"Times-Bold", "serif", {core::NotEmbedded{}}}});
     span.x = 10;
     span.y = 20;
     span.width = 30;
@@ -57,10 +58,11 @@ PdfTextSpan sample_span() {
     span.is_vertical = true;
     span.is_invisible = true;
     span.is_superscript = true;
-    span.glyphs.char_advances = std::vector<double>{1, 2, 3, 4};
-    span.glyphs.char_codes = std::vector<std::uint8_t>{87, 111, 114, 100};
-    span.glyphs.char_gids = std::vector<std::uint16_t>{5, 6, 7, 8};
-    span.glyphs.glyph_bboxes = std::vector<core::BoundingBox>(4, core::BoundingBox{0, 0, 1, 1});
+    span.glyphs = core::GlyphLists(
+        core::SpanGlyphs{.char_advances = std::vector<double>{1, 2, 3, 4},
+                         .char_codes = std::vector<std::uint8_t>{87, 111, 114, 100},
+                         .char_gids = std::vector<std::uint16_t>{5, 6, 7, 8},
+                         .glyph_bboxes = std::vector<core::BoundingBox>(4, core::BoundingBox{0, 0, 1, 1})});
     return span;
 }
 
@@ -84,10 +86,7 @@ TEST(PageRecords, SpanFieldsCarryOver) {
     expected.is_bold = true;
     expected.is_invisible = true;
     expected.is_superscript = true;
-    expected.glyphs.char_advances = span.glyphs.char_advances;
-    expected.glyphs.char_codes = span.glyphs.char_codes;
-    expected.glyphs.char_gids = span.glyphs.char_gids;
-    expected.glyphs.glyph_bboxes = span.glyphs.glyph_bboxes;
+    expected.glyphs = span.glyphs;
     EXPECT_EQ(convert_pdf_span(std::move(span)), expected);
 
     PdfTextSpan unnamed;  // a span whose font had no name record

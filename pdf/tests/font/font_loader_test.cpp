@@ -124,7 +124,7 @@ TEST(LoadPdfFont, DecodeFailureIsTheProbeFinding) {
                                            stream("not zlib", "/Filter /FlateDecode"), stream("")});
     auto loaded = load_pdf_font(resolver, ObjRef{1, 0});
     ASSERT_TRUE(loaded.ok());
-    const auto* resolution = std::get_if<core::SubstitutedFont>(&loaded.value().resolution.value);
+    const auto* resolution = std::get_if<core::SubstitutedFont>(&loaded.value().resolution->value);
     ASSERT_NE(resolution, nullptr);
     EXPECT_EQ(resolution->resolved, "standard-14 Symbol");
     const auto* corrupt = std::get_if<core::EmbeddedCorrupt>(&resolution->reason.value);
@@ -137,7 +137,7 @@ TEST(LoadPdfFont, DecodeFailureIsTheProbeFinding) {
                                               stream("not zlib", "/Filter /FlateDecode")});
     auto broken = load_pdf_font(other, ObjRef{1, 0});
     ASSERT_TRUE(broken.ok());
-    const auto& reason = std::get<core::SubstitutedFont>(broken.value().resolution.value).reason;
+    const auto& reason = std::get<core::SubstitutedFont>(broken.value().resolution->value).reason;
     EXPECT_TRUE(std::get<core::EmbeddedCorrupt>(reason.value).detail.starts_with("FontFile decode failed: "));
 }
 

@@ -55,13 +55,15 @@ TEST(ReorderByStructureTree, KeyedSpansFollowTheStructureOrder) {
 
 TEST(ReorderByStructureTree, SpansMoveWhole) {
     std::vector<PdfTextSpan> spans = {span("b").at(10, 20).width(3).mcid(2), span("a").at(30, 40).width(4).mcid(1)};
-    spans[0].glyphs.char_advances = std::vector<double>{1.0, 2.0};
+    core::SpanGlyphs glyphs;
+    glyphs.char_advances = std::vector<double>{1.0, 2.0};
+    spans[0].glyphs = core::GlyphLists(glyphs);
     const std::int32_t order[] = {1, 2};
     reorder_by_structure_tree(spans, order);
     ASSERT_EQ(span_texts(spans), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(spans[1].x, 10.0);
     EXPECT_EQ(spans[1].width, 3.0);
-    EXPECT_EQ(spans[1].glyphs.char_advances, (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(spans[1].glyphs.unpacked().char_advances, (std::vector<double>{1.0, 2.0}));
     EXPECT_EQ(spans[0].mcid, 1);
 }
 

@@ -53,7 +53,7 @@ const std::string* substituted_font(const core::FontResolution& resolution, cons
 core::Result<void> check_strict_fonts(const std::vector<pdf::PdfTextSpan>& spans, std::uint64_t index) {
     for (const auto& span : spans) {
         const core::FallbackReason* reason = nullptr;
-        if (const std::string* requested = substituted_font(span.font_resolution, &reason))
+        if (const std::string* requested = substituted_font(*span.font_resolution, &reason))
             return core::font_fallback_required_error(*requested, *reason)
                 .with_context(core::format("extracting page {}", index));
     }
@@ -102,14 +102,15 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
         ZARN_TRY(check_strict_fonts(content.spans, index));
 
     // FIXME: tables and images are not detected on PDF pages yet.
-    // The lines become blocks before the spans are converted, and each list
-    // goes as soon as it is converted, so that a page of very many spans
-    // holds as few copies of them as it can.
+    // The lines become blocks before the spans are converted, each list goes
+    // as soon as it is converted, and the raw spans are made straight from
+    // the reader's, so that a page of very many spans holds as few copies of
+    // them as it can.
     PageNodeContext context{converted, presentation, options.diagnostics.get(), index};
     ZARN_TRY(append_page_blocks(PageBlockInput{pdf::convert_pdf_lines(std::move(content.lines)), {}, {}, rect},
                                 context));
     if (presentation) {
-        append_raw_spans(*presentation, pdf::convert_pdf_spans(std::move(content.spans)), index);
+        append_raw_spans(*presentation, std::move(content.spans), index);
         append_shapes(*presentation, std::move(content.path_items), index, options.diagnostics.get());
         append_paint_paths(*presentation, std::move(content.paint_paths), index);
     }

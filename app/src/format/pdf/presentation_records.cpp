@@ -4,12 +4,16 @@
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "core/src/warning.h"
+#include "pdf/src/convert/page_records.h"
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -80,9 +84,30 @@ bool is_shape_path(std::span<const core::PathSegment> segments) {
     return true;
 }
 
+// The last name string of the reader seen and the shared name made from it:
+// spans of one font share the reader's string, so a name is made once per
+// change of font rather than once per span.
+struct LastName {
+    const std::string* source = nullptr;
+    core::SharedName name;
+};
+
+struct SharedNames {
+    LastName name;
+    LastName id;
+};
+
+const core::SharedName& shared_name(LastName& last, const std::shared_ptr<const std::string>& source) {
+    if (source.get() != last.source) {
+        last.source = source.get();
+        last.name = source ? core::SharedName(std::optional<std::string>(*source)) : core::SharedName();
+    }
+    return last.name;
+}
+
 }  // namespace
 
-core::BoundingBox raw_span_box(const core::TextSpan& span) {
+core::BoundingBox raw_span_box(const core::PlacedTextRun& span) {
     const double x = span.x;
     const double y = span.y;
     const double size = span.font_size;
@@ -94,7 +119,7 @@ core::BoundingBox raw_span_box(const core::TextSpan& span) {
     return ordered_box(x, y, x + span.width, y + size);
 }
 
-void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSpan> spans,
+void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfTextSpan> spans,
                       std::uint64_t page_index) {
     // A page of many spans grows the list once, to its size, rather than
     // doubling it and holding both buffers while it moves.
@@ -102,21 +127,24 @@ void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSp
     const std::size_t needed = raw_spans.size() + spans.size();
     if (needed > raw_spans.capacity())
         raw_spans.reserve(std::max(needed, 2 * raw_spans.size()));
-    for (core::TextSpan& span : spans) {
-        core::RawSpan& raw = presentation.raw_spans.emplace_back();
+    pdf::FontStyleCache styles;
+    SharedNames names;
+    for (pdf::PdfTextSpan& span : spans) {
+        core::RawSpan& raw = raw_spans.emplace_back();
         raw.bbox = raw_span_box(span);
+        const pdf::FontStyleCache& style = pdf::font_style(styles, span);
+        raw.is_bold = style.bold;
+        raw.is_italic = style.italic;
+        raw.font_name = shared_name(names.name, span.font_name);
+        raw.font_id = shared_name(names.id, span.font_id);
+        raw.page_index = page_index;
+        raw.font_size = span.font_size;
         // The run moves whole; of the rest the raw span keeps the names,
         // size and style, and its box stands for the placement.
         static_cast<core::TextRun&>(raw) = std::move(static_cast<core::TextRun&>(span));
-        raw.page_index = page_index;
-        raw.font_name = std::move(span.font_name);
-        raw.font_size = span.font_size;
-        raw.is_bold = span.is_bold;
-        raw.is_italic = span.is_italic;
-        raw.font_id = std::move(span.font_id);
     }
     // The emptied list goes now rather than with the caller's statement.
-    std::vector<core::TextSpan>().swap(spans);
+    std::vector<pdf::PdfTextSpan>().swap(spans);
 }
 
 void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> items, std::uint64_t page_index,

@@ -10,6 +10,7 @@
 #include "core/src/document/page_records.h"
 #include "core/src/document/presentation.h"
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
+#include "pdf/src/content/interpreter/text_span.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,11 +22,13 @@ namespace zarn::app {
 // x and its extent (the width, or 0.6 of the font size per character when
 // the width is not positive) up from y. Any other span covers x to x + width
 // and y to y + font size. Each pair is ordered; a NaN operand yields the other.
-core::BoundingBox raw_span_box(const core::TextSpan& span);
+core::BoundingBox raw_span_box(const core::PlacedTextRun& span);
 
-// One raw span per span, visible or not, in order; each span's run (text,
-// style, paint order, per-glyph data) moves into it whole.
-void append_raw_spans(core::Presentation& presentation, std::vector<core::TextSpan> spans,
+// One raw span per reader's span, visible or not, in order; each span's run
+// (text, style, paint order, per-glyph data) moves into it whole, bold and
+// italic are read from the font name, and the spans of one font share one
+// copy of its names.
+void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfTextSpan> spans,
                       std::uint64_t page_index);
 
 // One shape per path item, in order: lines, rectangles and filled polygons,

@@ -69,28 +69,25 @@ TextSource actual_text_source(ContentInterpreter& run, std::string& text) {
 
 // The per-glyph lists go to the span only when they line up with its text:
 // one entry per character, or one per code when a code decoded to several
-// characters (a ligature). Handing a list over leaves an empty one behind.
+// characters (a ligature). They are packed into the span's one block, and the
+// scratch lists keep their storage for the next string.
 void hand_glyph_lists(ContentInterpreter& run, PdfTextSpan& span) {
-    if (!run.collect.glyphs) {
-        // The scratch lists keep their storage for the next string.
-        run.showing.glyph_advances.clear();
-        run.showing.glyph_codes.clear();
-        run.showing.glyph_ids.clear();
-        run.showing.glyph_boxes.clear();
-        return;
+    if (run.collect.glyphs) {
+        std::size_t n = scalar_count(span.text);
+        std::size_t advances = run.showing.glyph_advances.size();
+        std::size_t codes = run.showing.glyph_codes.size();
+        std::size_t ids = run.showing.glyph_ids.size();
+        core::GlyphListViews lists;
+        if (advances > 0 && (advances == n || (codes > 0 && advances == codes && codes < n)))
+            lists.char_advances = run.showing.glyph_advances;
+        if (codes > 0 && (codes == n || (advances == codes && codes < n)))
+            lists.char_codes = run.showing.glyph_codes;
+        if (ids > 0 && (ids == n || (ids < n && advances == ids)))
+            lists.char_gids = run.showing.glyph_ids;
+        if (!run.showing.glyph_boxes.empty())
+            lists.glyph_bboxes = run.showing.glyph_boxes;
+        span.glyphs = core::GlyphLists(lists);
     }
-    std::size_t n = scalar_count(span.text);
-    std::size_t advances = run.showing.glyph_advances.size();
-    std::size_t codes = run.showing.glyph_codes.size();
-    std::size_t ids = run.showing.glyph_ids.size();
-    if (advances > 0 && (advances == n || (codes > 0 && advances == codes && codes < n)))
-        span.glyphs.char_advances = std::move(run.showing.glyph_advances);
-    if (codes > 0 && (codes == n || (advances == codes && codes < n)))
-        span.glyphs.char_codes = std::move(run.showing.glyph_codes);
-    if (ids > 0 && (ids == n || (ids < n && advances == ids)))
-        span.glyphs.char_gids = std::move(run.showing.glyph_ids);
-    if (!run.showing.glyph_boxes.empty())
-        span.glyphs.glyph_bboxes = std::move(run.showing.glyph_boxes);
     run.showing.glyph_advances.clear();
     run.showing.glyph_codes.clear();
     run.showing.glyph_ids.clear();

@@ -209,9 +209,9 @@ core::Result<LoadedFont, PdfError> load_pdf_font(PdfResolver& resolver, ObjRef r
 
     const std::optional<std::string>& base_font = base_font_of(loaded.font);
     const std::string requested(font::strip_subset_prefix(base_font ? *base_font : std::string_view("unknown")));
-    loaded.resolution = decide_font_resolution(loaded.font, finding, requested);
+    loaded.resolution = core::SharedValue(decide_font_resolution(loaded.font, finding, requested));
     font_info(resolver, core::format("loaded font {} ({})", requested, subtype));
-    report_resolution(resolver, loaded.resolution);
+    report_resolution(resolver, *loaded.resolution);
     return loaded;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/src/result.h"
+#include "core/src/shared_value.h"
 #include "font/src/pdf_font.h"
 #include "pdf/src/font/loader/type3_font.h"
 #include "pdf/src/object/error.h"
@@ -20,7 +21,8 @@ namespace zarn::pdf {
 struct LoadedFont {
     font::PdfFont font;
     std::optional<Type3Procedures> type3_procedures;  // exactly for Type 3 fonts
-    font::FontResolution resolution;
+    // Made once per loaded font; every span shown in the font shares it.
+    core::SharedValue<font::FontResolution> resolution;
 };
 
 // Loads the font dictionary `ref` by its /Subtype (Type0 composite, Type3,
