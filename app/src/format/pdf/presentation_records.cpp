@@ -121,12 +121,14 @@ core::BoundingBox raw_span_box(const core::PlacedTextRun& span) {
 
 void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfTextSpan> spans,
                       std::uint64_t page_index) {
-    // A page of many spans grows the list once, to its size, rather than
-    // doubling it and holding both buffers while it moves.
+    // The first page sizes the list exactly, so a document of one page of
+    // very many spans never holds a doubled buffer; later pages let it grow
+    // by doubling, which over many pages peaks lower than growing it to
+    // fit each page.
     std::vector<core::RawSpan>& raw_spans = presentation.raw_spans;
     const std::size_t needed = raw_spans.size() + spans.size();
-    if (needed > raw_spans.capacity())
-        raw_spans.reserve(std::max(needed, 2 * raw_spans.size()));
+    if (raw_spans.empty())
+        raw_spans.reserve(needed);
     pdf::FontStyleCache styles;
     SharedNames names;
     for (pdf::PdfTextSpan& span : spans) {
