@@ -54,6 +54,24 @@ std::string_view font_name_of(const PdfTextSpan& span) {
     return span.font_name ? std::string_view(*span.font_name) : std::string_view();
 }
 
+// Merges `piece` into `absorbing` when both have one font and size and
+// nothing wider than a word space lies between them (a small overlap counts
+// as together); `absorbing_characters` follows the absorbing span's text.
+bool absorb_piece(PdfTextSpan& absorbing, std::size_t& absorbing_characters, const PdfTextSpan& piece,
+                  std::size_t piece_characters) {
+    bool same_font = font_name_of(absorbing) == font_name_of(piece);
+    bool same_size = std::fabs(absorbing.font_size - piece.font_size) < 0.1;
+    double gap = piece.x - (absorbing.x + absorbing.width);
+    bool together = gap < 0 ? std::fabs(gap) < 0.5 * mean_character_width(absorbing, absorbing_characters)
+                            : !word_space(absorbing, absorbing_characters, piece, piece_characters, gap);
+    if (!(same_font && same_size && together))
+        return false;
+    absorbing.text += piece.text;
+    absorbing.width = piece.x + piece.width - absorbing.x;
+    absorbing_characters += piece_characters;
+    return true;
+}
+
 }  // namespace
 
 double mean_character_width(const PdfTextSpan& span) {
@@ -115,19 +133,9 @@ void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans) {
     std::size_t last_characters = count_characters(spans[0].text);
     for (std::size_t i = 1; i < spans.size(); ++i) {
         PdfTextSpan& piece = spans[i];
-        PdfTextSpan& absorbing = spans[last];
         std::size_t piece_characters = count_characters(piece.text);
-        bool same_font = font_name_of(absorbing) == font_name_of(piece);
-        bool same_size = std::fabs(absorbing.font_size - piece.font_size) < 0.1;
-        double gap = piece.x - (absorbing.x + absorbing.width);
-        bool together = gap < 0 ? std::fabs(gap) < 0.5 * mean_character_width(absorbing, last_characters)
-                                : !word_space(absorbing, last_characters, piece, piece_characters, gap);
-        if (same_font && same_size && together) {
-            absorbing.text += piece.text;
-            absorbing.width = piece.x + piece.width - absorbing.x;
-            last_characters += piece_characters;
+        if (absorb_piece(spans[last], last_characters, piece, piece_characters))
             continue;
-        }
         ++last;
         if (last != i)
             spans[last] = std::move(piece);
@@ -173,18 +181,8 @@ void LineSpanMerger::merge(PdfTextSpan piece, std::size_t piece_characters) {
         m_last_characters = piece_characters;
         return;
     }
-    PdfTextSpan& absorbing = m_spans.back();
-    bool same_font = font_name_of(absorbing) == font_name_of(piece);
-    bool same_size = std::fabs(absorbing.font_size - piece.font_size) < 0.1;
-    double gap = piece.x - (absorbing.x + absorbing.width);
-    bool together = gap < 0 ? std::fabs(gap) < 0.5 * mean_character_width(absorbing, m_last_characters)
-                            : !word_space(absorbing, m_last_characters, piece, piece_characters, gap);
-    if (same_font && same_size && together) {
-        absorbing.text += piece.text;
-        absorbing.width = piece.x + piece.width - absorbing.x;
-        m_last_characters += piece_characters;
+    if (absorb_piece(m_spans.back(), m_last_characters, piece, piece_characters))
         return;
-    }
     m_spans.push_back(std::move(piece));
     m_last_characters = piece_characters;
 }

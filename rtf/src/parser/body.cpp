@@ -68,33 +68,30 @@ void record_order(ParserState& state, RtfBlockKind kind, std::size_t index) {
     state.deferred_pictures.clear();
 }
 
-void record_story_paragraph(ParserState& state) {
-    StoryInProgress& story = *state.story;
-    if (story.runs.empty())
-        return;
+// A paragraph of `runs` (left empty) with the current paragraph properties.
+RtfParagraph take_paragraph(const ParserState& state, std::vector<RtfRun>& runs) {
     RtfParagraph paragraph;
     paragraph.space_before = state.space_before;
     paragraph.space_after = state.space_after;
     paragraph.left_indent = state.left_indent;
     paragraph.right_indent = state.right_indent;
     paragraph.alignment = state.alignment;
-    paragraph.runs = std::move(story.runs);
-    story.runs.clear();
-    state.document.stories[story.index].paragraphs.push_back(std::move(paragraph));
+    paragraph.runs = std::move(runs);
+    runs.clear();
+    return paragraph;
+}
+
+void record_story_paragraph(ParserState& state) {
+    StoryInProgress& story = *state.story;
+    if (story.runs.empty())
+        return;
+    state.document.stories[story.index].paragraphs.push_back(take_paragraph(state, story.runs));
 }
 
 void record_paragraph(ParserState& state) {
     if (state.paragraph_runs.empty())
         return;
-    RtfParagraph paragraph;
-    paragraph.space_before = state.space_before;
-    paragraph.space_after = state.space_after;
-    paragraph.left_indent = state.left_indent;
-    paragraph.right_indent = state.right_indent;
-    paragraph.alignment = state.alignment;
-    paragraph.runs = std::move(state.paragraph_runs);
-    state.paragraph_runs.clear();
-    state.document.paragraphs.push_back(std::move(paragraph));
+    state.document.paragraphs.push_back(take_paragraph(state, state.paragraph_runs));
     record_order(state, RtfBlockKind::Paragraph, state.document.paragraphs.size() - 1);
 }
 
