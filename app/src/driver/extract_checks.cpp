@@ -93,4 +93,18 @@ core::Result<ExtractPlan> check_extract_args(const cli::ExtractArgs& args) {
     return plan;
 }
 
+bool output_reads_presentation(cli::OutputMode mode, bool pages_drawn) {
+    if (pages_drawn)
+        return true;
+    switch (mode) {
+    case cli::OutputMode::Text:
+    case cli::OutputMode::Tsv: return false;
+    case cli::OutputMode::Json:
+    case cli::OutputMode::Jsonl:
+    case cli::OutputMode::Markdown:
+    case cli::OutputMode::Chunks: return true;
+    }
+    return true;
+}
+
 }  // namespace zarn::app

@@ -23,6 +23,11 @@ struct ExtractPlan {
     std::optional<std::vector<std::uint64_t>> pages;  // zero-based, when --pages was given
 };
 
+// Whether the chosen output writes the presentation layer (overlays, raw
+// spans, shapes, paint paths) or something draws the pages (hooks, OCR):
+// plain text and TSV read none of it, so the readers need not build it.
+bool output_reads_presentation(cli::OutputMode mode, bool pages_drawn);
+
 // The format an --input-format text names, compared after ASCII
 // lower-casing: "pdf" ... "rtf", "md" and "markdown". Nothing otherwise.
 std::optional<core::Format> input_format_from_name(std::string_view name);

@@ -34,13 +34,14 @@ core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const Extract
     options.password = args.password;
     options.pages = plan.pages;
     options.diagnostics = std::move(collector);
-    options.presentation = !args.no_presentation;
+    const bool pages_drawn = args.ocr.has_value() || !args.hook.empty();
+    options.presentation = !args.no_presentation && output_reads_presentation(plan.mode, pages_drawn);
     options.relationships = !args.no_presentation;
     options.interactions = !args.no_presentation;
     options.tables = !args.no_tables;
     options.images = !args.no_images;
     // Hooks get rendered page images, and rendering needs the font programs.
-    options.font_assets = args.ocr.has_value() || !args.hook.empty();
+    options.font_assets = pages_drawn;
     // Warnings go straight to the runner's collector.
     options.collect_diagnostics = false;
     options.tee_diagnostics = true;

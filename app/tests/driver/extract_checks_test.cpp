@@ -115,5 +115,24 @@ TEST(ExtractChecks, PagesBecomeZeroBased) {
     EXPECT_EQ(plan.value().pages, (std::vector<std::uint64_t>{0, 1, 2}));
 }
 
+TEST(ExtractChecks, OnlyOutputsThatWriteOrDrawPagesReadThePresentationLayer) {
+    struct Case {
+        cli::OutputMode mode;
+        bool pages_drawn;
+        bool reads;
+    };
+    const Case cases[] = {
+        {cli::OutputMode::Text, false, false},    {cli::OutputMode::Tsv, false, false},
+        {cli::OutputMode::Json, false, true},     {cli::OutputMode::Jsonl, false, true},
+        {cli::OutputMode::Markdown, false, true},  // citations carry the blocks' boxes
+        {cli::OutputMode::Chunks, false, true},   {cli::OutputMode::Text, true, true},
+        {cli::OutputMode::Tsv, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(cli::output_mode_value(c.mode)) + (c.pages_drawn ? " with hooks" : ""));
+        EXPECT_EQ(output_reads_presentation(c.mode, c.pages_drawn), c.reads);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app
