@@ -169,7 +169,7 @@ RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, Documen
         if (!written.ok())
             return unreported_failure(written.error());
         output->bytes = std::string();
-        std::string lines = threaded_warning_lines(output->warnings, args.quiet);
+        std::string lines = sequential_warning_lines(output->warnings, args.verbose, args.quiet);
         if (!lines.empty())
             write_stderr(lines);
     }

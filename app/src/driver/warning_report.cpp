@@ -47,13 +47,4 @@ std::string sequential_warning_lines(std::span<const core::Warning> warnings, st
     return lines;
 }
 
-std::string threaded_warning_lines(std::span<const core::Warning> warnings, bool quiet) {
-    std::string lines;
-    if (quiet)
-        return lines;
-    for (const core::Warning& warning : warnings)
-        lines += warning_line(warning);
-    return lines;
-}
-
 }  // namespace zarn::app

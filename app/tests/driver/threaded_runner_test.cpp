@@ -22,6 +22,7 @@ TEST(ThreadedRunner, ExceptionFailsOnlyItsDocument) {
     cli::ExtractArgs args;
     args.files = {"a", "boom", "b", "panic", "c", "d"};
     args.output = dir.write("out.txt", "");
+    args.verbose = 1;
     for (std::uint64_t threads : {1u, 2u, 8u}) {
         SCOPED_TRACE(threads);
         ASSERT_TRUE(std::ofstream(*args.output, std::ios::trunc));
@@ -36,6 +37,23 @@ TEST(ThreadedRunner, ExceptionFailsOnlyItsDocument) {
         ASSERT_FALSE(run.result.ok());
         EXPECT_EQ(run.result.error().message, "memory allocation failed: std::bad_alloc");
         EXPECT_EQ(run.result.error().reported, Reported::Yes);
+    }
+}
+
+// Like a run without --jobs, a threaded run prints warnings only when -v asks.
+TEST(ThreadedRunner, WarningsOnlyWhenVerbose) {
+    testing::TempDir dir;
+    cli::ExtractArgs args;
+    args.files = {"a", "b"};
+    args.output = dir.write("out.txt", "");
+    for (std::uint8_t verbose : {0, 1}) {
+        SCOPED_TRACE(int(verbose));
+        args.verbose = verbose;
+        ASSERT_TRUE(std::ofstream(*args.output, std::ios::trunc));
+        testing::Captured run = run_threads(args, 2, dir);
+        EXPECT_EQ(testing::read_file(*args.output), "out:a\nout:b\n");
+        EXPECT_EQ(run.err, verbose == 0 ? "" : "zarn: warning: seen a\nzarn: warning: seen b\n");
+        EXPECT_TRUE(run.result.ok());
     }
 }
 

@@ -54,16 +54,5 @@ TEST(SequentialWarnings, VerbosityQuietAndRepeats) {
     }
 }
 
-TEST(ThreadedWarnings, EveryWarningUnlessQuiet) {
-    const std::vector<core::Warning> warnings = {
-        make_warning("glyph gone", 2),
-        make_warning("glyph gone", 4),
-        make_warning("progress", std::nullopt, core::WarningLevel::Info),
-    };
-    EXPECT_EQ(threaded_warning_lines(warnings, false),
-              "zarn: warning: page 3: glyph gone\nzarn: warning: page 5: glyph gone\nzarn: info: progress\n");
-    EXPECT_EQ(threaded_warning_lines(warnings, true), "");
-}
-
 }  // namespace
 }  // namespace zarn::app

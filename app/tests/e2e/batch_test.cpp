@@ -58,16 +58,23 @@ TEST(BatchE2e, ManyJobsWarning) {
     EXPECT_EQ(run_zarn({"--jobs", "32", files[0]}).err, "");
 }
 
-TEST(BatchE2e, ThreadedWarningsNeedNoVerbose) {
+TEST(BatchE2e, ThreadedWarningsFollowVerboseAsSequentialOnes) {
     TempDir dir;
     std::string fenced = dir.write("fence.md", "Text.\n\n```\nnever closed\n");
     std::string plain = dir.write("plain.md", "Text.\n");
-    RunOutput threaded = run_zarn({"--jobs", "2", fenced, plain});
-    EXPECT_EQ(threaded.exit_status, 0);
-    EXPECT_EQ(count_of(threaded.err, "zarn: warning: "), 1u) << threaded.err;
-    EXPECT_EQ(run_zarn({"--jobs", "2", "-q", fenced, plain}).err, "");
-    // Sequentially the same batch is silent without -v.
-    EXPECT_EQ(run_zarn({fenced, plain}).err, "");
+    for (std::vector<std::string> runner : {std::vector<std::string>{}, std::vector<std::string>{"--jobs", "2"}}) {
+        SCOPED_TRACE(runner.empty() ? "sequential" : "--jobs 2");
+        auto run = [&](std::vector<std::string> options) {
+            options.insert(options.end(), runner.begin(), runner.end());
+            options.insert(options.end(), {fenced, plain});
+            return run_zarn(options);
+        };
+        RunOutput silent = run({});
+        EXPECT_EQ(silent.exit_status, 0);
+        EXPECT_EQ(silent.err, "");
+        EXPECT_EQ(count_of(run({"-v"}).err, "zarn: warning: "), 1u);
+        EXPECT_EQ(run({"-v", "-q"}).err, "");
+    }
 }
 
 TEST(BatchE2e, ProcessesMatchSequentialOutput) {
