@@ -40,6 +40,12 @@ struct OpenOptions {
     std::optional<std::vector<std::uint64_t>> pages;
     std::shared_ptr<DiagnosticsSink> diagnostics = std::make_shared<NullDiagnostics>();
     bool presentation = true;
+    // Parts of the presentation layer that cost most to build, read only
+    // when `presentation` is set: positioned spans with their glyphs, and
+    // the paint records (shapes, paint paths). Page definitions and the
+    // overlays come with the layer itself.
+    bool raw_spans = true;
+    bool paint_records = true;
     bool relationships = true;
     bool interactions = true;
     bool tables = true;

@@ -93,18 +93,21 @@ core::Result<ExtractPlan> check_extract_args(const cli::ExtractArgs& args) {
     return plan;
 }
 
-bool output_reads_presentation(cli::OutputMode mode, bool pages_drawn) {
+PresentationParts presentation_parts(cli::OutputMode mode, bool pages_drawn, bool no_presentation,
+                                     bool raw_spans_asked) {
+    if (no_presentation)
+        return {};
     if (pages_drawn)
-        return true;
+        return {true, true, true};
     switch (mode) {
-    case cli::OutputMode::Text:
-    case cli::OutputMode::Tsv: return false;
-    case cli::OutputMode::Json:
+    case cli::OutputMode::Text: return {};
+    case cli::OutputMode::Json: return {true, raw_spans_asked, true};
+    case cli::OutputMode::Tsv:
     case cli::OutputMode::Jsonl:
     case cli::OutputMode::Markdown:
-    case cli::OutputMode::Chunks: return true;
+    case cli::OutputMode::Chunks: return {true, false, false};
     }
-    return true;
+    return {true, true, true};
 }
 
 }  // namespace zarn::app

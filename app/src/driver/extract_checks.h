@@ -23,10 +23,20 @@ struct ExtractPlan {
     std::optional<std::vector<std::uint64_t>> pages;  // zero-based, when --pages was given
 };
 
-// Whether the chosen output writes the presentation layer (overlays, raw
-// spans, shapes, paint paths) or something draws the pages (hooks, OCR):
-// plain text and TSV read none of it, so the readers need not build it.
-bool output_reads_presentation(cli::OutputMode mode, bool pages_drawn);
+// The parts of the presentation layer that the chosen output reads, so
+// that the readers build no more of it than is written or drawn.
+struct PresentationParts {
+    bool layer = false;      // page definitions and overlays (page and box of each node)
+    bool raw_spans = false;  // positioned spans with their glyphs
+    bool paint = false;      // shapes and paint paths
+};
+
+// Plain text reads nothing of the layer; TSV, JSON Lines, Markdown and
+// chunks read the page (Markdown also the box) of nodes; JSON writes the
+// whole layer, its raw spans only when asked; drawn pages (hooks, OCR)
+// need everything. --no-presentation turns the layer off for every output.
+PresentationParts presentation_parts(cli::OutputMode mode, bool pages_drawn, bool no_presentation,
+                                     bool raw_spans_asked);
 
 // The format an --input-format text names, compared after ASCII
 // lower-casing: "pdf" ... "rtf", "md" and "markdown". Nothing otherwise.

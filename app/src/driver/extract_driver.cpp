@@ -35,7 +35,11 @@ core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const Extract
     options.pages = plan.pages;
     options.diagnostics = std::move(collector);
     const bool pages_drawn = args.ocr.has_value() || !args.hook.empty();
-    options.presentation = !args.no_presentation && output_reads_presentation(plan.mode, pages_drawn);
+    const PresentationParts parts =
+        presentation_parts(plan.mode, pages_drawn, args.no_presentation, args.raw_spans);
+    options.presentation = parts.layer;
+    options.raw_spans = parts.raw_spans;
+    options.paint_records = parts.paint;
     options.relationships = !args.no_presentation;
     options.interactions = !args.no_presentation;
     options.tables = !args.no_tables;

@@ -115,22 +115,39 @@ TEST(ExtractChecks, PagesBecomeZeroBased) {
     EXPECT_EQ(plan.value().pages, (std::vector<std::uint64_t>{0, 1, 2}));
 }
 
-TEST(ExtractChecks, OnlyOutputsThatWriteOrDrawPagesReadThePresentationLayer) {
+TEST(ExtractChecks, EachOutputBuildsOnlyThePresentationPartsItReads) {
     struct Case {
         cli::OutputMode mode;
         bool pages_drawn;
-        bool reads;
+        bool no_presentation;
+        bool raw_spans_asked;
+        PresentationParts parts;
     };
+    const PresentationParts none{};
+    const PresentationParts overlays{true, false, false};
+    const PresentationParts all{true, true, true};
     const Case cases[] = {
-        {cli::OutputMode::Text, false, false},    {cli::OutputMode::Tsv, false, false},
-        {cli::OutputMode::Json, false, true},     {cli::OutputMode::Jsonl, false, true},
-        {cli::OutputMode::Markdown, false, true},  // citations carry the blocks' boxes
-        {cli::OutputMode::Chunks, false, true},   {cli::OutputMode::Text, true, true},
-        {cli::OutputMode::Tsv, true, true},
+        {cli::OutputMode::Text, false, false, false, none},
+        {cli::OutputMode::Text, false, false, true, none},
+        {cli::OutputMode::Tsv, false, false, false, overlays},  // the page of each table
+        {cli::OutputMode::Jsonl, false, false, true, overlays},
+        {cli::OutputMode::Markdown, false, false, false, overlays},  // citations carry page and box
+        {cli::OutputMode::Chunks, false, false, false, overlays},
+        {cli::OutputMode::Json, false, false, false, {true, false, true}},
+        {cli::OutputMode::Json, false, false, true, all},
+        {cli::OutputMode::Json, false, true, true, none},
+        {cli::OutputMode::Text, true, false, false, all},
+        {cli::OutputMode::Markdown, true, false, false, all},
+        {cli::OutputMode::Tsv, true, true, false, none},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(cli::output_mode_value(c.mode)) + (c.pages_drawn ? " with hooks" : ""));
-        EXPECT_EQ(output_reads_presentation(c.mode, c.pages_drawn), c.reads);
+        SCOPED_TRACE(std::string(cli::output_mode_value(c.mode)) + (c.pages_drawn ? " with hooks" : "") +
+                     (c.no_presentation ? " --no-presentation" : "") + (c.raw_spans_asked ? " --raw-spans" : ""));
+        const PresentationParts parts =
+            presentation_parts(c.mode, c.pages_drawn, c.no_presentation, c.raw_spans_asked);
+        EXPECT_EQ(parts.layer, c.parts.layer);
+        EXPECT_EQ(parts.raw_spans, c.parts.raw_spans);
+        EXPECT_EQ(parts.paint, c.parts.paint);
     }
 }
 

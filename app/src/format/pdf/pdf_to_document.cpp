@@ -61,21 +61,22 @@ core::Result<void> check_strict_fonts(const std::vector<pdf::PdfTextSpan>& spans
 }
 
 // The page's content in one run: lines always, the spans when the strict
-// check or the presentation layer reads them, path items and paint paths
-// for the presentation layer. Reading every output from one run keeps the
+// check or the raw spans of the presentation layer read them, path items
+// and paint paths for its paint records. Reading every output from one run keeps the
 // paint order of spans and shapes in one sequence and reports each fault of
 // the content once.
 pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
     pdf::PageRunSwitches switches;
     switches.images = options.tables || options.images;
     switches.paths = options.presentation || options.tables || options.images;
-    switches.paint = options.presentation;
+    switches.paint = options.presentation && options.paint_records;
     switches.lines = true;
-    switches.keep_spans = options.strict_fonts || options.presentation;
+    const bool raw_spans = options.presentation && options.raw_spans;
+    switches.keep_spans = options.strict_fonts || raw_spans;
     // Blocks read text, position, size and style of the lines' spans; only
     // raw spans carry glyphs.
     switches.line_glyphs = false;
-    switches.glyphs = options.presentation;
+    switches.glyphs = raw_spans;
     return switches;
 }
 
@@ -109,8 +110,9 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     PageNodeContext context{converted, presentation, options.diagnostics.get(), index};
     ZARN_TRY(append_page_blocks(PageBlockInput{pdf::convert_pdf_lines(std::move(content.lines)), {}, {}, rect},
                                 context));
-    if (presentation) {
+    if (presentation && options.raw_spans)
         append_raw_spans(*presentation, std::move(content.spans), index);
+    if (presentation && options.paint_records) {
         append_shapes(*presentation, std::move(content.path_items), index, options.diagnostics.get());
         append_paint_paths(*presentation, std::move(content.paint_paths), index);
     }
