@@ -49,60 +49,79 @@ EmbeddedProgram embedded_program(const font::PdfFont& font) {
                       font.value);
 }
 
-template <class Record>
-void publish(Guarded<std::unordered_map<std::string, Record>>& registry, std::vector<Record> records) {
-    if (records.empty())
+// Adds a record for each of `fonts` whose name the registry lacks. The names
+// are looked up before a record is made, so a font that an earlier page
+// published costs a lookup, not a copy of its program that the registry
+// would throw away.
+template <class Record, class MakeRecord>
+void publish_missing(Guarded<std::unordered_map<std::string, Record>>& registry, const std::vector<RunFont>& fonts,
+                     MakeRecord make_record) {
+    if (fonts.empty())
         return;
     std::lock_guard lock(registry.mutex);
-    for (Record& record : records) {
-        std::string name = record.name;
-        registry.value.try_emplace(std::move(name), std::move(record));
+    for (const auto& [ref, loaded] : fonts) {
+        std::string name(font_base_name(loaded->font));
+        if (registry.value.find(name) != registry.value.end())
+            continue;
+        registry.value.emplace(std::move(name), make_record(*loaded));
     }
+}
+
+bool has_embedded_program(const LoadedFont& loaded) { return embedded_program(loaded.font).bytes != nullptr; }
+
+bool is_type3(const LoadedFont& loaded) { return std::holds_alternative<font::Type3Font>(loaded.font.value); }
+
+std::vector<RunFont> run_fonts_where(const ContentInterpreter& run, bool (*keep)(const LoadedFont&)) {
+    std::vector<RunFont> fonts = run_fonts(run);
+    std::erase_if(fonts, [&](const RunFont& font) { return !keep(*font.second); });
+    return fonts;
+}
+
+PdfFontAsset font_asset(const LoadedFont& loaded) {
+    EmbeddedProgram program = embedded_program(loaded.font);
+    PdfFontAsset asset;
+    asset.name = std::string(font_base_name(loaded.font));
+    asset.program = *program.bytes;
+    asset.code_glyph_names = font::simple_font_glyph_names(loaded.font);
+    asset.program_kind = program.kind;
+    if (auto widths = font::cid_width_entries(loaded.font); widths && !widths->entries.empty())
+        asset.cid_widths = std::move(*widths);
+    return asset;
+}
+
+Type3FontResources type3_resources(const LoadedFont& loaded) {
+    const auto& type3 = std::get<font::Type3Font>(loaded.font.value);
+    Type3FontResources record;
+    record.name = std::string(font_base_name(loaded.font));
+    if (loaded.type3_procedures) {
+        record.char_procs = loaded.type3_procedures->char_procs;
+        record.resources = loaded.type3_procedures->resources;
+    }
+    record.code_glyph_names = type3.glyph_names;
+    record.font_matrix = type3.font_matrix;
+    return record;
 }
 
 }  // namespace
 
 std::vector<PdfFontAsset> collect_font_decoders(const ContentInterpreter& run) {
     std::vector<PdfFontAsset> assets;
-    for (const auto& [ref, loaded] : run_fonts(run)) {
-        EmbeddedProgram program = embedded_program(loaded->font);
-        if (!program.bytes)
-            continue;
-        PdfFontAsset asset;
-        asset.name = std::string(font_base_name(loaded->font));
-        asset.program = *program.bytes;
-        asset.code_glyph_names = font::simple_font_glyph_names(loaded->font);
-        asset.program_kind = program.kind;
-        if (auto widths = font::cid_width_entries(loaded->font); widths && !widths->entries.empty())
-            asset.cid_widths = std::move(*widths);
-        assets.push_back(std::move(asset));
-    }
+    for (const auto& [ref, loaded] : run_fonts_where(run, has_embedded_program))
+        assets.push_back(font_asset(*loaded));
     return assets;
 }
 
 std::vector<Type3FontResources> collect_font_resources(const ContentInterpreter& run) {
     std::vector<Type3FontResources> records;
-    for (const auto& [ref, loaded] : run_fonts(run)) {
-        const auto* type3 = std::get_if<font::Type3Font>(&loaded->font.value);
-        if (!type3)
-            continue;
-        Type3FontResources record;
-        record.name = std::string(font_base_name(loaded->font));
-        if (loaded->type3_procedures) {
-            record.char_procs = loaded->type3_procedures->char_procs;
-            record.resources = loaded->type3_procedures->resources;
-        }
-        record.code_glyph_names = type3->glyph_names;
-        record.font_matrix = type3->font_matrix;
-        records.push_back(std::move(record));
-    }
+    for (const auto& [ref, loaded] : run_fonts_where(run, is_type3))
+        records.push_back(type3_resources(*loaded));
     return records;
 }
 
 void publish_font_records(const ContentInterpreter& run, FontAssetRegistry& assets, FontResourceRegistry& resources) {
     // Each registry is locked on its own: never two maps at once.
-    publish(assets, collect_font_decoders(run));
-    publish(resources, collect_font_resources(run));
+    publish_missing(assets, run_fonts_where(run, has_embedded_program), font_asset);
+    publish_missing(resources, run_fonts_where(run, is_type3), type3_resources);
 }
 
 }  // namespace zarn::pdf
