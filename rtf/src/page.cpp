@@ -12,7 +12,7 @@ core::TextSpan span_of(const RtfRun& run, std::size_t paragraph_index) {
     core::TextSpan span;
     span.text = run.text;
     if (run.font_name)
-        span.font_name = *run.font_name;
+        span.font_name = core::SharedName(std::optional<std::string>(*run.font_name));
     span.y = double(paragraph_index);
     span.font_size = run.font_size;
     span.is_bold = run.flags.bold;

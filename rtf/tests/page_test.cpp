@@ -26,7 +26,7 @@ TEST(RtfPage, TextLinesAndSpans) {
     ASSERT_EQ(spans.size(), 3u);
     core::TextSpan bold;
     bold.text = "x";
-    bold.font_name = "Arial";
+    bold.font_name = core::SharedName("Arial");
     bold.font_size = 12;
     bold.is_bold = true;
     bold.is_italic = true;

@@ -85,7 +85,7 @@ TEST(CollectLineInlines, OneStyledInlinePerSpanWithItsOverlays) {
     PageNodeContext context{document, &presentation, nullptr, 2};
 
     core::TextSpan first = span_at("Hello", 72, 700, 30, 12);
-    first.font_name = "Helvetica-Bold";
+    first.font_name = core::SharedName("Helvetica-Bold");
     first.color = core::Color{200, 0, 0};
     first.letter_spacing = 0.5;
     first.is_bold = true;

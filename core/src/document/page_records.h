@@ -18,8 +18,8 @@ namespace zarn::core {
 struct TextSpan : PlacedTextRun {
     bool is_bold = false;
     bool is_italic = false;
-    std::optional<std::string> font_name;
-    std::optional<std::string> font_id;
+    SharedName font_name;  // spans of one font share one name
+    SharedName font_id;
     bool operator==(const TextSpan&) const = default;
 };
 

@@ -83,9 +83,6 @@ struct LayoutInfo {
     bool operator==(const LayoutInfo&) const = default;
 };
 
-// A font name that the spans of one font share; an empty holder is an
-// absent name.
-using SharedName = SharedValue<std::optional<std::string>>;
 
 // One positioned text run of a page. A default span has everything empty,
 // absent, zero or false, except advance_scale and font_resolution (see

@@ -15,6 +15,10 @@
 
 namespace zarn::core {
 
+// A font name that the spans of one font share; an empty holder is an
+// absent name.
+using SharedName = SharedValue<std::optional<std::string>>;
+
 // The text of a run and how it was painted. A default run has everything
 // empty, absent, zero or false, except advance_scale (1, the scale of a run
 // without glyph data) and font_resolution (exact).

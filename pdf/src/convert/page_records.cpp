@@ -23,13 +23,17 @@ bool contains_any(std::string_view name, const std::array<std::string_view, N>& 
                        [&](std::string_view pattern) { return contains_ignoring_case(name, pattern); });
 }
 
-std::optional<std::string> copy_name(const std::shared_ptr<const std::string>& name) {
-    if (!name)
-        return std::nullopt;
-    return *name;
-}
-
 }  // namespace
+
+const core::SharedName& SharedNameTable::get(const std::shared_ptr<const std::string>& source) {
+    static const core::SharedName absent;
+    if (!source)
+        return absent;
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
+        if (entry->first == source)
+            return entry->second;
+    return m_entries.emplace_back(source, core::SharedName(std::optional<std::string>(*source))).second;
+}
 
 bool font_name_is_bold(std::string_view name) {
     static constexpr std::array<std::string_view, 3> patterns{"bold", "-bd", "black"};
@@ -43,13 +47,12 @@ bool font_name_is_italic(std::string_view name) {
 
 namespace {
 
-core::TextSpan convert_span(PdfTextSpan span, bool bold, bool italic) {
+core::TextSpan convert_span(PdfTextSpan span, bool bold, bool italic, SharedNameTable& names) {
     core::TextSpan out;
-    // The run and its placement move whole; only the names, shared in the
-    // reader, are copied.
+    // The run and its placement move whole; the names are shared.
     static_cast<core::PlacedTextRun&>(out) = std::move(static_cast<core::PlacedTextRun&>(span));
-    out.font_name = copy_name(span.font_name);
-    out.font_id = copy_name(span.font_id);
+    out.font_name = names.get(span.font_name);
+    out.font_id = names.get(span.font_id);
     out.is_bold = bold;
     out.is_italic = italic;
     return out;
@@ -61,7 +64,8 @@ core::TextSpan convert_pdf_span(PdfTextSpan span) {
     std::string_view name = span.font_name ? std::string_view(*span.font_name) : std::string_view();
     bool bold = font_name_is_bold(name);
     bool italic = font_name_is_italic(name);
-    return convert_span(std::move(span), bold, italic);
+    SharedNameTable names;
+    return convert_span(std::move(span), bold, italic, names);
 }
 
 const FontStyleCache& font_style(FontStyleCache& cache, const PdfTextSpan& span) {
@@ -75,12 +79,17 @@ const FontStyleCache& font_style(FontStyleCache& cache, const PdfTextSpan& span)
 }
 
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans) {
+    SharedNameTable names;
+    return convert_pdf_spans(std::move(spans), names);
+}
+
+std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans, SharedNameTable& names) {
     std::vector<core::TextSpan> out;
     out.reserve(spans.size());
     FontStyleCache styles;
     for (auto& span : spans) {
         const FontStyleCache& style = font_style(styles, span);
-        out.push_back(convert_span(std::move(span), style.bold, style.italic));
+        out.push_back(convert_span(std::move(span), style.bold, style.italic, names));
     }
     // The emptied list goes now rather than with the caller's statement.
     std::vector<PdfTextSpan>().swap(spans);
@@ -88,14 +97,20 @@ std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans) {
 }
 
 core::TextLine convert_pdf_line(PdfTextLine line) {
-    return core::TextLine{convert_pdf_spans(std::move(line.spans)), line.baseline, line.is_vertical};
+    SharedNameTable names;
+    return convert_pdf_line(std::move(line), names);
+}
+
+core::TextLine convert_pdf_line(PdfTextLine line, SharedNameTable& names) {
+    return core::TextLine{convert_pdf_spans(std::move(line.spans), names), line.baseline, line.is_vertical};
 }
 
 std::vector<core::TextLine> convert_pdf_lines(std::vector<PdfTextLine> lines) {
     std::vector<core::TextLine> out;
     out.reserve(lines.size());
+    SharedNameTable names;
     for (auto& line : lines)
-        out.push_back(convert_pdf_line(std::move(line)));
+        out.push_back(convert_pdf_line(std::move(line), names));
     return out;
 }
 

@@ -7,8 +7,10 @@
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/text/line_building.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::pdf {
@@ -20,11 +22,26 @@ bool font_name_is_bold(std::string_view name);
 // Whether it contains "italic", "oblique" or "-it".
 bool font_name_is_italic(std::string_view name);
 
+// The document model's holders of the reader's font names: the spans of one
+// font, sharing its name string in the reader, share one holder here too,
+// so converting a span allocates no name. The table keeps the strings it
+// has seen alive, so a key is never reused for another name.
+class SharedNameTable {
+public:
+    const core::SharedName& get(const std::shared_ptr<const std::string>& source);
+
+private:
+    // A page uses few fonts: a short list searched from the end is faster
+    // than hashing.
+    std::vector<std::pair<std::shared_ptr<const std::string>, core::SharedName>> m_entries;
+};
+
 // The span's run and placement move into the page-level span as they are;
-// its names are copied, and its marked-content identifier and vertical flag
-// are not carried over.
+// its names are shared through `names`, and its marked-content identifier
+// and vertical flag are not carried over.
 core::TextSpan convert_pdf_span(PdfTextSpan span);
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans);
+std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans, SharedNameTable& names);
 
 // The bold and italic tests of the last font name seen. Spans of one font
 // share its name string, so a caller converting a list span by span runs
@@ -38,6 +55,7 @@ const FontStyleCache& font_style(FontStyleCache& cache, const PdfTextSpan& span)
 
 // A vertical column becomes a line set apart.
 core::TextLine convert_pdf_line(PdfTextLine line);
+core::TextLine convert_pdf_line(PdfTextLine line, SharedNameTable& names);
 std::vector<core::TextLine> convert_pdf_lines(std::vector<PdfTextLine> lines);
 
 }  // namespace zarn::pdf

@@ -70,8 +70,8 @@ TEST(PageRecords, SpanFieldsCarryOver) {
     PdfTextSpan span = sample_span();
     core::TextSpan expected;
     expected.text = "Word";
-    expected.font_name = "Times-Bold";
-    expected.font_id = "ABCDEF+Times-Bold";
+    expected.font_name = core::SharedName("Times-Bold");
+    expected.font_id = core::SharedName("ABCDEF+Times-Bold");
     expected.font_resolution = span.font_resolution;
     expected.x = 10;
     expected.y = 20;
@@ -114,6 +114,28 @@ TEST(PageRecords, LinesKeepOrderBaselineAndColumnFlag) {
     EXPECT_EQ(converted[1].baseline, 42);
     EXPECT_TRUE(converted[1].set_apart);
     EXPECT_TRUE(convert_pdf_lines({}).empty());
+}
+
+// Spans of one font share its name string in the reader; the converted spans
+// of a page share one name holder per font, across lines, and a font with
+// the same name but another string still gets its own holder.
+TEST(PageRecords, SpansOfOneFontShareOneNameAcrossLines) {
+    auto times = std::make_shared<const std::string>("Times-Roman");
+    auto other = std::make_shared<const std::string>("Times-Roman");
+    std::vector<PdfTextLine> lines(2);
+    lines[0].spans = {sample_span(), sample_span(), sample_span()};
+    lines[0].spans[0].font_name = times;
+    lines[0].spans[1].font_name = other;
+    lines[0].spans[2].font_name = times;
+    lines[1].spans = {sample_span()};
+    lines[1].spans[0].font_name = times;
+    auto converted = convert_pdf_lines(std::move(lines));
+    const std::optional<std::string>* first = &*converted[0].spans[0].font_name;
+    EXPECT_EQ(&*converted[0].spans[2].font_name, first);
+    EXPECT_EQ(&*converted[1].spans[0].font_name, first);
+    EXPECT_NE(&*converted[0].spans[1].font_name, first);
+    EXPECT_EQ(converted[0].spans[1].font_name, converted[0].spans[0].font_name);
+    EXPECT_EQ(*converted[1].spans[0].font_name, std::optional<std::string>("Times-Roman"));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ core::Result<std::vector<core::Inline>> collect_line_inlines(std::vector<core::T
         ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(context.document));
         if (context.presentation) {
             set_text_styling(context, id,
-                             core::TextStyling{std::move(span.font_name), span.font_size, span.color, std::nullopt,
+                             core::TextStyling{*span.font_name, span.font_size, span.color, std::nullopt,
                                                span.letter_spacing});
             set_geometry(context, id, span_inline_box(span));
             set_page_assignment(context, id);

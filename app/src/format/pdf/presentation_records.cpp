@@ -84,27 +84,6 @@ bool is_shape_path(std::span<const core::PathSegment> segments) {
     return true;
 }
 
-// The last name string of the reader seen and the shared name made from it:
-// spans of one font share the reader's string, so a name is made once per
-// change of font rather than once per span.
-struct LastName {
-    const std::string* source = nullptr;
-    core::SharedName name;
-};
-
-struct SharedNames {
-    LastName name;
-    LastName id;
-};
-
-const core::SharedName& shared_name(LastName& last, const std::shared_ptr<const std::string>& source) {
-    if (source.get() != last.source) {
-        last.source = source.get();
-        last.name = source ? core::SharedName(std::optional<std::string>(*source)) : core::SharedName();
-    }
-    return last.name;
-}
-
 }  // namespace
 
 core::BoundingBox raw_span_box(const core::PlacedTextRun& span) {
@@ -130,15 +109,15 @@ void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfText
     if (raw_spans.empty())
         raw_spans.reserve(needed);
     pdf::FontStyleCache styles;
-    SharedNames names;
+    pdf::SharedNameTable names;
     for (pdf::PdfTextSpan& span : spans) {
         core::RawSpan& raw = raw_spans.emplace_back();
         raw.bbox = raw_span_box(span);
         const pdf::FontStyleCache& style = pdf::font_style(styles, span);
         raw.is_bold = style.bold;
         raw.is_italic = style.italic;
-        raw.font_name = shared_name(names.name, span.font_name);
-        raw.font_id = shared_name(names.id, span.font_id);
+        raw.font_name = names.get(span.font_name);
+        raw.font_id = names.get(span.font_id);
         raw.page_index = page_index;
         raw.font_size = span.font_size;
         // The run moves whole; of the rest the raw span keeps the names,
