@@ -10,43 +10,47 @@
 
 namespace zarn::app {
 
-namespace {
+core::Result<OutputTarget> OutputTarget::open(const cli::ExtractArgs& args) {
+    if (!args.output)
+        return OutputTarget(STDOUT_FILENO, false);
+    int fd = ::open(args.output->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int error = errno;
+        return core::Error(core::format("opening {}: {}", *args.output, system_error_text(error)),
+                           core::path_open_kind(std::error_code(error, std::generic_category())));
+    }
+    return OutputTarget(fd, true);
+}
 
-// Standard output, or the output file opened for appending; closes what it
-// opened.
-class OutputTarget {
-public:
-    static core::Result<OutputTarget> open(const cli::ExtractArgs& args) {
-        if (!args.output)
-            return OutputTarget(STDOUT_FILENO, false);
-        int fd = ::open(args.output->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            int error = errno;
-            return core::Error(core::format("opening {}: {}", *args.output, system_error_text(error)),
-                               core::path_open_kind(std::error_code(error, std::generic_category())));
+OutputTarget::~OutputTarget() {
+    if (m_owned)
+        ::close(m_fd);
+}
+
+core::Result<void> OutputTarget::write(std::string_view bytes) const {
+    return write_all_fd(m_fd, bytes, "writing output");
+}
+
+core::Result<void> DocumentOutputSink::write_all(std::string_view bytes) {
+    if (!m_failure && !bytes.empty()) {
+        if (!m_target) {
+            auto opened = OutputTarget::open(m_args);
+            if (opened.ok())
+                m_target.emplace(std::move(opened).value());
+            else
+                m_failure = std::move(opened).error();
         }
-        return OutputTarget(fd, true);
+        if (m_target) {
+            auto written = m_target->write(bytes);
+            if (!written.ok())
+                m_failure = std::move(written).error();
+        }
     }
-    OutputTarget(OutputTarget&& other) noexcept : m_fd(other.m_fd), m_owned(other.m_owned) { other.m_owned = false; }
-    OutputTarget(const OutputTarget&) = delete;
-    OutputTarget& operator=(const OutputTarget&) = delete;
-    OutputTarget& operator=(OutputTarget&&) = delete;
-    ~OutputTarget() {
-        if (m_owned)
-            ::close(m_fd);
-    }
-
-    int fd() const { return m_fd; }
-    core::Result<void> write(std::string_view bytes) const { return write_all_fd(m_fd, bytes, "writing output"); }
-
-private:
-    OutputTarget(int fd, bool owned) : m_fd(fd), m_owned(owned) {}
-
-    int m_fd;
-    bool m_owned;
-};
-
-}  // namespace
+    // The writer gets its own copy of the failure; the runner reads the kept one.
+    if (m_failure)
+        return core::Error(m_failure->text(), m_failure->error_kind());
+    return {};
+}
 
 core::Result<void> write_document_output(const cli::ExtractArgs& args, std::string_view bytes) {
     if (bytes.empty())

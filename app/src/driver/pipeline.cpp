@@ -75,9 +75,8 @@ const core::DenseOverlay<std::uint64_t>* page_assignments_of(const core::Documen
 }
 
 core::Result<void> write_output(const cli::ExtractArgs& args, const core::DiagnosticsCollector& collector,
-                                cli::OutputMode mode, const OpenedInput& input, std::string& buffer) {
+                                cli::OutputMode mode, const OpenedInput& input, ByteSink& sink) {
     const core::Document& document = input.document;
-    StringSink sink(buffer);
     switch (mode) {
     case cli::OutputMode::Text: return write_document_text(document, sink);
     case cli::OutputMode::Json: {
@@ -91,7 +90,7 @@ core::Result<void> write_output(const cli::ExtractArgs& args, const core::Diagno
         return write_jsonl(document, input.format_name, sink, page_assignments_of(document),
                            collector.warnings_snapshot().size());
     case cli::OutputMode::Tsv: return write_tables_tsv(document, sink, page_assignments_of(document));
-    case cli::OutputMode::Markdown: buffer += write_markdown(document, Citations::On); return {};
+    case cli::OutputMode::Markdown: return sink.write_all(write_markdown(document, Citations::On));
     case cli::OutputMode::Chunks:
         if (!args.chunk_by)
             return core::Error("--out chunks requires --chunk-by <page|heading|section|size>");
@@ -114,13 +113,15 @@ bool json_is_pretty(const cli::ExtractArgs& args, bool stdout_is_terminal) {
 
 core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const core::OpenOptions& options,
                                          const std::shared_ptr<core::DiagnosticsCollector>& collector,
-                                         core::Format forced_format, cli::OutputMode mode, const std::string& path) {
+                                         core::Format forced_format, cli::OutputMode mode, const std::string& path,
+                                         ByteSink* stream) {
     ZARN_TRY_ASSIGN(OpenedInput input,
                     path == "-" ? open_standard_input(options) : open_file(options, forced_format, path));
     if (hooks_requested(args))
         ZARN_TRY(run_document_hooks(args, input.document));
     DocumentOutput output;
-    ZARN_TRY(write_output(args, *collector, mode, input, output.bytes));
+    StringSink buffer(output.bytes);
+    ZARN_TRY(write_output(args, *collector, mode, input, stream ? *stream : buffer));
     return output;
 }
 
@@ -128,11 +129,11 @@ core::Result<DocumentOutput> extract_within_memory(DocumentExtractor extract, co
                                                    const core::OpenOptions& options,
                                                    const std::shared_ptr<core::DiagnosticsCollector>& collector,
                                                    core::Format forced_format, cli::OutputMode mode,
-                                                   const std::string& path) {
+                                                   const std::string& path, ByteSink* stream) {
     // Everything the document allocated is released as the exception
     // unwinds, so the next document starts with that memory free again.
     try {
-        return extract(args, options, collector, forced_format, mode, path);
+        return extract(args, options, collector, forced_format, mode, path, stream);
     } catch (const std::bad_alloc& failure) {
         return core::Error(core::format("memory allocation failed: {}", failure.what()),
                            core::ErrorKind::ResourceLimit);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/src/cli/definition.h"
+#include "app/src/output/sink.h"
 #include "core/src/diagnostics.h"
 #include "core/src/open_options.h"
 #include "core/src/result.h"
@@ -19,7 +20,7 @@
 namespace zarn::app {
 
 struct DocumentOutput {
-    std::string bytes;  // the document's complete output
+    std::string bytes;  // the document's complete output, unless it was streamed
     std::vector<core::Warning> warnings;  // filled by the threaded runner
 };
 
@@ -43,14 +44,20 @@ bool json_is_pretty(const cli::ExtractArgs& args, bool stdout_is_terminal);
 //   "initializing hooks: {}", "running hooks: {}";
 //   "--out chunks requires --chunk-by <page|heading|section|size>";
 //   a writer's error.
+// With a `stream`, the writer writes into it as it goes and the returned
+// bytes are empty: a runner that writes documents as they finish need not
+// hold a whole output in memory. The document is complete before the first
+// byte is written, so a document that fails leaves nothing in the stream.
 core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const core::OpenOptions& options,
                                          const std::shared_ptr<core::DiagnosticsCollector>& collector,
-                                         core::Format forced_format, cli::OutputMode mode, const std::string& path);
+                                         core::Format forced_format, cli::OutputMode mode, const std::string& path,
+                                         ByteSink* stream = nullptr);
 
 // How a runner extracts one document; extract_one outside of tests.
 using DocumentExtractor = core::Result<DocumentOutput> (*)(const cli::ExtractArgs&, const core::OpenOptions&,
                                                            const std::shared_ptr<core::DiagnosticsCollector>&,
-                                                           core::Format, cli::OutputMode, const std::string&);
+                                                           core::Format, cli::OutputMode, const std::string&,
+                                                           ByteSink*);
 
 // Calls `extract`; an allocation that cannot be met inside it (std::bad_alloc,
 // or std::length_error for a size past what a container can hold) fails that
@@ -60,6 +67,6 @@ core::Result<DocumentOutput> extract_within_memory(DocumentExtractor extract, co
                                                    const core::OpenOptions& options,
                                                    const std::shared_ptr<core::DiagnosticsCollector>& collector,
                                                    core::Format forced_format, cli::OutputMode mode,
-                                                   const std::string& path);
+                                                   const std::string& path, ByteSink* stream = nullptr);
 
 }  // namespace zarn::app

@@ -13,8 +13,13 @@ RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<co
     const cli::ExtractArgs& args = settings.args;
     KeptFailure kept;
     for (const std::string& path : args.files) {
+        // Documents finish in input order here, so each one's output goes
+        // out as it is written, never held whole in memory.
+        DocumentOutputSink stream(args);
         auto output = extract_within_memory(extract, args, settings.options, collector, settings.forced_format,
-                                            settings.mode, path);
+                                            settings.mode, path, &stream);
+        if (stream.failure())
+            return unreported_failure(*stream.failure());
         if (!output.ok()) {
             std::string message = output.error().text();
             ErrorCode code = classify_error(output.error());

@@ -17,10 +17,16 @@ namespace zarn::app::testing {
 
 // "boom" cannot get its memory, "huge" asks for more than a container can
 // hold, "panic" throws something else, "missing" fails like an absent input
-// file; anything else becomes one line of output with one warning.
+// file, "streamed" writes its line in two pieces into the runner's stream
+// when it has one; anything else becomes one line of output with one warning.
 inline core::Result<DocumentOutput> fake_extract(const cli::ExtractArgs&, const core::OpenOptions& options,
                                                  const std::shared_ptr<core::DiagnosticsCollector>&, core::Format,
-                                                 cli::OutputMode, const std::string& path) {
+                                                 cli::OutputMode, const std::string& path, ByteSink* stream) {
+    if (path == "streamed" && stream) {
+        ZARN_TRY(stream->write_all("out:"));
+        ZARN_TRY(stream->write_all("streamed\n"));
+        return DocumentOutput{};
+    }
     if (path == "boom")
         throw std::bad_alloc();
     if (path == "huge")

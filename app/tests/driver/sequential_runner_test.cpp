@@ -69,5 +69,29 @@ TEST(SequentialRunner, KeptFailureFollowsPriority) {
     EXPECT_EQ(run.result.error().code, ErrorCode::FileNotFound);
 }
 
+// Documents the runner streams land between the buffered ones in input
+// order; when the output itself fails, the batch ends there with that
+// failure, not yet reported, and no later document is extracted.
+TEST(SequentialRunner, StreamsDocumentsAndEndsOnAnOutputFailure) {
+    testing::TempDir dir;
+    cli::ExtractArgs args;
+    args.files = {"a", "streamed", "b"};
+    args.output = dir.write("out.txt", "");
+    auto sequential = [](const BatchSettings& settings, const auto& collector) {
+        return run_sequential(settings, collector, fake_extract);
+    };
+    testing::Captured run = testing::run_captured(args, dir, sequential);
+    ASSERT_TRUE(run.result.ok());
+    EXPECT_EQ(testing::read_file(*args.output), "out:a\nout:streamed\nout:b\n");
+
+    args.files = {"streamed", "a"};
+    args.output = dir.path("missing-dir/out.txt");
+    run = testing::run_captured(args, dir, sequential);
+    ASSERT_FALSE(run.result.ok());
+    EXPECT_EQ(run.result.error().reported, Reported::No);
+    EXPECT_EQ(run.result.error().message.rfind("opening " + *args.output, 0), 0u) << run.result.error().message;
+    EXPECT_EQ(run.err, "");
+}
+
 }  // namespace
 }  // namespace zarn::app
