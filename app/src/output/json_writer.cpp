@@ -3,6 +3,11 @@
 #include "app/src/output/json_number.h"
 
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zarn::app {
 
@@ -25,7 +30,34 @@ constexpr std::array<char, 256> make_escape_table() {
 }
 constexpr std::array<char, 256> escape_table = make_escape_table();
 
+// Longer than any number the writer formats.
+constexpr std::size_t max_number_size = 32;
+
 constexpr std::string_view indent_spaces = "                                                                ";
+
+// The first byte at or after `p` that needs an escape, or `end`. Most text
+// has none, so blocks of 16 bytes are tested at once where the processor has
+// SSE2 (every x86-64 does), byte by byte elsewhere and for the tail.
+const char* next_escape(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i last_control = _mm_set1_epi8(0x1f);
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // A byte is a control character when its unsigned maximum with 0x1f is 0x1f.
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(block, last_control), last_control);
+        const __m128i special =
+            _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+        const unsigned mask = unsigned(_mm_movemask_epi8(special));
+        if (mask != 0)
+            return p + std::countr_zero(mask);
+    }
+#endif
+    while (p != end && escape_table[static_cast<unsigned char>(*p)] == 0)
+        ++p;
+    return p;
+}
 
 }  // namespace
 
@@ -33,10 +65,8 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     const char* run = text.data();
     const char* end = text.data() + text.size();
-    for (const char* p = run; p != end; ++p) {
-        char escape = escape_table[static_cast<unsigned char>(*p)];
-        if (escape == 0)
-            continue;
+    for (const char* p = next_escape(run, end); p != end; p = next_escape(p + 1, end)) {
+        const char escape = escape_table[static_cast<unsigned char>(*p)];
         out.append(run, p);
         out += '\\';
         out += escape;
@@ -80,10 +110,9 @@ void JsonWriter::before_value() {
 
 void JsonWriter::key(std::string_view name) {
     before_value();
-    m_scratch.clear();
-    append_json_string(m_scratch, name);
-    m_scratch += m_style == JsonStyle::Pretty ? ": " : ":";
-    m_out.write(m_scratch);
+    std::string& out = m_out.append_target(name.size() + 4);
+    append_json_string(out, name);
+    out += m_style == JsonStyle::Pretty ? ": " : ":";
     m_after_key = true;
 }
 
@@ -102,27 +131,19 @@ void JsonWriter::close(char bracket) {
     m_out.put(bracket);
 }
 
-void JsonWriter::emit_scratch() { m_out.write(m_scratch); }
-
 void JsonWriter::string(std::string_view text) {
     before_value();
-    m_scratch.clear();
-    append_json_string(m_scratch, text);
-    emit_scratch();
+    append_json_string(m_out.append_target(text.size() + 2), text);
 }
 
 void JsonWriter::uint(std::uint64_t value) {
     before_value();
-    m_scratch.clear();
-    append_json_uint(m_scratch, value);
-    emit_scratch();
+    append_json_uint(m_out.append_target(max_number_size), value);
 }
 
 void JsonWriter::int64(std::int64_t value) {
     before_value();
-    m_scratch.clear();
-    append_json_int(m_scratch, value);
-    emit_scratch();
+    append_json_int(m_out.append_target(max_number_size), value);
 }
 
 void JsonWriter::boolean(bool value) {
@@ -137,16 +158,12 @@ void JsonWriter::null() {
 
 void JsonWriter::number(double value) {
     before_value();
-    m_scratch.clear();
-    append_json_double(m_scratch, value);
-    emit_scratch();
+    append_json_double(m_out.append_target(max_number_size), value);
 }
 
 void JsonWriter::number(float value) {
     before_value();
-    m_scratch.clear();
-    append_json_float(m_scratch, value);
-    emit_scratch();
+    append_json_float(m_out.append_target(max_number_size), value);
 }
 
 void JsonWriter::raw(std::string_view json) {

@@ -54,14 +54,12 @@ private:
     void open(char bracket);
     void close(char bracket);
     void newline_and_indent();
-    void emit_scratch();
 
     OutputWriter& m_out;
     JsonStyle m_style;
     // One entry per open container: whether it has received a member yet.
     std::vector<bool> m_has_member;
     bool m_after_key = false;
-    std::string m_scratch;  // reused for strings and numbers
 };
 
 }  // namespace zarn::app

@@ -59,6 +59,21 @@ public:
             m_buffer.push_back(c);
     }
 
+    // The buffer itself, for a piece of about `size` bytes appended in place
+    // rather than made elsewhere and copied. As with write, what is buffered
+    // goes first when the piece would not fit, and a large piece takes the
+    // buffer past its capacity until the next flush. After a failure the
+    // piece goes to a scratch string that is dropped.
+    std::string& append_target(std::size_t size) {
+        if (m_buffer.size() + size > m_capacity)
+            flush();
+        if (m_failed) {
+            m_discarded.clear();
+            return m_discarded;
+        }
+        return m_buffer;
+    }
+
     bool failed() const { return m_failed; }
 
     // Hands everything buffered to the sink. Returns the sink's first failure
@@ -72,6 +87,7 @@ private:
     ByteSink& m_sink;
     std::size_t m_capacity;
     std::string m_buffer;
+    std::string m_discarded;
     bool m_failed = false;
     std::optional<core::Error> m_error;  // the sink's failure, until reported
 };

@@ -94,6 +94,30 @@ TEST(JsonString, EscapesOnlyQuotesReverseSolidusAndControls) {
     }
 }
 
+// Text is scanned in blocks of 16 bytes: a character to escape is found at
+// every position of a block, in the tail after the last whole block, next
+// to bytes of 0x80 and above (which read as negative when signed), and
+// several in one block.
+TEST(JsonString, FindsEscapesAtEveryPositionOfAScannedBlock) {
+    const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1f", "\n"};
+    const std::string escaped[] = {"\\\"", "\\\\", "\\u0000", "\\u001f", "\\n"};
+    for (std::size_t kind = 0; kind < std::size(specials); ++kind) {
+        for (std::size_t position = 0; position < 40; ++position) {
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " at " << position);
+            std::string text(40, '\xe9');
+            text.replace(position, 1, specials[kind]);
+            std::string expected = "\"" + std::string(position, '\xe9') + escaped[kind] +
+                                   std::string(39 - position, '\xe9') + "\"";
+            std::string out;
+            append_json_string(out, text);
+            EXPECT_EQ(out, expected);
+        }
+    }
+    std::string out;
+    append_json_string(out, std::string(16, ' ') + "a\"b\\c\td" + std::string(3, 'z'));
+    EXPECT_EQ(out, "\"" + std::string(16, ' ') + "a\\\"b\\\\c\\td" + std::string(3, 'z') + "\"");
+}
+
 void sample(JsonWriter& json) {
     json.begin_object();
     json.key("a");
