@@ -10,6 +10,7 @@ packages=(
     libssl-dev                  # pdf: AES and SHA-2 of the security handler
     libicu-dev                  # core: code pages and NFC
     libgtest-dev                # every component's tests
+    nlohmann-json3-dev          # app tests: the JSON output parsed back
     python3                     # container tests: archives written by zipfile
     qpdf                        # pdf tests: object, xref and encryption cross-checks
     zsh fish                    # cli tests: the completion scripts load in their shells

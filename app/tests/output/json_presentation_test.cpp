@@ -1,5 +1,6 @@
 #include "app/src/output/json_presentation.h"
 
+#include "app/tests/output/full_document.h"
 #include "app/tests/output/golden.h"
 #include "app/tests/output/json_text.h"
 
@@ -14,6 +15,7 @@ namespace zarn::app {
 namespace {
 
 using testing::json_text;
+using testing::make;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -57,15 +59,6 @@ std::string without_layout(const std::string& pretty) {
         out += c;
     }
     return out;
-}
-
-// A default record changed by `edit`, so each case names only the fields it
-// is about.
-template <class T, class Edit>
-T make(Edit edit) {
-    T value{};
-    edit(value);
-    return value;
 }
 
 const std::string empty_members_before_raw_spans =
@@ -246,105 +239,8 @@ TEST(JsonPresentation, RawSpanGlyphData) {
     }
 }
 
-// One of every member kind: both dense and all four sparse overlays, a raw
-// span with every optional field and one with none, and every paint variant.
-core::Presentation full_presentation() {
-    core::Presentation p;
-    p.pages = {{0, 612, 792, 0, 0, 0}, {1, 595.5, 842, 90, 10, -5.25}};
-    // The identifiers are far below the overlays' limit, so no set can fail.
-    (void)p.page_assignments.set(0, 0);
-    (void)p.page_assignments.set(2, 0);
-    (void)p.page_assignments.set(10, 1);
-    (void)p.geometry.set(2, {72, 700, 540, 720.5});
-    (void)p.geometry.set(10, {72, 100, 300, 112});
-    (void)p.text_styling.set(12, {"Sans", 10, core::Color{0, 0, 128}, std::nullopt, 0.5});
-    (void)p.text_styling.set(3, {});
-    (void)p.block_layout.set(
-        2, {core::Alignment::Right, 18, std::nullopt, 6, std::nullopt, core::Color{240, 240, 240}});
-    (void)p.column_specs.set(5, {{144, core::Alignment::Left}, {std::nullopt, std::nullopt}});
-    (void)p.column_specs.set(4, {});
-    (void)p.layout_info.set(1, {core::LayoutMode::Grid, core::LayoutDirection::RightToLeft, 8, core::Insets{1, 2, 3, 4},
-                                true});
-    (void)p.layout_info.set(6, {});
-
-    const core::ClipPath clip{{{{0, 0}, {612, 0}, {612, 792}}}, core::ClipFillRule::EvenOdd};
-    const core::SoftMask mask{core::SoftMaskSubtype::Alpha, {0, 255}, 2, 1, core::BoundingBox{0, 0, 2, 1}, 128};
-    p.raw_spans.push_back(make<core::RawSpan>([&](auto& span) {
-        span.text = "Hé\"llo/";
-        span.bbox = core::BoundingBox{72, 700, 110.25, 712};
-        span.page_index = 0;
-        span.font_name = core::SharedName("Sans-Bold");
-        span.font_size = 12;
-        span.is_bold = true;
-        span.is_italic = true;
-        span.color = core::Color{200, 0, 0};
-        span.letter_spacing = 0.1;
-        span.is_superscript = true;
-        span.is_subscript = false;
-        span.glyphs = core::GlyphLists(core::SpanGlyphs{
-            .char_advances = std::vector<double>{6, nan},
-            .char_codes = std::vector<std::uint8_t>{72, 233},
-            .char_gids = std::vector<std::uint16_t>{43, 1000},
-            .glyph_bboxes = std::vector<core::BoundingBox>{{72, 700, 78, 712}, {78, 700, 84, 712}}});
-        span.advance_scale = 0.012;
-        span.rotation = -90;
-        span.z_index = 3;
-        span.font_id = core::SharedName("F1");
-        span.font_resolution = core::SharedValue(core::FontResolution{core::SubstitutedFont{
-            "Sans-Bold", "Fallback Sans", core::FallbackReason{core::EmbeddedCorrupt{"bad glyf"}}}});
-        span.active_clips = {clip};
-        span.active_soft_masks = {mask};
-    }));
-    p.raw_spans.push_back(core::RawSpan{});
-
-    p.shapes.push_back(make<core::PositionedShape>([](auto& shape) {
-        shape.kind = {core::LineShape{0, 0, 100, 0}};
-        shape.stroked = true;
-        shape.line_width = 0.5;
-        shape.stroke_color = core::Color{0, 0, 0};
-        shape.z_index = 1;
-    }));
-    p.shapes.push_back(core::PositionedShape{0, {core::RectShape{10, 20, 30, 40}}, false, true, 0, std::nullopt,
-                                             core::Color{255, 0, 0}, 2, 128, 255, {clip}, {mask}});
-    p.shapes.push_back(make<core::PositionedShape>([](auto& shape) {
-        shape.page_index = 1;
-        shape.kind = {core::PolygonShape{{{{0, 0}, {10, 0}, {5, 8}}}, core::FillRule::EvenOdd}};
-        shape.filled = true;
-        shape.z_index = 3;
-    }));
-    p.image_placements.push_back(core::ImagePlacement{0, core::BoundingBox{0, 0, 100, 50}, 0, 2, 1, "DeviceRGB", 4,
-                                                      false, core::Color{0, 0, 0}, std::vector<std::uint8_t>{255, 0},
-                                                      2, 1, core::Transform{100, 0, 0, 50, 0, 0}});
-    p.image_placements.push_back(make<core::ImagePlacement>([](auto& placement) {
-        placement.page_index = 1;
-        placement.asset_index = 7;
-        placement.is_mask = true;
-        placement.mask_color = {0, 128, 255};
-    }));
-    p.paint_paths.push_back(core::PaintPath{
-        0,
-        {{core::MoveTo{0, 0}}, {core::LineTo{10, 0}}, {core::CurveTo{12, 0, 12, 5, 10, 5}}, {core::ClosePath{}}},
-        core::FillRule::NonZeroWinding,
-        core::Color{0, 255, 0},
-        255,
-        core::StrokeStyle{0.1f, core::LineCap::Round, core::LineJoin::Bevel, 4, {2, 1}, 0.5f, core::Color{1, 1, 1},
-                          200},
-        core::Transform{1, 0, 0, -1, 0, 792},
-        5,
-    });
-    p.shadings.push_back(core::PaintShading{
-        0, {core::AxialShading{0, 0, 1, 0, {{255, 0, 0}, {0, 0, 255}}, true, false}}, core::Transform{}, 255, 6});
-    p.shadings.push_back(core::PaintShading{
-        0, {core::RadialShading{5, 5, 0, 5, 5, 10, {{0, 0, 0}}, false, true}}, core::Transform{}, 64, 7});
-    p.shadings.push_back(core::PaintShading{1, {core::UnsupportedShading{6}}, core::Transform{}, 255, 8});
-    p.patterns.push_back(core::PaintPattern{0, "P0", {0, 0, 4, 4}, 4, 4, core::Transform{}, {'f'}, core::Transform{},
-                                            255, 9, {{{0, 0}, {4, 0}, {4, 4}}}, core::FillRule::NonZeroWinding,
-                                            core::Color{128, 128, 128}});
-    return p;
-}
-
 TEST(JsonPresentation, FullLayerGolden) {
-    const core::Presentation presentation = full_presentation();
+    const core::Presentation presentation = testing::full_presentation();
     auto write = [&](JsonWriter& json) { write_presentation_json(json, presentation, true); };
     const std::string pretty = json_text(write, JsonStyle::Pretty);
     const std::string compact_text = json_text(write, JsonStyle::Compact);
