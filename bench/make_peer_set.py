@@ -157,14 +157,12 @@ def run(command, stdout=subprocess.DEVNULL, **kwargs):
     subprocess.run(command, check=True, timeout=TOOL_TIMEOUT, stdout=stdout, stderr=subprocess.DEVNULL, **kwargs)
 
 
-def plain_copy(source, work, output):
-    del work
+def plain_copy(source, _work, output):
     shutil.copyfile(source, output)
 
 
 def qpdf_rewrite(option):
-    def make(source, work, output):
-        del work
+    def make(source, _work, output):
         # qpdf exits with 3 when it wrote the file but warned about the input.
         result = subprocess.run(["qpdf", option, source, output], timeout=TOOL_TIMEOUT,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
