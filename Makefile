@@ -7,6 +7,9 @@
 JOBS ?= $(shell nproc)
 # Text-heavy PDFs the page benchmark interprets, those of them that exist.
 TEXT_PDFS := build/bench/data/long-text.pdf /usr/share/doc/texlive-doc/pdftex/manual/pdftex-a.pdf
+# A directory of PDFs timed against the peers file by file when it exists
+# (bench/make_peer_set.py makes a varied one from Debian's documentation).
+PEER_SET ?= build/bench/peerset
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
@@ -41,7 +44,9 @@ bench:
 	test -f build/bench/data/long-text.pdf || ! command -v soffice >/dev/null || python3 bench/make_long_text_pdf.py build/bench/data/long-text.pdf
 	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null | paste -sd:); \
 	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf ZARN_BENCH_TEXT_PDFS=$$text_pdfs $$b; done
-	python3 bench/pdf_text_peers.py build/bench/app/zarn $$(ls $(TEXT_PDFS) 2>/dev/null)
+	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null); \
+	test -z "$$text_pdfs" || python3 bench/pdf_text_peers.py build/bench/app/zarn $$text_pdfs
+	test ! -d $(PEER_SET) || python3 bench/pdf_text_peers.py build/bench/app/zarn $(PEER_SET) --csv build/bench/peers.csv
 
 clean:
 	rm -rf build
