@@ -61,15 +61,18 @@ core::Result<void> check_strict_fonts(const std::vector<pdf::PdfTextSpan>& spans
 }
 
 // The page's content in one run: lines always, the spans when the strict
-// check or the raw spans of the presentation layer read them, path items
-// and paint paths for its paint records. Reading every output from one run keeps the
-// paint order of spans and shapes in one sequence and reports each fault of
-// the content once.
+// check or the raw spans of the presentation layer read them, path items,
+// images and paint paths for its paint records. Reading every output from
+// one run keeps the paint order of spans and shapes in one sequence and
+// reports each fault of the content once. Tables and images are not made
+// from a page's paths and images yet, so an output without paint records
+// reads neither: a page of many thousand paths costs no memory for them.
 pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
     pdf::PageRunSwitches switches;
-    switches.images = options.tables || options.images;
-    switches.paths = options.presentation || options.tables || options.images;
-    switches.paint = options.presentation && options.paint_records;
+    const bool paint = options.presentation && options.paint_records;
+    switches.images = paint && (options.tables || options.images);
+    switches.paths = paint;
+    switches.paint = paint;
     switches.lines = true;
     const bool raw_spans = options.presentation && options.raw_spans;
     switches.keep_spans = options.strict_fonts || raw_spans;
