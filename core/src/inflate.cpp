@@ -100,12 +100,40 @@ InflateStep Inflater::inflate(std::span<const std::uint8_t> in, std::span<std::u
     return step;
 }
 
+namespace {
+
+// How many bytes `input` decompresses to, counting no further than
+// `ceiling`; the output goes through one piece-sized scratch buffer.
+std::uint64_t inflated_size(std::span<const std::uint8_t> input, DeflateWrapper wrapper, std::uint64_t ceiling) {
+    Inflater inflater(wrapper);
+    std::vector<std::uint8_t> scratch(inflate_output_piece);
+    std::uint64_t produced = 0;
+    std::size_t position = 0;
+    while (produced < ceiling) {
+        std::size_t in_piece = std::min(input.size() - position, inflate_input_piece);
+        InflateStep step = inflater.inflate(input.subspan(position, in_piece), scratch);
+        produced += step.produced;
+        position += step.consumed;
+        if (step.status == InflateStatus::Finished || step.status == InflateStatus::DataError ||
+            (step.status == InflateStatus::NeedsInput && position == input.size()))
+            break;
+    }
+    return std::min(produced, ceiling);
+}
+
+}  // namespace
+
 InflateOutcome inflate_buffer(std::span<const std::uint8_t> input, DeflateWrapper wrapper, std::uint64_t cap,
                               std::vector<std::uint8_t>& out) {
     out.clear();
     Inflater inflater(wrapper);
     // One byte beyond the cap is enough to tell "exactly the cap" from "too much".
     const std::uint64_t ceiling = cap == UINT64_MAX ? cap : cap + 1;
+    if (input.size() >= inflate_sizing_threshold) {
+        // Room for the last piece too, so the loop below never grows it.
+        const std::uint64_t size = inflated_size(input, wrapper, ceiling);
+        out.reserve(std::size_t(std::min(size + inflate_output_piece, ceiling)));
+    }
     std::size_t position = 0;
     while (true) {
         std::uint64_t room = ceiling - out.size();

@@ -76,6 +76,12 @@ struct InflateOutcome {
 inline constexpr std::size_t inflate_input_piece = 32 * 1024;
 inline constexpr std::size_t inflate_output_piece = 64 * 1024;
 
+// Inputs of at least this many bytes are decompressed twice, the first time
+// only to count the output, so that the output is allocated once at its
+// size: grown by doubling, a large output would at its peak hold up to three
+// times its size.
+inline constexpr std::size_t inflate_sizing_threshold = 1 << 20;
+
 // Decompresses the whole of `input` into `out`, which is emptied first (its
 // capacity is reused). The output never grows beyond `cap` + 1 bytes, neither
 // in length nor in capacity, so a hostile stream cannot make it allocate more.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,41 @@ TEST(Inflate, OutputCapIsExactAndBoundsTheAllocation) {
         EXPECT_EQ(outcome.end, c.end);
         EXPECT_EQ(out.size(), c.length);
         EXPECT_LE(out.capacity(), c.cap + 1);
+    }
+}
+
+// A large input is counted first and its output allocated once: the
+// capacity stays within one output piece of the size, where doubling would
+// leave up to twice the size. Ends and caps are those of a small input.
+TEST(Inflate, LargeInputAllocatesItsOutputOnce) {
+    const Bytes plain = noise(3 << 20);
+    const Bytes packed = compress(plain, DeflateWrapper::Zlib);
+    ASSERT_GE(packed.size(), inflate_sizing_threshold);
+    const Bytes cut(packed.begin(), packed.begin() + std::ptrdiff_t(packed.size() - 100'000));
+    struct Case {
+        const char* name;
+        const Bytes* input;
+        std::uint64_t cap;
+        InflateEnd end;
+    };
+    const Case cases[] = {
+        {"whole", &packed, UINT64_MAX, InflateEnd::Finished},
+        {"under the cap", &packed, plain.size(), InflateEnd::Finished},
+        {"over the cap", &packed, plain.size() - 1, InflateEnd::OutputLimit},
+        {"cut short", &cut, UINT64_MAX, InflateEnd::Truncated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes out;
+        auto outcome = inflate_buffer(*c.input, DeflateWrapper::Zlib, c.cap, out);
+        EXPECT_EQ(outcome.end, c.end);
+        const std::size_t expected = c.end == InflateEnd::OutputLimit ? plain.size() : out.size();
+        ASSERT_EQ(out.size(), expected);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), plain.begin()));
+        EXPECT_LE(out.capacity(), out.size() + inflate_output_piece);
+        if (c.cap != UINT64_MAX) {
+            EXPECT_LE(out.capacity(), c.cap + 1);
+        }
     }
 }
 
