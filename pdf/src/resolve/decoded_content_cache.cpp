@@ -33,7 +33,15 @@ void DecodedContentCache::insert(ObjRef ref, SharedBytes bytes) {
     ++m_insertions;
 }
 
+bool DecodedContentCache::seen_before(ObjRef ref) {
+    static constexpr std::size_t max_seen = 1'000'000;
+    if (m_seen.size() >= max_seen)
+        m_seen.clear();
+    return !m_seen.insert(cache_key(ref)).second;
+}
+
 void DecodedContentCache::clear() {
+    m_seen.clear();
     m_order.clear();
     m_index.clear();
     m_bytes = 0;
@@ -57,7 +65,7 @@ core::Result<SharedBytes, PdfError> decode_content_stream(PdfResolver& resolver,
         return std::move(decoded).error();
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(decoded).value());
     // Small results are in the decoded-stream cache already.
-    if (ref && bytes->size() > limits::max_decoded_cache_entry)
+    if (ref && bytes->size() > limits::max_decoded_cache_entry && resolver.decoded_content.seen_before(*ref))
         resolver.decoded_content.insert(*ref, bytes);
     return SharedBytes(std::move(bytes));
 }

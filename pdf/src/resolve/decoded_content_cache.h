@@ -1,8 +1,10 @@
 // DecodedContentCache: decoded content streams (page contents, forms) kept
 // per document within a byte budget, for those too large for the resolver's
 // decoded-stream cache. Content shared by many pages, or a large form drawn
-// on each of them, is then decoded once instead of once per page run. The
-// least recently used entries leave first when an insert passes the budget.
+// on each of them, is then decoded twice instead of once per page run: a
+// stream is kept from its second decoding on, so that the content of each
+// page, read once, is not held for the rest of the document. The least
+// recently used entries leave first when an insert passes the budget.
 #pragma once
 
 #include "core/src/result.h"
@@ -15,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zarn::pdf {
@@ -38,6 +41,11 @@ public:
     // larger than the whole budget is not kept.
     void insert(ObjRef ref, SharedBytes bytes);
 
+    // Whether a stream under `ref` was offered before: notes it and answers
+    // false the first time. The notes are forgotten past a million streams,
+    // which at worst decodes a shared stream once more.
+    bool seen_before(ObjRef ref);
+
     void clear();
 
     std::size_t size() const { return m_index.size(); }
@@ -58,13 +66,14 @@ private:
     std::uint64_t m_bytes = 0;
     std::uint64_t m_byte_budget;
     std::uint64_t m_insertions = 0;
+    std::unordered_set<std::uint64_t> m_seen;  // by cache_key
 };
 
 // The decoded data of a content stream, as decode_stream_data gives it and
 // with its errors, shared with the document's content cache: with a
 // reference, data too large for the decoded-stream cache is kept in
-// `resolver.decoded_content` and later calls for the same reference are
-// answered from it.
+// `resolver.decoded_content` from its second decoding on, and later calls
+// for the same reference are answered from it.
 core::Result<SharedBytes, PdfError> decode_content_stream(PdfResolver& resolver, const PdfStream& stream,
                                                           std::optional<ObjRef> ref);
 

@@ -92,10 +92,10 @@ TEST(LoadPageContents, JoinsArrayStreamsWithOneSpace) {
     }
 }
 
-// A large content stream shared by several pages is decoded once for the
-// document, whether a page names it alone or in an array, and each page
-// still gets its own joined content.
-TEST(LoadPageContents, SharedLargeStreamIsDecodedOnce) {
+// A large content stream shared by several pages is decoded twice for the
+// document (it is kept from its second use), whether a page names it alone
+// or in an array, and each page still gets its own joined content.
+TEST(LoadPageContents, SharedLargeStreamIsDecodedTwice) {
     std::string large = "BT ET";
     large.resize(limits::max_decoded_cache_entry + 100, ' ');
     const std::string file = file_with({stream_object(large), stream_object("q"), stream_object("Q")});
@@ -112,8 +112,8 @@ TEST(LoadPageContents, SharedLargeStreamIsDecodedOnce) {
     }
     const std::string printed = ::testing::internal::GetCapturedStderr();
     ::unsetenv("ZARN_JBIG2_DEBUG");
-    // One decode of each of the three streams.
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 3) << printed;
+    // Two decodes of the large stream, one of each small one.
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 4) << printed;
     EXPECT_EQ(resolver.decoded_content.size(), 1u);
 }
 

@@ -83,9 +83,10 @@ Decodes decode_each(PdfResolver& resolver, const PdfStream& stream, const std::v
 }
 
 // Content too large for the decoded-stream cache, such as a page content
-// stream shared by many pages, is decoded once per document within the
-// content budget; without a reference, every use decodes.
-TEST(DecodeContentStream, LargeContentIsDecodedOncePerDocument) {
+// stream shared by many pages, is decoded twice per document within the
+// content budget, and kept from its second decoding: content read once is
+// never held. Without a reference, every use decodes.
+TEST(DecodeContentStream, LargeContentIsKeptFromItsSecondDecoding) {
     const std::string big(limits::max_decoded_cache_entry + 1, ' ');
     struct Case {
         const char* name;
@@ -97,10 +98,11 @@ TEST(DecodeContentStream, LargeContentIsDecodedOncePerDocument) {
     const ObjRef a{1, 0};
     const ObjRef b{2, 0};
     const Case cases[] = {
-        {"one stream, three uses", limits::max_decoded_content_bytes, {a, a, a}, 1, 1},
-        {"two streams in turn", limits::max_decoded_content_bytes, {a, b, a, b}, 2, 2},
+        {"one use", limits::max_decoded_content_bytes, {a}, 1, 0},
+        {"one stream, four uses", limits::max_decoded_content_bytes, {a, a, a, a}, 2, 1},
+        {"two streams in turn", limits::max_decoded_content_bytes, {a, b, a, b, a, b}, 4, 2},
         {"no reference", limits::max_decoded_content_bytes, {std::nullopt, std::nullopt}, 2, 0},
-        {"a budget for one of the two", big.size() + 10, {a, b, a, b}, 4, 1},
+        {"a budget for one of the two", big.size() + 10, {a, b, a, b, a, b}, 6, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,12 +131,17 @@ TEST(DecodeContentStream, SmallContentStaysInTheDecodedStreamCache) {
     EXPECT_EQ(resolver.decoded_content.size(), 0u);
     EXPECT_EQ(resolver.decoded_cache.size(), 1u);
 
-    ASSERT_TRUE(decode_content_stream(resolver, PdfStream{PdfDictionary{}, 0, big.size()}, ObjRef{2, 0}).ok());
+    const PdfStream large{PdfDictionary{}, 0, big.size()};
+    for (int use = 0; use < 2; ++use)
+        ASSERT_TRUE(decode_content_stream(resolver, large, ObjRef{2, 0}).ok());
     EXPECT_EQ(resolver.decoded_content.size(), 1u);
     clear_object_cache(resolver);
     EXPECT_EQ(resolver.decoded_content.size(), 0u);
     EXPECT_EQ(resolver.decoded_content.bytes(), 0u);
     EXPECT_TRUE(resolver.decoded_cache.empty());
+    // The notes of streams seen go too: the next use is a first one again.
+    ASSERT_TRUE(decode_content_stream(resolver, large, ObjRef{2, 0}).ok());
+    EXPECT_EQ(resolver.decoded_content.size(), 0u);
 }
 
 }  // namespace
