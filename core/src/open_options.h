@@ -46,6 +46,10 @@ struct OpenOptions {
     // overlays come with the layer itself.
     bool raw_spans = true;
     bool paint_records = true;
+    // Readers may join neighbouring text runs of one style into one inline:
+    // set for outputs that write only text and emphasis, never the nodes'
+    // identities (plain text).
+    bool join_text_runs = false;
     bool relationships = true;
     bool interactions = true;
     bool tables = true;

@@ -130,6 +130,44 @@ TEST(CollectLineInlines, WithoutPresentationIdentifiersAreStillTaken) {
     EXPECT_FALSE(document.presentation.has_value());
 }
 
+// Joined runs: a span joins the inline before it when both have one style
+// and it starts with an ASCII character; one that starts with a combining
+// mark stays apart, so normalising each inline gives the text it gave before
+// joining; an empty span starts an inline that the next one fills. With a
+// presentation layer every span keeps its own inline.
+TEST(CollectLineInlines, JoinedRunsKeepTextAndEmphasis) {
+    std::vector<core::TextSpan> spans = {span_at("Hello", 0, 0, 10, 10), span_at(" world", 10, 0, 10, 10),
+                                         span_at("Bold", 20, 0, 10, 10),  span_at("\u0301", 30, 0, 2, 10),
+                                         span_at("er", 32, 0, 4, 10),     span_at("", 36, 0, 0, 10),
+                                         span_at(".", 36, 0, 2, 10)};
+    for (std::size_t i = 2; i < 5; ++i)
+        spans[i].is_bold = true;
+    struct Expected {
+        std::string text;
+        bool bold;
+    };
+    const std::vector<Expected> expected = {
+        {"Hello world", false}, {"Bold", true}, {"\u0301er", true}, {".", false}};
+
+    core::Document document = core::new_document();
+    PageNodeContext joining{document, nullptr, nullptr, 0, true};
+    auto joined = collect_line_inlines(spans, joining);
+    ASSERT_TRUE(joined.ok());
+    ASSERT_EQ(joined.value().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text_of(joined.value()[i]).text, expected[i].text);
+        EXPECT_EQ(text_of(joined.value()[i]).style.bold, expected[i].bold);
+        EXPECT_EQ(text_of(joined.value()[i]).id, core::NodeId(i));
+    }
+
+    core::Presentation presentation;
+    PageNodeContext presented{document, &presentation, nullptr, 0, true};
+    auto separate = collect_line_inlines(spans, presented);
+    ASSERT_TRUE(separate.ok());
+    EXPECT_EQ(separate.value().size(), spans.size());
+}
+
 TEST(CollectLineInlines, GeometryIsOrderedAndIgnoresOneNaN) {
     struct Case {
         const char* name;

@@ -50,8 +50,48 @@ void set_text_styling(PageNodeContext& context, core::NodeId id, core::TextStyli
         warn_refused(context, "text_styling", id);
 }
 
+namespace {
+
+core::TextStyle span_style(const core::TextSpan& span) {
+    return core::TextStyle{span.is_bold, span.is_italic, false, false, span.is_superscript, span.is_subscript};
+}
+
+// Whether the span joins the run before it: of the same style, and starting
+// with an ASCII character, so that normalising the joined text (NFC, which
+// never composes an ASCII character with what precedes it) gives what
+// normalising each part gives.
+bool joins(const core::TextSpan& previous, const core::TextSpan& span) {
+    return span_style(previous) == span_style(span) && !span.text.empty() &&
+           static_cast<unsigned char>(span.text.front()) < 0x80;
+}
+
+// A line's spans as text inlines, runs of one style joined, for outputs that
+// read only the text and its emphasis: far fewer nodes on pages set word by
+// word, and the same text.
+core::Result<std::vector<core::Inline>> joined_line_inlines(std::vector<core::TextSpan> spans,
+                                                            PageNodeContext& context) {
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        runs += i == 0 || !joins(spans[i - 1], spans[i]);
+    std::vector<core::Inline> inlines;
+    inlines.reserve(runs);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (i > 0 && joins(spans[i - 1], spans[i])) {
+            std::get<core::TextInline>(inlines.back().value).text += spans[i].text;
+            continue;
+        }
+        ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(context.document));
+        inlines.push_back(core::Inline{core::TextInline{id, std::move(spans[i].text), span_style(spans[i])}});
+    }
+    return inlines;
+}
+
+}  // namespace
+
 core::Result<std::vector<core::Inline>> collect_line_inlines(std::vector<core::TextSpan> spans,
                                                              PageNodeContext& context) {
+    if (context.join_runs && !context.presentation)
+        return joined_line_inlines(std::move(spans), context);
     // One exact allocation per line; the span list goes when this returns.
     std::vector<core::Inline> inlines;
     inlines.reserve(spans.size());
@@ -64,9 +104,7 @@ core::Result<std::vector<core::Inline>> collect_line_inlines(std::vector<core::T
             set_geometry(context, id, span_inline_box(span));
             set_page_assignment(context, id);
         }
-        const core::TextStyle style{span.is_bold, span.is_italic, false, false, span.is_superscript,
-                                    span.is_subscript};
-        inlines.push_back(core::Inline{core::TextInline{id, std::move(span.text), style}});
+        inlines.push_back(core::Inline{core::TextInline{id, std::move(span.text), span_style(span)}});
     }
     return inlines;
 }

@@ -22,6 +22,9 @@ struct PageNodeContext {
     core::Presentation* presentation = nullptr;
     core::DiagnosticsSink* diagnostics = nullptr;  // may be null: warnings dropped
     std::uint64_t page_index = 0;
+    // Neighbouring runs of one style on a line become one text inline; set
+    // only for outputs that write neither inline identities nor boxes.
+    bool join_runs = false;
 };
 
 // The overlay setters do nothing without presentation. An identifier the

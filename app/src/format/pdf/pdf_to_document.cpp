@@ -110,7 +110,7 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     // as soon as it is converted, and the raw spans are made straight from
     // the reader's, so that a page of very many spans holds as few copies of
     // them as it can.
-    PageNodeContext context{converted, presentation, options.diagnostics.get(), index};
+    PageNodeContext context{converted, presentation, options.diagnostics.get(), index, options.join_text_runs};
     ZARN_TRY(append_page_blocks(PageBlockInput{pdf::convert_pdf_lines(std::move(content.lines)), {}, {}, rect},
                                 context));
     if (presentation && options.raw_spans)
