@@ -2,13 +2,14 @@
 
 #include "app/src/driver/console.h"
 #include "app/src/driver/error_report.h"
+#include "app/src/driver/ordered_outputs.h"
 #include "app/src/driver/output_sink.h"
 #include "app/src/driver/pipeline.h"
 #include "app/src/driver/warning_report.h"
 #include "core/src/format.h"
+#include "core/src/values.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -21,24 +22,6 @@ namespace {
 
 // Beyond this many threads, more in-process parallelism stops paying.
 constexpr std::uint64_t jobs_warning_threshold = 16;
-
-struct FailedDocument {
-    std::string message;
-    ErrorCode code = ErrorCode::ExtractionFailed;
-};
-
-struct FinishedDocument {
-    std::size_t index = 0;
-    std::variant<FailedDocument, DocumentOutput> result;
-};
-
-// A worker's records, and when keeping a record itself failed, the document
-// that was lost with that failure.
-struct WorkerOutcome {
-    std::vector<FinishedDocument> records;
-    std::size_t lost_index = 0;
-    std::exception_ptr lost_failure;  // set when a document was lost
-};
 
 std::string exception_text(std::exception_ptr failure) {
     try {
@@ -62,42 +45,121 @@ FinishedDocument extract_on_worker(const BatchSettings& settings, DocumentExtrac
         extract_within_memory(extract, settings.args, options, collector, settings.forced_format, settings.mode, path);
     std::vector<core::Warning> warnings = collector->take_warnings();
     if (!output.ok())
-        return {index, FailedDocument{output.error().text(), classify_error(output.error())}};
+        return FailedDocument{output.error().text(), classify_error(output.error())};
     DocumentOutput finished = std::move(output).value();
     finished.warnings = std::move(warnings);
-    return {index, std::move(finished)};
+    return finished;
 }
 
 std::string panic_message(std::exception_ptr failure) {
     return core::format("worker thread panicked: {}", exception_text(std::move(failure)));
 }
 
-void worker_loop(const BatchSettings& settings, DocumentExtractor extract, std::atomic<std::uint64_t>& next_index,
-                 WorkerOutcome& outcome) {
-    const std::size_t count = settings.args.files.size();
-    std::size_t current = 0;
+// Extracts one taken input and hands it in. A failure inside the document
+// ends that document only. Returns false when even its failure record could
+// not be made: the document is handed in as lost, and the caller takes no
+// more inputs.
+bool extract_into(OrderedOutputs& outputs, const BatchSettings& settings, DocumentExtractor extract,
+                  std::size_t index) {
     try {
-        for (;;) {
-            std::uint64_t index = next_index.fetch_add(1, std::memory_order_relaxed);
-            if (index >= count)
-                return;
-            current = std::size_t(index);
-            // A failure inside one document ends that document only; the
-            // worker's other documents and the rest of the batch carry on.
+        FinishedDocument document;
+        try {
+            document = extract_on_worker(settings, extract, index);
+        } catch (...) {
+            document = FailedDocument{panic_message(std::current_exception())};
+        }
+        outputs.put(index, std::move(document));
+        return true;
+    } catch (...) {
+        // Neither the capture nor put() allocates, so the writer still gets
+        // a record for this index and the run cannot end as a success.
+        outputs.put(index, LostDocument{std::current_exception()});
+        return false;
+    }
+}
+
+void worker_loop(const BatchSettings& settings, DocumentExtractor extract, OrderedOutputs& outputs) {
+    while (std::optional<std::size_t> index = outputs.take()) {
+        if (!extract_into(outputs, settings, extract, *index))
+            break;
+    }
+    outputs.remove_worker();
+}
+
+// The worker threads, stopped and joined on every way out of the runner, a
+// failed write included, so none outlives the hand-off it takes from.
+class WorkerThreads {
+public:
+    explicit WorkerThreads(OrderedOutputs& outputs) : m_outputs(outputs) {}
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+    ~WorkerThreads() {
+        // Workers finish the document in hand, which put() takes without
+        // waiting, and then find nothing more to take.
+        m_outputs.stop();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    // Starts up to `count` workers. The system refusing a thread only means
+    // fewer workers: those running share the whole list through the
+    // hand-off, and with none the writer extracts every input itself.
+    void start(std::uint64_t count, const BatchSettings& settings, DocumentExtractor extract) {
+        m_threads.reserve(count);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            m_outputs.add_worker();
             try {
-                outcome.records.push_back(extract_on_worker(settings, extract, current));
-            } catch (...) {
-                outcome.records.push_back({current, FailedDocument{panic_message(std::current_exception())}});
+                m_threads.emplace_back(worker_loop, std::cref(settings), extract, std::ref(m_outputs));
+            } catch (const std::system_error&) {
+                m_outputs.remove_worker();
+                return;
             }
         }
-    } catch (...) {
-        // Even the failure record could not be kept. The records kept so far
-        // are intact (push_back either succeeds or changes nothing); the
-        // runner reports the lost document from here, so the run cannot end
-        // as a success. Neither assignment below allocates.
-        outcome.lost_index = current;
-        outcome.lost_failure = std::current_exception();
     }
+
+private:
+    OrderedOutputs& m_outputs;
+    std::vector<std::thread> m_threads;
+};
+
+// The inputs all workers together may hold, never more than the batch has.
+std::size_t inputs_ahead(std::size_t count, std::uint64_t workers, std::size_t per_worker) {
+    if (per_worker >= count)
+        return count;
+    return std::min<std::size_t>(count, std::size_t(workers) * per_worker);
+}
+
+void report_failure(const cli::ExtractArgs& args, const std::string& path, FailedDocument failed,
+                    KeptFailure& kept) {
+    emit_error(args.errors, failed.code, failed.message, path);
+    kept.offer(std::move(failed.message), failed.code);
+}
+
+// Writes one finished document: its output and then its warning lines, or
+// its error line, offering its failure to `kept`. Fails only when the output
+// cannot be written.
+core::Result<void> report_document(const cli::ExtractArgs& args, const std::string& path, FinishedDocument& document,
+                                   KeptFailure& kept) {
+    return std::visit(
+        core::Overloaded{
+            [&](DocumentOutput& output) -> core::Result<void> {
+                ZARN_TRY(write_document_output(args, output.bytes));
+                output.bytes = std::string();
+                std::string lines = sequential_warning_lines(output.warnings, args.verbose, args.quiet);
+                if (!lines.empty())
+                    write_stderr(lines);
+                return {};
+            },
+            [&](FailedDocument& failed) -> core::Result<void> {
+                report_failure(args, path, std::move(failed), kept);
+                return {};
+            },
+            [&](LostDocument& lost) -> core::Result<void> {
+                report_failure(args, path, FailedDocument{panic_message(lost.failure)}, kept);
+                return {};
+            },
+        },
+        document);
 }
 
 }  // namespace
@@ -119,59 +181,31 @@ void warn_many_jobs(std::uint64_t jobs) {
         write_stderr(line);
 }
 
-RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, DocumentExtractor extract) {
+RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, DocumentExtractor extract,
+                   JobsLookAhead look_ahead) {
     const cli::ExtractArgs& args = settings.args;
-    const std::uint64_t worker_count = std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, args.files.size()));
-    std::atomic<std::uint64_t> next_index{0};
-    std::vector<WorkerOutcome> outcomes(worker_count);
-    std::vector<std::thread> workers;
-    workers.reserve(worker_count);
-    for (std::uint64_t i = 0; i < worker_count; ++i) {
-        try {
-            workers.emplace_back(worker_loop, std::cref(settings), extract, std::ref(next_index),
-                                 std::ref(outcomes[i]));
-        } catch (const std::system_error&) {
-            // The system refused another thread: the ones running share the
-            // whole list through the counter, so fewer only means slower.
-            outcomes.resize(workers.size());
-            break;
-        }
-    }
-    for (std::thread& worker : workers)
-        worker.join();
-    // Inputs nobody took (no thread could be started, or every worker ended
-    // early) are extracted here rather than silently dropped.
-    // Each pass takes at least one input, so this ends.
-    while (next_index.load() < args.files.size()) {
-        outcomes.emplace_back();
-        worker_loop(settings, extract, next_index, outcomes.back());
-    }
+    const std::size_t count = args.files.size();
+    const std::uint64_t worker_count = std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, count));
+    OrderedOutputs outputs(count, {inputs_ahead(count, worker_count, look_ahead.inputs_per_worker),
+                                   look_ahead.waiting_bytes});
+    WorkerThreads workers(outputs);
+    workers.start(worker_count, settings, extract);
 
-    std::vector<FinishedDocument> records;
-    for (WorkerOutcome& outcome : outcomes) {
-        std::move(outcome.records.begin(), outcome.records.end(), std::back_inserter(records));
-        if (outcome.lost_failure)
-            records.push_back({outcome.lost_index, FailedDocument{panic_message(outcome.lost_failure)}});
-    }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const FinishedDocument& a, const FinishedDocument& b) { return a.index < b.index; });
-
+    // This thread writes each document as soon as those before it are
+    // written, while the workers extract the ones after it.
     KeptFailure kept;
-    for (FinishedDocument& record : records) {
-        const std::string& path = args.files[record.index];
-        if (auto* failed = std::get_if<FailedDocument>(&record.result)) {
-            emit_error(args.errors, failed->code, failed->message, path);
-            kept.offer(std::move(failed->message), failed->code);
-            continue;
+    for (std::size_t index = 0; index < count; ++index) {
+        std::optional<FinishedDocument> document;
+        while (!(document = outputs.next())) {
+            // Every worker ended (none could be started, or each lost a
+            // document) before this input was taken: it is extracted here
+            // rather than dropped, and the next pass finds it handed in.
+            if (std::optional<std::size_t> taken = outputs.take())
+                extract_into(outputs, settings, extract, *taken);
         }
-        auto* output = std::get_if<DocumentOutput>(&record.result);
-        auto written = write_document_output(args, output->bytes);
-        if (!written.ok())
-            return unreported_failure(written.error());
-        output->bytes = std::string();
-        std::string lines = sequential_warning_lines(output->warnings, args.verbose, args.quiet);
-        if (!lines.empty())
-            write_stderr(lines);
+        auto reported = report_document(args, args.files[index], *document, kept);
+        if (!reported.ok())
+            return unreported_failure(reported.error());
     }
     if (kept.message())
         return RunFailure{*kept.message(), Reported::Yes, kept.code()};

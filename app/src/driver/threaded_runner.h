@@ -1,12 +1,13 @@
-// The threaded runner (--jobs): worker threads take inputs one at a time from
-// a shared counter, keep their finished documents to themselves, and hand
-// them back when joined; the runner then writes outputs, error lines and
-// warnings in input order, so the result reads as a sequential run's.
+// The threaded runner (--jobs): worker threads take inputs one at a time and
+// hand each finished document to the calling thread, which writes outputs,
+// error lines and warnings in input order as soon as every document before
+// them is written, so the result reads as a sequential run's.
 #pragma once
 
 #include "app/src/driver/batch.h"
 #include "app/src/driver/pipeline.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zarn::app {
@@ -18,11 +19,27 @@ std::string many_jobs_warning(std::uint64_t jobs);
 // Prints many_jobs_warning on standard error.
 void warn_many_jobs(std::uint64_t jobs);
 
-// Starts min(threads, number of inputs) workers (at least one). Each document
-// gets a fresh collector; an allocation failure fails its document alone as
-// extract_within_memory says, and any other C++ exception escaping one
-// document's extraction fails that document alone with "worker thread
-// panicked: {}". Returns like run_sequential.
-RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, DocumentExtractor extract = extract_one);
+// How far the workers of run_jobs may run ahead of the writer. A slow
+// document holds up the writer; the workers go on with the documents after
+// it, as long as the finished outputs waiting behind it stay small, so memory
+// holds at most about `waiting_bytes` plus one output per worker rather than
+// the whole batch's output. Text and Markdown outputs rarely come near the
+// byte limit, so their workers seldom wait; large JSON outputs reach it soon.
+struct JobsLookAhead {
+    std::size_t inputs_per_worker = 64;  // taken and not yet written
+    std::size_t waiting_bytes = std::size_t{64} << 20;
+};
+
+// Starts min(threads, number of inputs) workers (at least one; fewer when the
+// system refuses threads, and inputs no worker is left to take are extracted
+// on the calling thread), which run ahead of the writer as `look_ahead`
+// allows. Each document gets a fresh collector; an allocation failure fails
+// its document alone as extract_within_memory says, and any other C++
+// exception escaping one document's extraction fails that document alone
+// with "worker thread panicked: {}". Returns like run_sequential; a failed
+// write stops the workers, which finish the document in hand and are joined
+// before the runner returns.
+RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, DocumentExtractor extract = extract_one,
+                   JobsLookAhead look_ahead = {});
 
 }  // namespace zarn::app

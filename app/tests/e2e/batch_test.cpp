@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 
 namespace zarn::app::testing {
 namespace {
@@ -43,6 +44,81 @@ TEST(BatchE2e, RunnersKeepInputOrder) {
         EXPECT_EQ(threaded.out, sequential.out);
         EXPECT_EQ(threaded.err, sequential.err);
         EXPECT_EQ(threaded.exit_status, 3);
+    }
+}
+
+std::string pdf_fixture(const std::string& name) {
+    return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/" + name;
+}
+
+// The threaded runner writes each document as soon as those before it are
+// written, yet its output, error lines, warnings and status are the
+// sequential runner's, byte for byte, whatever the thread count.
+TEST(BatchE2e, ThreadedBatchGivesTheSequentialBytes) {
+    TempDir dir;
+    std::vector<std::string> documents = write_documents(dir, 6);
+    const std::string fenced = dir.write("fence.md", "Text.\n\n```\nnever closed\n");
+    const std::string missing = dir.path("missing.md");
+    const std::string unsupported = dir.write("report.docx", "not a package");
+    // PDFs that warn, with -vv give infos, or fail, among Markdown documents
+    // of different sizes. The sequential runner also prints the infos a
+    // failed document gathered (the encrypted one has one at -vv) and the
+    // threaded one does not, so the -vv cases run documents that succeed.
+    std::vector<std::string> mixed = {pdf_fixture("ghostscript.pdf"), documents[0], missing, fenced,
+                                      pdf_fixture("tagged.pdf"), documents[1], pdf_fixture("encrypted.pdf"),
+                                      documents[2], pdf_fixture("rotated.pdf"), unsupported, documents[3],
+                                      pdf_fixture("table.pdf"), fenced, documents[4], documents[5]};
+    std::vector<std::string> succeeding = {pdf_fixture("libreoffice.pdf"), fenced, documents[0],
+                                           pdf_fixture("tagged.pdf"), pdf_fixture("columns-two.pdf"), documents[1]};
+    const std::string out_file = dir.path("out.json");
+    struct Case {
+        std::string name;
+        std::vector<std::string> options;
+        const std::vector<std::string>& files;
+    };
+    const Case cases[] = {
+        {"text", {}, mixed},
+        {"text -v", {"-v"}, mixed},
+        {"json -v", {"-j", "-v"}, mixed},
+        {"markdown -v, JSON errors", {"--out", "markdown", "-v", "--errors", "json"}, mixed},
+        {"json lines -q", {"--out", "jsonl", "-q"}, mixed},
+        {"text -vv", {"-vv"}, succeeding},
+        {"json -vv to a file", {"-j", "-vv", "-o", out_file}, succeeding},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Standard output, and the output file when the case names one.
+        auto written = [&](const RunOutput& run) { return run.out + read_file(out_file); };
+        std::filesystem::remove(out_file);
+        RunOutput sequential = run_zarn(with_options(c.options, c.files));
+        const std::string expected = written(sequential);
+        ASSERT_FALSE(expected.empty());
+        for (std::string jobs : {"2", "3", "8"}) {
+            SCOPED_TRACE("--jobs " + jobs);
+            std::filesystem::remove(out_file);
+            std::vector<std::string> options = c.options;
+            options.insert(options.end(), {"--jobs", jobs});
+            RunOutput threaded = run_zarn(with_options(options, c.files));
+            EXPECT_EQ(threaded.exit_status, sequential.exit_status);
+            EXPECT_EQ(threaded.err, sequential.err);
+            EXPECT_EQ(written(threaded), expected);
+        }
+    }
+}
+
+// A write that fails ends the threaded run with that failure, as it ends a
+// sequential one: the workers are stopped and joined, so the run cannot hang.
+TEST(BatchE2e, ThreadedBatchEndsWhenTheOutputIsClosed) {
+    TempDir dir;
+    std::vector<std::string> files = write_documents(dir, 40);
+    RunOptions closed;
+    closed.stdout_kind = StdoutKind::ClosedPipe;
+    closed.timeout_seconds = 60;
+    for (std::vector<std::string> runner : {std::vector<std::string>{}, std::vector<std::string>{"--jobs", "4"}}) {
+        SCOPED_TRACE(runner.empty() ? "sequential" : "--jobs 4");
+        RunOutput run = run_zarn(with_options(runner, files), closed);
+        EXPECT_EQ(run.err, "zarn: writing output: Broken pipe\n");
+        EXPECT_EQ(run.exit_status, 1);
     }
 }
 
