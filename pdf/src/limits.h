@@ -19,6 +19,11 @@ inline constexpr std::uint64_t max_filter_step_warnings = 1000;
 // Objects one object stream may declare (/N).
 inline constexpr std::int64_t max_object_stream_objects = 100'000;
 
+// Decoded object streams the resolver keeps with their headers read (32
+// MiB), the least recently used leaving first, so that objects of many
+// streams read in turn decode each stream once.
+inline constexpr std::uint64_t max_object_stream_bytes = 33'554'432;
+
 // Resolutions that may be nested inside one another (an object stream's
 // container inside its object, a /Length inside its stream, ...).
 inline constexpr std::uint32_t max_resolve_depth = 64;

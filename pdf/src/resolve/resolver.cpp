@@ -117,6 +117,7 @@ core::Result<PdfObject, PdfError> parse_object_at(PdfResolver& resolver, ObjRef 
              core::format("object header says {} {} obj but xref says {}", n, g, reference_text(ref)));
     }
 
+    ++resolver.objects_parsed;
     auto parsed = parser.parse_object();
     if (!parsed.ok())
         return std::move(parsed).error().with_context(core::format("parsing object body at offset {}", offset));
@@ -204,14 +205,14 @@ void clear_object_cache(PdfResolver& resolver) {
     resolver.object_cache.clear();
     resolver.decoded_cache.clear();
     resolver.decoded_content.clear();
-    resolver.last_object_stream.reset();
+    resolver.object_streams.clear();
     resolver.failed_object_streams.clear();
 }
 
 void set_security_handler(PdfResolver& resolver, std::shared_ptr<const SecurityHandler> handler) {
     resolver.security_handler = std::move(handler);
     // They were decoded without the new handler's decryption.
-    resolver.last_object_stream.reset();
+    resolver.object_streams.clear();
     resolver.failed_object_streams.clear();
 }
 
