@@ -47,6 +47,12 @@ inline constexpr std::uint64_t max_structure_tree_nodes = 1'000'000;
 inline constexpr std::uint32_t max_page_tree_depth = 64;
 inline constexpr std::size_t max_document_pages = 100'000;
 
+// Nodes that finding a few pages by their /Count may read before it gives
+// way to walking the whole tree: enough for a few pages of a balanced tree
+// of millions, and few enough that a flat tree or a long selection wastes
+// little before the walk.
+inline constexpr std::size_t max_page_descent_nodes = 256;
+
 // Text the index copies in all: an /Alt holds for every MCID below its
 // element, so a long one over a large subtree would be copied once per MCID.
 inline constexpr std::uint64_t max_alt_text_index_bytes = 67'108'864;

@@ -201,6 +201,33 @@ core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef r
     return result;
 }
 
+ResolverCacheMark mark_resolver_caches(const PdfResolver& resolver) {
+    ResolverCacheMark mark;
+    for (ObjRef ref : resolver.object_cache.refs())
+        mark.objects.insert(cache_key(ref));
+    for (std::uint32_t stream : resolver.object_streams.numbers())
+        mark.object_streams.insert(stream);
+    for (const auto& failed : resolver.failed_object_streams)
+        mark.failed_object_streams.insert(failed.first);
+    for (const auto& decoded : resolver.decoded_cache)
+        mark.decoded.insert(decoded.first);
+    return mark;
+}
+
+void drop_resolver_caches_since(PdfResolver& resolver, const ResolverCacheMark& mark) {
+    for (ObjRef ref : resolver.object_cache.refs()) {
+        if (!mark.objects.contains(cache_key(ref)))
+            resolver.object_cache.erase(ref);
+    }
+    for (std::uint32_t stream : resolver.object_streams.numbers()) {
+        if (!mark.object_streams.contains(stream))
+            resolver.object_streams.erase(stream);
+    }
+    std::erase_if(resolver.failed_object_streams,
+                  [&](const auto& failed) { return !mark.failed_object_streams.contains(failed.first); });
+    std::erase_if(resolver.decoded_cache, [&](const auto& decoded) { return !mark.decoded.contains(decoded.first); });
+}
+
 void clear_object_cache(PdfResolver& resolver) {
     resolver.object_cache.clear();
     resolver.decoded_cache.clear();

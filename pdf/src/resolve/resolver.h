@@ -100,6 +100,24 @@ PdfResolver new_resolver(std::vector<std::uint8_t> data, DocumentStructure struc
 // Successes are cached; errors are not.
 core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef ref);
 
+// What the resolver's caches hold at one moment: the keys of the object
+// cache, the object streams kept and those that failed, and the
+// decoded-stream cache. The content cache is not marked: only page runs
+// fill it.
+struct ResolverCacheMark {
+    std::unordered_set<std::uint64_t> objects;  // cache_key
+    std::unordered_set<std::uint32_t> object_streams;
+    std::unordered_set<std::uint32_t> failed_object_streams;
+    std::unordered_set<std::uint64_t> decoded;  // cache_key
+};
+
+ResolverCacheMark mark_resolver_caches(const PdfResolver& resolver);
+
+// Drops every cache entry added since `mark`, so that what was read since
+// is read again, warnings included, when it is next asked for. Entries of
+// the mark evicted since stay gone.
+void drop_resolver_caches_since(PdfResolver& resolver, const ResolverCacheMark& mark);
+
 // Empties the object cache and the decoded-stream and content caches.
 void clear_object_cache(PdfResolver& resolver);
 
