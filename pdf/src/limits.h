@@ -19,6 +19,11 @@ inline constexpr std::uint64_t max_filter_step_warnings = 1000;
 // Objects one object stream may declare (/N).
 inline constexpr std::int64_t max_object_stream_objects = 100'000;
 
+// Decoded object streams the resolver keeps with their headers read (32
+// MiB), the least recently used leaving first, so that objects of many
+// streams read in turn decode each stream once.
+inline constexpr std::uint64_t max_object_stream_bytes = 33'554'432;
+
 // Resolutions that may be nested inside one another (an object stream's
 // container inside its object, a /Length inside its stream, ...).
 inline constexpr std::uint32_t max_resolve_depth = 64;
@@ -41,6 +46,12 @@ inline constexpr std::uint64_t max_structure_tree_nodes = 1'000'000;
 // The deepest node walked (the root is at depth 0), and the most pages kept.
 inline constexpr std::uint32_t max_page_tree_depth = 64;
 inline constexpr std::size_t max_document_pages = 100'000;
+
+// Nodes that finding a few pages by their /Count may read before it gives
+// way to walking the whole tree: enough for a few pages of a balanced tree
+// of millions, and few enough that a flat tree or a long selection wastes
+// little before the walk.
+inline constexpr std::size_t max_page_descent_nodes = 256;
 
 // Text the index copies in all: an /Alt holds for every MCID below its
 // element, so a long one over a large subtree would be copied once per MCID.

@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "pdf/src/crypt/security_handler.h"
 #include "pdf/src/document/document_info.h"
+#include "pdf/src/document/page_descent.h"
 #include "pdf/src/document/page_tree.h"
 #include "pdf/src/document/structure_tree.h"
 #include "pdf/src/limits.h"
@@ -157,14 +158,18 @@ core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> 
 
     std::vector<ObjRef> pages;
     auto pages_root = page_tree_root(*resolver);
+    // A repaired file's tree is too likely damaged to be taken on trust.
+    std::optional<DescendedPages> descended;
+    if (pages_root.ok() && !repaired && options.pages)
+        descended = descend_page_tree(*resolver, pages_root.value(), *options.pages);
     core::Result<void, PdfError> walked = pages_root.ok() ? core::Result<void, PdfError>{} : pages_root.error();
-    if (pages_root.ok()) {
+    if (pages_root.ok() && !descended) {
         VisitedNodes visited;
         walked = flatten_page_tree(*resolver, *sink, pages_root.value(), pages, visited, 0);
     }
     // A file cut short often loses its catalog or page tree, which writers
     // put last, while the pages before the cut are whole.
-    if (pages.empty() && !scanned_pages.empty()) {
+    if (pages.empty() && !descended && !scanned_pages.empty()) {
         pages = scanned_page_list(*resolver, scanned_pages);
         if (!pages.empty())
             sink->warning(PdfWarning{
@@ -185,8 +190,9 @@ core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> 
             document.structure_tree = build_structure_tree(*resolver, catalog.value());
     }
     document.alt_text_index = index_structure_tree(document.structure_tree, *sink);
-    document.metadata = read_document_info(*resolver, pages.size());
+    document.metadata = read_document_info(*resolver, descended ? descended->count : pages.size());
     document.pages = std::move(pages);
+    document.descended_pages = std::move(descended);
     document.resolver = std::move(resolver);
     document.diagnostics = std::move(sink);
     document.is_encrypted = encrypted;

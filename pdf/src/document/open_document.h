@@ -22,12 +22,18 @@ struct PdfOpenOptions {
     std::uint64_t max_decompressed_size = 262'144'000;
     std::uint64_t max_decompression_ratio = 100;
     std::uint64_t ratio_check_threshold = 10'485'760;
+    // The pages (zero-based, sorted) the caller means to read. When given,
+    // opening may find just these by the page tree's /Count entries instead
+    // of walking the whole tree (descend_page_tree says when).
+    std::optional<std::vector<std::uint64_t>> pages;
 };
 
 // Opens the file held in `bytes`, which the document keeps: parses its
 // structure, builds the resolver, installs the security handler of an
-// encrypted file, finds the catalog, flattens the page tree, reads the
-// structure tree with its alternate-text index, and reads /Info.
+// encrypted file, finds the catalog, flattens the page tree (or, for a
+// selection of pages in a file that needed no repair, finds those pages
+// alone when the tree allows it), reads the structure tree with its
+// alternate-text index, and reads /Info.
 //
 // Fails with the structure parser's error under "parsing document
 // structure". For an encrypted file: with the error of resolving /Encrypt

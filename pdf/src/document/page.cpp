@@ -102,13 +102,20 @@ std::optional<PageRect> rect_from_array(const PdfObject& value) {
 }
 
 core::Result<PdfPage, PdfError> pdf_page_handle(PdfDocument& document, std::uint64_t index) {
-    if (index >= document.pages.size())
+    auto out_of_range = [&] {
         return PdfError::structure(std::nullopt, core::format("page index {} out of range (document has {} pages)",
-                                                              index, document.pages.size()));
+                                                              index, pdf_page_count(document)));
+    };
+    if (index >= pdf_page_count(document))
+        return out_of_range();
     ensure_catalog(document);
     if (!document.resolver)
         return PdfError::structure(std::nullopt, "document has been closed (resolver dropped)");
-    ObjRef ref = document.pages[index];
+    std::optional<ObjRef> found = pdf_page_ref(document, index);
+    // A walk made now may find fewer pages than /Count promised.
+    if (!found)
+        return out_of_range();
+    const ObjRef ref = *found;
     auto dict = resolve_dict(*document.resolver, ref);
     if (!dict.ok())
         return std::move(dict).error().with_context(core::format("resolving page {} dictionary", index));

@@ -1,8 +1,28 @@
 #include "pdf/src/document/pdf_document.h"
 
+#include "pdf/src/document/page_tree.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
 namespace zarn::pdf {
+
+std::optional<ObjRef> pdf_page_ref(PdfDocument& document, std::uint64_t index) {
+    if (document.descended_pages) {
+        if (std::optional<ObjRef> found = descended_page(*document.descended_pages, index))
+            return found;
+        if (!document.resolver)
+            return std::nullopt;
+        const ObjRef root = document.descended_pages->root;
+        document.descended_pages.reset();
+        VisitedNodes visited;
+        // The root resolved at open and reads the same now; what fails
+        // below it the walk skips with warnings.
+        if (!flatten_page_tree(*document.resolver, *document.diagnostics, root, document.pages, visited, 0).ok())
+            document.pages.clear();
+    }
+    if (index >= document.pages.size())
+        return std::nullopt;
+    return document.pages[index];
+}
 
 void ensure_catalog(PdfDocument& document) {
     if (document.catalog || !document.resolver)

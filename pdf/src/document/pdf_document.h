@@ -8,6 +8,7 @@
 
 #include "core/src/document/metadata.h"
 #include "pdf/src/document/alt_text_index.h"
+#include "pdf/src/document/page_descent.h"
 #include "pdf/src/document/shared_maps.h"
 #include "pdf/src/document/structure_tree.h"
 #include "pdf/src/limits.h"
@@ -24,6 +25,10 @@ namespace zarn::pdf {
 
 struct PdfDocument {
     std::vector<ObjRef> pages;  // document order, at most limits::max_document_pages
+    // Set when opening found only the pages asked for; `pages` then stays
+    // empty until a page outside them is asked for and the whole tree is
+    // walked.
+    std::optional<DescendedPages> descended_pages;
     // Null once the document is closed: page requests then fail.
     std::unique_ptr<PdfResolver> resolver;
     // The tagged-PDF structure, read once at open; none without a usable
@@ -42,7 +47,15 @@ struct PdfDocument {
     bool is_encrypted = false;  // a security handler was installed at open
 };
 
-inline std::uint64_t pdf_page_count(const PdfDocument& document) { return document.pages.size(); }
+inline std::uint64_t pdf_page_count(const PdfDocument& document) {
+    return document.descended_pages ? document.descended_pages->count : document.pages.size();
+}
+
+// The reference of page `index` (zero-based); nothing past the last page. A
+// page that opening did not find by descent walks the whole page tree first
+// (warning about what it skips, as at open), and the page list and count are
+// the walk's from then on.
+std::optional<ObjRef> pdf_page_ref(PdfDocument& document, std::uint64_t index);
 
 // Fills `catalog` from the trailer's /Root reference when it is empty. A
 // root that is missing, not a reference or does not resolve leaves it empty,

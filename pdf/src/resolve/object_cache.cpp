@@ -49,6 +49,19 @@ void ObjectCache::insert(ObjRef ref, PdfObject object) {
     m_entries.insert_or_assign(cache_key(ref), Entry{std::move(object), m_tick});
 }
 
+void ObjectCache::erase(ObjRef ref) {
+    // Its heap entries go stale and are dropped when popped.
+    m_entries.erase(cache_key(ref));
+}
+
+std::vector<ObjRef> ObjectCache::refs() const {
+    std::vector<ObjRef> refs;
+    refs.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
+        refs.push_back(ref_of(entry.first));
+    return refs;
+}
+
 void ObjectCache::clear() {
     m_entries.clear();
     m_heap.clear();

@@ -35,6 +35,12 @@ public:
     // capacity 0 stores nothing.
     void insert(ObjRef ref, PdfObject object);
 
+    // Drops the entry, if any.
+    void erase(ObjRef ref);
+
+    // The cached keys, in no particular order.
+    std::vector<ObjRef> refs() const;
+
     // Drops every entry and restarts the tick count.
     void clear();
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -82,15 +81,6 @@ core::Result<std::vector<HeaderEntry>, PdfError> read_header(std::span<const std
     return entries;
 }
 
-// Whether the cross-reference data places object `num` in stream `stream`.
-bool lives_in(const PdfResolver& resolver, std::uint32_t num, std::uint32_t stream) {
-    auto it = resolver.xref.find(num);
-    if (it == resolver.xref.end())
-        return false;
-    const auto* compressed = std::get_if<xref::Compressed>(&it->second.value);
-    return compressed && compressed->stream == stream;
-}
-
 // Checks the container of stream `s`, decodes it and reads its header. The
 // outcome, a failure included, follows from the container alone, so the
 // resolver keeps it for the next object of the same stream.
@@ -131,6 +121,9 @@ core::Result<PreparedObjectStream, PdfError> prepare_stream(PdfResolver& resolve
     if (!decoded.ok())
         return std::move(decoded).error().with_context(core::format("decoding ObjStm {}", s));
     std::vector<std::uint8_t> data = std::move(decoded).value();
+    // Decoders grow their output in large steps; the set keeps many streams
+    // and counts what they hold.
+    data.shrink_to_fit();
     if (first > data.size()) {
         return structure_error(
             core::format("ObjStm {} /First ({}) exceeds decoded data length ({})", s, first, data.size()));
@@ -143,6 +136,7 @@ core::Result<PreparedObjectStream, PdfError> prepare_stream(PdfResolver& resolve
     prepared.data_offset = stream->data_offset;
     prepared.data = std::move(data);
     prepared.header = std::move(header);
+    prepared.header.shrink_to_fit();
     prepared.by_number.reserve(prepared.header.size());
     for (std::size_t i = 0; i < prepared.header.size(); ++i)
         prepared.by_number.emplace_back(prepared.header[i].num, std::uint32_t(i));
@@ -166,16 +160,17 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
 
     if (auto failed = resolver.failed_object_streams.find(s); failed != resolver.failed_object_streams.end())
         return failed->second;
-    if (!resolver.last_object_stream || resolver.last_object_stream->stream != s) {
+    const PreparedObjectStream* kept = resolver.object_streams.find(s);
+    if (!kept) {
         auto prepared = prepare_stream(resolver, s, container.value());
         if (!prepared.ok()) {
             resolver.failed_object_streams.emplace(s, prepared.error());
             return std::move(prepared).error();
         }
-        resolver.last_object_stream = std::move(prepared).value();
+        kept = &resolver.object_streams.insert(std::move(prepared).value());
     }
-    // Nothing below resolves objects, so the prepared stream stays in place.
-    const PreparedObjectStream& prepared = *resolver.last_object_stream;
+    // Nothing below resolves objects, so the kept stream stays in place.
+    const PreparedObjectStream& prepared = *kept;
     const std::vector<HeaderEntry>& header = prepared.header;
 
     if (entry.index < header.size() && header[entry.index].num != ref.num) {
@@ -185,54 +180,26 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
                          header[entry.index].num, ref.num)));
     }
 
-    // The target is kept here rather than looked up in the cache afterwards:
-    // a stream with more objects than the cache holds would push it out.
+    // Only the members numbered like the target are parsed, in header
+    // order: the last that parses is the object, and the first that does
+    // not fails the request. Siblings wait for their own requests, so no
+    // member is parsed for an object nobody asked for.
     std::optional<PdfObject> target;
-    // Siblings of a stream larger than the cache would only push each other
-    // out again, and parsing them all on every request for one of them would
-    // make reading such a stream quadratic.
-    const bool cache_siblings = header.size() <= resolver.object_cache.capacity();
     const std::span<const std::uint8_t> all(prepared.data);
-    // Every member is visited when siblings are cached; otherwise only those
-    // numbered like the target, found in the sorted index rather than by a
-    // pass over the whole header on every request.
-    std::vector<std::size_t> members;
-    if (cache_siblings) {
-        members.resize(header.size());
-        std::iota(members.begin(), members.end(), std::size_t(0));
-    } else {
-        auto numbered = std::equal_range(prepared.by_number.begin(), prepared.by_number.end(),
-                                         std::pair<std::uint32_t, std::uint32_t>(ref.num, 0),
-                                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto it = numbered.first; it != numbered.second; ++it)
-            members.push_back(it->second);
-    }
-    for (std::size_t i : members) {
-        const HeaderEntry& item = header[i];
-        const bool is_target = item.num == ref.num;
-        const ObjRef sibling{item.num, 0};
-        // A sibling that the cross-reference data places elsewhere was
-        // redefined by a later update; the copy in this stream is stale.
-        if (!is_target && (!cache_siblings || !lives_in(resolver, item.num, s) ||
-                           resolver.object_cache.contains(sibling)))
-            continue;
-        PdfObjectParser parser = new_object_parser(all.subspan(item.position));
+    auto numbered = std::equal_range(prepared.by_number.begin(), prepared.by_number.end(),
+                                     std::pair<std::uint32_t, std::uint32_t>(ref.num, 0),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = numbered.first; it != numbered.second; ++it) {
+        // A member runs from its position to wherever its syntax ends; the
+        // next member's position does not cut it short.
+        PdfObjectParser parser = new_object_parser(all.subspan(header[it->second].position));
+        ++resolver.objects_parsed;
         auto parsed = parser.parse_object();
         if (!parsed.ok()) {
-            if (is_target) {
-                return std::move(parsed).error().with_context(
-                    core::format("parsing target object {} in ObjStm {}", ref.num, s));
-            }
-            resolver.diagnostics->warning(
-                pdf_warning_at(prepared.data_offset, PdfWarningKind::DecodeError,
-                               core::format("ObjStm {} object {} (obj {}): parse error: {}", s, i, item.num,
-                                            parsed.error().text())));
-            continue;
+            return std::move(parsed).error().with_context(
+                core::format("parsing target object {} in ObjStm {}", ref.num, s));
         }
-        if (is_target)
-            target = std::move(parsed).value();
-        else
-            resolver.object_cache.insert(sibling, std::move(parsed).value());
+        target = std::move(parsed).value();
     }
 
     if (!target || ref.gen != 0) {
@@ -322,7 +289,7 @@ std::vector<std::uint32_t> index_repaired_object_streams(PdfResolver& resolver, 
             if (names_type(text, "Page"))
                 pages.push_back(num);
         }
-        resolver.last_object_stream = std::move(prepared).value();
+        resolver.object_streams.insert(std::move(prepared).value());
     }
     if (catalog)
         resolver.trailer.insert("Root", ObjRef{*catalog, 0});

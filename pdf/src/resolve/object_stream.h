@@ -16,18 +16,14 @@ namespace zarn::pdf {
 
 // Resolves `ref`, which the cross-reference data places at `entry`: decodes
 // the container (decrypted, through the decoded-stream cache), reads its
-// header of (number, offset) pairs and parses its objects. Returns the object
-// whose number is `ref.num`; the header index only draws a warning
-// (ObjectHeaderMismatch) when it names another object. Siblings go into the
-// object cache when the cross-reference data places them in this same stream,
-// so a newer definition elsewhere is never overwritten, and when the stream
-// holds no more objects than the cache; a sibling that does not parse draws
-// a warning (DecodeError). Objects in the stream are not
-// decrypted again: the stream data already was. The stream read last stays
-// decoded with its header read (PdfResolver::last_object_stream), and a
-// failure to check, decode or read a stream is kept for that stream
-// (failed_object_streams), so the next object of the same stream costs only
-// its own parse.
+// header of (number, offset) pairs and parses the object whose number is
+// `ref.num`, and no other member; the header index only draws a warning
+// (ObjectHeaderMismatch) when it names another object. Objects in the stream
+// are not decrypted again: the stream data already was. The stream stays
+// decoded with its header read in the resolver's set of object streams
+// (PdfResolver::object_streams), and a failure to check, decode or read a
+// stream is kept for that stream (failed_object_streams), so the next object
+// of the same stream costs only its own parse.
 //
 // Fails (InvalidStructure, under "resolving {} from ObjStm {}") when the
 // container is itself compressed, cannot be resolved, is not a stream, lacks a

@@ -117,6 +117,7 @@ core::Result<PdfObject, PdfError> parse_object_at(PdfResolver& resolver, ObjRef 
              core::format("object header says {} {} obj but xref says {}", n, g, reference_text(ref)));
     }
 
+    ++resolver.objects_parsed;
     auto parsed = parser.parse_object();
     if (!parsed.ok())
         return std::move(parsed).error().with_context(core::format("parsing object body at offset {}", offset));
@@ -200,18 +201,45 @@ core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef r
     return result;
 }
 
+ResolverCacheMark mark_resolver_caches(const PdfResolver& resolver) {
+    ResolverCacheMark mark;
+    for (ObjRef ref : resolver.object_cache.refs())
+        mark.objects.insert(cache_key(ref));
+    for (std::uint32_t stream : resolver.object_streams.numbers())
+        mark.object_streams.insert(stream);
+    for (const auto& failed : resolver.failed_object_streams)
+        mark.failed_object_streams.insert(failed.first);
+    for (const auto& decoded : resolver.decoded_cache)
+        mark.decoded.insert(decoded.first);
+    return mark;
+}
+
+void drop_resolver_caches_since(PdfResolver& resolver, const ResolverCacheMark& mark) {
+    for (ObjRef ref : resolver.object_cache.refs()) {
+        if (!mark.objects.contains(cache_key(ref)))
+            resolver.object_cache.erase(ref);
+    }
+    for (std::uint32_t stream : resolver.object_streams.numbers()) {
+        if (!mark.object_streams.contains(stream))
+            resolver.object_streams.erase(stream);
+    }
+    std::erase_if(resolver.failed_object_streams,
+                  [&](const auto& failed) { return !mark.failed_object_streams.contains(failed.first); });
+    std::erase_if(resolver.decoded_cache, [&](const auto& decoded) { return !mark.decoded.contains(decoded.first); });
+}
+
 void clear_object_cache(PdfResolver& resolver) {
     resolver.object_cache.clear();
     resolver.decoded_cache.clear();
     resolver.decoded_content.clear();
-    resolver.last_object_stream.reset();
+    resolver.object_streams.clear();
     resolver.failed_object_streams.clear();
 }
 
 void set_security_handler(PdfResolver& resolver, std::shared_ptr<const SecurityHandler> handler) {
     resolver.security_handler = std::move(handler);
     // They were decoded without the new handler's decryption.
-    resolver.last_object_stream.reset();
+    resolver.object_streams.clear();
     resolver.failed_object_streams.clear();
 }
 

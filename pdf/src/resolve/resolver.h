@@ -18,6 +18,7 @@
 #include "pdf/src/parse/xref.h"
 #include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/object_cache.h"
+#include "pdf/src/resolve/object_stream_set.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,21 +34,6 @@ namespace zarn::pdf {
 
 // Decoded streams the resolver keeps, and the largest one it keeps.
 inline constexpr std::size_t decoded_cache_capacity = 64;
-
-// An object stream as the resolver last read it: where its data lies in the
-// file, the data decoded, and its header's (object number, position in the
-// data) pairs.
-struct ObjectStreamEntry {
-    std::uint32_t num = 0;
-    std::uint64_t position = 0;
-};
-struct PreparedObjectStream {
-    std::uint32_t stream = 0;
-    std::uint64_t data_offset = 0;
-    std::vector<std::uint8_t> data;
-    std::vector<ObjectStreamEntry> header;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> by_number;  // (num, header index), sorted
-};
 
 // The document layer reads `data`, `xref`, `trailer` and `version`; only the
 // resolver's own functions change any field.
@@ -67,12 +53,11 @@ struct PdfResolver {
     std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> decoded_cache;  // by cache_key
     // Content streams too large for decoded_cache, within a byte budget.
     DecodedContentCache decoded_content;
-    // The object stream read last, kept whole whatever its size: reading a
-    // stream's objects one after another would otherwise decode it and read
-    // its header once per object, quadratic in its size.
-    std::optional<PreparedObjectStream> last_object_stream;
-    // Why each object stream that could not be read failed, kept for the
-    // same reason: each of its objects would decode it again.
+    // Object streams kept decoded with their headers read, so that an
+    // object of a kept stream costs only its own parse.
+    ObjectStreamSet object_streams;
+    // Why each object stream that could not be read failed: each of its
+    // objects would otherwise decode it again.
     std::unordered_map<std::uint32_t, PdfError> failed_object_streams;
     // Where a scan of the whole file finds each object, made on the first
     // cross-reference entry whose offset holds no header for its object and
@@ -83,6 +68,9 @@ struct PdfResolver {
     // The CCITT and JBIG2 image decoders the filter chain hands bi-level
     // data to; without them such data passes through undecoded.
     std::shared_ptr<BilevelDecoders> bilevel_decoders;
+    // Object bodies parsed, from the file or from object streams; what the
+    // caches save shows here.
+    std::uint64_t objects_parsed = 0;
 };
 
 // "12 0 R".
@@ -111,6 +99,24 @@ PdfResolver new_resolver(std::vector<std::uint8_t> data, DocumentStructure struc
 // (MissingEndObj) when "endobj" does not follow; the object is still used.
 // Successes are cached; errors are not.
 core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef ref);
+
+// What the resolver's caches hold at one moment: the keys of the object
+// cache, the object streams kept and those that failed, and the
+// decoded-stream cache. The content cache is not marked: only page runs
+// fill it.
+struct ResolverCacheMark {
+    std::unordered_set<std::uint64_t> objects;  // cache_key
+    std::unordered_set<std::uint32_t> object_streams;
+    std::unordered_set<std::uint32_t> failed_object_streams;
+    std::unordered_set<std::uint64_t> decoded;  // cache_key
+};
+
+ResolverCacheMark mark_resolver_caches(const PdfResolver& resolver);
+
+// Drops every cache entry added since `mark`, so that what was read since
+// is read again, warnings included, when it is next asked for. Entries of
+// the mark evicted since stay gone.
+void drop_resolver_caches_since(PdfResolver& resolver, const ResolverCacheMark& mark);
 
 // Empties the object cache and the decoded-stream and content caches.
 void clear_object_cache(PdfResolver& resolver);

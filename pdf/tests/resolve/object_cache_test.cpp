@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zarn::pdf {
@@ -54,6 +55,23 @@ TEST(ObjectCache, ReplacingAnEntryEvictsNothing) {
     // 2 is now the least recently used.
     cache.insert(ObjRef{3, 0}, integer(3));
     EXPECT_EQ(cached_numbers(cache, 3), (std::vector<std::uint32_t>{1, 3}));
+}
+
+// An erased entry leaves stale heap entries behind; eviction must skip them
+// and still take the least recently used of the rest.
+TEST(ObjectCache, EraseLeavesTheOrderOfTheRest) {
+    ObjectCache cache(3);
+    for (std::uint32_t n = 1; n <= 3; ++n)
+        cache.insert(ObjRef{n, 0}, integer(n));
+    cache.erase(ObjRef{1, 0});
+    cache.erase(ObjRef{9, 0});
+    EXPECT_EQ(cached_numbers(cache, 3), (std::vector<std::uint32_t>{2, 3}));
+    std::vector<ObjRef> refs = cache.refs();
+    std::sort(refs.begin(), refs.end(), [](ObjRef a, ObjRef b) { return a.num < b.num; });
+    EXPECT_EQ(refs, (std::vector<ObjRef>{{2, 0}, {3, 0}}));
+    cache.insert(ObjRef{4, 0}, integer(4));
+    cache.insert(ObjRef{5, 0}, integer(5));
+    EXPECT_EQ(cached_numbers(cache, 5), (std::vector<std::uint32_t>{3, 4, 5}));
 }
 
 TEST(ObjectCache, GenerationIsPartOfTheKey) {

@@ -55,23 +55,33 @@ MiniPdf three_member_file() {
     return pdf;
 }
 
-TEST(ObjectStream, OneRequestCachesEverySibling) {
+// Each request parses its own member and nothing else; the stream stays
+// decoded, so a sibling asked for afterwards is neither decoded again nor
+// parsed with the others.
+TEST(ObjectStream, EachRequestParsesOnlyItsOwnMember) {
     MiniPdf pdf = three_member_file();
     auto [resolver, sink] = open_resolver(pdf.bytes());
 
     auto eleven = resolve_object(resolver, ObjRef{11, 0});
     ASSERT_TRUE(eleven.ok()) << eleven.error().text();
     EXPECT_EQ(display(eleven.value()), "(eleven)");
-    EXPECT_TRUE(resolver.object_cache.contains(ObjRef{10, 0}));
-    EXPECT_TRUE(resolver.object_cache.contains(ObjRef{12, 0}));
+    // The container and the member.
+    EXPECT_EQ(resolver.objects_parsed, 2u);
+    EXPECT_FALSE(resolver.object_cache.contains(ObjRef{10, 0}));
+    EXPECT_FALSE(resolver.object_cache.contains(ObjRef{12, 0}));
     EXPECT_TRUE(sink->records.empty()) << testing::describe(sink->records);
 
-    // Twelve now comes from the object cache: the stream is not decoded again.
+    // Twelve comes from the kept stream: it is not decoded again.
     resolver.decoded_cache.clear();
     auto twelve = resolve_object(resolver, ObjRef{12, 0});
     ASSERT_TRUE(twelve.ok());
     EXPECT_EQ(display(twelve.value()), "[12]");
     EXPECT_TRUE(resolver.decoded_cache.empty());
+    EXPECT_EQ(resolver.objects_parsed, 3u);
+
+    // Eleven again is a hit of the object cache.
+    ASSERT_TRUE(resolve_object(resolver, ObjRef{11, 0}).ok());
+    EXPECT_EQ(resolver.objects_parsed, 3u);
 }
 
 TEST(ObjectStream, BrokenStreamsAndMissingObjects) {
@@ -164,7 +174,9 @@ TEST(ObjectStream, BrokenContainers) {
     }
 }
 
-TEST(ObjectStream, DamagedHeaderIndexAndSiblingsWarn) {
+// A header index naming another object warns and the object is found by
+// its number; a member that does not parse fails its own requests only.
+TEST(ObjectStream, DamagedHeaderIndexWarnsAndBrokenMembersFailAlone) {
     MiniPdf pdf;
     pdf.object("<< /Type /Catalog >>");
     StreamData data = object_stream_data({{10, "]"}, {11, "(eleven)"}, {12, "[12]"}});
@@ -177,15 +189,19 @@ TEST(ObjectStream, DamagedHeaderIndexAndSiblingsWarn) {
     ASSERT_TRUE(eleven.ok()) << eleven.error().text();
     EXPECT_EQ(display(eleven.value()), "(eleven)");
     const std::uint64_t data_offset = pdf.bytes().find("stream\n", pdf.offset(2)) + 7;
-    ASSERT_EQ(sink->records.size(), 2u) << testing::describe(sink->records);
+    ASSERT_EQ(sink->records.size(), 1u) << testing::describe(sink->records);
     EXPECT_EQ(sink->records[0], pdf_warning_at(data_offset, Kind::ObjectHeaderMismatch,
                                                "ObjStm 2 xref index 2 maps to obj 12 but expected obj 11"));
-    EXPECT_EQ(sink->records[1].kind, Kind::DecodeError);
-    EXPECT_EQ(sink->records[1].offset, data_offset);
-    EXPECT_EQ(sink->records[1].message.rfind("ObjStm 2 object 0 (obj 10): parse error: parse error at offset 0: ", 0),
-              0u)
-        << sink->records[1].message;
-    EXPECT_TRUE(resolver.object_cache.contains(ObjRef{12, 0}));
+
+    auto twelve = resolve_object(resolver, ObjRef{12, 0});
+    ASSERT_TRUE(twelve.ok()) << twelve.error().text();
+    EXPECT_EQ(display(twelve.value()), "[12]");
+    EXPECT_EQ(sink->records.size(), 1u) << testing::describe(sink->records);
+
+    auto ten = resolve_object(resolver, ObjRef{10, 0});
+    ASSERT_FALSE(ten.ok());
+    ASSERT_EQ(ten.error().context().size(), 2u) << ten.error().text();
+    EXPECT_EQ(ten.error().context().front(), "parsing target object 10 in ObjStm 2");
     EXPECT_FALSE(resolver.object_cache.contains(ObjRef{10, 0}));
 }
 
@@ -309,6 +325,88 @@ TEST(ObjectStream, FailuresAreKeptForEveryStream) {
     }
     ASSERT_EQ(sink->records.size(), 2u) << testing::describe(sink->records);
     EXPECT_EQ(sink->records[0].message, "ASCIIHexDecode: invalid hex byte 0x78");
+}
+
+// Requests that alternate between two streams decode each once while the
+// set holds both, and each time when it holds one only. Each decode of the
+// hex data warns once; the decoded-stream cache, which would hide
+// decodes, is emptied after every request.
+TEST(ObjectStream, AlternatingStreamsStayDecoded) {
+    MiniPdf pdf;
+    pdf.object("<< /Type /Catalog >>");
+    StreamData first = object_stream_data({{10, "(ten)"}, {12, "(twelve)"}});
+    StreamData second = object_stream_data({{11, "(eleven)"}, {13, "(thirteen)"}});
+    auto hex = [](const std::string& data) {
+        std::string out;
+        for (unsigned char c : data) {
+            out += "0123456789ABCDEF"[c >> 4];
+            out += "0123456789ABCDEF"[c & 15];
+        }
+        return out + "x>";
+    };
+    pdf.stream(hex(first.data), object_stream_dict(first, 2) + " /Filter /ASCIIHexDecode");
+    pdf.stream(hex(second.data), object_stream_dict(second, 2) + " /Filter /ASCIIHexDecode");
+    pdf.compressed(10, 2, 0).compressed(12, 2, 1).compressed(11, 3, 0).compressed(13, 3, 1);
+    pdf.xref_stream();
+
+    struct Case {
+        const char* name;
+        std::uint64_t budget;
+        std::size_t decodes;
+    };
+    const Case cases[] = {
+        {"both kept", limits::max_object_stream_bytes, 2},
+        {"one kept at a time", 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [resolver, sink] = open_resolver(pdf.bytes());
+        resolver.object_streams = ObjectStreamSet(c.budget);
+        const std::vector<std::pair<std::uint32_t, std::string>> requests = {
+            {10, "(ten)"}, {11, "(eleven)"}, {12, "(twelve)"}, {13, "(thirteen)"}};
+        for (const auto& [number, text] : requests) {
+            auto result = resolve_object(resolver, ObjRef{number, 0});
+            ASSERT_TRUE(result.ok()) << result.error().text();
+            EXPECT_EQ(display(result.value()), text);
+            resolver.decoded_cache.clear();
+        }
+        ASSERT_EQ(sink->records.size(), c.decodes) << testing::describe(sink->records);
+        for (const auto& record : sink->records)
+            EXPECT_EQ(record.message, "ASCIIHexDecode: invalid hex byte 0x78");
+    }
+}
+
+// A stream whose data ends before its last header entry keeps the members
+// before the cut, warns once however many of them are read, and does not
+// hold the member past it.
+TEST(ObjectStream, StreamCutShortKeepsTheMembersBeforeTheCut) {
+    MiniPdf pdf;
+    pdf.object("<< /Type /Catalog >>");
+    const std::string header = "10 0 11 6 12 900 ";
+    const std::string data = header + "(ten) (eleven)";
+    pdf.stream(data, "/Type /ObjStm /N 3 /First " + std::to_string(header.size()));
+    pdf.compressed(10, 2, 0).compressed(11, 2, 1).compressed(12, 2, 2);
+    pdf.xref_stream();
+    auto [resolver, sink] = open_resolver(pdf.bytes());
+
+    for (std::uint32_t number : {10u, 11u}) {
+        auto result = resolve_object(resolver, ObjRef{number, 0});
+        ASSERT_TRUE(result.ok()) << result.error().text();
+        EXPECT_EQ(display(result.value()), number == 10 ? "(ten)" : "(eleven)");
+    }
+    auto past = resolve_object(resolver, ObjRef{12, 0});
+    ASSERT_FALSE(past.ok());
+    EXPECT_EQ(past.error().text(),
+              "invalid structure: object 12 0 R not found in ObjStm 2 (2 objects parsed)\n"
+              "  while resolving 12 0 R from ObjStm 2");
+    const std::uint64_t data_offset = pdf.bytes().find("stream\n", pdf.offset(2)) + 7;
+    ASSERT_EQ(sink->records.size(), 1u) << testing::describe(sink->records);
+    EXPECT_EQ(sink->records[0],
+              pdf_warning_at(data_offset, Kind::DecodeError,
+                             "ObjStm 2 data ends before header entry 2 (offset 900 + /First 17 = 917, data length "
+                             "31), dropping the 1 objects from there"));
+    // The container and one parse per member asked for.
+    EXPECT_EQ(resolver.objects_parsed, 3u);
 }
 
 }  // namespace

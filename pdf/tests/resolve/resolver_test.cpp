@@ -298,5 +298,60 @@ TEST(ResolveObject, LeastRecentlyUsedObjectLeavesFirst) {
     }
 }
 
+// What was read after a mark is read again after dropping back to it, its
+// warnings included; what was read before stays cached. Object 3 lies in
+// object stream 5, whose data draws a warning each time it is decoded.
+TEST(ResolverCacheMark, DroppingBackReadsAgainWithWarnings) {
+    MiniPdf pdf;
+    pdf.object("<< /Type /Catalog >>");
+    pdf.object("(two)");
+    pdf.object("(four)", 4);
+    const std::string members = "3 0 (three)";
+    std::string hex;
+    for (unsigned char c : members) {
+        hex += "0123456789ABCDEF"[c >> 4];
+        hex += "0123456789ABCDEF"[c & 15];
+    }
+    pdf.object("<< /Length " + std::to_string(hex.size() + 2) +
+                   " /Type /ObjStm /N 1 /First 4 /Filter /ASCIIHexDecode >>\nstream\n" + hex + "x>\nendstream",
+               5);
+    pdf.compressed(3, 5, 0);
+    pdf.xref_stream();
+    drop_endobj(pdf, 2);
+    drop_endobj(pdf, 4);
+    auto [resolver, sink] = open_resolver(pdf.bytes());
+    auto resolve_all = [&](std::initializer_list<std::uint32_t> numbers) {
+        for (std::uint32_t number : numbers)
+            ASSERT_TRUE(resolve_object(resolver, ObjRef{number, 0}).ok()) << number;
+    };
+    auto messages = [&] {
+        std::vector<std::string> out;
+        for (const auto& record : sink->records)
+            out.push_back(record.message);
+        sink->records.clear();
+        return out;
+    };
+
+    resolve_all({2});
+    const std::vector<std::string> two = {"expected 'endobj' after object body, got integer 4"};
+    EXPECT_EQ(messages(), two);
+    const ResolverCacheMark mark = mark_resolver_caches(resolver);
+    resolve_all({4, 3});
+    const std::vector<std::string> after_mark = {"expected 'endobj' after object body, got integer 5",
+                                                 "ASCIIHexDecode: invalid hex byte 0x78"};
+    EXPECT_EQ(messages(), after_mark);
+    resolve_all({2, 4, 3});
+    EXPECT_TRUE(messages().empty());
+
+    drop_resolver_caches_since(resolver, mark);
+    EXPECT_TRUE(resolver.object_cache.contains(ObjRef{2, 0}));
+    EXPECT_FALSE(resolver.object_cache.contains(ObjRef{4, 0}));
+    EXPECT_FALSE(resolver.object_cache.contains(ObjRef{3, 0}));
+    EXPECT_EQ(resolver.object_streams.find(5), nullptr);
+    EXPECT_TRUE(resolver.decoded_cache.empty());
+    resolve_all({2, 4, 3});
+    EXPECT_EQ(messages(), after_mark);
+}
+
 }  // namespace
 }  // namespace zarn::pdf

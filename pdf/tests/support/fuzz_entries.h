@@ -465,13 +465,17 @@ inline Violation run_page_content(Bytes input) {
 }
 
 // Whole documents: every page (up to the fuzzing cap) through page
-// extraction.
+// extraction. Inputs of odd length open for the first and third pages only,
+// so that opening finds them by the tree's counts where it can and the later
+// pages walk the whole tree then.
 inline Violation run_page_extraction(Bytes input) {
     DrainFlatePoolOnExit drain;
     auto sink = std::make_shared<CountingSink>();
     PdfOpenOptions options;
     options.password = std::string();
     options.diagnostics = sink;
+    if (input.size() % 2 == 1)
+        options.pages = std::vector<std::uint64_t>{0, 2};
     auto document = open_pdf_document(std::vector<std::uint8_t>(input.begin(), input.end()), std::move(options));
     if (!document.ok())
         return std::nullopt;

@@ -78,6 +78,8 @@ core::Result<std::unique_ptr<FormatBackend>> open_pdf(std::vector<std::uint8_t> 
     pdf::PdfOpenOptions pdf_options;
     pdf_options.password = options.password;
     pdf_options.diagnostics = std::make_shared<pdf::PdfDiagnosticsAdapter>(options.diagnostics);
+    // Only the selected pages are converted, so opening need not find the rest.
+    pdf_options.pages = options.pages;
     auto document = pdf::open_pdf_document(std::move(bytes), std::move(pdf_options));
     if (!document.ok())
         return pdf_open_error(std::move(context), std::move(document).error());
