@@ -20,18 +20,31 @@ public:
     std::uint64_t records = 0;
 };
 
-// The resolver's sink, replaced for the life of the descent.
+// The resolver's sink, replaced for the life of the descent; so is the
+// security handler's, through which decryption warns.
 class SinkSwap {
 public:
-    SinkSwap(PdfResolver& resolver, std::shared_ptr<PdfDiagnosticsSink> sink)
-        : m_resolver(resolver), m_kept(std::exchange(resolver.diagnostics, std::move(sink))) {}
-    ~SinkSwap() { m_resolver.diagnostics = std::move(m_kept); }
+    SinkSwap(PdfResolver& resolver, const std::shared_ptr<PdfDiagnosticsSink>& sink)
+        : m_resolver(resolver), m_kept_sink(std::exchange(resolver.diagnostics, sink)) {
+        if (!resolver.security_handler)
+            return;
+        // The same keys and methods, so objects decrypt as they would.
+        auto handler = std::make_shared<SecurityHandler>(*resolver.security_handler);
+        handler->diagnostics = sink;
+        m_kept_handler = std::exchange(resolver.security_handler, std::move(handler));
+    }
+    ~SinkSwap() {
+        m_resolver.diagnostics = std::move(m_kept_sink);
+        if (m_kept_handler)
+            m_resolver.security_handler = std::move(m_kept_handler);
+    }
     SinkSwap(const SinkSwap&) = delete;
     SinkSwap& operator=(const SinkSwap&) = delete;
 
 private:
     PdfResolver& m_resolver;
-    std::shared_ptr<PdfDiagnosticsSink> m_kept;
+    std::shared_ptr<PdfDiagnosticsSink> m_kept_sink;
+    std::shared_ptr<const SecurityHandler> m_kept_handler;
 };
 
 // A node as the descent reads it: a page, or a /Pages node with its kids

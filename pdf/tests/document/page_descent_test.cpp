@@ -216,5 +216,35 @@ TEST(DescendPageTree, APagePromisedButMissingIsOutOfRange) {
     EXPECT_EQ(missing.error().text(), "invalid structure: page index 2 out of range (document has 2 pages)");
 }
 
+// Decryption warns through the security handler's own sink: a page whose
+// string does not decrypt makes the descent give way like any other
+// warning, silently, and leaves the page to be read again with it.
+TEST(DescendPageTree, DecryptionWarningsMakeItGiveWay) {
+    testing::MiniPdf pdf;
+    pdf.object("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object("<< /Type /Page /Note <0102030405> >>");
+    pdf.xref_table();
+    auto [resolver, sink] = testing::open_resolver(pdf.bytes());
+    SecurityHandler handler;
+    handler.file_key = std::string(16, '\x42');
+    handler.record.version = 4;
+    handler.record.revision = 4;
+    handler.record.key_length = 128;
+    handler.record.stream_method = CryptMethod::AESV2;
+    handler.record.string_method = CryptMethod::AESV2;
+    handler.diagnostics = sink;
+    resolver.security_handler = std::make_shared<const SecurityHandler>(std::move(handler));
+
+    EXPECT_FALSE(descend_page_tree(resolver, ObjRef{2, 0}, std::vector<std::uint64_t>{0}));
+    EXPECT_TRUE(sink->records.empty()) << testing::describe(sink->records);
+    EXPECT_FALSE(resolver.object_cache.contains(ObjRef{3, 0}));
+    EXPECT_EQ(resolver.security_handler->diagnostics, sink);
+
+    ASSERT_TRUE(resolve_object(resolver, ObjRef{3, 0}).ok());
+    ASSERT_EQ(sink->records.size(), 1u);
+    EXPECT_EQ(sink->records[0].message, "AES-128 string decryption failed (5 bytes), preserving raw bytes");
+}
+
 }  // namespace
 }  // namespace zarn::pdf
