@@ -89,6 +89,13 @@ def form(pdf, content):
                       "/Resources << /Font << /F1 %d 0 R >> >>" % pdf.font)
 
 
+def write_fanned(path, content, levels):
+    """One page drawing a form `levels` deep over a leaf form of `content`."""
+    pdf = Pdf()
+    top = fan_out(pdf, form(pdf, content), levels)
+    pdf.write(path, [([pdf.stream(b"/T Do")], "/XObject << /T %d 0 R >>" % top)])
+
+
 def curve_path(curves):
     parts = [b"10 10 m"]
     for i in range(curves):
@@ -100,85 +107,63 @@ def curve_path(curves):
 
 
 def make_fanout(path):
-    pdf = Pdf()
-    leaf = form(pdf, b"BT /F1 1 Tf (" + b"x" * 2000 + b") Tj ET")
-    top = fan_out(pdf, leaf, 8)
-    pdf.write(path, [([pdf.stream(b"/T Do")], "/XObject << /T %d 0 R >>" % top)])
+    write_fanned(path, b"BT /F1 1 Tf (" + b"x" * 2000 + b") Tj ET", 8)
+
+
+def shared_streams(pdf):
+    """25 content streams of 10 MB: twenty lines of text, then comments."""
+    line = b"BT /F1 10 Tf 72 700 Td (shared content line) Tj ET\n"
+    padding = b"% " + b"p" * 1000 + b"\n"
+    body = line * 20 + padding * ((10_000_000 - len(line) * 20) // len(padding))
+    return [pdf.stream(b"%% stream %d\n" % i + body) for i in range(25)]
 
 
 def make_shared(path):
     pdf = Pdf()
-    line = b"BT /F1 10 Tf 72 700 Td (shared content line) Tj ET\n"
-    padding = b"% " + b"p" * 1000 + b"\n"
-    body = line * 20 + padding * ((10_000_000 - len(line) * 20) // len(padding))
-    streams = [pdf.stream(b"%% stream %d\n" % i + body) for i in range(25)]
+    streams = shared_streams(pdf)
     pdf.write(path, [(streams, "") for i in range(100)])
 
 
 def make_shared_one(path):
     """100 pages, each naming one of 25 shared 10 MB content streams."""
     pdf = Pdf()
-    line = b"BT /F1 10 Tf 72 700 Td (shared content line) Tj ET\n"
-    padding = b"% " + b"p" * 1000 + b"\n"
-    body = line * 20 + padding * ((10_000_000 - len(line) * 20) // len(padding))
-    streams = [pdf.stream(b"%% stream %d\n" % i + body) for i in range(25)]
+    streams = shared_streams(pdf)
     pdf.write(path, [([streams[i % 25]], "") for i in range(100)])
 
 
 def make_spans(path):
     """A one-glyph string shown 10^6 times through six levels of forms."""
-    pdf = Pdf()
-    leaf = form(pdf, b"BT /F1 1 Tf 1 0 0 1 0 0 Tm (a) Tj ET")
-    top = fan_out(pdf, leaf, 6)
-    pdf.write(path, [([pdf.stream(b"/T Do")], "/XObject << /T %d 0 R >>" % top)])
+    write_fanned(path, b"BT /F1 1 Tf 1 0 0 1 0 0 Tm (a) Tj ET", 6)
 
 
 def make_clips(path):
-    pdf = Pdf()
-    leaf = form(pdf, b"q " + curve_path(200) + b" W n 0 0 10 10 re f Q")
-    top = fan_out(pdf, leaf, 5)
-    pdf.write(path, [([pdf.stream(b"/T Do")], "/XObject << /T %d 0 R >>" % top)])
+    write_fanned(path, b"q " + curve_path(200) + b" W n 0 0 10 10 re f Q", 5)
 
 
 def make_polygons(path):
-    pdf = Pdf()
-    leaf = form(pdf, curve_path(200) + b" f")
-    top = fan_out(pdf, leaf, 5)
-    pdf.write(path, [([pdf.stream(b"/T Do")], "/XObject << /T %d 0 R >>" % top)])
+    write_fanned(path, curve_path(200) + b" f", 5)
 
 
 def make_operators(path):
-    pdf = Pdf()
-    leaf = form(pdf, b"q Q " * 50_000 + b"BT /F1 1 Tf (x) Tj ET")
-    top = fan_out(pdf, leaf, 3)
-    pdf.write(path, [([pdf.stream(b"/T Do")], "/XObject << /T %d 0 R >>" % top)])
+    write_fanned(path, b"q Q " * 50_000 + b"BT /F1 1 Tf (x) Tj ET", 3)
 
 
 def make_spacing(path):
     """Huge character spacing, scaling and text matrices on many strings."""
-    pdf = Pdf()
-    leaf = form(pdf, b"BT /F1 10 Tf 1e9 Tc 1e9 Tz (abcdefghij) Tj 1e15 0 0 1e15 1e15 -1e15 Tm (abcdefghij) Tj "
-                     b"1e-9 Tc -1e9 Tw 0 Tz ( a b c d ) Tj ET")
-    top = fan_out(pdf, leaf, 4)
-    pdf.write(path, [([pdf.stream(b"/T Do")], "/XObject << /T %d 0 R >>" % top)])
+    write_fanned(path, b"BT /F1 10 Tf 1e9 Tc 1e9 Tz (abcdefghij) Tj 1e15 0 0 1e15 1e15 -1e15 Tm (abcdefghij) Tj "
+                       b"1e-9 Tc -1e9 Tw 0 Tz ( a b c d ) Tj ET", 4)
 
 
 def make_inline_images(path):
     """Inline images claiming huge dimensions, with little data."""
-    pdf = Pdf()
-    leaf = form(pdf, b"q 100 0 0 100 0 0 cm BI /W 1000000 /H 1000000 /BPC 8 /CS /RGB /F /AHx ID 00ff00> EI Q "
-                     b"BT /F1 1 Tf (x) Tj ET")
-    top = fan_out(pdf, leaf, 4)
-    pdf.write(path, [([pdf.stream(b"/T Do")], "/XObject << /T %d 0 R >>" % top)])
+    write_fanned(path, b"q 100 0 0 100 0 0 cm BI /W 1000000 /H 1000000 /BPC 8 /CS /RGB /F /AHx ID 00ff00> EI Q "
+                       b"BT /F1 1 Tf (x) Tj ET", 4)
 
 
 def make_dashes(path):
     """Strokes under a dash array of 1,000 entries, 10^5 times."""
-    pdf = Pdf()
     dash = b"[" + b" ".join([b"1"] * 1000) + b"] 0 d"
-    leaf = form(pdf, dash + b" 0 0 m 100 100 l S")
-    top = fan_out(pdf, leaf, 5)
-    pdf.write(path, [([pdf.stream(b"/T Do")], "/XObject << /T %d 0 R >>" % top)])
+    write_fanned(path, dash + b" 0 0 m 100 100 l S", 5)
 
 
 MAKERS = {
