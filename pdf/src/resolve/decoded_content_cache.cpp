@@ -4,33 +4,21 @@
 #include "pdf/src/resolve/resolver.h"
 #include "pdf/src/resolve/stream_data.h"
 
-#include <iterator>
 #include <utility>
 
 namespace zarn::pdf {
 
 SharedBytes DecodedContentCache::find(ObjRef ref) {
-    auto found = m_index.find(cache_key(ref));
-    if (found == m_index.end())
-        return nullptr;
-    m_order.splice(m_order.begin(), m_order, found->second);
-    return found->second->bytes;
+    const SharedBytes* found = m_entries.find(cache_key(ref));
+    return found ? *found : nullptr;
 }
 
 void DecodedContentCache::insert(ObjRef ref, SharedBytes bytes) {
     if (!bytes)
         return;
-    if (auto found = m_index.find(cache_key(ref)); found != m_index.end())
-        erase(found->second);
     const std::uint64_t size = bytes->size();
-    if (size > m_byte_budget)
-        return;
-    while (!m_order.empty() && size > m_byte_budget - m_bytes)
-        erase(std::prev(m_order.end()));
-    m_order.push_front({ref, std::move(bytes)});
-    m_index.emplace(cache_key(ref), m_order.begin());
-    m_bytes += size;
-    ++m_insertions;
+    if (m_entries.insert(cache_key(ref), std::move(bytes), size))
+        ++m_insertions;
 }
 
 bool DecodedContentCache::seen_before(ObjRef ref) {
@@ -42,16 +30,8 @@ bool DecodedContentCache::seen_before(ObjRef ref) {
 
 void DecodedContentCache::clear() {
     m_seen.clear();
-    m_order.clear();
-    m_index.clear();
-    m_bytes = 0;
+    m_entries.clear();
     m_insertions = 0;
-}
-
-void DecodedContentCache::erase(std::list<Entry>::iterator entry) {
-    m_bytes -= entry->bytes->size();
-    m_index.erase(cache_key(entry->ref));
-    m_order.erase(entry);
 }
 
 core::Result<SharedBytes, PdfError> decode_content_stream(PdfResolver& resolver, const PdfStream& stream,

@@ -11,12 +11,11 @@
 #include "pdf/src/limits.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
+#include "pdf/src/resolve/byte_budget_cache.h"
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -31,7 +30,7 @@ using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 class DecodedContentCache {
 public:
     explicit DecodedContentCache(std::uint64_t byte_budget = limits::max_decoded_content_bytes)
-        : m_byte_budget(byte_budget) {}
+        : m_entries(byte_budget, OversizedValue::Dropped) {}
 
     // The cached bytes, marked as just used; null when absent.
     SharedBytes find(ObjRef ref);
@@ -48,23 +47,14 @@ public:
 
     void clear();
 
-    std::size_t size() const { return m_index.size(); }
-    std::uint64_t bytes() const { return m_bytes; }
-    std::uint64_t byte_budget() const { return m_byte_budget; }
+    std::size_t size() const { return m_entries.size(); }
+    std::uint64_t bytes() const { return m_entries.bytes(); }
+    std::uint64_t byte_budget() const { return m_entries.byte_budget(); }
     // Inserts since construction or the last clear: streams decoded and kept.
     std::uint64_t insertions() const { return m_insertions; }
 
 private:
-    struct Entry {
-        ObjRef ref;
-        SharedBytes bytes;
-    };
-    void erase(std::list<Entry>::iterator entry);
-
-    std::list<Entry> m_order;  // most recently used first
-    std::unordered_map<std::uint64_t, std::list<Entry>::iterator> m_index;  // by cache_key
-    std::uint64_t m_bytes = 0;
-    std::uint64_t m_byte_budget;
+    ByteBudgetCache<std::uint64_t, SharedBytes> m_entries;  // by cache_key
     std::uint64_t m_insertions = 0;
     std::unordered_set<std::uint64_t> m_seen;  // by cache_key
 };

@@ -6,11 +6,10 @@
 #pragma once
 
 #include "pdf/src/limits.h"
+#include "pdf/src/resolve/byte_budget_cache.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,7 +38,7 @@ std::uint64_t prepared_stream_bytes(const PreparedObjectStream& stream);
 class ObjectStreamSet {
 public:
     explicit ObjectStreamSet(std::uint64_t byte_budget = limits::max_object_stream_bytes)
-        : m_byte_budget(byte_budget) {}
+        : m_streams(byte_budget, OversizedValue::KeptAlone) {}
 
     // The kept stream numbered `stream`, marked as just used; nullptr when
     // absent. The pointer is valid until the next insert or clear.
@@ -53,28 +52,19 @@ public:
     const PreparedObjectStream& insert(PreparedObjectStream stream);
 
     // Drops the stream numbered `stream`, if kept.
-    void erase(std::uint32_t stream);
+    void erase(std::uint32_t stream) { m_streams.erase(stream); }
 
     // The numbers of the kept streams, most recently used first.
     std::vector<std::uint32_t> numbers() const;
 
-    void clear();
+    void clear() { m_streams.clear(); }
 
-    std::size_t size() const { return m_index.size(); }
-    std::uint64_t bytes() const { return m_bytes; }
-    std::uint64_t byte_budget() const { return m_byte_budget; }
+    std::size_t size() const { return m_streams.size(); }
+    std::uint64_t bytes() const { return m_streams.bytes(); }
+    std::uint64_t byte_budget() const { return m_streams.byte_budget(); }
 
 private:
-    struct Entry {
-        PreparedObjectStream stream;
-        std::uint64_t bytes = 0;
-    };
-    void erase(std::list<Entry>::iterator entry);
-
-    std::list<Entry> m_order;  // most recently used first
-    std::unordered_map<std::uint32_t, std::list<Entry>::iterator> m_index;  // by stream number
-    std::uint64_t m_bytes = 0;
-    std::uint64_t m_byte_budget;
+    ByteBudgetCache<std::uint32_t, PreparedObjectStream> m_streams;  // by stream number
 };
 
 }  // namespace zarn::pdf
