@@ -46,6 +46,8 @@ StrongDirection strong_direction(char32_t c) {
     }
 }
 
+bool is_nonspacing_mark(char32_t c) { return u_charType(UChar32(c)) == U_NON_SPACING_MARK; }
+
 std::vector<BidiRun> display_to_logical_runs(std::span<const char32_t> text, bool right_to_left_paragraph) {
     std::vector<BidiRun> runs;
     if (text.empty())

@@ -34,6 +34,10 @@ bool is_white_space(char32_t c);
 enum class StrongDirection : std::uint8_t { none, left_to_right, right_to_left };
 StrongDirection strong_direction(char32_t c);
 
+// Whether the code point is a nonspacing combining mark (category Mn): a
+// vowel point, an accent drawn over or under the letter before it.
+bool is_nonspacing_mark(char32_t c);
+
 // A code point range of a text that reads in one direction.
 struct BidiRun {
     std::size_t start = 0;  // code point index

@@ -28,12 +28,25 @@ bool line_has_right_to_left_text(const PdfTextLine& line) {
 }
 
 // Text of the span's characters [first, first + count) of `characters`,
-// backwards when `backwards`.
+// backwards when `backwards`. Read backwards, a letter keeps the combining
+// marks drawn after it (vowel points, harakat) behind it.
 std::string piece_text(std::span<const char32_t> characters, std::size_t first, std::size_t count, bool backwards) {
     std::string text;
     text.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        core::append_utf8(text, characters[backwards ? first + count - 1 - i : first + i]);
+    if (!backwards) {
+        for (std::size_t i = first; i < first + count; ++i)
+            core::append_utf8(text, characters[i]);
+        return text;
+    }
+    std::size_t end = first + count;
+    while (end > first) {
+        std::size_t base = end - 1;
+        while (base > first && core::is_nonspacing_mark(characters[base]))
+            --base;
+        for (std::size_t i = base; i < end; ++i)
+            core::append_utf8(text, characters[i]);
+        end = base;
+    }
     return text;
 }
 

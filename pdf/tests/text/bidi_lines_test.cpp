@@ -81,6 +81,10 @@ TEST(ReorderRightToLeftLine, DisplayedSpansReadInWritingOrder) {
         {"single glyphs",
          {{"\u05DD", 0, 5}, {"\u05D5", 5, 5}, {"\u05DC", 10, 5}, {"\u05E9", 15, 5}},
          {{"\u05E9", 15, 5}, {"\u05DC", 10, 5}, {"\u05D5", 5, 5}, {"\u05DD", 0, 5}}},
+        // Vowel points drawn after their letters stay behind them.
+        {"pointed hebrew",
+         {{"\u05EA\u05D9\u05E8\u05B4\u05D1\u05B0\u05E2\u05B4", 0, 40}},
+         {{"\u05E2\u05B4\u05D1\u05B0\u05E8\u05B4\u05D9\u05EA", 0, 40}}},
         // A Hebrew word in an English line: only the word turns round.
         {"hebrew word in english",
          {{"see \u05DD\u05D5\u05DC\u05E9 now", 0, 60}},
