@@ -3,6 +3,11 @@
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/stringpiece.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+
+#include <limits>
+#include <memory>
 
 namespace zarn::core {
 
@@ -27,6 +32,68 @@ bool is_white_space(char32_t c) {
         return false;
     return c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 ||
            c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+StrongDirection strong_direction(char32_t c) {
+    switch (u_charDirection(UChar32(c))) {
+    case U_LEFT_TO_RIGHT:
+        return StrongDirection::left_to_right;
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+        return StrongDirection::right_to_left;
+    default:
+        return StrongDirection::none;
+    }
+}
+
+bool is_nonspacing_mark(char32_t c) { return u_charType(UChar32(c)) == U_NON_SPACING_MARK; }
+
+std::vector<BidiRun> display_to_logical_runs(std::span<const char32_t> text, bool right_to_left_paragraph) {
+    std::vector<BidiRun> runs;
+    if (text.empty())
+        return runs;
+    // ICU reads UTF-16; `code_point_at` maps each unit back to its code point.
+    std::u16string units;
+    std::vector<std::size_t> code_point_at;
+    units.reserve(text.size());
+    code_point_at.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = is_scalar_value(text[i]) ? text[i] : 0xFFFD;
+        if (c >= 0x10000) {
+            units += char16_t(0xD800 + ((c - 0x10000) >> 10));
+            units += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+            code_point_at.push_back(i);
+        } else {
+            units += char16_t(c);
+        }
+        code_point_at.push_back(i);
+    }
+    if (units.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
+        return runs;
+    std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_open(), &ubidi_close);
+    if (!bidi)
+        return runs;
+    // The text is the display; "reordering" it with the inverse mode yields
+    // the order the characters were written in.
+    ubidi_setReorderingMode(bidi.get(), UBIDI_REORDER_INVERSE_LIKE_DIRECT);
+    UErrorCode status = U_ZERO_ERROR;
+    ubidi_setPara(bidi.get(), units.data(), std::int32_t(units.size()),
+                  right_to_left_paragraph ? UBIDI_RTL : UBIDI_LTR, nullptr, &status);
+    std::int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi.get(), &status) : 0;
+    if (U_FAILURE(status))
+        return runs;
+    runs.reserve(std::size_t(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t start = 0;
+        std::int32_t length = 0;
+        UBiDiDirection direction = ubidi_getVisualRun(bidi.get(), i, &start, &length);
+        if (length <= 0)
+            continue;
+        std::size_t first = code_point_at[std::size_t(start)];
+        std::size_t end = code_point_at[std::size_t(start + length - 1)] + 1;
+        runs.push_back(BidiRun{first, end - first, direction == UBIDI_RTL});
+    }
+    return runs;
 }
 
 char32_t next_code_point(std::string_view text, std::size_t& position) {

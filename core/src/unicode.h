@@ -1,11 +1,14 @@
 // Unicode services over UTF-8 text: canonical composition (Normalization Form
-// C), the White_Space property, and stepping through and writing code points.
+// C), the White_Space property, bidirectional classes and reordering, and
+// stepping through and writing code points.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarn::core {
 
@@ -25,6 +28,32 @@ inline constexpr std::string_view replacement_character_utf8 = "\xEF\xBF\xBD";
 
 // Whether the code point has the Unicode White_Space property.
 bool is_white_space(char32_t c);
+
+// The strong bidirectional direction of a code point: left to right (class
+// L), right to left (R and AL), or none for weak and neutral characters.
+enum class StrongDirection : std::uint8_t { none, left_to_right, right_to_left };
+StrongDirection strong_direction(char32_t c);
+
+// Whether the code point is a nonspacing combining mark (category Mn): a
+// vowel point, an accent drawn over or under the letter before it.
+bool is_nonspacing_mark(char32_t c);
+
+// A code point range of a text that reads in one direction.
+struct BidiRun {
+    std::size_t start = 0;  // code point index
+    std::size_t length = 0;  // code points
+    bool right_to_left = false;
+    bool operator==(const BidiRun&) const = default;
+};
+
+// Reading order of a line given as it is displayed, left to right (text
+// taken from a page whose glyphs were placed visually): the runs of `text`
+// in reading order, found by the inverse of the Unicode bidirectional
+// algorithm with a right-to-left paragraph when `right_to_left_paragraph`.
+// Reading each run forwards, or backwards when it is right to left, gives
+// the logical text. Empty when the text is empty or cannot be reordered (the
+// caller keeps the order it has).
+std::vector<BidiRun> display_to_logical_runs(std::span<const char32_t> text, bool right_to_left_paragraph);
 
 // Decodes the code point that starts at `position` and advances past it. An
 // ill-formed sequence yields U+FFFD and advances one byte.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zarn::core {
 namespace {
@@ -101,6 +102,38 @@ TEST(Unicode, ToValidUtf8ReplacesOnlyIllFormedSequences) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(to_valid_utf8(c.input), c.expected);
+}
+
+TEST(Unicode, StrongDirectionOfLettersOnly) {
+    EXPECT_EQ(strong_direction(U'a'), StrongDirection::left_to_right);
+    EXPECT_EQ(strong_direction(U'\u05D0'), StrongDirection::right_to_left);  // Hebrew alef (R)
+    EXPECT_EQ(strong_direction(U'\u0628'), StrongDirection::right_to_left);  // Arabic beh (AL)
+    for (char32_t c : {U'1', U' ', U'.', U'\u0661', U'\u0301'})  // digits, neutrals, a mark
+        EXPECT_EQ(strong_direction(c), StrongDirection::none) << std::hex << std::uint32_t(c);
+}
+
+TEST(Unicode, DisplayToLogicalRunsReadDisplayedLinesInWritingOrder) {
+    struct Case {
+        std::u32string display;
+        bool right_to_left_paragraph;
+        std::vector<BidiRun> runs;
+    };
+    const Case cases[] = {
+        {U"", true, {}},
+        {U"plain text", false, {{0, 10, false}}},
+        // "shalom olam." drawn from the right: one run, read backwards.
+        {U".\u05DD\u05DC\u05D5\u05E2 \u05DD\u05D5\u05DC\u05E9", true, {{0, 10, true}}},
+        // Arabic "kataba 15": the number, drawn left of the word, is read
+        // after it and forwards.
+        {U"15 \u0628\u062A\u0643", true, {{2, 4, true}, {0, 2, false}}},
+        // A Hebrew word inside a left-to-right line; an astral letter counts
+        // as one code point however ICU stores it.
+        {U"\U0001D400 \u05D1\u05D0 x", false, {{0, 2, false}, {2, 2, true}, {4, 2, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.display.size()));
+        EXPECT_EQ(display_to_logical_runs(c.display, c.right_to_left_paragraph), c.runs);
+    }
 }
 
 }  // namespace

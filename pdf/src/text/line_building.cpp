@@ -50,6 +50,17 @@ bool word_space(const PdfTextSpan& left, std::size_t left_characters, const PdfT
     return gap > character / divisor;
 }
 
+// Whether a word-space gap between `left` and `right` is still written as
+// nothing: between two characters of a script written without spaces, unless
+// the gap is wider than half the font size (table cells, letter-spaced text).
+bool joins_unspaced_cjk(const PdfTextSpan& left, const PdfTextSpan& right, double gap) {
+    auto last = last_character(left.text);
+    auto first = first_character(right.text);
+    if (!last || !first || !is_unspaced_cjk_character(*last) || !is_unspaced_cjk_character(*first))
+        return false;
+    return !(gap > 0.5 * (left.font_size + right.font_size) / 2);
+}
+
 std::string_view font_name_of(const PdfTextSpan& span) {
     return span.font_name ? std::string_view(*span.font_name) : std::string_view();
 }
@@ -78,16 +89,17 @@ double mean_character_width(const PdfTextSpan& span) {
     return mean_character_width(span, count_characters(span.text));
 }
 
-bool is_cjk_character(char32_t c) {
+bool is_unspaced_cjk_character(char32_t c) {
     struct Range {
         char32_t first;
         char32_t last;
     };
+    // Han, Kana, Bopomofo and their symbols and forms. Hangul is left out:
+    // Korean separates its words with spaces.
     static constexpr Range ranges[] = {
-        {0x1100, 0x11FF},   {0x2E80, 0x2EFF},   {0x2F00, 0x2FDF}, {0x2FF0, 0x2FFF}, {0x3000, 0x303F},
-        {0x3040, 0x309F},   {0x30A0, 0x30FF},   {0x3100, 0x312F}, {0x3130, 0x318F}, {0x31F0, 0x31FF},
-        {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}, {0xFF00, 0xFFEF},
-        {0x20000, 0x2A6DF}, {0x2A700, 0x323AF},
+        {0x2E80, 0x2EFF},   {0x2F00, 0x2FDF},   {0x2FF0, 0x2FFF}, {0x3000, 0x303F}, {0x3040, 0x309F},
+        {0x30A0, 0x30FF},   {0x3100, 0x312F},   {0x31F0, 0x31FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+        {0xF900, 0xFAFF},   {0xFF00, 0xFFEF},   {0x20000, 0x2A6DF}, {0x2A700, 0x323AF},
     };
     for (const auto& range : ranges)
         if (c >= range.first && c <= range.last)
@@ -109,10 +121,7 @@ void insert_word_spaces(std::span<PdfTextSpan> spans) {
         std::size_t right_characters = count_characters(right.text);
         double gap = right.x - (left.x + left.width);
         if (word_space(left, left_characters, right, right_characters, gap)) {
-            auto last = last_character(left.text);
-            auto first = first_character(right.text);
-            bool between_cjk = last && first && is_cjk_character(*last) && is_cjk_character(*first);
-            if (!between_cjk) {
+            if (!joins_unspaced_cjk(left, right, gap)) {
                 right.text.insert(right.text.begin(), ' ');
                 ++right_characters;
             }
@@ -152,10 +161,7 @@ void LineSpanMerger::add(PdfTextSpan span) {
         const PdfTextSpan& left = *m_pending;
         double gap = span.x - (left.x + left.width);
         if (word_space(left, m_pending_characters, span, characters, gap)) {
-            auto last = last_character(left.text);
-            auto first = first_character(span.text);
-            bool between_cjk = last && first && is_cjk_character(*last) && is_cjk_character(*first);
-            if (!between_cjk) {
+            if (!joins_unspaced_cjk(left, span, gap)) {
                 span.text.insert(span.text.begin(), ' ');
                 ++characters;
             }

@@ -46,9 +46,11 @@ inline constexpr double shifted_touch_reach = 0.1;
 // line at `baseline`.
 bool sits_shifted_beside(const PdfTextSpan& span, double baseline, double left, double right);
 
-// Whether a character lies in the CJK blocks, between whose characters no
-// word space is written.
-bool is_cjk_character(char32_t c);
+// Whether a character belongs to the CJK scripts written without spaces
+// between words (Han, Kana, Bopomofo, their punctuation and full-width
+// forms; not Hangul): between two of them a word space is written only when
+// the gap is wider than half the font size.
+bool is_unspaced_cjk_character(char32_t c);
 
 // Whether `gap` (right.x - (left.x + left.width), computed by the caller) is
 // a word space between the two spans: judged against half the space width
@@ -58,7 +60,8 @@ bool is_cjk_character(char32_t c);
 bool needs_word_space(const PdfTextSpan& left, const PdfTextSpan& right, double gap);
 
 // Puts one U+0020 in front of the text of every span that follows a word
-// space (none between two CJK characters). `spans` are one line, left to
+// space (none between two unspaced CJK characters closer than half the font
+// size). `spans` are one line, left to
 // right; x and width stay as they are.
 void insert_word_spaces(std::span<PdfTextSpan> spans);
 

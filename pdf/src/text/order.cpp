@@ -1,6 +1,7 @@
 #include "pdf/src/text/order.h"
 
 #include "pdf/src/limits.h"
+#include "pdf/src/text/bidi_lines.h"
 #include "pdf/src/text/block_order.h"
 #include "pdf/src/text/coherence.h"
 #include "pdf/src/text/full_width_lines.h"
@@ -270,6 +271,8 @@ std::vector<PdfTextLine> compute_reading_order(std::vector<PdfTextSpan> spans, s
         append_lines(lines, vertical_columns(std::move(lists.vertical)));
     if (!lists.rotated.empty())
         append_lines(lines, rotated_lines(std::move(lists.rotated)));
+    // Built left to right, Hebrew and Arabic lines still read backwards.
+    reorder_right_to_left_lines(lines);
     return lines;
 }
 

@@ -99,12 +99,44 @@ TEST(NeedsWordSpace, NaNGapIsNoSpace) {
     EXPECT_FALSE(needs_word_space(pair_span(5.0), pair_span(5.0), std::numeric_limits<double>::quiet_NaN()));
 }
 
-TEST(IsCjkCharacter, CoversTheBlocksAndTheirEnds) {
-    for (char32_t c : {U'\u1100', U'\u11FF', U'\u3000', U'\u4E00', U'\u9FFF', U'\uAC00', U'\uFF01', U'\U00020000',
+TEST(IsUnspacedCjkCharacter, CoversHanAndKanaBlocksButNotHangul) {
+    for (char32_t c : {U'\u2E80', U'\u3000', U'\u3042', U'\u30A2', U'\u4E00', U'\u9FFF', U'\uFF01', U'\U00020000',
                        U'\U0002A700', U'\U000323AF'})
-        EXPECT_TRUE(is_cjk_character(c)) << std::hex << std::uint32_t(c);
+        EXPECT_TRUE(is_unspaced_cjk_character(c)) << std::hex << std::uint32_t(c);
+    // Hangul Jamo, Compatibility Jamo and Syllables: Korean is written with
+    // spaces between words.
+    for (char32_t c : {U'\u1100', U'\u11FF', U'\u3130', U'\u318F', U'\uAC00', U'\uD7A3'})
+        EXPECT_FALSE(is_unspaced_cjk_character(c)) << std::hex << std::uint32_t(c);
     for (char32_t c : {U'a', U'\u10FF', U'\u1200', U'\u31C0', U'\uD7B0', U'\uFFF0', U'\U0002A6E0', U'\U000323B0'})
-        EXPECT_FALSE(is_cjk_character(c)) << std::hex << std::uint32_t(c);
+        EXPECT_FALSE(is_unspaced_cjk_character(c)) << std::hex << std::uint32_t(c);
+}
+
+TEST(InsertWordSpaces, UnspacedCjkPairsGetASpaceOnlyPastHalfTheFontSize) {
+    struct Case {
+        std::string left;
+        std::string right;
+        double gap;  // at font size 10, so half the size is 5
+        std::string right_after;
+    };
+    const Case cases[] = {
+        {"\u4E2D", "\u6587", 5.0, "\u6587"},           // Han | Han at half the size: nothing
+        {"\u4E2D", "\u6587", 5.5, " \u6587"},          // wider (a table cell, letter spacing)
+        {"\u3072\u3089", "\u30AB", 4.0, "\u30AB"},    // Hiragana | Katakana
+        {"\u3072\u3089", "\u30AB", 8.0, " \u30AB"},
+        {"\uD55C\uAD6D", "\uC5B4", 2.0, " \uC5B4"},   // Hangul words are spaced like Latin ones
+        {"\u1100", "\u1161", 2.0, " \u1161"},          // Hangul Jamo
+        {"\u3131", "\u314F", 2.0, " \u314F"},          // Hangul Compatibility Jamo
+        {"\u4E2D", "\uD55C", 2.0, " \uD55C"},          // Han | Hangul
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left + "|" + c.right + " gap " + std::to_string(c.gap));
+        // Widths of 10 at size 10: every gap here is a word space.
+        std::vector<PdfTextSpan> spans = {span(c.left).at(0, 0).width(10),
+                                          span(c.right).at(10 + c.gap, 0).width(10)};
+        ASSERT_TRUE(needs_word_space(spans[0], spans[1], c.gap));
+        insert_word_spaces(spans);
+        EXPECT_EQ(spans[1].text, c.right_after);
+    }
 }
 
 TEST(InsertWordSpaces, SpaceInFrontOfTheRightTextUnlessBothSidesAreCjk) {
