@@ -61,17 +61,17 @@ import sys
 import unicodedata
 
 # Characters that carry no text of their own: soft hyphen, zero-width space,
-# joiners, word joiner, byte order mark, and the direction marks, embeddings
-# and isolates.
-INVISIBLE = dict.fromkeys(
-    [0x00AD, 0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF, 0x200E, 0x200F, 0x061C] + list(range(0x202A, 0x202F)) +
-    list(range(0x2066, 0x206A)))
+# joiners, word joiner, byte order mark and the direction marks.
+INVISIBLE = dict.fromkeys([0x00AD, 0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF, 0x200E, 0x200F, 0x061C])
+# The embeddings, overrides and isolates that wrap right-to-left runs often
+# stand where a space belongs ("2024<PDF>word"), so they part words.
+DIRECTION_CONTROLS = dict.fromkeys(list(range(0x202A, 0x202F)) + list(range(0x2066, 0x206A)), " ")
 SAME_AS = {
     0x2018: "'", 0x2019: "'", 0x201A: "'", 0x201B: "'", 0x2032: "'",
     0x201C: '"', 0x201D: '"', 0x201E: '"', 0x201F: '"', 0x2033: '"',
     0x2010: "-", 0x2011: "-", 0x2012: "-", 0x2013: "-", 0x2014: "-", 0x2015: "-", 0x2212: "-",
 }
-TRANSLATE = {**INVISIBLE, **SAME_AS}
+TRANSLATE = {**INVISIBLE, **DIRECTION_CONTROLS, **SAME_AS}
 MARKS = "#*|"
 
 # Scripts written without spaces between words, as code point ranges.

@@ -36,17 +36,18 @@ struct KnownShortfall {
     double min_recall;
 };
 const KnownShortfall known_shortfalls[] = {
-    {"lang_ko_xelatex", 0.04},      // Korean words run together: the gaps between them are not spaces
-    {"lang_ar_libreoffice", 0.06},  // Arabic lines come out in visual order, left to right
-    {"lang_he_libreoffice", 0.05},  // Hebrew lines likewise
     {"tex_sup_accents", 0.70},      // OT1 accents stay apart from their letters; superscripts get lines of their own
     {"tex_rot_pages", 0.74},        // the landscape page and the sideways table read one glyph run per line
 };
 
 bool is_invisible(UChar32 c) {
-    return c == 0x00ad || (c >= 0x200b && c <= 0x200f) || c == 0x2060 || c == 0xfeff || c == 0x061c ||
-           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    return c == 0x00ad || (c >= 0x200b && c <= 0x200f) || c == 0x2060 || c == 0xfeff || c == 0x061c;
 }
+
+// The embeddings, overrides and isolates that wrap right-to-left runs in the
+// recorded text often stand where a space belongs ("2024<PDF>word"), so they
+// part words.
+bool is_direction_control(UChar32 c) { return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069); }
 
 UChar32 plain(UChar32 c) {
     if ((c >= 0x2018 && c <= 0x201b) || c == 0x2032)
@@ -83,7 +84,9 @@ std::u32string normalised(const std::string& utf8) {
     std::u32string out;
     for (int32_t at = 0; at < text.length(); at = text.moveIndex32(at, 1)) {
         UChar32 c = text.char32At(at);
-        if (!is_invisible(c))
+        if (is_direction_control(c))
+            out += U' ';
+        else if (!is_invisible(c))
             out += char32_t(plain(c));
     }
     return out;
