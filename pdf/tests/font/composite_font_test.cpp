@@ -150,6 +150,35 @@ TEST(CidFont, SubtypeAndDefaultWidth) {
     }
 }
 
+TEST(CidFont, CollectionFromCidSystemInfo) {
+    using enum font::CidCollection;
+    struct Case {
+        std::string entries;
+        font::CidCollection collection;
+    };
+    const Case cases[] = {
+        {"/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >>", Japan1},
+        {"/CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) >>", Korea1},
+        {"/CIDSystemInfo 2 0 R", GB1},
+        {"/CIDSystemInfo << /Registry 3 0 R /Ordering /CNS1 >>", CNS1},
+        {"/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >>", Unknown},
+        {"/CIDSystemInfo << /Registry (Adobe) /Ordering 4 >>", Unknown},
+        {"/CIDSystemInfo << /Ordering (Japan1) >>", Unknown},
+        {"/CIDSystemInfo (Adobe-Japan1)", Unknown},
+        {"/CIDSystemInfo 9 0 R", Unknown},
+        {"", Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        auto [resolver, sink] = resolver_with({object("<< /Subtype /CIDFontType0 " + c.entries + " >>"),
+                                               object("<< /Registry (Adobe) /Ordering (GB1) >>"), object("(Adobe)")});
+        auto dict = resolve_dict(resolver, ObjRef{1, 0});
+        ASSERT_TRUE(dict.ok());
+        EXPECT_EQ(load_cid_font(resolver, dict.value()).collection, c.collection);
+        EXPECT_TRUE(sink->records.empty());
+    }
+}
+
 std::vector<font::CidWidth> widths_of(const font::CidWidthMap& map) {
     return {map.entries().begin(), map.entries().end()};
 }
