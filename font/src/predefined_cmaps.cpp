@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 
 namespace zarn::font {
 namespace {
@@ -133,14 +134,13 @@ CMap build_program(const PredefinedCMap& record) {
     return cmap;
 }
 
-const std::array<CMap, records.size()>& programs() {
-    static const std::array<CMap, records.size()> built = [] {
-        std::array<CMap, records.size()> all;
-        for (std::size_t i = 0; i < records.size(); ++i)
-            all[i] = build_program(records[i]);
-        return all;
-    }();
-    return built;
+// Each program is built on its first use: those that carry CID ranges cost
+// a few milliseconds, which a process reading only Identity fonts never pays.
+const CMap& program_at(std::size_t index) {
+    static std::array<std::once_flag, records.size()> once;
+    static std::array<CMap, records.size()> built;
+    std::call_once(once[index], [index] { built[index] = build_program(records[index]); });
+    return built[index];
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ const CMap& predefined_cmap_program(const PredefinedCMap& record) {
         static const CMap empty;
         return empty;
     }
-    return programs()[std::size_t(known - records.data())];
+    return program_at(std::size_t(known - records.data()));
 }
 
 const CMap* predefined_mixed_length_cmap(std::string_view name) {
