@@ -12,8 +12,10 @@ Sources (Debian packages):
   python3-fonttools                        glyph names of the Adobe Glyph
                                            List, the 391 CFF standard strings,
                                            and advance widths of Liberation
-  poppler-data (/usr/share/poppler/cMap)   codespace ranges of the predefined
-                                           CMaps
+  poppler-data (/usr/share/poppler/cMap)   codespace ranges and code-to-CID
+                                           ranges of the predefined CMaps, and
+                                           the CID-to-Unicode tables of the
+                                           four Adobe CJK collections
   fonts-liberation                         the cross-check table of the tests
 """
 
@@ -242,6 +244,7 @@ def generate_cff_strings():
 
 PREDEFINED_CMAPS = [
     "Identity-H", "Identity-V",
+    "Adobe-Japan1/H", "Adobe-Japan1/V",
     "Adobe-Japan1/90ms-RKSJ-H", "Adobe-Japan1/90ms-RKSJ-V",
     "Adobe-Japan1/UniJIS-UTF16-H", "Adobe-Japan1/UniJIS-UTF16-V",
     "Adobe-Japan1/UniJIS-UCS2-H", "Adobe-Japan1/UniJIS-UCS2-V",
@@ -321,6 +324,200 @@ def generate_predefined_codespaces():
     write(os.path.join(TABLES, "predefined_cmap_data.h"), text)
 
 
+def cmap_text(path):
+    if not os.path.exists(path):
+        fail(path + " is missing (install poppler-data)")
+    with open(path, encoding="latin-1") as cmap:
+        return cmap.read()
+
+
+# --- Code-to-CID ranges of the predefined CMaps ------------------------------
+
+# The predefined CMaps whose codes are neither CIDs (Identity) nor Unicode
+# (Uni*-UCS2, Uni*-UTF16), such as H and V (JIS X 0208 row and cell): their cidrange data takes a code to a CID of the
+# collection their CIDSystemInfo names.
+PREDEFINED_CID_CMAPS = [
+    "Adobe-Japan1/H", "Adobe-Japan1/V",
+    "Adobe-Japan1/90ms-RKSJ-H", "Adobe-Japan1/90ms-RKSJ-V",
+    "Adobe-GB1/GBK-EUC-H", "Adobe-GB1/GBK-EUC-V",
+    "Adobe-CNS1/ETen-B5-H", "Adobe-CNS1/ETen-B5-V",
+    "Adobe-Korea1/KSCms-UHC-H", "Adobe-Korea1/KSCms-UHC-V",
+]
+
+CID_RANGE = re.compile(r"<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>\s*(\d+)")
+CID_CHAR = re.compile(r"<([0-9A-Fa-f]+)>\s*(\d+)")
+
+
+def cid_ranges(text, path):
+    """The file's own cidchar and cidrange entries as (length, low, high, CID),
+    cidchar entries first, in file order."""
+    entries = []
+    for section in re.findall(r"begincidchar(.*?)endcidchar", text, re.S):
+        for code, cid in CID_CHAR.findall(section):
+            entries.append((len(code) // 2, int(code, 16), int(code, 16), int(cid)))
+    for section in re.findall(r"begincidrange(.*?)endcidrange", text, re.S):
+        for low, high, cid in CID_RANGE.findall(section):
+            if len(low) != len(high):
+                fail("uneven cidrange in " + path)
+            entries.append((len(low) // 2, int(low, 16), int(high, 16), int(cid)))
+    for length, low, high, cid in entries:
+        if length > 2 or low > high or cid + high - low > 0xFFFF:
+            fail("unexpected cid mapping in " + path)
+    return entries
+
+
+def cmap_ordering(text, path):
+    registry = re.search(r"/Registry\s*\(([^)]*)\)", text)
+    ordering = re.search(r"/Ordering\s*\(([^)]*)\)", text)
+    if not registry or not ordering or registry[1] != "Adobe":
+        fail("no Adobe CIDSystemInfo in " + path)
+    return ordering[1]
+
+
+def cid_identifier(name):
+    return "cids_" + re.sub(r"[^0-9a-z]", "_", name.lower())
+
+
+def generate_predefined_cids():
+    arrays, records = [], []
+    for relative in PREDEFINED_CID_CMAPS:
+        path = os.path.join(CMAP_DIR, relative)
+        text = cmap_text(path)
+        name = os.path.basename(relative)
+        entries = cid_ranges(text, path)
+        parent = re.search(r"/([A-Za-z0-9-]+)\s+usecmap", text)
+        parent_name = parent[1] if parent else ""
+        if parent_name and parent_name not in {os.path.basename(r) for r in PREDEFINED_CID_CMAPS}:
+            fail("unknown parent " + parent_name + " of " + path)
+        identifier = cid_identifier(name)
+        arrays.append("// {}\ninline constexpr std::array<CodeCidRange, {}> {}{{{{\n{}\n}}}};\n".format(
+            name, len(entries), identifier,
+            rows(entries, 3, lambda e: "{{{}, 0x{:X}, 0x{:X}, {}}}".format(*e), label=False)))
+        records.append('    {{"{}", "{}", "{}", {}}},'.format(name, cmap_ordering(text, path), parent_name, identifier))
+    text = (BANNER.format("the CMap files of poppler-data") +
+            "// The code-to-CID mappings of the predefined CMaps whose codes are neither\n"
+            "// CIDs nor Unicode. Each range is {code length in bytes, low, high, CID of\n"
+            "// low}, in the order the CMap file gives them; a CMap with a parent is\n"
+            "// searched before the parent's ranges, which `parent` names.\n"
+            "#pragma once\n\n#include <array>\n#include <cstdint>\n#include <span>\n#include <string_view>\n\n"
+            "namespace zarn::font::tables {\n\n"
+            "struct CodeCidRange {\n"
+            "    std::uint8_t length;\n"
+            "    std::uint16_t low;\n"
+            "    std::uint16_t high;\n"
+            "    std::uint16_t first_cid;\n"
+            "};\n\n" +
+            "\n".join(arrays) +
+            "\nstruct PredefinedCids {\n"
+            "    std::string_view name;\n"
+            "    std::string_view ordering;  // of the Adobe collection the CIDs belong to\n"
+            "    std::string_view parent;    // empty without one\n"
+            "    std::span<const CodeCidRange> ranges;\n"
+            "};\n\n" +
+            "inline constexpr std::array<PredefinedCids, {}> predefined_cids{{{{\n".format(len(records)) +
+            "\n".join(records) +
+            "\n}};\n\n}  // namespace zarn::font::tables\n")
+    write(os.path.join(TABLES, "predefined_cid_data.h"), text)
+
+
+# --- CID-to-Unicode tables of the Adobe collections --------------------------
+
+CID_COLLECTIONS = ["Japan1", "GB1", "CNS1", "Korea1"]
+
+BF_CHAR = re.compile(r"<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>")
+BF_RANGE = re.compile(r"<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>")
+
+# Marks a CID whose text is no single BMP character in the per-CID array; a
+# noncharacter, so no real mapping can take it.
+CID_TEXT_ELSEWHERE = 0xFFFF
+
+
+def is_variation_selector(code_point):
+    return 0xFE00 <= code_point <= 0xFE0F or 0xE0100 <= code_point <= 0xE01EF
+
+
+def utf16_code_points(digits):
+    return [ord(c) for c in bytes.fromhex(digits).decode("utf-16-be")]
+
+
+def collection_texts(path):
+    """The text of every CID the collection's UCS2 CMap maps, as lists of
+    code points. Variation selectors after a base character are dropped:
+    a variant glyph reads as its base character. U+FFFD (CID 0) maps
+    nothing."""
+    text = cmap_text(path)
+    texts = {}
+    for section in re.findall(r"beginbfchar(.*?)endbfchar", text, re.S):
+        for cid, destination in BF_CHAR.findall(section):
+            texts[int(cid, 16)] = utf16_code_points(destination)
+    for section in re.findall(r"beginbfrange(.*?)endbfrange", text, re.S):
+        for low, high, destination in BF_RANGE.findall(section):
+            first = utf16_code_points(destination)
+            if len(first) != 1:
+                fail("bfrange to a sequence in " + path)
+            for cid in range(int(low, 16), int(high, 16) + 1):
+                texts[cid] = [first[0] + cid - int(low, 16)]
+    result = {}
+    for cid, code_points in texts.items():
+        kept = [c for i, c in enumerate(code_points) if i == 0 or not is_variation_selector(c)]
+        if kept != [0xFFFD] and cid <= 0xFFFF:
+            result[cid] = kept
+    return result
+
+
+def generate_cid_collection(ordering):
+    path = os.path.join(CMAP_DIR, "Adobe-" + ordering, "Adobe-" + ordering + "-UCS2")
+    texts = collection_texts(path)
+    units = [0] * (max(texts) + 1)
+    others, pool = [], []
+    for cid in sorted(texts):
+        code_points = texts[cid]
+        if len(code_points) == 1 and code_points[0] <= 0xFFFF and code_points[0] != CID_TEXT_ELSEWHERE:
+            units[cid] = code_points[0]
+            continue
+        units[cid] = CID_TEXT_ELSEWHERE
+        others.append((cid, len(pool), len(code_points)))
+        pool += code_points
+    if len(pool) > 0xFFFF or max(len(c) for c in texts.values()) > 0xFF:
+        fail("sequence pool too large in " + path)
+    prefix = ordering.lower()
+    text = (BANNER.format("Adobe-{0}/Adobe-{0}-UCS2 of poppler-data".format(ordering)) +
+            "// The text of each CID of Adobe-{}: `{}_units[cid]` is its character when\n"
+            "// that is one BMP code point, 0 when the CID has no text, and 0x{:X} when\n"
+            "// its text is in `{}_texts` (sorted by CID): a code point beyond the BMP or\n"
+            "// several code points, `count` of them from `first` in `{}_text_code_points`.\n".format(
+                ordering, prefix, CID_TEXT_ELSEWHERE, prefix, prefix) +
+            "#pragma once\n\n#include \"font/src/tables/cid_text_entry.h\"\n\n"
+            "#include <array>\n#include <cstdint>\n\n"
+            "namespace zarn::font::tables {\n\n" +
+            "inline constexpr std::array<std::uint16_t, {}> {}_units{{{{\n".format(len(units), prefix) +
+            rows(units, 12, lambda v: "0x{:04X}".format(v)) +
+            "\n}};\n\n" +
+            "inline constexpr std::array<CidTextEntry, {}> {}_texts{{{{\n".format(len(others), prefix) +
+            rows(others, 6, lambda e: "{{{}, {}, {}}}".format(*e), label=False) +
+            "\n}};\n\n" +
+            "inline constexpr std::array<char32_t, {}> {}_text_code_points{{{{\n".format(len(pool), prefix) +
+            rows(pool, 10, lambda v: "0x{:04X}".format(v), label=False) +
+            "\n}};\n\n}  // namespace zarn::font::tables\n")
+    write(os.path.join(TABLES, "cid_{}_data.h".format(prefix)), text)
+
+
+def generate_cid_collections():
+    write(os.path.join(TABLES, "cid_text_entry.h"),
+          "// Generated by tools/generate_font_tables.py; do not edit.\n" +
+          "// A CID whose text is not one BMP code point: `count` code points from\n"
+          "// `first` in its collection's pool.\n"
+          "#pragma once\n\n#include <cstdint>\n\n"
+          "namespace zarn::font::tables {\n\n"
+          "struct CidTextEntry {\n"
+          "    std::uint16_t cid;\n"
+          "    std::uint16_t first;\n"
+          "    std::uint8_t count;\n"
+          "};\n\n}  // namespace zarn::font::tables\n")
+    for ordering in CID_COLLECTIONS:
+        generate_cid_collection(ordering)
+
+
 # --- Test data: Liberation advance widths ------------------------------------
 
 LIBERATION_FONTS = [
@@ -389,6 +586,8 @@ def main():
     generate_widths()
     generate_cff_strings()
     generate_predefined_codespaces()
+    generate_predefined_cids()
+    generate_cid_collections()
     generate_liberation_test_data()
 
 

@@ -72,24 +72,72 @@ void append_simple(const SimpleFont& font, std::string_view code, std::string& o
     out += core::replacement_character_utf8;
 }
 
+// A code of a Uni*-UCS2 or Uni*-UTF16 CMap: one UTF-16 code unit, or a
+// surrogate pair in four bytes.
+bool append_utf16_code(std::string_view code, std::string& out) {
+    std::uint32_t value = big_endian_value(code);
+    char32_t c = 0;
+    if (code.size() == 2) {
+        c = char32_t(value);
+    } else if (code.size() == 4) {
+        std::uint32_t high = value >> 16;
+        std::uint32_t low = value & 0xFFFF;
+        if (high < 0xD800 || high > 0xDBFF || low < 0xDC00 || low > 0xDFFF)
+            return false;
+        c = char32_t(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00));
+    }
+    if (!is_printable(c))
+        return false;
+    core::append_utf8(out, c);
+    return true;
+}
+
+// The text the font's CIDs give a code: through its collection's table when
+// the CIDs belong to a known collection; else, for an identity CMap, the CID
+// read as a code point, but only when the font has no ToUnicode map (one that
+// leaves the code out says the CID is no character).
+bool append_cid_text(const CompositeFont& font, CidCollection collection, std::uint32_t cid, bool identity,
+                     std::string& out) {
+    if (collection != CidCollection::Unknown)
+        return cid_collection_append(collection, cid, out);
+    if (identity && !font.to_unicode && is_printable(cid)) {
+        core::append_utf8(out, char32_t(cid));
+        return true;
+    }
+    return false;
+}
+
 void append_composite(const CompositeFont& font, std::string_view code, std::string& out) {
     if (append_to_unicode(font.to_unicode, code, out))
         return;
     bool identity = font.encoding_name.starts_with("Identity");
+    CidCollection collection = font.cid_font.collection;
     if (font.cmap) {
         if (tounicode_append(font.cmap->to_unicode, code, out))
             return;
-        auto cid = cmap_code_to_cid(*font.cmap, code);
-        if (cid && identity && is_printable(*cid)) {
-            core::append_utf8(out, char32_t(*cid));
-            return;
+        if (auto cid = cmap_code_to_cid(*font.cmap, code)) {
+            if (append_cid_text(font, collection, *cid, identity, out))
+                return;
+            // The collection knows this CID has no text: the code itself is
+            // no better guess.
+            if (collection != CidCollection::Unknown) {
+                out += core::replacement_character_utf8;
+                return;
+            }
         }
-    }
-    std::uint32_t value = big_endian_value(code);
-    if (identity && is_printable(value)) {
-        core::append_utf8(out, char32_t(value));
+    } else if (const PredefinedCMap* predefined = identity ? nullptr : predefined_cmap(font.encoding_name)) {
+        if (predefined->unicode) {
+            if (append_utf16_code(code, out))
+                return;
+        } else if (auto cid = cmap_code_to_cid(predefined_cmap_program(*predefined), code)) {
+            if (cid_collection_append(predefined->collection, *cid, out))
+                return;
+        }
+        out += core::replacement_character_utf8;
         return;
     }
+    if (identity && append_cid_text(font, collection, big_endian_value(code), true, out))
+        return;
     out += core::replacement_character_utf8;
 }
 

@@ -1,7 +1,9 @@
 // Text of the character codes of a decoding font: the ToUnicode map first,
-// then the font's encoding (simple and Type 3 fonts) or its CMap and identity
-// reading (composite fonts). Decoding never fails: a code nothing maps is
-// U+FFFD.
+// then the font's encoding (simple and Type 3 fonts) or, for composite fonts,
+// its CMap: the table of the Adobe collection its CIDs belong to, the code
+// itself under a Unicode CMap, or the CID read as a code point under an
+// identity CMap when the font has neither a ToUnicode map nor a known
+// collection. Decoding never fails: a code nothing maps is U+FFFD.
 #pragma once
 
 #include "font/src/glyph_text_cache.h"

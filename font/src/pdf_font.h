@@ -5,6 +5,7 @@
 #pragma once
 
 #include "font/src/builtin_encoding.h"
+#include "font/src/cid_collections.h"
 #include "font/src/cmap_parser.h"
 #include "font/src/tounicode.h"
 
@@ -119,6 +120,9 @@ struct CidFont {
     std::optional<std::string> base_font;
     bool not_cid_type0 = true;  // false only for /Subtype /CIDFontType0
     std::uint32_t default_width = 1000;  // /DW
+    // The Adobe collection /CIDSystemInfo names, whose table gives the text
+    // of CIDs that no ToUnicode map covers.
+    CidCollection collection = CidCollection::Unknown;
     CidWidthMap widths;                  // /W
     std::optional<std::vector<std::uint8_t>> program;
     ProgramKind program_kind = ProgramKind::None;

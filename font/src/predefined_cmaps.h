@@ -1,9 +1,11 @@
-// The CMaps that PDF files name without embedding them. Only their shape is
-// known here (code lengths, writing mode, identity mapping); their mapping
-// data is not carried, so text for fonts that use the non-identity ones comes
-// from ToUnicode maps.
+// The CMaps that PDF files name without embedding them: their shape (code
+// lengths, writing mode) and what their codes are. Identity codes are CIDs;
+// the codes of the Uni*-UCS2 and Uni*-UTF16 CMaps are Unicode already (UTF-16
+// code units); the others (H and V, 90ms-RKSJ, GBK-EUC, ETen-B5, KSCms-UHC) select
+// CIDs of their collection through the mapping data they carry.
 #pragma once
 
+#include "font/src/cid_collections.h"
 #include "font/src/cmap_parser.h"
 
 #include <cstdint>
@@ -16,6 +18,9 @@ struct PredefinedCMap {
     std::uint8_t code_length = 2;  // bytes per code when a font has no CMap of its own
     bool vertical = false;
     bool identity = false;
+    bool unicode = false;  // the codes are UTF-16 code units
+    // The collection whose CIDs the codes select; Unknown for Identity.
+    CidCollection collection = CidCollection::Unknown;
 };
 
 // The record whose name equals `name` exactly (case-sensitive), or null.
@@ -23,9 +28,11 @@ const PredefinedCMap* predefined_cmap(std::string_view name);
 
 // The CMap a record stands for: its codespace (the real ranges of the CMaps
 // whose codes have several lengths, such as 90ms-RKSJ, else one range of
-// `code_length` bytes 00 to FF), the CID range that maps each code to itself
-// for an identity record, no text mappings, and the writing mode. Built once
-// per process; a record of another name gives an empty CMap.
+// `code_length` bytes 00 to FF), its CID ranges (each code to itself for an
+// identity record, none for a Unicode one, else the carried mapping data,
+// a vertical CMap's own ranges before those of its parent), no text
+// mappings, and the writing mode. Built once per process; a record of
+// another name gives an empty CMap.
 const CMap& predefined_cmap_program(const PredefinedCMap& record);
 
 // The program of the predefined CMap `name` when its codes have several

@@ -126,7 +126,8 @@ TEST(ParseCMap, WritingModeAndParent) {
         {"own ranges first", "begincodespacerange <00> <FF> endcodespacerange "
                              "begincidrange <00> <FF> 5 endcidrange /Identity-V usecmap",
          0, true, 2, 2},
-        {"mixed-length parent keeps its codespace", "/90ms-RKSJ-H usecmap", 0, false, 4, 0},
+        {"mixed-length parent keeps its codespace and brings its CID ranges", "/90ms-RKSJ-H usecmap", 0, false, 4,
+         171},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,6 +37,11 @@ PdfFont with_cmap(PdfFont font, std::string_view program) {
     return font;
 }
 
+PdfFont with_collection(PdfFont font, CidCollection collection) {
+    std::get<CompositeFont>(font.value).cid_font.collection = collection;
+    return font;
+}
+
 PdfFont type3_font(BuiltinEncoding encoding) {
     Type3Font font;
     font.encoding.value = NamedEncoding{encoding};
@@ -111,7 +116,7 @@ TEST(DecodeFontCode, CompositeFonts) {
         {"identity, four bytes", composite_font("Identity-H"), hex("0001F600"), "\xF0\x9F\x98\x80"},
         {"identity, one byte", composite_font("Identity-H"), hex("42"), "B"},
         {"identity prefix only", composite_font("Identity-Custom"), hex("0041"), "A"},
-        {"named CMap without data", composite_font("UniJIS-UCS2-H"), hex("0041"), std::string(fffd)},
+        {"unknown CMap name", composite_font("UniJIS-UCS2-HW-H"), hex("0041"), std::string(fffd)},
         {"to unicode", with_to_unicode(composite_font("UniJIS-UCS2-H"), "beginbfchar <3042> <3042> endbfchar"),
          hex("3042"), "\xE3\x81\x82"},
         {"cmap bf text", with_cmap(composite_font("Custom"), "beginbfchar <0001> <0058> endbfchar"), hex("0001"),
@@ -122,6 +127,68 @@ TEST(DecodeFontCode, CompositeFonts) {
          with_cmap(composite_font("Identity-H"), "begincidrange <0041> <0041> 7 endcidrange"), hex("0041"), "A"},
         {"cmap cid under other name", with_cmap(composite_font("Custom"), "begincidrange <0000> <00FF> 100 endcidrange"),
          hex("0001"), std::string(fffd)},
+        {"to unicode miss is no character",
+         with_to_unicode(composite_font("Identity-H"), "beginbfchar <0001> <0058> endbfchar"), hex("0041"),
+         std::string(fffd)},
+        {"to unicode miss under an embedded cmap is no character",
+         with_to_unicode(with_cmap(composite_font("Identity-H"), "begincidrange <0000> <00FF> 0 endcidrange"),
+                         "beginbfchar <0001> <0058> endbfchar"),
+         hex("0041"), std::string(fffd)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_font_code(c.font, c.code), c.expected);
+    }
+}
+
+// Fonts whose CIDs belong to an Adobe collection read through its table;
+// predefined CMaps other than Identity take codes to CIDs of their own
+// collection, or are Unicode already.
+TEST(DecodeFontCode, CidCollections) {
+    using enum CidCollection;
+    struct Case {
+        std::string name;
+        PdfFont font;
+        std::string code;
+        std::string expected;
+    };
+    const auto japan1 = [](std::string encoding) { return with_collection(composite_font(encoding), Japan1); };
+    const Case cases[] = {
+        {"identity cid", japan1("Identity-H"), hex("0465"), "亜"},
+        {"identity cid of a run", japan1("Identity-V"), hex("034B"), "あ"},
+        {"identity cid without text", japan1("Identity-H"), hex("0000"), std::string(fffd)},
+        {"identity cid past the collection", japan1("Identity-H"), hex("7000"), std::string(fffd)},
+        {"to unicode first", with_to_unicode(japan1("Identity-H"), "beginbfchar <0465> <0058> endbfchar"),
+         hex("0465"), "X"},
+        {"to unicode miss reads the collection",
+         with_to_unicode(japan1("Identity-H"), "beginbfchar <0001> <0058> endbfchar"), hex("0465"), "亜"},
+        {"embedded cmap cid", with_cmap(japan1("Identity-H"), "begincidrange <41> <41> 1125 endcidrange"), hex("41"),
+         "亜"},
+        {"embedded cmap cid without text",
+         with_cmap(japan1("Identity-H"), "begincidrange <0465> <0465> 0 endcidrange"), hex("0465"),
+         std::string(fffd)},
+        {"embedded cmap over a predefined parent",
+         with_cmap(japan1("Identity-H"), "/90ms-RKSJ-H usecmap begincidrange <41> <41> 1125 endcidrange"),
+         hex("889F"), "亜"},
+        {"90ms-RKSJ two bytes", composite_font("90ms-RKSJ-H"), hex("889F"), "亜"},
+        {"90ms-RKSJ one byte", composite_font("90ms-RKSJ-H"), hex("41"), "A"},
+        {"90ms-RKSJ half-width katakana", composite_font("90ms-RKSJ-V"), hex("B1"), "ｱ"},
+        {"90ms-RKSJ code outside its ranges", composite_font("90ms-RKSJ-H"), hex("8100"), std::string(fffd)},
+        {"the CMap's collection over the font's", with_collection(composite_font("90ms-RKSJ-H"), GB1), hex("889F"),
+         "亜"},
+        {"H", composite_font("H"), hex("3021"), "亜"},
+        {"V own range", composite_font("V"), hex("2122"), "、"},
+        {"V falls back to H", composite_font("V"), hex("3021"), "亜"},
+        {"GBK-EUC", composite_font("GBK-EUC-H"), hex("B0A1"), "啊"},
+        {"ETen-B5", composite_font("ETen-B5-V"), hex("A440"), "一"},
+        {"KSCms-UHC", composite_font("KSCms-UHC-H"), hex("B0A1"), "가"},
+        {"to unicode miss reads the predefined CMap",
+         with_to_unicode(composite_font("KSCms-UHC-H"), "beginbfchar <41> <0058> endbfchar"), hex("B0A1"), "가"},
+        {"UCS2 code is Unicode", composite_font("UniKS-UCS2-H"), hex("AC00"), "가"},
+        {"UCS2 surrogate is no character", composite_font("UniGB-UCS2-H"), hex("D800"), std::string(fffd)},
+        {"UTF16 pair", composite_font("UniJIS-UTF16-H"), hex("D840DC0B"), "𠀋"},
+        {"UTF16 broken pair", composite_font("UniCNS-UTF16-H"), hex("D840D840"), std::string(fffd)},
+        {"UTF16 control", composite_font("UniJIS-UTF16-V"), hex("0007"), std::string(fffd)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +216,7 @@ TEST(DecodeFontString, CutsCodesByFontKind) {
          hex("418140"), "a\xE3\x80\x80"},
         {"mixed predefined CMap without embedded program",
          with_to_unicode(composite_font("90ms-RKSJ-H"), "beginbfchar <41> <0061> <8140> <3000> endbfchar"),
-         hex("418140A5"), "a\xE3\x80\x80\xEF\xBF\xBD"},
+         hex("418140A5"), "a\xE3\x80\x80\xEF\xBD\xA5"},
         {"utf-16 predefined CMap keeps surrogate pairs whole",
          with_to_unicode(composite_font("UniJIS-UTF16-H"), "beginbfchar <D840DC0B> <D840DC0B> endbfchar"),
          hex("D840DC0B"), "\xF0\xA0\x80\x8B"},

@@ -27,7 +27,8 @@ TEST(PredefinedCMap, KnowsTheNamesExactly) {
         {"ETen-B5-V", true, false},       {"UniCNS-UTF16-H", false, false}, {"UniCNS-UTF16-V", true, false},
         {"UniCNS-UCS2-H", false, false},  {"UniCNS-UCS2-V", true, false},  {"KSCms-UHC-H", false, false},
         {"KSCms-UHC-V", true, false},     {"UniKS-UTF16-H", false, false}, {"UniKS-UTF16-V", true, false},
-        {"UniKS-UCS2-H", false, false},   {"UniKS-UCS2-V", true, false},
+        {"UniKS-UCS2-H", false, false},   {"UniKS-UCS2-V", true, false},  {"H", false, false},
+        {"V", true, false},
     };
     for (const auto& c : known) {
         SCOPED_TRACE(c.name);
@@ -39,7 +40,7 @@ TEST(PredefinedCMap, KnowsTheNamesExactly) {
         EXPECT_EQ(record->identity, c.identity);
         EXPECT_EQ(predefined_cmap_program(*record).vertical, c.vertical);
     }
-    for (std::string_view unknown : {"identity-h", "Identity-H ", "Identity", "UniJIS-UTF8-H", "", "B5-H"}) {
+    for (std::string_view unknown : {"identity-h", "Identity-H ", "Identity", "UniJIS-UTF8-H", "", "B5-H", "h", "HV"}) {
         SCOPED_TRACE(unknown);
         EXPECT_EQ(predefined_cmap(unknown), nullptr);
     }
@@ -82,11 +83,68 @@ TEST(PredefinedCMapProgram, IdentityRecordsMapCodesToThemselves) {
     EXPECT_EQ(cmap_code_to_cid(identity, hex("FFFF")), 0xFFFFu);
     EXPECT_TRUE(identity.to_unicode.exact.empty());
 
-    const CMap& shift_jis = predefined_cmap_program(*predefined_cmap("90ms-RKSJ-H"));
-    EXPECT_EQ(cmap_code_to_cid(shift_jis, hex("8140")), std::nullopt);
-
     PredefinedCMap copy = *predefined_cmap("Identity-H");
     EXPECT_EQ(&predefined_cmap_program(copy), &predefined_cmap_program(*predefined_cmap("Identity-H")));
+}
+
+// The CMaps whose codes are neither CIDs nor Unicode carry the mapping of
+// their CMap files; a vertical one reads its own ranges, then its parent's.
+TEST(PredefinedCMapProgram, CarriesTheCodeToCidMappings) {
+    struct Case {
+        std::string_view name;
+        std::string code;
+        std::optional<std::uint32_t> cid;
+    };
+    const Case cases[] = {
+        {"90ms-RKSJ-H", hex("8140"), 633u},
+        {"90ms-RKSJ-H", hex("889F"), 1125u},
+        {"90ms-RKSJ-H", hex("A0"), 326u},
+        {"90ms-RKSJ-H", hex("DF"), 389u},
+        {"90ms-RKSJ-H", hex("E0"), std::nullopt},
+        {"90ms-RKSJ-H", hex("0081"), std::nullopt},
+        {"90ms-RKSJ-H", hex("8141"), 634u},
+        {"90ms-RKSJ-V", hex("8141"), 7887u},
+        {"90ms-RKSJ-V", hex("889F"), 1125u},
+        {"H", hex("2121"), 633u},
+        {"V", hex("3021"), 1125u},
+        {"GBK-EUC-H", hex("A1A2"), 97u},
+        {"GBK-EUC-V", hex("A1A2"), 575u},
+        {"GBK-EUC-V", hex("B0A1"), 940u},
+        {"ETen-B5-H", hex("A440"), 595u},
+        {"KSCms-UHC-V", hex("B0A1"), 1086u},
+        {"UniJIS-UCS2-H", hex("4E9C"), std::nullopt},
+        {"UniKS-UTF16-H", hex("AC00"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.code.size()) + " bytes");
+        const PredefinedCMap* record = predefined_cmap(c.name);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(cmap_code_to_cid(predefined_cmap_program(*record), c.code), c.cid);
+    }
+}
+
+// Each record knows whether its codes are Unicode and which collection its
+// CIDs belong to.
+TEST(PredefinedCMap, CodesAndCollections) {
+    using enum CidCollection;
+    struct Case {
+        std::string_view name;
+        bool unicode;
+        CidCollection collection;
+    };
+    const Case cases[] = {
+        {"Identity-H", false, Unknown}, {"H", false, Japan1},           {"90ms-RKSJ-V", false, Japan1},
+        {"UniJIS-UCS2-H", true, Japan1}, {"GBK-EUC-H", false, GB1},      {"UniGB-UTF16-V", true, GB1},
+        {"ETen-B5-V", false, CNS1},      {"UniCNS-UCS2-V", true, CNS1}, {"KSCms-UHC-H", false, Korea1},
+        {"UniKS-UTF16-H", true, Korea1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PredefinedCMap* record = predefined_cmap(c.name);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->unicode, c.unicode);
+        EXPECT_EQ(record->collection, c.collection);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "pdf/src/font/loader/composite_font.h"
 
+#include "font/src/font_decode.h"
+
 #include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/tests/font/loader_test_support.h"
 
@@ -147,6 +149,66 @@ TEST(CidFont, SubtypeAndDefaultWidth) {
         EXPECT_EQ(font.not_cid_type0, c.not_cid_type0);
         EXPECT_EQ(font.default_width, c.default_width);
         EXPECT_TRUE(sink->records.empty());
+    }
+}
+
+TEST(CidFont, CollectionFromCidSystemInfo) {
+    using enum font::CidCollection;
+    struct Case {
+        std::string entries;
+        font::CidCollection collection;
+    };
+    const Case cases[] = {
+        {"/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >>", Japan1},
+        {"/CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) >>", Korea1},
+        {"/CIDSystemInfo 2 0 R", GB1},
+        {"/CIDSystemInfo << /Registry 3 0 R /Ordering /CNS1 >>", CNS1},
+        {"/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >>", Unknown},
+        {"/CIDSystemInfo << /Registry (Adobe) /Ordering 4 >>", Unknown},
+        {"/CIDSystemInfo << /Ordering (Japan1) >>", Unknown},
+        {"/CIDSystemInfo (Adobe-Japan1)", Unknown},
+        {"/CIDSystemInfo 9 0 R", Unknown},
+        {"", Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        auto [resolver, sink] = resolver_with({object("<< /Subtype /CIDFontType0 " + c.entries + " >>"),
+                                               object("<< /Registry (Adobe) /Ordering (GB1) >>"), object("(Adobe)")});
+        auto dict = resolve_dict(resolver, ObjRef{1, 0});
+        ASSERT_TRUE(dict.ok());
+        EXPECT_EQ(load_cid_font(resolver, dict.value()).collection, c.collection);
+        EXPECT_TRUE(sink->records.empty());
+    }
+}
+
+// What the loader reads reaches the text: the collection gives the text of a
+// font without a ToUnicode map, and a ToUnicode map that leaves a code out
+// makes it U+FFFD unless the font names a collection.
+TEST(CompositeFont, TextThroughTheCidCollection) {
+    const std::string japan1 = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >>";
+    const std::string identity = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+    struct Case {
+        std::string name;
+        std::string to_unicode;  // the /ToUnicode entry of the Type 0 dictionary, if any
+        std::string system_info;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"collection, no ToUnicode", "", japan1, "A亜あ"},
+        {"collection, ToUnicode first, then the collection", "/ToUnicode 3 0 R", japan1, "X亜あ"},
+        {"no collection, ToUnicode miss", "/ToUnicode 3 0 R", identity, "X\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"no collection, no ToUnicode: CIDs read as code points", "", identity, "\"\u0465\u034B"},
+    };
+    // CIDs 34, 1125 and 843 of Adobe-Japan1.
+    const std::string codes("\x00\x22\x04\x65\x03\x4B", 6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = load_composite({object("<< /Subtype /Type0 /Encoding /Identity-H " + c.to_unicode +
+                                             " /DescendantFonts [2 0 R] >>"),
+                                      object("<< /Subtype /CIDFontType0 /BaseFont /Ryumin-Light " + c.system_info +
+                                             " >>"),
+                                      stream("1 beginbfchar <0022> <0058> endbfchar")});
+        EXPECT_EQ(font::decode_font_string(font::PdfFont{loaded.font}, codes), c.expected);
     }
 }
 

@@ -39,6 +39,29 @@ std::optional<font::CMap> embedded_cmap(PdfResolver& resolver, const PdfDictiona
     return cmap;
 }
 
+// A string entry of a CIDSystemInfo dictionary (a name is taken too), one
+// reference followed; empty when it is missing or of another type.
+std::string system_info_text(PdfResolver& resolver, const PdfDictionary& info, std::string_view key) {
+    auto value = dict_get_resolved(resolver, info, key);
+    if (!value.ok() || !value.value())
+        return {};
+    if (const auto* string = std::get_if<PdfString>(&value.value()->value))
+        return string->bytes;
+    if (const auto* name = std::get_if<PdfName>(&value.value()->value))
+        return name->bytes;
+    return {};
+}
+
+// The Adobe collection the CIDFont's /CIDSystemInfo names; an unreadable
+// entry names none.
+font::CidCollection cid_collection(PdfResolver& resolver, const PdfDictionary& dict) {
+    auto info = dict_get_dict_or_none(resolver, dict, "CIDSystemInfo");
+    if (!info)
+        return font::CidCollection::Unknown;
+    return font::cid_collection_named(system_info_text(resolver, *info, "Registry"),
+                                      system_info_text(resolver, *info, "Ordering"));
+}
+
 core::Result<font::CidFont, PdfError> descendant_font(PdfResolver& resolver, const PdfDictionary& font) {
     auto descendants = dict_get_array(resolver, font, "DescendantFonts");
     if (!descendants.ok())
@@ -88,6 +111,7 @@ font::CidFont load_cid_font(PdfResolver& resolver, const PdfDictionary& dict) {
     const PdfObject* dw = dict.find("DW");
     if (const auto* integer = dw ? std::get_if<PdfInteger>(&dw->value) : nullptr)
         font.default_width = std::uint32_t(integer->value);
+    font.collection = cid_collection(resolver, dict);
 
     auto w = dict_get_array(resolver, dict, "W");
     const bool has_widths = w.ok() && w.value();
