@@ -1,4 +1,5 @@
 #include "pdf/src/content/interpreter/text_showing.h"
+#include "pdf/src/content/interpreter/text_operators.h"
 #include "pdf/src/limits.h"
 
 #include "pdf/tests/content/text_run_support.h"
@@ -367,6 +368,46 @@ TEST(GlyphMetrics, CodesCutByTheEmbeddedCMap) {
     glyph_metrics(t.run, std::string("A \x80\x00", 4));
     expect_near(t.run.showing.glyph_advances, {6, 3 + 2, 9});
     EXPECT_EQ(t.run.showing.glyph_ids, (std::vector<std::uint16_t>{'A', ' ', 0x8000}));
+}
+
+// A font of vertical writing (Identity-V) moves the pen down one em a glyph,
+// character spacing added along the column; each glyph's box is centred on
+// the column and hangs below its origin. The span starts at the pen and its
+// width is the drop.
+TEST(ShowText, VerticalWritingMovesDownTheColumn) {
+    TextRun t({object("<< /Type /Font /Subtype /Type0 /BaseFont /Mincho /Encoding /Identity-V "
+                      "/DescendantFonts [2 0 R] /ToUnicode 3 0 R >>"),
+               object("<< /Type /Font /Subtype /CIDFontType0 /DW 1000 /W [1 [500]] >>"),
+               stream("1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                      "2 beginbfchar <0001> <0041> <0002> <0042> endbfchar")},
+              {{"V", ref(1)}});
+    t.run.text.text_matrix = t.run.text.line_matrix = {1, 0, 0, 1, 100, 700};
+    t.run.graphics.state.char_spacing = 1;
+    t.select_font("V", 10);
+
+    show_text(t.run, std::string("\x00\x01\x00\x02", 4));
+    ASSERT_EQ(t.run.output.spans.size(), 1u);
+    const PdfTextSpan& span = t.run.output.spans[0];
+    EXPECT_EQ(span.text, "AB");
+    EXPECT_TRUE(span.is_vertical);
+    EXPECT_NEAR(span.x, 100, 1e-9);
+    EXPECT_NEAR(span.y, 700, 1e-9);
+    EXPECT_NEAR(span.width, 18, 1e-9);
+    ASSERT_TRUE(span.glyphs.char_advances());
+    expect_near(*span.glyphs.char_advances(), {9, 9});
+    ASSERT_TRUE(span.glyphs.glyph_bboxes());
+    ASSERT_EQ(span.glyphs.glyph_bboxes()->size(), 2u);
+    expect_box((*span.glyphs.glyph_bboxes())[0], 97.5, 691, 102.5, 700);
+    expect_box((*span.glyphs.glyph_bboxes())[1], 95, 682, 105, 691);
+    EXPECT_NEAR(t.run.text.text_matrix.e, 100, 1e-9);
+    EXPECT_NEAR(t.run.text.text_matrix.f, 682, 1e-9);
+
+    // A position adjustment in TJ moves the pen along the column too.
+    t.run.operands.clear();
+    t.run.operands.push_back(Operand{OperandArray{{Operand{500.0}}}});
+    show_positioned_strings(t.run);
+    EXPECT_NEAR(t.run.text.text_matrix.e, 100, 1e-9);
+    EXPECT_NEAR(t.run.text.text_matrix.f, 677, 1e-9);
 }
 
 TEST(GlyphBox, NonFiniteBoxesDegenerateToTheOrigin) {

@@ -48,7 +48,9 @@ TEST(CompositeFont, EncodingNameCodeLengthAndWritingMode) {
         {"/Encoding /Identity-V", "Identity-V", 2, true},
         {"/Encoding /UniJIS-UCS2-HW-V", "UniJIS-UCS2-HW-V", 2, true},
         {"/Encoding /90ms-RKSJ-H", "90ms-RKSJ-H", 2, false},
-        {"/Encoding /V", "V", 2, false},
+        {"/Encoding /V", "V", 2, true},
+        {"/Encoding /H", "H", 2, false},
+        {"/Encoding /AV", "AV", 2, false},
         {"/Encoding (Identity-V)", "Identity-H", 2, false},
         {"/Encoding 2 0 R", "Identity-H", 2, false},  // a name object, not a CMap stream
     };

@@ -174,8 +174,13 @@ void show_positioned_strings(ContentInterpreter& run) {
     for (const auto& item : array.items) {
         if (const double* adjustment = std::get_if<double>(&item.value)) {
             const GraphicsState& state = run.graphics.state;
-            double tx = (*adjustment / -1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
-            run.text.text_matrix = core::translate(tx, 0, run.text.text_matrix);
+            if (writes_vertically(run)) {
+                double ty = (*adjustment / -1000.0) * state.font_size;
+                run.text.text_matrix = core::translate(0, ty, run.text.text_matrix);
+            } else {
+                double tx = (*adjustment / -1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
+                run.text.text_matrix = core::translate(tx, 0, run.text.text_matrix);
+            }
         } else if (const auto* string = std::get_if<OperandString>(&item.value)) {
             show_text(run, string->bytes);
         }

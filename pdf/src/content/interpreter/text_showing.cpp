@@ -159,14 +159,18 @@ GlyphBoxParameters glyph_box_parameters(const ContentInterpreter& run) {
             core::multiply(run.text.text_matrix, run.graphics.state.ctm)};
 }
 
-void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingBox>& boxes, double x, double w) {
-    const core::Transform& m = parameters.text_to_page;
-    // The glyph's rectangle maps to a parallelogram: one corner plus the
-    // images of its two sides, whose extent each side widens on one end.
-    core::Point corner = core::transform_point(m, x, parameters.rise + parameters.descent);
-    double height = parameters.ascent - parameters.descent;
+namespace {
+
+// The page-space box of the text-space rectangle from (x, y) spanning w
+// along the baseline and h up it; when the box is not finite, the point
+// (anchor_x, anchor_y) stands for it.
+core::BoundingBox text_rect_box(const core::Transform& m, double x, double y, double w, double h, double anchor_x,
+                                double anchor_y) {
+    // The rectangle maps to a parallelogram: one corner plus the images of
+    // its two sides, whose extent each side widens on one end.
+    core::Point corner = core::transform_point(m, x, y);
     double wx = w * m.a, wy = w * m.b;
-    double hx = height * m.c, hy = height * m.d;
+    double hx = h * m.c, hy = h * m.d;
     core::BoundingBox box{corner.x + std::min(0.0, wx) + std::min(0.0, hx),
                           corner.y + std::min(0.0, wy) + std::min(0.0, hy),
                           corner.x + std::max(0.0, wx) + std::max(0.0, hx),
@@ -176,12 +180,32 @@ void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingB
                   std::isfinite(hx) && std::isfinite(hy) && std::isfinite(box.x_min) && std::isfinite(box.y_min) &&
                   std::isfinite(box.x_max) && std::isfinite(box.y_max);
     if (!finite) {
-        core::Point origin = core::transform_point(m, x, parameters.rise);
-        double px = std::isfinite(origin.x) ? origin.x : 0;
-        double py = std::isfinite(origin.y) ? origin.y : 0;
+        core::Point anchor = core::transform_point(m, anchor_x, anchor_y);
+        double px = std::isfinite(anchor.x) ? anchor.x : 0;
+        double py = std::isfinite(anchor.y) ? anchor.y : 0;
         box = {px, py, px, py};
     }
-    boxes.push_back(box);
+    return box;
+}
+
+// A glyph of vertical writing hangs below its origin, centred on the
+// column: it spans its horizontal width across and one advance down.
+void vertical_glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingBox>& boxes, double y,
+                        double width, double advance) {
+    boxes.push_back(text_rect_box(parameters.text_to_page, -width / 2, y + advance, width, -advance, 0, y));
+}
+
+}  // namespace
+
+void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingBox>& boxes, double x, double w) {
+    boxes.push_back(text_rect_box(parameters.text_to_page, x, parameters.rise + parameters.descent, w,
+                                  parameters.ascent - parameters.descent, x, parameters.rise));
+}
+
+bool writes_vertically(const ContentInterpreter& run) {
+    const LoadedFont* loaded = current_loaded_font(run);
+    const auto* composite = loaded ? std::get_if<font::CompositeFont>(&loaded->font.value) : nullptr;
+    return composite && composite->vertical;
 }
 
 void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
@@ -215,6 +239,36 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
             x += advance;
         }
         run.showing.glyph_codes.assign(bytes.begin(), bytes.end());
+    } else if (composite->vertical) {
+        // Vertical writing: every glyph moves the pen one em down (the
+        // default vertical metrics), spacing added along the column; the
+        // width of the run is its drop.
+        font::CodeSplitter splitter(*font);
+        bool fixed = fixed_code_length(*composite);
+        std::size_t most_codes = fixed ? bytes.size() / std::max<std::size_t>(composite->code_length, 1) : bytes.size();
+        advances.reserve(most_codes);
+        boxes.reserve(most_codes);
+        run.showing.glyph_ids.reserve(most_codes);
+        double y = 0;
+        for (std::size_t position = 0; position < bytes.size();) {
+            std::size_t length = splitter.length_at(bytes, position);
+            if (fixed && length < composite->code_length)
+                break;
+            std::string_view code = bytes.substr(position, length);
+            position += length;
+            double w0 = font::code_width(*font, code) / 1000 * size;
+            double ty = -size + tc + (code.size() == 1 && code[0] == ' ' ? tw : 0);
+            vertical_glyph_box(box, boxes, y, w0, ty);
+            advances.push_back(-ty);
+            y += ty;
+            std::uint16_t low = std::uint8_t(code.back());
+            if (code.size() >= 2)
+                low |= std::uint16_t(std::uint8_t(code[code.size() - 2]) << 8);
+            run.showing.glyph_ids.push_back(low);
+        }
+        run.text.text_matrix.e += y * run.text.text_matrix.c;
+        run.text.text_matrix.f += y * run.text.text_matrix.d;
+        return;
     } else {
         font::CodeSplitter splitter(*font);
         bool fixed = fixed_code_length(*composite);

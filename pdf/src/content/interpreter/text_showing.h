@@ -55,6 +55,10 @@ GlyphBoxParameters glyph_box_parameters(const ContentInterpreter& run);
 // non-finite coordinate taken as 0.
 void glyph_box(const GlyphBoxParameters& parameters, std::vector<core::BoundingBox>& boxes, double x, double w);
 
+// True when the current font is a composite font of vertical writing, whose
+// glyphs and position adjustments move the pen down the page.
+bool writes_vertically(const ContentInterpreter& run);
+
 // The width of the font's space in page space, when it is plausible: above
 // 0 and at most a third of the font size.
 std::optional<double> span_space_width(const font::PdfFont& font, double font_size, double horizontal_scaling);

@@ -97,7 +97,9 @@ core::Result<font::CompositeFont, PdfError> load_composite_font(PdfResolver& res
     font.cmap = embedded_cmap(resolver, dict);
     const font::PredefinedCMap* predefined = font::predefined_cmap(font.encoding_name);
     font.code_length = predefined ? predefined->code_length : 2;
-    font.vertical = font.encoding_name.ends_with("-V");
+    // "V" is the vertical CMap of the JIS X 0208 collection; every other
+    // vertical CMap name ends in "-V".
+    font.vertical = font.encoding_name.ends_with("-V") || font.encoding_name == "V";
     ZARN_TRY_ASSIGN(font.cid_font, descendant_font(resolver, dict));
     return font;
 }

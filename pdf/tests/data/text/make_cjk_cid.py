@@ -6,6 +6,8 @@ UTF-8 output).
 
   cjk_cid_platex.pdf     pLaTeX and dvipdfmx with the non-embedding font map:
                          Identity-H fonts of Adobe-Japan1
+  cjk_cid_vertical.pdf   the same text set vertically (tarticle): Identity-V
+                         fonts, columns from right to left
   cjk_cid_encodings.pdf  one line per predefined CMap: 90ms-RKSJ-H, H,
                          GBK-EUC-H, ETen-B5-H, KSCms-UHC-H and UniKS-UCS2-H,
                          written here byte by byte
@@ -37,10 +39,10 @@ PLATEX_SOURCE = r"""\documentclass{jarticle}
 """
 
 
-def make_platex(name):
+def make_platex(name, document_class="jarticle"):
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, name + ".tex"), "w", encoding="utf-8") as tex:
-            tex.write(PLATEX_SOURCE)
+            tex.write(PLATEX_SOURCE.replace("{jarticle}", "{" + document_class + "}"))
         subprocess.run(["platex", "-interaction=nonstopmode", name + ".tex"], cwd=work, check=True,
                        stdout=subprocess.DEVNULL)
         subprocess.run(["dvipdfmx", "-f", "ptex-noEmbed.map", "-o", name + ".pdf", name + ".dvi"], cwd=work,
@@ -130,8 +132,9 @@ def main():
         if not shutil.which(tool):
             sys.exit("make_cjk_cid: {} is missing".format(tool))
     make_platex("cjk_cid_platex")
+    make_platex("cjk_cid_vertical", "tarticle")
     make_encodings("cjk_cid_encodings")
-    for name in ("cjk_cid_platex", "cjk_cid_encodings"):
+    for name in ("cjk_cid_platex", "cjk_cid_vertical", "cjk_cid_encodings"):
         write_expected(name)
         print("wrote", name + ".pdf", name + ".expected.txt")
 
