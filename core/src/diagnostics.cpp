@@ -16,29 +16,67 @@ Warning limit_record(std::uint64_t max_warnings) {
     return record;
 }
 
+// What makes two records one: their kind, level and message, not where
+// they happened.
+std::string repeat_key(const Warning& record) {
+    std::string key = warning_kind_key(record.kind);
+    key += '\0';
+    key += record.level == WarningLevel::Info ? 'i' : 'w';
+    key += '\0';
+    key += record.message;
+    return key;
+}
+
+void mark_repeats(std::vector<Warning>& records, const std::vector<std::uint64_t>& occurrences) {
+    for (std::size_t i = 0; i < records.size() && i < occurrences.size(); ++i) {
+        if (occurrences[i] > 1)
+            records[i].message += format(" (repeated {} times)", occurrences[i]);
+    }
+}
+
 }  // namespace
 
 void DiagnosticsCollector::collect_warning(Warning record) {
+    std::string key = repeat_key(record);
     std::lock_guard lock(m_mutex);
-    std::uint64_t held = m_warnings.size();
-    if (held < m_max_warnings) {
-        m_warnings.push_back(std::move(record));
+    if (auto held = m_held.find(key); held != m_held.end()) {
+        ++m_occurrences[held->second];
         return;
     }
-    if (held == m_max_warnings)
+    const std::uint64_t held = m_warnings.size();
+    const bool info = record.level == WarningLevel::Info;
+    if (held < m_max_warnings && (!info || m_infos < m_max_warnings / 2)) {
+        m_held.emplace(std::move(key), m_warnings.size());
+        m_warnings.push_back(std::move(record));
+        m_occurrences.push_back(1);
+        m_infos += info ? 1 : 0;
+        return;
+    }
+    if (held == m_max_warnings && !info) {
         m_warnings.push_back(limit_record(m_max_warnings));
-    // Past the cap the record is dropped; it is freed when this call returns.
+        m_occurrences.push_back(1);
+    }
+    // Anything else is dropped; it is freed when this call returns.
 }
 
 std::vector<Warning> DiagnosticsCollector::warnings_snapshot() const {
     std::lock_guard lock(m_mutex);
-    return m_warnings;
+    std::vector<Warning> records = m_warnings;
+    mark_repeats(records, m_occurrences);
+    return records;
 }
 
 std::vector<Warning> DiagnosticsCollector::take_warnings() {
     std::vector<Warning> taken;
-    std::lock_guard lock(m_mutex);
-    taken.swap(m_warnings);
+    std::vector<std::uint64_t> occurrences;
+    {
+        std::lock_guard lock(m_mutex);
+        taken.swap(m_warnings);
+        occurrences.swap(m_occurrences);
+        m_held.clear();
+        m_infos = 0;
+    }
+    mark_repeats(taken, occurrences);
     return taken;
 }
 

@@ -11,6 +11,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zarn::core {
@@ -27,9 +29,17 @@ public:
 // A cap that never binds.
 inline constexpr std::uint64_t unlimited_warnings = std::numeric_limits<std::uint64_t>::max();
 
-// Keeps records in arrival order, whatever their level, up to `max_warnings`;
-// at the cap it appends one WarningLimitReached record and drops everything
-// after it, so it holds at most `max_warnings` + 1 records.
+// Keeps records in arrival order up to `max_warnings`; at the cap a warning
+// appends one WarningLimitReached record and everything after it is dropped,
+// so it holds at most `max_warnings` + 1 records. Info records may fill only
+// half the cap (rounded down), so that the notes of a long document never
+// crowd out its warnings; infos past their half are dropped without a
+// record, since the limit record speaks for the warnings.
+//
+// A record whose kind, level and message equal those of one already held is
+// not kept again, even past the cap: the held record (with the first
+// occurrence's location and offset) is handed out with " (repeated {n}
+// times)" appended to its message, n counting every occurrence.
 class DiagnosticsCollector final : public DiagnosticsSink {
 public:
     DiagnosticsCollector() : DiagnosticsCollector(unlimited_warnings) {}
@@ -38,9 +48,10 @@ public:
     void warning(Warning record) override { collect_warning(std::move(record)); }
     void info(Warning record) override { collect_warning(std::move(record)); }
 
-    // Below the cap the record is appended; at the cap the limit record
-    // "warning limit ({}) reached; further warnings suppressed" takes its
-    // place; past the cap it is dropped without trace.
+    // A repeat is counted. Otherwise, below the cap (and for an info below
+    // its half) the record is appended; a warning at the cap gets the limit
+    // record "warning limit ({}) reached; further warnings suppressed" in its
+    // place; anything else is dropped without trace.
     void collect_warning(Warning record);
 
     std::uint64_t max_warnings() const { return m_max_warnings; }
@@ -57,6 +68,9 @@ private:
     // holding it leaves the collector usable.
     mutable std::mutex m_mutex;
     std::vector<Warning> m_warnings;
+    std::vector<std::uint64_t> m_occurrences;  // beside m_warnings
+    std::unordered_map<std::string, std::size_t> m_held;  // repeat key -> index in m_warnings
+    std::uint64_t m_infos = 0;
     std::uint64_t m_max_warnings;
 };
 

@@ -71,11 +71,12 @@ TEST(DiagnosticsCollector, KeepsRecordsInArrivalOrderUpToTheCap) {
     };
     const Case cases[] = {
         {"cap 0 replaces the first warning", 0, {{1, warn}}, 0, true},
-        {"cap 0 replaces a first info and drops the rest", 0, {{1, info}, {3, warn}}, 0, true},
+        {"cap 0 drops a first info and replaces the first warning", 0, {{1, info}, {3, warn}}, 0, true},
         {"cap 1000 with 1500 records", 1000, {{1500, warn}}, 1000, true},
-        {"info counts towards the cap", 1000, {{999, warn}, {5, info}}, 1000, true},
+        {"an info takes room below the cap", 1000, {{999, warn}, {5, info}}, 1000, false},
+        {"an info past the cap adds no limit record", 1000, {{1000, warn}, {5, info}}, 1000, false},
         {"exactly the cap adds no limit record", 1000, {{1000, warn}}, 1000, false},
-        {"one past the cap adds only the limit record", 2, {{3, info}}, 2, true},
+        {"one past the cap adds only the limit record", 2, {{3, warn}}, 2, true},
         {"default collector has no cap", std::nullopt, {{2000, warn}, {1000, info}}, 3000, false},
     };
     for (const auto& c : cases) {
@@ -92,6 +93,81 @@ TEST(DiagnosticsCollector, KeepsRecordsInArrivalOrderUpToTheCap) {
             EXPECT_EQ(held.back(), expected_limit_record(collector.max_warnings()));
         }
     }
+}
+
+TEST(DiagnosticsCollector, InfosLeaveHalfTheCapToWarnings) {
+    struct Case {
+        std::string_view label;
+        std::uint64_t cap;
+        std::vector<RecordRun> runs;
+        std::uint64_t infos_held;
+        std::uint64_t warnings_held;
+        bool limit_record;
+    };
+    const Case cases[] = {
+        {"infos first fill only half", 10, {{20, info}, {20, warn}}, 5, 5, true},
+        {"odd cap rounds the infos' half down", 5, {{5, info}, {5, warn}}, 2, 3, true},
+        {"warnings first leave infos the rest", 10, {{8, warn}, {5, info}}, 2, 8, false},
+        {"cap 1 keeps no info", 1, {{2, info}, {1, warn}}, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DiagnosticsCollector collector(c.cap);
+        send_runs(collector, c.runs);
+        std::vector<Warning> held = collector.take_warnings();
+        const bool limited = !held.empty() && held.back() == expected_limit_record(c.cap);
+        EXPECT_EQ(limited, c.limit_record);
+        if (limited)
+            held.pop_back();
+        std::uint64_t infos = 0;
+        for (const Warning& record : held)
+            infos += record.level == info ? 1 : 0;
+        EXPECT_EQ(infos, c.infos_held);
+        EXPECT_EQ(held.size() - infos, c.warnings_held);
+    }
+}
+
+TEST(DiagnosticsCollector, RepeatsAreHeldOnceWithTheirCount) {
+    auto record = [](std::string_view message, WarningLevel level, std::uint64_t page) {
+        Warning made = new_warning("TestKind", message);
+        made.level = level;
+        made.location.page_index = page;
+        return made;
+    };
+    DiagnosticsCollector collector(3);
+    // Same kind, level and message on three pages: one record, at its first
+    // page. A different level or kind is a different record.
+    for (std::uint64_t page = 0; page < 3; ++page)
+        collector.warning(record("stream /Length is indirect reference", warn, page));
+    collector.info(record("stream /Length is indirect reference", info, 5));
+    Warning other_kind = record("stream /Length is indirect reference", warn, 6);
+    other_kind.kind = WarningKind::custom("OtherKind");
+    collector.warning(other_kind);
+    // The cap is reached; repeats of a held record are still counted, new
+    // records are not.
+    collector.warning(record("a new fault", warn, 7));
+    collector.warning(record("stream /Length is indirect reference", warn, 8));
+
+    std::vector<Warning> snapshot = collector.warnings_snapshot();
+    std::vector<Warning> held = collector.take_warnings();
+    EXPECT_EQ(snapshot, held);
+    std::vector<std::string> messages;
+    for (const Warning& warning : held)
+        messages.push_back(warning.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "stream /Length is indirect reference (repeated 4 times)",
+                            "stream /Length is indirect reference",
+                            "stream /Length is indirect reference",
+                            "warning limit (3) reached; further warnings suppressed",
+                        }));
+    ASSERT_EQ(held.size(), 4u);
+    EXPECT_EQ(held[0].location.page_index, 0u);
+    EXPECT_EQ(held[1].level, info);
+    EXPECT_EQ(held[2].kind, WarningKind::custom("OtherKind"));
+
+    // Taking starts the count again: the message is new to the next document.
+    collector.warning(record("stream /Length is indirect reference", warn, 0));
+    EXPECT_EQ(collector.take_warnings().front().message, "stream /Length is indirect reference");
 }
 
 TEST(DiagnosticsCollector, DefaultCapIsTheLargestCount) {
@@ -156,6 +232,7 @@ TEST(DiagnosticsCollector, ThreadsKeepTheirOwnOrderAndTheCapHolds) {
                 for (std::uint64_t i = 0; i < per_thread; ++i) {
                     // The offset names the thread, the page the record's place in it.
                     Warning record = numbered(i, i % 3 == 0 ? info : warn);
+                    record.message = format("thread {} record {}", t, i);
                     record.offset = t;
                     send(*collector, std::move(record));
                 }
@@ -171,20 +248,26 @@ TEST(DiagnosticsCollector, ThreadsKeepTheirOwnOrderAndTheCapHolds) {
             EXPECT_EQ(held.back(), expected_limit_record(c.cap));
         }
 
-        // Records past the cap are dropped from then on, so each thread's held
-        // records are the start of its own sequence, in order.
-        std::array<std::uint64_t, thread_count> next{};
+        // Records past the cap (infos past their half of it) are dropped from
+        // then on, so each thread's held records of one level are the start
+        // of its own sequence of that level, in order.
+        std::array<std::array<std::uint64_t, 2>, thread_count> next{};
+        for (auto& levels : next)
+            levels = {0, 1};  // the first info, the first warning
         for (std::size_t i = 0; i + (capped ? 1 : 0) < held.size(); ++i) {
             const Warning& record = held[i];
             ASSERT_TRUE(record.offset.has_value());
             ASSERT_LT(*record.offset, thread_count);
-            std::uint64_t& expected = next[*record.offset];
+            const bool is_info = record.level == info;
+            std::uint64_t& expected = next[*record.offset][is_info ? 0 : 1];
             ASSERT_EQ(record.location.page_index, expected) << "thread " << *record.offset;
-            ++expected;
+            expected += is_info ? 3 : (expected % 3 == 1 ? 1 : 2);
         }
         if (!capped) {
-            for (std::uint64_t count : next)
-                EXPECT_EQ(count, per_thread);
+            for (const auto& levels : next) {
+                EXPECT_GE(levels[0], per_thread);
+                EXPECT_GE(levels[1], per_thread);
+            }
         }
     }
 }

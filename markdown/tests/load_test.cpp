@@ -84,7 +84,12 @@ TEST(LoadMarkdown, WarningListIsCapped) {
     EXPECT_EQ(document.warnings[999].kind, "UnresolvedReferenceLink");
     EXPECT_EQ(document.warnings[1000],
               (MarkdownWarning{"WarningLimitReached", "warning limit (1000) reached; further warnings suppressed"}));
-    EXPECT_EQ(sink.take_warnings().size(), 1001u);
+    // The sink holds what the reader kept, a repeated message once with its
+    // count: 700 ragged rows, 300 unresolved links, the limit record.
+    std::vector<core::Warning> held = sink.take_warnings();
+    ASSERT_EQ(held.size(), 702u);
+    EXPECT_EQ(held[700].message, "unresolved reference link [x][y] (repeated 300 times)");
+    EXPECT_EQ(held[701].message, "warning limit (1000) reached; further warnings suppressed");
 }
 
 }  // namespace

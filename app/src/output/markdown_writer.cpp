@@ -1,5 +1,6 @@
 #include "app/src/output/markdown_writer.h"
 
+#include "app/src/output/markdown_escape.h"
 #include "core/src/document/block_text.h"
 #include "core/src/document/node_id.h"
 #include "core/src/limits.h"
@@ -133,7 +134,7 @@ void append_image(MarkdownWriter& writer, core::ImageRef image, const std::optio
     }
     writer.output += "![";
     if (alt_text)
-        writer.output += *alt_text;
+        append_markdown_text(writer.output, *alt_text, {.in_brackets = true});
     writer.output += "](";
     writer.output += *name;
     writer.output += ')';
@@ -204,7 +205,7 @@ void write_pipe_table(std::string& out, const core::Table& table, std::string& s
             if (j < cells.size()) {
                 scratch.clear();
                 append_cell_text(cells[j].content, scratch);
-                out += scratch;
+                append_markdown_text(out, scratch, {});
             }
             out += " |";
         }
@@ -275,8 +276,9 @@ void render_list(MarkdownWriter& writer, const core::ListBlock& list, std::uint3
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             if (b > 0)
                 out += "\n  ";
-            // Text blocks join the marker's line; anything else is written in
-            // full after it.
+            // Text blocks join the marker's line, where they begin the
+            // item's text; anything else is written in full after it.
+            writer.line_start = out.size();
             if (const auto* heading = std::get_if<core::HeadingBlock>(&blocks[b].value))
                 render_markdown_inlines(writer, heading->content, 0);
             else if (const auto* paragraph = std::get_if<core::ParagraphBlock>(&blocks[b].value))
@@ -303,6 +305,7 @@ void render_code_block(std::string& out, const core::CodeBlock& code) {
 // space and none at either end.
 void append_footnote_text(std::string& out, const core::Footnote& footnote) {
     std::string text;
+    std::string spaced;
     for (std::size_t i = 0; i < footnote.content.size(); ++i) {
         if (i > 0)
             text += ' ';
@@ -318,12 +321,13 @@ void append_footnote_text(std::string& out, const core::Footnote& footnote) {
             continue;
         }
         if (pending_space)
-            out += ' ';
+            spaced += ' ';
         pending_space = false;
         written = true;
         // The original bytes, so ill-formed sequences pass through unchanged.
-        out.append(text, start, position - start);
+        spaced.append(text, start, position - start);
     }
+    append_markdown_text(out, spaced, {});
 }
 
 void write_footnotes(MarkdownWriter& writer) {
@@ -429,7 +433,9 @@ void render_markdown_inlines(MarkdownWriter& writer, std::span<const Inline> inl
                        // them the sets do not differ, so no marker is written.
                        [&](const core::TextInline& text) {
                            open.change_to(out, style_set(text.style));
-                           out += text.text;
+                           append_markdown_text(out, text.text,
+                                                {.line_start = out.size() == writer.line_start,
+                                                 .in_brackets = depth > 0});
                        },
                        [&](const core::CodeInline& code) {
                            close_all();
@@ -464,6 +470,7 @@ void render_markdown_inlines(MarkdownWriter& writer, std::span<const Inline> inl
                        [&](const core::LineBreak&) {
                            close_all();
                            out += "  \n";
+                           writer.line_start = out.size();
                        },
                    },
                    node.value);
@@ -481,11 +488,14 @@ void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint
                        std::uint8_t level = heading.level < 1 ? 1 : heading.level > 6 ? 6 : heading.level;
                        out.append(level, '#');
                        out += ' ';
+                       const std::size_t text_start = out.size();
                        render_markdown_inlines(writer, heading.content, 0);
+                       protect_heading_end(out, text_start);
                        out += '\n';
                    },
                    [&](const core::ParagraphBlock& paragraph) {
                        write_citation_comment(writer, paragraph.id);
+                       writer.line_start = out.size();
                        render_markdown_inlines(writer, paragraph.content, 0);
                        out += '\n';
                    },
@@ -526,7 +536,7 @@ void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint
                        write_citation_comment(writer, shape.id);
                        if (shape.alt_text) {
                            out += "_(shape: ";
-                           out += *shape.alt_text;
+                           append_markdown_text(out, *shape.alt_text, {});
                            out += ")_\n";
                        }
                        render_children(writer, shape.children, depth);

@@ -6,7 +6,8 @@
 // written out: they are referred to as "image-<index>.<extension>".
 //
 // Failure contract: nothing in a document makes these writers fail. Text is
-// written unescaped except inside HTML table cells. Blocks and inlines nested
+// escaped with backslashes where it would read as Markdown syntax
+// (markdown_escape.h), and inside HTML table cells as HTML. Blocks and inlines nested
 // deeper than the nesting limit are left out silently, as in the plain text of
 // blocks, so a hostile tree cannot exhaust the stack.
 #pragma once
@@ -40,6 +41,9 @@ struct MarkdownWriter {
     std::vector<std::string> footnote_labels;
     // The same labels, for the duplicate check.
     std::unordered_set<std::string> seen_labels;
+    // Where in `output` the current line of a block's text begins: text
+    // written exactly there is escaped against block markers too.
+    std::size_t line_start = std::string::npos;
 };
 
 // The whole document as Markdown: the top-level blocks separated by an empty

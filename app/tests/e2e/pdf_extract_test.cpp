@@ -367,9 +367,9 @@ TEST(PdfExtractE2e, VeryVerboseShowsTheReadingOrderTier) {
     RunOutput run = run_zarn({"-vv", fixture("tagged.pdf")});
     ASSERT_EQ(run.exit_status, 0);
     // The second page's tier line is the first page's word for word, and
-    // repeated messages are printed once.
+    // repeated messages are printed once, with their count.
     for (const char* line : {"zarn: info: page 1: Tier 0: 55 spans reordered by structure tree MCIDs\n",
-                             "zarn: info: page 1: coherence=1.000, partitions=1, tier=1\n",
+                             "zarn: info: page 1: coherence=1.000, partitions=1, tier=1 (repeated 2 times)\n",
                              "zarn: info: page 2: Tier 0: 16 spans reordered by structure tree MCIDs\n"})
         EXPECT_NE(run.err.find(line), std::string::npos) << line << " in " << run.err;
     RunOutput quieter = run_zarn({"-v", fixture("tagged.pdf")});

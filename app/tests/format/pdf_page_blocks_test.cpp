@@ -413,3 +413,69 @@ TEST(AppendPageBlocks, FailsWhenIdentifiersRunOut) {
 
 }  // namespace
 }  // namespace zarn::app
+
+namespace zarn::app {
+namespace {
+
+// Appends each page (lines only) as the PDF conversion does, then settles
+// the short pages against the whole document.
+std::vector<std::string> convert_document(std::vector<std::vector<core::TextLine>> pages) {
+    core::Document document = core::new_document();
+    DocumentBodySize sizes;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        PageNodeContext context{document, nullptr, nullptr, i};
+        auto appended = append_page_blocks(PageBlockInput{std::move(pages[i]), {}, {}, letter_page}, context, &sizes);
+        EXPECT_TRUE(appended.ok()) << appended.error().text();
+    }
+    settle_short_page_levels(document, sizes);
+    return describe_all(document.content);
+}
+
+// Ten lines of 10 pt body text.
+std::vector<core::TextLine> body_page() {
+    std::vector<core::TextLine> lines;
+    for (int i = 0; i < 10; ++i)
+        lines.push_back(text_at("body", 700 - 12 * i, 10));
+    return lines;
+}
+
+TEST(ShortPages, MeasuredAgainstTheDocumentsBodySize) {
+    // A closing page of three 10 pt lines whose footnote comes in many 8 pt
+    // spans: alone, the page would take 8 pt for its body and every line
+    // for a heading.
+    std::vector<core::TextLine> closing{text_at("last", 700, 10), text_at("lines", 688, 10), text_at("here", 676, 10)};
+    closing.push_back(line({span("f", 100, 8), span("o", 100, 8), span("o", 100, 8), span("t", 100, 8)}));
+    std::vector<std::string> blocks = convert_document({body_page(), closing});
+    const std::vector<std::string> closing_blocks(blocks.end() - 4, blocks.end());
+    EXPECT_EQ(closing_blocks, (std::vector<std::string>{"p last", "p lines", "p here", "p f|o|o|t"}));
+
+    // Nor does a short page of larger text than the document's (12.5 pt
+    // against 10 pt), and a heading must stand out from its page too; the
+    // first page waits for the rest.
+    std::vector<core::TextLine> preface{text_at("Preface", 720, 30), text_at("larger", 700, 12.5),
+                                        text_at("text", 688, 12.5)};
+    blocks = convert_document({preface, body_page()});
+    EXPECT_EQ(std::vector<std::string>(blocks.begin(), blocks.begin() + 3),
+              (std::vector<std::string>{"h1 Preface", "p larger", "p text"}));
+    // With a footnote in many small spans, the page alone reads "Section"
+    // as a level-1 heading; against the document it is a level-2 one.
+    std::vector<core::TextLine> section{text_at("Section", 720, 17), text_at("end", 700, 10)};
+    section.push_back(line({span("n", 100, 8), span("o", 100, 8), span("t", 100, 8), span("e", 100, 8)}));
+    blocks = convert_document({section, body_page()});
+    EXPECT_EQ(blocks.front(), "h2 Section");
+
+    // A page with enough lines keeps its own body size.
+    std::vector<core::TextLine> large = body_page();
+    for (core::TextLine& line : large)
+        line.spans.front().font_size = 14;
+    blocks = convert_document({body_page(), body_page(), large});
+    EXPECT_EQ(blocks.back(), "p body");
+}
+
+TEST(ShortPages, AloneInTheDocumentTheyKeepTheirOwnLevels) {
+    std::vector<core::TextLine> page{text_at("Big", 700, 24), text_at("small", 650, 12), text_at("small", 630, 12)};
+    EXPECT_EQ(convert_document({page}), (std::vector<std::string>{"h1 Big", "p small", "p small"}));
+}
+
+}  // namespace
+}  // namespace zarn::app

@@ -189,8 +189,8 @@ TEST(MarkdownBlock, HeadingsParagraphsBreaksSectionsAndShapes) {
         {"shape with alt text and children", shape({paragraph("a"), paragraph("b")}, "arrow"),
          "_(shape: arrow)_\na\n\nb\n"},
         {"shape without alt text", shape({paragraph("a")}, std::nullopt), "a\n"},
-        // Text is never escaped outside HTML table cells.
-        {"markup characters pass through", paragraph("*a* <b> & |c|"), "*a* <b> & |c|\n"},
+        // Only what would read as syntax is escaped.
+        {"markup characters are escaped", paragraph("*a* <b> & |c|"), "\\*a\\* \\<b> & |c|\n"},
     });
 }
 
@@ -668,6 +668,85 @@ TEST(MarkdownGolden, EveryKindOfBlockAndInline) {
 
 TEST(MarkdownGolden, WithoutCitations) {
     testing::expect_golden("markdown_full_no_citations.md", write_markdown(full_document(), Citations::Off));
+}
+
+}  // namespace
+}  // namespace zarn::app
+
+namespace zarn::app {
+namespace {
+
+// Text that would read as Markdown syntax gets a backslash; text that would
+// not stays as it is.
+TEST(MarkdownEscaping, TextThatReadsAsSyntaxIsEscaped) {
+    struct Case {
+        std::string_view text;
+        std::string_view line_start;  // as a paragraph's text
+        std::string_view mid_line;    // after a bold run on the same line
+    };
+    const Case cases[] = {
+        {"# my functions", "\\# my functions", "# my functions"},
+        {"## a", "\\## a", "## a"},
+        {"#include <stdio.h>", "#include <stdio.h>", "#include <stdio.h>"},
+        {"####### seven", "####### seven", "####### seven"},
+        {"> quoted", "\\> quoted", "> quoted"},
+        {"- item", "\\- item", "- item"},
+        {"+ item", "\\+ item", "+ item"},
+        {"* item", "\\* item", "\\* item"},
+        {"-1 degrees", "-1 degrees", "-1 degrees"},
+        {"1. first", "1\\. first", "1. first"},
+        {"2) second", "2\\) second", "2) second"},
+        {"2024.", "2024\\.", "2024."},
+        {"3.14 is pi", "3.14 is pi", "3.14 is pi"},
+        {"1234567890. ten digits", "1234567890. ten digits", "1234567890. ten digits"},
+        {"---", "\\---", "---"},
+        {"= = =", "\\= = =", "= = ="},
+        {"___", "\\_\\_\\_", "\\_\\_\\_"},
+        {"a *b* c", "a \\*b\\* c", "a \\*b\\* c"},
+        {"snake_case_name", "snake_case_name", "snake_case_name"},
+        {"_private and __init__", "\\_private and \\_\\_init\\_\\_", "\\_private and \\_\\_init\\_\\_"},
+        {"caf\xc3\xa9_au_lait", "caf\xc3\xa9_au_lait", "caf\xc3\xa9_au_lait"},
+        {"use `ls`", "use \\`ls\\`", "use \\`ls\\`"},
+        {"[1] and [^a]", "\\[1] and \\[^a]", "\\[1] and \\[^a]"},
+        {"a <b> and a < b", "a \\<b> and a < b", "a \\<b> and a < b"},
+        {"C:\\dir\\*", "C:\\dir\\\\\\*", "C:\\dir\\\\\\*"},
+        {"ends with \\", "ends with \\\\", "ends with \\\\"},
+        {"line\n# two\n- three", "line\n\\# two\n\\- three", "line\n\\# two\n\\- three"},
+        {"plain text, 50% off!", "plain text, 50% off!", "plain text, 50% off!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(block_output(paragraph(std::string(c.text))), std::string(c.line_start) + "\n");
+        EXPECT_EQ(block_output(paragraph({text("B", "B"), text(std::string(c.text))})),
+                  "**B**" + std::string(c.mid_line) + "\n");
+    }
+}
+
+// What the writer emits as syntax is never escaped, and each place escapes
+// what a reader would misread there.
+TEST(MarkdownEscaping, PlacesWhereTextStandsAndTheWritersOwnSyntax) {
+    std::vector<BlockCase> cases;
+    cases.push_back({"heading text is not at a line start", heading(2, "- not a list"), "## - not a list\n"});
+    cases.push_back({"a closing # run of a heading", heading(1, "notes #"), "# notes \\#\n"});
+    cases.push_back({"a heading of #", heading(1, "#"), "# \\#\n"});
+    cases.push_back({"C# keeps its #", heading(1, "C#"), "# C#\n"});
+    cases.push_back({"styled text keeps the writer's markers", paragraph({text("# bold", "B")}), "**# bold**\n"});
+    cases.push_back({"after a line break", paragraph({text("a"), line_break(), text("> b")}), "a  \n\\> b\n"});
+    cases.push_back({"after a soft break", paragraph({text("a"), soft_break(), text("> b")}), "a > b\n"});
+    cases.push_back({"link text escapes brackets", paragraph({link("u", {text("a]b *c*")})}),
+                     "[a\\]b \\*c\\*](u)\n"});
+    cases.push_back({"list item text begins its line", bullets({{paragraph("# x")}, {paragraph("1. y")}}),
+                     "- \\# x\n- 1\\. y\n"});
+    cases.push_back({"a list item's later block begins its line", bullets({{paragraph("a"), paragraph("- b")}}),
+                     "- a\n  \\- b\n"});
+    cases.push_back({"pipe cell text", table({{cell("*a*"), cell("snake_case")}}),
+                     "| \\*a\\* | snake_case |\n| --- | --- |\n"});
+    cases.push_back({"HTML cells are escaped as HTML only", table({{cell("*a*|"), cell("b")}}),
+                     "<table>\n<tr><td>*a*|</td><td>b</td></tr>\n</table>\n"});
+    cases.push_back({"shape alt text", shape({}, "x_"), "_(shape: x\\_)_\n"});
+    cases.push_back({"code is left alone", code_block("# comment\n*p = 0;"), "```\n# comment\n*p = 0;\n```\n"});
+    expect_blocks(cases);
+    EXPECT_EQ(inlines_output({core::Inline{core::CodeInline{0, "*p"}}}), "`*p`");
 }
 
 }  // namespace

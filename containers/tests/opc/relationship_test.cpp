@@ -66,8 +66,7 @@ TEST(ParseRelationships, KeepsWellFormedAndDropsMalformedOnes) {
          R"(<Relationship Id="x" Target="a"/><Relationship Id="y" Type="" Target="a"/>)"
          R"(<Relationship Id="z" Type="t"/><Relationship Id="ok" Type="t" Target="a"/>)",
          {{"ok", "t", "a", false}},
-         {{"OpcMalformedRelationship", "Relationship element missing or empty Id attribute"},
-          {"OpcMalformedRelationship", "Relationship element missing or empty Id attribute"},
+         {{"OpcMalformedRelationship", "Relationship element missing or empty Id attribute (repeated 2 times)"},
           {"OpcMalformedRelationship", "Relationship x missing or empty Type attribute"},
           {"OpcMalformedRelationship", "Relationship y missing or empty Type attribute"},
           {"OpcMalformedRelationship", "Relationship z missing Target attribute"}}},

@@ -1,8 +1,8 @@
 // The resource tables of a content run: what operators find by name. Fonts,
-// XObjects, graphics-state dictionaries and property lists are usable only
-// when their /Resources entry is an indirect reference, and nothing is
-// resolved until an operator asks. Keys are the names made UTF-8 with
-// invalid sequences replaced, compared exactly.
+// graphics-state dictionaries and property lists are usable as references
+// or as dictionaries written in place; XObjects, being streams, only as
+// references. Nothing is resolved until an operator asks. Keys are the
+// names made UTF-8 with invalid sequences replaced, compared exactly.
 #pragma once
 
 #include "pdf/src/document/shared_maps.h"
@@ -16,15 +16,21 @@
 namespace zarn::pdf {
 
 using ResourceRefs = std::unordered_map<std::string, ObjRef>;
+using ResourceDictionaries = std::unordered_map<std::string, PdfDictionary>;
 
 // The Font, XObject, ExtGState and Properties tables: what a Form XObject or
 // a Type 3 glyph procedure with resources of its own brings into the run
-// while it runs.
+// while it runs. A font written in place is in `fonts` under the key its
+// dictionary got (direct_fonts.h); graphics-state dictionaries and property
+// lists written in place have tables of their own, and a name is in only
+// one of the two tables of its category.
 struct NamedResourceRefs {
     ResourceRefs fonts;
     ResourceRefs xobjects;
     ResourceRefs ext_gstates;
     ResourceRefs properties;
+    ResourceDictionaries direct_ext_gstates;
+    ResourceDictionaries direct_properties;
     bool operator==(const NamedResourceRefs&) const = default;
 };
 

@@ -130,6 +130,7 @@ core::Result<PdfPage, PdfError> pdf_page_handle(PdfDocument& document, std::uint
     page.font_asset_registry = document.font_asset_registry;
     page.font_resource_registry = document.font_resource_registry;
     page.loaded_font_cache = document.loaded_font_cache;
+    page.direct_fonts = document.direct_fonts;
     page.index = index;
     page.page_ref = ref;
     return page;

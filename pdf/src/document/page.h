@@ -38,6 +38,7 @@ struct PdfPage {
     std::shared_ptr<FontAssetRegistry> font_asset_registry;
     std::shared_ptr<FontResourceRegistry> font_resource_registry;
     std::shared_ptr<LoadedFontCache> loaded_font_cache;
+    std::shared_ptr<DirectFontRegistry> direct_fonts;
     std::uint64_t index = 0;
     ObjRef page_ref;
 };

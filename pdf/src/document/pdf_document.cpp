@@ -46,6 +46,7 @@ void pdf_clear_caches(PdfDocument& document) {
     clear_guarded(*document.font_asset_registry);
     clear_guarded(*document.font_resource_registry);
     clear_guarded(*document.loaded_font_cache);
+    clear_guarded(*document.direct_fonts);
 }
 
 }  // namespace zarn::pdf

@@ -9,6 +9,7 @@
 #include "core/src/document/metadata.h"
 #include "pdf/src/document/alt_text_index.h"
 #include "pdf/src/document/page_descent.h"
+#include "pdf/src/document/direct_fonts.h"
 #include "pdf/src/document/shared_maps.h"
 #include "pdf/src/document/structure_tree.h"
 #include "pdf/src/limits.h"
@@ -44,6 +45,7 @@ struct PdfDocument {
     std::shared_ptr<FontAssetRegistry> font_asset_registry = std::make_shared<FontAssetRegistry>();
     std::shared_ptr<FontResourceRegistry> font_resource_registry = std::make_shared<FontResourceRegistry>();
     std::shared_ptr<LoadedFontCache> loaded_font_cache = std::make_shared<LoadedFontCache>();
+    std::shared_ptr<DirectFontRegistry> direct_fonts = std::make_shared<DirectFontRegistry>();
     bool is_encrypted = false;  // a security handler was installed at open
 };
 

@@ -59,7 +59,8 @@ struct ColorRun {
         std::string text = file.resources();
         if (!extra_resources.empty())
             text = "<< " + extra_resources + " >>";
-        content.run.resources = load_resource_tables(testing::dictionary_from_text(text), content.resolver, tables_sink);
+        content.run.resources = load_resource_tables(testing::dictionary_from_text(text), content.resolver, tables_sink,
+                                                    *content.run.fonts.direct);
     }
     ColorRun& interpret(std::string_view text) {
         content.interpret(text);

@@ -190,15 +190,17 @@ TEST(ExtGState, MissingObjectIsAResolutionFailure) {
         << t.content.messages()[0];
 }
 
-// A dictionary written inline in /Resources /ExtGState is not usable by name.
-TEST(ExtGState, DirectResourceDictionaryIsNotFound) {
+// A dictionary written inline in /Resources /ExtGState is used by name.
+TEST(ExtGState, DirectResourceDictionaryIsUsed) {
     GsRun t("<< >>");
     testing::RecordingSink tables;
-    t.content.run.resources = load_resource_tables(
-        testing::dictionary_from_text("<< /ExtGState << /GS << /LW 2 >> >> >>"), t.content.resolver, tables);
+    t.content.run.resources =
+        load_resource_tables(testing::dictionary_from_text("<< /ExtGState << /GS << /LW 2 >> >> >>"),
+                             t.content.resolver, tables, *t.content.run.fonts.direct);
     t.interpret("/GS gs");
-    EXPECT_EQ(t.content.messages(), (std::vector<std::string>{"gs: ExtGState /GS not found in /Resources"}));
-    EXPECT_EQ(t.state().line_width, 1);
+    EXPECT_EQ(t.content.messages(), std::vector<std::string>{});
+    EXPECT_TRUE(tables.records.empty());
+    EXPECT_EQ(t.state().line_width, 2);
 }
 
 std::vector<std::string> span_texts_and_fonts(const ContentRun& content) {

@@ -60,7 +60,7 @@ TEST(NestedRun, NamedPartsAreTheNestedRunsAndComeBackWhole) {
         parts.collect = run.collect;
         parts.collect->images = false;
         parts.spans.emplace();
-        parts.named_resources = NamedResourceRefs{{{"F2", ObjRef{3, 0}}}, {}, {}, {}};
+        parts.named_resources = NamedResourceRefs{{{"F2", ObjRef{3, 0}}}, {}, {}, {}, {}, {}};
         parts.color_spaces = ColorSpaceTables{{{"CS2", ObjRef{4, 0}}}, {"P2"}};
         NestedRun nested(run, std::move(parts));
 

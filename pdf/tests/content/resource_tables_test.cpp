@@ -127,10 +127,10 @@ struct PageResources {
     std::string file = file_with({stream_object("", "/N 3"), "/DeviceCMYK", "[/Pattern /DeviceRGB]",
                                   "<< /ShadingType 2 >>"});
     PdfDictionary resources = dictionary_from_text(
-        "<< /Properties << /MC0 20 0 R /MC1 << /MCID 1 >> >>"
-        " /ExtGState << /GS0 21 0 R /GS1 << /LW 2 >> >>"
+        "<< /Properties << /MC0 20 0 R /MC1 << /MCID 1 >> /MC2 /Name >>"
+        " /ExtGState << /GS0 21 0 R /GS1 << /LW 2 >> /GS2 5 >>"
         " /XObject << /Im0 22 0 R /Im1 [1] >>"
-        " /Font << /F1 23 0 R /F2 << /Type /Font >> >>"
+        " /Font << /F1 23 0 R /F2 << /Type /Font >> /F3 (x) >>"
         " /ColorSpace << /CS0 [/ICCBased 2 0 R] /CS1 3 0 R /CS2 /DeviceRGB /P0 /Pattern"
         " /P1 [/Pattern /DeviceRGB] /P2 4 0 R /Idx [/Indexed /DeviceRGB 1 <000000FFFFFF>]"
         " /Sep [/Separation /All /DeviceCMYK 24 0 R] /DN [/DeviceN [/C] /DeviceCMYK 24 0 R] /Bad 99 0 R >>"
@@ -147,10 +147,14 @@ TEST(NewContentInterpreter, BuildsEveryTableInOrder) {
     EXPECT_EQ(run.environment.resolver, &resolver);
     EXPECT_EQ(run.environment.sink, sink);
     const ResourceTables& tables = run.resources;
-    EXPECT_EQ(tables.named.fonts, (ResourceRefs{{"F1", ObjRef{23, 0}}}));
+    // A font written in place takes the first key of the run's registry.
+    EXPECT_EQ(tables.named.fonts, (ResourceRefs{{"F1", ObjRef{23, 0}}, {"F2", ObjRef{0, 1}}}));
     EXPECT_EQ(tables.named.xobjects, (ResourceRefs{{"Im0", ObjRef{22, 0}}}));
     EXPECT_EQ(tables.named.ext_gstates, (ResourceRefs{{"GS0", ObjRef{21, 0}}}));
+    EXPECT_EQ(tables.named.direct_ext_gstates, (ResourceDictionaries{{"GS1", dictionary_from_text("<< /LW 2 >>")}}));
     EXPECT_EQ(tables.named.properties, (ResourceRefs{{"MC0", ObjRef{20, 0}}}));
+    EXPECT_EQ(tables.named.direct_properties,
+              (ResourceDictionaries{{"MC1", dictionary_from_text("<< /MCID 1 >>")}}));
     EXPECT_EQ(tables.color_spaces.references,
               (ResourceRefs{{"CS1", ObjRef{3, 0}}, {"P2", ObjRef{4, 0}}, {"Bad", ObjRef{99, 0}}}));
     EXPECT_EQ(tables.direct_color_space_components,
@@ -167,10 +171,10 @@ TEST(NewContentInterpreter, BuildsEveryTableInOrder) {
     // The categories are read in a fixed order, whatever the file's.
     EXPECT_EQ(info_messages(*sink),
               (std::vector<std::string>{
-                  "/Resources /Font /F2 is a direct dictionary (expected indirect reference), skipping",
+                  "/Resources /Font /F3 is a direct string (expected indirect reference), skipping",
                   "/Resources /XObject /Im1 is a direct array (expected indirect reference), skipping",
-                  "/Resources /ExtGState /GS1 is a direct dictionary (expected indirect reference), skipping",
-                  "/Resources /Properties /MC1 is a direct dictionary (expected indirect reference), skipping",
+                  "/Resources /ExtGState /GS2 is a direct integer (expected indirect reference), skipping",
+                  "/Resources /Properties /MC2 is a direct name (expected indirect reference), skipping",
               }));
 }
 

@@ -73,13 +73,26 @@ TEST(LoadPdfFont, ResolutionAndItsMessages) {
           info("loaded font Frutiger (TrueType)"),
           warning(Fallback, "fallback font substitution: /Frutiger -> encoding-only Frutiger (reason: "
                             "EmbeddedCorrupt (FontFile stream decoded to empty bytes))")}},
-        {"direct descriptor is not probed",
+        {"direct descriptor is probed like a referenced one",
          {object("<< /Subtype /Type1 /BaseFont /Frutiger /FontDescriptor << /FontFile 9 0 R >> >>")},
-         synthetic("Frutiger", "serif"),
+         substituted("Frutiger", "encoding-only Frutiger",
+                     {core::EmbeddedCorrupt{"FontFile stream unresolvable: invalid structure: object 9 not found in "
+                                            "xref table"}}),
          {info("applied Standard encoding for Frutiger"),
           info("font descriptor present but no embedded font program (FontFile/FontFile2/FontFile3)"),
           info("loaded font Frutiger (Type1)"),
-          warning(Fallback, "synthetic fallback: /Frutiger -> serif (reason: NotEmbedded)")}},
+          warning(Fallback, "fallback font substitution: /Frutiger -> encoding-only Frutiger (reason: EmbeddedCorrupt "
+                            "(FontFile stream unresolvable: invalid structure: object 9 not found in xref table))")}},
+        {"direct descendant and descriptor are probed",
+         {object("<< /Subtype /Type0 /BaseFont /Courier /DescendantFonts [<< /Subtype /CIDFontType0 "
+                 "/FontDescriptor << /FontFile3 2 0 R >> >>] >>"),
+          stream("")},
+         substituted("Courier", "standard-14 Courier",
+                     {core::EmbeddedCorrupt{"FontFile3 stream decoded to empty bytes"}}),
+         {info("font descriptor present but no embedded font program (FontFile/FontFile2/FontFile3)"),
+          info("loaded font Courier (Type0)"),
+          warning(Fallback, "fallback font substitution: /Courier -> standard-14 Courier (reason: EmbeddedCorrupt "
+                            "(FontFile3 stream decoded to empty bytes))")}},
         {"composite with a program and no ToUnicode",
          {object("<< /Subtype /Type0 /BaseFont /Kozuka /Encoding /Identity-H /DescendantFonts [2 0 R] >>"),
           object("<< /Subtype /CIDFontType2 /BaseFont /Kozuka /FontDescriptor 3 0 R >>"),

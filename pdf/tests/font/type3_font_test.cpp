@@ -75,7 +75,8 @@ TEST(Type3Font, CharProcsAndGlyphNames) {
 
     auto plain = load_type3({object("<< /Encoding 2 0 R /Resources << >> >>"),
                              object("<< /Differences [65 /A] >>")});
-    EXPECT_TRUE(plain.font.font.glyph_names.empty());  // a referenced encoding gives no glyph names
+    // A referenced encoding names the glyphs as one written in place does.
+    EXPECT_EQ(plain.font.font.glyph_names, (std::map<std::uint8_t, std::string>{{65, "A"}}));
     EXPECT_TRUE(std::holds_alternative<font::EncodingTable>(plain.font.font.encoding.value));
     EXPECT_FALSE(plain.font.procedures.resources);
     EXPECT_TRUE(plain.messages.empty());

@@ -31,6 +31,9 @@ struct Histogram {
     std::vector<std::int32_t> other;
 };
 
+// A NaN size is counted (as 0), like any size not below the minimum.
+bool counted(const core::TextSpan& span) { return !span.is_invisible && !(span.font_size < minimum_counted_size); }
+
 // The winner of the histogram: the key with the largest count, and of keys
 // with equal counts the smallest one.
 struct BestKey {
@@ -60,39 +63,69 @@ void order_placed_blocks(std::vector<PlacedBlock>& placed) {
                      [](const PlacedBlock& a, const PlacedBlock& b) { return a.score > b.score; });
 }
 
+void count_size(std::vector<std::uint64_t>& flat, std::vector<std::int32_t>& other, double font_size) {
+    const std::int32_t key = size_key(font_size);
+    if (key >= 0 && std::size_t(key) < flat_key_count) {
+        if (flat.empty())
+            flat.resize(flat_key_count);
+        ++flat[std::size_t(key)];
+    } else {
+        other.push_back(key);
+    }
+}
+
+// The most frequent key as a size; `other` is sorted in place.
+double best_size(const std::vector<std::uint64_t>& flat, std::vector<std::int32_t>& other) {
+    BestKey best;
+    for (std::size_t key = 0; key < flat.size(); ++key)
+        best.offer(std::int32_t(key), flat[key]);
+    std::sort(other.begin(), other.end());
+    for (std::size_t start = 0; start < other.size();) {
+        std::size_t end = start;
+        while (end < other.size() && other[end] == other[start])
+            ++end;
+        best.offer(other[start], end - start);
+        start = end;
+    }
+    if (best.count == 0)
+        return default_body_size;
+    return double(best.key) / 10.0;
+}
+
 }  // namespace
 
 double page_body_size(std::span<const core::TextLine> lines) {
     Histogram histogram;
     for (const core::TextLine& line : lines) {
         for (const core::TextSpan& span : line.spans) {
-            if (span.is_invisible || span.font_size < minimum_counted_size)
-                continue;
-            const std::int32_t key = size_key(span.font_size);
-            if (key >= 0 && std::size_t(key) < flat_key_count) {
-                if (histogram.flat.empty())
-                    histogram.flat.resize(flat_key_count);
-                ++histogram.flat[std::size_t(key)];
-            } else {
-                histogram.other.push_back(key);
-            }
+            if (counted(span))
+                count_size(histogram.flat, histogram.other, span.font_size);
         }
     }
+    return best_size(histogram.flat, histogram.other);
+}
 
-    BestKey best;
-    for (std::size_t key = 0; key < histogram.flat.size(); ++key)
-        best.offer(std::int32_t(key), histogram.flat[key]);
-    std::sort(histogram.other.begin(), histogram.other.end());
-    for (std::size_t start = 0; start < histogram.other.size();) {
-        std::size_t end = start;
-        while (end < histogram.other.size() && histogram.other[end] == histogram.other[start])
-            ++end;
-        best.offer(histogram.other[start], end - start);
-        start = end;
+double document_body_size(const DocumentBodySize& sizes) {
+    std::vector<std::int32_t> other = sizes.other;
+    return best_size(sizes.flat, other);
+}
+
+void settle_short_page_levels(core::Document& document, const DocumentBodySize& sizes) {
+    if (sizes.short_page_lines.empty())
+        return;
+    const double body_size = document_body_size(sizes);
+    for (const DocumentBodySize::PendingLine& line : sizes.short_page_lines) {
+        core::Block& block = document.content[line.block_index];
+        const std::uint8_t level = heading_level(line.mean_size, std::max(body_size, line.page_body_size));
+        if (auto* heading = std::get_if<core::HeadingBlock>(&block.value)) {
+            if (level == 0)
+                block = core::Block{core::ParagraphBlock{heading->id, std::move(heading->content)}};
+            else
+                heading->level = level;
+        } else if (auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value); paragraph && level > 0) {
+            block = core::Block{core::HeadingBlock{paragraph->id, level, std::move(paragraph->content)}};
+        }
     }
-    if (best.count == 0)
-        return default_body_size;
-    return double(best.key) / 10.0;
 }
 
 std::uint8_t heading_level(double mean_size, double body_size) {
@@ -107,9 +140,26 @@ std::uint8_t heading_level(double mean_size, double body_size) {
     return 0;
 }
 
-core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& context) {
+core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& context,
+                                      DocumentBodySize* document_sizes) {
     core::Document& document = context.document;
     const double body_size = page_body_size(page.lines);
+    bool short_page = false;
+    if (document_sizes) {
+        std::size_t visible_lines = 0;
+        for (const core::TextLine& line : page.lines) {
+            bool visible = false;
+            for (const core::TextSpan& span : line.spans) {
+                visible = visible || !span.is_invisible;
+                if (counted(span))
+                    count_size(document_sizes->flat, document_sizes->other, span.font_size);
+            }
+            visible_lines += visible ? 1 : 0;
+        }
+        short_page = visible_lines < min_lines_for_page_body_size;
+    }
+    // Where each line block lands in the document, for the short pages.
+    std::vector<double> line_means;
 
     std::vector<core::Block> line_blocks;
     std::vector<double> line_scores;
@@ -126,7 +176,10 @@ core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& cont
             size_sum += span.font_size;
             top = pdf::fold_max(top, span.y + span.font_size);
         }
-        const std::uint8_t level = heading_level(size_sum / double(spans.size()), body_size);
+        const double mean_size = size_sum / double(spans.size());
+        const std::uint8_t level = heading_level(mean_size, body_size);
+        if (short_page)
+            line_means.push_back(mean_size);
         ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines, collect_line_inlines(std::move(spans), context));
         ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(document));
         set_page_assignment(context, id);
@@ -186,6 +239,8 @@ core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& cont
     for (std::size_t line = 0; line < line_blocks.size(); ++line) {
         while (next_placed < placed.size() && placed[next_placed].score > line_scores[line])
             document.content.push_back(std::move(placed[next_placed++].block));
+        if (short_page)
+            document_sizes->short_page_lines.push_back({document.content.size(), line_means[line], body_size});
         document.content.push_back(std::move(line_blocks[line]));
     }
     for (; next_placed < placed.size(); ++next_placed)

@@ -84,7 +84,8 @@ pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
 }
 
 core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOptions& options, std::uint64_t index,
-                                core::Document& converted, core::Presentation* presentation) {
+                                core::Document& converted, core::Presentation* presentation,
+                                DocumentBodySize& body_sizes) {
     ZARN_TRY(core::push_page_break(converted));
     auto handle = pdf::pdf_page_handle(document, index);
     if (!handle.ok())
@@ -112,7 +113,7 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     // them as it can.
     PageNodeContext context{converted, presentation, options.diagnostics.get(), index, options.join_text_runs};
     ZARN_TRY(append_page_blocks(PageBlockInput{pdf::convert_pdf_lines(std::move(content.lines)), {}, {}, rect},
-                                context));
+                                context, &body_sizes));
     if (presentation && options.raw_spans)
         append_raw_spans(*presentation, std::move(content.spans), index);
     if (presentation && options.paint_records) {
@@ -134,11 +135,14 @@ core::Result<core::Document> pdf_to_document(pdf::PdfDocument document, const co
     std::optional<core::Presentation> presentation;
     if (options.presentation)
         presentation.emplace();
+    DocumentBodySize body_sizes;
     for (std::uint64_t index = 0; index < limit; ++index) {
         if (!selected(options, index))
             continue;
-        ZARN_TRY(convert_page(document, options, index, converted, presentation ? &*presentation : nullptr));
+        ZARN_TRY(convert_page(document, options, index, converted, presentation ? &*presentation : nullptr,
+                              body_sizes));
     }
+    settle_short_page_levels(converted, body_sizes);
     if (presentation)
         converted.presentation = std::move(*presentation);
     // FIXME: font assets are not gathered from PDF pages yet.

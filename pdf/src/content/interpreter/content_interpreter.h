@@ -17,6 +17,7 @@
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/resource_tables.h"
+#include "pdf/src/document/direct_fonts.h"
 #include "pdf/src/document/shared_maps.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/object/diagnostics.h"
@@ -140,6 +141,7 @@ struct RunFonts {
     std::unordered_map<ObjRef, std::shared_ptr<const LoadedFont>, ObjRefHash> loaded;
     std::shared_ptr<LoadedFontCache> shared;  // the document's; may be null in tests
     std::shared_ptr<FontNameCache> name_cache = std::make_shared<FontNameCache>();
+    std::shared_ptr<DirectFontRegistry> direct = std::make_shared<DirectFontRegistry>();
     std::optional<LastFontStrings> last_strings;
 };
 

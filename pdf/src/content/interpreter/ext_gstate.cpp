@@ -35,6 +35,7 @@ double clamp_alpha(double alpha) { return std::clamp(alpha, 0.0, 1.0); }
 // several names hold the reference, the smallest is taken so that runs do
 // not depend on the table's order.
 std::string font_resource_name(ContentInterpreter& run, ObjRef font) {
+    font = file_font_reference(font);
     const std::string* found = nullptr;
     for (const auto& [name, ref] : run.resources.named.fonts) {
         if (ref == font && (!found || name < *found))
@@ -71,7 +72,7 @@ void apply_font(ContentInterpreter& run, std::string_view name, const PdfArray& 
     }
     GraphicsState& state = run.graphics.state;
     state.font_name = font_resource_name(run, *ref);
-    state.font_ref = *ref;
+    state.font_ref = file_font_reference(*ref);
     state.font_size = *size;
     // Kept as given, like a Tf size: the text is still there.
     if (*size <= 0)
@@ -82,18 +83,27 @@ void apply_font(ContentInterpreter& run, std::string_view name, const PdfArray& 
 }  // namespace
 
 void apply_ext_gstate(ContentInterpreter& run, std::string_view name) {
-    const ResourceRefs& table = run.resources.named.ext_gstates;
-    auto entry = table.find(std::string(name));
-    if (entry == table.end()) {
+    const NamedResourceRefs& named = run.resources.named;
+    const std::string key(name);
+    // Applying a /Font adds names to the font table only, so a dictionary
+    // written in place stays where it is while it is read.
+    PdfDictionary resolved_dict;
+    const PdfDictionary* found = nullptr;
+    if (auto entry = named.ext_gstates.find(key); entry != named.ext_gstates.end()) {
+        auto resolved = resolve_dict(*run.environment.resolver, entry->second);
+        if (!resolved.ok()) {
+            run_warning(run, core::format("gs: failed to resolve ExtGState /{}: {}", name, resolved.error().text()));
+            return;
+        }
+        resolved_dict = std::move(resolved).value();
+        found = &resolved_dict;
+    } else if (auto direct = named.direct_ext_gstates.find(key); direct != named.direct_ext_gstates.end()) {
+        found = &direct->second;
+    } else {
         run_warning(run, core::format("gs: ExtGState /{} not found in /Resources", name));
         return;
     }
-    auto resolved = resolve_dict(*run.environment.resolver, entry->second);
-    if (!resolved.ok()) {
-        run_warning(run, core::format("gs: failed to resolve ExtGState /{}: {}", name, resolved.error().text()));
-        return;
-    }
-    const PdfDictionary& dict = resolved.value();
+    const PdfDictionary& dict = *found;
 
     if (const PdfObject* font = dict.find("Font")) {
         // An indirect /Font array is not followed.

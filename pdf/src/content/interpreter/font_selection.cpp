@@ -26,6 +26,13 @@ std::shared_ptr<const LoadedFont> share_font(LoadedFontCache& cache, ObjRef ref,
     return entry->second;
 }
 
+// Loads the font `ref` keys: a dictionary written in place, or a reference.
+core::Result<LoadedFont, PdfError> load_font(ContentInterpreter& run, ObjRef ref) {
+    if (auto dictionary = direct_font_dictionary(*run.fonts.direct, ref))
+        return load_pdf_font(*run.environment.resolver, *dictionary);
+    return load_pdf_font(*run.environment.resolver, ref);
+}
+
 }  // namespace
 
 void set_font(ContentInterpreter& run) {
@@ -45,7 +52,7 @@ void set_font(ContentInterpreter& run) {
     if (!font) {
         // Loaded outside the lock: loading resolves objects and may take a
         // while, and the cache is shared with the document's other pages.
-        auto loaded = load_pdf_font(*run.environment.resolver, ref);
+        auto loaded = load_font(run, ref);
         if (!loaded.ok()) {
             run_warning(run, core::format("failed to load font /{}: {}", name, loaded.error().text()),
                         PdfWarningKind::FontError);

@@ -36,7 +36,7 @@ FormTables load_form_tables(ContentInterpreter& run, const PdfDictionary& resour
     FormTables tables;
     tables.color_spaces.references = load_resource_category(resources, "ColorSpace", resolver, sink);
     tables.color_spaces.direct_patterns = load_pattern_color_spaces(resources, resolver);
-    tables.named = load_named_resource_refs(resources, resolver, sink);
+    tables.named = load_named_resource_refs(resources, resolver, sink, *run.fonts.direct);
     return tables;
 }
 

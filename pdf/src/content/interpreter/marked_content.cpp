@@ -71,11 +71,18 @@ std::optional<std::string> resolved_actual_text(const PdfDictionary& dict) {
     return decode_text_string(text->bytes);
 }
 
-// A property list named in /Resources /Properties. The identifier and the
-// ActualText are looked up separately, each resolving the entry, so a
-// failing entry reports once for each.
+// A property list named in /Resources /Properties, written in place or by
+// reference. For a reference the identifier and the ActualText are looked
+// up separately, each resolving the entry, so a failing entry reports once
+// for each.
 MarkedContentProperties named_properties(ContentInterpreter& run, const std::string& name) {
     MarkedContentProperties properties;
+    const ResourceDictionaries& direct = run.resources.named.direct_properties;
+    if (auto written = direct.find(name); written != direct.end()) {
+        properties.mcid = resolved_mcid(written->second);
+        properties.actual_text = resolved_actual_text(written->second);
+        return properties;
+    }
     auto found = run.resources.named.properties.find(name);
     if (found == run.resources.named.properties.end()) {
         run_warning(run, core::format("BDC: properties name /{} not found in /Resources /Properties", name));

@@ -27,7 +27,7 @@ std::optional<NamedResourceRefs> procedure_tables(ContentInterpreter& run, std::
     const PdfDictionary& dict = dictionary.value();
     PdfResolver& resolver = *run.environment.resolver;
     PdfDiagnosticsSink& sink = *run.environment.sink;
-    return load_named_resource_refs(dict, resolver, sink);
+    return load_named_resource_refs(dict, resolver, sink, *run.fonts.direct);
 }
 
 std::optional<std::string> run_glyph_procedure(ContentInterpreter& run, const Type3GlyphProcedure& item) {

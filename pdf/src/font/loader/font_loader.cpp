@@ -22,20 +22,32 @@ std::optional<ObjRef> reference_entry(const PdfDictionary& dict, std::string_vie
     return ref ? std::optional<ObjRef>(*ref) : std::nullopt;
 }
 
+// A dictionary entry written in place or referenced; nothing for any other
+// value or a reference that does not resolve to a dictionary.
+std::optional<PdfDictionary> dictionary_value(PdfResolver& resolver, const PdfObject* value) {
+    if (!value)
+        return std::nullopt;
+    if (const auto* dict = std::get_if<PdfDictionary>(&value->value))
+        return *dict;
+    const auto* ref = std::get_if<ObjRef>(&value->value);
+    if (!ref)
+        return std::nullopt;
+    auto resolved = resolve_dict(resolver, *ref);
+    return resolved.ok() ? std::optional<PdfDictionary>(std::move(resolved).value()) : std::nullopt;
+}
+
 // The descriptor a program probe looks at: the font's own, else that of its
-// first descendant; only references count.
-std::optional<ObjRef> descriptor_reference(PdfResolver& resolver, const PdfDictionary& font) {
-    if (auto ref = reference_entry(font, "FontDescriptor"))
-        return ref;
+// first descendant (a direct /DescendantFonts array), each written in place
+// or referenced.
+std::optional<PdfDictionary> probed_descriptor(PdfResolver& resolver, const PdfDictionary& font) {
+    if (const PdfObject* own = font.find("FontDescriptor"))
+        return dictionary_value(resolver, own);
     const PdfObject* descendants = font.find("DescendantFonts");
     const auto* array = descendants ? std::get_if<PdfArray>(&descendants->value) : nullptr;
-    const auto* first = array && !array->items.empty() ? std::get_if<ObjRef>(&array->items.front().value) : nullptr;
-    if (!first)
+    if (!array || array->items.empty())
         return std::nullopt;
-    auto descendant = resolve_dict(resolver, *first);
-    if (!descendant.ok())
-        return std::nullopt;
-    return reference_entry(descendant.value(), "FontDescriptor");
+    std::optional<PdfDictionary> descendant = dictionary_value(resolver, &array->items.front());
+    return descendant ? dictionary_value(resolver, descendant->find("FontDescriptor")) : std::nullopt;
 }
 
 font::ProgramKind program_kind(const font::PdfFont& font) {
@@ -91,15 +103,12 @@ void report_resolution(PdfResolver& resolver, const font::FontResolution& resolu
 }  // namespace
 
 std::optional<std::string> probe_embedded_program(PdfResolver& resolver, const PdfDictionary& font) {
-    std::optional<ObjRef> descriptor_ref = descriptor_reference(resolver, font);
-    if (!descriptor_ref)
-        return std::nullopt;
-    auto descriptor = resolve_dict(resolver, *descriptor_ref);
-    if (!descriptor.ok())
+    std::optional<PdfDictionary> descriptor = probed_descriptor(resolver, font);
+    if (!descriptor)
         return std::nullopt;
     std::optional<std::string> finding;
     for (std::string_view key : {"FontFile2", "FontFile3", "FontFile"}) {
-        std::optional<ObjRef> ref = reference_entry(descriptor.value(), key);
+        std::optional<ObjRef> ref = reference_entry(*descriptor, key);
         if (!ref)
             continue;
         std::optional<std::string> problem;
@@ -183,8 +192,10 @@ core::Result<LoadedFont, PdfError> load_pdf_font(PdfResolver& resolver, ObjRef r
                                   reference_text(ref), resolved.error().text()));
         resolved = stand_in_font_dictionary();
     }
-    const PdfDictionary& dict = resolved.value();
+    return load_pdf_font(resolver, resolved.value());
+}
 
+core::Result<LoadedFont, PdfError> load_pdf_font(PdfResolver& resolver, const PdfDictionary& dict) {
     const PdfObject* subtype_value = dict.find("Subtype");
     const auto* subtype_name = subtype_value ? std::get_if<PdfName>(&subtype_value->value) : nullptr;
     const std::string subtype = subtype_name ? core::to_valid_utf8(subtype_name->bytes) : std::string();

@@ -40,12 +40,16 @@ struct LoadedFont {
 // unreadable /DescendantFonts or descendant). Nothing else fails a font.
 core::Result<LoadedFont, PdfError> load_pdf_font(PdfResolver& resolver, ObjRef ref);
 
+// The same for a font dictionary already in hand, such as one written in
+// place in a resource table.
+core::Result<LoadedFont, PdfError> load_pdf_font(PdfResolver& resolver, const PdfDictionary& dict);
+
 // What the probe of a font's embedded program found wrong: the first of its
 // /FontFile2, /FontFile3 and /FontFile streams that could not be resolved,
 // decoded, or decoded to nothing ("{} stream unresolvable: {}", "{} decode
 // failed: {}", "{} stream decoded to empty bytes"); nothing when one of them
-// decodes to some bytes, or when there is no indirect descriptor (on the
-// font, or on its first descendant) to probe.
+// decodes to some bytes, or when there is no descriptor (on the font, or on
+// its first descendant) to probe.
 std::optional<std::string> probe_embedded_program(PdfResolver& resolver, const PdfDictionary& font);
 
 // How a loaded font will be resolved, given the probe's finding and the

@@ -10,6 +10,7 @@
 #include "pdf/src/resolve/typed_lookups.h"
 
 #include <array>
+#include <optional>
 
 namespace zarn::pdf {
 
@@ -72,10 +73,21 @@ core::Transform font_matrix(const PdfDictionary& font) {
     return core::transform_from(numbers);
 }
 
-std::map<std::uint8_t, std::string> glyph_names(const PdfDictionary& font) {
+// The glyph names of /Differences, whether the /Encoding dictionary is
+// written in place or referenced (its resolution already succeeded when the
+// encoding was loaded); the array itself must be direct.
+std::map<std::uint8_t, std::string> glyph_names(PdfResolver& resolver, const PdfDictionary& font) {
     std::map<std::uint8_t, std::string> names;
     const PdfObject* encoding = font.find("Encoding");
-    const auto* dict = encoding ? std::get_if<PdfDictionary>(&encoding->value) : nullptr;
+    if (!encoding)
+        return names;
+    std::optional<PdfDictionary> referenced;
+    const auto* dict = std::get_if<PdfDictionary>(&encoding->value);
+    if (const auto* ref = std::get_if<ObjRef>(&encoding->value)) {
+        if (auto resolved = resolve_dict(resolver, *ref); resolved.ok())
+            referenced = std::move(resolved).value();
+        dict = referenced ? &*referenced : nullptr;
+    }
     const PdfObject* differences = dict ? dict->find("Differences") : nullptr;
     const auto* array = differences ? std::get_if<PdfArray>(&differences->value) : nullptr;
     if (!array)
@@ -102,7 +114,7 @@ core::Result<LoadedType3Font, PdfError> load_type3_font(PdfResolver& resolver, c
     if (const auto* ref = resources ? std::get_if<ObjRef>(&resources->value) : nullptr)
         loaded.procedures.resources = *ref;
     font.font_matrix = font_matrix(dict);
-    font.glyph_names = glyph_names(dict);
+    font.glyph_names = glyph_names(resolver, dict);
     if (!loaded.procedures.char_procs.empty())
         font_info(resolver, core::format("loaded Type3 /CharProcs ({} glyphs, {} glyph names)",
                                          loaded.procedures.char_procs.size(), font.glyph_names.size()));
