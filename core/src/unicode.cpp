@@ -3,6 +3,7 @@
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/stringpiece.h>
+#include <unicode/uchar.h>
 
 namespace zarn::core {
 
@@ -18,6 +19,13 @@ std::string normalize_nfc(std::string_view text) {
     if (U_FAILURE(status))
         return std::string(text);
     return out;
+}
+
+bool is_nonspacing_mark(char32_t c) {
+    if (c < 0x300 || !is_scalar_value(c))
+        return false;
+    const std::int8_t type = u_charType(UChar32(c));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
 bool is_white_space(char32_t c) {

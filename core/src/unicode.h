@@ -14,6 +14,10 @@ namespace zarn::core {
 // Ill-formed UTF-8 is passed through unchanged.
 std::string normalize_nfc(std::string_view text);
 
+// Whether the code point is a combining mark drawn over or under its base
+// without advancing (general category Mn or Me).
+bool is_nonspacing_mark(char32_t c);
+
 // Whether the number is a Unicode scalar value: at most U+10FFFF and not a
 // surrogate (U+D800 to U+DFFF).
 constexpr bool is_scalar_value(std::uint32_t value) {
