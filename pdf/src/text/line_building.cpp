@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -245,13 +246,14 @@ struct LineExtents {
 };
 
 // The font size of a span of the line that [left, right] comes within
-// `reach` of; nothing when none does.
-std::optional<double> touches(const LineExtents& line, double left, double right, double reach) {
+// `reach` of and overlaps by at most `max_overlap`; nothing when none does.
+std::optional<double> touches(const LineExtents& line, double left, double right, double reach,
+                              double max_overlap = std::numeric_limits<double>::infinity()) {
     auto after = std::upper_bound(line.spans.begin(), line.spans.end(), right + reach,
                                   [](double x, const LineExtents::Extent& span) { return x < span.left; });
     for (auto it = after; it != line.spans.begin();) {
         --it;
-        if (it->right >= left - reach)
+        if (it->right >= left - reach && std::min(right, it->right) - std::max(left, it->left) <= max_overlap)
             return it->size;
         // Further left spans end further left in a line of text.
         if (after - it > 2)
@@ -292,8 +294,11 @@ void attach_shifted_lines(std::vector<std::uint32_t>& line_of, const BaselineGro
         std::optional<std::size_t> target;
         double target_distance = 0;
         for (std::size_t neighbour : {line - 1, line + 1}) {
-            if (neighbour >= line_count || moved[neighbour] || members[neighbour].size() <= own.size())
+            if (neighbour >= line_count || moved[neighbour] || members[neighbour].size() < own.size())
                 continue;
+            // Of two lines with as many spans, the one of marks or of
+            // smaller text is the shifted one.
+            const bool as_many = members[neighbour].size() == own.size();
             const double baseline = groups.reference(neighbour);
             bool all = true;
             double distance = 0;
@@ -305,9 +310,12 @@ void attach_shifted_lines(std::vector<std::uint32_t>& line_of, const BaselineGro
                     const double middle = (xs[k] + rights[k]) / 2;
                     touched = touches(extents_of(neighbour), middle, middle, 0);
                 } else if (kinds[k] == ShiftedKind::text) {
-                    touched = touches(extents_of(neighbour), xs[k], rights[k], shifted_touch_reach * size);
+                    touched = touches(extents_of(neighbour), xs[k], rights[k], shifted_touch_reach * size,
+                                      shifted_overlap_share * (rights[k] - xs[k]));
                 }
-                if (!(size > 0) || !touched || !(off <= shifted_baseline_reach * fold_max(size, *touched))) {
+                const bool subordinate = kinds[k] == ShiftedKind::mark || (touched && size < *touched - 0.1);
+                if (!(size > 0) || !touched || !(off <= shifted_baseline_reach * fold_max(size, *touched)) ||
+                    (as_many && !subordinate)) {
                     all = false;
                     break;
                 }
@@ -342,7 +350,9 @@ bool sits_shifted_beside(const PdfTextSpan& span, double baseline, const PdfText
         return middle >= left && middle <= right;
     }
     const double reach = shifted_touch_reach * size;
-    return span.x <= right + reach && span.x + span.width >= left - reach;
+    const double overlap = std::min(span.x + span.width, right) - std::max(span.x, left);
+    return span.x <= right + reach && span.x + span.width >= left - reach &&
+           overlap <= shifted_overlap_share * span.width;
 }
 
 std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, std::span<const std::size_t> positions) {

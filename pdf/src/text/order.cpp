@@ -90,7 +90,7 @@ std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
     struct OpenLine {
         std::vector<std::size_t> positions;
         double mean_y;
-        double size;  // the largest font size of the spans on the mean
+        double size;  // the largest font size of the spans on the mean (0 for a mark)
     };
     std::deque<OpenLine> window;
     std::vector<std::vector<std::size_t>> closed;
@@ -115,12 +115,14 @@ std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
             match->size = fold_max(match->size, span.font_size);
             continue;
         }
-        // A mark painted before its letter joins the line it stands near;
-        // folding finds its letter once the line is complete.
+        // Folding finds a mark's letter once the line is complete.
         const bool mark = is_mark_span(span);
         for (auto& line : window) {
             const PdfTextSpan& last = spans[line.positions.back()];
-            bool near_mark = mark && std::fabs(line.mean_y - y) <= shifted_baseline_reach * span.font_size;
+            // A mark near a line, or text near a line of marks alone (an
+            // accent painted before its letter), joins it.
+            bool near_mark = (mark || line.size == 0) &&
+                             std::fabs(line.mean_y - y) <= shifted_baseline_reach * span.font_size;
             if (near_mark || sits_shifted_beside(span, line.mean_y, last)) {
                 match = &line;
                 break;
@@ -136,7 +138,9 @@ std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
         }
         if (window.size() == open_line_window)
             close_oldest();
-        window.push_back(OpenLine{{position}, y, span.font_size});
+        // A mark opening a line does not hold its baseline: the first text
+        // beside it takes the line over.
+        window.push_back(OpenLine{{position}, y, mark ? 0.0 : span.font_size});
     }
     while (!window.empty())
         close_oldest();
