@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -245,15 +244,22 @@ struct LineExtents {
     std::vector<Extent> spans;
 };
 
+// Whether [left, right] overlaps [other_left, other_right] by at most
+// `shifted_overlap_share` of the narrower: beside it, not stacked over it.
+bool beside(double left, double right, double other_left, double other_right) {
+    const double overlap = std::min(right, other_right) - std::max(left, other_left);
+    return overlap <= shifted_overlap_share * std::min(right - left, other_right - other_left);
+}
+
 // The font size of a span of the line that [left, right] comes within
-// `reach` of and overlaps by at most `max_overlap`; nothing when none does.
-std::optional<double> touches(const LineExtents& line, double left, double right, double reach,
-                              double max_overlap = std::numeric_limits<double>::infinity()) {
+// `reach` of (and, unless `stacked` may be, stands beside); nothing when
+// none does.
+std::optional<double> touches(const LineExtents& line, double left, double right, double reach, bool stacked) {
     auto after = std::upper_bound(line.spans.begin(), line.spans.end(), right + reach,
                                   [](double x, const LineExtents::Extent& span) { return x < span.left; });
     for (auto it = after; it != line.spans.begin();) {
         --it;
-        if (it->right >= left - reach && std::min(right, it->right) - std::max(left, it->left) <= max_overlap)
+        if (it->right >= left - reach && (stacked || beside(left, right, it->left, it->right)))
             return it->size;
         // Further left spans end further left in a line of text.
         if (after - it > 2)
@@ -308,10 +314,9 @@ void attach_shifted_lines(std::vector<std::uint32_t>& line_of, const BaselineGro
                 std::optional<double> touched;
                 if (kinds[k] == ShiftedKind::mark) {
                     const double middle = (xs[k] + rights[k]) / 2;
-                    touched = touches(extents_of(neighbour), middle, middle, 0);
+                    touched = touches(extents_of(neighbour), middle, middle, 0, true);
                 } else if (kinds[k] == ShiftedKind::text) {
-                    touched = touches(extents_of(neighbour), xs[k], rights[k], shifted_touch_reach * size,
-                                      shifted_overlap_share * (rights[k] - xs[k]));
+                    touched = touches(extents_of(neighbour), xs[k], rights[k], shifted_touch_reach * size, false);
                 }
                 const bool subordinate = kinds[k] == ShiftedKind::mark || (touched && size < *touched - 0.1);
                 if (!(size > 0) || !touched || !(off <= shifted_baseline_reach * fold_max(size, *touched)) ||
@@ -350,9 +355,8 @@ bool sits_shifted_beside(const PdfTextSpan& span, double baseline, const PdfText
         return middle >= left && middle <= right;
     }
     const double reach = shifted_touch_reach * size;
-    const double overlap = std::min(span.x + span.width, right) - std::max(span.x, left);
     return span.x <= right + reach && span.x + span.width >= left - reach &&
-           overlap <= shifted_overlap_share * span.width;
+           beside(span.x, span.x + span.width, left, right);
 }
 
 std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, std::span<const std::size_t> positions) {

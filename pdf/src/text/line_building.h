@@ -41,13 +41,14 @@ double mean_character_width(const PdfTextSpan& span);
 // it touches) off the line's baseline, whose ends come within
 // `shifted_touch_reach` of its font size of a span of the line, beside it
 // rather than stacked over it (overlapping it by at most
-// `shifted_overlap_share` of its own width: labels of a chart axis one
-// above the other stay lines of their own). An accent
+// `shifted_overlap_share` of the narrower of the two, as the raised A of
+// the LaTeX logo does: labels of a chart axis one above the other stay
+// lines of their own). An accent
 // or combining mark drawn by itself belongs to the line when its middle
 // stands over a span of the line, within the same reach.
 inline constexpr double shifted_baseline_reach = 0.6;
 inline constexpr double shifted_touch_reach = 0.1;
-inline constexpr double shifted_overlap_share = 0.5;
+inline constexpr double shifted_overlap_share = 0.85;
 
 // Whether `span` sits shifted beside `neighbour`, a span of a line at
 // `baseline`.
