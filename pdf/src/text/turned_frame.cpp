@@ -70,7 +70,7 @@ void FrameOrigins::leave(std::span<PdfTextLine> lines) const {
                 span.y = found->y;
                 continue;
             }
-            // Not met on the way in (it cannot be): turned back instead.
+            // A span whose origin the reading order changed: turned back.
             const double x = span.x * m_frame.cos - span.y * m_frame.sin;
             const double y = span.x * m_frame.sin + span.y * m_frame.cos;
             span.x = x;
