@@ -25,6 +25,13 @@ std::string normalize_nfc(std::string_view text) {
     return out;
 }
 
+bool is_nonspacing_mark(char32_t c) {
+    if (c < 0x300 || !is_scalar_value(c))
+        return false;
+    const std::int8_t type = u_charType(UChar32(c));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
+
 bool is_white_space(char32_t c) {
     if (c <= 0x20)
         return c == 0x20 || (c >= 0x09 && c <= 0x0d);
@@ -45,8 +52,6 @@ StrongDirection strong_direction(char32_t c) {
         return StrongDirection::none;
     }
 }
-
-bool is_nonspacing_mark(char32_t c) { return u_charType(UChar32(c)) == U_NON_SPACING_MARK; }
 
 std::vector<BidiRun> display_to_logical_runs(std::span<const char32_t> text, bool right_to_left_paragraph) {
     std::vector<BidiRun> runs;

@@ -17,6 +17,10 @@ namespace zarn::core {
 // Ill-formed UTF-8 is passed through unchanged.
 std::string normalize_nfc(std::string_view text);
 
+// Whether the code point is a combining mark drawn over or under its base
+// without advancing (general category Mn or Me).
+bool is_nonspacing_mark(char32_t c);
+
 // Whether the number is a Unicode scalar value: at most U+10FFFF and not a
 // surrogate (U+D800 to U+DFFF).
 constexpr bool is_scalar_value(std::uint32_t value) {
@@ -33,10 +37,6 @@ bool is_white_space(char32_t c);
 // L), right to left (R and AL), or none for weak and neutral characters.
 enum class StrongDirection : std::uint8_t { none, left_to_right, right_to_left };
 StrongDirection strong_direction(char32_t c);
-
-// Whether the code point is a nonspacing combining mark (category Mn): a
-// vowel point, an accent drawn over or under the letter before it.
-bool is_nonspacing_mark(char32_t c);
 
 // A code point range of a text that reads in one direction.
 struct BidiRun {

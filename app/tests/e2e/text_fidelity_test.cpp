@@ -30,14 +30,18 @@ namespace {
 const std::string text_fixtures = std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/text";
 
 // Files whose recall is below 98 % today, with the lowest recall each may
-// fall to until the fault is mended; once mended, its entry goes.
+// fall to: a fault of ours until it is mended (then its entry goes), or a
+// recorded text that itself cuts words apart where zarn reads them whole.
 struct KnownShortfall {
     const char* fixture;
     double min_recall;
 };
 const KnownShortfall known_shortfalls[] = {
-    {"tex_sup_accents", 0.70},      // OT1 accents stay apart from their letters; superscripts get lines of their own
-    {"tex_rot_pages", 0.74},        // the landscape page and the sideways table read one glyph run per line
+    // The recorded text splits "H2 O" and "mc2 ." at the raised and lowered
+    // digits and keeps "naı̈ve" as a dotless i with a loose diaeresis, where
+    // zarn reads "H2O", "mc2." and "naïve".
+    {"sup_scripts", 0.90},
+    {"tex_sup_accents", 0.90},
 };
 
 bool is_invisible(UChar32 c) {

@@ -8,6 +8,7 @@
 #include "pdf/src/document/open_document.h"
 #include "pdf/src/convert/page_records.h"
 #include "pdf/src/document/structure_tree.h"
+#include "pdf/src/text/off_page_spans.h"
 #include "pdf/src/text/order.h"
 #include "pdf/src/text/page_diagnostics.h"
 
@@ -100,6 +101,11 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
         run.collect.glyphs = switches.glyphs;
         interpret_content(run, source.content.parts);
         result.spans = std::move(run.output.spans);
+        // Text wholly outside the page's box is not shown; a box of no area
+        // is taken for a writer's slip rather than a page showing nothing.
+        auto box = declared_page_box(page);
+        if (box && box->x1 > box->x0 && box->y1 > box->y0)
+            drop_spans_off_page(result.spans, *box);
         if (switches.paths)
             result.path_items = std::move(run.output.path_items);
         if (switches.paint)

@@ -3,7 +3,8 @@
 // running the content interpreter over the page from scratch with the
 // collection switches the question needs, publishing the fonts the run
 // loaded to the document's registries, and adding reading order on top.
-// Nothing is kept between two calls.
+// Spans wholly outside the page's crop box (or media box) are dropped as the
+// run ends. Nothing is kept between two calls.
 //
 // A page whose /Resources cannot be resolved or whose content cannot be read
 // is not an error: one warning (InvalidState, with the page's index) says

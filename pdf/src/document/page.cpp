@@ -136,11 +136,17 @@ core::Result<PdfPage, PdfError> pdf_page_handle(PdfDocument& document, std::uint
     return page;
 }
 
-PageRect page_box(PdfPage& page) {
+std::optional<PageRect> declared_page_box(PdfPage& page) {
     for (std::string_view key : {"CropBox", "MediaBox"}) {
         if (auto rect = inherited_rect(page, key))
-            return *rect;
+            return rect;
     }
+    return std::nullopt;
+}
+
+PageRect page_box(PdfPage& page) {
+    if (auto rect = declared_page_box(page))
+        return *rect;
     warn_page(page, "no valid /CropBox or /MediaBox, using US Letter fallback (612x792)");
     return PageRect{0, 0, 612, 792};
 }

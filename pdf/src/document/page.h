@@ -56,6 +56,10 @@ core::Result<PdfPage, PdfError> pdf_page_handle(PdfDocument& document, std::uint
 // (612x792)" and answers 0 0 612 792. Never fails.
 PageRect page_box(PdfPage& page);
 
+// The same box without the fallback: nothing, and no warning, when the page
+// declares neither.
+std::optional<PageRect> declared_page_box(PdfPage& page);
+
 // /Rotate of the page or its nearest ancestor having one: an integer taken
 // modulo 360 into 0..359, kept when it is 0, 90, 180 or 270 and 0 otherwise;
 // any other value type gives 0. A failing resolution warns (InvalidState)

@@ -1,6 +1,7 @@
 #include "pdf/src/text/line_building.h"
 
 #include "pdf/src/limits.h"
+#include "pdf/src/text/mark_folding.h"
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/text_measure.h"
 
@@ -200,28 +201,77 @@ std::vector<PdfTextSpan> merge_line_spans(std::vector<PdfTextSpan> spans) {
 
 namespace {
 
+// Accent-like characters standing alone that are no marks to fold onto a
+// letter (quotes, modifier letters): off the baseline they stay off the
+// line rather than join a word as a stray mark.
+bool is_spacing_accent(char32_t c) {
+    switch (c) {
+    case U'^': case U'`': case U'~': case U'\'': case U'"': case 0xA8: case 0xAF: case 0xB4: case 0xB8:
+        return true;
+    default:
+        return c >= 0x2B0 && c <= 0x2FF;  // spacing modifier letters
+    }
+}
+
+bool only_accents(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        char32_t c = core::next_code_point(text, position);
+        if (!is_spacing_accent(c) && !core::is_white_space(c))
+            return false;
+    }
+    return true;
+}
+
+// What a span off a line's baseline may be: text, a mark to fold onto the
+// letter it stands over, or a stray accent that never joins.
+enum class ShiftedKind : std::uint8_t { text, mark, stray };
+
+ShiftedKind shifted_kind(const PdfTextSpan& span) {
+    if (is_mark_span(span))
+        return ShiftedKind::mark;
+    return only_accents(span.text) ? ShiftedKind::stray : ShiftedKind::text;
+}
+
+}  // namespace
+
+namespace {
+
 // Lines of at most this many spans may be runs shifted off a neighbouring
 // line's baseline.
 constexpr std::size_t max_shifted_line_spans = 4;
 
 // The extents of one line's members, left edges ascending.
 struct LineExtents {
-    std::vector<std::pair<double, double>> spans;  // left, right
+    struct Extent {
+        double left;
+        double right;
+        double size;
+    };
+    std::vector<Extent> spans;
 };
 
-// Whether [left, right] comes within `reach` of one of the line's spans.
-bool touches(const LineExtents& line, double left, double right, double reach) {
+// Whether [left, right] overlaps [other_left, other_right] by at most
+// `shifted_overlap_share` of the narrower: beside it, not stacked over it.
+bool beside(double left, double right, double other_left, double other_right) {
+    const double overlap = std::min(right, other_right) - std::max(left, other_left);
+    return overlap <= shifted_overlap_share * std::min(right - left, other_right - other_left);
+}
+
+// The font size of a span of the line that [left, right] comes within
+// `reach` of (and, unless `stacked` may be, stands beside); nothing when
+// none does.
+std::optional<double> touches(const LineExtents& line, double left, double right, double reach, bool stacked) {
     auto after = std::upper_bound(line.spans.begin(), line.spans.end(), right + reach,
-                                  [](double x, const std::pair<double, double>& span) { return x < span.first; });
+                                  [](double x, const LineExtents::Extent& span) { return x < span.left; });
     for (auto it = after; it != line.spans.begin();) {
         --it;
-        if (it->second >= left - reach)
-            return true;
+        if (it->right >= left - reach && (stacked || beside(left, right, it->left, it->right)))
+            return it->size;
         // Further left spans end further left in a line of text.
         if (after - it > 2)
             break;
     }
-    return false;
+    return std::nullopt;
 }
 
 // Moves the members of small lines whose every span sits shifted beside a
@@ -231,7 +281,7 @@ bool touches(const LineExtents& line, double left, double right, double reach) {
 // ascending baseline.
 void attach_shifted_lines(std::vector<std::uint32_t>& line_of, const BaselineGroups& groups,
                           std::span<const double> xs, std::span<const double> rights, std::span<const double> sizes,
-                          std::span<const double> ys, const std::vector<bool>& accents) {
+                          std::span<const double> ys, std::span<const ShiftedKind> kinds) {
     const std::size_t line_count = groups.size();
     std::vector<std::vector<std::size_t>> members(line_count);
     for (std::size_t k = 0; k < line_of.size(); ++k)
@@ -241,9 +291,9 @@ void attach_shifted_lines(std::vector<std::uint32_t>& line_of, const BaselineGro
         if (!extents[line]) {
             LineExtents made;
             for (std::size_t k : members[line])
-                made.spans.emplace_back(xs[k], rights[k]);
+                made.spans.push_back(LineExtents::Extent{xs[k], rights[k], sizes[k]});
             std::sort(made.spans.begin(), made.spans.end(),
-                      [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
+                      [](const auto& a, const auto& b) { return total_less(a.left, b.left); });
             extents[line] = std::move(made);
         }
         return *extents[line];
@@ -256,20 +306,27 @@ void attach_shifted_lines(std::vector<std::uint32_t>& line_of, const BaselineGro
         std::optional<std::size_t> target;
         double target_distance = 0;
         for (std::size_t neighbour : {line - 1, line + 1}) {
-            if (neighbour >= line_count || moved[neighbour] || members[neighbour].size() <= own.size())
+            if (neighbour >= line_count || moved[neighbour] || members[neighbour].size() < own.size())
                 continue;
+            // Of two lines with as many spans, the one of marks or of
+            // smaller text is the shifted one.
+            const bool as_many = members[neighbour].size() == own.size();
             const double baseline = groups.reference(neighbour);
             bool all = true;
             double distance = 0;
             for (std::size_t k : own) {
-                if (accents[k]) {
-                    all = false;
-                    break;
-                }
                 const double off = std::abs(ys[k] - baseline);
                 const double size = sizes[k];
-                if (!(size > 0) || !(off <= shifted_baseline_reach * size) ||
-                    !touches(extents_of(neighbour), xs[k], rights[k], shifted_touch_reach * size)) {
+                std::optional<double> touched;
+                if (kinds[k] == ShiftedKind::mark) {
+                    const double middle = (xs[k] + rights[k]) / 2;
+                    touched = touches(extents_of(neighbour), middle, middle, 0, true);
+                } else if (kinds[k] == ShiftedKind::text) {
+                    touched = touches(extents_of(neighbour), xs[k], rights[k], shifted_touch_reach * size, false);
+                }
+                const bool subordinate = kinds[k] == ShiftedKind::mark || (touched && size < *touched - 0.1);
+                if (!(size > 0) || !touched || !(off <= shifted_baseline_reach * fold_max(size, *touched)) ||
+                    (as_many && !subordinate)) {
                     all = false;
                     break;
                 }
@@ -290,38 +347,22 @@ void attach_shifted_lines(std::vector<std::uint32_t>& line_of, const BaselineGro
 
 }  // namespace
 
-namespace {
-
-// Accents a TeX-like composer places over a letter as glyphs of their own:
-// they stay off the line rather than join a word as a stray mark.
-bool is_spacing_accent(char32_t c) {
-    switch (c) {
-    case U'^': case U'`': case U'~': case U'\'': case U'"': case 0xA8: case 0xAF: case 0xB4: case 0xB8:
-        return true;
-    default:
-        return c >= 0x2B0 && c <= 0x2FF;  // spacing modifier letters
-    }
-}
-
-bool only_accents(std::string_view text) {
-    for (std::size_t position = 0; position < text.size();) {
-        char32_t c = core::next_code_point(text, position);
-        if (!is_spacing_accent(c) && !core::is_white_space(c))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool sits_shifted_beside(const PdfTextSpan& span, double baseline, double left, double right) {
+bool sits_shifted_beside(const PdfTextSpan& span, double baseline, const PdfTextSpan& neighbour) {
+    const ShiftedKind kind = shifted_kind(span);
     const double size = span.font_size;
-    if (only_accents(span.text))
+    if (kind == ShiftedKind::stray || !(size > 0))
         return false;
-    if (!(size > 0) || !(std::abs(span.y - baseline) <= shifted_baseline_reach * size))
+    if (!(std::abs(span.y - baseline) <= shifted_baseline_reach * fold_max(size, neighbour.font_size)))
         return false;
+    const double left = neighbour.x;
+    const double right = neighbour.x + neighbour.width;
+    if (kind == ShiftedKind::mark) {
+        const double middle = span.x + span.width / 2;
+        return middle >= left && middle <= right;
+    }
     const double reach = shifted_touch_reach * size;
-    return span.x <= right + reach && span.x + span.width >= left - reach;
+    return span.x <= right + reach && span.x + span.width >= left - reach &&
+           beside(span.x, span.x + span.width, left, right);
 }
 
 std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, std::span<const std::size_t> positions) {
@@ -336,14 +377,14 @@ std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, st
     std::vector<double> xs(count);
     std::vector<double> rights(count);
     std::vector<double> sizes(count);
-    std::vector<bool> accents(count);
+    std::vector<ShiftedKind> kinds(count);
     for (std::size_t k = 0; k < count; ++k) {
         const PdfTextSpan& span = spans[positions[k]];
         ys[k] = span.y;
         xs[k] = span.x;
         rights[k] = span.x + span.width;
         sizes[k] = span.font_size;
-        accents[k] = only_accents(span.text);
+        kinds[k] = shifted_kind(span);
     }
     auto by_baseline = ascending_order(count, [&](std::size_t k) { return ys[k]; });
 
@@ -355,7 +396,7 @@ std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, st
         // At the cap: no more lines, the span goes where it fits best.
         line_of[k] = std::uint32_t(line ? *line : *groups.nearest(ys[k]));
     }
-    attach_shifted_lines(line_of, groups, xs, rights, sizes, ys, accents);
+    attach_shifted_lines(line_of, groups, xs, rights, sizes, ys, kinds);
 
     // Each line's members in the order grouping met them, laid out one line
     // after another, so that each span moves once, straight into its line.
@@ -393,6 +434,7 @@ std::vector<PdfTextLine> build_text_lines_at(std::vector<PdfTextSpan>& spans, st
         out.spans.reserve(by_x.size());
         for (const auto& [key, rank] : by_x)
             out.spans.push_back(std::move(spans[positions[*(first + std::ptrdiff_t(rank))]]));
+        fold_line_marks(out.spans);
         insert_word_spaces(out.spans);
         merge_line_spans_in_place(out.spans);
     }

@@ -21,7 +21,8 @@ struct PdfTextLine {
     // column (only the reading-order driver builds those).
     std::vector<PdfTextSpan> spans;
     // Page space: the y of a horizontal line's baseline (the median y of its
-    // spans), the x of a vertical column.
+    // spans), the x of a vertical column. For a line of rotated text, the
+    // same median in the frame turned with the text.
     double baseline = 0;
     bool is_vertical = false;
 };
@@ -34,17 +35,24 @@ inline constexpr double line_baseline_tolerance = 2.0;
 double mean_character_width(const PdfTextSpan& span);
 
 // Letters set off the baseline inside a word (the lowered E of the TeX
-// logo sits 0.5 ex down, that of BibTeX 0.7 ex, 3 pt at 10 pt) belong to
-// the line beside them, while superscripts, raised further in a smaller
-// size, do not: a span
-// at most this share of its font size off the line's baseline, whose ends
-// come within `shifted_touch_reach` of its font size of a span of the line.
-inline constexpr double shifted_baseline_reach = 0.35;
+// logo sits 0.5 ex down, that of BibTeX 0.7 ex), superscripts, subscripts
+// and footnote marks belong to the line beside them: a span at most this
+// share of the line's font size (the larger of its own and that of the span
+// it touches) off the line's baseline, whose ends come within
+// `shifted_touch_reach` of its font size of a span of the line, beside it
+// rather than stacked over it (overlapping it by at most
+// `shifted_overlap_share` of the narrower of the two, as the raised A of
+// the LaTeX logo does: labels of a chart axis one above the other stay
+// lines of their own). An accent
+// or combining mark drawn by itself belongs to the line when its middle
+// stands over a span of the line, within the same reach.
+inline constexpr double shifted_baseline_reach = 0.6;
 inline constexpr double shifted_touch_reach = 0.1;
+inline constexpr double shifted_overlap_share = 0.85;
 
-// Whether `span` sits shifted beside a span of extent [left, right] on a
-// line at `baseline`.
-bool sits_shifted_beside(const PdfTextSpan& span, double baseline, double left, double right);
+// Whether `span` sits shifted beside `neighbour`, a span of a line at
+// `baseline`.
+bool sits_shifted_beside(const PdfTextSpan& span, double baseline, const PdfTextSpan& neighbour);
 
 // Whether a character belongs to the CJK scripts written without spaces
 // between words (Han, Kana, Bopomofo, their punctuation and full-width

@@ -5,8 +5,11 @@
 #include "pdf/src/text/block_order.h"
 #include "pdf/src/text/coherence.h"
 #include "pdf/src/text/full_width_lines.h"
+#include "pdf/src/text/mark_folding.h"
 #include "pdf/src/text/numeric.h"
+#include "pdf/src/text/repeated_spans.h"
 #include "pdf/src/text/structure_order.h"
+#include "pdf/src/text/turned_frame.h"
 #include "pdf/src/text/xy_cut.h"
 
 #include "core/src/format.h"
@@ -78,13 +81,17 @@ std::size_t count_listed(const std::vector<PdfTextSpan>& spans, std::span<const 
 // Tier 1: lines in stream order. A span joins the oldest of the last five
 // open lines whose running mean baseline lies within 2.0, or else the line
 // whose last span it sits shifted beside (a letter set off the baseline
-// inside a word; it leaves the mean as it is); lines are never sorted by
-// position. Lines are gathered as positions in the list first, so that each
-// span moves once, already in x order, into a line allocated at its size.
+// inside a word, a superscript; it leaves the mean as it is, unless it is
+// set larger than the line so far, which was then the raised one, as a
+// footnote mark opening its note); lines are never sorted by position.
+// Marks drawn alone fold onto their letters. Lines are gathered as
+// positions in the list first, so that each span moves once, already in x
+// order, into a line allocated at its size.
 std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
     struct OpenLine {
         std::vector<std::size_t> positions;
         double mean_y;
+        double size;  // the largest font size of the spans on the mean (0 for a mark)
     };
     std::deque<OpenLine> window;
     std::vector<std::vector<std::size_t>> closed;
@@ -106,22 +113,35 @@ std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
             match->positions.push_back(position);
             auto n = double(match->positions.size());
             match->mean_y = match->mean_y * (n - 1) / n + y / n;
+            match->size = fold_max(match->size, span.font_size);
             continue;
         }
+        // Folding finds a mark's letter once the line is complete.
+        const bool mark = is_mark_span(span);
         for (auto& line : window) {
             const PdfTextSpan& last = spans[line.positions.back()];
-            if (sits_shifted_beside(span, line.mean_y, last.x, last.x + last.width)) {
+            // A mark near a line, or text near a line of marks alone (an
+            // accent painted before its letter), joins it.
+            bool near_mark = (mark || line.size == 0) &&
+                             std::fabs(line.mean_y - y) <= shifted_baseline_reach * span.font_size;
+            if (near_mark || sits_shifted_beside(span, line.mean_y, last)) {
                 match = &line;
                 break;
             }
         }
         if (match) {
             match->positions.push_back(position);
+            if (!mark && span.font_size > match->size) {
+                match->mean_y = y;
+                match->size = span.font_size;
+            }
             continue;
         }
         if (window.size() == open_line_window)
             close_oldest();
-        window.push_back(OpenLine{{position}, y});
+        // A mark opening a line does not hold its baseline: the first text
+        // beside it takes the line over.
+        window.push_back(OpenLine{{position}, y, mark ? 0.0 : span.font_size});
     }
     while (!window.empty())
         close_oldest();
@@ -134,12 +154,15 @@ std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
         for (std::size_t position : positions)
             baselines.push_back(spans[position].y);
         auto by_x = ascending_order(positions.size(), [&](std::size_t i) { return spans[positions[i]].x; });
+        for (std::size_t& i : by_x)
+            i = positions[i];
+        fold_line_marks_at(spans, by_x);
         // Spaced and merged as they move in, into room for them all: a line
         // that merged into fewer spans gives the spare room back.
         LineSpanMerger merger;
         merger.reserve(positions.size());
         for (std::size_t i : by_x)
-            merger.add(std::move(spans[positions[i]]));
+            merger.add(std::move(spans[i]));
         std::vector<std::size_t>().swap(positions);
         std::vector<PdfTextSpan> merged = merger.finish();
         if (merged.capacity() - merged.size() > spare_line_room)
@@ -199,9 +222,29 @@ std::vector<PdfTextLine> vertical_columns(std::vector<PdfTextSpan> spans) {
     return gather(std::move(lines), right_first);
 }
 
+// The lines of upright spans: in stream order when they read coherently
+// (tier 1), else through layout analysis (tier 2). `diagnostics` (may be
+// null) hears the score and the tier.
+std::vector<PdfTextLine> upright_lines(std::vector<PdfTextSpan> spans, const PageDiagnostics* diagnostics) {
+    double score = coherence_score(spans);
+    if (coherence_is_ambiguous(score))
+        page_info(diagnostics, PdfWarningKind::ReadingOrder,
+                  core::format("coherence score {} is ambiguous (between tier thresholds), tier choice may be "
+                               "uncertain",
+                               format_coherence(score)));
+    if (keeps_stream_order(score)) {
+        page_info(diagnostics, PdfWarningKind::TierSelection,
+                  core::format("coherence={}, partitions={}, tier={}", format_coherence(score), 1, 1));
+        return stream_order_lines(std::move(spans));
+    }
+    return layout_lines(std::move(spans), score, diagnostics);
+}
+
 // Rotated spans grouped by angle (within less than 5 degrees of a group's
-// first span), each group built into lines like upright text from the
-// page-space positions, groups in ascending angle.
+// first span), groups in ascending angle. Each group is read in its own
+// frame, turned by the group's angle, like upright text (a landscape table
+// reads row by row); its spans keep their page-space origins. The page's
+// messages speak of its upright text only.
 std::vector<PdfTextLine> rotated_lines(std::vector<PdfTextSpan> spans) {
     // "Less than 5" on the computed difference is "at most the double just
     // below 5". Groups are not capped: each span makes at most one.
@@ -215,8 +258,13 @@ std::vector<PdfTextLine> rotated_lines(std::vector<PdfTextSpan> spans) {
     }
     auto ascending = ascending_order(groups.size(), [&](std::size_t i) { return angles.reference(i); });
     std::vector<PdfTextLine> lines;
-    for (std::size_t group : ascending)
-        append_lines(lines, build_text_lines(std::move(groups[group])));
+    FrameOrigins origins;
+    for (std::size_t group : ascending) {
+        origins.enter(groups[group], TurnedFrame::for_angle(angles.reference(group)));
+        auto group_lines = upright_lines(std::move(groups[group]), nullptr);
+        origins.leave(group_lines);
+        append_lines(lines, std::move(group_lines));
+    }
     return lines;
 }
 
@@ -241,6 +289,7 @@ std::vector<PdfTextLine> compute_reading_order(std::vector<PdfTextSpan> spans, s
                                                const PageDiagnostics* diagnostics) {
     if (spans.empty())
         return {};
+    drop_repeated_spans(spans);
 
     if (!mcids.empty()) {
         std::size_t listed = diagnostics ? count_listed(spans, mcids) : 0;
@@ -252,21 +301,8 @@ std::vector<PdfTextLine> compute_reading_order(std::vector<PdfTextSpan> spans, s
 
     SetApart lists = set_apart(std::move(spans));
     std::vector<PdfTextLine> lines;
-    if (!lists.main.empty()) {
-        double score = coherence_score(lists.main);
-        if (coherence_is_ambiguous(score))
-            page_info(diagnostics, PdfWarningKind::ReadingOrder,
-                      core::format("coherence score {} is ambiguous (between tier thresholds), tier choice may be "
-                                   "uncertain",
-                                   format_coherence(score)));
-        if (keeps_stream_order(score)) {
-            page_info(diagnostics, PdfWarningKind::TierSelection,
-                      core::format("coherence={}, partitions={}, tier={}", format_coherence(score), 1, 1));
-            lines = stream_order_lines(std::move(lists.main));
-        } else {
-            lines = layout_lines(std::move(lists.main), score, diagnostics);
-        }
-    }
+    if (!lists.main.empty())
+        lines = upright_lines(std::move(lists.main), diagnostics);
     if (!lists.vertical.empty())
         append_lines(lines, vertical_columns(std::move(lists.vertical)));
     if (!lists.rotated.empty())

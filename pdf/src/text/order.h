@@ -4,7 +4,8 @@
 // read coherently keep their order (tier 1), others go through layout
 // analysis: full-width lines set apart, recursive XY-cut, partition order
 // (tier 2). Vertical-writing spans and spans rotated by 5 degrees or more
-// take no part; their lines follow the main ones.
+// take no part; their lines follow the main ones, each group of rotated
+// spans read the same way in the frame of its own baseline.
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"
@@ -22,10 +23,12 @@ namespace zarn::pdf {
 // Consumes the page's spans and returns its lines: the main lines, then one
 // line per vertical column (rightmost first, spans top down, is_vertical
 // set, baseline the column's x), then the lines of each group of rotated
-// spans (ascending angle). `mcids` are the page's marked-content identifiers
-// in structure-tree order (empty when the page has none). `diagnostics` (may
-// be null) receives, as info: the number of spans the structure tree
-// reordered, a doubtful coherence score, and the tier chosen. Never fails.
+// spans (ascending angle, built like upright text in the group's turned
+// frame, the spans keeping their page-space origins). `mcids` are the page's
+// marked-content identifiers in structure-tree order (empty when the page
+// has none). `diagnostics` (may be null) receives, as info: the number of
+// spans the structure tree reordered, a doubtful coherence score, and the
+// tier chosen. Never fails.
 std::vector<PdfTextLine> compute_reading_order(std::vector<PdfTextSpan> spans, std::span<const std::int32_t> mcids,
                                                const PageDiagnostics* diagnostics);
 

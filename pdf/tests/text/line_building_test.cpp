@@ -311,9 +311,10 @@ TEST(BuildTextLines, OrdersSpansLeftToRightAndLinesTopToBottom) {
     EXPECT_EQ(lines[0].spans[1].text, " world");
 }
 
-// Letters set off the baseline inside a word join the word's line; marks,
-// superscripts and letters that do not touch the line stay apart. Both line
-// builders agree: by position, and in stream order (tier 1).
+// Letters set off the baseline inside a word, superscripts, subscripts and
+// accents over a letter join the word's line; text too far off or not
+// touching the line stays apart. Both line builders agree: by position, and
+// in stream order (tier 1).
 TEST(BuildTextLines, LettersShiftedInsideAWordJoinItsLine) {
     struct Case {
         const char* name;
@@ -329,14 +330,34 @@ TEST(BuildTextLines, LettersShiftedInsideAWordJoinItsLine) {
          {span("BibT").at(100, 700).width(23), span("E").at(121.5, 697).width(6.1),
           span("X").at(126.3, 700).width(7.5)},
          {"BibTEX"}},
-        {"a spacing accent stays a mark",
-         {span("The").at(100, 700).width(15), span("\u00b4").at(110, 702.5).width(3)}, {"\u00b4", "The"}},
+        {"a raised accent folds onto the letter under it",
+         {span("The").at(100, 700).width(15), span("\u00b4").at(110, 702.5).width(3)}, {"Th\u00e9"}},
+        {"a quote is no accent",
+         {span("The").at(100, 700).width(15), span("\"").at(110, 702.5).width(3)}, {"\"", "The"}},
         {"a superscript in a smaller size",
-         {span("word").at(100, 700).width(20), span("1").at(120.5, 703.6).size(7).width(3.5)}, {"1", "word"}},
+         {span("word").at(100, 700).width(20), span("1").at(120.5, 703.6).size(7).width(3.5)}, {"word1"}},
+        {"a superscript digit after a letter",
+         {span("x").at(100, 700).width(5.7), span("2").at(105.7, 703.6).size(7).width(4),
+          span("grows").at(113, 700).width(25)},
+         {"x2 grows"}},
+        {"a subscript inside a word",
+         {span("H").at(100, 700).width(7.5), span("2").at(107.5, 698.5).size(7).width(4),
+          span("O").at(112, 700).width(7.8)},
+         {"H2O"}},
+        {"the raised A of the LaTeX logo, kerned over the L",
+         {span("L").at(100, 700).width(6.1), span("A").at(102.5, 702.2).size(7).width(5.3),
+          span("TEX").at(106.3, 700).width(20)},
+         {"LATEX"}},
+        {"chart labels stacked one above the other",
+         {span("-0.8").at(100, 700).width(12), span("label").at(150, 700).width(25),
+          span("-1").at(104, 705).width(8)},
+         {"-1", "-0.8 label"}},
+        {"a superscript that does not touch the word",
+         {span("word").at(100, 700).width(20), span("1").at(123, 703.6).size(7).width(3.5)}, {"1", "word"}},
         {"shifted but apart from the line",
          {span("pdfT").at(100, 700).width(23), span("E").at(150, 697.5).width(6)}, {"pdfT", "E"}},
         {"touching but too far off",
-         {span("pdfT").at(100, 700).width(23), span("E").at(121.5, 696).width(6)}, {"pdfT", "E"}},
+         {span("pdfT").at(100, 700).width(23), span("E").at(121.5, 693.5).width(6)}, {"pdfT", "E"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,10 +167,12 @@ TEST(ComputeReadingOrder, RotatedGroupsByAngleInAscendingOrder) {
         {15.0, 10.0, {"b", "a"}},  // two groups, the smaller angle first
         {10.0, 15.0, {"a", "b"}},
     };
+    // b stands on a's baseline turned by 10 degrees, 100 further along it.
+    const double turn = 10.0 * std::numbers::pi / 180;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
         auto run = order({span("a").at(0, 100).width(5).rotation(c.first),
-                          span("b").at(100, 100).width(5).rotation(c.second)});
+                          span("b").at(100 * std::cos(turn), 100 + 100 * std::sin(turn)).width(5).rotation(c.second)});
         EXPECT_EQ(line_texts(run.lines), c.lines);
         EXPECT_TRUE(run.records.empty());  // no main spans: no score, no message
     }
