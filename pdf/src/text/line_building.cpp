@@ -62,6 +62,24 @@ bool joins_unspaced_cjk(const PdfTextSpan& left, const PdfTextSpan& right, doubl
     return !(gap > 0.5 * (left.font_size + right.font_size) / 2);
 }
 
+// A note mark opening a line (a footnote's raised "1" or "*" in smaller
+// type, set tight against the note's first word) is a word of its own.
+bool opens_with_note_mark(const PdfTextSpan& mark, std::size_t mark_characters, const PdfTextSpan& next, double gap) {
+    return mark_characters > 0 && mark_characters <= 3 && mark.font_size < 0.9 * next.font_size &&
+           mark.y - next.y > 0.2 * next.font_size && gap > -0.5 * mean_character_width(mark, mark_characters);
+}
+
+// Whether a word space goes in front of `right`: the gap is a word space (or
+// `left` opens the line with a note mark) and the pair is not two unspaced
+// CJK characters set close.
+bool spaced_pair(const PdfTextSpan& left, std::size_t left_characters, const PdfTextSpan& right,
+                 std::size_t right_characters, bool left_opens_line) {
+    double gap = right.x - (left.x + left.width);
+    bool space = word_space(left, left_characters, right, right_characters, gap) ||
+                 (left_opens_line && opens_with_note_mark(left, left_characters, right, gap));
+    return space && !joins_unspaced_cjk(left, right, gap);
+}
+
 std::string_view font_name_of(const PdfTextSpan& span) {
     return span.font_name ? std::string_view(*span.font_name) : std::string_view();
 }
@@ -120,12 +138,9 @@ void insert_word_spaces(std::span<PdfTextSpan> spans) {
         PdfTextSpan& left = spans[i];
         PdfTextSpan& right = spans[i + 1];
         std::size_t right_characters = count_characters(right.text);
-        double gap = right.x - (left.x + left.width);
-        if (word_space(left, left_characters, right, right_characters, gap)) {
-            if (!joins_unspaced_cjk(left, right, gap)) {
-                right.text.insert(right.text.begin(), ' ');
-                ++right_characters;
-            }
+        if (spaced_pair(left, left_characters, right, right_characters, i == 0)) {
+            right.text.insert(right.text.begin(), ' ');
+            ++right_characters;
         }
         // The next pair sees this span's text as it is now, space included.
         left_characters = right_characters;
@@ -159,13 +174,9 @@ void LineSpanMerger::add(PdfTextSpan span) {
     if (m_pending) {
         // The word space of insert_word_spaces, between the waiting span
         // and this one.
-        const PdfTextSpan& left = *m_pending;
-        double gap = span.x - (left.x + left.width);
-        if (word_space(left, m_pending_characters, span, characters, gap)) {
-            if (!joins_unspaced_cjk(left, span, gap)) {
-                span.text.insert(span.text.begin(), ' ');
-                ++characters;
-            }
+        if (spaced_pair(*m_pending, m_pending_characters, span, characters, m_spans.empty())) {
+            span.text.insert(span.text.begin(), ' ');
+            ++characters;
         }
         merge(std::move(*m_pending), m_pending_characters);
     }

@@ -167,6 +167,35 @@ TEST(InsertWordSpaces, SpaceInFrontOfTheRightTextUnlessBothSidesAreCjk) {
     }
 }
 
+// A footnote opens with its raised mark set tight against the first word:
+// the mark is a word of its own there, while a raised mark after a word, a
+// mark as large as its text, or one on the baseline follows the gap rule.
+TEST(InsertWordSpaces, ANoteMarkOpeningTheLineIsAWordOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::vector<PdfTextSpan> spans;
+        std::vector<std::string> texts;
+    };
+    Case cases[] = {
+        {"raised mark first", {span("1").at(0, 104).width(4).size(7), span("The").at(4.2, 100).width(15)}, {"1", " The"}},
+        {"raised mark after a word",
+         {span("note").at(0, 100).width(18), span("1").at(18.1, 104).width(4).size(7), span("ends").at(25, 100).width(18)},
+         {"note", "1", " ends"}},
+        {"mark as large as its text", {span("1").at(0, 104).width(5), span("The").at(5.1, 100).width(15)}, {"1", "The"}},
+        {"mark on the baseline", {span("1").at(0, 100).width(4).size(7), span("The").at(4.1, 100).width(15)}, {"1", "The"}},
+        {"a raised word is no mark",
+         {span("Note").at(0, 104).width(14).size(7), span("s").at(14.1, 100).width(5)},
+         {"Note", "s"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        insert_word_spaces(c.spans);
+        ASSERT_EQ(c.spans.size(), c.texts.size());
+        for (std::size_t i = 0; i < c.spans.size(); ++i)
+            EXPECT_EQ(c.spans[i].text, c.texts[i]) << "at " << i;
+    }
+}
+
 TEST(InsertWordSpaces, EachPairSeesTheTextsAsTheyAreThen) {
     // The middle span gets a space in front; the next pair still looks at its
     // last character (an ideograph) and finds CJK on both sides.
