@@ -32,6 +32,8 @@ bool is_nonspacing_mark(char32_t c) {
     return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
+bool is_letter(char32_t c) { return is_scalar_value(c) && u_isalpha(UChar32(c)); }
+
 bool is_white_space(char32_t c) {
     if (c <= 0x20)
         return c == 0x20 || (c >= 0x09 && c <= 0x0d);

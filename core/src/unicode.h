@@ -21,6 +21,9 @@ std::string normalize_nfc(std::string_view text);
 // without advancing (general category Mn or Me).
 bool is_nonspacing_mark(char32_t c);
 
+// Whether the code point is a letter (general category L).
+bool is_letter(char32_t c);
+
 // Whether the number is a Unicode scalar value: at most U+10FFFF and not a
 // surrogate (U+D800 to U+DFFF).
 constexpr bool is_scalar_value(std::uint32_t value) {

@@ -56,6 +56,46 @@ double hold(const PdfTextSpan* base, const PdfTextSpan& mark) {
     return shared >= base_overlap_share * mark.width ? shared : 0;
 }
 
+
+// TeX sets an accent over a letter by drawing the accent and moving back
+// over it before the letter, so a word's run can end in the accent while
+// the letter opens the next run, drawn over it ("fran¸" "caise"). When a
+// run ends in a spacing accent and its right neighbour starts this share of
+// a character's width or more inside it, the accent goes onto the
+// neighbour's first letter.
+constexpr double trailing_accent_overlap = 0.5;
+
+void move_trailing_accent(PdfTextSpan& span, PdfTextSpan& next) {
+    const std::string& text = span.text;
+    if (text.size() < 2 || next.text.empty() || static_cast<unsigned char>(text.back()) < 0x80)
+        return;
+    const std::size_t characters = count_characters(text);
+    if (characters < 2)
+        return;
+    // The last character: step back over UTF-8 continuation bytes.
+    std::size_t last = text.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)
+        --last;
+    std::size_t at = last;
+    const char32_t accent = core::next_code_point(text, at);
+    if (combining_form(accent) == 0 || core::is_nonspacing_mark(accent))
+        return;
+    std::size_t first = 0;
+    if (!core::is_letter(core::next_code_point(next.text, first)))
+        return;
+    const double step = span.width / double(characters);
+    const double inside = span.x + span.width - next.x;
+    if (!(step > 0) || !(inside >= trailing_accent_overlap * step))
+        return;
+    PdfTextSpan mark;
+    mark.text = text.substr(last);
+    mark.x = next.x;
+    mark.width = std::min(inside, step);
+    span.text.erase(last);
+    span.width = std::max(0.0, span.width - step);
+    fold_mark(next, mark);
+}
+
 }  // namespace
 
 bool is_mark_span(const PdfTextSpan& span) {
@@ -133,6 +173,8 @@ void fold_line_marks(std::vector<PdfTextSpan>& spans) {
         return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (i + 1 < spans.size())
+            move_trailing_accent(spans[i], spans[i + 1]);
         if (is_mark_span(spans[i])) {
             const PdfTextSpan* before = kept > 0 ? &spans[kept - 1] : nullptr;
             const PdfTextSpan* after = i + 1 < spans.size() ? &spans[i + 1] : nullptr;
@@ -159,6 +201,8 @@ void fold_line_marks_at(std::span<PdfTextSpan> spans, std::vector<std::size_t>& 
         return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
+        if (i + 1 < line.size())
+            move_trailing_accent(spans[line[i]], spans[line[i + 1]]);
         const PdfTextSpan& mark = spans[line[i]];
         if (is_mark_span(mark)) {
             PdfTextSpan* before = kept > 0 ? &spans[line[kept - 1]] : nullptr;
