@@ -457,6 +457,10 @@ def main():
         write("page_extraction", name, text)
         if not name.startswith("encrypted_"):
             write("document_structure", name, text)
+    # Real text of vertical CJK, collection CIDs, fonts written in place and
+    # text painted twice or off the page.
+    for name in ["cjk_cid_vertical.pdf", "cjk_cid_encodings.pdf", "res_direct.pdf", "dup_offpage.pdf"]:
+        copy("page_extraction", "pdf/tests/data/text/" + name)
     for name, data in filters().items():
         write("filter_chain", name, data)
 
