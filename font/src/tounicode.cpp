@@ -162,7 +162,10 @@ std::string decode_utf16be_dest(std::string_view bytes) {
         }
         if (unit >= 0xD800 && unit <= 0xDFFF)
             continue;  // an unpaired surrogate carries no character
-        core::append_utf8(text, char32_t(unit));
+        // U+FFFE and U+FFFF are no characters: producers map .notdef to
+        // U+FFFF, a glyph with no text, which reads as the replacement
+        // character.
+        core::append_utf8(text, unit >= 0xFFFE ? char32_t(0xFFFD) : char32_t(unit));
     }
     return text;
 }

@@ -30,7 +30,8 @@ struct CMapScanner {
 std::optional<std::string> next_hex_string(CMapScanner& scanner);
 
 // UTF-16BE bytes as UTF-8 text. Surrogate pairs combine; an unpaired
-// surrogate is dropped and a trailing odd byte ignored.
+// surrogate is dropped, the noncharacters U+FFFE and U+FFFF become U+FFFD
+// and a trailing odd byte is ignored.
 std::string decode_utf16be_dest(std::string_view bytes);
 
 // Codes low..high (compared byte-wise) mapping to consecutive texts.

@@ -61,6 +61,9 @@ TEST(DecodeUtf16beDest, PairsAndDropsSurrogates) {
         {"lone low", hex("DC000041"), "A"},
         {"odd byte", hex("004100"), "A"},
         {"bmp", hex("20AC"), "\xE2\x82\xAC"},
+        {"notdef's FFFF", hex("FFFF"), "\xEF\xBF\xBD"},
+        {"FFFE", hex("0041FFFE"), "A\xEF\xBF\xBD"},
+        {"last character", hex("FFFD"), "\xEF\xBF\xBD"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {
