@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <string_view>
 #include <tuple>
 
 namespace zarn::pdf {
@@ -41,27 +43,38 @@ bool repeats(const PdfTextSpan& kept, const PdfTextSpan& copy) {
 void drop_repeated_spans(std::vector<PdfTextSpan>& spans) {
     if (spans.size() < 2)
         return;
-    // Positions grouped by text, each group by x, then by paint order.
-    std::vector<std::size_t> order(spans.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::forward_as_tuple(spans[a].text, total_order_key(spans[a].x), a) <
-               std::forward_as_tuple(spans[b].text, total_order_key(spans[b].x), b);
-    });
+    // Positions grouped by the hash of their text, each group by x, then by
+    // paint order; the sort touches only the keys. Two texts of one hash
+    // (a collision) may interleave: the walk below compares the texts.
+    struct Key {
+        std::size_t hash;
+        std::int64_t x;
+        std::size_t index;
+        bool operator<(const Key& other) const {
+            return std::tie(hash, x, index) < std::tie(other.hash, other.x, other.index);
+        }
+    };
+    std::vector<Key> keys(spans.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = {std::hash<std::string_view>{}(spans[i].text), total_order_key(spans[i].x), i};
+    std::sort(keys.begin(), keys.end());
     std::vector<bool> dropped(spans.size(), false);
     bool any = false;
-    for (std::size_t j = 1; j < order.size(); ++j) {
-        const PdfTextSpan& copy = spans[order[j]];
+    for (std::size_t j = 1; j < keys.size(); ++j) {
+        // Most texts are alone in their group: nothing to compare.
+        if (keys[j - 1].hash != keys[j].hash)
+            continue;
+        const PdfTextSpan& copy = spans[keys[j].index];
         if (!has_ink(copy.text))
             continue;
         for (std::size_t back = 1; back <= std::min(j, repeat_lookback); ++back) {
-            const PdfTextSpan& kept = spans[order[j - back]];
-            if (kept.text != copy.text)
+            const Key& earlier = keys[j - back];
+            if (earlier.hash != keys[j].hash)
                 break;
-            if (dropped[order[j - back]] || !repeats(kept, copy))
+            const PdfTextSpan& kept = spans[earlier.index];
+            if (dropped[earlier.index] || kept.text != copy.text || !repeats(kept, copy))
                 continue;
-            dropped[order[j]] = true;
+            dropped[keys[j].index] = true;
             any = true;
             break;
         }
