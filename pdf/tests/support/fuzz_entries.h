@@ -379,7 +379,7 @@ inline Violation run_filter_chain(Bytes input) {
 
 // Runs one page with every collection switch on and checks what page
 // extraction promises: reading order moves spans into non-empty lines and
-// never makes more spans than the run gave; the text is the lines' texts.
+// cuts them at most into their characters; the text is the lines' texts.
 inline Violation extract_every_output(PdfPage& page) {
     PageRunSwitches switches;
     switches.images = true;
@@ -398,8 +398,15 @@ inline Violation extract_every_output(PdfPage& page) {
             return "a line without spans";
         line_spans += line.spans.size();
     }
-    if (line_spans > run.value().spans.size())
-        return "more spans in the lines than the run gave";
+    // A span of mixed direction is cut at its direction changes, so a line
+    // may hold more pieces than spans, but never more than the run's
+    // spans and characters together.
+    std::size_t characters = 0;
+    for (const auto& span : run.value().spans)
+        for (char byte : span.text)
+            characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    if (line_spans > run.value().spans.size() + characters)
+        return "more spans in the lines than the run's spans and characters";
     auto text = pdf_page_text(page);
     if (text.ok() && run.value().lines.empty() && !text.value().empty())
         return "text on a page without lines";
