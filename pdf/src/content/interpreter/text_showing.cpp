@@ -239,37 +239,11 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
             x += advance;
         }
         run.showing.glyph_codes.assign(bytes.begin(), bytes.end());
-    } else if (composite->vertical) {
-        // Vertical writing: every glyph moves the pen one em down (the
-        // default vertical metrics), spacing added along the column; the
-        // width of the run is its drop.
-        font::CodeSplitter splitter(*font);
-        bool fixed = fixed_code_length(*composite);
-        std::size_t most_codes = fixed ? bytes.size() / std::max<std::size_t>(composite->code_length, 1) : bytes.size();
-        advances.reserve(most_codes);
-        boxes.reserve(most_codes);
-        run.showing.glyph_ids.reserve(most_codes);
-        double y = 0;
-        for (std::size_t position = 0; position < bytes.size();) {
-            std::size_t length = splitter.length_at(bytes, position);
-            if (fixed && length < composite->code_length)
-                break;
-            std::string_view code = bytes.substr(position, length);
-            position += length;
-            double w0 = font::code_width(*font, code) / 1000 * size;
-            double ty = -size + tc + (code.size() == 1 && code[0] == ' ' ? tw : 0);
-            vertical_glyph_box(box, boxes, y, w0, ty);
-            advances.push_back(-ty);
-            y += ty;
-            std::uint16_t low = std::uint8_t(code.back());
-            if (code.size() >= 2)
-                low |= std::uint16_t(std::uint8_t(code[code.size() - 2]) << 8);
-            run.showing.glyph_ids.push_back(low);
-        }
-        run.text.text_matrix.e += y * run.text.text_matrix.c;
-        run.text.text_matrix.f += y * run.text.text_matrix.d;
-        return;
     } else {
+        // Vertical writing moves the pen one em down a glyph (the default
+        // vertical metrics), spacing added along the column; each glyph hangs
+        // below its origin, centred on the column.
+        const bool vertical = composite->vertical;
         font::CodeSplitter splitter(*font);
         bool fixed = fixed_code_length(*composite);
         std::size_t most_codes = fixed ? bytes.size() / std::max<std::size_t>(composite->code_length, 1) : bytes.size();
@@ -282,16 +256,31 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
                 break;  // a fragment of a code at the end
             std::string_view code = bytes.substr(position, length);
             position += length;
-            double tx = font::code_width(*font, code) / 1000 * size;
-            glyph_box(box, boxes, x, th * tx);
+            double width = font::code_width(*font, code) / 1000 * size;
             // Word spacing belongs to the single-byte code 32 only.
-            double advance = (tx + tc + (code.size() == 1 && code[0] == ' ' ? tw : 0)) * th;
-            advances.push_back(advance);
+            double word = code.size() == 1 && code[0] == ' ' ? tw : 0;
+            double advance = 0;
+            if (vertical) {
+                double drop = -size + tc + word;
+                vertical_glyph_box(box, boxes, x, width, drop);
+                advance = drop;
+                advances.push_back(-drop);
+            } else {
+                glyph_box(box, boxes, x, th * width);
+                advance = (width + tc + word) * th;
+                advances.push_back(advance);
+            }
             x += advance;
             std::uint16_t low = std::uint8_t(code.back());
             if (code.size() >= 2)
                 low |= std::uint16_t(std::uint8_t(code[code.size() - 2]) << 8);
             run.showing.glyph_ids.push_back(low);
+        }
+        if (vertical) {
+            // x is the column's drop: the pen moves along the text's y axis.
+            run.text.text_matrix.e += x * run.text.text_matrix.c;
+            run.text.text_matrix.f += x * run.text.text_matrix.d;
+            return;
         }
     }
 
