@@ -4,9 +4,8 @@
 // its word spaces, Japanese table cells apart and running text unspaced.
 #include "pdf/src/text/order.h"
 
-#include "pdf/tests/document/document_test_support.h"
 #include "pdf/tests/support/poppler_oracles.h"
-#include "pdf/tests/text/page_lines.h"
+#include "pdf/tests/text/fixture_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +15,7 @@
 namespace zarn::pdf {
 namespace {
 
-using testing::fixture_path;
-using testing::line_text;
-using testing::open_test_document;
-using testing::read_file;
-
-std::vector<std::string> first_page_lines(const std::string& name) {
-    auto [opened, sink] = open_test_document(read_file(fixture_path("text/" + name + ".pdf")));
-    EXPECT_TRUE(opened.ok()) << name;
-    std::vector<std::string> texts;
-    if (!opened.ok())
-        return texts;
-    auto lines = testing::run_page_lines(opened.value(), 0);
-    EXPECT_TRUE(lines.ok()) << name;
-    if (lines.ok())
-        for (const auto& line : lines.value())
-            texts.push_back(line_text(line));
-    return texts;
-}
+std::vector<std::string> first_page_lines(const std::string& name) { return testing::text_fixture_lines(name, 1); }
 
 TEST(BidiCjkFixtures, LinesReadInWritingOrder) {
     struct Case {

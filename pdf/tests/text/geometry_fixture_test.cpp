@@ -4,7 +4,7 @@
 #include "pdf/tests/document/document_test_support.h"
 #include "pdf/tests/support/poppler_oracles.h"
 #include "pdf/tests/support/qpdf_tool.h"
-#include "pdf/tests/text/page_lines.h"
+#include "pdf/tests/text/fixture_lines.h"
 
 #include "core/src/unicode.h"
 
@@ -19,25 +19,9 @@ namespace zarn::pdf {
 namespace {
 
 using testing::fixture_path;
-using testing::line_text;
-using testing::open_test_document;
 using testing::read_file;
 
-std::vector<std::string> document_lines(const std::string& name) {
-    auto [opened, sink] = open_test_document(read_file(fixture_path("text/" + name + ".pdf")));
-    EXPECT_TRUE(opened.ok()) << name;
-    std::vector<std::string> texts;
-    if (!opened.ok())
-        return texts;
-    for (std::uint64_t index = 0; index < pdf_page_count(opened.value()); ++index) {
-        auto lines = testing::run_page_lines(opened.value(), index);
-        EXPECT_TRUE(lines.ok()) << name << " page " << index;
-        if (lines.ok())
-            for (const auto& line : lines.value())
-                texts.push_back(line_text(line));
-    }
-    return texts;
-}
+std::vector<std::string> document_lines(const std::string& name) { return testing::text_fixture_lines(name); }
 
 // The words of a text, split at ASCII white space, each composed.
 std::map<std::string, int> word_counts(const std::string& text) {
