@@ -65,9 +65,17 @@ double hold(const PdfTextSpan* base, const PdfTextSpan& mark) {
 // neighbour's first letter.
 constexpr double trailing_accent_overlap = 0.5;
 
+bool is_blank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
 void move_trailing_accent(PdfTextSpan& span, PdfTextSpan& next) {
     const std::string& text = span.text;
-    if (text.size() < 2 || next.text.empty() || static_cast<unsigned char>(text.back()) < 0x80)
+    if (text.size() < 2 || next.text.empty())
+        return;
+    // Of ASCII only the grave, circumflex and tilde are accents TeX sets so.
+    const unsigned char back = static_cast<unsigned char>(text.back());
+    if (back < 0x80 && back != '`' && back != '^' && back != '~')
         return;
     const std::size_t characters = count_characters(text);
     if (characters < 2)
@@ -173,8 +181,13 @@ void fold_line_marks(std::vector<PdfTextSpan>& spans) {
         return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
-        if (i + 1 < spans.size())
-            move_trailing_accent(spans[i], spans[i + 1]);
+        // The letter may follow a blank run (a space drawn over the accent).
+        for (std::size_t k = i + 1; k < spans.size() && k <= i + 2; ++k) {
+            if (!is_blank(spans[k].text)) {
+                move_trailing_accent(spans[i], spans[k]);
+                break;
+            }
+        }
         if (is_mark_span(spans[i])) {
             const PdfTextSpan* before = kept > 0 ? &spans[kept - 1] : nullptr;
             const PdfTextSpan* after = i + 1 < spans.size() ? &spans[i + 1] : nullptr;
@@ -201,8 +214,12 @@ void fold_line_marks_at(std::span<PdfTextSpan> spans, std::vector<std::size_t>& 
         return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (i + 1 < line.size())
-            move_trailing_accent(spans[line[i]], spans[line[i + 1]]);
+        for (std::size_t k = i + 1; k < line.size() && k <= i + 2; ++k) {
+            if (!is_blank(spans[line[k]].text)) {
+                move_trailing_accent(spans[line[i]], spans[line[k]]);
+                break;
+            }
+        }
         const PdfTextSpan& mark = spans[line[i]];
         if (is_mark_span(mark)) {
             PdfTextSpan* before = kept > 0 ? &spans[line[kept - 1]] : nullptr;
