@@ -13,6 +13,14 @@ constexpr double descent_share = 0.3;
 }  // namespace
 
 PageRect span_reach(const PdfTextSpan& span) {
+    // Upright text, nearly all of it, needs no turning.
+    if (span.rotation == 0) {
+        const double right = span.x + span.width;
+        const double below = span.y - descent_share * span.font_size;
+        const double above = span.y + span.font_size;
+        return PageRect{std::min(span.x, right), std::min(below, above), std::max(span.x, right),
+                        std::max(below, above)};
+    }
     const double radians = span.rotation * std::numbers::pi / 180.0;
     const double dx = std::cos(radians);
     const double dy = std::sin(radians);

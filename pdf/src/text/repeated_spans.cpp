@@ -1,5 +1,6 @@
 #include "pdf/src/text/repeated_spans.h"
 
+#include "pdf/src/limits.h"
 #include "pdf/src/text/numeric.h"
 
 #include "core/src/unicode.h"
@@ -7,9 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
-#include <tuple>
+#include <utility>
 
 namespace zarn::pdf {
 
@@ -41,43 +43,53 @@ bool repeats(const PdfTextSpan& kept, const PdfTextSpan& copy) {
 }  // namespace
 
 void drop_repeated_spans(std::vector<PdfTextSpan>& spans) {
-    if (spans.size() < 2)
+    // Each key holds the top bits of its text's hash above the span's
+    // position, so one sort of plain integers groups the texts; a text
+    // alone in its group costs nothing more. A page past the span budget
+    // (which no run makes) is left as it is.
+    constexpr unsigned index_bits = 20;
+    constexpr std::uint64_t index_mask = (std::uint64_t{1} << index_bits) - 1;
+    static_assert(limits::max_spans_per_run <= index_mask);
+    if (spans.size() < 2 || spans.size() > index_mask)
         return;
-    // Positions grouped by the hash of their text, each group by x, then by
-    // paint order; the sort touches only the keys. Two texts of one hash
-    // (a collision) may interleave: the walk below compares the texts.
-    struct Key {
-        std::size_t hash;
-        std::int64_t x;
-        std::size_t index;
-        bool operator<(const Key& other) const {
-            return std::tie(hash, x, index) < std::tie(other.hash, other.x, other.index);
-        }
-    };
-    std::vector<Key> keys(spans.size());
+    std::vector<std::uint64_t> keys(spans.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        keys[i] = {std::hash<std::string_view>{}(spans[i].text), total_order_key(spans[i].x), i};
+        keys[i] = (std::uint64_t(std::hash<std::string_view>{}(spans[i].text)) & ~index_mask) | i;
     std::sort(keys.begin(), keys.end());
-    std::vector<bool> dropped(spans.size(), false);
+
+    std::vector<bool> dropped;
     bool any = false;
-    for (std::size_t j = 1; j < keys.size(); ++j) {
-        // Most texts are alone in their group: nothing to compare.
-        if (keys[j - 1].hash != keys[j].hash)
-            continue;
-        const PdfTextSpan& copy = spans[keys[j].index];
-        if (!has_ink(copy.text))
-            continue;
-        for (std::size_t back = 1; back <= std::min(j, repeat_lookback); ++back) {
-            const Key& earlier = keys[j - back];
-            if (earlier.hash != keys[j].hash)
-                break;
-            const PdfTextSpan& kept = spans[earlier.index];
-            if (dropped[earlier.index] || kept.text != copy.text || !repeats(kept, copy))
-                continue;
-            dropped[keys[j].index] = true;
-            any = true;
-            break;
+    std::vector<std::size_t> group;  // one group's positions, by x, then by paint order
+    for (std::size_t start = 0; start < keys.size();) {
+        std::size_t end = start + 1;
+        while (end < keys.size() && (keys[end] & ~index_mask) == (keys[start] & ~index_mask))
+            ++end;
+        if (end - start >= 2) {
+            group.clear();
+            for (std::size_t k = start; k < end; ++k)
+                group.push_back(std::size_t(keys[k] & index_mask));
+            std::sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
+                return std::pair(total_order_key(spans[a].x), a) < std::pair(total_order_key(spans[b].x), b);
+            });
+            for (std::size_t j = 1; j < group.size(); ++j) {
+                const PdfTextSpan& copy = spans[group[j]];
+                if (!has_ink(copy.text))
+                    continue;
+                for (std::size_t back = 1; back <= std::min(j, repeat_lookback); ++back) {
+                    const std::size_t earlier = group[j - back];
+                    const PdfTextSpan& kept = spans[earlier];
+                    // Texts of one hash differ only on a collision.
+                    if ((any && dropped[earlier]) || kept.text != copy.text || !repeats(kept, copy))
+                        continue;
+                    if (!any)
+                        dropped.assign(spans.size(), false);
+                    dropped[group[j]] = true;
+                    any = true;
+                    break;
+                }
+            }
         }
+        start = end;
     }
     if (!any)
         return;
