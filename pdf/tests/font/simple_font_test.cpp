@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,49 @@ TEST(SimpleFont, MathEncodingUnderTheEncoding) {
     auto with_map = load_simple(
         {object("<< /BaseFont /CMMI10 /ToUnicode 2 0 R >>"), stream("1 beginbfchar <41> <0042> endbfchar")});
     EXPECT_EQ(with_map.font.encoding, named(BuiltinEncoding::StandardEncoding));
+}
+
+// A Type 1 program's own encoding array gives the characters of a font
+// without /Encoding or ToUnicode (TeX's text fonts); an /Encoding, a
+// ToUnicode map, a math table or a program of another kind leaves it aside.
+TEST(SimpleFont, TheProgramsOwnEncoding) {
+    const std::string program = "/FontName /CMR10 def /Encoding 256 array 0 1 255 {1 index exch /.notdef put} for "
+                                "dup 92 /quotedblleft put dup 123 /endash put dup 12 /fi put readonly def "
+                                "currentfile eexec";
+    struct Case {
+        const char* name;
+        std::string font;
+        std::string descriptor;
+        char32_t at_92;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"no /Encoding", "<< /BaseFont /CMR10 /FontDescriptor 2 0 R >>", "<< /FontFile 3 0 R >>", U'\u201C', true},
+        {"an unknown encoding name", "<< /BaseFont /CMR10 /Encoding /TeXText /FontDescriptor 2 0 R >>",
+         "<< /FontFile 3 0 R >>", U'\u201C', true},
+        {"a standard /Encoding", "<< /BaseFont /CMR10 /Encoding /WinAnsiEncoding /FontDescriptor 2 0 R >>",
+         "<< /FontFile 3 0 R >>", U'\\', false},
+        {"a ToUnicode map", "<< /BaseFont /CMR10 /ToUnicode 4 0 R /FontDescriptor 2 0 R >>", "<< /FontFile 3 0 R >>",
+         U'\\', false},
+        {"a math font", "<< /BaseFont /CMSY10 /FontDescriptor 2 0 R >>", "<< /FontFile 3 0 R >>", U'\u2229',
+         false},
+        {"a compact font program", "<< /BaseFont /CMR10 /FontDescriptor 2 0 R >>", "<< /FontFile3 3 0 R >>",
+         U'\\', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = load_simple({object(c.font), object(c.descriptor), stream(program),
+                                   stream("1 beginbfchar <41> <0042> endbfchar")});
+        EXPECT_EQ(font::simple_encoding_char(loaded.font.encoding, 92), c.at_92);
+        if (c.applied) {
+            EXPECT_EQ(font::simple_encoding_char(loaded.font.encoding, 123), U'\u2013');
+            EXPECT_EQ(font::simple_encoding_char(loaded.font.encoding, 12), U'\uFB01');
+            EXPECT_EQ(font::simple_encoding_char(loaded.font.encoding, 65), U'A');  // unnamed: StandardEncoding
+        }
+        const LoaderMessage applied = info("applied the font program's own encoding for CMR10");
+        EXPECT_EQ(std::find(loaded.messages.begin(), loaded.messages.end(), applied) != loaded.messages.end(),
+                  c.applied);
+    }
 }
 
 TEST(SimpleFont, EmbeddedProgram) {

@@ -2,7 +2,9 @@
 
 #include "core/src/format.h"
 #include "font/src/builtin_encoding.h"
+#include "font/src/glyph_names.h"
 #include "font/src/math_encodings.h"
+#include "font/src/type1_encoding.h"
 #include "pdf/src/font/loader/font_encoding.h"
 #include "pdf/src/font/loader/font_parts.h"
 #include "pdf/src/font/loader/load_messages.h"
@@ -51,6 +53,23 @@ font::SimpleEncoding with_math_table(const font::SimpleEncoding& encoding, const
     return font::SimpleEncoding{std::move(table)};
 }
 
+// The encoding a Type 1 program declares, over StandardEncoding for the
+// codes it leaves out or names no character for; none when the program
+// declares none.
+std::optional<font::EncodingTable> program_encoding(std::span<const std::uint8_t> program) {
+    auto pairs = font::type1_program_encoding(program);
+    if (!pairs)
+        return std::nullopt;
+    font::EncodingTable table;
+    for (unsigned code = 0; code < 256; ++code)
+        table.code_points[code] = font::builtin_encoding_char(font::BuiltinEncoding::StandardEncoding, std::uint8_t(code));
+    for (const auto& pair : *pairs) {
+        if (auto character = font::glyph_name_to_unicode(pair.name))
+            table.code_points[pair.code] = *character;
+    }
+    return table;
+}
+
 std::string_view encoding_display_name(const font::SimpleEncoding& encoding) {
     if (const auto* named = std::get_if<font::NamedEncoding>(&encoding.value))
         return font::builtin_encoding_display_name(named->kind);
@@ -71,13 +90,18 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
     font.differences = encoding_differences(resolver, dict);
     font.to_unicode = load_tounicode(resolver, dict);
 
-    if (is_named(font.encoding, font::BuiltinEncoding::UnknownEncoding)) {
+    // No /Encoding, or a name of none of the standard ones: the program's
+    // own encoding.
+    const bool own_encoding = is_named(font.encoding, font::BuiltinEncoding::UnknownEncoding);
+    if (own_encoding) {
         font.encoding.value = font::NamedEncoding{kind == font::SimpleFontKind::TrueType
                                                       ? font::BuiltinEncoding::WinAnsiEncoding
                                                       : font::BuiltinEncoding::StandardEncoding};
     }
+    bool math_table = false;
     if (!font.to_unicode && font.base_font) {
         if (const font::MathEncoding* math = font::math_encoding_for_font(*font.base_font)) {
+            math_table = true;
             font.encoding = with_math_table(font.encoding, *math);
             font_info(resolver, core::format("applied CM math encoding table for {}", *font.base_font));
         }
@@ -92,6 +116,17 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
     if (auto program = load_embedded_program(resolver, dict)) {
         font.program = std::move(program->bytes);
         font.program_kind = program->kind;
+    }
+    // A Type 1 program with an encoding array of its own (TeX's text fonts
+    // carry theirs there) gives the codes their characters when nothing
+    // else in the file does.
+    if (own_encoding && !math_table && !font.to_unicode && font.program &&
+        font.program_kind == font::ProgramKind::FontFile) {
+        if (auto table = program_encoding(*font.program)) {
+            font.encoding = font::SimpleEncoding{std::move(*table)};
+            font_info(resolver, core::format("applied the font program's own encoding for {}",
+                                             font_message_name(font.base_font)));
+        }
     }
     return font;
 }
