@@ -1,8 +1,11 @@
 // CMap and ToUnicode programs of any bytes: parsing never fails, and the same
 // bytes, read as a string of character codes, are split into codes and
-// looked up through both maps. Code splitting must always move forward.
+// looked up through both maps. Code splitting must always move forward. The
+// bytes are also read as a Type 1 program for its encoding array, which
+// holds at most one pair per put.
 #include "font/src/cmap_parser.h"
 #include "font/src/tounicode.h"
+#include "font/src/type1_encoding.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> program(data, size);
     CMap cmap = parse_cmap(program, 0);
     ToUnicodeMap to_unicode = parse_tounicode(program);
+    if (auto encoding = type1_program_encoding(program); encoding && encoding->size() > size / 4)
+        std::abort();
 
     std::string_view codes(reinterpret_cast<const char*>(data), size);
     std::string text;

@@ -417,6 +417,10 @@ FONT = {
             "1 begincidchar <8140> 633 endcidchar\n"
             "2 begincidrange <00> <7F> 1 <8141> <817E> 634 endcidrange\n"
             "/UniJIS-UCS2-H usecmap\n\x81\x40\x41\x81\x45",
+    "type1_encoding": "%!PS-AdobeFont-1.0: CMR10\n/FontName /CMR10 def\n/Encoding 256 array\n"
+                      "0 1 255 {1 index exch /.notdef put} for\n"
+                      "dup 12 /fi put\ndup 92 /quotedblleft put\ndup 123 /endash put\nreadonly def\n"
+                      "currentdict end\ncurrentfile eexec\n",
 }
 
 
