@@ -10,7 +10,9 @@ Sources (Debian packages):
                                            the 14 standard fonts (the URW
                                            clones carry the core-14 metrics)
   python3-fonttools                        glyph names of the Adobe Glyph
-                                           List, the 391 CFF standard strings,
+                                           List (the names glyph_list_data.h
+                                           leaves out), the 391 CFF standard
+                                           strings,
                                            and advance widths of Liberation
   poppler-data (/usr/share/poppler/cMap)   codespace ranges and code-to-CID
                                            ranges of the predefined CMaps, and
@@ -580,6 +582,33 @@ def generate_liberation_test_data():
     write(os.path.join(TEST_DATA, "liberation_widths_data.h"), text)
 
 
+# --- The rest of the Adobe Glyph List -----------------------------------------
+
+def generate_glyph_list_rest():
+    """The Adobe Glyph List's names that glyph_list_data.h leaves out (the
+    afii names of Cyrillic, Hebrew and Arabic, the uniXXXX-less symbols of
+    TeX and Ghostscript fonts ...), each with the first code point the list
+    gives it; searched only by name."""
+    with open(os.path.join(TABLES, "glyph_list_data.h"), encoding="ascii") as header:
+        known = set(re.findall(r'\{"([^"]+)", 0x[0-9A-F]+\}', header.read()))
+    # Names whose first code point is in the Private Use Area (dotlessj,
+    # commaaccent, the small capitals ...) stand for no character of text.
+    entries = sorted(((name.encode("ascii"), values[0]) for name, values in agl.LEGACY_AGL2UV.items()
+                      if name not in known and values and not 0xE000 <= values[0] <= 0xF8FF),
+                     key=lambda entry: entry[0])
+    lines = [BANNER.format("python3-fonttools' Adobe Glyph List").rstrip("\n"),
+             "// The names of the Adobe Glyph List that glyph_list_data.h leaves out, with",
+             "// the first code point the list gives each (none in the Private Use Area),",
+             "// in ascending byte-wise order of the names. Searched by name only:",
+             "// several names share a code point.",
+             "#pragma once", "", '#include "font/src/tables/glyph_list_data.h"', "", "#include <array>", "",
+             "namespace zarn::font::tables {", "",
+             "inline constexpr std::array<GlyphNameEntry, {}> glyph_list_rest{{{{".format(len(entries))]
+    lines += ['    {{"{}", 0x{:04X}}},'.format(name.decode("ascii"), value) for name, value in entries]
+    lines += ["}};", "", "}  // namespace zarn::font::tables", ""]
+    write(os.path.join(TABLES, "glyph_list_rest_data.h"), "\n".join(lines))
+
+
 def main():
     generate_mac_roman()
     generate_standard_encoding()
@@ -588,6 +617,7 @@ def main():
     generate_predefined_codespaces()
     generate_predefined_cids()
     generate_cid_collections()
+    generate_glyph_list_rest()
     generate_liberation_test_data()
 
 

@@ -3,6 +3,7 @@
 #include "core/src/hex.h"
 #include "core/src/unicode.h"
 #include "font/src/tables/glyph_list_data.h"
+#include "font/src/tables/glyph_list_rest_data.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@ namespace zarn::font {
 namespace {
 
 using tables::glyph_list;
+using tables::glyph_list_rest;
 using tables::GlyphNameEntry;
 
 // Names the math fonts use that the glyph list lacks, in byte-wise order.
@@ -42,6 +44,7 @@ constexpr bool names_ascending(const std::array<GlyphNameEntry, N>& table) {
 }
 static_assert(names_ascending(glyph_list), "the glyph list must be sorted by name, without repeats");
 static_assert(names_ascending(math_glyph_names), "the math names must be sorted by name, without repeats");
+static_assert(names_ascending(glyph_list_rest), "the rest of the glyph list must be sorted by name, without repeats");
 
 // Indices of the glyph list ordered by code point, for the reverse search.
 constexpr std::array<std::uint16_t, glyph_list.size()> by_code_point = [] {
@@ -101,7 +104,9 @@ std::optional<std::uint32_t> hex_number(std::string_view digits) {
 }  // namespace
 
 std::optional<char32_t> glyph_list_search(std::string_view name) {
-    return search(glyph_list, name);
+    if (auto found = search(glyph_list, name))
+        return found;
+    return search(glyph_list_rest, name);
 }
 
 std::optional<std::string_view> glyph_list_name(char32_t code_point) {

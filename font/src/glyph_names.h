@@ -8,7 +8,8 @@
 
 namespace zarn::font {
 
-// The code point of the exact glyph-list entry for the name, or none.
+// The code point of the exact glyph-list entry for the name, or none; the
+// whole Adobe Glyph List is searched (the afii names among them).
 std::optional<char32_t> glyph_list_search(std::string_view name);
 
 // The name of the glyph-list entry that carries the code point, or none. No

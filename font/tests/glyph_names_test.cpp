@@ -65,11 +65,37 @@ TEST(GlyphListSearch, FindsExactNamesOnly) {
     EXPECT_EQ(glyph_list_search("Euro"), 0x20AC);
     EXPECT_EQ(glyph_list_search("SF010000"), 0x250C);
     EXPECT_EQ(glyph_list_search("H18533"), 0x25CF);
-    EXPECT_EQ(glyph_list_search("afii10017"), std::nullopt);
     EXPECT_EQ(glyph_list_search("mapsto"), std::nullopt);  // a math name only
-    EXPECT_EQ(glyph_list_search("euro"), std::nullopt);
+    EXPECT_EQ(glyph_list_search("EURO"), std::nullopt);
     EXPECT_EQ(math_glyph_name_to_unicode("mapsto"), 0x21A6);
     EXPECT_EQ(math_glyph_name_to_unicode("union"), std::nullopt);
+}
+
+// The whole Adobe Glyph List: the afii names of Cyrillic, Hebrew and the
+// symbols that TeX and Ghostscript fonts use, and the descriptive names,
+// read by name; the reverse search still answers from the first list only.
+TEST(GlyphListSearch, ReadsTheWholeAdobeGlyphList) {
+    struct Case {
+        std::string_view name;
+        char32_t expected;
+    };
+    const Case cases[] = {
+        {"afii10017", 0x0410},  // Cyrillic A
+        {"afii10066", 0x0431},  // Cyrillic be
+        {"afii57664", 0x05D0},  // Hebrew alef
+        {"afii61352", 0x2116},  // numero sign
+        {"Acyrillic", 0x0410},
+        {"shinhebrew", 0x05E9},
+        {"Deltagreek", 0x0394},
+        {"Delta", 0x2206},  // the first list keeps its answer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(glyph_list_search(c.name), c.expected);
+        EXPECT_EQ(glyph_name_to_unicode(c.name), c.expected);
+    }
+    EXPECT_EQ(glyph_list_name(0x0410), std::nullopt);
+    EXPECT_EQ(glyph_list_search("afii"), std::nullopt);
 }
 
 TEST(GlyphListName, SearchesByCodePoint) {
