@@ -176,54 +176,26 @@ void fold_mark(PdfTextSpan& base, const PdfTextSpan& mark) {
     base.text = core::normalize_nfc(text);
 }
 
-void fold_line_marks(std::vector<PdfTextSpan>& spans) {
-    if (spans.size() < 2)
-        return;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        // The letter may follow a blank run (a space drawn over the accent).
-        for (std::size_t k = i + 1; k < spans.size() && k <= i + 2; ++k) {
-            if (!is_blank(spans[k].text)) {
-                move_trailing_accent(spans[i], spans[k]);
-                break;
-            }
-        }
-        if (is_mark_span(spans[i])) {
-            const PdfTextSpan* before = kept > 0 ? &spans[kept - 1] : nullptr;
-            const PdfTextSpan* after = i + 1 < spans.size() ? &spans[i + 1] : nullptr;
-            switch (mark_base(before, spans[i], after)) {
-            case MarkBase::before:
-                fold_mark(spans[kept - 1], spans[i]);
-                continue;
-            case MarkBase::after:
-                fold_mark(spans[i + 1], spans[i]);
-                continue;
-            case MarkBase::none:
-                break;
-            }
-        }
-        if (kept != i)
-            spans[kept] = std::move(spans[i]);
-        ++kept;
-    }
-    spans.erase(spans.begin() + std::ptrdiff_t(kept), spans.end());
-}
+namespace {
 
-void fold_line_marks_at(std::span<PdfTextSpan> spans, std::vector<std::size_t>& line) {
-    if (line.size() < 2)
-        return;
+// The walk both forms of a line share: `at(i)` is the line's i-th span, left
+// to right, and `keep(to, from)` moves the line's entry `from` to place `to`.
+// Returns how many entries stay.
+template <class At, class Keep>
+std::size_t fold_marks(std::size_t count, At at, Keep keep) {
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        for (std::size_t k = i + 1; k < line.size() && k <= i + 2; ++k) {
-            if (!is_blank(spans[line[k]].text)) {
-                move_trailing_accent(spans[line[i]], spans[line[k]]);
+    for (std::size_t i = 0; i < count; ++i) {
+        // The letter may follow a blank run (a space drawn over the accent).
+        for (std::size_t k = i + 1; k < count && k <= i + 2; ++k) {
+            if (!is_blank(at(k).text)) {
+                move_trailing_accent(at(i), at(k));
                 break;
             }
         }
-        const PdfTextSpan& mark = spans[line[i]];
+        PdfTextSpan& mark = at(i);
         if (is_mark_span(mark)) {
-            PdfTextSpan* before = kept > 0 ? &spans[line[kept - 1]] : nullptr;
-            PdfTextSpan* after = i + 1 < line.size() ? &spans[line[i + 1]] : nullptr;
+            PdfTextSpan* before = kept > 0 ? &at(kept - 1) : nullptr;
+            PdfTextSpan* after = i + 1 < count ? &at(i + 1) : nullptr;
             switch (mark_base(before, mark, after)) {
             case MarkBase::before:
                 fold_mark(*before, mark);
@@ -235,8 +207,30 @@ void fold_line_marks_at(std::span<PdfTextSpan> spans, std::vector<std::size_t>& 
                 break;
             }
         }
-        line[kept++] = line[i];
+        if (kept != i)
+            keep(kept, i);
+        ++kept;
     }
+    return kept;
+}
+
+}  // namespace
+
+void fold_line_marks(std::vector<PdfTextSpan>& spans) {
+    if (spans.size() < 2)
+        return;
+    std::size_t kept = fold_marks(
+        spans.size(), [&](std::size_t i) -> PdfTextSpan& { return spans[i]; },
+        [&](std::size_t to, std::size_t from) { spans[to] = std::move(spans[from]); });
+    spans.erase(spans.begin() + std::ptrdiff_t(kept), spans.end());
+}
+
+void fold_line_marks_at(std::span<PdfTextSpan> spans, std::vector<std::size_t>& line) {
+    if (line.size() < 2)
+        return;
+    std::size_t kept = fold_marks(
+        line.size(), [&](std::size_t i) -> PdfTextSpan& { return spans[line[i]]; },
+        [&](std::size_t to, std::size_t from) { line[to] = line[from]; });
     line.resize(kept);
 }
 
