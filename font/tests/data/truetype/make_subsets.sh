@@ -30,7 +30,7 @@ for name in ["liberation_sans_subset.ttf", "dejavu_sans_mono_subset.ttf"]:
     order = font.getGlyphOrder()
     glyf = font["glyf"]
     print(name, "glyphs", len(order), "unitsPerEm", font["head"].unitsPerEm,
-          "long metrics", font["hhea"].numberOfHMetrics, "post", font["post"].formatType,
+          "long metrics", font["hhea"].numberOfHMetrics, "indexToLocFormat", font["head"].indexToLocFormat, "post", font["post"].formatType,
           "maxp", font["maxp"].maxTwilightPoints, font["maxp"].maxStorage,
           font["maxp"].maxFunctionDefs, font["maxp"].maxStackElements)
     for table in ["fpgm", "prep", "cvt "]:
