@@ -424,6 +424,59 @@ FONT = {
 }
 
 
+def truetype_font():
+    """A small TrueType program: a simple glyph with instructions, a composite
+    of it scaled and moved, a composite naming itself; cmap subtables
+    (1,0) format 6, (3,0) format 4, (3,10) format 12; 'post' format 2 names."""
+    import struct
+
+    def sfnt(tables):
+        out = struct.pack(">IHHHH", 0x00010000, len(tables), 0, 0, 0)
+        offset = 12 + 16 * len(tables)
+        body = b""
+        for tag, data in tables:
+            out += tag + struct.pack(">III", 0, offset + len(body), len(data))
+            body += data
+        return out + body
+
+    simple = (struct.pack(">hhhhh", 1, 0, 0, 100, 80) + struct.pack(">HH", 2, 2) + b"\xb0\x01" +
+              bytes([0x37, 0x36 | 0x08, 1]) + bytes([0, 100, 0]) + bytes([0, 0, 80]))
+    composite = (struct.pack(">hhhhh", -1, 0, 0, 200, 160) +
+                 struct.pack(">HHhhh", 0x0003 | 0x0008 | 0x0020, 1, 10, 20, 0x2000) +
+                 struct.pack(">HHbb", 0x0002 | 0x0080, 1, -5, 5) + struct.pack(">hhhh", 0x4000, 0, 0, 0x4000))
+    selfref = struct.pack(">hhhhh", -1, 0, 0, 0, 0) + struct.pack(">HHhh", 0x0023, 3, 0, 0) + \
+        struct.pack(">HHhh", 0x0003, 3, 1, 1)
+    glyphs = [b"", simple, composite, selfref]
+    glyf = b"".join(glyphs)
+    loca = b""
+    position = 0
+    for glyph in glyphs + [b""]:
+        loca += struct.pack(">I", position)
+        position += len(glyph)
+    hmtx = struct.pack(">HhHh", 500, 0, 600, 0)
+    head = bytearray(54)
+    head[18:20] = struct.pack(">H", 1000)
+    head[50:52] = struct.pack(">h", 1)
+    maxp = struct.pack(">IH", 0x00010000, 4) + bytes(26)
+    hhea = bytes(34) + struct.pack(">H", 2)
+    format6 = struct.pack(">HHHHH", 6, 16, 0, 0x41, 3) + struct.pack(">HHH", 1, 2, 3)
+    format4 = (struct.pack(">HHHHHHH", 4, 32, 0, 4, 0, 0, 0) + struct.pack(">HH", 0xF042, 0xFFFF) + b"\0\0" +
+               struct.pack(">HH", 0xF041, 0xFFFF) + struct.pack(">HH", (1 - 0xF041) & 0xFFFF, 1) + struct.pack(">HH", 0, 0))
+    format12 = struct.pack(">HHIII", 12, 0, 28, 0, 1) + struct.pack(">III", 0x1F600, 0x1F602, 1)
+    subtables = [(1, 0, format6), (3, 0, format4), (3, 10, format12)]
+    cmap = struct.pack(">HH", 0, len(subtables))
+    offset = 4 + 8 * len(subtables)
+    for platform, encoding, data in subtables:
+        cmap += struct.pack(">HHI", platform, encoding, offset)
+        offset += len(data)
+    cmap += b"".join(data for _, _, data in subtables)
+    post = struct.pack(">I", 0x00020000) + bytes(28) + struct.pack(">HHHHH", 4, 0, 36, 258, 259) + \
+        b"\x07Aacute1\x04self"
+    return sfnt([(b"head", bytes(head)), (b"maxp", maxp), (b"hhea", hhea), (b"cmap", cmap), (b"loca", loca),
+                 (b"glyf", glyf), (b"hmtx", hmtx), (b"post", post), (b"prep", b"\xb0\x00"),
+                 (b"cvt ", b"\x00\x10\xff\xf0")])
+
+
 def copy(target, path):
     with open(os.path.join(REPO, path), "rb") as f:
         write(target, os.path.basename(path), f.read())
@@ -432,6 +485,8 @@ def copy(target, path):
 def main():
     for name, text in FONT.items():
         write("font", name, text)
+    write("font_truetype", "small.ttf", truetype_font())
+    copy("font_truetype", "font/tests/data/truetype/dejavu_sans_mono_subset.ttf")
     for name, text in MARKDOWN.items():
         write("markdown", name, text)
     copy("markdown", "examples/sample.md")

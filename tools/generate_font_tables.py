@@ -12,7 +12,8 @@ Sources (Debian packages):
   python3-fonttools                        glyph names of the Adobe Glyph
                                            List (the names glyph_list_data.h
                                            leaves out), the 391 CFF standard
-                                           strings,
+                                           strings, the 258 standard Macintosh
+                                           glyph names of 'post' tables,
                                            and advance widths of Liberation
   poppler-data (/usr/share/poppler/cMap)   codespace ranges and code-to-CID
                                            ranges of the predefined CMaps, and
@@ -28,6 +29,7 @@ import sys
 from fontTools import agl
 from fontTools import cffLib
 from fontTools.ttLib import TTFont
+from fontTools.ttLib import standardGlyphOrder
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 TABLES = os.path.join(ROOT, "font", "src", "tables")
@@ -240,6 +242,23 @@ def generate_cff_strings():
             "\n".join('    "{}",  // {}'.format(s, i) for i, s in enumerate(strings)) +
             "\n}};\n\n}  // namespace zarn::font::tables\n")
     write(os.path.join(TABLES, "cff_standard_strings_data.h"), text)
+
+
+# --- Standard Macintosh glyph names -------------------------------------------
+
+def generate_mac_glyph_names():
+    names = list(standardGlyphOrder.standardGlyphOrder)
+    if len(names) != 258 or names[0] != ".notdef":
+        fail("unexpected standard Macintosh glyph order")
+    text = (BANNER.format("fontTools.ttLib.standardGlyphOrder") +
+            "// The standard Macintosh glyph names that TrueType 'post' tables of\n"
+            "// formats 1 and 2 refer to by index.\n"
+            "#pragma once\n\n#include <array>\n#include <string_view>\n\n"
+            "namespace zarn::font::tables {\n\n"
+            "inline constexpr std::array<std::string_view, 258> mac_glyph_names{{\n" +
+            "\n".join('    "{}",  // {}'.format(n, i) for i, n in enumerate(names)) +
+            "\n}};\n\n}  // namespace zarn::font::tables\n")
+    write(os.path.join(TABLES, "mac_glyph_names_data.h"), text)
 
 
 # --- Predefined CMaps --------------------------------------------------------
@@ -614,6 +633,7 @@ def main():
     generate_standard_encoding()
     generate_widths()
     generate_cff_strings()
+    generate_mac_glyph_names()
     generate_predefined_codespaces()
     generate_predefined_cids()
     generate_cid_collections()

@@ -21,4 +21,18 @@ inline constexpr std::uint32_t max_usecmap_depth = 9;
 inline constexpr std::size_t max_tounicode_mappings = 100'000;
 inline constexpr std::size_t max_hex_string_bytes = 32;
 
+// TrueType glyphs: composites nest at most this many levels below the glyph
+// asked for, and one glyph's whole tree may visit at most this many
+// components and put at most this many points into its outline. Over the
+// budget the glyph has no outline: a composite that names itself or its
+// siblings over and over would otherwise grow without end.
+inline constexpr unsigned max_composite_depth = 16;
+inline constexpr std::size_t max_composite_components = 1024;
+inline constexpr std::size_t max_glyph_points = 1'000'000;
+
+// Code points one Unicode cmap subtable may give when it is walked backwards
+// (glyph to character): a format 12 table of many large groups would
+// otherwise take up to 2^32 steps per group.
+inline constexpr std::size_t max_cmap_reverse_mappings = 1'000'000;
+
 }  // namespace zarn::font::limits
