@@ -432,6 +432,9 @@ def copy(target, path):
 def main():
     for name, text in FONT.items():
         write("font", name, text)
+    # CFF: a few glyphs of a named font and of a CID-keyed one.
+    copy("font_cff", "font/tests/data/cff/lmroman10-regular.cff")
+    copy("font_cff", "font/tests/data/cff/notosanscjk.cff")
     for name, text in MARKDOWN.items():
         write("markdown", name, text)
     copy("markdown", "examples/sample.md")
