@@ -487,6 +487,9 @@ def main():
         write("font", name, text)
     write("font_truetype", "small.ttf", truetype_font())
     copy("font_truetype", "font/tests/data/truetype/dejavu_sans_mono_subset.ttf")
+    # CFF: a few glyphs of a named font and of a CID-keyed one.
+    copy("font_cff", "font/tests/data/cff/lmroman10-regular.cff")
+    copy("font_cff", "font/tests/data/cff/notosanscjk.cff")
     for name, text in MARKDOWN.items():
         write("markdown", name, text)
     copy("markdown", "examples/sample.md")
