@@ -30,13 +30,17 @@ std::string_view ligature_letters(char32_t c) {
     }
 }
 
-void append_character(char32_t c, std::string& out) {
+}  // namespace
+
+void append_character_text(char32_t c, std::string& out) {
     std::string_view letters = ligature_letters(c);
     if (!letters.empty())
         out += letters;
     else
         core::append_utf8(out, c);
 }
+
+namespace {
 
 bool append_to_unicode(const std::optional<ToUnicodeMap>& to_unicode, std::string_view code, std::string& out) {
     return to_unicode && tounicode_append(*to_unicode, code, out);
@@ -65,7 +69,7 @@ void append_simple(const SimpleFont& font, std::string_view code, std::string& o
         if (!u && c >= 128)
             u = builtin_encoding_char(BuiltinEncoding::MacRomanEncoding, c);
         if (u) {
-            append_character(*u, out);
+            append_character_text(*u, out);
             return;
         }
     }
@@ -146,7 +150,7 @@ void append_type3(const Type3Font& font, std::string_view code, std::string& out
         return;
     if (code.size() == 1) {
         if (auto u = simple_encoding_char(font.encoding, std::uint8_t(code[0]))) {
-            append_character(*u, out);
+            append_character_text(*u, out);
             return;
         }
     }

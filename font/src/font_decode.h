@@ -33,7 +33,12 @@ private:
     std::size_t m_fixed_length = 1;
 };
 
+// The text of one character a font's encoding gives: the character in UTF-8,
+// the Latin ligatures U+FB00 to U+FB06 spelled out as their letters.
+void append_character_text(char32_t c, std::string& out);
+
 // The text of one code (the bytes of the code, normally 1 to 4).
+
 std::string decode_font_code(const PdfFont& font, std::string_view code);
 
 // decode_font_code appending to `out`.

@@ -126,6 +126,7 @@ struct CidFont {
     CidWidthMap widths;                  // /W
     std::optional<std::vector<std::uint8_t>> program;
     ProgramKind program_kind = ProgramKind::None;
+    bool identity_gid_map = true;  // /CIDToGIDMap absent or /Identity: CIDs are glyph ids
     bool operator==(const CidFont&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include "core/src/unicode.h"
 #include "font/src/cmap_parser.h"
 #include "font/src/predefined_cmaps.h"
+#include "font/src/program_text.h"
 #include "pdf/src/font/loader/cid_widths.h"
 #include "pdf/src/font/loader/font_parts.h"
 #include "pdf/src/font/loader/load_messages.h"
@@ -81,6 +82,23 @@ core::Result<font::CidFont, PdfError> descendant_font(PdfResolver& resolver, con
     return font::CidFont{};
 }
 
+// Codes that are glyph ids of a program outside the registered collections,
+// with no ToUnicode map: the program's glyph names (or its cmap read
+// backwards) are all that records the text, so they become the font's map.
+void read_program_text(PdfResolver& resolver, font::CompositeFont& font) {
+    const font::CidFont& cid_font = font.cid_font;
+    const bool identity = font.encoding_name == "Identity-H" || font.encoding_name == "Identity-V";
+    if (font.to_unicode || font.cmap || !identity || cid_font.collection != font::CidCollection::Unknown ||
+        !cid_font.program || !cid_font.identity_gid_map)
+        return;
+    auto characters = font::program_glyph_characters(*cid_font.program, cid_font.program_kind);
+    if (auto map = font::glyph_id_tounicode(characters)) {
+        font_info(resolver, core::format("read the text of composite font {} from its program's glyphs ({} mappings)",
+                                         font_message_name(font.base_font), map->exact.size()));
+        font.to_unicode = std::move(*map);
+    }
+}
+
 }  // namespace
 
 core::Result<font::CompositeFont, PdfError> load_composite_font(PdfResolver& resolver, const PdfDictionary& dict) {
@@ -101,6 +119,7 @@ core::Result<font::CompositeFont, PdfError> load_composite_font(PdfResolver& res
     // vertical CMap name ends in "-V".
     font.vertical = font.encoding_name.ends_with("-V") || font.encoding_name == "V";
     ZARN_TRY_ASSIGN(font.cid_font, descendant_font(resolver, dict));
+    read_program_text(resolver, font);
     return font;
 }
 
@@ -126,6 +145,9 @@ font::CidFont load_cid_font(PdfResolver& resolver, const PdfDictionary& dict) {
         font.program = std::move(program->bytes);
         font.program_kind = program->kind;
     }
+    const PdfObject* gid_map = dict.find("CIDToGIDMap");
+    const auto* gid_map_name = gid_map ? std::get_if<PdfName>(&gid_map->value) : nullptr;
+    font.identity_gid_map = !gid_map || (gid_map_name && gid_map_name->bytes == "Identity");
     if (has_widths)
         check_cid_widths(resolver, font, *w.value());
     return font;

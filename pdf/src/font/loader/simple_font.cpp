@@ -4,33 +4,51 @@
 #include "font/src/builtin_encoding.h"
 #include "font/src/glyph_names.h"
 #include "font/src/math_encodings.h"
-#include "font/src/type1_encoding.h"
+#include "font/src/program_text.h"
 #include "pdf/src/font/loader/font_encoding.h"
 #include "pdf/src/font/loader/font_parts.h"
 #include "pdf/src/font/loader/load_messages.h"
+#include "pdf/src/resolve/typed_lookups.h"
+
+#include <array>
+#include <span>
 
 namespace zarn::pdf {
 
 namespace {
 
-// The /Differences pairs of the encoding dictionary, direct or indirect; a
-// failing resolution was already reported by loading the encoding.
-std::vector<font::CodeGlyphName> encoding_differences(PdfResolver& resolver, const PdfDictionary& font) {
+// The /Encoding dictionary, direct or indirect; a failing resolution was
+// already reported by loading the encoding.
+std::optional<PdfDictionary> encoding_dictionary(PdfResolver& resolver, const PdfDictionary& font) {
     const PdfObject* value = font.find("Encoding");
     if (!value)
-        return {};
+        return std::nullopt;
     std::optional<PdfObject> resolved;
     if (const auto* ref = std::get_if<ObjRef>(&value->value)) {
         auto object = resolve_object(resolver, *ref);
         if (!object.ok())
-            return {};
+            return std::nullopt;
         resolved = std::move(object).value();
         value = &*resolved;
     }
     const auto* dict = std::get_if<PdfDictionary>(&value->value);
-    const PdfObject* differences = dict ? dict->find("Differences") : nullptr;
+    return dict ? std::optional<PdfDictionary>(*dict) : std::nullopt;
+}
+
+std::vector<font::CodeGlyphName> encoding_differences(const std::optional<PdfDictionary>& encoding) {
+    const PdfObject* differences = encoding ? encoding->find("Differences") : nullptr;
     const auto* array = differences ? std::get_if<PdfArray>(&differences->value) : nullptr;
     return array ? parse_differences(array->items) : std::vector<font::CodeGlyphName>{};
+}
+
+// Whether the font descriptor's /Flags mark the font symbolic (bit 3): its
+// glyphs lie outside the standard Latin set, so an encoding dictionary
+// without /BaseEncoding builds on the program's own encoding.
+bool is_symbolic(PdfResolver& resolver, const PdfDictionary& font) {
+    std::optional<PdfDictionary> descriptor = dict_get_dict_or_none(resolver, font, "FontDescriptor");
+    const PdfObject* flags = descriptor ? descriptor->find("Flags") : nullptr;
+    const auto* integer = flags ? std::get_if<PdfInteger>(&flags->value) : nullptr;
+    return integer && (integer->value & 4) != 0;
 }
 
 bool is_named(const font::SimpleEncoding& encoding, font::BuiltinEncoding kind) {
@@ -53,17 +71,24 @@ font::SimpleEncoding with_math_table(const font::SimpleEncoding& encoding, const
     return font::SimpleEncoding{std::move(table)};
 }
 
-// The encoding a Type 1 program declares, over StandardEncoding for the
-// codes it leaves out or names no character for; none when the program
-// declares none.
-std::optional<font::EncodingTable> program_encoding(std::span<const std::uint8_t> program) {
-    auto pairs = font::type1_program_encoding(program);
+// The encoding the embedded program declares, over the font's current
+// encoding for the codes it leaves out or names no character for, and for
+// the codes in `kept`; none when the program declares none.
+std::optional<font::EncodingTable> program_encoding(const font::SimpleEncoding& current,
+                                                    std::span<const std::uint8_t> program, font::ProgramKind kind,
+                                                    std::span<const font::CodeGlyphName> kept) {
+    auto pairs = font::program_code_names(program, kind);
     if (!pairs)
         return std::nullopt;
     font::EncodingTable table;
     for (unsigned code = 0; code < 256; ++code)
-        table.code_points[code] = font::builtin_encoding_char(font::BuiltinEncoding::StandardEncoding, std::uint8_t(code));
+        table.code_points[code] = font::simple_encoding_char(current, std::uint8_t(code));
+    std::array<bool, 256> keep{};
+    for (const auto& pair : kept)
+        keep[pair.code] = true;
     for (const auto& pair : *pairs) {
+        if (keep[pair.code])
+            continue;
         if (auto character = font::glyph_name_to_unicode(pair.name))
             table.code_points[pair.code] = *character;
     }
@@ -87,7 +112,8 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
     if (!encoding.ok())
         return std::move(encoding).error().with_context("loading encoding for simple font");
     font.encoding = std::move(encoding).value();
-    font.differences = encoding_differences(resolver, dict);
+    std::optional<PdfDictionary> encoding_dict = encoding_dictionary(resolver, dict);
+    font.differences = encoding_differences(encoding_dict);
     font.to_unicode = load_tounicode(resolver, dict);
 
     // No /Encoding, or a name of none of the standard ones: the program's
@@ -117,12 +143,17 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
         font.program = std::move(program->bytes);
         font.program_kind = program->kind;
     }
-    // A Type 1 program with an encoding array of its own (TeX's text fonts
-    // carry theirs there) gives the codes their characters when nothing
-    // else in the file does.
-    if (own_encoding && !math_table && !font.to_unicode && font.program &&
-        font.program_kind == font::ProgramKind::FontFile) {
-        if (auto table = program_encoding(*font.program)) {
+    // The program's own encoding gives the codes their characters when
+    // nothing else in the file does: with no /Encoding or one naming no
+    // standard encoding, and for a symbolic font under the /Differences of an
+    // encoding dictionary that names no /BaseEncoding.
+    const bool program_base = !own_encoding && encoding_dict && !encoding_dict->find("BaseEncoding") &&
+                              is_symbolic(resolver, dict);
+    if ((own_encoding || program_base) && !math_table && !font.to_unicode && font.program) {
+        std::span<const font::CodeGlyphName> kept;
+        if (program_base)
+            kept = font.differences;
+        if (auto table = program_encoding(font.encoding, *font.program, font.program_kind, kept)) {
             font.encoding = font::SimpleEncoding{std::move(*table)};
             font_info(resolver, core::format("applied the font program's own encoding for {}",
                                              font_message_name(font.base_font)));
