@@ -482,6 +482,17 @@ def copy(target, path):
         write(target, os.path.basename(path), f.read())
 
 
+# Type 1 programs: the test subsets (PFA and PFB), and glyph programs in
+# clear form, which the target also runs as charstrings.
+TYPE1_CHARSTRINGS = {
+    # 0 500 hsbw 0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar
+    "square": bytes([139, 248, 136, 13, 139, 139, 21, 239, 139, 5, 139, 239, 5, 9, 14]),
+    # 1 callothersubr start of flex, 3 callothersubr hint replacement, seac of A and acute
+    "othersubrs": bytes([139, 140, 12, 16, 139, 141, 12, 16, 144, 140, 142, 12, 16, 12, 17, 10,
+                         139, 248, 136, 13, 154, 239, 139, 204, 241, 12, 6]),
+}
+
+
 def main():
     for name, text in FONT.items():
         write("font", name, text)
@@ -490,6 +501,10 @@ def main():
     # CFF: a few glyphs of a named font and of a CID-keyed one.
     copy("font_cff", "font/tests/data/cff/lmroman10-regular.cff")
     copy("font_cff", "font/tests/data/cff/notosanscjk.cff")
+    for name in ["nimbus_sans_subset.pfa", "lmr10_subset.pfb", "kerkis_subset.pfb"]:
+        copy("font_type1", "font/tests/data/type1/" + name)
+    for name, data in TYPE1_CHARSTRINGS.items():
+        write("font_type1", name, data)
     for name, text in MARKDOWN.items():
         write("markdown", name, text)
     copy("markdown", "examples/sample.md")

@@ -36,3 +36,28 @@ inline constexpr std::size_t max_glyph_points = 1'000'000;
 inline constexpr std::size_t max_cmap_reverse_mappings = 1'000'000;
 
 }  // namespace zarn::font::limits
+
+// Type 1 programs: subroutines one font may define, bytes scanned for their
+// entries after the count, and glyph programs kept.
+namespace zarn::font::limits {
+inline constexpr std::size_t max_type1_subrs = 10'000;
+inline constexpr std::size_t max_type1_subrs_scan = 500'000;
+inline constexpr std::size_t max_type1_glyphs = 10'000;
+
+// One Type 1 glyph run: tokens (numbers and operators of the program and
+// its subroutines together), nested subroutine calls, and operands on the
+// stack (the format allows 24; a program that pushes more is broken).
+inline constexpr std::uint32_t max_type1_steps = 50'000;
+inline constexpr std::uint32_t max_type1_subr_depth = 10;
+inline constexpr std::size_t max_type1_operands = 256;
+// An accented character (seac) is drawn from two components that may not be
+// accented characters themselves.
+inline constexpr std::uint32_t max_type1_seac_depth = 1;
+}  // namespace zarn::font::limits
+
+// Stem discovery pairs every near-vertical edge of a glyph with every other;
+// real glyphs have a few dozen such edges, and this bounds what a hostile
+// outline can make the pairing do.
+namespace zarn::font::limits {
+inline constexpr std::size_t max_discovery_edges = 1'000;
+}  // namespace zarn::font::limits
