@@ -423,6 +423,17 @@ FONT = {
                       "currentdict end\ncurrentfile eexec\n",
 }
 
+# Glyph procedures as Type 3 fonts write them, and one outline in its byte
+# form (one contour of two points, box 0 0 1 1).
+TYPE3 = {
+    "triangle": "500 0 0 0 100 100 d1\n0 0 m 100 0 l 100 100 l h f\n",
+    "curves": "0 0 m 10 10 20 10 30 0 c 40 5 50 0 v 60 5 70 0 y S\n1 0 0 1 5 5 cm 0 0 20 20 re f* % comment\n",
+    "bitmap": "q 45 0 0 41 5 0 cm BI /W 8 /H 2 /BPC 1 /IM true ID \x00\xff EI Q",
+    "numbers": "1e3 -.5 +2 1.2.3 - 4E-2 m 5 l 7 8 9 n 0 0 m 1 1 l B*",
+    "bytes": (b"\x01\x00\x00\x00\x02\x00\x00\x00" + bytes(17) + bytes(16) + b"\x01"
+              + b"\x00\x00\x00\x00\x01\x00\x01\x00").decode("latin-1"),
+}
+
 
 def truetype_font():
     """A small TrueType program: a simple glyph with instructions, a composite
@@ -505,6 +516,8 @@ def main():
         copy("font_type1", "font/tests/data/type1/" + name)
     for name, data in TYPE1_CHARSTRINGS.items():
         write("font_type1", name, data)
+    for name, text in TYPE3.items():
+        write("font_type3_outline", name, text)
     for name, text in MARKDOWN.items():
         write("markdown", name, text)
     copy("markdown", "examples/sample.md")

@@ -2,6 +2,7 @@
 
 #include "app/src/format/backend.h"
 #include "app/src/format/pdf/block_nodes.h"
+#include "app/src/format/pdf/font_assets.h"
 #include "app/src/format/pdf/page_blocks.h"
 #include "app/src/format/pdf/presentation_records.h"
 #include "core/src/document/builders.h"
@@ -145,7 +146,9 @@ core::Result<core::Document> pdf_to_document(pdf::PdfDocument document, const co
     settle_short_page_levels(converted, body_sizes);
     if (presentation)
         converted.presentation = std::move(*presentation);
-    // FIXME: font assets are not gathered from PDF pages yet.
+    // After the last page, so that every extracted page's fonts are there.
+    if (options.font_assets)
+        append_font_assets(document, converted);
     if (!options.relationships)
         converted.relationships.reset();
     if (!options.interactions)
