@@ -17,6 +17,7 @@ import argparse
 import io
 import math
 import os
+import re
 import subprocess
 import sys
 
@@ -44,9 +45,11 @@ def sfnt_rows(path, face):
         for gid, name in enumerate(order):
             glyph = glyf[name]
             box = "-"
-            if glyph.numberOfContours != 0 and hasattr(glyph, "xMin"):
+            # A composite of empty glyphs draws nothing, whatever its header says.
+            if glyph.numberOfContours != 0 and hasattr(glyph, "xMin") and len(glyph.getCoordinates(glyf)[0]):
                 box = "%d %d %d %d" % (glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax)
-            rows.append((gid, name if named else "-", hmtx[name][0], box))
+            # fontTools tells apart glyphs of one name by a "#N" suffix.
+            rows.append((gid, re.sub(r"#\d+$", "", name) if named else "-", hmtx[name][0], box))
         return rows
     cff = font["CFF "].cff
     top = cff.topDictIndex[0]
@@ -70,11 +73,16 @@ def type1_rows(path):
     font.parse()
     charstrings = font["CharStrings"]
     rows = []
-    for gid, name in enumerate(charstrings.keys()):
+    # The reader keeps no .notdef: ids count the other glyphs in file order.
+    names = [name for name in charstrings.keys() if name != ".notdef"]
+    for gid, name in enumerate(names):
         charstring = charstrings[name]
         pen = ControlBoundsPen(None)
         charstring.draw(pen)
-        rows.append((gid, name, round_half_away(charstring.width or 0), trunc_box(pen.bounds)))
+        # Type 1 advances are whole units truncated toward zero (TeX fonts
+        # have fractional widths from div); a width of 0 is no advance.
+        advance = int(math.trunc(charstring.width or 0))
+        rows.append((gid, name, advance if advance > 0 else None, trunc_box(pen.bounds)))
     return rows
 
 
