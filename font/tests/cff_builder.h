@@ -2,6 +2,8 @@
 // and Type 2 charstrings from readable text, laid out into a whole program.
 #pragma once
 
+#include "font/tests/byte_builder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -12,10 +14,6 @@
 #include <vector>
 
 namespace zarn::font::test {
-
-using Bytes = std::vector<std::uint8_t>;
-
-inline void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
 inline void put_be(Bytes& out, std::uint32_t value, int width) {
     for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)

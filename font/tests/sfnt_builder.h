@@ -5,6 +5,7 @@
 
 #include "font/src/ttf/truetype_font.h"
 #include "font/src/types/glyph_outline.h"
+#include "font/tests/byte_builder.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace zarn::font::test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 inline void put16(Bytes& out, unsigned value) {
     out.push_back(std::uint8_t(value >> 8));
@@ -33,8 +32,6 @@ inline Bytes be16s(std::initializer_list<unsigned> values) {
         put16(out, value);
     return out;
 }
-
-inline void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
 // An sfnt program: the version, then the directory with one record per
 // table in the order added, then the tables one after another.

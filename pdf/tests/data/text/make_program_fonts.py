@@ -18,7 +18,8 @@ programs (python3-fonttools builds them; every glyph is a plain box):
  8. a CIDFontType0 font whose CFF program is not CID-keyed: names from its
     charset.
 
-It also writes prog_fonts.expected.txt, the lines as the fonts spell them.
+It also writes prog_fonts.expected.txt, the lines as the fonts spell them
+(ligature glyphs spelled out as their letters).
 
 Usage: make_program_fonts.py [OUTPUT_DIR]  (default: this script's directory)
 """
@@ -213,7 +214,7 @@ def build():
     fonts[b"F4"] = simple_font(pdf, b"Type1", b"AAAAAD+BoxesCFF", 4, b"FontFile3",
                                cff_font(names, encoding), b"Type1C")
     text4 = ["T", "h", "e", "space", "quoteleft", "e", "n", "d", "quoteright", "emdash", "fi", "r", "s", "T"]
-    lines.append((b"F4", hex_codes(code[n] for n in text4), "The \u2018end\u2019\u2014\ufb01rsT"))
+    lines.append((b"F4", hex_codes(code[n] for n in text4), "The \u2018end\u2019\u2014firsT"))
     fonts[b"F5"] = simple_font(pdf, b"Type1", b"AAAAAE+BoxesOTF", 4, b"FontFile3",
                                cff_font(names, encoding, opentype=True), b"OpenType")
     text5 = ["T", "h", "e", "n", "space", "emdash", "space", "d", "e", "s", "e", "r", "T"]
@@ -228,7 +229,7 @@ def build():
     program = truetype(names, [(3, 1, 4, cmap31)])
     fonts[b"F6"] = cid_font(pdf, b"CIDFontType2", b"AAAAAF+BoxesIdentity", b"FontFile2", program)
     text6 = ["I", "d", "e", "n", "t", "i", "t", "y", "space", "fi", "e", "l", "d"]
-    lines.append((b"F6", hex_codes((gid[n] for n in text6), 2), "Identity \ufb01eld"))
+    lines.append((b"F6", hex_codes((gid[n] for n in text6), 2), "Identity field"))
     program = truetype(names, [(3, 1, 4, cmap31)], keep_names=False)
     fonts[b"F7"] = cid_font(pdf, b"CIDFontType2", b"AAAAAG+BoxesNoNames", b"FontFile2", program)
     text7 = ["t", "i", "d", "e", "space", "l", "i", "n", "e"]
