@@ -1,6 +1,11 @@
 #include "pdf/src/font/loader/width_check.h"
 
+#include "font/tests/sfnt_builder.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <optional>
 #include <string>
@@ -69,6 +74,47 @@ TEST(WidthDisagreement, FractionalWidthsInShortestForm) {
     auto message = width_disagreement("F", widths.embedded, widths.pairs);
     ASSERT_TRUE(message);
     EXPECT_NE(message->find("gid=0 /W=333.25 embedded=500 delta=33.4%"), std::string::npos) << *message;
+}
+
+std::vector<std::uint8_t> font_fixture(const std::string& path) {
+    std::ifstream in(std::string(ZARN_SOURCE_DIR) + "/font/tests/data/" + path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(EmbeddedAdvances, ReadFromTheProgramsOwnMetrics) {
+    // Three glyphs with advances 100, 200 and 300 in 2048 units per em.
+    const auto truetype = font::test::truetype_program({{}, {}, {}});
+    const auto cid_keyed = font_fixture("cff/notosanscjk.cff");
+    const auto latin_modern = font_fixture("cff/lmroman10-regular.cff");
+    const auto opentype = font::test::SfntBuilder(0x4F54544F).table("CFF ", latin_modern).bytes();
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& program;
+        font::ProgramKind kind;
+        std::vector<font::CidWidth> pairs;
+        std::vector<std::pair<std::uint32_t, double>> expected;  // CID, embedded width
+    };
+    const Case cases[] = {
+        {"hmtx scaled to thousandths, the last metric beyond", truetype, font::ProgramKind::FontFile2, {},
+         {{0, 100 * 1000.0 / 2048}, {2, 300 * 1000.0 / 2048}, {9, 300 * 1000.0 / 2048}}},
+        // CIDs 34 and 1461 are glyphs 1 and 2; CID 5 is in no glyph, though
+        // glyph 5 exists.
+        {"a CID-keyed program's CIDs go through its charset", cid_keyed, font::ProgramKind::FontFile3,
+         {{34, 1}, {1461, 1}, {5, 1}},
+         {{34, 608}, {1461, 1000}, {5, 0}}},
+        {"an OpenType program's CFF table, CIDs as glyph ids", opentype, font::ProgramKind::FontFile3,
+         {{1, 1}, {11, 1}},
+         {{1, 750}, {11, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto embedded = embedded_advances(c.program, c.kind, c.pairs);
+        ASSERT_TRUE(embedded.has_value());
+        for (const auto& [cid, width] : c.expected)
+            EXPECT_DOUBLE_EQ(embedded->at(cid), width) << cid;
+    }
+    EXPECT_FALSE(embedded_advances(latin_modern, font::ProgramKind::FontFile, {}).has_value());
+    EXPECT_FALSE(embedded_advances(latin_modern, font::ProgramKind::FontFile2, {}).has_value());
 }
 
 }  // namespace

@@ -30,9 +30,14 @@ struct EmbeddedAdvances {
     double at(std::uint32_t glyph) const { return glyph < advances.size() ? advances[glyph] : beyond; }
 };
 
-// The advances of a TrueType (FontFile2) or CFF (FontFile3) program, or
-// nothing when the program cannot be read.
-std::optional<EmbeddedAdvances> embedded_advances(std::span<const std::uint8_t> program, font::ProgramKind kind);
+// The advances of a TrueType (FontFile2) program from its hmtx table, or of
+// a CFF (FontFile3, bare or inside OpenType) program's glyphs for the CIDs of
+// `pairs` from their charstrings (a CID-keyed program maps each CID to its
+// glyph through the charset; others take the CID as the glyph id), in
+// thousandths of an em (TrueType units scaled by unitsPerEm, CFF units as
+// they are); nothing when the program cannot be read.
+std::optional<EmbeddedAdvances> embedded_advances(std::span<const std::uint8_t> program, font::ProgramKind kind,
+                                                  std::span<const font::CidWidth> pairs);
 
 // The warning text for `pairs` of (CID, /W width) when at least
 // min_width_mismatches of them differ by more than 10 % from the program's
