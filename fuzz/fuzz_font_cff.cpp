@@ -7,6 +7,7 @@
 #include "font/src/cff/cff_font.h"
 #include "font/src/cff/cff_lookup.h"
 #include "font/src/cff/type2_charstring.h"
+#include "font/src/program_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zarn::font;
     std::span<const std::uint8_t> program(data, size);
     if (auto encoding = cff_program_encoding(program); encoding && encoding->size() > 256)
+        std::abort();
+    if (auto characters = program_glyph_characters(program, ProgramKind::FontFile3); characters.size() > 65535)
         std::abort();
     auto parsed = parse_cff(program);
     if (!parsed.ok())

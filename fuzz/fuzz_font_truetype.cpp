@@ -5,6 +5,7 @@
 // pairs and the per-glyph characters are read from the raw bytes too, and
 // must stay within their bounds: names and characters at most one per
 // glyph, at most one pair per byte code.
+#include "font/src/program_text.h"
 #include "font/src/ttf/truetype_cmap.h"
 #include "font/src/ttf/truetype_font.h"
 #include "font/src/ttf/truetype_glyph_unicodes.h"
@@ -28,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto encoding = truetype_program_encoding(program); encoding && encoding->size() > 256)
         std::abort();
     (void)sfnt_table(program, "CFF ");
+    // The text of a composite PDF font built from those characters.
+    if (auto map = glyph_id_tounicode(unicodes); map && map->exact.size() > unicodes.size())
+        std::abort();
+    // The same bytes as a FontFile3 program: an OpenType font's CFF table.
+    (void)program_glyph_characters(program, ProgramKind::FontFile3);
 
     auto parsed = parse_truetype(program);
     if (!parsed.ok())
