@@ -1,21 +1,9 @@
 #include "font/src/ttf/truetype_cmap.h"
 
+#include "font/src/ttf/sfnt_bytes.h"
+
 namespace zarn::font {
 namespace {
-
-// Reads are checked by the callers against the table length.
-std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint16_t(bytes[offset] << 8 | bytes[offset + 1]);
-}
-
-std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint32_t(u16_at(bytes, offset)) << 16 | u16_at(bytes, offset + 2);
-}
-
-// Whether `size` bytes at `offset` lie within the table.
-bool within(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t size) {
-    return offset <= bytes.size() && size <= bytes.size() - offset;
-}
 
 // The format of the subtable at `offset`, or none when its first four bytes
 // do not fit.

@@ -2,6 +2,7 @@
 
 #include "font/src/glyph_names.h"
 #include "font/src/limits.h"
+#include "font/src/ttf/sfnt_bytes.h"
 #include "font/src/ttf/truetype_cmap.h"
 #include "font/src/ttf/truetype_font.h"
 #include "font/src/ttf/truetype_post_names.h"
@@ -10,18 +11,6 @@
 
 namespace zarn::font {
 namespace {
-
-std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint16_t(bytes[offset] << 8 | bytes[offset + 1]);
-}
-
-std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint32_t(u16_at(bytes, offset)) << 16 | u16_at(bytes, offset + 2);
-}
-
-bool within(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t size) {
-    return offset <= bytes.size() && size <= bytes.size() - offset;
-}
 
 // The lowest code point seen per glyph id; 0 for none. Counts the mappings
 // of the subtable being walked against the cap.

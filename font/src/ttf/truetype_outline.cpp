@@ -1,6 +1,7 @@
 #include "font/src/ttf/truetype_outline.h"
 
 #include "font/src/limits.h"
+#include "font/src/ttf/sfnt_bytes.h"
 #include "font/src/ttf/truetype_simple_glyph.h"
 
 #include "core/src/byte_reader.h"
@@ -31,10 +32,6 @@ enum class Decoded : std::uint8_t {
     NoGlyph,     // nothing appended; a component is skipped
     OverBudget,  // the whole tree gives no outline
 };
-
-std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint16_t(bytes[offset] << 8 | bytes[offset + 1]);
-}
 
 double f2dot14(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return double(std::int16_t(u16_at(bytes, offset))) / 16384.0;
