@@ -1,0 +1,56 @@
+// Tables of a WordprocessingML part: rows of cells, each cell reduced to its
+// text, the bookmarks and links found in it, its column span, its vertical
+// merge state and the row span that merge gives. A table inside a cell is
+// flattened into that cell's text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zarn::docx {
+
+inline constexpr std::size_t max_table_rows = 100'000;
+inline constexpr std::size_t max_row_cells = 10'000;
+inline constexpr std::size_t max_cell_entries = 10'000;
+inline constexpr std::uint64_t max_grid_span = 10'000;
+
+enum class DocxVMerge : std::uint8_t {
+    NoMerge = 0,
+    Restart = 1,   // w:vMerge w:val="restart": starts a merge downwards
+    Continue = 2,  // w:vMerge of any other value: covered by the merge above
+};
+
+struct DocxCellHyperlink {
+    std::string text;
+    std::string url;
+    bool operator==(const DocxCellHyperlink&) const = default;
+};
+
+struct DocxTableCell {
+    std::string text;  // the entries (paragraph texts, flattened tables) joined by "\n"
+    std::vector<std::string> bookmarks;
+    std::vector<DocxCellHyperlink> hyperlinks;
+    std::uint64_t grid_span = 1;
+    std::uint64_t row_span = 1;  // rows covered by the merge this cell starts
+    DocxVMerge v_merge = DocxVMerge::NoMerge;
+    bool operator==(const DocxTableCell&) const = default;
+};
+
+struct DocxTableRow {
+    std::vector<DocxTableCell> cells;
+    bool is_header = false;
+    bool operator==(const DocxTableRow&) const = default;
+};
+
+struct DocxTable {
+    std::vector<DocxTableRow> rows;
+    bool operator==(const DocxTable&) const = default;
+};
+
+// Sets the row span of every cell that starts a vertical merge: 1 plus the
+// directly following rows whose cell starting at the same grid column (of
+// at most max_grid_span columns) continues it. One pass over the cells.
+void docx_row_spans(std::vector<DocxTableRow>& rows);
+
+}  // namespace zarn::docx
