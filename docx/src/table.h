@@ -4,6 +4,11 @@
 // flattened into that cell's text.
 #pragma once
 
+#include "containers/src/xml/reader.h"
+#include "core/src/result.h"
+#include "docx/src/paragraph.h"
+#include "docx/src/parse_context.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +52,19 @@ struct DocxTable {
     std::vector<DocxTableRow> rows;
     bool operator==(const DocxTable&) const = default;
 };
+
+// Reads one table; `reader` stands just after the w:tbl start tag and is
+// left just after its end tag, or at the end of the input, which closes
+// what is open. Rows count at any depth below the table; a table in a cell
+// becomes one entry of the cell's text (warning DocxNestedTable). Limits
+// give the warnings DocxMaxTableRows, DocxMaxTableCells and
+// DocxMaxParagraphsPerCell, a gridSpan of 0 DocxInvalidGridSpan. Fails on
+// malformed XML (context "parsing w:tbl", "parsing w:tr" or "parsing w:tc")
+// or a paragraph that fails ("parsing paragraph in table cell" added).
+core::Result<DocxTable> parse_docx_table(containers::XmlReader& reader, DocxParseContext& context);
+
+// The texts of the paragraph's runs that are not hidden, in order.
+std::string docx_paragraph_text(const DocxParagraph& paragraph);
 
 // Sets the row span of every cell that starts a vertical merge: 1 plus the
 // directly following rows whose cell starting at the same grid column (of

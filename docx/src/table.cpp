@@ -1,0 +1,230 @@
+#include "docx/src/table.h"
+
+#include "core/src/format.h"
+#include "docx/src/docx_common.h"
+
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace zarn::docx {
+
+namespace {
+
+using containers::XmlEndElement;
+using containers::XmlEof;
+using containers::XmlReader;
+using containers::XmlStartElement;
+
+// The open elements of one level (table, row or cell), counted from the
+// level's own element. Sub-parsers consume whole elements, whose start tag
+// the level has already counted.
+struct Depth {
+    std::size_t open = 1;
+    void consumed() {
+        if (open > 0)
+            --open;
+    }
+};
+
+// An unsigned decimal: an optional "+", then digits only, within 64 bits.
+std::optional<std::uint64_t> unsigned_value(std::string_view text) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const std::uint64_t digit = std::uint64_t(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::string_view val_of(const XmlStartElement& element) {
+    return containers::attr_value(element.attributes, "val").value_or(std::string_view{});
+}
+
+// The toggle of w:tblHeader: absent is on, "false" and "0" are off.
+bool toggle_on(const XmlStartElement& element) {
+    auto value = containers::attr_value(element.attributes, "val");
+    return !value || (*value != "false" && *value != "0");
+}
+
+// A nested table as one entry of its cell: each row's cells (those that a
+// merge above does not cover) joined by tabs, the rows by line feeds.
+std::string flattened_text(const DocxTable& table) {
+    std::string text;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        if (r > 0)
+            text += '\n';
+        bool first = true;
+        for (const auto& cell : table.rows[r].cells) {
+            if (cell.v_merge == DocxVMerge::Continue)
+                continue;
+            if (!first)
+                text += '\t';
+            text += cell.text;
+            first = false;
+        }
+    }
+    return text;
+}
+
+core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& context) {
+    DocxTableCell cell;
+    std::size_t entries = 0;
+    bool in_properties = false;
+    Depth depth;
+    auto add_entry = [&](std::string_view text) {
+        if (entries++ > 0)
+            cell.text += '\n';
+        cell.text += text;
+    };
+    while (true) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event, docx_context_error(containers::next_element(reader), "parsing w:tc"));
+        if (std::holds_alternative<XmlEof>(event.value))
+            break;
+        if (const auto* end = std::get_if<XmlEndElement>(&event.value)) {
+            if (depth.open < 2)
+                break;
+            --depth.open;
+            if (is_wordml_element(*end, "tcPr"))
+                in_properties = false;
+            continue;
+        }
+        const auto* start = std::get_if<XmlStartElement>(&event.value);
+        if (!start)
+            continue;
+        ++depth.open;
+        if (is_wordml_element(*start, "tcPr")) {
+            in_properties = true;
+        } else if (in_properties && is_wordml_element(*start, "gridSpan")) {
+            if (auto span = unsigned_value(val_of(*start))) {
+                if (*span == 0) {
+                    context.sink.warning(docx_warning("DocxInvalidGridSpan", "gridSpan=0 is invalid, clamping to 1"));
+                    cell.grid_span = 1;
+                } else {
+                    cell.grid_span = std::min(*span, max_grid_span);
+                }
+            }
+        } else if (in_properties && is_wordml_element(*start, "vMerge")) {
+            cell.v_merge = val_of(*start) == "restart" ? DocxVMerge::Restart : DocxVMerge::Continue;
+        } else if (!in_properties && is_wordml_element(*start, "p")) {
+            if (entries >= max_cell_entries) {
+                context.sink.warning(docx_warning(
+                    "DocxMaxParagraphsPerCell",
+                    core::format("paragraph limit ({}) exceeded in table cell, truncating", max_cell_entries)));
+                ZARN_TRY(docx_skip_element(reader));
+            } else {
+                auto paragraph = parse_docx_paragraph(reader, context, cell.bookmarks);
+                if (!paragraph.ok())
+                    return core::Failure{
+                        core::error_add_context(std::move(paragraph).error(), "parsing paragraph in table cell")};
+                add_entry(docx_paragraph_text(paragraph.value()));
+                for (const auto& run : paragraph.value().runs) {
+                    if (!run.hidden && run.hyperlink)
+                        cell.hyperlinks.push_back({run.text, *run.hyperlink});
+                }
+            }
+            depth.consumed();
+        } else if (!in_properties && is_wordml_element(*start, "tbl")) {
+            context.sink.warning(docx_warning("DocxNestedTable", "nested table flattened into parent cell text"));
+            ZARN_TRY_ASSIGN(DocxTable nested, parse_docx_table(reader, context));
+            add_entry(flattened_text(nested));
+            depth.consumed();
+        }
+    }
+    return cell;
+}
+
+core::Result<DocxTableRow> parse_row(XmlReader& reader, DocxParseContext& context) {
+    DocxTableRow row;
+    bool in_properties = false;
+    Depth depth;
+    while (true) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event, docx_context_error(containers::next_element(reader), "parsing w:tr"));
+        if (std::holds_alternative<XmlEof>(event.value))
+            break;
+        if (const auto* end = std::get_if<XmlEndElement>(&event.value)) {
+            if (depth.open < 2)
+                break;
+            --depth.open;
+            if (is_wordml_element(*end, "trPr"))
+                in_properties = false;
+            continue;
+        }
+        const auto* start = std::get_if<XmlStartElement>(&event.value);
+        if (!start)
+            continue;
+        ++depth.open;
+        if (is_wordml_element(*start, "trPr")) {
+            in_properties = true;
+        } else if (in_properties && is_wordml_element(*start, "tblHeader")) {
+            row.is_header = toggle_on(*start);
+        } else if (!in_properties && is_wordml_element(*start, "tc")) {
+            if (row.cells.size() >= max_row_cells) {
+                context.sink.warning(
+                    docx_warning("DocxMaxTableCells", core::format("cell limit ({}) exceeded in row", max_row_cells)));
+                ZARN_TRY(docx_skip_element(reader));
+            } else {
+                ZARN_TRY_ASSIGN(DocxTableCell cell, parse_cell(reader, context));
+                row.cells.push_back(std::move(cell));
+            }
+            depth.consumed();
+        }
+    }
+    return row;
+}
+
+}  // namespace
+
+std::string docx_paragraph_text(const DocxParagraph& paragraph) {
+    std::string text;
+    for (const auto& run : paragraph.runs) {
+        if (!run.hidden)
+            text += run.text;
+    }
+    return text;
+}
+
+core::Result<DocxTable> parse_docx_table(XmlReader& reader, DocxParseContext& context) {
+    DocxTable table;
+    Depth depth;
+    while (true) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event, docx_context_error(containers::next_element(reader), "parsing w:tbl"));
+        if (std::holds_alternative<XmlEof>(event.value))
+            break;
+        if (std::holds_alternative<XmlEndElement>(event.value)) {
+            if (depth.open < 2)
+                break;
+            --depth.open;
+            continue;
+        }
+        const auto* start = std::get_if<XmlStartElement>(&event.value);
+        if (!start)
+            continue;
+        ++depth.open;
+        // Rows count at any depth below the table, so rows wrapped in content
+        // controls are rows too.
+        if (is_wordml_element(*start, "tr")) {
+            if (table.rows.size() >= max_table_rows) {
+                context.sink.warning(docx_warning(
+                    "DocxMaxTableRows", core::format("table row limit ({}) exceeded, truncating", max_table_rows)));
+                ZARN_TRY(docx_skip_element(reader));
+            } else {
+                ZARN_TRY_ASSIGN(DocxTableRow row, parse_row(reader, context));
+                table.rows.push_back(std::move(row));
+            }
+            depth.consumed();
+        }
+    }
+    docx_row_spans(table.rows);
+    return table;
+}
+
+}  // namespace zarn::docx
