@@ -1,0 +1,121 @@
+#include "docx/src/notes.h"
+
+#include "containers/src/opc/part_name.h"
+#include "containers/src/opc/rel_type.h"
+#include "core/src/format.h"
+#include "docx/src/docx_common.h"
+#include "docx/src/hyperlink_targets.h"
+#include "docx/src/relationship_types.h"
+
+#include <variant>
+
+namespace zarn::docx {
+
+namespace {
+
+using containers::XmlEndElement;
+using containers::XmlEof;
+using containers::XmlReader;
+using containers::XmlStartElement;
+
+// Word keeps the lines it draws above notes as notes of these types, and
+// numbers the notes of the text from 1; the type, not the id, tells them
+// apart.
+bool is_separator_note(const XmlStartElement& note) {
+    auto type = containers::attr_value(note.attributes, "type");
+    return type && (*type == "separator" || *type == "continuationSeparator" || *type == "continuationNotice");
+}
+
+// The paragraphs of one note, whose start tag was just read. Ends at the
+// note's end tag, the end of the input or malformed XML (false).
+bool read_note(XmlReader& reader, DocxParseContext& context, std::vector<std::string>& bookmarks, DocxNote& note) {
+    std::size_t depth = 1;
+    while (true) {
+        auto event = containers::next_element(reader);
+        if (!event.ok())
+            return false;
+        const auto& value = event.value().value;
+        if (std::holds_alternative<XmlEof>(value))
+            return true;
+        if (std::holds_alternative<XmlEndElement>(value)) {
+            if (depth < 2)
+                return true;
+            --depth;
+            continue;
+        }
+        const auto* start = std::get_if<XmlStartElement>(&value);
+        if (!start)
+            continue;
+        if (!is_wordml_element(*start, "p")) {
+            ++depth;
+            continue;
+        }
+        // The paragraph parser consumes the w:p through its end tag.
+        auto paragraph = parse_docx_paragraph(reader, context, bookmarks);
+        if (paragraph.ok())
+            note.paragraphs.push_back(std::move(paragraph).value());
+    }
+}
+
+}  // namespace
+
+std::vector<DocxNote> parse_docx_notes(std::span<const std::uint8_t> part, std::string_view element_name,
+                                       DocxParseContext& context) {
+    std::vector<DocxNote> notes;
+    auto reader = containers::xml_reader_new(part);
+    if (!reader.ok())
+        return notes;
+    std::vector<std::string> bookmarks;  // the part's bookmarks are not kept
+    while (true) {
+        auto event = containers::next_element(reader.value());
+        if (!event.ok() || std::holds_alternative<XmlEof>(event.value().value))
+            return notes;
+        const auto* start = std::get_if<XmlStartElement>(&event.value().value);
+        if (!start || !is_wordml_element(*start, element_name))
+            continue;
+        if (is_separator_note(*start)) {
+            if (!docx_skip_element(reader.value()).ok())
+                return notes;
+            continue;
+        }
+        DocxNote note;
+        note.id = std::string(containers::attr_value(start->attributes, "id").value_or("0"));
+        const bool whole = read_note(reader.value(), context, bookmarks, note);
+        notes.push_back(std::move(note));
+        if (notes.size() == max_notes) {
+            context.sink.warning(docx_warning("DocxNoteLimitReached",
+                                              core::format("stopped parsing {}s at {} limit", element_name, max_notes)));
+            return notes;
+        }
+        if (!whole)
+            return notes;
+    }
+}
+
+std::vector<DocxNote> parse_docx_note_part(const containers::OpcPackage& package, std::string_view main_part,
+                                           core::DiagnosticsSink& sink, DocxNoteKind kind) {
+    const bool footnotes = kind == DocxNoteKind::Footnotes;
+    const std::string_view type = footnotes ? footnotes_relationship_type : endnotes_relationship_type;
+    const containers::Relationship* found = nullptr;
+    for (const auto& relationship : containers::part_relationships(package, main_part)) {
+        if (containers::rel_type_matches(relationship.rel_type, type)) {
+            found = &relationship;
+            break;
+        }
+    }
+    if (!found)
+        return {};
+    const std::string part_name = containers::resolve_part_target(main_part, found->target);
+    auto bytes = containers::read_part(package, part_name);
+    if (!bytes.ok()) {
+        sink.warning(docx_warning(footnotes ? "DocxMissingFootnotes" : "DocxMissingEndnotes",
+                                  core::format("could not read {}: {}", footnotes ? "footnotes" : "endnotes",
+                                               bytes.error().text())));
+        return {};
+    }
+    const DocxHyperlinkTargets hyperlinks = docx_hyperlink_targets(package, part_name);
+    DocxParseContext context{hyperlinks, sink};
+    return parse_docx_notes(bytes.value(), footnotes ? "footnote" : "endnote", context);
+}
+
+}  // namespace zarn::docx
