@@ -1,0 +1,63 @@
+#include "docx/src/body.h"
+
+#include "core/src/format.h"
+#include "docx/src/alternate_content.h"
+#include "docx/src/docx_common.h"
+#include "docx/src/paragraph.h"
+
+#include <variant>
+
+namespace zarn::docx {
+namespace {
+
+void warn_body_limit(DocxParseContext& context, std::size_t max_elements) {
+    context.sink.warning(docx_warning("DocxMaxBodyElements",
+                                      core::format("body element limit ({}) exceeded, truncating", max_elements)));
+}
+
+}  // namespace
+
+core::Result<void> parse_docx_body(containers::XmlReader& reader, DocxParseContext& context,
+                                   std::vector<DocxBodyElement>& body, std::vector<std::string>& bookmarks,
+                                   std::size_t max_elements) {
+    AlternateContentFilter alternates;
+    std::size_t depth = 0;
+    bool in_body = false;
+    while (true) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        docx_context_error(containers::next_element(reader), "parsing document.xml"));
+        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            ++depth;
+            if (!alternates.admits(*start, depth))
+                continue;
+            if (!in_body) {
+                in_body = is_wordml_element(*start, "body");
+                continue;
+            }
+            const bool paragraph = is_wordml_element(*start, "p");
+            if (!paragraph && !is_wordml_element(*start, "tbl"))
+                continue;  // a wrapper: its paragraphs join the body
+            if (body.size() >= max_elements) {
+                warn_body_limit(context, max_elements);
+                ZARN_TRY(docx_skip_element(reader));
+            } else if (paragraph) {
+                ZARN_TRY_ASSIGN(DocxParagraph read, parse_docx_paragraph(reader, context, bookmarks));
+                body.push_back(DocxBodyElement{std::move(read)});
+            } else {
+                // No table reader yet: the table is passed over whole.
+                ZARN_TRY(docx_skip_element(reader));
+            }
+            --depth;  // the element's end tag is consumed
+        } else if (const auto* end = std::get_if<containers::XmlEndElement>(&event.value)) {
+            alternates.end(depth);
+            if (in_body && is_wordml_element(*end, "body"))
+                in_body = false;
+            if (depth > 0)
+                --depth;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            return {};
+        }
+    }
+}
+
+}  // namespace zarn::docx

@@ -1,0 +1,58 @@
+// DocxDocument: a DOCX file as the reader parsed it: the body's paragraphs
+// in document order, the raw styles part, the bookmarks, hyperlink targets
+// and image part names of the main part, the core properties, and the
+// input bytes, kept to read the images when they are first asked for.
+#pragma once
+
+#include "core/src/diagnostics.h"
+#include "core/src/document/metadata.h"
+#include "docx/src/hyperlink_targets.h"
+#include "docx/src/once_cell.h"
+#include "docx/src/paragraph.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zarn::docx {
+
+// Bytes several holders read and none changes: the input, an image.
+using DocxSharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// One element of the body. Tables become elements of their own once the
+// table reader exists; until then the body walk skips them.
+struct DocxBodyElement {
+    std::variant<DocxParagraph> value;
+    bool operator==(const DocxBodyElement&) const = default;
+};
+
+struct DocxDocument {
+    // The paragraphs of w:body, in document order, also those inside content
+    // controls, custom XML and the fallback of alternate content; at most
+    // limits::max_body_elements.
+    std::vector<DocxBodyElement> body;
+    // The styles part as read, parsed only when first needed; empty when
+    // there is none or it cannot be read.
+    std::vector<std::uint8_t> styles_xml;
+    // The body's bookmark names in document order (at most limits::max_bookmarks).
+    std::vector<std::string> bookmarks;
+    // Part names (no leading "/") of the main part's image relationships, in
+    // relationship order; at most limits::max_image_parts.
+    std::vector<std::string> image_parts;
+    // Every text absent when there is no core-properties part or it cannot be read.
+    core::DocumentMetadata core_properties;
+    // Lazy steps report through it.
+    std::shared_ptr<core::DiagnosticsSink> sink;
+    // The main part's hyperlink relationships, Id to Target.
+    DocxHyperlinkTargets hyperlinks;
+    // The input, shared with the opener; the images are read from it later,
+    // so the package need not stay open.
+    DocxSharedBytes package_bytes;
+    // The bytes of the readable parts of image_parts, read on first request
+    // (docx_load_images).
+    OnceCell<std::vector<DocxSharedBytes>> images;
+};
+
+}  // namespace zarn::docx

@@ -1,0 +1,106 @@
+#include "docx/src/package.h"
+
+#include "containers/src/opc/core_properties.h"
+#include "containers/src/opc/package.h"
+#include "containers/src/opc/part_name.h"
+#include "containers/src/opc/rel_type.h"
+#include "core/src/format.h"
+#include "docx/src/body.h"
+#include "docx/src/docx_common.h"
+#include "docx/src/hyperlink_targets.h"
+#include "docx/src/images.h"
+#include "docx/src/relationship_types.h"
+
+#include <utility>
+
+namespace zarn::docx {
+namespace {
+
+using containers::OpcPackage;
+using containers::Relationship;
+
+const Relationship* first_of_type(std::span<const Relationship> relationships, std::string_view type) {
+    for (const Relationship& relationship : relationships) {
+        if (containers::rel_type_matches(relationship.rel_type, type))
+            return &relationship;
+    }
+    return nullptr;
+}
+
+core::Error with_context(containers::ContainerError error, std::string context) {
+    return core::error_add_context(containers::container_error_to_error(std::move(error)), std::move(context));
+}
+
+std::vector<std::uint8_t> read_styles(const OpcPackage& package, std::string_view main_part_name,
+                                      core::DiagnosticsSink& sink) {
+    const Relationship* styles =
+        first_of_type(containers::part_relationships(package, main_part_name), styles_relationship_type);
+    if (!styles)
+        return {};
+    auto bytes = containers::read_part(package, containers::resolve_part_target(main_part_name, styles->target));
+    if (!bytes.ok()) {
+        sink.warning(docx_warning("DocxMissingStyles",
+                                  core::format("could not read styles.xml: {}", bytes.error().text())));
+        return {};
+    }
+    return std::move(bytes).value();
+}
+
+core::DocumentMetadata read_metadata(const OpcPackage& package, core::DiagnosticsSink& sink) {
+    const Relationship* core =
+        first_of_type(package.root_relationships, containers::core_properties_relationship_type);
+    if (!core)
+        return core::new_metadata();
+    // A package relationship's Target names its part from the root already.
+    auto bytes = containers::read_part(package, core->target);
+    if (!bytes.ok()) {
+        sink.warning(docx_warning("DocxMetadataReadFailed",
+                                  core::format("could not read docProps/core.xml: {}, using defaults",
+                                               bytes.error().text())));
+        return core::new_metadata();
+    }
+    return containers::read_core_properties(bytes.value());
+}
+
+}  // namespace
+
+core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared_ptr<core::DiagnosticsSink> sink) {
+    DocxDocument document;
+    document.sink = sink;
+    std::vector<std::uint8_t> main_part;
+    {
+        auto opened = containers::opc_open(*bytes, sink);
+        if (!opened.ok())
+            return with_context(std::move(opened).error(), "opening OPC package");
+        const OpcPackage& package = opened.value();
+
+        const Relationship* main = first_of_type(package.root_relationships, office_document_relationship_type);
+        if (!main)
+            return core::Error("invalid DOCX structure: no officeDocument relationship in package",
+                               core::ErrorKind::Malformed);
+        auto read = containers::read_part(package, main->target);
+        if (!read.ok())
+            return with_context(std::move(read).error(), "reading document.xml");
+        main_part = std::move(read).value();
+        const std::string main_part_name =
+            main->target.starts_with('/') ? main->target : "/" + main->target;
+
+        document.styles_xml = read_styles(package, main_part_name, *sink);
+        // The numbering, header, footer and note readers join here, in this
+        // order, once they exist.
+        document.core_properties = read_metadata(package, *sink);
+        document.hyperlinks = docx_hyperlink_targets(package, main_part_name);
+        document.image_parts =
+            docx_image_parts(containers::part_relationships(package, main_part_name), main_part_name, *sink);
+    }  // the package is dropped; the images are read from the bytes later
+
+    auto reader = containers::xml_reader_new(main_part);
+    if (!reader.ok())
+        return with_context(std::move(reader).error(), "initializing XML parser for document.xml");
+    DocxParseContext context{document.hyperlinks, *sink};
+    ZARN_TRY(parse_docx_body(reader.value(), context, document.body, document.bookmarks));
+    document.package_bytes = std::move(bytes);
+    return document;
+}
+
+}  // namespace zarn::docx

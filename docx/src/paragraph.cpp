@@ -1,0 +1,197 @@
+#include "docx/src/paragraph.h"
+
+#include "core/src/format.h"
+#include "docx/src/alternate_content.h"
+#include "docx/src/attribute_values.h"
+#include "docx/src/docx_common.h"
+#include "docx/src/limits.h"
+
+#include <variant>
+
+namespace zarn::docx {
+namespace {
+
+using containers::attr_value;
+using containers::XmlStartElement;
+
+struct ParagraphWalk {
+    DocxParagraph paragraph;
+    bool in_properties = false;
+    std::size_t deletion_depth = 0;
+    std::optional<std::string> link_target;
+};
+
+// Twentieths of a point, in points.
+void read_twips(const XmlStartElement& element, std::string_view name, std::optional<double>& field) {
+    if (auto value = attr_value(element.attributes, name))
+        if (auto twips = docx_read_number(*value))
+            field = *twips / 20;
+}
+
+// The first attribute present of the two; a present but unreadable one does
+// not fall back on the other.
+void read_twips_either(const XmlStartElement& element, std::string_view name, std::string_view fallback,
+                       std::optional<double>& field) {
+    read_twips(element, attr_value(element.attributes, name) ? name : fallback, field);
+}
+
+void read_property(const XmlStartElement& element, DocxParagraph& paragraph) {
+    const std::string_view name = element.name;
+    const auto value = attr_value(element.attributes, "val");
+    if (name == "pStyle") {
+        if (value)
+            paragraph.style_id = std::string(*value);
+    } else if (name == "jc") {
+        if (value)
+            paragraph.alignment = std::string(*value);
+    } else if (name == "spacing") {
+        read_twips(element, "before", paragraph.spacing_before);
+        read_twips(element, "after", paragraph.spacing_after);
+    } else if (name == "ind") {
+        read_twips_either(element, "left", "start", paragraph.indent_left);
+        read_twips_either(element, "right", "end", paragraph.indent_right);
+    } else if (name == "ilvl") {
+        if (auto level = value ? docx_read_level(*value) : std::nullopt) {
+            std::string num_id = paragraph.numbering ? std::move(paragraph.numbering->num_id) : std::string();
+            paragraph.numbering = DocxNumberingRef{std::move(num_id), *level};
+        }
+    } else if (name == "numId") {
+        // "0" is the standard's way of switching numbering off.
+        if (value && *value == "0")
+            paragraph.numbering.reset();
+        else if (value) {
+            const std::uint8_t level = paragraph.numbering ? paragraph.numbering->ilvl : 0;
+            paragraph.numbering = DocxNumberingRef{std::string(*value), level};
+        }
+    } else if (name == "outlineLvl") {
+        if (auto level = value ? docx_read_level(*value) : std::nullopt)
+            paragraph.outline_level = *level;
+    }
+}
+
+void start_hyperlink(const XmlStartElement& element, ParagraphWalk& walk, DocxParseContext& context) {
+    // The relationship id goes by the prefix the file writes: WordprocessingML
+    // files write it as r:id.
+    if (auto id = containers::attr_value_ns(element.attributes, "r", "id"); id && !context.hyperlinks.empty()) {
+        if (auto found = context.hyperlinks.find(*id); found != context.hyperlinks.end()) {
+            walk.link_target = found->second;
+            return;
+        }
+    }
+    if (auto anchor = attr_value(element.attributes, "anchor")) {
+        walk.link_target = "#" + std::string(*anchor);
+        return;
+    }
+    context.sink.warning(
+        docx_warning("DocxUnresolvedHyperlink", "w:hyperlink has neither r:id nor w:anchor, skipping"));
+    walk.link_target.reset();
+}
+
+void add_bookmark(const XmlStartElement& element, std::vector<std::string>& bookmarks, DocxParseContext& context) {
+    if (bookmarks.size() >= limits::max_bookmarks)
+        return;
+    auto name = attr_value(element.attributes, "name");
+    // _GoBack is the editor's own last-edit position, not the author's.
+    if (!name || name->empty() || *name == "_GoBack")
+        return;
+    bookmarks.emplace_back(*name);
+    if (bookmarks.size() == limits::max_bookmarks)
+        context.sink.warning(
+            docx_warning("DocxMaxBookmarks",
+                         core::format("bookmark limit ({}) reached, skipping remaining", limits::max_bookmarks)));
+}
+
+core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, DocxParseContext& context) {
+    if (walk.paragraph.runs.size() >= limits::max_paragraph_runs) {
+        context.sink.warning(docx_warning(
+            "DocxMaxRuns",
+            core::format("run limit ({}) exceeded in paragraph, truncating", limits::max_paragraph_runs)));
+        return docx_skip_element(reader);
+    }
+    ZARN_TRY_ASSIGN(DocxRun run, parse_docx_run(reader, context));
+    if (run.text.empty() && !run.note_ref)
+        return {};
+    if (walk.link_target)
+        run.hyperlink = walk.link_target;
+    walk.paragraph.runs.push_back(std::move(run));
+    return {};
+}
+
+}  // namespace
+
+core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, DocxParseContext& context,
+                                                 std::vector<std::string>& bookmarks) {
+    ParagraphWalk walk;
+    AlternateContentFilter alternates;
+    std::size_t depth = 1;
+    while (true) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        docx_context_error(containers::next_element(reader), "parsing w:p"));
+        if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
+            ++depth;
+            if (!alternates.admits(*start, depth) || !is_wordml_namespace(start->namespace_uri))
+                continue;
+            const std::string_view name = start->name;
+            const bool in_content = !walk.in_properties && walk.deletion_depth == 0;
+            if (name == "pPr") {
+                walk.in_properties = true;
+            } else if (name == "del") {
+                ++walk.deletion_depth;
+            } else if (name == "r" && in_content) {
+                ZARN_TRY(read_run(reader, walk, context));
+                --depth;  // the run's end tag is consumed
+            } else if (name == "hyperlink" && in_content) {
+                start_hyperlink(*start, walk, context);
+            } else if (name == "bookmarkStart" && !walk.in_properties) {
+                add_bookmark(*start, bookmarks, context);
+            } else if (walk.in_properties) {
+                read_property(*start, walk.paragraph);
+            }
+        } else if (const auto* end = std::get_if<containers::XmlEndElement>(&event.value)) {
+            alternates.end(depth);
+            if (depth < 2)
+                return std::move(walk.paragraph);
+            --depth;
+            if (!is_wordml_namespace(end->namespace_uri))
+                continue;
+            if (end->name == "pPr")
+                walk.in_properties = false;
+            else if (end->name == "del" && walk.deletion_depth > 0)
+                --walk.deletion_depth;
+            else if (end->name == "hyperlink")
+                walk.link_target.reset();
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            return std::move(walk.paragraph);
+        }
+    }
+}
+
+core::Result<std::vector<DocxParagraph>> parse_docx_ancillary_paragraphs(std::span<const std::uint8_t> part,
+                                                                         DocxParseContext& context) {
+    auto created = containers::xml_reader_new(part);
+    if (!created.ok())
+        return core::error_add_context(containers::container_error_to_error(std::move(created).error()),
+                                       "initializing XML parser");
+    containers::XmlReader& reader = created.value();
+    std::vector<DocxParagraph> paragraphs;
+    std::vector<std::string> bookmarks;  // a part's bookmarks are not kept
+    while (true) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        docx_context_error(containers::next_element(reader), "parsing XML part"));
+        if (std::holds_alternative<containers::XmlEof>(event.value))
+            return paragraphs;
+        const auto* start = std::get_if<XmlStartElement>(&event.value);
+        if (!start || !is_wordml_element(*start, "p"))
+            continue;
+        if (paragraphs.size() >= limits::max_ancillary_paragraphs) {
+            context.sink.warning(docx_warning("DocxMaxAncillaryParagraphs",
+                                              core::format("ancillary part paragraph limit ({}) exceeded, truncating",
+                                                           limits::max_ancillary_paragraphs)));
+            return paragraphs;
+        }
+        ZARN_TRY_ASSIGN(DocxParagraph paragraph, parse_docx_paragraph(reader, context, bookmarks));
+        paragraphs.push_back(std::move(paragraph));
+    }
+}
+
+}  // namespace zarn::docx

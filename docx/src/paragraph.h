@@ -1,0 +1,65 @@
+// DocxParagraph: one paragraph (w:p) with its runs and the paragraph
+// properties the reader keeps; the walk that reads it; and the reading of
+// every paragraph of a header or footer part.
+#pragma once
+
+#include "containers/src/xml/reader.h"
+#include "core/src/result.h"
+#include "docx/src/parse_context.h"
+#include "docx/src/run.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zarn::docx {
+
+// A paragraph's place in a list: the w:numId as written (empty when only a
+// w:ilvl was given) and the level (0 when only a w:numId was given).
+struct DocxNumberingRef {
+    std::string num_id;
+    std::uint8_t ilvl = 0;
+    bool operator==(const DocxNumberingRef&) const = default;
+};
+
+struct DocxParagraph {
+    // In document order, at most limits::max_paragraph_runs; a run with no
+    // text and no note reference is not kept, a hidden one is.
+    std::vector<DocxRun> runs;
+    std::optional<std::string> style_id;  // w:pStyle, a style id as written
+    std::optional<DocxNumberingRef> numbering;
+    std::optional<std::string> alignment;  // w:jc as written
+    std::optional<std::uint8_t> outline_level;
+    // Points.
+    std::optional<double> spacing_before;
+    std::optional<double> spacing_after;
+    std::optional<double> indent_left;
+    std::optional<double> indent_right;
+    bool operator==(const DocxParagraph&) const = default;
+};
+
+// Reads one paragraph; `reader` stands just after the w:p start tag and is
+// left just after its end tag, or at the end of the input, which returns
+// the paragraph read so far. Bookmark names are appended to `bookmarks`,
+// at most limits::max_bookmarks in it (warning DocxMaxBookmarks once, when
+// the list fills). Runs inside w:del are dropped; those of w:ins, simple
+// fields, content controls and the like are kept; of an
+// mc:AlternateContent only the mc:Fallback branch is read. Warns
+// DocxMaxRuns for each run past the limit and DocxUnresolvedHyperlink for
+// a w:hyperlink whose target is unknown. Fails only on malformed XML
+// (context "parsing w:p", or the run's or the skip's own).
+core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, DocxParseContext& context,
+                                                 std::vector<std::string>& bookmarks);
+
+// Every w:p of a header or footer part, at any depth, in document order, at
+// most limits::max_ancillary_paragraphs (warning DocxMaxAncillaryParagraphs
+// when another follows, and the rest of the part is not read). Their
+// bookmarks are dropped. Fails on bytes that are not UTF-8 ("initializing
+// XML parser"), malformed XML between paragraphs ("parsing XML part") and
+// with the error of a paragraph.
+core::Result<std::vector<DocxParagraph>> parse_docx_ancillary_paragraphs(std::span<const std::uint8_t> part,
+                                                                         DocxParseContext& context);
+
+}  // namespace zarn::docx

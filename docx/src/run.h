@@ -1,0 +1,52 @@
+// DocxRun: one run of a paragraph (w:r), its text with the characters that
+// tabs, breaks and symbols stand for, and the character properties the
+// reader keeps; and the walk that reads it.
+#pragma once
+
+#include "containers/src/xml/reader.h"
+#include "core/src/result.h"
+#include "core/src/values.h"
+#include "docx/src/parse_context.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zarn::docx {
+
+// Bold and italic keep "not said" apart from "off", so that a consumer can
+// fall back on the paragraph style.
+enum class DocxToggle : std::uint8_t { Unset, Off, On };
+
+struct DocxRun {
+    // The w:t texts and the characters of w:tab (TAB), w:br and w:cr (LINE
+    // FEED), w:sym, w:softHyphen and w:noBreakHyphen, in document order.
+    std::string text;
+    DocxToggle bold = DocxToggle::Unset;
+    DocxToggle italic = DocxToggle::Unset;
+    bool underline = false;
+    bool strike = false;  // w:strike, or a w:dstrike that is on
+    bool hidden = false;  // w:vanish
+    std::optional<double> font_size;  // points
+    std::optional<std::string> font_name;
+    std::optional<core::Color> color;
+    std::optional<std::string> highlight;  // the colour name as written, never "none"
+    // The target of the enclosing w:hyperlink: a relationship target as
+    // written, or "#" and a bookmark name. Set by the paragraph walk.
+    std::optional<std::string> hyperlink;
+    std::optional<std::string> note_ref;  // "fn:{id}" or "en:{id}"
+    bool operator==(const DocxRun&) const = default;
+};
+
+// Reads one run; `reader` stands just after the w:r start tag and is left
+// just after its end tag, or at the end of the input, which returns the run
+// read so far. Properties count inside w:rPr at any depth (a later value
+// wins, so a w:rPrChange's old properties are read too), content outside
+// it at any depth, so the text of a text box inside a drawing joins the
+// run; of an mc:AlternateContent only the mc:Fallback branch is read. Text
+// outside xml:space="preserve" loses its leading and trailing white space.
+// Warns DocxThemeColor once per context. Fails only on malformed XML
+// (context "parsing w:r").
+core::Result<DocxRun> parse_docx_run(containers::XmlReader& reader, DocxParseContext& context);
+
+}  // namespace zarn::docx
