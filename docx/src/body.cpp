@@ -4,6 +4,7 @@
 #include "docx/src/alternate_content.h"
 #include "docx/src/docx_common.h"
 #include "docx/src/paragraph.h"
+#include "docx/src/table.h"
 
 #include <variant>
 
@@ -44,8 +45,8 @@ core::Result<void> parse_docx_body(containers::XmlReader& reader, DocxParseConte
                 ZARN_TRY_ASSIGN(DocxParagraph read, parse_docx_paragraph(reader, context, bookmarks));
                 body.push_back(DocxBodyElement{std::move(read)});
             } else {
-                // No table reader yet: the table is passed over whole.
-                ZARN_TRY(docx_skip_element(reader));
+                ZARN_TRY_ASSIGN(DocxTable read, parse_docx_table(reader, context));
+                body.push_back(DocxBodyElement{std::move(read)});
             }
             --depth;  // the element's end tag is consumed
         } else if (const auto* end = std::get_if<containers::XmlEndElement>(&event.value)) {

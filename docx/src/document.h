@@ -8,7 +8,9 @@
 #include "core/src/document/metadata.h"
 #include "docx/src/hyperlink_targets.h"
 #include "docx/src/once_cell.h"
+#include "docx/src/notes.h"
 #include "docx/src/paragraph.h"
+#include "docx/src/table.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,10 +23,9 @@ namespace zarn::docx {
 // Bytes several holders read and none changes: the input, an image.
 using DocxSharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-// One element of the body. Tables become elements of their own once the
-// table reader exists; until then the body walk skips them.
+// One element of the body: a paragraph or a table.
 struct DocxBodyElement {
-    std::variant<DocxParagraph> value;
+    std::variant<DocxParagraph, DocxTable> value;
     bool operator==(const DocxBodyElement&) const = default;
 };
 
@@ -36,6 +37,13 @@ struct DocxDocument {
     // The styles part as read, parsed only when first needed; empty when
     // there is none or it cannot be read.
     std::vector<std::uint8_t> styles_xml;
+    // The paragraphs of each header and each footer part, in the order of
+    // the main part's relationships.
+    std::vector<std::vector<DocxParagraph>> headers;
+    std::vector<std::vector<DocxParagraph>> footers;
+    // The notes of the text, without Word's separator notes.
+    std::vector<DocxNote> footnotes;
+    std::vector<DocxNote> endnotes;
     // The body's bookmark names in document order (at most limits::max_bookmarks).
     std::vector<std::string> bookmarks;
     // Part names (no leading "/") of the main part's image relationships, in

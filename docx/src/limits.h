@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zarn::docx::limits {
 
@@ -21,5 +22,15 @@ inline constexpr std::size_t max_bookmarks = 10'000;
 
 // Paragraphs read from one header or footer part.
 inline constexpr std::size_t max_ancillary_paragraphs = 10'000;
+
+// Rows of one table, cells of one row, entries (paragraphs and flattened
+// tables) of one cell, and the grid columns one cell may span.
+inline constexpr std::size_t max_table_rows = 100'000;
+inline constexpr std::size_t max_row_cells = 10'000;
+inline constexpr std::size_t max_cell_entries = 10'000;
+inline constexpr std::uint64_t max_grid_span = 10'000;
+
+// Notes of one footnotes or endnotes part.
+inline constexpr std::size_t max_notes = 50'000;
 
 }  // namespace zarn::docx::limits

@@ -4,6 +4,7 @@
 #include "containers/src/opc/rel_type.h"
 #include "core/src/format.h"
 #include "docx/src/docx_common.h"
+#include "docx/src/limits.h"
 #include "docx/src/hyperlink_targets.h"
 #include "docx/src/relationship_types.h"
 
@@ -82,9 +83,9 @@ std::vector<DocxNote> parse_docx_notes(std::span<const std::uint8_t> part, std::
         note.id = std::string(containers::attr_value(start->attributes, "id").value_or("0"));
         const bool whole = read_note(reader.value(), context, bookmarks, note);
         notes.push_back(std::move(note));
-        if (notes.size() == max_notes) {
+        if (notes.size() == limits::max_notes) {
             context.sink.warning(docx_warning("DocxNoteLimitReached",
-                                              core::format("stopped parsing {}s at {} limit", element_name, max_notes)));
+                                              core::format("stopped parsing {}s at {} limit", element_name, limits::max_notes)));
             return notes;
         }
         if (!whole)

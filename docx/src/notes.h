@@ -15,8 +15,6 @@
 
 namespace zarn::docx {
 
-inline constexpr std::size_t max_notes = 50'000;
-
 struct DocxNote {
     std::string id;  // w:id as written, "0" when absent; runs refer to it as "fn:{id}" or "en:{id}"
     std::vector<DocxParagraph> paragraphs;
@@ -36,7 +34,7 @@ std::vector<DocxNote> parse_docx_note_part(const containers::OpcPackage& package
 // notice notes (by their w:type), with the paragraphs inside at any depth
 // (those of a table in a note too). A paragraph that cannot be read is
 // dropped; malformed XML or bytes that are not UTF-8 end the list there.
-// At most max_notes (warning DocxNoteLimitReached when the last one is
+// At most limits::max_notes (warning DocxNoteLimitReached when the last one is
 // stored). Never fails.
 std::vector<DocxNote> parse_docx_notes(std::span<const std::uint8_t> part, std::string_view element_name,
                                        DocxParseContext& context);

@@ -7,8 +7,10 @@
 #include "core/src/format.h"
 #include "docx/src/body.h"
 #include "docx/src/docx_common.h"
+#include "docx/src/headers_footers.h"
 #include "docx/src/hyperlink_targets.h"
 #include "docx/src/images.h"
+#include "docx/src/notes.h"
 #include "docx/src/relationship_types.h"
 
 #include <utility>
@@ -86,8 +88,11 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
             main->target.starts_with('/') ? main->target : "/" + main->target;
 
         document.styles_xml = read_styles(package, main_part_name, *sink);
-        // The numbering, header, footer and note readers join here, in this
-        // order, once they exist.
+        // The numbering reader joins here, before the headers, once it exists.
+        document.headers = parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Header);
+        document.footers = parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Footer);
+        document.footnotes = parse_docx_note_part(package, main_part_name, *sink, DocxNoteKind::Footnotes);
+        document.endnotes = parse_docx_note_part(package, main_part_name, *sink, DocxNoteKind::Endnotes);
         document.core_properties = read_metadata(package, *sink);
         document.hyperlinks = docx_hyperlink_targets(package, main_part_name);
         document.image_parts =

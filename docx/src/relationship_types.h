@@ -16,5 +16,13 @@ inline constexpr std::string_view hyperlink_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 inline constexpr std::string_view image_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline constexpr std::string_view header_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+inline constexpr std::string_view footer_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+inline constexpr std::string_view footnotes_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes";
+inline constexpr std::string_view endnotes_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
 
 }  // namespace zarn::docx

@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "docx/src/docx_common.h"
+#include "docx/src/limits.h"
 
 #include <string_view>
 #include <utility>
@@ -109,16 +110,16 @@ core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& cont
                     context.sink.warning(docx_warning("DocxInvalidGridSpan", "gridSpan=0 is invalid, clamping to 1"));
                     cell.grid_span = 1;
                 } else {
-                    cell.grid_span = std::min(*span, max_grid_span);
+                    cell.grid_span = std::min(*span, limits::max_grid_span);
                 }
             }
         } else if (in_properties && is_wordml_element(*start, "vMerge")) {
             cell.v_merge = val_of(*start) == "restart" ? DocxVMerge::Restart : DocxVMerge::Continue;
         } else if (!in_properties && is_wordml_element(*start, "p")) {
-            if (entries >= max_cell_entries) {
+            if (entries >= limits::max_cell_entries) {
                 context.sink.warning(docx_warning(
                     "DocxMaxParagraphsPerCell",
-                    core::format("paragraph limit ({}) exceeded in table cell, truncating", max_cell_entries)));
+                    core::format("paragraph limit ({}) exceeded in table cell, truncating", limits::max_cell_entries)));
                 ZARN_TRY(docx_skip_element(reader));
             } else {
                 auto paragraph = parse_docx_paragraph(reader, context, cell.bookmarks);
@@ -167,9 +168,9 @@ core::Result<DocxTableRow> parse_row(XmlReader& reader, DocxParseContext& contex
         } else if (in_properties && is_wordml_element(*start, "tblHeader")) {
             row.is_header = toggle_on(*start);
         } else if (!in_properties && is_wordml_element(*start, "tc")) {
-            if (row.cells.size() >= max_row_cells) {
+            if (row.cells.size() >= limits::max_row_cells) {
                 context.sink.warning(
-                    docx_warning("DocxMaxTableCells", core::format("cell limit ({}) exceeded in row", max_row_cells)));
+                    docx_warning("DocxMaxTableCells", core::format("cell limit ({}) exceeded in row", limits::max_row_cells)));
                 ZARN_TRY(docx_skip_element(reader));
             } else {
                 ZARN_TRY_ASSIGN(DocxTableCell cell, parse_cell(reader, context));
@@ -212,9 +213,9 @@ core::Result<DocxTable> parse_docx_table(XmlReader& reader, DocxParseContext& co
         // Rows count at any depth below the table, so rows wrapped in content
         // controls are rows too.
         if (is_wordml_element(*start, "tr")) {
-            if (table.rows.size() >= max_table_rows) {
+            if (table.rows.size() >= limits::max_table_rows) {
                 context.sink.warning(docx_warning(
-                    "DocxMaxTableRows", core::format("table row limit ({}) exceeded, truncating", max_table_rows)));
+                    "DocxMaxTableRows", core::format("table row limit ({}) exceeded, truncating", limits::max_table_rows)));
                 ZARN_TRY(docx_skip_element(reader));
             } else {
                 ZARN_TRY_ASSIGN(DocxTableRow row, parse_row(reader, context));

@@ -15,11 +15,6 @@
 
 namespace zarn::docx {
 
-inline constexpr std::size_t max_table_rows = 100'000;
-inline constexpr std::size_t max_row_cells = 10'000;
-inline constexpr std::size_t max_cell_entries = 10'000;
-inline constexpr std::uint64_t max_grid_span = 10'000;
-
 enum class DocxVMerge : std::uint8_t {
     NoMerge = 0,
     Restart = 1,   // w:vMerge w:val="restart": starts a merge downwards

@@ -1,5 +1,7 @@
 #include "docx/src/table.h"
 
+#include "docx/src/limits.h"
+
 #include <algorithm>
 
 namespace zarn::docx {
@@ -29,7 +31,7 @@ void docx_row_spans(std::vector<DocxTableRow>& rows) {
         std::uint64_t width = 0;
         for (const auto& cell : row.cells)
             width = saturating_add(width, cell.grid_span);
-        columns = std::max(columns, std::min(width, max_grid_span));
+        columns = std::max(columns, std::min(width, limits::max_grid_span));
     }
     if (columns == 0)
         return;

@@ -32,6 +32,10 @@ struct BodyFixture {
         for (std::size_t i = 0; i < body.size(); ++i) {
             if (i > 0)
                 out += '|';
+            if (const auto* table = std::get_if<DocxTable>(&body[i].value)) {
+                out += "[table " + std::to_string(table->rows.size()) + "]";
+                continue;
+            }
             for (const DocxRun& run : std::get<DocxParagraph>(body[i].value).runs)
                 out += run.text;
         }
@@ -74,8 +78,9 @@ TEST(DocxBodyWalk, ParagraphsInDocumentOrder) {
          document_xml("<mc:Choice>" + para("a") + "</mc:Choice>"), "a"},
         {"section properties leave nothing", document_xml(para("a") + "<w:sectPr><w:pgSz w:w=\"12240\"/></w:sectPr>"),
          "a"},
-        {"tables are passed over for now",
-         document_xml(para("a") + "<w:tbl><w:tr><w:tc>" + para("cell") + "</w:tc></w:tr></w:tbl>" + para("b")), "a|b"},
+        {"a table is one element",
+         document_xml(para("a") + "<w:tbl><w:tr><w:tc>" + para("cell") + "</w:tc></w:tr></w:tbl>" + para("b")),
+         "a|[table 1]|b"},
         {"strict namespace", document_xml(para("s"), wordml_strict_uri), "s"},
         {"elements by namespace, not prefix",
          "<d:document xmlns:d=\"" + std::string(wordml_transitional_uri) + "\" xmlns:w=\"urn:not-word\"><d:body>" +
@@ -125,7 +130,7 @@ TEST(DocxBodyWalk, FaultsAreErrorsWithTheirContext) {
     const Case cases[] = {
         {"malformed between paragraphs", document_xml("<w:p/><a b=>"), "parsing document.xml: XML error"},
         {"malformed in a paragraph", document_xml("<w:p><a b=></w:p>"), "parsing w:p: XML error"},
-        {"malformed in a skipped table", document_xml("<w:tbl><a b=></w:tbl>"), "skipping element subtree: XML error"},
+        {"malformed in a table", document_xml("<w:tbl><a b=></w:tbl>"), "parsing w:tbl: XML error"},
         {"nesting beyond the reader's limit", document_xml(deep), "parsing document.xml: XML error"},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,8 @@
 #include "docx/src/table.h"
 
+#include "docx/src/docx_common.h"
+#include "docx/src/limits.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -185,11 +188,11 @@ TEST(DocxTable, MalformedXmlIsAnErrorOfItsLevel) {
 
 TEST(DocxTable, RowLimitWarnsForEveryRowPastIt) {
     std::string rows;
-    for (std::size_t i = 0; i < max_table_rows + 5; ++i)
+    for (std::size_t i = 0; i < limits::max_table_rows + 5; ++i)
         rows += "<w:tr/>";
     auto parsed = parse("<w:tbl>" + rows + "</w:tbl>");
     ASSERT_TRUE(parsed.table.ok());
-    EXPECT_EQ(parsed.table.value().rows.size(), max_table_rows);
+    EXPECT_EQ(parsed.table.value().rows.size(), limits::max_table_rows);
     EXPECT_EQ(parsed.warnings.size(), 5u);
     EXPECT_EQ(parsed.warnings[0], "DocxMaxTableRows: table row limit (100000) exceeded, truncating");
 }
