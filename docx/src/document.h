@@ -9,7 +9,9 @@
 #include "docx/src/hyperlink_targets.h"
 #include "docx/src/once_cell.h"
 #include "docx/src/notes.h"
+#include "docx/src/numbering.h"
 #include "docx/src/paragraph.h"
+#include "docx/src/styles.h"
 #include "docx/src/table.h"
 
 #include <cstdint>
@@ -37,6 +39,9 @@ struct DocxDocument {
     // The styles part as read, parsed only when first needed; empty when
     // there is none or it cannot be read.
     std::vector<std::uint8_t> styles_xml;
+    // Numbering definitions; empty when there is no numbering part or it
+    // cannot be read or parsed.
+    DocxNumbering numbering;
     // The paragraphs of each header and each footer part, in the order of
     // the main part's relationships.
     std::vector<std::vector<DocxParagraph>> headers;
@@ -61,6 +66,8 @@ struct DocxDocument {
     // The bytes of the readable parts of image_parts, read on first request
     // (docx_load_images).
     OnceCell<std::vector<DocxSharedBytes>> images;
+    // The parse of styles_xml, made when the styles are first needed.
+    OnceCell<DocxStyleMap> styles;
 };
 
 }  // namespace zarn::docx

@@ -11,6 +11,7 @@
 #include "docx/src/hyperlink_targets.h"
 #include "docx/src/images.h"
 #include "docx/src/notes.h"
+#include "docx/src/numbering.h"
 #include "docx/src/relationship_types.h"
 
 #include <utility>
@@ -46,6 +47,26 @@ std::vector<std::uint8_t> read_styles(const OpcPackage& package, std::string_vie
         return {};
     }
     return std::move(bytes).value();
+}
+
+DocxNumbering read_numbering(const OpcPackage& package, std::string_view main_part_name, core::DiagnosticsSink& sink) {
+    const Relationship* numbering =
+        first_of_type(containers::part_relationships(package, main_part_name), numbering_relationship_type);
+    if (!numbering)
+        return {};
+    auto bytes = containers::read_part(package, containers::resolve_part_target(main_part_name, numbering->target));
+    if (!bytes.ok()) {
+        sink.warning(docx_warning("DocxMissingNumbering",
+                                  core::format("could not read numbering.xml: {}", bytes.error().text())));
+        return {};
+    }
+    auto parsed = parse_docx_numbering(bytes.value(), sink);
+    if (!parsed.ok()) {
+        sink.warning(docx_warning("DocxNumberingParseError",
+                                  core::format("error parsing numbering.xml: {}", parsed.error().text())));
+        return {};
+    }
+    return std::move(parsed).value();
 }
 
 core::DocumentMetadata read_metadata(const OpcPackage& package, core::DiagnosticsSink& sink) {
@@ -88,7 +109,7 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
             main->target.starts_with('/') ? main->target : "/" + main->target;
 
         document.styles_xml = read_styles(package, main_part_name, *sink);
-        // The numbering reader joins here, before the headers, once it exists.
+        document.numbering = read_numbering(package, main_part_name, *sink);
         document.headers = parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Header);
         document.footers = parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Footer);
         document.footnotes = parse_docx_note_part(package, main_part_name, *sink, DocxNoteKind::Footnotes);
