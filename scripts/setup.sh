@@ -20,6 +20,7 @@ if [[ "${1:-}" == "bench" ]]; then
     packages+=(
         libbenchmark-dev  # the benchmark programs
         python3-openpyxl  # bench/make_large_xlsx.py
+        python3-docx      # bench/make_large_docx.py
         time              # bench/pdf_text_peers.py: the peak memory of each run
     )
 fi

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Checks bench/office_peers.py with stand-in programs instead of zarn and
+its peers: how a zarn that cannot read a file is reported, which files a
+directory yields, which tool runs on which format, and the best of the runs."""
+import importlib.util
+import os
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+_spec = importlib.util.spec_from_file_location("office_peers", os.path.join(HERE, "office_peers.py"))
+peers = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(peers)
+from pdf_text_peers import Run  # noqa: E402  (the record of one run)
+
+
+def python(code):
+    return [sys.executable, "-c", code]
+
+
+class RefusalTest(unittest.TestCase):
+    def test_each_way_zarn_ends(self):
+        cases = [
+            ("pass", None),
+            ("import sys; sys.stderr.write('zarn: a.docx: format DOCX not yet supported\\n'); sys.exit(2)",
+             "cannot open this format yet"),
+            ("import sys; sys.stderr.write('warming up\\nzarn: a.docx: bad ZIP\\n'); sys.exit(1)",
+             "exit 1: zarn: a.docx: bad ZIP"),
+            ("import sys; sys.exit(4)", "exit 4: "),
+            ("import os, signal; os.kill(os.getpid(), signal.SIGSEGV)", "crash (signal 11)"),
+            ("import time; time.sleep(30)", "timeout"),
+        ]
+        for code, expected in cases:
+            with self.subTest(code=code):
+                self.assertEqual(peers.zarn_refusal(python(code), timeout=2), expected)
+
+
+class FindTest(unittest.TestCase):
+    def test_directory_yields_office_files_in_name_order(self):
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "sub"))
+            for name in ("b.docx", "a.XLSX", "sub/c.doc", "sub/d.xls", "notes.txt", "e.pdf", "f.docm"):
+                open(os.path.join(root, name), "w").close()
+            names = [name for _, name in peers.find_documents([root])]
+        self.assertEqual(names, ["a.XLSX", "b.docx", "sub/c.doc", "sub/d.xls"])
+
+
+class MeasureTest(unittest.TestCase):
+    def setUp(self):
+        self.runner = peers.Runner(timeout=30)
+        self.work = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.runner.close()
+        self.work.cleanup()
+
+    def document(self, name):
+        path = os.path.join(self.work.name, name)
+        open(path, "w").close()
+        return path
+
+    def test_tools_run_only_on_their_formats_and_a_refusing_zarn_is_not_timed(self):
+        # Each stand-in appends a line to its own log per run, so the runs can be counted.
+        def logging_tool(name, formats, code="pass"):
+            log = os.path.join(self.work.name, name + ".log")
+            script = "import sys; open(%r, 'a').write('run\\n'); %s" % (log, code)
+            return peers.Tool(name, lambda f: python(script), formats), log
+
+        refusing = "sys.stderr.write('format DOCX not yet supported\\n'); sys.exit(2)"
+        cases = [
+            # (file, zarn's code, tools expected timed, zarn's note)
+            ("a.docx", "pass", {"zarn", "pandoc", "soffice"}, ""),
+            ("a.xlsx", "pass", {"zarn", "soffice"}, ""),
+            ("b.docx", refusing, {"pandoc", "soffice"}, "cannot open this format yet"),
+        ]
+        for file, zarn_code, timed, note in cases:
+            with self.subTest(file=file, zarn=zarn_code):
+                tools, logs = zip(logging_tool("zarn", peers.EXTENSIONS, zarn_code),
+                                  logging_tool("pandoc", (".docx",)),
+                                  logging_tool("soffice", peers.EXTENSIONS))
+                for log in logs:
+                    if os.path.exists(log):
+                        os.unlink(log)
+                results = peers.measure(self.runner, self.document(file), tools, repeat=3)
+                for tool, log in zip(tools, logs):
+                    runs = open(log).read().count("run") if os.path.exists(log) else 0
+                    if tool.name in timed:
+                        # zarn's untimed first run comes on top of the three.
+                        self.assertEqual(runs, 4 if tool.name == "zarn" else 3, tool.name)
+                        self.assertIsNotNone(results[tool.name].seconds, tool.name)
+                    else:
+                        self.assertIsNone(results[tool.name].seconds, tool.name)
+                self.assertEqual(results["zarn"].note, note)
+
+    def test_best_is_the_fastest_finished_run(self):
+        best = peers.Best([Run(0.5, 2048, "ok"), Run(0.2, 4096, "ok"), Run(0.1, 1024, "exit 1"),
+                           Run(None, 0, "timeout")])
+        self.assertEqual(best.seconds, 0.2)
+        self.assertEqual(best.peak_mb, 2.0)
+        self.assertEqual(best.note, "exit 1/timeout")
+
+    def test_no_finished_run_has_no_figures(self):
+        best = peers.Best([Run(None, 0, "timeout"), Run(0.3, 1024, "signal 11")])
+        self.assertIsNone(best.seconds)
+        self.assertIsNone(best.peak_mb)
+        self.assertEqual(best.note, "signal 11/timeout")
+
+
+if __name__ == "__main__":
+    unittest.main()
