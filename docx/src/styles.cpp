@@ -83,6 +83,13 @@ core::Result<void> read_style_body(XmlReader& reader, DocxStyle& style) {
     while (true) {
         ZARN_TRY_ASSIGN(XmlEvent event, docx_context_error(containers::next_element(reader), "parsing w:style"));
         if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
+            // A table style's formatting for its first row, banded columns
+            // and the like is not the style's own: its w:rPr and w:pPr
+            // would pass a header row's bold off as the whole style's.
+            if (is_wordml_element(*start, "tblStylePr")) {
+                ZARN_TRY(docx_skip_element(reader));
+                continue;
+            }
             ++depth;
             if (is_wordml_element(*start, "pPr"))
                 scope.in_paragraph_properties = true;

@@ -41,7 +41,8 @@ struct DocxStyle {
 using DocxStyleMap = DocxIdMap<DocxStyle>;
 
 // Reads every w:style of the part, at any depth, in the WordprocessingML
-// namespace (transitional or strict). A style without a w:styleId is not
+// namespace (transitional or strict), leaving out a table style's
+// conditional formatting (w:tblStylePr). A style without a w:styleId is not
 // kept; a later style with an id already present replaces the earlier one.
 // Past max_styles each further w:style gives the warning DocxMaxStyles and
 // is skipped. Unreadable values are no warning: the field stays absent.

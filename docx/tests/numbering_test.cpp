@@ -271,5 +271,36 @@ TEST(ParseDocxNumbering, MalformedPartsFailWithWhereTheyFailed) {
     }
 }
 
+// The numbering parts that make_parts.sh kept. Its document has a bulleted
+// list and a list numbered from 3: pandoc numbers them 1001 and 1002,
+// LibreOffice 1 and 2; python-docx links its list styles to numbering 1
+// (List Bullet) and 5 (List Number) instead.
+TEST(ParseDocxNumbering, PartsOfThreeWriters) {
+    struct Case {
+        const char* file;
+        std::size_t abstract_nums;
+        std::size_t nums;
+        std::vector<std::pair<const char*, const char*>> lookups;  // num id at level 0, kind/start
+    };
+    const Case cases[] = {
+        {"pandoc-numbering.xml", 3, 3, {{"1001", "unordered/1"}, {"1002", "ordered/3"}, {"1000", "unordered/1"}}},
+        {"libreoffice-numbering.xml", 3, 3, {{"1", "unordered/1"}, {"2", "ordered/3"}, {"3", "unordered/1"}}},
+        {"python-docx-numbering.xml", 9, 9, {{"1", "unordered/1"}, {"5", "ordered/1"}, {"10", "-/1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto bytes = testing::read_data_file(std::string("styles/") + c.file);
+        ASSERT_FALSE(bytes.empty());
+        testing::RecordingSink sink;
+        auto parsed = parse_docx_numbering(bytes, sink);
+        ASSERT_TRUE(parsed.ok()) << parsed.error().text();
+        EXPECT_TRUE(sink.warnings.empty());
+        EXPECT_EQ(parsed.value().abstract_nums.size(), c.abstract_nums);
+        EXPECT_EQ(parsed.value().nums.size(), c.nums);
+        for (const auto& [num_id, expected] : c.lookups)
+            EXPECT_EQ(lookup(parsed.value(), num_id, 0), expected) << num_id;
+    }
+}
+
 }  // namespace
 }  // namespace zarn::docx

@@ -102,6 +102,10 @@ TEST(ParseDocxStyles, ReadsTheFieldsOfOneStyle) {
         {"properties after w:rPr closes are outside it",
          R"(<w:style w:styleId="S"><w:rPr><w:i/></w:rPr><w:b/><w:pPr/><w:outlineLvl w:val="3"/></w:style>)",
          "S paragraph name=- based=- font=- size=- outline=- b=- i=on"},
+        {"a table style's conditional formatting is not the style's",
+         R"(<w:style w:type="table" w:styleId="S"><w:tblStylePr w:type="firstRow"><w:rPr><w:b/><w:sz w:val="30"/></w:rPr>)"
+         R"(<w:name w:val="inner"/></w:tblStylePr><w:rPr><w:i/></w:rPr><w:tblStylePr w:type="band1Vert"/></w:style>)",
+         "S table name=- based=- font=- size=- outline=- b=- i=on"},
         {"elements of another namespace are not properties",
          R"(<w:style w:styleId="S" xmlns:o="urn:other"><o:name w:val="N"/><w:rPr><o:b/></w:rPr><o:rPr><w:i/></o:rPr></w:style>)",
          "S paragraph name=- based=- font=- size=- outline=- b=- i=-"},
@@ -369,6 +373,71 @@ TEST(DocxStyleInheritance, TheNearestSettingWins) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(docx_style_bold(styles, c.id), c.bold);
         EXPECT_EQ(docx_style_italic(styles, c.id), c.italic);
+    }
+}
+
+// The styles parts that make_parts.sh kept from a document with three
+// heading levels and two lists, as pandoc, python-docx and LibreOffice wrote
+// it.
+TEST(ParseDocxStyles, PartsOfThreeWriters) {
+    struct Part {
+        const char* file;
+        std::size_t styles;
+    };
+    const Part parts[] = {{"pandoc-styles.xml", 68}, {"python-docx-styles.xml", 164}, {"libreoffice-styles.xml", 20}};
+    std::vector<DocxStyleMap> maps;
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.file);
+        auto bytes = testing::read_data_file(std::string("styles/") + part.file);
+        ASSERT_FALSE(bytes.empty());
+        testing::RecordingSink sink;
+        auto parsed = parse_docx_styles(bytes, sink);
+        ASSERT_TRUE(parsed.ok()) << parsed.error().text();
+        EXPECT_EQ(parsed.value().size(), part.styles);
+        EXPECT_TRUE(sink.warnings.empty());
+        maps.push_back(std::move(parsed).value());
+    }
+    ASSERT_EQ(maps.size(), 3u);
+    struct Case {
+        std::size_t part;  // index into parts
+        const char* id;
+        std::optional<std::uint8_t> level;
+        std::optional<bool> bold;
+        std::optional<bool> italic;
+        std::optional<double> font_size;
+    };
+    const std::nullopt_t none = std::nullopt;
+    const Case cases[] = {
+        {0, "Heading1", 1, true, none, 16.0},
+        {0, "Heading3", 3, true, none, 12.0},
+        {0, "Heading4", 4, none, true, 12.0},
+        {0, "Heading9", 6, none, none, 12.0},
+        {0, "Title", none, true, none, 18.0},
+        {0, "Subtitle", none, true, none, 15.0},   // bold from Title
+        {0, "TOCHeading", 6, false, none, none},  // outline level 9, bold off over Heading1's on
+        {0, "Compact", none, none, none, none},
+        {1, "Heading1", 1, true, none, 14.0},
+        {1, "Heading2", 2, true, none, 13.0},
+        {1, "Heading3", 3, true, none, none},
+        {1, "Heading7", 6, none, true, none},
+        {1, "Heading1Char", none, true, none, 14.0},  // "Heading 1 Char" is no heading name
+        {1, "ListBullet", none, none, none, none},
+        {1, "LightList-Accent1", none, none, none, none},
+        {2, "Heading1", 1, true, none, 24.0},  // by its own name: its base "Heading" has no level
+        {2, "Heading2", 2, true, none, 18.0},
+        {2, "Heading3", 3, true, none, 14.0},
+        {2, "Heading", none, none, none, 14.0},
+        {2, "TextBody", none, none, none, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(parts[c.part].file) + " " + c.id);
+        const DocxStyleMap& styles = maps[c.part];
+        auto found = styles.find(std::string_view(c.id));
+        ASSERT_NE(found, styles.end());
+        EXPECT_EQ(docx_style_heading_level(styles, c.id, 0), c.level);
+        EXPECT_EQ(docx_style_bold(styles, c.id), c.bold);
+        EXPECT_EQ(docx_style_italic(styles, c.id), c.italic);
+        EXPECT_EQ(found->second.font_size, c.font_size);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/src/diagnostics.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,21 @@ inline std::string wordml_part(std::string_view root, std::string_view body,
     xml.append(body);
     xml.append("</w:").append(root).append(">");
     return xml;
+}
+
+// A file under docx/tests/data/, whole, or nothing when it cannot be read.
+inline std::vector<std::uint8_t> read_data_file(std::string_view name) {
+    std::string path = std::string(ZARN_SOURCE_DIR) + "/docx/tests/data/" + std::string(name);
+    std::vector<std::uint8_t> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    std::uint8_t buffer[8192];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    return bytes;
 }
 
 // Keeps each warning, repeats included, so a test counts one per occurrence.
