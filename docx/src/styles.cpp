@@ -204,6 +204,10 @@ std::optional<std::uint8_t> docx_style_heading_level(const DocxStyleMap& styles,
     if (found == styles.end())
         return std::nullopt;
     const DocxStyle& style = found->second;
+    // Outline levels 0 to 8 are headings; 9 is Word's "body text", which
+    // styles such as "TOC Heading" carry to say they are not headings.
+    if (style.outline_level && *style.outline_level >= body_text_outline_level)
+        return std::nullopt;
     if (style.outline_level)
         return std::uint8_t(std::min<unsigned>(*style.outline_level + 1u, 6u));
     if (style.based_on)

@@ -25,6 +25,10 @@ inline constexpr std::size_t max_styles = 50000;
 // which also ends cycles.
 inline constexpr std::size_t max_style_ancestors = 9;
 
+// The outline level Word gives body text; it and anything above it name no
+// heading.
+inline constexpr std::uint8_t body_text_outline_level = 9;
+
 struct DocxStyle {
     std::optional<double> font_size;  // points
     std::string style_id;             // never empty
@@ -58,7 +62,8 @@ core::Result<DocxStyleMap> parse_docx_styles(std::span<const std::uint8_t> bytes
 DocxStyleMap docx_styles_from_part(std::span<const std::uint8_t> styles_xml, core::DiagnosticsSink& sink);
 
 // The heading level, 1 to 6, that the style `style_id` stands for: its
-// outline level + 1 (capped at 6), else the level of its based-on style,
+// outline level + 1 (capped at 6; none for the body-text level), else the
+// level of its based-on style,
 // else a name "heading N" (any ASCII case, N from 1 to 6). An ancestor's
 // outline level or name thus beats the style's own name. Callers pass depth
 // 0; the walk gives up past max_style_ancestors ancestors.

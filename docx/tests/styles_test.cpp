@@ -290,7 +290,7 @@ TEST(DocxStyleHeadingLevel, OutlineLevelThenAncestorsThenName) {
     };
     const Case cases[] = {
         {"O0", 1},          {"O2", 3},         {"O4", 5},           {"O5", 6},
-        {"O9", 6},          {"O255", 6},       {"OwnOutline", 3},   {"N3", 3},
+        {"O9", std::nullopt}, {"O255", std::nullopt},       {"OwnOutline", 3},   {"N3", 3},
         {"Cap3", 3},        {"Up3", 3},        {"Spaced", 4},       {"Nbsp", 5},
         {"N7", std::nullopt}, {"N0", std::nullopt}, {"Bare", std::nullopt}, {"Char", std::nullopt},
         {"Title", std::nullopt}, {"Prefixed", std::nullopt}, {"AncestorWins", 1}, {"AncestorName", 3},
