@@ -414,7 +414,7 @@ TEST(ParseDocxStyles, PartsOfThreeWriters) {
         {0, "Heading9", 6, none, none, 12.0},
         {0, "Title", none, true, none, 18.0},
         {0, "Subtitle", none, true, none, 15.0},   // bold from Title
-        {0, "TOCHeading", 6, false, none, none},  // outline level 9, bold off over Heading1's on
+        {0, "TOCHeading", none, false, none, none},  // outline level 9 is body text; bold off over Heading1's on
         {0, "Compact", none, none, none, none},
         {1, "Heading1", 1, true, none, 14.0},
         {1, "Heading2", 2, true, none, 13.0},
