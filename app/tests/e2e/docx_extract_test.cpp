@@ -5,6 +5,7 @@
 // tables, headings, lists and links must come out whole; hostile files end
 // with their warning or error.
 #include "app/tests/e2e/run_zarn.h"
+#include "app/tests/output/golden.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,110 @@ TEST(DocxExtractE2e, PlainTextHoldsEveryWordOfTheReference) {
         EXPECT_GE(result.recall, 0.99) << run.out;
         for (const std::string& word : result.extra)
             EXPECT_TRUE(c.allowed_extra.count(word)) << "unexpected word " << word << " in " << run.out;
+    }
+}
+
+// Checks that the fragments appear in `out` in this order.
+void expect_in_order(const std::string& out, const std::vector<std::string>& fragments) {
+    std::size_t at = 0;
+    for (const std::string& fragment : fragments) {
+        std::size_t found = out.find(fragment, at);
+        EXPECT_NE(found, std::string::npos) << fragment << " after byte " << at << " of " << out.substr(0, 2000);
+        if (found != std::string::npos)
+            at = found + fragment.size();
+    }
+}
+
+std::size_t count_of(const std::string& out, const std::string& fragment) {
+    std::size_t count = 0;
+    for (std::size_t at = out.find(fragment); at != std::string::npos; at = out.find(fragment, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(DocxExtractE2e, NotesTablesHeadingsListsAndLinks) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> fragments;
+    };
+    std::vector<Case> cases;
+    // Word numbers its notes from 1 after separators -1 and 0, LibreOffice
+    // from 2 after 0 and 1: the same three notes either way, once each.
+    for (const std::string name : {"libreoffice.docx", "word_notes.docx", "strict.docx"}) {
+        const std::string path = fixture(name);
+        cases.push_back({{path},
+                         {"Running head of the survey\n", "Harbour survey", "in plain prose.[^fn:",
+                          "Text box words\nAfter the box.", "First footnote about tides.",
+                          "Second footnote about cranes.", "Endnote on the budget.", "Footer line of the survey\n"}});
+        cases.push_back({{"-m", path},
+                         {"# **Harbour survey**", "[harbour report](https://example.org/harbour)",
+                          "## **Steps and items**", "1. Measure the depth\n2. Chart the channel\n",
+                          "- Buoys\n- Beacons\n", "[^fn:", "]: First footnote about tides."}});
+        cases.push_back({{"-t", path}, {"3 columns, 3 rows", "Wide A1-B1\tTall C1-C2\nA2\tB2\nA3\tOuter B3"}});
+        cases.push_back({{"-j", path},
+                         {"\"role\":\"header\"", "\"type\":\"heading\"", "\"level\":1",
+                          "\"type\":\"list\"", "\"kind\":\"ordered\"", "\"type\":\"list\"", "\"kind\":\"unordered\"",
+                          "\"text\":\"Wide A1-B1\"", "\"col_span\":2", "\"text\":\"Tall C1-C2\"",
+                          "\"row_span\":2", "\"num_columns\":3", "\"role\":\"footnotes\"",
+                          "\"role\":\"endnotes\"", "\"role\":\"footer\"",
+                          "\"hyperlinks\":[\"https://example.org/harbour\"]"}});
+    }
+    cases.push_back({{"-j", fixture("python_docx.docx")},
+                     {"\"text\":\"Item\"", "\"is_header\":true", "\"text\":\"Bolts and nuts\"", "\"col_span\":2",
+                      "\"text\":\"Shelf A\"", "\"row_span\":2", "\"num_columns\":3", "\"header_row_count\":1"}});
+    cases.push_back({{"-t", fixture("pandoc.docx")},
+                     {"3 columns, 3 rows", "Route\tDeparts\tMinutes\nNorth\t07:00\t45\nSouth\t09:30\t60"}});
+    cases.push_back({{"-m", fixture("pandoc.docx")},
+                     {"# **Crossings**", "[port authority](https://example.com/port)", "- Tickets on board\n",
+                      "[^fn:20]: Weekdays only.", "[^fn:21]: Fares change in spring."}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        expect_in_order(run.out, c.fragments);
+    }
+    // A note, and the text box of two branches, come out once.
+    for (const std::string name : {"libreoffice.docx", "word_notes.docx"}) {
+        RunOutput run = run_zarn({fixture(name)});
+        for (const std::string once : {"Text box words", "First footnote about tides.",
+                                       "Second footnote about cranes.", "Endnote on the budget."})
+            EXPECT_EQ(count_of(run.out, once), 1u) << name << ": " << once;
+    }
+}
+
+TEST(DocxExtractE2e, HostileFilesEndWithTheirWarningOrError) {
+    struct Case {
+        std::string name;
+        int exit_status;
+        std::vector<std::string> out;
+        std::vector<std::string> err;
+    };
+    const Case cases[] = {
+        {"grid_span.docx", 0, {"Before the table", "zero span\tbeside zero", "huge span", "After the table"},
+         {"gridSpan=0 is invalid"}},
+        {"nesting_256.docx", 0, {"Shallow text\nDeep text"}, {}},
+        {"nesting_257.docx", 1, {}, {"parsing DOCX document", "element nesting depth exceeds limit of 256"}},
+        {"zip_bomb.docx", 1, {}, {"parsing DOCX document: reading document.xml", "compression ratio"}},
+        {"zip_bomb_styles.docx", 0, {"Stock list", "Closing line."}, {"could not read styles.xml", "compression ratio"}},
+        {"no_styles.docx", 0, {"Stock list", "Closing line."}, {"could not read styles.xml: OPC error: part not found"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOutput run = run_zarn({"-v", fixture(c.name)});
+        EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
+        expect_in_order(run.out, c.out);
+        expect_in_order(run.err, c.err);
+    }
+}
+
+// The JSON of two small files pins the order in which identifiers are given:
+// header, body (lists after their items, tables row by row), notes, footer.
+TEST(DocxExtractE2e, JsonIdentifiersInDocumentOrder) {
+    for (const std::string name : {"libreoffice", "pandoc"}) {
+        SCOPED_TRACE(name);
+        RunOutput run = run_zarn({"-j", fixture(name + ".docx")});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        expect_golden("docx_" + name + ".json", run.out);
     }
 }
 

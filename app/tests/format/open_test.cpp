@@ -169,8 +169,8 @@ TEST(DetectAndOpenBytes, FailureMessages) {
     const Case cases[] = {
         {"over the limit", "0123456789", options_with(9), "input size (10 bytes) exceeds max_file_size limit (9 bytes)"},
         {"unknown magic", "0123456789", options_with(10), "unable to detect format from bytes (unknown magic)"},
-        {"forced format", "# x", options_with(10, core::Format::Docx),
-         "opening DOCX from bytes: format DOCX not yet supported"},
+        {"forced format", "# x", options_with(10, core::Format::Xlsx),
+         "opening XLSX from bytes: format XLSX not yet supported"},
         {"pdf", "%PDF-1.7", options_with(100), "opening PDF from bytes: " + header_only_pdf},
     };
     for (const auto& c : cases) {
