@@ -525,6 +525,10 @@ def main():
         write("rtf", name, text)
     copy("rtf", "rtf/tests/data/pandoc.rtf")
     copy("rtf", "rtf/tests/data/libreoffice.rtf")
+    # The real DOCX files and the hostile ones (spans, nesting, ZIP bombs).
+    for name in sorted(os.listdir(os.path.join(REPO, "docx/tests/data"))):
+        if name.endswith(".docx"):
+            copy("docx", "docx/tests/data/" + name)
     for name, text in XML.items():
         write("containers", name, text)
     for name in ["cp437.zip", "zip64.zip", "duplicates.zip", "text.docx", "sheet.xlsx", "text.doc",

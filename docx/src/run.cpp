@@ -128,6 +128,8 @@ core::Result<DocxRun> parse_docx_run(containers::XmlReader& reader, DocxParseCon
                     walk.in_text = false;
                 else if (end->name == "rPr")
                     walk.in_properties = false;
+                else if (end->name == "p" && !walk.run.text.empty() && walk.run.text.back() != '\n')
+                    walk.run.text += '\n';  // a text box's paragraph ends its line
             }
         } else if (const auto* text = std::get_if<containers::XmlText>(&event.value)) {
             if (walk.in_text)

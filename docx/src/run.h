@@ -43,8 +43,9 @@ struct DocxRun {
 // read so far. Properties count inside w:rPr at any depth (a later value
 // wins, so a w:rPrChange's old properties are read too), content outside
 // it at any depth, so the text of a text box inside a drawing joins the
-// run; of an mc:AlternateContent only the mc:Fallback branch is read. Text
-// outside xml:space="preserve" loses its leading and trailing white space.
+// run, each of its paragraphs ending with a line feed; of an
+// mc:AlternateContent only the mc:Fallback branch is read. Text outside
+// xml:space="preserve" loses its leading and trailing white space.
 // Warns DocxThemeColor once per context. Fails only on malformed XML
 // (context "parsing w:r").
 core::Result<DocxRun> parse_docx_run(containers::XmlReader& reader, DocxParseContext& context);

@@ -64,8 +64,12 @@ TEST(DocxRunText, ContentElementsAndTrimming) {
         {"field instruction and deleted text never appended",
          "<w:instrText>HYPERLINK x</w:instrText><w:delText>gone</w:delText><w:t>kept</w:t>", "kept"},
         {"text outside w:t ignored", "stray<w:t>in</w:t>", "in"},
-        {"text box inside a drawing joins the run",
-         "<w:drawing><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent></w:drawing>", "box"},
+        {"text box inside a drawing joins the run, its paragraph ending a line",
+         "<w:drawing><w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent></w:drawing>", "box\n"},
+        {"text box paragraphs are lines; an empty one adds none",
+         "<w:t>before</w:t><w:drawing><w:txbxContent><w:p/><w:p><w:r><w:t>one</w:t></w:r></w:p>"
+         "<w:p><w:r><w:t>two</w:t></w:r></w:p></w:txbxContent></w:drawing>",
+         "before\none\ntwo\n"},
         {"alternate content keeps the fallback",
          "<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><w:t>box</w:t></w:drawing></mc:Choice>"
          "<mc:Fallback><w:pict><w:t>box</w:t></w:pict></mc:Fallback></mc:AlternateContent>",

@@ -1,5 +1,6 @@
 #include "app/src/format/openers.h"
 
+#include "app/src/format/adapters/docx_backend.h"
 #include "app/src/format/adapters/markdown_backend.h"
 #include "app/src/format/adapters/pdf_backend.h"
 #include "app/src/format/adapters/rtf_backend.h"
@@ -23,7 +24,8 @@ constexpr std::uint64_t no_file_limit = UINT64_MAX;
 
 constexpr FormatRow rows[] = {
     {Format::Pdf, "PDF", "PDF", no_file_limit, AdapterKind::Pages, open_pdf, pdf_read_failure},
-    {Format::Docx, "DOCX", "DOCX", reader_file_limit, AdapterKind::OnePage, nullptr, with_page_context},
+    {Format::Docx, "DOCX", "DOCX", reader_file_limit, AdapterKind::OnePage, open_single_page<DocxReader>,
+     with_page_context},
     {Format::Xlsx, "XLSX", "XLSX", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
     {Format::Pptx, "PPTX", "PPTX", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
     {Format::Doc, "DOC", "DOC", reader_file_limit, AdapterKind::OnePage, nullptr, with_page_context},

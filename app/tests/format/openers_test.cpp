@@ -2,6 +2,7 @@
 
 #include "app/src/format/open.h"
 #include "app/tests/format/temp_dir.h"
+#include "docx/tests/docx_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(FormatTable, OneRowPerFormat) {
     };
     const Case cases[] = {
         {Format::Pdf, "PDF", "PDF", true, AdapterKind::Pages},
-        {Format::Docx, "DOCX", "DOCX", false, AdapterKind::OnePage},
+        {Format::Docx, "DOCX", "DOCX", true, AdapterKind::OnePage},
         {Format::Xlsx, "XLSX", "XLSX", false, AdapterKind::Pages},
         {Format::Pptx, "PPTX", "PPTX", false, AdapterKind::Pages},
         {Format::Doc, "DOC", "DOC", false, AdapterKind::OnePage},
@@ -81,7 +82,12 @@ TEST(FormatTable, FormatsWithoutAReaderAnswerNotYetSupported) {
 // Every one-page reader in the table answers for page 0 alone and reports
 // the format it was opened as. A reader added without a sample here fails.
 TEST(FormatTable, OnePageReadersKeepToPageZero) {
+    auto docx = docx::testing::MiniDocx::with_document(
+                    docx::testing::document_xml("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>"))
+                    .bytes();
+    const std::string docx_text(docx->begin(), docx->end());
     const std::map<Format, std::string_view> samples = {
+        {Format::Docx, docx_text},
         {Format::Rtf, "{\\rtf1 Hello}"},
         {Format::Markdown, "Hello\n"},
     };

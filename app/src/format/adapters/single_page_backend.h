@@ -13,7 +13,8 @@
 //
 // and its row in the format table names open_single_page<RtfReader>. `open`
 // takes the input's bytes (a span, or the vector itself for a reader that
-// keeps them) and the document's sink. `open` and the page operations answer
+// keeps them) and the document's sink (by reference, or shared when the
+// reader keeps it). `open` and the page operations answer
 // with a value or with a Result; a failed page operation is wrapped under
 // "extracting text from page 0" (lines, spans, tables, images likewise).
 #pragma once
@@ -26,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,23 @@ core::Result<typename ValueOf<Answer>::type> page_answer(Answer answer, std::str
     if (!result.ok())
         return with_page_context(core::format(context, 0), std::move(result).error());
     return result;
+}
+
+// Opens the reader with the options' sink: shared with a reader that keeps
+// it for its lazy steps, by reference otherwise.
+template <class Reader>
+auto open_reader(std::vector<std::uint8_t> bytes, const core::OpenOptions& options) {
+    if constexpr (std::is_invocable_v<decltype(Reader::open), std::vector<std::uint8_t>,
+                                      std::shared_ptr<core::DiagnosticsSink>>) {
+        std::shared_ptr<core::DiagnosticsSink> sink = options.diagnostics;
+        if (!sink)
+            sink = std::make_shared<core::NullDiagnostics>();
+        return Reader::open(std::move(bytes), std::move(sink));
+    } else {
+        core::NullDiagnostics no_sink;
+        core::DiagnosticsSink& sink = options.diagnostics ? *options.diagnostics : no_sink;
+        return Reader::open(std::move(bytes), sink);
+    }
 }
 
 }  // namespace single_page
@@ -112,9 +131,7 @@ private:
 template <class Reader>
 core::Result<std::unique_ptr<FormatBackend>> open_single_page(std::vector<std::uint8_t> bytes, core::Format requested,
                                                               const core::OpenOptions& options, std::string context) {
-    core::NullDiagnostics no_sink;
-    core::DiagnosticsSink& sink = options.diagnostics ? *options.diagnostics : no_sink;
-    auto document = single_page::as_result(Reader::open(std::move(bytes), sink));
+    auto document = single_page::as_result(single_page::open_reader<Reader>(std::move(bytes), options));
     if (!document.ok())
         return with_page_context(std::move(context), std::move(document).error());
     std::unique_ptr<FormatBackend> backend =

@@ -1,0 +1,220 @@
+#include "docx/src/convert.h"
+
+#include "core/src/document/keywords.h"
+#include "core/src/format.h"
+#include "docx/src/convert_inlines.h"
+#include "docx/src/convert_table.h"
+#include "docx/src/document_styles.h"
+#include "docx/src/numbering.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarn::docx {
+
+namespace {
+
+// The list being gathered during the body walk: consecutive numbered
+// paragraphs with the same num_id, whatever their levels.
+struct PendingList {
+    std::string num_id;
+    std::vector<core::ListItem> items;
+    std::uint64_t start = 1;
+    bool ordered = false;
+};
+
+struct Conversion {
+    core::Document& out;
+    const DocxDocument& source;
+    const DocxStyleMap& styles;
+    core::SeenUrls seen_urls;
+    std::optional<PendingList> pending;
+};
+
+core::Result<void> flush_list(Conversion& conversion) {
+    if (!conversion.pending)
+        return {};
+    auto id = core::alloc_node_id(conversion.out);
+    if (!id.ok())
+        return std::move(id).error().with_context("allocating list id");
+    PendingList list = std::move(*conversion.pending);
+    conversion.pending.reset();
+    core::ListBlock block;
+    block.id = id.value();
+    block.items = std::move(list.items);
+    block.kind = list.ordered ? core::ListKind::Ordered : core::ListKind::Unordered;
+    block.start = list.start;
+    conversion.out.content.push_back(core::Block{std::move(block)});
+    return {};
+}
+
+// The heading level of a body paragraph without numbering: its own outline
+// level first (the body-text level makes it no heading), else its style's.
+std::optional<std::uint8_t> heading_level(const DocxParagraph& paragraph, const DocxStyleMap& styles) {
+    if (paragraph.outline_level && *paragraph.outline_level >= body_text_outline_level)
+        return std::nullopt;
+    if (paragraph.outline_level)
+        return std::uint8_t(paragraph.outline_level.value() >= 5 ? 6 : paragraph.outline_level.value() + 1);
+    if (paragraph.style_id)
+        return docx_style_heading_level(styles, *paragraph.style_id, 0);
+    return std::nullopt;
+}
+
+core::Result<void> convert_list_item(Conversion& conversion, const DocxParagraph& paragraph) {
+    core::Document& out = conversion.out;
+    const DocxNumberingRef& numbering = *paragraph.numbering;
+    std::optional<DocxListKind> kind = docx_list_kind(conversion.source.numbering, numbering.num_id, numbering.ilvl);
+    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
+    if (!inlines.ok())
+        return std::move(inlines).error().with_context("converting list item paragraph");
+    // A paragraph of hidden runs neither ends nor extends the list.
+    if (inlines.value().empty())
+        return {};
+    auto item_id = core::alloc_node_id(out);
+    if (!item_id.ok())
+        return std::move(item_id).error().with_context("allocating list item id");
+    auto paragraph_id = core::alloc_node_id(out);
+    if (!paragraph_id.ok())
+        return std::move(paragraph_id).error().with_context("allocating list para id");
+    ZARN_TRY(docx_record_layout(out, paragraph, paragraph_id.value()));
+    core::ListItem item;
+    item.id = item_id.value();
+    item.content.push_back(core::Block{core::ParagraphBlock{paragraph_id.value(), std::move(inlines).value()}});
+
+    if (conversion.pending && conversion.pending->num_id == numbering.num_id) {
+        conversion.pending->items.push_back(std::move(item));
+        return {};
+    }
+    ZARN_TRY(flush_list(conversion));
+    PendingList list;
+    list.num_id = numbering.num_id;
+    list.items.push_back(std::move(item));
+    list.start = docx_list_start(conversion.source.numbering, numbering.num_id, numbering.ilvl);
+    list.ordered = kind == DocxListKind::Ordered;
+    conversion.pending = std::move(list);
+    return {};
+}
+
+core::Result<void> convert_body_paragraph(Conversion& conversion, const DocxParagraph& paragraph) {
+    core::Document& out = conversion.out;
+    // Any paragraph without numbering ends a list, even one that gives no block.
+    ZARN_TRY(flush_list(conversion));
+    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
+    if (!inlines.ok())
+        return std::move(inlines).error().with_context("converting body paragraph");
+    if (inlines.value().empty())
+        return {};
+    auto id = core::alloc_node_id(out);
+    if (!id.ok())
+        return std::move(id).error().with_context("allocating body block id");
+    std::optional<std::uint8_t> level = heading_level(paragraph, conversion.styles);
+    ZARN_TRY(docx_record_layout(out, paragraph, id.value()));
+    if (level && *level >= 1 && *level <= 6)
+        out.content.push_back(core::Block{core::HeadingBlock{id.value(), *level, std::move(inlines).value()}});
+    else
+        out.content.push_back(core::Block{core::ParagraphBlock{id.value(), std::move(inlines).value()}});
+    return {};
+}
+
+core::Result<void> convert_body(Conversion& conversion) {
+    for (const DocxBodyElement& element : conversion.source.body) {
+        if (const DocxTable* table = std::get_if<DocxTable>(&element.value)) {
+            ZARN_TRY(flush_list(conversion));
+            ZARN_TRY_ASSIGN(core::Block block, docx_table_block(conversion.out, *table, conversion.seen_urls));
+            conversion.out.content.push_back(std::move(block));
+            continue;
+        }
+        const DocxParagraph& paragraph = std::get<DocxParagraph>(element.value);
+        if (paragraph.numbering)
+            ZARN_TRY(convert_list_item(conversion, paragraph));
+        else
+            ZARN_TRY(convert_body_paragraph(conversion, paragraph));
+    }
+    return flush_list(conversion);
+}
+
+// A header or footer section of every part's paragraphs, when any gives a block.
+core::Result<void> push_page_section(Conversion& conversion, const std::vector<std::vector<DocxParagraph>>& parts,
+                                     core::SectionRoleKind role, const char* converting, const char* allocating) {
+    auto blocks = docx_ancillary_blocks(conversion.out, parts, conversion.styles, conversion.seen_urls);
+    if (!blocks.ok())
+        return std::move(blocks).error().with_context(converting);
+    if (blocks.value().empty())
+        return {};
+    auto id = core::alloc_node_id(conversion.out);
+    if (!id.ok())
+        return std::move(id).error().with_context(allocating);
+    core::SectionBlock section{id.value(), core::SectionRole{role, {}}, std::move(blocks).value()};
+    conversion.out.content.push_back(core::Block{std::move(section)});
+    return {};
+}
+
+// The footnotes (or endnotes) section; each note with blocks is also kept in
+// the footnote relationships under its label, the first of a label winning.
+core::Result<void> push_notes(Conversion& conversion, const std::vector<DocxNote>& notes, std::string_view prefix,
+                              std::string_view section_name) {
+    core::Document& out = conversion.out;
+    std::vector<core::Block> children;
+    for (const DocxNote& note : notes) {
+        if (note.paragraphs.empty())
+            continue;
+        std::string label = core::format("{}:{}", prefix, note.id);
+        std::vector<core::Block> blocks;
+        for (const DocxParagraph& paragraph : note.paragraphs) {
+            auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
+            if (!inlines.ok())
+                return std::move(inlines).error().with_context("converting footnote paragraph");
+            if (inlines.value().empty())
+                continue;
+            auto id = core::alloc_node_id(out);
+            if (!id.ok())
+                return std::move(id).error().with_context("allocating footnote block id");
+            ZARN_TRY(docx_record_layout(out, paragraph, id.value()));
+            blocks.push_back(core::Block{core::ParagraphBlock{id.value(), std::move(inlines).value()}});
+        }
+        if (blocks.empty())
+            continue;
+        children.insert(children.end(), blocks.begin(), blocks.end());
+        core::insert_footnote(core::relationships_mut(out), label, core::Footnote{label, std::move(blocks)});
+    }
+    if (children.empty())
+        return {};
+    auto id = core::alloc_node_id(out);
+    if (!id.ok())
+        return std::move(id).error().with_context("allocating notes section id");
+    core::SectionBlock section{id.value(), core::section_role_from_name(section_name), std::move(children)};
+    out.content.push_back(core::Block{std::move(section)});
+    return {};
+}
+
+}  // namespace
+
+core::DocumentMetadata docx_metadata(const DocxDocument& document) {
+    core::DocumentMetadata metadata = document.core_properties;
+    metadata.page_count = 1;
+    return metadata;
+}
+
+core::Result<core::Document> docx_to_document(const DocxDocument& document) {
+    core::Document out = core::new_document();
+    out.metadata = docx_metadata(document);
+    Conversion conversion{out, document, docx_document_styles(document), {}, std::nullopt};
+
+    ZARN_TRY(push_page_section(conversion, document.headers, core::SectionRoleKind::Header, "converting headers",
+                               "allocating header section id"));
+    ZARN_TRY(convert_body(conversion));
+    ZARN_TRY(push_notes(conversion, document.footnotes, "fn", "footnotes"));
+    ZARN_TRY(push_notes(conversion, document.endnotes, "en", "endnotes"));
+    ZARN_TRY(push_page_section(conversion, document.footers, core::SectionRoleKind::Footer, "converting footers",
+                               "allocating footer section id"));
+    if (!document.bookmarks.empty()) {
+        core::Relationships& relationships = core::relationships_mut(out);
+        for (const std::string& name : document.bookmarks)
+            core::insert_bookmark(relationships, name, core::Anchor{core::PositionalAnchor{}});
+    }
+    return out;
+}
+
+}  // namespace zarn::docx

@@ -1,0 +1,130 @@
+#include "docx/src/convert_inlines.h"
+
+#include "core/src/document/builders.h"
+#include "core/src/document/keywords.h"
+
+#include <array>
+#include <utility>
+
+namespace zarn::docx {
+
+namespace {
+
+struct HighlightColor {
+    std::string_view name;
+    core::Color color;
+};
+
+constexpr std::array<HighlightColor, 16> highlight_colors = {{
+    {"black", {0x00, 0x00, 0x00}},
+    {"blue", {0x00, 0x00, 0xFF}},
+    {"cyan", {0x00, 0xFF, 0xFF}},
+    {"green", {0x00, 0xFF, 0x00}},
+    {"magenta", {0xFF, 0x00, 0xFF}},
+    {"red", {0xFF, 0x00, 0x00}},
+    {"yellow", {0xFF, 0xFF, 0x00}},
+    {"white", {0xFF, 0xFF, 0xFF}},
+    {"darkBlue", {0x00, 0x00, 0x8B}},
+    {"darkCyan", {0x00, 0x8B, 0x8B}},
+    {"darkGreen", {0x00, 0x64, 0x00}},
+    {"darkMagenta", {0x8B, 0x00, 0x8B}},
+    {"darkRed", {0x8B, 0x00, 0x00}},
+    {"darkYellow", {0x80, 0x80, 0x00}},
+    {"darkGray", {0xA9, 0xA9, 0xA9}},
+    {"lightGray", {0xD3, 0xD3, 0xD3}},
+}};
+
+bool resolve_toggle(DocxToggle toggle, bool fallback) {
+    switch (toggle) {
+    case DocxToggle::On: return true;
+    case DocxToggle::Off: return false;
+    case DocxToggle::Unset: return fallback;
+    }
+    return fallback;
+}
+
+}  // namespace
+
+std::optional<core::Color> docx_highlight_color(std::string_view name) {
+    for (const HighlightColor& entry : highlight_colors)
+        if (entry.name == name)
+            return entry.color;
+    return std::nullopt;
+}
+
+core::Result<std::vector<core::Inline>> docx_emit_run(core::Document& out, const DocxParagraph& paragraph,
+                                                      const DocxStyleMap& styles, core::SeenUrls& seen_urls) {
+    bool default_bold = false;
+    bool default_italic = false;
+    if (paragraph.style_id) {
+        default_bold = docx_style_bold(styles, *paragraph.style_id).value_or(false);
+        default_italic = docx_style_italic(styles, *paragraph.style_id).value_or(false);
+    }
+    std::vector<core::Inline> inlines;
+    for (const DocxRun& run : paragraph.runs) {
+        if (run.hidden)
+            continue;
+        if (run.note_ref) {
+            auto id = core::alloc_node_id(out);
+            if (!id.ok())
+                return std::move(id).error().with_context("allocating footnote ref id");
+            inlines.push_back(core::Inline{core::FootnoteRefInline{id.value(), *run.note_ref}});
+        }
+        core::StyledRun styled;
+        styled.text = run.text;
+        styled.style.bold = resolve_toggle(run.bold, default_bold);
+        styled.style.italic = resolve_toggle(run.italic, default_italic);
+        styled.style.underline = run.underline;
+        styled.style.strikethrough = run.strike;
+        styled.styling.font_size = run.font_size;
+        styled.styling.font_name = run.font_name;
+        styled.styling.color = run.color;
+        if (run.highlight)
+            styled.styling.background_color = docx_highlight_color(*run.highlight);
+        if (run.hyperlink)
+            styled.url = std::string_view(*run.hyperlink);
+        auto pushed = core::push_styled_run(out, seen_urls, inlines, styled);
+        if (!pushed.ok())
+            return std::move(pushed).error().with_context("emitting DOCX run");
+    }
+    return inlines;
+}
+
+core::Result<void> docx_record_layout(core::Document& out, const DocxParagraph& paragraph, core::NodeId id) {
+    std::optional<core::Alignment> alignment;
+    if (paragraph.alignment)
+        alignment = core::parse_alignment(*paragraph.alignment);
+    if (!alignment && !paragraph.indent_left && !paragraph.indent_right && !paragraph.spacing_before &&
+        !paragraph.spacing_after)
+        return {};
+    core::BlockLayout layout;
+    layout.alignment = alignment;
+    layout.indent_left = paragraph.indent_left;
+    layout.indent_right = paragraph.indent_right;
+    layout.space_before = paragraph.spacing_before;
+    layout.space_after = paragraph.spacing_after;
+    return core::presentation_mut(out).block_layout.set(id, layout);
+}
+
+core::Result<std::vector<core::Block>> docx_ancillary_blocks(core::Document& out,
+                                                             const std::vector<std::vector<DocxParagraph>>& parts,
+                                                             const DocxStyleMap& styles, core::SeenUrls& seen_urls) {
+    std::vector<core::Block> blocks;
+    for (const std::vector<DocxParagraph>& part : parts) {
+        for (const DocxParagraph& paragraph : part) {
+            auto inlines = docx_emit_run(out, paragraph, styles, seen_urls);
+            if (!inlines.ok())
+                return std::move(inlines).error().with_context("converting ancillary paragraph");
+            if (inlines.value().empty())
+                continue;
+            auto id = core::alloc_node_id(out);
+            if (!id.ok())
+                return std::move(id).error().with_context("allocating ancillary block id");
+            ZARN_TRY(docx_record_layout(out, paragraph, id.value()));
+            blocks.push_back(core::Block{core::ParagraphBlock{id.value(), std::move(inlines).value()}});
+        }
+    }
+    return blocks;
+}
+
+}  // namespace zarn::docx

@@ -1,0 +1,361 @@
+#include "docx/src/convert.h"
+
+#include "docx/src/convert_inlines.h"
+#include "docx/src/convert_table.h"
+#include "docx/tests/convert_fixtures.h"
+#include "docx/tests/wordml_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zarn::docx {
+namespace {
+
+using namespace testing;
+
+// Styles: "Bold" is bold, "BoldChild" inherits it, "Plain" sets bold off;
+// "Heading2" is a heading by name.
+const std::string styles_part = wordml_part(
+    "styles",
+    "<w:style w:type=\"paragraph\" w:styleId=\"Bold\"><w:rPr><w:b/><w:i w:val=\"0\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"BoldChild\"><w:basedOn w:val=\"Bold\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/></w:style>");
+
+DocxDocument document_with(std::vector<DocxBodyElement> body) {
+    DocxDocument document;
+    document.body = std::move(body);
+    document.styles_xml.assign(styles_part.begin(), styles_part.end());
+    add_numbering(document.numbering, "1", "decimal", 3);
+    add_numbering(document.numbering, "2", "bullet");
+    return document;
+}
+
+std::string converted(const DocxDocument& document) {
+    auto result = docx_to_document(document);
+    EXPECT_TRUE(result.ok()) << result.error().text();
+    return result.ok() ? describe(result.value()) : "(failed)";
+}
+
+DocxParagraph styled(DocxParagraph paragraph, std::string style) {
+    paragraph.style_id = std::move(style);
+    return paragraph;
+}
+
+DocxParagraph outline(DocxParagraph paragraph, std::uint8_t level) {
+    paragraph.outline_level = level;
+    return paragraph;
+}
+
+DocxRun with_bold(DocxRun run, DocxToggle bold) {
+    run.bold = bold;
+    return run;
+}
+
+TEST(DocxConvert, BodyHeadingsListsAndTables) {
+    DocxTable table;
+    table.rows.push_back(DocxTableRow{{cell_of("a"), cell_of("b")}, true});
+    DocxTableCell tall = cell_of("tall");
+    tall.v_merge = DocxVMerge::Restart;
+    tall.row_span = 2;
+    DocxTableCell wide = cell_of("wide");
+    wide.grid_span = 2;
+    DocxTableCell covered = cell_of("");
+    covered.v_merge = DocxVMerge::Continue;
+    table.rows.push_back(DocxTableRow{{wide, tall}, false});
+    table.rows.push_back(DocxTableRow{{cell_of("c"), cell_of("d"), covered}, false});
+
+    struct Case {
+        const char* name;
+        std::vector<DocxBodyElement> body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain paragraphs", {element(text_paragraph("A")), element(text_paragraph("B"))}, "p:A p:B"},
+        {"paragraph of hidden runs gives nothing",
+         {element(paragraph_of({hidden_run("gone")})), element(text_paragraph("B"))},
+         "p:B"},
+        {"outline level 0 is heading 1, 5 and above heading 6, 9 body text",
+         {element(outline(text_paragraph("A"), 0)), element(outline(text_paragraph("B"), 4)),
+          element(outline(text_paragraph("C"), 8)), element(outline(styled(text_paragraph("D"), "Heading2"), 9))},
+         "h1:A h5:B h6:C p:D"},
+        {"heading style by name; outline level wins over it",
+         {element(styled(text_paragraph("A"), "Heading2")),
+          element(outline(styled(text_paragraph("B"), "Heading2"), 0))},
+         "h2:A h1:B"},
+        {"numbered paragraphs of one num_id form one flat list whatever their level",
+         {element(numbered(text_paragraph("a"), "1", 0)), element(numbered(text_paragraph("b"), "1", 1)),
+          element(numbered(text_paragraph("c"), "1", 0))},
+         "list(ol,3):[p:a|p:b|p:c]"},
+        {"start and kind come from the first item",
+         {element(numbered(text_paragraph("a"), "2", 1)), element(numbered(text_paragraph("b"), "2", 0))},
+         "list(ul,1):[p:a|p:b]"},
+        {"another num_id starts another list",
+         {element(numbered(text_paragraph("a"), "1")), element(numbered(text_paragraph("b"), "2"))},
+         "list(ol,3):[p:a] list(ul,1):[p:b]"},
+        {"unknown numbering is an unordered list from 1",
+         {element(numbered(text_paragraph("a"), "99"))}, "list(ul,1):[p:a]"},
+        {"empty num_id groups like any other",
+         {element(numbered(text_paragraph("a"), "")), element(numbered(text_paragraph("b"), ""))},
+         "list(ul,1):[p:a|p:b]"},
+        {"hidden numbered paragraph neither ends nor extends the list",
+         {element(numbered(text_paragraph("a"), "1")), element(numbered(paragraph_of({hidden_run("x")}), "2")),
+          element(numbered(text_paragraph("b"), "1"))},
+         "list(ol,3):[p:a|p:b]"},
+        {"an empty paragraph without numbering splits the list",
+         {element(numbered(text_paragraph("a"), "1")), element(paragraph_of({})),
+          element(numbered(text_paragraph("b"), "1"))},
+         "list(ol,3):[p:a] list(ol,3):[p:b]"},
+        {"numbered paragraphs never become headings",
+         {element(numbered(outline(text_paragraph("a"), 0), "1"))}, "list(ol,3):[p:a]"},
+        {"a table ends the list; spans, header rows, covered cells left out",
+         {element(numbered(text_paragraph("a"), "1")), element(table), element(text_paragraph("after"))},
+         "list(ol,3):[p:a] table(3c,1h):[p:a,p:b/p:wide(2x1),p:tall(1x2)/p:c,p:d] p:after"},
+        {"a table without rows", {element(DocxTable{})}, "table(0c,0h):[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(converted(document_with(c.body)), c.expected);
+    }
+}
+
+TEST(DocxConvert, RunStylesFollowTheParagraphStyle) {
+    DocxRun highlighted = text_run("hi");
+    struct Case {
+        const char* name;
+        DocxParagraph paragraph;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"unset bold takes the style's", styled(text_paragraph("x"), "Bold"), "p:**x**"},
+        {"through the based-on chain", styled(text_paragraph("x"), "BoldChild"), "p:**x**"},
+        {"bold off stays off", styled(paragraph_of({with_bold(text_run("x"), DocxToggle::Off)}), "Bold"), "p:x"},
+        {"bold on without a style", paragraph_of({with_bold(text_run("x"), DocxToggle::On)}), "p:**x**"},
+        {"unknown style gives no default", styled(text_paragraph("x"), "Missing"), "p:x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(converted(document_with({element(c.paragraph)})), c.expected);
+    }
+}
+
+TEST(DocxConvert, HighlightNamesAreExact) {
+    struct Case {
+        std::string name;
+        std::optional<core::Color> color;
+    };
+    const Case cases[] = {
+        {"yellow", core::Color{0xFF, 0xFF, 0x00}},   {"darkYellow", core::Color{0x80, 0x80, 0x00}},
+        {"lightGray", core::Color{0xD3, 0xD3, 0xD3}}, {"Yellow", std::nullopt},
+        {"none", std::nullopt},                      {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxRun run = text_run("x");
+        run.highlight = c.name;
+        auto document = docx_to_document(document_with({element(paragraph_of({run}))}));
+        ASSERT_TRUE(document.ok());
+        if (!c.color) {
+            EXPECT_FALSE(document.value().presentation);
+            continue;
+        }
+        ASSERT_TRUE(document.value().presentation);
+        const core::TextStyling* styling = document.value().presentation->text_styling.get(0);
+        ASSERT_NE(styling, nullptr);
+        EXPECT_EQ(styling->background_color, c.color);
+    }
+}
+
+TEST(DocxConvert, SectionsNotesAndRelationships) {
+    DocxDocument document = document_with({});
+    DocxRun reference;
+    reference.note_ref = "fn:2";
+    DocxRun linked = text_run("site");
+    linked.hyperlink = "https://example.org/";
+    document.body.push_back(element(paragraph_of({text_run("Claim"), reference, linked})));
+    document.headers = {{text_paragraph("Head one")}, {paragraph_of({hidden_run("hidden")})}, {text_paragraph("Head two")}};
+    document.footers = {{text_paragraph("Foot")}};
+    document.footnotes = {DocxNote{"2", {text_paragraph("Note a")}}, DocxNote{"2", {text_paragraph("Note b")}},
+                          DocxNote{"3", {}}};
+    document.endnotes = {DocxNote{"1", {text_paragraph("End")}}};
+    DocxTableCell cell = cell_of("again");
+    cell.hyperlinks.push_back(DocxCellHyperlink{"again", "https://example.org/"});
+    cell.bookmarks = {"cell_mark"};
+    DocxTable table;
+    table.rows.push_back(DocxTableRow{{cell}, false});
+    document.body.push_back(element(table));
+    document.bookmarks = {"body_mark", "cell_mark"};
+
+    auto result = docx_to_document(document);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    EXPECT_EQ(describe(result.value()),
+              "header:{p:Head one p:Head two} p:Claim[^fn:2]<https://example.org/|site> "
+              "table(1c,0h):[p:<https://example.org/|again>] footnotes:{p:Note a p:Note b} endnotes:{p:End} "
+              "footer:{p:Foot}");
+    ASSERT_TRUE(result.value().relationships);
+    const core::Relationships& relationships = *result.value().relationships;
+    EXPECT_EQ(relationships.hyperlinks, std::vector<std::string>{"https://example.org/"});
+    ASSERT_EQ(relationships.footnotes.size(), 2u);
+    std::string first_note;
+    describe_blocks(relationships.footnotes.at("fn:2").content, first_note);
+    EXPECT_EQ(first_note, "p:Note a");
+    EXPECT_EQ(relationships.footnotes.at("en:1").label, "en:1");
+    EXPECT_EQ(relationships.bookmarks.size(), 2u);
+    EXPECT_TRUE(relationships.bookmarks.count("body_mark"));
+    EXPECT_TRUE(relationships.bookmarks.count("cell_mark"));
+    EXPECT_EQ(result.value().metadata.page_count, 1u);
+    // The reference run gives a note reference and then an empty text inline.
+    const auto& inlines = std::get<core::ParagraphBlock>(result.value().content[1].value).content;
+    ASSERT_EQ(inlines.size(), 4u);
+    EXPECT_EQ(std::get<core::TextInline>(inlines[2].value).text, "");
+}
+
+TEST(DocxConvert, NothingButTheBody) {
+    auto result = docx_to_document(document_with({element(text_paragraph("Only"))}));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(describe(result.value()), "p:Only");
+    EXPECT_FALSE(result.value().relationships);
+    EXPECT_FALSE(result.value().presentation);
+}
+
+TEST(DocxConvert, BlockLayoutOnlyWhenTheParagraphHasSome) {
+    struct Case {
+        const char* name;
+        std::function<void(DocxParagraph&)> set;
+        std::optional<core::BlockLayout> expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](DocxParagraph&) {}, std::nullopt},
+        {"unknown alignment only", [](DocxParagraph& p) { p.alignment = "distribute"; }, std::nullopt},
+        {"centred", [](DocxParagraph& p) { p.alignment = "center"; },
+         core::BlockLayout{core::Alignment::Center, {}, {}, {}, {}, {}}},
+        {"indents and spacing in points",
+         [](DocxParagraph& p) {
+             p.indent_left = 36;
+             p.indent_right = 18;
+             p.spacing_before = 6;
+             p.spacing_after = 12;
+         },
+         core::BlockLayout{std::nullopt, 36.0, 18.0, 6.0, 12.0, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxParagraph paragraph = text_paragraph("x");
+        c.set(paragraph);
+        auto result = docx_to_document(document_with({element(paragraph)}));
+        ASSERT_TRUE(result.ok());
+        const core::BlockLayout* layout = nullptr;
+        if (result.value().presentation)
+            layout = result.value().presentation->block_layout.get(1);
+        if (!c.expected) {
+            EXPECT_EQ(layout, nullptr);
+            continue;
+        }
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(*layout, *c.expected);
+    }
+}
+
+TEST(DocxConvert, CellTextSplitByItsLinks) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<DocxCellHyperlink> links;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"link in the middle", "See the site here", {{"site", "u"}}, "See the |<u|site>| here"},
+        {"link text not in the cell places nothing", "plain", {{"absent", "u"}}, "plain"},
+        {"empty link text is a link at the current position", "abc", {{"", "u"}}, "<u|>|abc"},
+        {"two links in order", "a x b y", {{"x", "1"}, {"y", "2"}}, "a |<1|x>| b |<2|y>"},
+        {"a later link is searched after the earlier one", "x y x", {{"x", "1"}, {"x", "2"}},
+         "<1|x>| y |<2|x>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Document out = core::new_document();
+        DocxTableCell cell = cell_of(c.text);
+        cell.hyperlinks = c.links;
+        auto inlines = docx_cell_inlines(out, cell);
+        ASSERT_TRUE(inlines.ok());
+        std::string described;
+        for (std::size_t i = 0; i < inlines.value().size(); ++i) {
+            if (i > 0)
+                described += "|";
+            describe_inlines({inlines.value()[i]}, described);
+        }
+        EXPECT_EQ(described, c.expected);
+    }
+}
+
+// With every identifier used up, each step fails with its own contexts.
+TEST(DocxConvert, RunningOutOfIdentifiersNamesTheStep) {
+    DocxRun reference;
+    reference.note_ref = "fn:1";
+    DocxTableCell linked = cell_of("a b");
+    linked.hyperlinks.push_back(DocxCellHyperlink{"b", "u"});
+    DocxTable linked_table;
+    linked_table.rows.push_back(DocxTableRow{{linked}, false});
+    DocxTable plain_table;
+    plain_table.rows.push_back(DocxTableRow{{cell_of("x")}, false});
+    struct Case {
+        const char* name;
+        std::uint64_t left;  // identifiers still free
+        std::function<core::Result<void>(core::Document&)> step;
+        std::string expected;
+    };
+    core::SeenUrls seen;
+    DocxStyleMap styles;
+    const Case cases[] = {
+        {"note reference", 0,
+         [&](core::Document& out) -> core::Result<void> {
+             ZARN_TRY(docx_emit_run(out, paragraph_of({reference}), styles, seen));
+             return {};
+         },
+         "allocating footnote ref id: NodeId allocation limit exceeded"},
+        {"run text", 0,
+         [&](core::Document& out) -> core::Result<void> {
+             ZARN_TRY(docx_emit_run(out, text_paragraph("x"), styles, seen));
+             return {};
+         },
+         "emitting DOCX run: NodeId allocation limit exceeded"},
+        {"header paragraph block", 1,
+         [&](core::Document& out) -> core::Result<void> {
+             ZARN_TRY(docx_ancillary_blocks(out, {{text_paragraph("x")}}, styles, seen));
+             return {};
+         },
+         "allocating ancillary block id: NodeId allocation limit exceeded"},
+        {"table", 0,
+         [&](core::Document& out) -> core::Result<void> {
+             ZARN_TRY(docx_table_block(out, plain_table, seen));
+             return {};
+         },
+         "allocating table id: NodeId allocation limit exceeded"},
+        {"cell text", 4,
+         [&](core::Document& out) -> core::Result<void> {
+             ZARN_TRY(docx_table_block(out, plain_table, seen));
+             return {};
+         },
+         "converting table rows: creating table cell text inline: NodeId allocation limit exceeded"},
+        {"link of a cell", 5,
+         [&](core::Document& out) -> core::Result<void> {
+             ZARN_TRY(docx_table_block(out, linked_table, seen));
+             return {};
+         },
+         "converting table rows: building table cell inlines with hyperlinks: allocating table cell hyperlink "
+         "id: NodeId allocation limit exceeded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Document out = core::new_document();
+        out.next_node_id = 16'000'000 - c.left;
+        auto result = c.step(out);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().text(), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace zarn::docx
