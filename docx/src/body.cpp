@@ -43,10 +43,10 @@ core::Result<void> parse_docx_body(containers::XmlReader& reader, DocxParseConte
                 ZARN_TRY(docx_skip_element(reader));
             } else if (paragraph) {
                 ZARN_TRY_ASSIGN(DocxParagraph read, parse_docx_paragraph(reader, context, bookmarks));
-                body.push_back(DocxBodyElement{std::move(read)});
+                body.emplace_back().value.emplace<DocxParagraph>(std::move(read));
             } else {
                 ZARN_TRY_ASSIGN(DocxTable read, parse_docx_table(reader, context));
-                body.push_back(DocxBodyElement{std::move(read)});
+                body.emplace_back().value.emplace<DocxTable>(std::move(read));
             }
             --depth;  // the element's end tag is consumed
         } else if (const auto* end = std::get_if<containers::XmlEndElement>(&event.value)) {

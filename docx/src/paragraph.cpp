@@ -79,7 +79,9 @@ void start_hyperlink(const XmlStartElement& element, ParagraphWalk& walk, DocxPa
         }
     }
     if (auto anchor = attr_value(element.attributes, "anchor")) {
-        walk.link_target = "#" + std::string(*anchor);
+        std::string target = "#";
+        target += *anchor;
+        walk.link_target = std::move(target);
         return;
     }
     context.sink.warning(
