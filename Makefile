@@ -41,12 +41,14 @@ bench:
 	test -f build/bench/data/large.pdf || python3 bench/make_large_pdf.py build/bench/data/large.pdf 20000
 	test -f build/bench/data/large.xlsx || /usr/bin/python3 bench/make_large_xlsx.py build/bench/data/large.xlsx 200000
 	test -f build/bench/data/large.rtf || python3 bench/make_large_rtf.py build/bench/data/large.rtf 20
+	test -f build/bench/data/large.docx || /usr/bin/python3 bench/make_large_docx.py build/bench/data/large.docx
 	test -f build/bench/data/long-text.pdf || ! command -v soffice >/dev/null || python3 bench/make_long_text_pdf.py build/bench/data/long-text.pdf
 	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null | paste -sd:); \
-	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf ZARN_BENCH_TEXT_PDFS=$$text_pdfs $$b; done
+	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf ZARN_BENCH_DOCX=build/bench/data/large.docx ZARN_BENCH_TEXT_PDFS=$$text_pdfs $$b; done
 	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null); \
 	test -z "$$text_pdfs" || python3 bench/pdf_text_peers.py build/bench/app/zarn $$text_pdfs
 	test ! -d $(PEER_SET) || python3 bench/pdf_text_peers.py build/bench/app/zarn $(PEER_SET) --csv build/bench/peers.csv
+	python3 bench/office_peers.py build/bench/app/zarn build/bench/data/large.docx
 
 clean:
 	rm -rf build

@@ -1,0 +1,67 @@
+// What the benchmarks of whole-file extraction share: the input file named by
+// an environment variable (or a default path), and the run of `zarn FILE`
+// to plain text: read the file, open, convert, normalise, write.
+#pragma once
+
+#include "app/src/format/extract.h"
+#include "app/src/format/open.h"
+#include "app/src/output/text_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::bench {
+
+inline std::string bench_file_path(const char* variable, const char* fallback) {
+    const char* path = std::getenv(variable);
+    return path ? path : fallback;
+}
+
+inline std::vector<std::uint8_t> read_bench_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+class CountingSink final : public app::ByteSink {
+public:
+    core::Result<void> write_all(std::string_view bytes) override {
+        count += bytes.size();
+        return {};
+    }
+    std::size_t count = 0;
+};
+
+// Times the whole extraction of `path` to plain text; `size` is the input's
+// size for the bytes-per-second figure.
+inline void run_extract_text(benchmark::State& state, const std::string& path, std::size_t size) {
+    std::size_t output = 0;
+    for (auto _ : state) {
+        auto opened = app::open_document(path, core::default_open_options());
+        if (!opened.ok()) {
+            state.SkipWithError("opening failed");
+            return;
+        }
+        auto document = app::extract_document(std::move(opened).value());
+        if (!document.ok()) {
+            state.SkipWithError("extraction failed");
+            return;
+        }
+        CountingSink sink;
+        if (!app::write_document_text(document.value(), sink).ok()) {
+            state.SkipWithError("writing failed");
+            return;
+        }
+        output += sink.count;
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * size));
+    state.counters["text_mb"] = double(output) / double(state.iterations()) / 1e6;
+}
+
+}  // namespace zarn::bench
