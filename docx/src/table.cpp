@@ -1,6 +1,7 @@
 #include "docx/src/table.h"
 
 #include "core/src/format.h"
+#include "docx/src/decimal.h"
 #include "docx/src/docx_common.h"
 #include "docx/src/limits.h"
 
@@ -27,24 +28,6 @@ struct Depth {
             --open;
     }
 };
-
-// An unsigned decimal: an optional "+", then digits only, within 64 bits.
-std::optional<std::uint64_t> unsigned_value(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const std::uint64_t digit = std::uint64_t(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 std::string_view val_of(const XmlStartElement& element) {
     return containers::attr_value(element.attributes, "val").value_or(std::string_view{});
@@ -105,7 +88,7 @@ core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& cont
         if (is_wordml_element(*start, "tcPr")) {
             in_properties = true;
         } else if (in_properties && is_wordml_element(*start, "gridSpan")) {
-            if (auto span = unsigned_value(val_of(*start))) {
+            if (auto span = parse_docx_u64(val_of(*start))) {
                 if (*span == 0) {
                     context.sink.warning(docx_warning("DocxInvalidGridSpan", "gridSpan=0 is invalid, clamping to 1"));
                     cell.grid_span = 1;
