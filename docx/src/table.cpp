@@ -5,6 +5,7 @@
 #include "docx/src/docx_common.h"
 #include "docx/src/limits.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -18,11 +19,40 @@ using containers::XmlEof;
 using containers::XmlReader;
 using containers::XmlStartElement;
 
-// The open elements of one level (table, row or cell), counted from the
-// level's own element. Sub-parsers consume whole elements, whose start tag
-// the level has already counted.
-struct Depth {
+// The walk of one level (table, row or cell): the start elements below the
+// level's own element, until its end tag or the end of the input. It counts
+// the open elements from the level's element and knows whether the reader
+// is inside the level's properties element (w:trPr, w:tcPr), whose
+// children are no content. Sub-parsers consume whole elements, whose start
+// tag the walk has already counted.
+struct LevelWalk {
+    std::string_view context;     // of a reader failure
+    std::string_view properties;  // local name of the properties element, or empty
     std::size_t open = 1;
+    bool in_properties = false;
+
+    // The next start element; none when the level closes.
+    core::Result<std::optional<XmlStartElement>> next(XmlReader& reader) {
+        while (true) {
+            ZARN_TRY_ASSIGN(containers::XmlEvent event, docx_context_error(containers::next_element(reader), context));
+            if (std::holds_alternative<XmlEof>(event.value))
+                return std::optional<XmlStartElement>{};
+            if (const auto* end = std::get_if<XmlEndElement>(&event.value)) {
+                if (open < 2)
+                    return std::optional<XmlStartElement>{};
+                --open;
+                if (!properties.empty() && is_wordml_element(*end, properties))
+                    in_properties = false;
+            } else if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
+                ++open;
+                if (!properties.empty() && is_wordml_element(*start, properties))
+                    in_properties = true;
+                return std::optional<XmlStartElement>(*start);
+            }
+        }
+    }
+
+    // A sub-parser consumed the element just returned through its end tag.
     void consumed() {
         if (open > 0)
             --open;
@@ -62,32 +92,18 @@ std::string flattened_text(const DocxTable& table) {
 core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& context) {
     DocxTableCell cell;
     std::size_t entries = 0;
-    bool in_properties = false;
-    Depth depth;
+    LevelWalk walk{"parsing w:tc", "tcPr"};
     auto add_entry = [&](std::string_view text) {
         if (entries++ > 0)
             cell.text += '\n';
         cell.text += text;
     };
     while (true) {
-        ZARN_TRY_ASSIGN(containers::XmlEvent event, docx_context_error(containers::next_element(reader), "parsing w:tc"));
-        if (std::holds_alternative<XmlEof>(event.value))
-            break;
-        if (const auto* end = std::get_if<XmlEndElement>(&event.value)) {
-            if (depth.open < 2)
-                break;
-            --depth.open;
-            if (is_wordml_element(*end, "tcPr"))
-                in_properties = false;
-            continue;
-        }
-        const auto* start = std::get_if<XmlStartElement>(&event.value);
+        ZARN_TRY_ASSIGN(std::optional<XmlStartElement> start, walk.next(reader));
         if (!start)
-            continue;
-        ++depth.open;
-        if (is_wordml_element(*start, "tcPr")) {
-            in_properties = true;
-        } else if (in_properties && is_wordml_element(*start, "gridSpan")) {
+            break;
+        const bool in_properties = walk.in_properties;
+        if (in_properties && is_wordml_element(*start, "gridSpan")) {
             if (auto span = parse_docx_u64(val_of(*start))) {
                 if (*span == 0) {
                     context.sink.warning(docx_warning("DocxInvalidGridSpan", "gridSpan=0 is invalid, clamping to 1"));
@@ -115,12 +131,12 @@ core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& cont
                         cell.hyperlinks.push_back({run.text, *run.hyperlink});
                 }
             }
-            depth.consumed();
+            walk.consumed();
         } else if (!in_properties && is_wordml_element(*start, "tbl")) {
             context.sink.warning(docx_warning("DocxNestedTable", "nested table flattened into parent cell text"));
             ZARN_TRY_ASSIGN(DocxTable nested, parse_docx_table(reader, context));
             add_entry(flattened_text(nested));
-            depth.consumed();
+            walk.consumed();
         }
     }
     return cell;
@@ -128,27 +144,13 @@ core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& cont
 
 core::Result<DocxTableRow> parse_row(XmlReader& reader, DocxParseContext& context) {
     DocxTableRow row;
-    bool in_properties = false;
-    Depth depth;
+    LevelWalk walk{"parsing w:tr", "trPr"};
     while (true) {
-        ZARN_TRY_ASSIGN(containers::XmlEvent event, docx_context_error(containers::next_element(reader), "parsing w:tr"));
-        if (std::holds_alternative<XmlEof>(event.value))
-            break;
-        if (const auto* end = std::get_if<XmlEndElement>(&event.value)) {
-            if (depth.open < 2)
-                break;
-            --depth.open;
-            if (is_wordml_element(*end, "trPr"))
-                in_properties = false;
-            continue;
-        }
-        const auto* start = std::get_if<XmlStartElement>(&event.value);
+        ZARN_TRY_ASSIGN(std::optional<XmlStartElement> start, walk.next(reader));
         if (!start)
-            continue;
-        ++depth.open;
-        if (is_wordml_element(*start, "trPr")) {
-            in_properties = true;
-        } else if (in_properties && is_wordml_element(*start, "tblHeader")) {
+            break;
+        const bool in_properties = walk.in_properties;
+        if (in_properties && is_wordml_element(*start, "tblHeader")) {
             row.is_header = toggle_on(*start);
         } else if (!in_properties && is_wordml_element(*start, "tc")) {
             if (row.cells.size() >= limits::max_row_cells) {
@@ -159,7 +161,7 @@ core::Result<DocxTableRow> parse_row(XmlReader& reader, DocxParseContext& contex
                 ZARN_TRY_ASSIGN(DocxTableCell cell, parse_cell(reader, context));
                 row.cells.push_back(std::move(cell));
             }
-            depth.consumed();
+            walk.consumed();
         }
     }
     return row;
@@ -178,21 +180,11 @@ std::string docx_paragraph_text(const DocxParagraph& paragraph) {
 
 core::Result<DocxTable> parse_docx_table(XmlReader& reader, DocxParseContext& context) {
     DocxTable table;
-    Depth depth;
+    LevelWalk walk{"parsing w:tbl", {}};
     while (true) {
-        ZARN_TRY_ASSIGN(containers::XmlEvent event, docx_context_error(containers::next_element(reader), "parsing w:tbl"));
-        if (std::holds_alternative<XmlEof>(event.value))
-            break;
-        if (std::holds_alternative<XmlEndElement>(event.value)) {
-            if (depth.open < 2)
-                break;
-            --depth.open;
-            continue;
-        }
-        const auto* start = std::get_if<XmlStartElement>(&event.value);
+        ZARN_TRY_ASSIGN(std::optional<XmlStartElement> start, walk.next(reader));
         if (!start)
-            continue;
-        ++depth.open;
+            break;
         // Rows count at any depth below the table, so rows wrapped in content
         // controls are rows too.
         if (is_wordml_element(*start, "tr")) {
@@ -204,7 +196,7 @@ core::Result<DocxTable> parse_docx_table(XmlReader& reader, DocxParseContext& co
                 ZARN_TRY_ASSIGN(DocxTableRow row, parse_row(reader, context));
                 table.rows.push_back(std::move(row));
             }
-            depth.consumed();
+            walk.consumed();
         }
     }
     docx_row_spans(table.rows);
