@@ -1,0 +1,21 @@
+// A workbook as a Document: one table block per sheet with page breaks
+// between them, cell text as styled inlines (rich strings one inline per
+// run), cell hyperlinks as links, and fonts, fills, alignments and column
+// widths as presentation overlays.
+#pragma once
+
+#include "core/src/diagnostics.h"
+#include "core/src/document/document.h"
+#include "core/src/result.h"
+#include "xlsx/src/document.h"
+
+#include <cstdint>
+
+namespace zarn::xlsx {
+
+// Converts sheets 0 up to `max_pages` (exclusive). `sink` hears the
+// builder's own warnings; sheet loading keeps reporting to the workbook's.
+core::Result<core::Document> xlsx_build_document(XlsxDocument document, core::DiagnosticsSink& sink,
+                                                 std::uint64_t max_pages);
+
+}  // namespace zarn::xlsx
