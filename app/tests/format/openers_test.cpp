@@ -29,7 +29,7 @@ TEST(FormatTable, OneRowPerFormat) {
     const Case cases[] = {
         {Format::Pdf, "PDF", "PDF", true, AdapterKind::Pages},
         {Format::Docx, "DOCX", "DOCX", true, AdapterKind::OnePage},
-        {Format::Xlsx, "XLSX", "XLSX", false, AdapterKind::Pages},
+        {Format::Xlsx, "XLSX", "XLSX", true, AdapterKind::Pages},
         {Format::Pptx, "PPTX", "PPTX", false, AdapterKind::Pages},
         {Format::Doc, "DOC", "DOC", false, AdapterKind::OnePage},
         {Format::Xls, "XLS", "XLS", false, AdapterKind::Pages},
