@@ -4,6 +4,7 @@
 #include "xlsx/src/xlsx_common.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -178,17 +179,14 @@ std::optional<std::string_view> write_date(double value, bool date1904, std::str
 std::string_view write_percent(double percent, std::uint32_t decimals, std::string& scratch) {
     // A double has at most 309 integer digits; the sign, the point and the
     // "%" fit in the rest.
-    constexpr std::size_t capacity = 320 + limits::max_percent_decimals;
-    scratch.resize(capacity);
+    std::array<char, 320 + limits::max_percent_decimals> buffer;
     // The fixed form is rounded from the exact binary value, ties to even.
-    auto [end, error] = std::to_chars(scratch.data(), scratch.data() + capacity - 1, percent, std::chars_format::fixed,
-                                      int(std::min(decimals, limits::max_percent_decimals)));
-    if (error != std::errc()) {
-        scratch.clear();
-        return scratch;
-    }
+    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size() - 1, percent,
+                                      std::chars_format::fixed, int(std::min(decimals, limits::max_percent_decimals)));
+    if (error != std::errc())
+        end = buffer.data();
     *end++ = '%';
-    scratch.resize(std::size_t(end - scratch.data()));
+    scratch.assign(buffer.data(), end);
     return scratch;
 }
 
