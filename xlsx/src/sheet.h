@@ -4,6 +4,7 @@
 
 #include "core/src/diagnostics.h"
 #include "core/src/result.h"
+#include "xlsx/src/limits.h"
 #include "xlsx/src/merge.h"
 #include "xlsx/src/styles.h"
 #include "xlsx/src/text_store.h"
@@ -77,10 +78,16 @@ struct XlsxSheetContext {
     bool date1904 = false;
 };
 
+// The stored-cell cap of one sheet; a test lowers it to reach the limit
+// with a small part.
+struct XlsxSheetLimits {
+    std::size_t max_cells = limits::max_sheet_cells;
+};
+
 // Reads one worksheet part; every fault of its content is a warning to
 // `sink`. Fails only when the XML cannot be read ("creating XML reader for
 // sheet", "reading sheet XML").
 core::Result<XlsxWorksheet> xlsx_read_sheet(std::span<const std::uint8_t> bytes, const XlsxSheetContext& context,
-                                            core::DiagnosticsSink& sink);
+                                            core::DiagnosticsSink& sink, const XlsxSheetLimits& caps = {});
 
 }  // namespace zarn::xlsx
