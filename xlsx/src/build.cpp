@@ -1,10 +1,393 @@
 #include "xlsx/src/build.h"
 
+#include "core/src/checked.h"
+#include "core/src/document/block_text.h"
+#include "core/src/document/builders.h"
+#include "core/src/document/keywords.h"
+#include "core/src/format.h"
+#include "core/src/limits.h"
+#include "xlsx/src/page.h"
+#include "xlsx/src/xlsx_common.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
 namespace zarn::xlsx {
 
-// Stand-in until document building lands.
-core::Result<core::Document> xlsx_build_document(XlsxDocument, core::DiagnosticsSink&, std::uint64_t) {
-    return core::Error("not yet built");
+namespace {
+
+// Link targets by xlsx_cell_key; the texts view the sheet's relationships.
+using LinkTargets = std::unordered_map<std::uint64_t, std::string_view>;
+
+// What one sheet's cells are built with.
+struct SheetBuild {
+    core::Document& out;
+    core::SeenUrls& seen_urls;
+    const XlsxSheetView& view;
+    const XlsxMergeIndex& index;
+    const LinkTargets& links;
+};
+
+// What a cell format gives a cell, each only when every index on the way is
+// in range.
+struct CellFormat {
+    const XlsxFont* font = nullptr;
+    std::optional<core::Color> fill;
+    std::optional<core::Alignment> alignment;
+};
+
+core::Result<core::NodeId> allocate_id(const core::Document& out, const char* context) {
+    auto id = core::alloc_node_id(out);
+    if (!id.ok())
+        return std::move(id).error().with_context(context);
+    return id;
+}
+
+LinkTargets hyperlink_targets(const XlsxSheetView& view, core::DiagnosticsSink& sink) {
+    LinkTargets targets;
+    auto rels = xlsx_hyperlink_rels(view.sheet_rels);
+    for (const XlsxHyperlink& link : view.sheet->hyperlinks) {
+        auto found = rels.find(link.rel_id);
+        if (found == rels.end()) {
+            sink.warning(xlsx_warning(
+                "XlsxUnresolvedHyperlink",
+                core::format("hyperlink r:id '{}' at ({},{}) not found in sheet relationships", link.rel_id, link.row,
+                             link.col)));
+            continue;
+        }
+        // No cell lies outside the grid, so such a link could never be used.
+        if (link.row > max_row_index || link.col > max_col_index)
+            continue;
+        targets.insert_or_assign(xlsx_cell_key(link.row, link.col), std::string_view(found->second->target));
+    }
+    return targets;
+}
+
+CellFormat cell_format(const XlsxStyles& styles, std::optional<std::uint32_t> style) {
+    CellFormat format;
+    if (!style)
+        return format;
+    std::size_t i = *style;
+    if (i < styles.xf_font_ids.size() && styles.xf_font_ids[i] < styles.fonts.size())
+        format.font = &styles.fonts[styles.xf_font_ids[i]];
+    if (i < styles.xf_fill_ids.size() && styles.xf_fill_ids[i] < styles.fills.size())
+        format.fill = styles.fills[styles.xf_fill_ids[i]];
+    if (i < styles.xf_horizontal.size() && styles.xf_horizontal[i])
+        format.alignment = core::parse_alignment(*styles.xf_horizontal[i]);
+    return format;
+}
+
+// The styling every inline of the cell gets, when the font or the fill
+// states anything of it.
+std::optional<core::TextStyling> cell_styling(const CellFormat& format) {
+    core::TextStyling styling;
+    if (format.font) {
+        styling.font_name = format.font->name;
+        styling.font_size = format.font->size;
+        styling.color = format.font->color;
+    }
+    styling.background_color = format.fill;
+    if (!styling.font_name && !styling.font_size && !styling.color && !styling.background_color)
+        return std::nullopt;
+    return styling;
+}
+
+const RichString* rich_string(const SheetBuild& build, const XlsxCell& cell) {
+    if (cell.sst_index == no_xlsx_index || cell.sst_index >= build.view.shared_strings.size())
+        return nullptr;
+    return std::get_if<RichString>(&build.view.shared_strings[cell.sst_index]);
+}
+
+core::Result<void> push_text(core::Document& out, std::vector<core::Inline>& inlines, std::string_view text,
+                             core::TextStyle style, const char* context) {
+    auto id = allocate_id(out, context);
+    if (!id.ok())
+        return std::move(id).error().with_context("building cell inlines");
+    inlines.push_back(core::Inline{core::TextInline{id.value(), std::string(text), style}});
+    return {};
+}
+
+core::Result<void> set_styling(core::Document& out, const core::Inline& node, core::TextStyling styling) {
+    return core::sparse_overlay_set(core::presentation_mut(out).text_styling, core::inline_id(node),
+                                    std::move(styling));
+}
+
+// The paragraph of a stored cell: its text inlines (one per non-empty run of
+// a rich string), their styling, the alignment, and the link around them.
+core::Result<core::Block> cell_paragraph(const SheetBuild& build, const XlsxCell& cell) {
+    core::Document& out = build.out;
+    CellFormat format = cell_format(*build.view.styles, cell.style_index());
+    std::vector<core::Inline> inlines;
+    const RichString* rich = rich_string(build, cell);
+    if (rich) {
+        for (const RichRun& run : rich->runs) {
+            if (run.text.empty())
+                continue;
+            core::TextStyle style{run.bold, run.italic, run.underline, run.strike, false, false};
+            ZARN_TRY(push_text(out, inlines, run.text, style, "allocating rich text run node id"));
+        }
+    } else {
+        core::TextStyle style;
+        if (format.font)
+            style = {format.font->bold, format.font->italic, format.font->underline, format.font->strike, false, false};
+        const char* context = cell.sst_index == no_xlsx_index ? "allocating plain text cell node id"
+                                                              : "allocating plain SST cell node id";
+        ZARN_TRY(push_text(out, inlines, cell.text, style, context));
+    }
+    std::optional<core::TextStyling> styling = cell_styling(format);
+    if (styling)
+        for (const core::Inline& node : inlines)
+            ZARN_TRY(set_styling(out, node, *styling));
+
+    ZARN_TRY_ASSIGN(core::NodeId paragraph_id, allocate_id(out, "allocating paragraph node id"));
+    if (format.alignment) {
+        core::BlockLayout layout;
+        layout.alignment = format.alignment;
+        ZARN_TRY(core::sparse_overlay_set(core::presentation_mut(out).block_layout, paragraph_id, layout));
+    }
+
+    if (rich) {
+        // The inlines are the non-empty runs in order.
+        std::size_t next = 0;
+        for (const RichRun& run : rich->runs) {
+            if (run.text.empty())
+                continue;
+            const core::Inline& node = inlines[next++];
+            if (!run.font_size && !run.font_name && !run.color)
+                continue;
+            core::TextStyling merged;
+            merged.font_size = run.font_size ? run.font_size : styling ? styling->font_size : std::nullopt;
+            if (run.font_name)
+                merged.font_name = std::string(*run.font_name);
+            else if (styling)
+                merged.font_name = styling->font_name;
+            merged.color = run.color ? run.color : styling ? styling->color : std::nullopt;
+            merged.background_color = format.fill;
+            ZARN_TRY(set_styling(out, node, std::move(merged)));
+        }
+    }
+
+    auto link = build.links.find(xlsx_cell_key(cell.row, cell.col));
+    if (link != build.links.end()) {
+        ZARN_TRY_ASSIGN(core::NodeId link_id, allocate_id(out, "allocating hyperlink node id"));
+        core::register_hyperlink(out, build.seen_urls, link->second);
+        core::LinkInline wrapped{link_id, std::string(link->second), std::move(inlines)};
+        inlines.clear();
+        inlines.push_back(core::Inline{std::move(wrapped)});
+    }
+    return core::Block{core::ParagraphBlock{paragraph_id, std::move(inlines)}};
+}
+
+// The cell at (row, col): an empty one without a stored cell.
+core::Result<core::TableCell> table_cell(const SheetBuild& build, const XlsxCell* stored, std::uint64_t row,
+                                         std::uint64_t col) {
+    core::TableCell cell;
+    XlsxCellSpans spans = xlsx_cell_spans(build.view, build.index, row, col);
+    cell.col_span = spans.cols;
+    cell.row_span = spans.rows;
+    ZARN_TRY_ASSIGN(cell.id, allocate_id(build.out, "allocating cell node id"));
+    if (stored) {
+        ZARN_TRY_ASSIGN(core::Block paragraph, cell_paragraph(build, *stored));
+        cell.content.push_back(std::move(paragraph));
+    }
+    return cell;
+}
+
+core::Result<void> push_row(const SheetBuild& build, std::vector<core::TableRow>& rows,
+                            std::vector<core::TableCell> cells) {
+    ZARN_TRY_ASSIGN(core::NodeId id, allocate_id(build.out, "allocating row node id"));
+    rows.push_back(core::TableRow{id, std::move(cells), false});
+    return {};
+}
+
+// Every row holding a stored cell or starting a merge region, ascending.
+std::vector<std::uint64_t> listed_rows(const XlsxWorksheet& sheet) {
+    std::vector<std::uint64_t> rows;
+    for (const XlsxCell& cell : sheet.cells)
+        if (rows.empty() || rows.back() != cell.row)
+            rows.push_back(cell.row);
+    for (const XlsxMergeRegion& region : sheet.merges)
+        rows.push_back(region.first_row);
+    xlsx_sort_rows(rows);
+    return rows;
+}
+
+// Each listed row gets one cell per uncovered column up to max_col, stored
+// or not.
+core::Result<std::vector<core::TableRow>> dense_rows(const SheetBuild& build, std::span<const std::uint64_t> listed) {
+    const XlsxWorksheet& sheet = *build.view.sheet;
+    std::span<const XlsxCell> cells = sheet.cells;
+    std::vector<core::TableRow> rows;
+    rows.reserve(listed.size());
+    std::size_t at = 0;
+    for (std::uint64_t row : listed) {
+        while (at < cells.size() && cells[at].row < row)
+            ++at;
+        std::vector<core::TableCell> out;
+        out.reserve(*sheet.max_col + 1);
+        for (std::uint64_t col = 0; col <= *sheet.max_col; ++col) {
+            const XlsxCell* stored = nullptr;
+            if (at < cells.size() && cells[at].row == row && cells[at].col == col) {
+                stored = &cells[at];
+                while (at < cells.size() && cells[at].row == row && cells[at].col == col)
+                    ++at;
+            }
+            if (xlsx_is_covered(build.index, row, col))
+                continue;
+            ZARN_TRY_ASSIGN(core::TableCell cell, table_cell(build, stored, row, col));
+            out.push_back(std::move(cell));
+        }
+        ZARN_TRY(push_row(build, rows, std::move(out)));
+    }
+    return rows;
+}
+
+// Each row holds only its uncovered stored cells and merge anchors, in
+// column order; a row with neither is left out. The cost follows the stored
+// cells, not the sheet's extent.
+core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build) {
+    const XlsxWorksheet& sheet = *build.view.sheet;
+    std::span<const XlsxCell> cells = sheet.cells;
+    std::vector<XlsxCellRef> anchors;
+    anchors.reserve(sheet.merges.size());
+    for (const XlsxMergeRegion& region : sheet.merges)
+        anchors.push_back({region.first_row, region.first_col});
+    std::sort(anchors.begin(), anchors.end(), [](const XlsxCellRef& a, const XlsxCellRef& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    });
+    anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
+
+    std::vector<core::TableRow> rows;
+    std::vector<core::TableCell> out;
+    std::uint64_t out_row = 0;
+    std::size_t at = 0;
+    std::size_t anchor = 0;
+    while (at < cells.size() || anchor < anchors.size()) {
+        // The next coordinate of either list; a stored cell and an anchor at
+        // one coordinate make one cell.
+        XlsxCellRef next;
+        bool from_cells = at < cells.size();
+        if (from_cells)
+            next = {cells[at].row, cells[at].col};
+        if (anchor < anchors.size()) {
+            const XlsxCellRef& a = anchors[anchor];
+            if (!from_cells || a.row < next.row || (a.row == next.row && a.col < next.col))
+                next = a;
+        }
+        const XlsxCell* stored = nullptr;
+        if (from_cells && cells[at].row == next.row && cells[at].col == next.col) {
+            stored = &cells[at];
+            while (at < cells.size() && cells[at].row == next.row && cells[at].col == next.col)
+                ++at;
+        }
+        if (anchor < anchors.size() && anchors[anchor] == next)
+            ++anchor;
+        if (next.col > *sheet.max_col || xlsx_is_covered(build.index, next.row, next.col))
+            continue;
+        if (!out.empty() && next.row != out_row)
+            ZARN_TRY(push_row(build, rows, std::exchange(out, {})));
+        out_row = next.row;
+        ZARN_TRY_ASSIGN(core::TableCell cell, table_cell(build, stored, next.row, next.col));
+        out.push_back(std::move(cell));
+    }
+    if (!out.empty())
+        ZARN_TRY(push_row(build, rows, std::move(out)));
+    return rows;
+}
+
+// Dense building spends an identifier on every position of every listed
+// row, so a sheet whose rows and columns could never fit the document's
+// identifiers is built from its stored cells, as is a sheet too large for
+// the dense page walks.
+bool build_dense(const XlsxWorksheet& sheet, std::uint64_t listed_row_count) {
+    if (!xlsx_sheet_is_dense(sheet))
+        return false;
+    std::optional<std::uint64_t> positions = core::checked_mul(listed_row_count, *sheet.max_col + 1);
+    return positions && *positions <= core::limits::max_node_ids;
+}
+
+bool row_has_text(const core::TableRow& row) {
+    return std::any_of(row.cells.begin(), row.cells.end(),
+                       [](const core::TableCell& cell) { return !core::block_text(cell.content).empty(); });
+}
+
+// One spec per column up to max_col; a later col element wins over an
+// earlier one. The elements are taken last first and each column is set
+// once, skipping set runs through `next_unset`, so wide repeated ranges cost
+// no more than the columns themselves.
+std::vector<core::ColumnSpec> column_specs(const XlsxWorksheet& sheet) {
+    std::uint64_t count = *sheet.max_col + 1;
+    std::vector<core::ColumnSpec> specs(count);
+    std::vector<std::uint64_t> next_unset(count + 1);
+    for (std::uint64_t i = 0; i <= count; ++i)
+        next_unset[i] = i;
+    auto find = [&](std::uint64_t col) {
+        std::uint64_t root = col;
+        while (next_unset[root] != root)
+            root = next_unset[root];
+        while (next_unset[col] != root)
+            col = std::exchange(next_unset[col], root);
+        return root;
+    };
+    for (auto spec = sheet.cols.rbegin(); spec != sheet.cols.rend(); ++spec) {
+        if (spec->first_col > spec->last_col || spec->first_col >= count)
+            continue;
+        std::uint64_t last = std::min(spec->last_col, count - 1);
+        for (std::uint64_t col = find(spec->first_col); col <= last; col = find(col)) {
+            specs[col].width = spec->width;
+            next_unset[col] = col + 1;
+        }
+    }
+    return specs;
+}
+
+// The sheet's table, when a row with text is left; nothing otherwise.
+core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, XlsxSheetView& view,
+                              core::DiagnosticsSink& sink) {
+    const XlsxWorksheet& sheet = *view.sheet;
+    if (sheet.cells.empty() || !sheet.max_row || !sheet.max_col)
+        return {};
+    LinkTargets links = hyperlink_targets(view, sink);
+    const XlsxMergeIndex& index = xlsx_view_merge_index(view);
+    SheetBuild build{out, seen_urls, view, index, links};
+    std::vector<std::uint64_t> listed = listed_rows(sheet);
+    ZARN_TRY_ASSIGN(std::vector<core::TableRow> rows,
+                    build_dense(sheet, listed.size()) ? dense_rows(build, listed) : sparse_rows(build));
+    while (!rows.empty() && !row_has_text(rows.back()))
+        rows.pop_back();
+    if (rows.empty())
+        return {};
+    ZARN_TRY_ASSIGN(core::NodeId table_id, allocate_id(out, "allocating table node id"));
+    out.content.push_back(core::Block{core::TableBlock{table_id, core::new_table(std::move(rows))}});
+    if (sheet.cols.empty())
+        return {};
+    std::vector<core::ColumnSpec> specs = column_specs(sheet);
+    bool any_width = std::any_of(specs.begin(), specs.end(), [](const core::ColumnSpec& spec) { return spec.width; });
+    if (any_width)
+        ZARN_TRY(core::sparse_overlay_set(core::presentation_mut(out).column_specs, table_id, std::move(specs)));
+    return {};
+}
+
+}  // namespace
+
+core::Result<core::Document> xlsx_build_document(XlsxDocument document, core::DiagnosticsSink& sink,
+                                                 std::uint64_t max_pages) {
+    core::Document out = core::new_document();
+    out.metadata = xlsx_metadata(document);
+    core::SeenUrls seen_urls;
+    for (std::uint64_t i = 0; i < document.sheets.size() && i < max_pages; ++i) {
+        ZARN_TRY(core::push_page_break(out));
+        auto view = xlsx_load_sheet(document, i);
+        if (!view.ok())
+            return core::error_with_source(core::format("opening sheet {}", i), std::move(view).error());
+        ZARN_TRY(push_sheet(out, seen_urls, view.value(), sink));
+    }
+    return out;
 }
 
 }  // namespace zarn::xlsx

@@ -37,6 +37,15 @@ core::Result<XlsxSheetView> xlsx_load_sheet(XlsxDocument& document, std::uint64_
 // The view's merge index, built on first need.
 const XlsxMergeIndex& xlsx_view_merge_index(XlsxSheetView& view);
 
+// The column and row counts of the merge region anchored at (row, col);
+// 1 and 1 for any other coordinate.
+struct XlsxCellSpans {
+    std::uint64_t cols = 1;
+    std::uint64_t rows = 1;
+};
+XlsxCellSpans xlsx_cell_spans(const XlsxSheetView& view, const XlsxMergeIndex& index, std::uint64_t row,
+                              std::uint64_t col);
+
 // Whether the sheet's grid (max_row + 1 by max_col + 1) is small enough for
 // the walks that visit every position.
 bool xlsx_sheet_is_dense(const XlsxWorksheet& sheet);
