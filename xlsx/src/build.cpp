@@ -300,16 +300,6 @@ core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build) {
     return rows;
 }
 
-// Dense building spends an identifier on every position of every listed
-// row, so a sheet whose rows and columns could never fit the document's
-// identifiers is built from its stored cells, as is a sheet too large for
-// the dense page walks.
-bool build_dense(const XlsxWorksheet& sheet, std::uint64_t listed_row_count) {
-    if (!xlsx_sheet_is_dense(sheet))
-        return false;
-    std::optional<std::uint64_t> positions = core::checked_mul(listed_row_count, *sheet.max_col + 1);
-    return positions && *positions <= core::limits::max_node_ids;
-}
 
 bool row_has_text(const core::TableRow& row) {
     return std::any_of(row.cells.begin(), row.cells.end(),
@@ -357,7 +347,7 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
     SheetBuild build{out, seen_urls, view, index, links};
     std::vector<std::uint64_t> listed = listed_rows(sheet);
     ZARN_TRY_ASSIGN(std::vector<core::TableRow> rows,
-                    build_dense(sheet, listed.size()) ? dense_rows(build, listed) : sparse_rows(build));
+                    xlsx_table_is_dense(sheet, listed.size()) ? dense_rows(build, listed) : sparse_rows(build));
     while (!rows.empty() && !row_has_text(rows.back()))
         rows.pop_back();
     if (rows.empty())

@@ -41,6 +41,11 @@ inline constexpr std::uint64_t max_covered_cells = 500'000;
 // Grid positions a sheet may have for the walks that visit every position;
 // larger sheets are walked by their stored cells only.
 inline constexpr std::uint64_t max_dense_grid = 20'000'000;
+// Cells a table may hold when every listed row is given one per column: a
+// few stray cells far to the right must not make millions of empty ones.
+// Past it a table keeps only the stored cells of each row, as a sheet past
+// the grid limit does.
+inline constexpr std::uint64_t max_dense_table_cells = 4'000'000;
 
 // Tabs put before one cell by the sparse text walk.
 inline constexpr std::uint64_t max_sparse_tabs = 256;

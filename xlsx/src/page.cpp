@@ -132,6 +132,17 @@ core::PageTableCell table_cell(const XlsxSheetView& view, const XlsxMergeIndex& 
     return cell;
 }
 
+// At least as many rows as the dense table walk gives cells to: the rows
+// holding stored cells plus every merged row.
+std::uint64_t listed_row_bound(const XlsxWorksheet& sheet, const XlsxMergeIndex& index) {
+    std::uint64_t rows = 0;
+    for (std::size_t at = 0; at < sheet.cells.size(); at = skip_to_row(sheet.cells, at, sheet.cells[at].row + 1))
+        ++rows;
+    for (const XlsxRowInterval& interval : index.merged_rows)
+        rows = core::saturating_add(rows, interval.last - interval.first + 1);
+    return rows;
+}
+
 std::vector<core::PageTableRow> dense_table_rows(const XlsxSheetView& view, const XlsxMergeIndex& index) {
     const XlsxWorksheet& sheet = *view.sheet;
     std::span<const XlsxCell> cells = sheet.cells;
@@ -245,6 +256,13 @@ bool xlsx_sheet_is_dense(const XlsxWorksheet& sheet) {
     return positions && *positions <= limits::max_dense_grid;
 }
 
+bool xlsx_table_is_dense(const XlsxWorksheet& sheet, std::uint64_t listed_rows) {
+    if (!xlsx_sheet_is_dense(sheet) || !sheet.max_col)
+        return xlsx_sheet_is_dense(sheet);
+    std::optional<std::uint64_t> cells = core::checked_mul(listed_rows, *sheet.max_col + 1);
+    return cells && *cells <= limits::max_dense_table_cells;
+}
+
 std::string xlsx_sheet_text(XlsxSheetView& view) {
     std::string out;
     if (!has_cells(*view.sheet))
@@ -286,8 +304,9 @@ std::vector<core::PageTable> xlsx_sheet_tables(XlsxSheetView& view) {
     if (!has_cells(*view.sheet))
         return tables;
     const XlsxMergeIndex& index = xlsx_view_merge_index(view);
-    std::vector<core::PageTableRow> rows =
-        xlsx_sheet_is_dense(*view.sheet) ? dense_table_rows(view, index) : sparse_table_rows(view, index);
+    std::vector<core::PageTableRow> rows = xlsx_table_is_dense(*view.sheet, listed_row_bound(*view.sheet, index))
+                                               ? dense_table_rows(view, index)
+                                               : sparse_table_rows(view, index);
     if (rows.empty())
         return tables;
     tables.push_back(core::page_table_from_rows(std::move(rows), std::nullopt));

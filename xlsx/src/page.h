@@ -50,6 +50,11 @@ XlsxCellSpans xlsx_cell_spans(const XlsxSheetView& view, const XlsxMergeIndex& i
 // the walks that visit every position.
 bool xlsx_sheet_is_dense(const XlsxWorksheet& sheet);
 
+// Whether a table of `listed_rows` rows, one cell per column up to max_col,
+// is walked densely: the grid is dense and the table stays within
+// limits::max_dense_table_cells. Page tables and the document agree on it.
+bool xlsx_table_is_dense(const XlsxWorksheet& sheet, std::uint64_t listed_rows);
+
 std::string xlsx_sheet_text(XlsxSheetView& view);
 std::vector<core::TextLine> xlsx_sheet_lines(XlsxSheetView& view);
 std::vector<core::TextSpan> xlsx_sheet_spans(std::span<const XlsxCell> cells);

@@ -7,6 +7,7 @@
 #include "xlsx/src/xlsx_common.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <variant>
@@ -268,7 +269,8 @@ void SheetPass::start_col(std::span<const XmlAttribute> attributes) {
     auto min = parse_xlsx_u64(*min_text);
     auto max = parse_xlsx_u64(*max_text);
     auto width = parse_xlsx_real(*width_text);
-    if (!min || !max || !width || *min == 0 || *max < *min) {
+    // A width that is not a finite number could not be written as one.
+    if (!min || !max || !width || !std::isfinite(*width * 7.5) || *min == 0 || *max < *min) {
         m_sink.warning(xlsx_warning("XlsxInvalidColSpec",
                                     core::format("invalid <col> attributes: min={}, max={}, width={}", *min_text,
                                                  *max_text, *width_text)));

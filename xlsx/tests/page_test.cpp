@@ -240,7 +240,7 @@ TEST(XlsxLoadSheet, RangeAndMissingPartErrors) {
 TEST(XlsxLoadSheet, FailedParseNamesTheSheetAndLeavesTheSlotEmpty) {
     XlsxDocument document = make_workbook(1);
     document.sheet_cache[0].reset();
-    const std::string broken = "<worksheet><sheetData><row>";
+    const std::string broken = "<worksheet><sheetData><row><c r=";
     document.sheet_data[0].assign(broken.begin(), broken.end());
     auto loaded = xlsx_load_sheet(document, 0);
     ASSERT_FALSE(loaded.ok());

@@ -237,6 +237,11 @@ TEST(ReadSheet, ColumnSpecs) {
          "XlsxInvalidColSpec: invalid <col> attributes: min=1, max=2, width=wide"},
         {R"(<col min="-1" max="2" width="1"/>)", {},
          "XlsxInvalidColSpec: invalid <col> attributes: min=-1, max=2, width=1"},
+        // Widths that are no finite number would reach the output as none.
+        {R"(<col min="1" max="2" width="NaN"/>)", {},
+         "XlsxInvalidColSpec: invalid <col> attributes: min=1, max=2, width=NaN"},
+        {R"(<col min="1" max="2" width="1e308"/>)", {},
+         "XlsxInvalidColSpec: invalid <col> attributes: min=1, max=2, width=1e308"},
     };
     for (const Case& c : cases) {
         Parsed parsed = read(worksheet("<cols>" + std::string(c.col) + "</cols>"));
