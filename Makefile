@@ -48,7 +48,7 @@ bench:
 	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null); \
 	test -z "$$text_pdfs" || python3 bench/pdf_text_peers.py build/bench/app/zarn $$text_pdfs
 	test ! -d $(PEER_SET) || python3 bench/pdf_text_peers.py build/bench/app/zarn $(PEER_SET) --csv build/bench/peers.csv
-	python3 bench/office_peers.py build/bench/app/zarn build/bench/data/large.docx
+	python3 bench/office_peers.py build/bench/app/zarn build/bench/data/large.docx build/bench/data/large.xlsx
 
 clean:
 	rm -rf build

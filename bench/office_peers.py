@@ -11,7 +11,11 @@ extensions. Every file is run, one process per run, by
 
   zarn     zarn FILE > /dev/null
   pandoc   pandoc -t plain FILE -o /dev/null     .docx only
-  soffice  soffice --headless --cat FILE > /dev/null
+  soffice  soffice --headless --cat FILE > /dev/null                  .docx, .doc
+           soffice --headless --convert-to csv --outdir TMP FILE       .xlsx, .xls
+
+A workbook is timed by the conversion a peer of zarn's sheet text is: its
+first sheet written as CSV, into a temporary directory.
 
 --repeat times each (default 5), the tools in turn, so a slow spell of the
 machine touches each alike. LibreOffice runs with a profile of its own in a
@@ -40,6 +44,7 @@ import tempfile
 from pdf_text_peers import Runner
 
 EXTENSIONS = (".docx", ".doc", ".xlsx", ".xls")
+SPREADSHEETS = (".xlsx", ".xls")
 
 # command: FILE -> argv; formats: the extensions the tool reads.
 Tool = collections.namedtuple("Tool", "name command formats")
@@ -100,11 +105,20 @@ def make_tools(zarn, zarn_args, profile, use_soffice):
     if not use_soffice:
         notes.append("soffice left out (--no-soffice)")
     elif shutil.which("soffice"):
-        option = "-env:UserInstallation=file://" + profile
-        tools.append(Tool("soffice", lambda f: ["soffice", option, "--headless", "--cat", f], EXTENSIONS))
+        tools.append(Tool("soffice", lambda f: soffice_command(profile, f), EXTENSIONS))
     else:
         notes.append("soffice is not installed: skipped")
     return tools, notes
+
+
+def soffice_command(profile, path):
+    """LibreOffice's run on one file, with its own profile under `profile`:
+    a workbook to CSV in a directory beside the profile, anything else as
+    text to standard output."""
+    command = ["soffice", "-env:UserInstallation=file://" + os.path.join(profile, "user"), "--headless"]
+    if extension(path) in SPREADSHEETS:
+        return command + ["--convert-to", "csv", "--outdir", os.path.join(profile, "csv"), path]
+    return command + ["--cat", path]
 
 
 def zarn_refusal(command, timeout):

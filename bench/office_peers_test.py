@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks bench/office_peers.py with stand-in programs instead of zarn and
 its peers: how a zarn that cannot read a file is reported, which files a
-directory yields, which tool runs on which format, and the best of the runs."""
+directory yields, which tool runs on which format, how LibreOffice is asked
+for each format, and the best of the runs."""
 import importlib.util
 import os
 import sys
@@ -45,6 +46,22 @@ class FindTest(unittest.TestCase):
                 open(os.path.join(root, name), "w").close()
             names = [name for _, name in peers.find_documents([root])]
         self.assertEqual(names, ["a.XLSX", "b.docx", "sub/c.doc", "sub/d.xls"])
+
+
+class SofficeCommandTest(unittest.TestCase):
+    def test_workbooks_convert_to_csv_and_documents_print_text(self):
+        profile = "/tmp/office_peers.x"
+        user = "-env:UserInstallation=file:///tmp/office_peers.x/user"
+        csv = ["--convert-to", "csv", "--outdir", "/tmp/office_peers.x/csv"]
+        cases = [
+            ("a.xlsx", csv),
+            ("b.XLS", csv),
+            ("c.docx", ["--cat"]),
+            ("d.doc", ["--cat"]),
+        ]
+        for name, action in cases:
+            with self.subTest(name=name):
+                self.assertEqual(peers.soffice_command(profile, name), ["soffice", user, "--headless", *action, name])
 
 
 class MeasureTest(unittest.TestCase):

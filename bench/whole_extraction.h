@@ -1,11 +1,13 @@
 // What the benchmarks of whole-file extraction share: the input file named by
-// an environment variable (or a default path), and the run of `zarn FILE`
-// to plain text: read the file, open, convert, normalise, write.
+// an environment variable (or a default path), and the runs of `zarn FILE`
+// to plain text and of `zarn -O tsv FILE`: read the file, open, convert,
+// normalise, write.
 #pragma once
 
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
 #include "app/src/output/text_writer.h"
+#include "app/src/output/tsv_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,12 +40,15 @@ public:
     std::size_t count = 0;
 };
 
-// Times the whole extraction of `path` to plain text; `size` is the input's
-// size for the bytes-per-second figure.
-inline void run_extract_text(benchmark::State& state, const std::string& path, std::size_t size) {
+// Times the whole extraction of `path` with `options`, written by `write`
+// (document, sink); `size` is the input's size for the bytes-per-second
+// figure.
+template <typename Write>
+void run_extract(benchmark::State& state, const std::string& path, std::size_t size, const core::OpenOptions& options,
+                 Write write) {
     std::size_t output = 0;
     for (auto _ : state) {
-        auto opened = app::open_document(path, core::default_open_options());
+        auto opened = app::open_document(path, options);
         if (!opened.ok()) {
             state.SkipWithError("opening failed");
             return;
@@ -54,7 +59,7 @@ inline void run_extract_text(benchmark::State& state, const std::string& path, s
             return;
         }
         CountingSink sink;
-        if (!app::write_document_text(document.value(), sink).ok()) {
+        if (!write(document.value(), sink).ok()) {
             state.SkipWithError("writing failed");
             return;
         }
@@ -62,6 +67,25 @@ inline void run_extract_text(benchmark::State& state, const std::string& path, s
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * size));
     state.counters["text_mb"] = double(output) / double(state.iterations()) / 1e6;
+}
+
+// To plain text.
+inline void run_extract_text(benchmark::State& state, const std::string& path, std::size_t size) {
+    run_extract(state, path, size, core::default_open_options(), [](const core::Document& document, CountingSink& sink) {
+        return app::write_document_text(document, sink);
+    });
+}
+
+// To TSV, with the part of the presentation layer the TSV writer reads (the
+// page of each table) and none of the rest, as `zarn -O tsv` asks.
+inline void run_extract_tsv(benchmark::State& state, const std::string& path, std::size_t size) {
+    core::OpenOptions options = core::default_open_options();
+    options.raw_spans = false;
+    options.paint_records = false;
+    run_extract(state, path, size, options, [](const core::Document& document, CountingSink& sink) {
+        return app::write_tables_tsv(document, sink,
+                                     document.presentation ? &document.presentation->page_assignments : nullptr);
+    });
 }
 
 }  // namespace zarn::bench

@@ -1,20 +1,22 @@
-// Reading a large generated workbook the way the XLSX reader will: the
-// package opened, every part inflated, every XML part pulled to the end.
-// The file comes from ZARN_BENCH_XLSX, or the one that `make bench` writes
-// with bench/make_large_xlsx.py (200,000 cells made by openpyxl).
+// Reading a large generated workbook: the layers under the XLSX reader
+// (the package opened, every part inflated, every XML part pulled to the
+// end) and the whole extraction the way `zarn file.xlsx` and
+// `zarn -O tsv file.xlsx` do it. The file comes from ZARN_BENCH_XLSX, or the
+// one that `make bench` writes with bench/make_large_xlsx.py (200,000 cells
+// made by openpyxl).
 //   BM_XlsxInflate   MB/s of uncompressed part bytes out of the ZIP layer
 //   BM_XlsxXmlPull   MB/s of XML pulled, every part, already inflated
 //   BM_XlsxLargestPart  the same over the largest part alone (the sheet),
 //                    with next_event and with next_element
+//   BM_XlsxExtractText, BM_XlsxExtractTsv  MB/s of the .xlsx file, opened,
+//                    converted and written
+#include "bench/whole_extraction.h"
 #include "containers/src/opc/package.h"
 #include "containers/src/xml/reader.h"
 #include "containers/src/zip/archive.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,13 @@ namespace {
 
 using namespace zarn::containers;
 
+const std::string& file_path() {
+    static const std::string path = zarn::bench::bench_file_path("ZARN_BENCH_XLSX", "build/bench/data/large.xlsx");
+    return path;
+}
+
 const std::vector<std::uint8_t>& file_bytes() {
-    static const std::vector<std::uint8_t> bytes = [] {
-        const char* path = std::getenv("ZARN_BENCH_XLSX");
-        std::ifstream file(path ? path : "build/bench/data/large.xlsx", std::ios::binary);
-        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    }();
+    static const std::vector<std::uint8_t> bytes = zarn::bench::read_bench_file(file_path());
     return bytes;
 }
 
@@ -157,5 +160,19 @@ void BM_XlsxLargestPartElements(benchmark::State& state) {
     pull_largest_part<next_element>(state);
 }
 BENCHMARK(BM_XlsxLargestPartElements)->Unit(benchmark::kMillisecond);
+
+void BM_XlsxExtractText(benchmark::State& state) {
+    if (skip_without_file(state))
+        return;
+    zarn::bench::run_extract_text(state, file_path(), file_bytes().size());
+}
+BENCHMARK(BM_XlsxExtractText)->Unit(benchmark::kMillisecond);
+
+void BM_XlsxExtractTsv(benchmark::State& state) {
+    if (skip_without_file(state))
+        return;
+    zarn::bench::run_extract_tsv(state, file_path(), file_bytes().size());
+}
+BENCHMARK(BM_XlsxExtractTsv)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -529,6 +529,14 @@ def main():
     for name in sorted(os.listdir(os.path.join(REPO, "docx/tests/data"))):
         if name.endswith(".docx"):
             copy("docx", "docx/tests/data/" + name)
+    # The XLSX fixtures, real and hostile (bad merges and shared-string
+    # indexes, 1,001 sheets, a ZIP bomb, a sheet as wide as the grid), and the
+    # minimal workbooks of the package seeds.
+    for name in sorted(os.listdir(os.path.join(REPO, "xlsx/tests/data"))):
+        if name.endswith(".xlsx"):
+            copy("xlsx", "xlsx/tests/data/" + name)
+    write("xlsx", "minimal.xlsx", packages()["minimal.xlsx"])
+    copy("xlsx", "containers/tests/data/sheet.xlsx")
     for name, text in XML.items():
         write("containers", name, text)
     for name in ["cp437.zip", "zip64.zip", "duplicates.zip", "text.docx", "sheet.xlsx", "text.doc",
