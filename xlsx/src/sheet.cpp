@@ -462,9 +462,10 @@ core::Result<XlsxWorksheet> xlsx_read_sheet(std::span<const std::uint8_t> bytes,
     containers::XmlReader reader = std::move(created).value();
     SheetPass pass(context, sink, caps);
     while (true) {
-        auto event = xlsx_context_error(containers::next_event(reader), "reading sheet XML");
+        // The hot loop looks at the event in place; only a failure is converted.
+        auto event = containers::next_event(reader);
         if (!event.ok())
-            return core::Failure{std::move(event).error()};
+            return core::Failure{xlsx_context_error(std::move(event), "reading sheet XML").error()};
         const auto& value = event.value().value;
         if (const auto* start = std::get_if<containers::XmlStartElement>(&value))
             pass.start(*start);
