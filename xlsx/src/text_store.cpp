@@ -1,13 +1,18 @@
 #include "xlsx/src/text_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarn::xlsx {
 
 namespace {
 
-// Small texts share blocks of this size; a text of more than a quarter of it
-// gets a block of its own, so little of a block is ever left unused.
+// Small texts share blocks that grow from the first size to the largest,
+// doubling, so a store of a few texts stays small (a workbook may hold a
+// thousand tiny sheets) and a large one needs few blocks. A text of more
+// than a quarter of the largest block gets a block of its own, so little of
+// a block is ever left unused.
+constexpr std::size_t first_block_size = 1024;
 constexpr std::size_t block_size = 64 * 1024;
 
 }  // namespace
@@ -25,9 +30,13 @@ std::string_view XlsxTextStore::keep(std::string_view text) {
         return kept;
     }
     if (text.size() > m_left) {
-        m_blocks.push_back(std::make_unique<char[]>(block_size));
+        std::size_t size = m_block_size == 0 ? first_block_size : std::min(block_size, 2 * m_block_size);
+        while (size < text.size())
+            size *= 2;
+        m_blocks.push_back(std::make_unique<char[]>(size));
         m_free = m_blocks.back().get();
-        m_left = block_size;
+        m_left = size;
+        m_block_size = size;
     }
     std::memcpy(m_free, text.data(), text.size());
     std::string_view kept(m_free, text.size());

@@ -29,6 +29,7 @@ private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_free = nullptr;
     std::size_t m_left = 0;
+    std::size_t m_block_size = 0;  // of the shared block in use
     std::uint64_t m_bytes = 0;
 };
 

@@ -51,6 +51,8 @@ TEST(XlsxTextStore, ViewsOutliveGrowthAndMoves) {
     for (int i = 0; i < 20'000; ++i)
         texts.push_back(std::string(std::size_t(i % 50), char('a' + i % 26)));
     texts.push_back(std::string(100'000, 'z'));
+    // A large text first, then small ones: the shared blocks start after it.
+    texts.insert(texts.begin(), std::string(20'000, 'y'));
     for (const std::string& text : texts)
         views.push_back(store.keep(text));
     XlsxTextStore moved = std::move(store);
