@@ -69,9 +69,13 @@ void run_extract(benchmark::State& state, const std::string& path, std::size_t s
     state.counters["text_mb"] = double(output) / double(state.iterations()) / 1e6;
 }
 
-// To plain text.
+// To plain text, without the presentation layer, as `zarn FILE` asks.
 inline void run_extract_text(benchmark::State& state, const std::string& path, std::size_t size) {
-    run_extract(state, path, size, core::default_open_options(), [](const core::Document& document, CountingSink& sink) {
+    core::OpenOptions options = core::default_open_options();
+    options.presentation = false;
+    options.raw_spans = false;
+    options.paint_records = false;
+    run_extract(state, path, size, options, [](const core::Document& document, CountingSink& sink) {
         return app::write_document_text(document, sink);
     });
 }

@@ -31,6 +31,7 @@ struct SheetBuild {
     const XlsxSheetView& view;
     const XlsxMergeIndex& index;
     const LinkTargets& links;
+    bool presentation;  // whether the styling overlays are wanted
 };
 
 // What a cell format gives a cell, each only when every index on the way is
@@ -139,19 +140,21 @@ core::Result<core::Block> cell_paragraph(const SheetBuild& build, const XlsxCell
                                                               : "allocating plain SST cell node id";
         ZARN_TRY(push_text(out, inlines, cell.text, style, context));
     }
-    std::optional<core::TextStyling> styling = cell_styling(format);
+    std::optional<core::TextStyling> styling;
+    if (build.presentation)
+        styling = cell_styling(format);
     if (styling)
         for (const core::Inline& node : inlines)
             ZARN_TRY(set_styling(out, node, *styling));
 
     ZARN_TRY_ASSIGN(core::NodeId paragraph_id, allocate_id(out, "allocating paragraph node id"));
-    if (format.alignment) {
+    if (format.alignment && build.presentation) {
         core::BlockLayout layout;
         layout.alignment = format.alignment;
         ZARN_TRY(core::sparse_overlay_set(core::presentation_mut(out).block_layout, paragraph_id, layout));
     }
 
-    if (rich) {
+    if (rich && build.presentation) {
         // The inlines are the non-empty runs in order.
         std::size_t next = 0;
         for (const RichRun& run : rich->runs) {
@@ -338,13 +341,13 @@ std::vector<core::ColumnSpec> column_specs(const XlsxWorksheet& sheet) {
 
 // The sheet's table, when a row with text is left; nothing otherwise.
 core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, XlsxSheetView& view,
-                              core::DiagnosticsSink& sink) {
+                              core::DiagnosticsSink& sink, bool presentation) {
     const XlsxWorksheet& sheet = *view.sheet;
     if (sheet.cells.empty() || !sheet.max_row || !sheet.max_col)
         return {};
     LinkTargets links = hyperlink_targets(view, sink);
     const XlsxMergeIndex& index = xlsx_view_merge_index(view);
-    SheetBuild build{out, seen_urls, view, index, links};
+    SheetBuild build{out, seen_urls, view, index, links, presentation};
     std::vector<std::uint64_t> listed = listed_rows(sheet);
     ZARN_TRY_ASSIGN(std::vector<core::TableRow> rows,
                     xlsx_table_is_dense(sheet, listed.size()) ? dense_rows(build, listed) : sparse_rows(build));
@@ -354,7 +357,7 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
         return {};
     ZARN_TRY_ASSIGN(core::NodeId table_id, allocate_id(out, "allocating table node id"));
     out.content.push_back(core::Block{core::TableBlock{table_id, core::new_table(std::move(rows))}});
-    if (sheet.cols.empty())
+    if (sheet.cols.empty() || !presentation)
         return {};
     std::vector<core::ColumnSpec> specs = column_specs(sheet);
     bool any_width = std::any_of(specs.begin(), specs.end(), [](const core::ColumnSpec& spec) { return spec.width; });
@@ -366,7 +369,7 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
 }  // namespace
 
 core::Result<core::Document> xlsx_build_document(XlsxDocument document, core::DiagnosticsSink& sink,
-                                                 std::uint64_t max_pages) {
+                                                 std::uint64_t max_pages, bool presentation) {
     core::Document out = core::new_document();
     out.metadata = xlsx_metadata(document);
     core::SeenUrls seen_urls;
@@ -375,7 +378,7 @@ core::Result<core::Document> xlsx_build_document(XlsxDocument document, core::Di
         auto view = xlsx_load_sheet(document, i);
         if (!view.ok())
             return core::error_with_source(core::format("opening sheet {}", i), std::move(view).error());
-        ZARN_TRY(push_sheet(out, seen_urls, view.value(), sink));
+        ZARN_TRY(push_sheet(out, seen_urls, view.value(), sink, presentation));
     }
     return out;
 }

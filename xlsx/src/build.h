@@ -15,7 +15,11 @@ namespace zarn::xlsx {
 
 // Converts sheets 0 up to `max_pages` (exclusive). `sink` hears the
 // builder's own warnings; sheet loading keeps reporting to the workbook's.
+// Without `presentation` the styling overlays (text styling, alignment,
+// column widths) are not made: a caller that drops the presentation layer
+// anyway saves a hash entry per styled cell. Content and identifiers are
+// the same either way.
 core::Result<core::Document> xlsx_build_document(XlsxDocument document, core::DiagnosticsSink& sink,
-                                                 std::uint64_t max_pages);
+                                                 std::uint64_t max_pages, bool presentation = true);
 
 }  // namespace zarn::xlsx

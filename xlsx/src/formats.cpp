@@ -190,6 +190,30 @@ std::string_view write_percent(double percent, std::uint32_t decimals, std::stri
     return scratch;
 }
 
+// Whether `value` is already the text the general format gives: a decimal
+// with a fraction, no exponent, no redundant zero and at most 15 significant
+// digits. Any decimal of at most 15 significant digits reads back from its
+// double unchanged, so no shorter text names the same double. Spreadsheets
+// write most values so; this spares them a parse and a print.
+bool is_shortest_decimal(std::string_view value) {
+    std::size_t i = value.starts_with('-') ? 1 : 0;
+    std::size_t point = value.find('.', i);
+    if (point == std::string_view::npos || point == i || point + 1 == value.size() || value.back() == '0')
+        return false;
+    std::string_view whole = value.substr(i, point - i);
+    std::string_view fraction = value.substr(point + 1);
+    if (whole.size() > 1 && whole.front() == '0')
+        return false;
+    auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(whole) || !digits(fraction))
+        return false;
+    std::size_t significant = whole == "0" ? fraction.size() - fraction.find_first_not_of('0')
+                                           : whole.size() + fraction.size();
+    return significant <= 15;
+}
+
 }  // namespace
 
 std::optional<std::string_view> xlsx_builtin_number_format(std::uint32_t id) {
@@ -334,7 +358,7 @@ std::string_view format_cell_number(std::string_view value, std::optional<std::u
 }
 
 std::string_view format_general_number(std::string_view value, std::string& scratch) {
-    if (value.find('.') == std::string_view::npos)
+    if (value.find('.') == std::string_view::npos || is_shortest_decimal(value))
         return value;
     std::optional<double> number = parse_xlsx_real(value);
     // Only an overflowing exponent ("1.5e400") reads as an infinity here; its

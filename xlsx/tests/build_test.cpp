@@ -358,3 +358,37 @@ TEST(XlsxBuildDocument, WideSheetIsBuiltFromItsStoredCells) {
 
 }  // namespace
 }  // namespace zarn::xlsx
+
+namespace zarn::xlsx {
+namespace {
+
+// Without the presentation layer the same content and identifiers come out,
+// and no styling overlay is made.
+TEST(XlsxBuildDocument, WithoutPresentationTheContentIsTheSame) {
+    auto workbook = [] {
+        XlsxDocument workbook = make_workbook(1);
+        workbook.styles.fonts.resize(1);
+        workbook.styles.fonts[0].bold = true;
+        workbook.styles.fonts[0].name = "Calibri";
+        workbook.styles.xf_font_ids = {0};
+        workbook.styles.xf_fill_ids = {0};
+        workbook.styles.xf_horizontal = {std::string("center")};
+        XlsxCell cell = text_cell(0, 0, "x");
+        cell.style = 0;
+        workbook.sheet_cache[0] = make_sheet({cell, text_cell(1, 1, "y")});
+        workbook.sheet_cache[0]->cols = {{0, 1, 75}};
+        return workbook;
+    };
+    core::Document full = build(workbook());
+    ASSERT_TRUE(full.presentation.has_value());
+    EXPECT_FALSE(full.presentation->text_styling.empty());
+    core::NullDiagnostics sink;
+    auto bare = xlsx_build_document(workbook(), sink, 100, false);
+    ASSERT_TRUE(bare.ok()) << bare.error().text();
+    EXPECT_FALSE(bare.value().presentation.has_value());
+    EXPECT_EQ(bare.value().content, full.content);
+    EXPECT_EQ(bare.value().next_node_id.load(), full.next_node_id.load());
+}
+
+}  // namespace
+}  // namespace zarn::xlsx

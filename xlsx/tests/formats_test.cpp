@@ -148,6 +148,15 @@ TEST(XlsxGeneralNumber, PlainDecimalText) {
         // An exponent past the double range has no digits of its own.
         {"1.5e400", "1.5e400"},
         {"-1.0e999", "-1.0e999"},
+        // Texts that are already the shortest decimal stay as written; the
+        // others around that test are rewritten.
+        {"0.000123456789012345", "0.000123456789012345"},
+        {"-0.5", "-0.5"},
+        {"00.5", "0.5"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"1234567890123.4567", "1234567890123.4568"},
+        {"0.1234567890123456", "0.1234567890123456"},
     };
     for (const Case& c : cases) {
         std::string scratch;

@@ -13,6 +13,8 @@
 #include "app/src/output/tsv_writer.h"
 #include "core/src/format.h"
 
+#include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <unistd.h>
@@ -111,6 +113,23 @@ bool json_is_pretty(const cli::ExtractArgs& args, bool stdout_is_terminal) {
     return args.pretty || (!args.output && stdout_is_terminal);
 }
 
+namespace {
+
+// A run of one document ends the process right after its output, so that
+// document's memory can go back with the process instead of being freed
+// node by node, which for a large document is a quarter of the whole run.
+// Only the latest such document is held: a process that runs many (a test
+// program) never gathers more than one.
+void keep_until_exit(core::Document document) {
+    static std::mutex lock;
+    static auto* kept = new std::unique_ptr<core::Document>();
+    auto moved = std::make_unique<core::Document>(std::move(document));
+    std::lock_guard<std::mutex> guard(lock);
+    *kept = std::move(moved);
+}
+
+}  // namespace
+
 core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const core::OpenOptions& options,
                                          const std::shared_ptr<core::DiagnosticsCollector>& collector,
                                          core::Format forced_format, cli::OutputMode mode, const std::string& path,
@@ -122,6 +141,8 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
     DocumentOutput output;
     StringSink buffer(output.bytes);
     ZARN_TRY(write_output(args, *collector, mode, input, stream ? *stream : buffer));
+    if (args.files.size() == 1)
+        keep_until_exit(std::move(input.document));
     return output;
 }
 

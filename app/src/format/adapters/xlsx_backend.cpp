@@ -55,7 +55,9 @@ core::Result<core::Document> XlsxBackend::into_document(const core::OpenOptions&
         [&] {
             core::NullDiagnostics no_sink;
             core::DiagnosticsSink& sink = options.diagnostics ? *options.diagnostics : no_sink;
-            return xlsx::xlsx_build_document(std::move(document), sink, options.max_pages);
+            // The styling overlays are made only when the presentation
+            // layer is kept; the conversion would drop them otherwise.
+            return xlsx::xlsx_build_document(std::move(document), sink, options.max_pages, options.presentation);
         });
 }
 
