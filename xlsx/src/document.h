@@ -32,7 +32,8 @@ struct XlsxDocument {
     XlsxStyles styles;
     // A sheet's parsed form once loaded; empty until then and after a failed parse.
     std::vector<std::optional<XlsxWorksheet>> sheet_cache;
-    // The worksheet part's bytes; empty when the sheet's relationship was missing.
+    // The worksheet part's bytes; empty when the sheet's relationship was
+    // missing, and released once the sheet is parsed and cached.
     std::vector<std::vector<std::uint8_t>> sheet_data;
     std::vector<std::vector<containers::Relationship>> sheet_rels;
     // Core properties (all absent without them); page_count is the sheet count.

@@ -222,6 +222,8 @@ core::Result<XlsxSheetView> xlsx_load_sheet(XlsxDocument& document, std::uint64_
         if (!parsed.ok())
             return std::move(parsed).error().with_context(core::format("parsing sheet '{}'", entry.name));
         slot = std::move(parsed).value();
+        // A parsed sheet stays cached, so its part is not read again.
+        std::vector<std::uint8_t>().swap(document.sheet_data[index]);
     }
     XlsxSheetView view;
     view.sheet = &*slot;

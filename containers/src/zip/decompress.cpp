@@ -26,9 +26,12 @@ std::span<const std::uint8_t> readable(const Buffer& buffer) {
     return {reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size()};
 }
 
+// Inflates the entry into a buffer; `crc` becomes the CRC-32 of the output,
+// taken piece by piece while each piece is still in the cache.
 template <class Buffer>
 ContainerResult<Buffer> inflate_entry(std::span<const std::uint8_t> compressed, const ZipEntry& entry,
-                                      const ZipLimits& limits) {
+                                      const ZipLimits& limits, std::uint32_t& crc) {
+    crc = 0;
     Buffer out;
     out.reserve(static_cast<std::size_t>(std::min(entry.uncompressed_size, limits::max_inflate_reserve)));
     core::Inflater inflater(core::DeflateWrapper::Raw);
@@ -45,6 +48,7 @@ ContainerResult<Buffer> inflate_entry(std::span<const std::uint8_t> compressed, 
         if (step.status == core::InflateStatus::DataError)
             // Raw DEFLATE has no dictionary request; every fault is corrupt data.
             return ContainerError::zip("DEFLATE error: deflate decompression error");
+        crc = core::crc32(readable(out).subspan(static_cast<std::size_t>(produced), step.produced), crc);
         produced += step.produced;
         out.resize(static_cast<std::size_t>(produced));
         if (step.status == core::InflateStatus::Finished)
@@ -86,14 +90,16 @@ ContainerResult<Buffer> decompress(std::span<const std::uint8_t> data, const Zip
     // Bounded above: compressed_size is at most max_entry_size and inside the data.
     auto compressed = data.subspan(static_cast<std::size_t>(data_start.value()),
                                    static_cast<std::size_t>(entry.compressed_size));
+    std::uint32_t actual = 0;
     ContainerResult<Buffer> content = std::visit(
         core::Overloaded{
             [&](const ZipStored&) -> ContainerResult<Buffer> {
                 // The declared uncompressed size is not compared: the stored bytes are the content.
+                actual = core::crc32(compressed);
                 return Buffer(compressed.begin(), compressed.end());
             },
             [&](const ZipDeflate&) -> ContainerResult<Buffer> {
-                auto inflated = inflate_entry<Buffer>(compressed, entry, limits);
+                auto inflated = inflate_entry<Buffer>(compressed, entry, limits, actual);
                 if (!inflated.ok())
                     return std::move(inflated).error().with_context("decompressing DEFLATE data");
                 return inflated;
@@ -105,7 +111,6 @@ ContainerResult<Buffer> decompress(std::span<const std::uint8_t> data, const Zip
         entry.method);
     ZARN_TRY_ASSIGN(Buffer out, std::move(content));
 
-    const std::uint32_t actual = core::crc32(readable(out));
     if (actual != entry.crc32) {
         core::Warning warning =
             core::new_warning("ZipCrcMismatch", core::format("CRC-32 mismatch for '{}': expected {:08X}, got {:08X}",
