@@ -1,36 +1,23 @@
 #include "docx/src/decimal.h"
 
+#include "core/src/decimal.h"
+
 #include <charconv>
-#include <limits>
 
 namespace zarn::docx {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-template <class T>
-std::optional<T> parse_unsigned(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    T value = 0;
-    for (char c : text) {
-        if (!is_digit(c))
-            return std::nullopt;
-        T digit = T(c - '0');
-        if (value > (std::numeric_limits<T>::max() - digit) / 10)
-            return std::nullopt;
-        value = T(value * 10 + digit);
-    }
-    return value;
-}
-
 }  // namespace
 
-std::optional<std::uint8_t> parse_docx_u8(std::string_view text) { return parse_unsigned<std::uint8_t>(text); }
+std::optional<std::uint8_t> parse_docx_u8(std::string_view text) {
+    return core::parse_unsigned_decimal<std::uint8_t>(text);
+}
 
-std::optional<std::uint64_t> parse_docx_u64(std::string_view text) { return parse_unsigned<std::uint64_t>(text); }
+std::optional<std::uint64_t> parse_docx_u64(std::string_view text) {
+    return core::parse_unsigned_decimal<std::uint64_t>(text);
+}
 
 std::optional<double> parse_docx_real(std::string_view text) {
     std::string_view rest = text;

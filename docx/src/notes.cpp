@@ -97,13 +97,8 @@ std::vector<DocxNote> parse_docx_note_part(const containers::OpcPackage& package
                                            core::DiagnosticsSink& sink, DocxNoteKind kind) {
     const bool footnotes = kind == DocxNoteKind::Footnotes;
     const std::string_view type = footnotes ? footnotes_relationship_type : endnotes_relationship_type;
-    const containers::Relationship* found = nullptr;
-    for (const auto& relationship : containers::part_relationships(package, main_part)) {
-        if (containers::rel_type_matches(relationship.rel_type, type)) {
-            found = &relationship;
-            break;
-        }
-    }
+    const containers::Relationship* found =
+        containers::first_relationship_of_type(containers::part_relationships(package, main_part), type);
     if (!found)
         return {};
     const std::string part_name = containers::resolve_part_target(main_part, found->target);

@@ -22,14 +22,6 @@ namespace {
 using containers::OpcPackage;
 using containers::Relationship;
 
-const Relationship* first_of_type(std::span<const Relationship> relationships, std::string_view type) {
-    for (const Relationship& relationship : relationships) {
-        if (containers::rel_type_matches(relationship.rel_type, type))
-            return &relationship;
-    }
-    return nullptr;
-}
-
 core::Error with_context(containers::ContainerError error, std::string context) {
     return core::error_add_context(containers::container_error_to_error(std::move(error)), std::move(context));
 }
@@ -37,7 +29,8 @@ core::Error with_context(containers::ContainerError error, std::string context) 
 std::vector<std::uint8_t> read_styles(const OpcPackage& package, std::string_view main_part_name,
                                       core::DiagnosticsSink& sink) {
     const Relationship* styles =
-        first_of_type(containers::part_relationships(package, main_part_name), styles_relationship_type);
+        containers::first_relationship_of_type(containers::part_relationships(package, main_part_name),
+                                               styles_relationship_type);
     if (!styles)
         return {};
     auto bytes = containers::read_part(package, containers::resolve_part_target(main_part_name, styles->target));
@@ -51,7 +44,8 @@ std::vector<std::uint8_t> read_styles(const OpcPackage& package, std::string_vie
 
 DocxNumbering read_numbering(const OpcPackage& package, std::string_view main_part_name, core::DiagnosticsSink& sink) {
     const Relationship* numbering =
-        first_of_type(containers::part_relationships(package, main_part_name), numbering_relationship_type);
+        containers::first_relationship_of_type(containers::part_relationships(package, main_part_name),
+                                               numbering_relationship_type);
     if (!numbering)
         return {};
     auto bytes = containers::read_part(package, containers::resolve_part_target(main_part_name, numbering->target));
@@ -70,19 +64,14 @@ DocxNumbering read_numbering(const OpcPackage& package, std::string_view main_pa
 }
 
 core::DocumentMetadata read_metadata(const OpcPackage& package, core::DiagnosticsSink& sink) {
-    const Relationship* core =
-        first_of_type(package.root_relationships, containers::core_properties_relationship_type);
-    if (!core)
-        return core::new_metadata();
-    // A package relationship's Target names its part from the root already.
-    auto bytes = containers::read_part(package, core->target);
-    if (!bytes.ok()) {
+    auto metadata = containers::read_package_core_properties(package);
+    if (!metadata.ok()) {
         sink.warning(docx_warning("DocxMetadataReadFailed",
                                   core::format("could not read docProps/core.xml: {}, using defaults",
-                                               bytes.error().text())));
+                                               metadata.error().text())));
         return core::new_metadata();
     }
-    return containers::read_core_properties(bytes.value());
+    return metadata.value().value_or(core::new_metadata());
 }
 
 }  // namespace
@@ -97,7 +86,8 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
             return with_context(std::move(opened).error(), "opening OPC package");
         const OpcPackage& package = opened.value();
 
-        const Relationship* main = first_of_type(package.root_relationships, office_document_relationship_type);
+        const Relationship* main =
+            containers::first_relationship_of_type(package.root_relationships, office_document_relationship_type);
         if (!main)
             return core::Error("invalid DOCX structure: no officeDocument relationship in package",
                                core::ErrorKind::Malformed);

@@ -18,14 +18,6 @@ namespace {
 using containers::OpcPackage;
 using containers::Relationship;
 
-const Relationship* first_of_type(std::span<const Relationship> relationships, std::string_view type) {
-    for (const Relationship& relationship : relationships) {
-        if (containers::rel_type_matches(relationship.rel_type, type))
-            return &relationship;
-    }
-    return nullptr;
-}
-
 const Relationship* first_with_id(std::span<const Relationship> relationships, std::string_view id) {
     for (const Relationship& relationship : relationships) {
         if (relationship.id == id)
@@ -51,7 +43,8 @@ template <class T, class Parse>
 core::Result<T> read_workbook_part(const OpcPackage& package, std::string_view workbook_part,
                                    std::string_view type, Parse parse, std::string_view reading,
                                    std::string_view parsing) {
-    const Relationship* relationship = first_of_type(containers::part_relationships(package, workbook_part), type);
+    const Relationship* relationship =
+        containers::first_relationship_of_type(containers::part_relationships(package, workbook_part), type);
     if (!relationship)
         return T{};
     auto bytes = containers::read_part(package, containers::resolve_part_target(workbook_part, relationship->target));
@@ -66,19 +59,14 @@ core::Result<T> read_workbook_part(const OpcPackage& package, std::string_view w
 // The core properties, or every field absent when there are none; an
 // unreadable part is only a warning.
 core::DocumentMetadata read_metadata(const OpcPackage& package, core::DiagnosticsSink& sink) {
-    const Relationship* core =
-        first_of_type(package.root_relationships, containers::core_properties_relationship_type);
-    if (!core)
-        return core::new_metadata();
-    // A package relationship's target names its part from the root already.
-    auto bytes = containers::read_part(package, core->target);
-    if (!bytes.ok()) {
+    auto metadata = containers::read_package_core_properties(package);
+    if (!metadata.ok()) {
         sink.warning(xlsx_warning("XlsxMetadataReadFailed",
                                   core::format("could not read docProps/core.xml: {}, using defaults",
-                                               bytes.error().text())));
+                                               metadata.error().text())));
         return core::new_metadata();
     }
-    return containers::read_core_properties(bytes.value());
+    return metadata.value().value_or(core::new_metadata());
 }
 
 }  // namespace
@@ -91,7 +79,8 @@ core::Result<XlsxDocument> xlsx_open(std::span<const std::uint8_t> bytes, std::s
             return with_context(std::move(opened).error(), "opening XLSX as OPC package");
         const OpcPackage& package = opened.value();
 
-        const Relationship* workbook_rel = first_of_type(package.root_relationships, office_document_relationship_type);
+        const Relationship* workbook_rel =
+            containers::first_relationship_of_type(package.root_relationships, office_document_relationship_type);
         if (!workbook_rel)
             return core::Error("XLSX missing officeDocument relationship", core::ErrorKind::Malformed);
         auto workbook_bytes = containers::read_part(package, workbook_rel->target);

@@ -137,8 +137,8 @@ std::vector<XlsxMergeRegion> xlsx_check_merges(std::span<const std::string> refs
     std::vector<XlsxMergeRegion> regions;
     for (const std::string& ref : refs) {
         if (regions.size() >= limits::max_merge_regions) {
-            sink.warning(xlsx_warning("XlsxMergeLimit",
-                                      core::format("more than {} merge regions, truncating", limits::max_merge_regions)));
+            sink.warning(xlsx_warning(
+                "XlsxMergeLimit", core::format("more than {} merge regions, truncating", limits::max_merge_regions)));
             break;
         }
         std::size_t colon = ref.find(':');
@@ -160,7 +160,8 @@ std::vector<XlsxMergeRegion> xlsx_check_merges(std::span<const std::string> refs
         if (!regions.empty() && regions.size() < limits::max_overlap_checked_regions) {
             for (const XlsxMergeRegion& earlier : regions) {
                 if (regions_intersect(earlier, region)) {
-                    sink.warning(xlsx_warning("XlsxOverlappingMerge", core::format("overlapping merge region: {}", ref)));
+                    sink.warning(
+                        xlsx_warning("XlsxOverlappingMerge", core::format("overlapping merge region: {}", ref)));
                     break;
                 }
             }

@@ -1,5 +1,7 @@
 #include "xlsx/src/xlsx_common.h"
 
+#include "core/src/decimal.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -23,24 +25,6 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
         if (ascii_lower(text[i]) != lower[i])
             return false;
     return true;
-}
-
-template <class T>
-std::optional<T> parse_unsigned(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    T value = 0;
-    for (char c : text) {
-        if (!is_digit(c))
-            return std::nullopt;
-        T digit = T(c - '0');
-        if (value > (std::numeric_limits<T>::max() - digit) / 10)
-            return std::nullopt;
-        value = T(value * 10 + digit);
-    }
-    return value;
 }
 
 // Whether `text` is digits with at most one decimal point (at least one
@@ -78,9 +62,13 @@ core::Warning xlsx_warning(std::string_view kind_name, std::string_view message)
 
 bool xlsx_bool_text(std::string_view text) { return text == "1" || equals_ignoring_case(text, "true"); }
 
-std::optional<std::uint32_t> parse_xlsx_u32(std::string_view text) { return parse_unsigned<std::uint32_t>(text); }
+std::optional<std::uint32_t> parse_xlsx_u32(std::string_view text) {
+    return core::parse_unsigned_decimal<std::uint32_t>(text);
+}
 
-std::optional<std::uint64_t> parse_xlsx_u64(std::string_view text) { return parse_unsigned<std::uint64_t>(text); }
+std::optional<std::uint64_t> parse_xlsx_u64(std::string_view text) {
+    return core::parse_unsigned_decimal<std::uint64_t>(text);
+}
 
 std::optional<double> parse_xlsx_real(std::string_view text) {
     std::string_view rest = text;

@@ -112,24 +112,6 @@ TEST(DocxExtractE2e, PlainTextHoldsEveryWordOfTheReference) {
     }
 }
 
-// Checks that the fragments appear in `out` in this order.
-void expect_in_order(const std::string& out, const std::vector<std::string>& fragments) {
-    std::size_t at = 0;
-    for (const std::string& fragment : fragments) {
-        std::size_t found = out.find(fragment, at);
-        EXPECT_NE(found, std::string::npos) << fragment << " after byte " << at << " of " << out.substr(0, 2000);
-        if (found != std::string::npos)
-            at = found + fragment.size();
-    }
-}
-
-std::size_t count_of(const std::string& out, const std::string& fragment) {
-    std::size_t count = 0;
-    for (std::size_t at = out.find(fragment); at != std::string::npos; at = out.find(fragment, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(DocxExtractE2e, NotesTablesHeadingsListsAndLinks) {
     struct Case {
         std::vector<std::string> arguments;

@@ -14,16 +14,6 @@ namespace {
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/rtf/tests/data/" + name; }
 
 // Checks that the fragments appear in the output in this order.
-void expect_in_order(const std::string& out, const std::vector<std::string>& fragments) {
-    std::size_t at = 0;
-    for (const std::string& fragment : fragments) {
-        std::size_t found = out.find(fragment, at);
-        EXPECT_NE(found, std::string::npos) << fragment << " in " << out;
-        if (found != std::string::npos)
-            at = found + fragment.size();
-    }
-}
-
 TEST(RtfExtractE2e, WrittenDocumentsAsTextJsonAndTables) {
     struct Case {
         std::vector<std::string> arguments;

@@ -203,6 +203,17 @@ inline RunOutput run_zarn(const std::vector<std::string>& arguments, const RunOp
 }
 
 // How often `part` stands in `text`, counting runs that do not overlap.
+// Checks that the fragments appear in `text` in this order.
+inline void expect_in_order(const std::string& text, const std::vector<std::string>& fragments) {
+    std::size_t at = 0;
+    for (const std::string& fragment : fragments) {
+        std::size_t found = text.find(fragment, at);
+        EXPECT_NE(found, std::string::npos) << fragment << " after byte " << at << " of " << text.substr(0, 3000);
+        if (found != std::string::npos)
+            at = found + fragment.size();
+    }
+}
+
 inline std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))

@@ -15,24 +15,6 @@ namespace {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/xlsx/tests/data/" + name; }
 
-// Checks that the fragments appear in `text` in this order.
-void expect_in_order(const std::string& text, const std::vector<std::string>& fragments) {
-    std::size_t at = 0;
-    for (const std::string& fragment : fragments) {
-        std::size_t found = text.find(fragment, at);
-        EXPECT_NE(found, std::string::npos) << fragment << " after byte " << at << " of " << text.substr(0, 3000);
-        if (found != std::string::npos)
-            at = found + fragment.size();
-    }
-}
-
-std::size_t count_of(const std::string& text, const std::string& fragment) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(XlsxExtractE2e, SheetsInEveryMode) {
     struct Case {
         std::vector<std::string> arguments;

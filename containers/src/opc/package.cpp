@@ -1,6 +1,8 @@
 #include "containers/src/opc/package.h"
 
+#include "containers/src/opc/core_properties.h"
 #include "containers/src/opc/part_name.h"
+#include "containers/src/opc/rel_type.h"
 #include "core/src/format.h"
 
 #include <utility>
@@ -87,6 +89,16 @@ std::span<const Relationship> part_relationships(const OpcPackage& package, std:
     if (found == package.rels_by_part.end())
         return {};
     return found->second;
+}
+
+ContainerResult<std::optional<core::DocumentMetadata>> read_package_core_properties(const OpcPackage& package) {
+    const Relationship* core =
+        first_relationship_of_type(package.root_relationships, core_properties_relationship_type);
+    if (!core)
+        return std::optional<core::DocumentMetadata>();
+    // A package relationship's Target names its part from the root already.
+    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_part(package, core->target));
+    return std::optional<core::DocumentMetadata>(read_core_properties(bytes));
 }
 
 }  // namespace zarn::containers

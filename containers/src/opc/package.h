@@ -9,9 +9,11 @@
 #include "containers/src/opc/relationship.h"
 #include "containers/src/zip/archive.h"
 #include "core/src/diagnostics.h"
+#include "core/src/document/metadata.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,5 +52,10 @@ ContainerResult<std::vector<std::uint8_t>> read_part(const OpcPackage& package, 
 // when the part has no relationships part. The root relationships are
 // OpcPackage::root_relationships.
 std::span<const Relationship> part_relationships(const OpcPackage& package, std::string_view part_name);
+
+// The core properties of the part the first package relationship of the
+// core-properties type names (read without a sink): none when the package
+// has no such relationship, read_part's error when the part cannot be read.
+ContainerResult<std::optional<core::DocumentMetadata>> read_package_core_properties(const OpcPackage& package);
 
 }  // namespace zarn::containers

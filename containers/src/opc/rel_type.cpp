@@ -40,4 +40,11 @@ std::vector<const Relationship*> relationships_by_type(std::span<const Relations
     return found;
 }
 
+const Relationship* first_relationship_of_type(std::span<const Relationship> relationships, std::string_view wanted) {
+    for (const Relationship& relationship : relationships)
+        if (rel_type_matches(relationship.rel_type, wanted))
+            return &relationship;
+    return nullptr;
+}
+
 }  // namespace zarn::containers

@@ -39,4 +39,7 @@ bool rel_type_matches(std::string_view actual, std::string_view wanted);
 std::vector<const Relationship*> relationships_by_type(std::span<const Relationship> relationships,
                                                        std::string_view wanted);
 
+// The first relationship whose type matches `wanted`, or null.
+const Relationship* first_relationship_of_type(std::span<const Relationship> relationships, std::string_view wanted);
+
 }  // namespace zarn::containers

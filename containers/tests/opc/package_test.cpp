@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,54 @@ TEST(ReadPart, EveryReadCountsAgainstThePackageTotal) {
     ASSERT_TRUE(read_part(opened.value(), "word/media/image1.png").ok());
     ASSERT_TRUE(read_part(opened.value(), "word/media/image1.png").ok());
     EXPECT_EQ(opened.value().archive.total_decompressed(), after_open + 8);
+}
+
+// The core properties named from the package relationships: none without
+// the relationship, the part's text with it, read_part's error when the
+// relationship names no part.
+TEST(OpcPackageCoreProperties, ByThePackageRelationship) {
+    const std::string core_type = std::string(core_properties_relationship_type);
+    const std::string core_xml =
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Survey</dc:title></cp:coreProperties>";
+    auto package_with = [&](std::string root_rels, bool with_part) {
+        std::vector<TestEntry> entries = docx_entries();
+        entries[1] = stored_entry("_rels/.rels", rels(root_rels));
+        if (with_part)
+            entries.push_back(stored_entry("docProps/core.xml", core_xml));
+        return build_zip(entries);
+    };
+    const std::string core_rel = "<Relationship Id=\"rId2\" Type=\"" + core_type + "\" Target=\"docProps/core.xml\"/>";
+    struct Case {
+        const char* name;
+        std::string root_rels;
+        bool with_part;
+        bool ok;
+        std::optional<std::string> title;
+    };
+    const Case cases[] = {
+        {"no relationship", "", true, true, std::nullopt},
+        {"relationship and part", core_rel, true, true, std::string("Survey")},
+        {"relationship without its part", core_rel, false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = package_with(c.root_rels, c.with_part);
+        auto opened = opc_open(bytes, std::make_shared<core::DiagnosticsCollector>());
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        auto metadata = read_package_core_properties(opened.value());
+        ASSERT_EQ(metadata.ok(), c.ok);
+        if (!c.ok) {
+            EXPECT_NE(metadata.error().text().find("part not found"), std::string::npos) << metadata.error().text();
+            continue;
+        }
+        EXPECT_EQ(metadata.value().has_value(), c.title.has_value());
+        if (c.title) {
+            EXPECT_EQ(metadata.value()->title, c.title);
+        }
+        EXPECT_EQ(first_relationship_of_type(opened.value().root_relationships, core_type) != nullptr,
+                  !c.root_rels.empty());
+    }
 }
 
 }  // namespace
