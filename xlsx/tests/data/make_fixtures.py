@@ -2,16 +2,17 @@
 """Writes the XLSX fixtures of this directory, LibreOffice's CSV of every
 sheet under reference/ and the expected sheet text under expected/.
 
-Needs soffice (with Calc) and python3-openpyxl, so it is run by hand, never
-in CI:
+Needs soffice (with Calc), python3-openpyxl and python3-xlsxwriter, so it
+is run by hand, never in CI:
 
     /usr/bin/python3 xlsx/tests/data/make_fixtures.py
 
-Four makers:
+Five makers:
 - LibreOffice from a CSV (dates.xlsx) and from a flat ODS written here
   (libreoffice.xlsx: formulas with cached results, rich text, a hyperlink,
   merged cells);
 - openpyxl (openpyxl_cells.xlsx, openpyxl_sheets.xlsx, openpyxl_1904.xlsx);
+- XlsxWriter (xlsxwriter.xlsx);
 - parts of an openpyxl file rewritten with zipfile (the hostile and odd
   ones: bad_merges, sst_out_of_range, sheets_1001, zip_bomb, sparse_xfd).
 
@@ -238,6 +239,58 @@ def make_openpyxl_1904(path):
     sheet.append([datetime.date(2024, 1, 31), datetime.datetime(2024, 1, 31, 12, 30)])
     sheet.append([datetime.date(1904, 1, 1), datetime.datetime(1904, 1, 2, 6, 0)])
     workbook.save(path)
+    repack(path)
+
+
+# -------------------------------------------------------- XlsxWriter file
+
+def make_xlsxwriter(path):
+    """A third producer (python3-xlsxwriter): shared strings with a rich
+    string, custom date, time, percent, currency and scientific formats,
+    cached formula results, merges across and down, a link, text with a line
+    break, a hidden sheet and a sparse one."""
+    import xlsxwriter
+    book = xlsxwriter.Workbook(path)
+    book.set_properties({"author": "zarn fixtures", "created": datetime.datetime(2024, 1, 1)})
+    sheet = book.add_worksheet("Features")
+    heading = book.add_format({"bold": True, "font_color": "red", "bg_color": "yellow", "align": "center"})
+    formats = [book.add_format({"num_format": code}) for code in
+               ("dd/mm/yyyy", "yyyy-mm-dd hh:mm:ss", "hh:mm", "0.0%", "#,##0.00 [$\u20ac-407]", "0.00E+00")]
+    sheet.write_row(0, 0, ["Label", "Date", "DateTime", "Time", "Pct", "Money", "Sci", "Bool", "Formula"], heading)
+    rows = [
+        ("alpha", datetime.date(2024, 1, 31), datetime.datetime(2024, 1, 31, 12, 30), datetime.time(12, 30),
+         0.125, 1234.5, 0.000123, True),
+        ("beta", datetime.date(1999, 12, 31), datetime.datetime(2000, 2, 29, 23, 59, 59), datetime.time(0, 0, 1),
+         -0.5, -42, 6.02e23, False),
+        ("gamma", datetime.date(1900, 3, 1), datetime.datetime(1970, 1, 1), datetime.time(23, 59),
+         1.0, 0.1, 1e-10, True),
+    ]
+    for r, row in enumerate(rows, start=1):
+        sheet.write_string(r, 0, row[0])
+        sheet.write_datetime(r, 1, datetime.datetime.combine(row[1], datetime.time()), formats[0])
+        sheet.write_datetime(r, 2, row[2], formats[1])
+        sheet.write_datetime(r, 3, datetime.datetime.combine(datetime.date(1899, 12, 31), row[3]), formats[2])
+        sheet.write_number(r, 4, row[4], formats[3])
+        sheet.write_number(r, 5, row[5], formats[4])
+        sheet.write_number(r, 6, row[6], formats[5])
+        sheet.write_boolean(r, 7, row[7])
+        sheet.write_formula(r, 8, "=F%d*2" % (r + 1), None, row[5] * 2)
+    sheet.merge_range("A6:C6", "Merged across", heading)
+    sheet.merge_range("D6:D8", "Merged down")
+    sheet.write_url("A7", "https://example.org/xw", string="Example link")
+    sheet.write_rich_string("A8", "plain ", book.add_format({"bold": True}), "bold", " and ",
+                            book.add_format({"italic": True}), "italic")
+    sheet.write("A9", "\u00dcn\u00efc\u00f6d\u00e9 \u2713 \u4e2d\u6587")
+    sheet.write("B9", "line one\nline two")
+    sheet.set_column("A:A", 20)
+    hidden = book.add_worksheet("Hidden")
+    hidden.write("A1", "hidden sheet text")
+    hidden.hide()
+    sparse = book.add_worksheet("Sparse")
+    sparse.write("A1", "top")
+    sparse.write("C3", 3.14159)
+    sparse.write("Z500", "far away")
+    book.close()
     repack(path)
 
 
@@ -701,7 +754,8 @@ def write_reference(path, work):
 
 # ---------------------------------------------------------------- main
 
-REAL = ["dates.xlsx", "libreoffice.xlsx", "openpyxl_cells.xlsx", "openpyxl_sheets.xlsx", "openpyxl_1904.xlsx"]
+REAL = ["dates.xlsx", "libreoffice.xlsx", "openpyxl_cells.xlsx", "openpyxl_sheets.xlsx", "openpyxl_1904.xlsx",
+        "xlsxwriter.xlsx"]
 # Odd files LibreOffice opens: they get a reference too.
 ODD = ["bad_merges.xlsx", "sst_out_of_range.xlsx"]
 # Expected text only: no reference (a 16,384-column CSV, 1,001 CSVs).
@@ -719,6 +773,7 @@ def main():
         make_openpyxl_cells(os.path.join(HERE, "openpyxl_cells.xlsx"))
         make_openpyxl_sheets(os.path.join(HERE, "openpyxl_sheets.xlsx"))
         make_openpyxl_1904(os.path.join(HERE, "openpyxl_1904.xlsx"))
+        make_xlsxwriter(os.path.join(HERE, "xlsxwriter.xlsx"))
         make_bad_merges(os.path.join(HERE, "bad_merges.xlsx"))
         make_sst_out_of_range(os.path.join(HERE, "sst_out_of_range.xlsx"))
         make_sheets_1001(os.path.join(HERE, "sheets_1001.xlsx"))
