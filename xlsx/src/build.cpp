@@ -339,6 +339,27 @@ std::vector<core::ColumnSpec> column_specs(const XlsxWorksheet& sheet) {
     return specs;
 }
 
+}  // namespace
+
+std::uint64_t xlsx_table_fewest_ids(const XlsxWorksheet& sheet, const XlsxMergeIndex& index, bool dense,
+                                    std::uint64_t listed_rows) {
+    if (!sheet.max_col)
+        return 0;
+    std::uint64_t coordinates = 0;
+    for (std::size_t i = 0; i < sheet.cells.size(); ++i)
+        if (i == 0 || sheet.cells[i].row != sheet.cells[i - 1].row || sheet.cells[i].col != sheet.cells[i - 1].col)
+            ++coordinates;
+    const std::uint64_t covered = index.covered.size();
+    const std::uint64_t uncovered = coordinates > covered ? coordinates - covered : 0;
+    if (!dense)
+        return core::saturating_add(uncovered, uncovered);
+    std::uint64_t positions = core::checked_mul(listed_rows, *sheet.max_col + 1).value_or(UINT64_MAX);
+    positions = positions > covered ? positions - covered : 0;
+    return core::saturating_add(core::saturating_add(positions, uncovered), listed_rows);
+}
+
+namespace {
+
 // The sheet's table, when a row with text is left; nothing otherwise.
 core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, XlsxSheetView& view,
                               core::DiagnosticsSink& sink, bool presentation) {
@@ -349,8 +370,15 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
     const XlsxMergeIndex& index = xlsx_view_merge_index(view);
     SheetBuild build{out, seen_urls, view, index, links, presentation};
     std::vector<std::uint64_t> listed = listed_rows(sheet);
-    ZARN_TRY_ASSIGN(std::vector<core::TableRow> rows,
-                    xlsx_table_is_dense(sheet, listed.size()) ? dense_rows(build, listed) : sparse_rows(build));
+    const bool dense = xlsx_table_is_dense(sheet, listed.size());
+    // A sheet that cannot fit in the identifiers left fails before it builds
+    // millions of cells only to drop them: a long sheet would otherwise hold
+    // gigabytes by the time its identifiers ran out.
+    const std::uint64_t used = std::min(out.next_node_id.load(), core::limits::max_node_ids);
+    const std::uint64_t left = core::limits::max_node_ids - used;
+    if (xlsx_table_fewest_ids(sheet, index, dense, listed.size()) > left)
+        return core::Error("NodeId allocation limit exceeded").with_context("allocating cell node id");
+    ZARN_TRY_ASSIGN(std::vector<core::TableRow> rows, dense ? dense_rows(build, listed) : sparse_rows(build));
     while (!rows.empty() && !row_has_text(rows.back()))
         rows.pop_back();
     if (rows.empty())

@@ -8,6 +8,8 @@
 #include "core/src/document/document.h"
 #include "core/src/result.h"
 #include "xlsx/src/document.h"
+#include "xlsx/src/merge.h"
+#include "xlsx/src/sheet.h"
 
 #include <cstdint>
 
@@ -21,5 +23,13 @@ namespace zarn::xlsx {
 // the same either way.
 core::Result<core::Document> xlsx_build_document(XlsxDocument document, core::DiagnosticsSink& sink,
                                                  std::uint64_t max_pages, bool presentation = true);
+
+// The identifiers the table of `sheet` takes at the least: a cell identifier
+// per position (each position of a listed row when `dense`, each uncovered
+// stored cell otherwise), a paragraph identifier per uncovered stored cell,
+// and a row identifier per listed row when dense. The conversion fails at
+// once, with the error of running out, when a sheet needs more than are left.
+std::uint64_t xlsx_table_fewest_ids(const XlsxWorksheet& sheet, const XlsxMergeIndex& index, bool dense,
+                                    std::uint64_t listed_rows);
 
 }  // namespace zarn::xlsx

@@ -84,13 +84,22 @@ struct CappedText {
 // The state of one pass over a worksheet part. Attribute and text views of
 // an event die with the next event, so everything a cell needs later is
 // parsed or copied when its event arrives.
+// The fewest bytes one cell takes in a part: <c r="A1"/>.
+constexpr std::size_t smallest_cell_bytes = 11;
+
 class SheetPass {
 public:
-    SheetPass(const XlsxSheetContext& context, core::DiagnosticsSink& sink, const XlsxSheetLimits& caps)
+    SheetPass(const XlsxSheetContext& context, core::DiagnosticsSink& sink, const XlsxSheetLimits& caps,
+              std::size_t part_size)
         : m_context(context),
           m_styles(context.styles ? *context.styles : no_styles()),
           m_sink(sink),
-          m_caps(caps) {}
+          m_caps(caps) {
+        // Room for as many cells as the part could hold, so the list never
+        // grows by copying; the memory is only reserved, and only what the
+        // cells fill is used.
+        m_sheet.cells.reserve(std::min(part_size / smallest_cell_bytes + 1, m_caps.max_cells));
+    }
 
     void start(const containers::XmlStartElement& element);
     void end(std::string_view name);
@@ -460,7 +469,7 @@ core::Result<XlsxWorksheet> xlsx_read_sheet(std::span<const std::uint8_t> bytes,
         return core::Failure{core::error_add_context(containers::container_error_to_error(std::move(created).error()),
                                                      "creating XML reader for sheet")};
     containers::XmlReader reader = std::move(created).value();
-    SheetPass pass(context, sink, caps);
+    SheetPass pass(context, sink, caps, bytes.size());
     while (true) {
         // The hot loop looks at the event in place; only a failure is converted.
         auto event = containers::next_event(reader);

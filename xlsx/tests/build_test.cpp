@@ -392,3 +392,46 @@ TEST(XlsxBuildDocument, WithoutPresentationTheContentIsTheSame) {
 
 }  // namespace
 }  // namespace zarn::xlsx
+
+namespace zarn::xlsx {
+namespace {
+
+// The fewest identifiers a table takes must never exceed what building it
+// spends, or a sheet that fits would be refused.
+TEST(XlsxBuildDocument, FewestIdentifiersAreALowerBound) {
+    struct Case {
+        const char* name;
+        std::vector<XlsxCell> cells;
+        std::vector<XlsxMergeRegion> merges;
+    };
+    const Case cases[] = {
+        {"cells A1 and C3", {text_cell(0, 0, "a"), text_cell(2, 2, "c")}, {}},
+        {"a repeated coordinate", {text_cell(0, 0, "a"), text_cell(0, 0, "again"), text_cell(0, 1, "b")}, {}},
+        {"a merge covering stored cells",
+         {text_cell(0, 0, "a"), text_cell(0, 1, "covered"), text_cell(1, 1, "covered")},
+         {{0, 0, 1, 1}}},
+        {"empty texts", {text_cell(0, 0, ""), text_cell(3, 5, "")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XlsxWorksheet sheet = make_sheet(c.cells, c.merges);
+        XlsxMergeIndex index = xlsx_merge_index(sheet.merges);
+        std::vector<std::uint64_t> rows;
+        for (const XlsxCell& cell : sheet.cells)
+            rows.push_back(cell.row);
+        for (const XlsxMergeRegion& merge : sheet.merges)
+            rows.push_back(merge.first_row);
+        xlsx_sort_rows(rows);
+        XlsxDocument workbook = make_workbook(1);
+        workbook.sheet_cache[0] = make_sheet(c.cells, c.merges);
+        core::Document document = build(std::move(workbook));
+        // The page break takes none before the first sheet; the table one.
+        std::uint64_t spent = document.next_node_id.load() - (document.content.empty() ? 0 : 1);
+        for (bool dense : {true, false})
+            EXPECT_LE(xlsx_table_fewest_ids(sheet, index, dense, rows.size()), spent) << dense;
+        EXPECT_GT(xlsx_table_fewest_ids(sheet, index, true, rows.size()), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace zarn::xlsx
