@@ -69,7 +69,8 @@ LinkTargets hyperlink_targets(const XlsxSheetView& view, core::DiagnosticsSink& 
     return targets;
 }
 
-CellFormat cell_format(const XlsxStyles& styles, std::optional<std::uint32_t> style) {
+// The alignment is read only for the presentation layer.
+CellFormat cell_format(const XlsxStyles& styles, std::optional<std::uint32_t> style, bool presentation) {
     CellFormat format;
     if (!style)
         return format;
@@ -78,7 +79,7 @@ CellFormat cell_format(const XlsxStyles& styles, std::optional<std::uint32_t> st
         format.font = &styles.fonts[styles.xf_font_ids[i]];
     if (i < styles.xf_fill_ids.size() && styles.xf_fill_ids[i] < styles.fills.size())
         format.fill = styles.fills[styles.xf_fill_ids[i]];
-    if (i < styles.xf_horizontal.size() && styles.xf_horizontal[i])
+    if (presentation && i < styles.xf_horizontal.size() && styles.xf_horizontal[i])
         format.alignment = core::parse_alignment(*styles.xf_horizontal[i]);
     return format;
 }
@@ -122,7 +123,7 @@ core::Result<void> set_styling(core::Document& out, const core::Inline& node, co
 // a rich string), their styling, the alignment, and the link around them.
 core::Result<core::Block> cell_paragraph(const SheetBuild& build, const XlsxCell& cell) {
     core::Document& out = build.out;
-    CellFormat format = cell_format(*build.view.styles, cell.style_index());
+    CellFormat format = cell_format(*build.view.styles, cell.style_index(), build.presentation);
     std::vector<core::Inline> inlines;
     const RichString* rich = rich_string(build, cell);
     if (rich) {
@@ -148,7 +149,7 @@ core::Result<core::Block> cell_paragraph(const SheetBuild& build, const XlsxCell
             ZARN_TRY(set_styling(out, node, *styling));
 
     ZARN_TRY_ASSIGN(core::NodeId paragraph_id, allocate_id(out, "allocating paragraph node id"));
-    if (format.alignment && build.presentation) {
+    if (format.alignment) {
         core::BlockLayout layout;
         layout.alignment = format.alignment;
         ZARN_TRY(core::sparse_overlay_set(core::presentation_mut(out).block_layout, paragraph_id, layout));
@@ -175,7 +176,7 @@ core::Result<core::Block> cell_paragraph(const SheetBuild& build, const XlsxCell
         }
     }
 
-    auto link = build.links.find(xlsx_cell_key(cell.row, cell.col));
+    auto link = build.links.empty() ? build.links.end() : build.links.find(xlsx_cell_key(cell.row, cell.col));
     if (link != build.links.end()) {
         ZARN_TRY_ASSIGN(core::NodeId link_id, allocate_id(out, "allocating hyperlink node id"));
         core::register_hyperlink(out, build.seen_urls, link->second);
