@@ -1,0 +1,56 @@
+// PptxDocument: an opened presentation, its slides in presentation order
+// with their shapes, speaker notes and picture bytes, and the metadata.
+#pragma once
+
+#include "containers/src/opc/relationship.h"
+#include "core/src/diagnostics.h"
+#include "core/src/document/metadata.h"
+#include "core/src/result.h"
+#include "pptx/src/shape_tree.h"
+#include "pptx/src/slide_context.h"
+#include "pptx/src/text_body.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zarn::pptx {
+
+struct PptxImage {
+    std::vector<std::uint8_t> data;
+    std::optional<std::string> description;
+    bool operator==(const PptxImage&) const = default;
+};
+
+struct PptxSlide {
+    std::vector<PptxShape> shapes;  // sorted by (y, x)
+    std::vector<PptxParagraph> notes;
+    std::vector<PptxImage> images;  // at most limits::max_slide_images
+    bool operator==(const PptxSlide&) const = default;
+};
+
+struct PptxDocument {
+    std::vector<PptxSlide> slides;  // at most limits::max_slides
+    core::DocumentMetadata metadata;  // page_count is the slide count
+};
+
+// Opens a presentation from the whole file; warnings go to `sink`.
+core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::shared_ptr<core::DiagnosticsSink> sink);
+
+// The paragraphs of the body placeholders of one notes-slide part.
+core::Result<std::vector<PptxParagraph>> pptx_parse_notes(std::span<const std::uint8_t> bytes,
+                                                          PptxSlideContext& context);
+
+// Relationships by Id (a later one with the same Id wins); the maps view `relationships`.
+std::unordered_map<std::string_view, const containers::Relationship*> pptx_rels_by_id(
+    std::span<const containers::Relationship> relationships);
+// The same, of the image type only.
+std::unordered_map<std::string_view, const containers::Relationship*> pptx_image_rel(
+    std::span<const containers::Relationship> relationships);
+
+}  // namespace zarn::pptx
