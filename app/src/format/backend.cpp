@@ -9,6 +9,12 @@ core::Error with_page_context(std::string message, core::Error inner) {
     return core::error_with_source(std::move(message), std::move(inner));
 }
 
+std::shared_ptr<core::DiagnosticsSink> options_sink(const core::OpenOptions& options) {
+    if (options.diagnostics)
+        return options.diagnostics;
+    return std::make_shared<core::NullDiagnostics>();
+}
+
 core::Result<void> check_single_page(std::uint64_t index, core::Format format) {
     if (index == 0)
         return {};

@@ -39,6 +39,21 @@ public:
 // ("opening page 3: ...", "extracting text from sheet 1: ...").
 core::Error with_page_context(std::string message, core::Error inner);
 
+// The options' diagnostics sink, or one that drops everything when the
+// options carry none, shared with a reader that keeps it.
+std::shared_ptr<core::DiagnosticsSink> options_sink(const core::OpenOptions& options);
+
+// The backend over a reader's opened document, or the reader's failure
+// under `context` ("opening XLSX 'a.xlsx'").
+template <class Backend, class Document>
+core::Result<std::unique_ptr<FormatBackend>> backend_or_failure(core::Result<Document> document,
+                                                                std::string context) {
+    if (!document.ok())
+        return with_page_context(std::move(context), std::move(document).error());
+    std::unique_ptr<FormatBackend> backend = std::make_unique<Backend>(std::move(document).value());
+    return backend;
+}
+
 // The range check of readers with one logical page: any index but 0 fails
 // with "page {} out of range ({} has 1 logical page)" under "opening page {}".
 core::Result<void> check_single_page(std::uint64_t index, core::Format format);

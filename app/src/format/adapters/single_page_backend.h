@@ -66,10 +66,7 @@ template <class Reader>
 auto open_reader(std::vector<std::uint8_t> bytes, const core::OpenOptions& options) {
     if constexpr (std::is_invocable_v<decltype(Reader::open), std::vector<std::uint8_t>,
                                       std::shared_ptr<core::DiagnosticsSink>>) {
-        std::shared_ptr<core::DiagnosticsSink> sink = options.diagnostics;
-        if (!sink)
-            sink = std::make_shared<core::NullDiagnostics>();
-        return Reader::open(std::move(bytes), std::move(sink));
+        return Reader::open(std::move(bytes), options_sink(options));
     } else {
         core::NullDiagnostics no_sink;
         core::DiagnosticsSink& sink = options.diagnostics ? *options.diagnostics : no_sink;

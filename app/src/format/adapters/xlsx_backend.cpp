@@ -53,24 +53,16 @@ core::Result<core::Document> XlsxBackend::into_document(const core::OpenOptions&
     return convert_with_options(
         options, 1, [&] { return xlsx::xlsx_metadata(document); },
         [&] {
-            core::NullDiagnostics no_sink;
-            core::DiagnosticsSink& sink = options.diagnostics ? *options.diagnostics : no_sink;
             // The styling overlays are made only when the presentation
             // layer is kept; the conversion would drop them otherwise.
-            return xlsx::xlsx_build_document(std::move(document), sink, options.max_pages, options.presentation);
+            return xlsx::xlsx_build_document(std::move(document), *options_sink(options), options.max_pages,
+                                             options.presentation);
         });
 }
 
 core::Result<std::unique_ptr<FormatBackend>> open_xlsx(std::vector<std::uint8_t> bytes, core::Format,
                                                        const core::OpenOptions& options, std::string context) {
-    std::shared_ptr<core::DiagnosticsSink> sink = options.diagnostics;
-    if (!sink)
-        sink = std::make_shared<core::NullDiagnostics>();
-    auto document = xlsx::xlsx_open(bytes, std::move(sink));
-    if (!document.ok())
-        return with_page_context(std::move(context), std::move(document).error());
-    std::unique_ptr<FormatBackend> backend = std::make_unique<XlsxBackend>(std::move(document).value());
-    return backend;
+    return backend_or_failure<XlsxBackend>(xlsx::xlsx_open(bytes, options_sink(options)), std::move(context));
 }
 
 }  // namespace zarn::app
