@@ -537,6 +537,15 @@ def main():
             copy("xlsx", "xlsx/tests/data/" + name)
     write("xlsx", "minimal.xlsx", packages()["minimal.xlsx"])
     copy("xlsx", "containers/tests/data/sheet.xlsx")
+    # The PPTX fixtures when they exist, and the minimal and real decks of
+    # the package seeds.
+    pptx_data = os.path.join(REPO, "pptx/tests/data")
+    if os.path.isdir(pptx_data):
+        for name in sorted(os.listdir(pptx_data)):
+            if name.endswith(".pptx"):
+                copy("pptx", "pptx/tests/data/" + name)
+    write("pptx", "minimal.pptx", packages()["minimal.pptx"])
+    copy("pptx", "containers/tests/data/slides.pptx")
     for name, text in XML.items():
         write("containers", name, text)
     for name in ["cp437.zip", "zip64.zip", "duplicates.zip", "text.docx", "sheet.xlsx", "text.doc",
