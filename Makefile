@@ -43,6 +43,8 @@ bench:
 	test -f build/bench/data/large.rtf || python3 bench/make_large_rtf.py build/bench/data/large.rtf 20
 	test -f build/bench/data/large.docx || /usr/bin/python3 bench/make_large_docx.py build/bench/data/large.docx
 	test -f build/bench/data/long-text.pdf || ! command -v soffice >/dev/null || python3 bench/make_long_text_pdf.py build/bench/data/long-text.pdf
+	test -f build/bench/data/large.fodp || python3 bench/make_large_fodp.py build/bench/data/large.fodp 500
+	! command -v soffice >/dev/null || for f in pptx ppt odp; do test -f build/bench/data/large.$$f || soffice -env:UserInstallation=file://$(CURDIR)/build/bench/soffice-profile --headless --convert-to $$f --outdir build/bench/data build/bench/data/large.fodp >/dev/null || exit 1; done
 	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null | paste -sd:); \
 	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf ZARN_BENCH_DOCX=build/bench/data/large.docx ZARN_BENCH_TEXT_PDFS=$$text_pdfs $$b; done
 	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null); \

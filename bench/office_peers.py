@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
 """Times zarn against pandoc and LibreOffice on Office documents (.docx,
-.doc, .xlsx, .xls): the best wall time and the lowest peak memory of several
-runs of each tool on each file.
+.doc, .xlsx, .xls, .pptx, .ppt): the best wall time and the lowest peak
+memory of several runs of each tool on each file.
 
 usage: office_peers.py ZARN PATH... [--repeat N] [--timeout SECONDS]
                        [--no-soffice] [--zarn-arg ARG]...
 
-Each PATH is a document or a directory, searched recursively for the four
+Each PATH is a document or a directory, searched recursively for the six
 extensions. Every file is run, one process per run, by
 
   zarn     zarn FILE > /dev/null
   pandoc   pandoc -t plain FILE -o /dev/null     .docx only
   soffice  soffice --headless --cat FILE > /dev/null                  .docx, .doc
            soffice --headless --convert-to csv --outdir TMP FILE       .xlsx, .xls
+           soffice --headless --convert-to odp --outdir TMP FILE       .pptx, .ppt
 
 A workbook is timed by the conversion a peer of zarn's sheet text is: its
-first sheet written as CSV, into a temporary directory.
+first sheet written as CSV, into a temporary directory. LibreOffice has no
+text export for presentations, so a deck is timed by its conversion to ODP:
+a full read of every slide, with more writing than text would need.
 
 --repeat times each (default 5), the tools in turn, so a slow spell of the
 machine touches each alike. LibreOffice runs with a profile of its own in a
@@ -32,6 +35,9 @@ each peer's, file by file.
 
   /usr/bin/python3 bench/make_large_docx.py /tmp/large.docx
   python3 bench/office_peers.py build/release/app/zarn /tmp/large.docx
+  python3 bench/make_large_fodp.py /tmp/large.fodp
+  soffice --headless --convert-to pptx --outdir /tmp /tmp/large.fodp
+  python3 bench/office_peers.py build/release/app/zarn /tmp/large.pptx
 """
 import argparse
 import collections
@@ -43,8 +49,9 @@ import tempfile
 
 from pdf_text_peers import Runner
 
-EXTENSIONS = (".docx", ".doc", ".xlsx", ".xls")
+EXTENSIONS = (".docx", ".doc", ".xlsx", ".xls", ".pptx", ".ppt")
 SPREADSHEETS = (".xlsx", ".xls")
+PRESENTATIONS = (".pptx", ".ppt")
 
 # command: FILE -> argv; formats: the extensions the tool reads.
 Tool = collections.namedtuple("Tool", "name command formats")
@@ -113,11 +120,13 @@ def make_tools(zarn, zarn_args, profile, use_soffice):
 
 def soffice_command(profile, path):
     """LibreOffice's run on one file, with its own profile under `profile`:
-    a workbook to CSV in a directory beside the profile, anything else as
-    text to standard output."""
+    a workbook to CSV and a presentation to ODP, each in a directory beside
+    the profile, anything else as text to standard output."""
     command = ["soffice", "-env:UserInstallation=file://" + os.path.join(profile, "user"), "--headless"]
     if extension(path) in SPREADSHEETS:
         return command + ["--convert-to", "csv", "--outdir", os.path.join(profile, "csv"), path]
+    if extension(path) in PRESENTATIONS:
+        return command + ["--convert-to", "odp", "--outdir", os.path.join(profile, "odp"), path]
     return command + ["--cat", path]
 
 
@@ -211,7 +220,7 @@ def main():
 
     documents = find_documents(args.paths)
     if not documents:
-        parser.error("no .docx, .doc, .xlsx or .xls file found under the paths given")
+        parser.error("no .docx, .doc, .xlsx, .xls, .pptx or .ppt file found under the paths given")
     with tempfile.TemporaryDirectory(prefix="office_peers.") as profile:
         tools, notes = make_tools(args.zarn, args.zarn_arg, profile, not args.no_soffice)
         runner = Runner(args.timeout)

@@ -42,22 +42,26 @@ class FindTest(unittest.TestCase):
     def test_directory_yields_office_files_in_name_order(self):
         with tempfile.TemporaryDirectory() as root:
             os.makedirs(os.path.join(root, "sub"))
-            for name in ("b.docx", "a.XLSX", "sub/c.doc", "sub/d.xls", "notes.txt", "e.pdf", "f.docm"):
+            for name in ("b.docx", "a.XLSX", "sub/c.doc", "sub/d.xls", "notes.txt", "e.pdf", "f.docm",
+                         "g.pptx", "sub/h.PPT", "i.odp", "j.pptm", "k.fodp"):
                 open(os.path.join(root, name), "w").close()
             names = [name for _, name in peers.find_documents([root])]
-        self.assertEqual(names, ["a.XLSX", "b.docx", "sub/c.doc", "sub/d.xls"])
+        self.assertEqual(names, ["a.XLSX", "b.docx", "g.pptx", "sub/c.doc", "sub/d.xls", "sub/h.PPT"])
 
 
 class SofficeCommandTest(unittest.TestCase):
-    def test_workbooks_convert_to_csv_and_documents_print_text(self):
+    def test_workbooks_convert_to_csv_decks_to_odp_and_documents_print_text(self):
         profile = "/tmp/office_peers.x"
         user = "-env:UserInstallation=file:///tmp/office_peers.x/user"
         csv = ["--convert-to", "csv", "--outdir", "/tmp/office_peers.x/csv"]
+        odp = ["--convert-to", "odp", "--outdir", "/tmp/office_peers.x/odp"]
         cases = [
             ("a.xlsx", csv),
             ("b.XLS", csv),
             ("c.docx", ["--cat"]),
             ("d.doc", ["--cat"]),
+            ("e.pptx", odp),
+            ("f.PPT", odp),
         ]
         for name, action in cases:
             with self.subTest(name=name):
@@ -90,6 +94,8 @@ class MeasureTest(unittest.TestCase):
             # (file, zarn's code, tools expected timed, zarn's note)
             ("a.docx", "pass", {"zarn", "pandoc", "soffice"}, ""),
             ("a.xlsx", "pass", {"zarn", "soffice"}, ""),
+            ("a.pptx", "pass", {"zarn", "soffice"}, ""),
+            ("a.ppt", refusing, {"soffice"}, "cannot open this format yet"),
             ("b.docx", refusing, {"pandoc", "soffice"}, "cannot open this format yet"),
         ]
         for file, zarn_code, timed, note in cases:
