@@ -14,4 +14,21 @@ inline constexpr std::size_t max_slides = 10'000;
 // Pictures kept per slide ("slide has more than {} images, excess images dropped").
 inline constexpr std::size_t max_slide_images = 10'000;
 
+// Paragraphs kept per text body ("text body exceeds {} paragraph limit").
+inline constexpr std::size_t max_text_body_paragraphs = 100'000;
+
+// Bytes kept from one a:t element; pieces that would pass it are dropped
+// without notice.
+inline constexpr std::size_t max_text_element_bytes = 10'485'760;
+
+// Rows kept per table ("table exceeds {} row limit").
+inline constexpr std::size_t max_table_rows = 100'000;
+
+// Cells kept per table row ("table row exceeds {} cell limit").
+inline constexpr std::size_t max_table_row_cells = 10'000;
+
+// The largest column and row spans a cell keeps; larger ones are clamped.
+inline constexpr std::uint64_t max_table_col_span = 10'000;
+inline constexpr std::uint64_t max_table_row_span = 100'000;
+
 }  // namespace zarn::pptx::limits
