@@ -78,9 +78,11 @@ core::Result<std::vector<std::string>> read_slide_list(std::span<const std::uint
     }
 }
 
-// The colour scheme of a theme part, by local names alone. The first colour
-// of a slot that parses wins; an XML fault ends the walk with what it found.
-PptxThemeColors parse_theme_colors(std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+// Elements go by local name alone here: theme parts are read whatever
+// namespace their writer used.
+PptxThemeColors pptx_theme_colors(std::span<const std::uint8_t> bytes) {
     PptxThemeColors colors;
     auto reader = containers::xml_reader_new(bytes);
     if (!reader.ok())
@@ -121,6 +123,8 @@ PptxThemeColors parse_theme_colors(std::span<const std::uint8_t> bytes) {
     }
 }
 
+namespace {
+
 // The theme colours of the presentation's first theme; none without a theme,
 // and none with a warning when the theme part cannot be read.
 PptxThemeColors read_theme_colors(const OpcPackage& package, std::string_view presentation_part,
@@ -133,7 +137,7 @@ PptxThemeColors read_theme_colors(const OpcPackage& package, std::string_view pr
         sink.warning(pptx_warning("PptxThemeReadFailed", core::format("could not read theme: {}", bytes.error().text())));
         return {};
     }
-    return parse_theme_colors(bytes.value());
+    return pptx_theme_colors(bytes.value());
 }
 
 // The pictures of a slide's shapes, in shape order, read from the parts the
