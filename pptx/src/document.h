@@ -46,6 +46,10 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
 core::Result<std::vector<PptxParagraph>> pptx_parse_notes(std::span<const std::uint8_t> bytes,
                                                           PptxSlideContext& context);
 
+// The colour scheme of a theme part: slot name to colour, the first colour of
+// a slot that parses winning; what was found before an XML fault is kept.
+PptxThemeColors pptx_theme_colors(std::span<const std::uint8_t> bytes);
+
 // Relationships by Id (a later one with the same Id wins); the maps view `relationships`.
 std::unordered_map<std::string_view, const containers::Relationship*> pptx_rels_by_id(
     std::span<const containers::Relationship> relationships);

@@ -1,0 +1,269 @@
+#include "pptx/src/document.h"
+#include "pptx/tests/pptx_package.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zarn::pptx {
+namespace {
+
+using testing::MiniPptx;
+using testing::office_relationship;
+using testing::presentation_xml;
+using testing::relationships;
+using testing::slide_list;
+using testing::slide_xml;
+
+// The relationships of the presentation part in most cases: two slides and
+// a theme.
+const std::string two_slide_rels = office_relationship("rId2", "slide", "slides/slide1.xml") +
+                                   office_relationship("rId3", "slide", "slides/slide2.xml") +
+                                   office_relationship("rId4", "theme", "theme/theme1.xml");
+
+MiniPptx two_slide_package(std::string presentation, std::string_view rels = two_slide_rels) {
+    MiniPptx pptx = MiniPptx::with_presentation(std::move(presentation), rels);
+    pptx.add("ppt/slides/slide1.xml", slide_xml(""));
+    pptx.add("ppt/slides/slide2.xml", slide_xml(""));
+    pptx.add("ppt/theme/theme1.xml", "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
+    return pptx;
+}
+
+struct Opened {
+    core::Result<PptxDocument> document;
+    std::vector<std::string> warnings;
+};
+
+Opened open(const MiniPptx& pptx) {
+    auto sink = std::make_shared<core::DiagnosticsCollector>();
+    const std::vector<std::uint8_t> bytes = pptx.bytes();
+    auto document = open_pptx(bytes, sink);
+    return {std::move(document), testing::warning_texts(*sink)};
+}
+
+TEST(PptxOpen, SlideListAndSlideRelationships) {
+    struct Case {
+        const char* name;
+        std::string presentation;
+        std::size_t slides;
+        std::vector<std::string> warnings;
+    };
+    const std::string p = std::string(presentationml_uri);
+    const Case cases[] = {
+        {"no slide list", presentation_xml(""), 0, {}},
+        {"empty slide list", presentation_xml("<p:sldIdLst/>"), 0, {}},
+        {"two slides", presentation_xml(slide_list({"rId2", "rId3"})), 2, {}},
+        {"strict namespace", presentation_xml(slide_list({"rId2", "rId3"}), presentationml_strict_uri), 2, {}},
+        {"namespace by URI, not prefix",
+         presentation_xml("<q:sldIdLst xmlns:q=\"" + p + "\"><sldId xmlns=\"" + p + "\" r:id=\"rId3\"/></q:sldIdLst>"),
+         1,
+         {}},
+        {"slide ids outside the list", presentation_xml("<p:sldId r:id=\"rId2\"/><p:sldIdLst/><p:sldId r:id=\"rId3\"/>"),
+         0, {}},
+        {"list in another namespace",
+         presentation_xml("<x:sldIdLst xmlns:x=\"urn:other\"><p:sldId r:id=\"rId2\"/></x:sldIdLst>"), 0, {}},
+        {"slide id in another namespace",
+         presentation_xml("<p:sldIdLst><x:sldId xmlns:x=\"urn:other\" r:id=\"rId2\"/></p:sldIdLst>"), 0, {}},
+        {"relationship id under another prefix",
+         presentation_xml("<p:sldIdLst><p:sldId xmlns:q=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                          "relationships\" q:id=\"rId2\"/><p:sldId id=\"rId3\"/></p:sldIdLst>"),
+         0,
+         {}},
+        {"missing relationship drops the slide",
+         presentation_xml(slide_list({"rId2", "rId3", "rId9", "rId2"})),
+         3,
+         {"PptxMissingSlideRel: slide relationship rId9 not found, skipping slide 2"}},
+        {"one id twice gives the slide twice", presentation_xml(slide_list({"rId3", "rId3"})), 2, {}},
+        {"any relationship type is read as a slide", presentation_xml(slide_list({"rId4"})), 1, {}},
+    };
+    for (const Case& c : cases) {
+        Opened opened = open(two_slide_package(c.presentation));
+        ASSERT_TRUE(opened.document.ok()) << c.name << ": " << opened.document.error().text();
+        EXPECT_EQ(opened.document.value().slides.size(), c.slides) << c.name;
+        EXPECT_EQ(opened.document.value().metadata.page_count, c.slides) << c.name;
+        EXPECT_EQ(opened.warnings, c.warnings) << c.name;
+    }
+}
+
+TEST(PptxOpen, UnreadableSlidePartKeepsAnEmptySlide) {
+    const std::string rels = two_slide_rels + office_relationship("rId5", "slide", "slides/gone.xml");
+    Opened opened = open(two_slide_package(presentation_xml(slide_list({"rId5", "rId2"})), rels));
+    ASSERT_TRUE(opened.document.ok());
+    EXPECT_EQ(opened.document.value().slides.size(), 2u);
+    EXPECT_EQ(opened.document.value().slides[0], PptxSlide{});
+    EXPECT_EQ(opened.document.value().metadata.page_count, 2u);
+    EXPECT_EQ(opened.warnings,
+              std::vector<std::string>{"PptxSlideReadError: failed to read slide 0: OPC error: part not found: "
+                                       "/ppt/slides/gone.xml"});
+}
+
+TEST(PptxOpen, PackageFaultsThatEndTheDocument) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string error_prefix;
+    };
+    MiniPptx no_main;
+    no_main.add("_rels/.rels", relationships(office_relationship("rId1", "styles", "ppt/presentation.xml")));
+    no_main.add("ppt/presentation.xml", presentation_xml(""));
+    MiniPptx no_presentation = MiniPptx::with_presentation("");
+    no_presentation.parts.erase(no_presentation.parts.begin() + 1);
+    const Case cases[] = {
+        {"not a package", containers::testing::to_bytes("not a zip archive"), "opening PPTX OPC package: "},
+        {"no officeDocument relationship", no_main.bytes(), "missing required PPTX part: officeDocument relationship"},
+        {"presentation part missing", no_presentation.bytes(), "reading presentation.xml: OPC error: part not found"},
+        {"presentation part not UTF-8", MiniPptx::with_presentation("<p:presentation>\xff</p:presentation>").bytes(),
+         "parsing presentation.xml: "},
+        {"malformed slide list", MiniPptx::with_presentation(presentation_xml("<p:sldIdLst><p:sldId r:id=\"rId2\" <")).bytes(),
+         "reading slide ID list: "},
+    };
+    for (const Case& c : cases) {
+        auto sink = std::make_shared<core::DiagnosticsCollector>();
+        auto document = open_pptx(c.bytes, sink);
+        ASSERT_FALSE(document.ok()) << c.name;
+        EXPECT_TRUE(document.error().text().starts_with(c.error_prefix)) << c.name << ": " << document.error().text();
+    }
+}
+
+TEST(PptxOpen, SlideLimitKeepsTheFirstTenThousand) {
+    struct Case {
+        std::size_t ids;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {10'000, {}},
+        {10'001, {"PptxSlideLimit: presentation has 10001 slides, capping at 10000"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> ids(c.ids, "rId2");
+        Opened opened = open(two_slide_package(presentation_xml(slide_list(ids))));
+        ASSERT_TRUE(opened.document.ok());
+        EXPECT_EQ(opened.document.value().slides.size(), 10'000u) << c.ids;
+        EXPECT_EQ(opened.document.value().metadata.page_count, 10'000u) << c.ids;
+        EXPECT_EQ(opened.warnings, c.warnings) << c.ids;
+    }
+}
+
+TEST(PptxThemeColors, FirstUsableColourOfEachSlotInTheScheme) {
+    struct Case {
+        const char* name;
+        std::string scheme;  // inside <a:theme><a:themeElements>
+        PptxThemeColors expected;
+    };
+    const core::Color black{0, 0, 0};
+    const core::Color teal{0x00, 0x80, 0x80};
+    const Case cases[] = {
+        {"system colour by its last colour",
+         "<a:clrScheme><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1></a:clrScheme>",
+         {{"dk1", black}}},
+        {"system colour without last colour, then rgb",
+         "<a:clrScheme><a:lt1><a:sysClr val=\"window\"/><a:srgbClr val=\"008080\"/></a:lt1></a:clrScheme>",
+         {{"lt1", teal}}},
+        {"first colour of a slot wins",
+         "<a:clrScheme><a:accent6><a:srgbClr val=\"008080\"/><a:srgbClr val=\"000000\"/></a:accent6></a:clrScheme>",
+         {{"accent6", teal}}},
+        {"malformed values give nothing",
+         "<a:clrScheme><a:dk2><a:srgbClr val=\"#008080\"/></a:dk2><a:hlink><a:srgbClr val=\"00808000\"/></a:hlink>"
+         "</a:clrScheme>",
+         {}},
+        {"slots outside the scheme are ignored",
+         "<a:fontScheme><a:dk1><a:srgbClr val=\"008080\"/></a:dk1></a:fontScheme>"
+         "<a:clrScheme><a:folHlink><a:srgbClr val=\"000000\"/></a:folHlink></a:clrScheme>"
+         "<a:accent1><a:srgbClr val=\"008080\"/></a:accent1>",
+         {{"folHlink", black}}},
+        {"a colour after its slot has closed is not the slot's",
+         "<a:clrScheme><a:dk1/><a:srgbClr val=\"008080\"/></a:clrScheme>", {}},
+        {"other names are not slots", "<a:clrScheme><a:accent7><a:srgbClr val=\"008080\"/></a:accent7></a:clrScheme>",
+         {}},
+        {"XML fault keeps what came before",
+         "<a:clrScheme><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"008080\" <",
+         {{"dk1", black}}},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = "<a:theme xmlns:a=\"urn:any-namespace\"><a:themeElements>" + c.scheme +
+                                "</a:themeElements></a:theme>";
+        EXPECT_EQ(pptx_theme_colors(containers::testing::to_bytes(xml)), c.expected) << c.name;
+    }
+    EXPECT_TRUE(pptx_theme_colors(containers::testing::to_bytes("\xff\xfe")).empty());
+}
+
+TEST(PptxOpen, ThemeAndCorePropertyFaultsAreWarnings) {
+    struct Case {
+        const char* name;
+        std::string theme_target;
+        std::string core_rel;  // package relationship of the core properties, if any
+        std::optional<std::string> title;
+        std::vector<std::string> warnings;
+    };
+    const std::string core_rel = testing::relationship("rId9", testing::core_properties_type, "docProps/core.xml");
+    const std::string gone_core_rel = testing::relationship("rId9", testing::core_properties_type, "docProps/gone.xml");
+    const Case cases[] = {
+        {"theme and core properties read", "theme/theme1.xml", core_rel, "Deck", {}},
+        {"theme part not XML", "theme/broken.xml", "", std::nullopt, {}},
+        {"theme part missing",
+         "theme/gone.xml",
+         "",
+         std::nullopt,
+         {"PptxThemeReadFailed: could not read theme: OPC error: part not found: /ppt/theme/gone.xml"}},
+        {"core properties missing",
+         "theme/theme1.xml",
+         gone_core_rel,
+         std::nullopt,
+         {"PptxMetadataReadFailed: could not read docProps/core.xml: OPC error: part not found: docProps/gone.xml, "
+          "using defaults"}},
+    };
+    for (const Case& c : cases) {
+        MiniPptx pptx = MiniPptx::with_presentation(presentation_xml(slide_list({"rId2"})),
+                                                    office_relationship("rId2", "slide", "slides/slide1.xml") +
+                                                        office_relationship("rId4", "theme", c.theme_target));
+        pptx.parts[0].second = relationships(office_relationship("rId1", "officeDocument", "ppt/presentation.xml") +
+                                             c.core_rel);
+        pptx.add("ppt/slides/slide1.xml", slide_xml(""));
+        pptx.add("ppt/theme/theme1.xml", "<a:theme xmlns:a=\"urn:a\"/>");
+        pptx.add("ppt/theme/broken.xml", "\xff<a:theme");
+        pptx.add("docProps/core.xml",
+                 "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+                 "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Deck</dc:title>"
+                 "</cp:coreProperties>");
+        Opened opened = open(pptx);
+        ASSERT_TRUE(opened.document.ok()) << c.name;
+        EXPECT_EQ(opened.document.value().metadata.title, c.title) << c.name;
+        EXPECT_EQ(opened.document.value().metadata.page_count, 1u) << c.name;
+        EXPECT_EQ(opened.warnings, c.warnings) << c.name;
+    }
+}
+
+TEST(PptxOpen, NotesComeFromTheFirstNotesRelationshipOnly) {
+    struct Case {
+        const char* name;
+        std::string slide_rels;
+        std::vector<std::string> warnings;
+    };
+    const std::string present = office_relationship("rId1", "notesSlide", "../notesSlides/notesSlide1.xml");
+    const std::string gone = office_relationship("rId2", "notesSlide", "../notesSlides/gone.xml");
+    const std::string gone_warning =
+        "PptxNotesReadError: failed to read notes slide /ppt/notesSlides/gone.xml: OPC error: part not found: "
+        "/ppt/notesSlides/gone.xml";
+    const Case cases[] = {
+        {"no notes", "", {}},
+        {"notes read", present, {}},
+        {"notes part missing", gone, {gone_warning}},
+        {"second relationship is not tried", gone + present, {gone_warning}},
+        {"first relationship read, second not tried", present + gone, {}},
+    };
+    for (const Case& c : cases) {
+        MiniPptx pptx = two_slide_package(presentation_xml(slide_list({"rId2", "rId3"})));
+        pptx.add("ppt/slides/_rels/slide1.xml.rels", relationships(c.slide_rels));
+        pptx.add("ppt/notesSlides/notesSlide1.xml",
+                 "<p:notes xmlns:p=\"" + std::string(presentationml_uri) + "\"/>");
+        Opened opened = open(pptx);
+        ASSERT_TRUE(opened.document.ok()) << c.name;
+        EXPECT_EQ(opened.document.value().slides.size(), 2u) << c.name;
+        EXPECT_EQ(opened.warnings, c.warnings) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace zarn::pptx
