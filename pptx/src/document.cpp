@@ -9,10 +9,6 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t>, std::shared_
     return core::Error("PPTX not yet read");
 }
 
-core::Result<std::vector<PptxParagraph>> pptx_parse_notes(std::span<const std::uint8_t>, PptxSlideContext&) {
-    return std::vector<PptxParagraph>{};
-}
-
 std::unordered_map<std::string_view, const containers::Relationship*> pptx_rels_by_id(
     std::span<const containers::Relationship> relationships) {
     std::unordered_map<std::string_view, const containers::Relationship*> map;

@@ -14,4 +14,11 @@ inline constexpr std::size_t max_slides = 10'000;
 // Pictures kept per slide ("slide has more than {} images, excess images dropped").
 inline constexpr std::size_t max_slide_images = 10'000;
 
+// Shapes kept per slide, counted after the whole shape tree was read
+// ("slide {} has {} shapes, capping at {}").
+inline constexpr std::size_t max_slide_shapes = 100'000;
+
+// Group shapes nested in group shapes ("nested group shape depth exceeded limit").
+inline constexpr std::uint32_t max_group_depth = 256;
+
 }  // namespace zarn::pptx::limits
