@@ -28,4 +28,21 @@ inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
 }
 
+// a + b for signed values, held at INT64_MIN or INT64_MAX instead of wrapping
+// (coordinates read from input may sit anywhere in the range).
+inline std::int64_t saturating_add_i64(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b < 0 ? INT64_MIN : INT64_MAX;
+}
+
+// a - b for signed values, held at INT64_MIN or INT64_MAX instead of wrapping.
+inline std::int64_t saturating_sub_i64(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference))
+        return difference;
+    return b > 0 ? INT64_MIN : INT64_MAX;
+}
+
 }  // namespace zarn::core

@@ -312,9 +312,4 @@ std::unordered_map<std::string_view, const containers::Relationship*> pptx_image
     return map;
 }
 
-// Stand-in until the notes parser lands in notes.cpp; remove it then.
-core::Result<std::vector<PptxParagraph>> pptx_parse_notes(std::span<const std::uint8_t>, PptxSlideContext&) {
-    return std::vector<PptxParagraph>{};
-}
-
 }  // namespace zarn::pptx

@@ -31,4 +31,11 @@ inline constexpr std::size_t max_table_row_cells = 10'000;
 inline constexpr std::uint64_t max_table_col_span = 10'000;
 inline constexpr std::uint64_t max_table_row_span = 100'000;
 
+// Shapes kept per slide, counted after the whole shape tree was read
+// ("slide {} has {} shapes, capping at {}").
+inline constexpr std::size_t max_slide_shapes = 100'000;
+
+// Group shapes nested in group shapes ("nested group shape depth exceeded limit").
+inline constexpr std::uint32_t max_group_depth = 256;
+
 }  // namespace zarn::pptx::limits
