@@ -3,6 +3,7 @@
 #include "app/src/format/adapters/docx_backend.h"
 #include "app/src/format/adapters/markdown_backend.h"
 #include "app/src/format/adapters/pdf_backend.h"
+#include "app/src/format/adapters/pptx_backend.h"
 #include "app/src/format/adapters/rtf_backend.h"
 #include "app/src/format/adapters/single_page_backend.h"
 #include "app/src/format/adapters/xlsx_backend.h"
@@ -28,7 +29,7 @@ constexpr FormatRow rows[] = {
     {Format::Docx, "DOCX", "DOCX", reader_file_limit, AdapterKind::OnePage, open_single_page<DocxReader>,
      with_page_context},
     {Format::Xlsx, "XLSX", "XLSX", reader_file_limit, AdapterKind::Pages, open_xlsx, with_page_context},
-    {Format::Pptx, "PPTX", "PPTX", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
+    {Format::Pptx, "PPTX", "PPTX", reader_file_limit, AdapterKind::Pages, open_pptx_backend, with_page_context},
     {Format::Doc, "DOC", "DOC", reader_file_limit, AdapterKind::OnePage, nullptr, with_page_context},
     {Format::Xls, "XLS", "XLS", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
     {Format::Ppt, "PPT", "PPT", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},

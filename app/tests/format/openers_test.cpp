@@ -30,7 +30,7 @@ TEST(FormatTable, OneRowPerFormat) {
         {Format::Pdf, "PDF", "PDF", true, AdapterKind::Pages},
         {Format::Docx, "DOCX", "DOCX", true, AdapterKind::OnePage},
         {Format::Xlsx, "XLSX", "XLSX", true, AdapterKind::Pages},
-        {Format::Pptx, "PPTX", "PPTX", false, AdapterKind::Pages},
+        {Format::Pptx, "PPTX", "PPTX", true, AdapterKind::Pages},
         {Format::Doc, "DOC", "DOC", false, AdapterKind::OnePage},
         {Format::Xls, "XLS", "XLS", false, AdapterKind::Pages},
         {Format::Ppt, "PPT", "PPT", false, AdapterKind::Pages},
