@@ -271,6 +271,11 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
 
     PptxDocument document;
     document.slides.reserve(std::min(slide_ids.size(), limits::max_slides));
+    // Each slide part is read once: an id listed again, or another id
+    // naming the same part, gets a copy of the slide already read (every
+    // read counts toward the package's total, and a hostile list can name
+    // one part ten thousand times).
+    std::unordered_map<std::string, std::size_t> slide_of_part;
     for (std::size_t i = 0; i < slide_ids.size(); ++i) {
         if (document.slides.size() >= limits::max_slides) {
             sink->warning(pptx_warning("PptxSlideLimit", core::format("presentation has {} slides, capping at {}",
@@ -285,8 +290,14 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
                                                     slide_ids[i], i)));
             continue;
         }
-        const std::string slide_part = containers::resolve_part_target(presentation_part, found->second->target);
+        std::string slide_part = containers::resolve_part_target(presentation_part, found->second->target);
+        if (auto read = slide_of_part.find(slide_part); read != slide_of_part.end()) {
+            PptxSlide copy = document.slides[read->second];
+            document.slides.push_back(std::move(copy));
+            continue;
+        }
         document.slides.push_back(read_slide(package, slide_part, sink, theme_colors, i));
+        slide_of_part.emplace(std::move(slide_part), document.slides.size() - 1);
     }
 
     document.metadata = read_metadata(package, *sink);

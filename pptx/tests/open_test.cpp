@@ -87,6 +87,28 @@ TEST(PptxOpen, SlideListAndSlideRelationships) {
     }
 }
 
+// A slide part named twice, by one id or by two, is read once and kept
+// twice: the same shapes on both pages.
+TEST(PptxOpen, SlidePartNamedTwiceIsReadOnce) {
+    const std::string shape =
+        "<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"Picture\"/></p:nvPicPr>"
+        "<p:blipFill><a:blip r:embed=\"rIdMissing\"/></p:blipFill></p:pic>";
+    const std::string rels = two_slide_rels + office_relationship("rId6", "slide", "slides/slide1.xml");
+    MiniPptx pptx = MiniPptx::with_presentation(presentation_xml(slide_list({"rId2", "rId2", "rId6"})), rels);
+    pptx.add("ppt/slides/slide1.xml", slide_xml(shape));
+    pptx.add("ppt/slides/slide2.xml", slide_xml(""));
+    pptx.add("ppt/theme/theme1.xml", "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
+    Opened opened = open(pptx);
+    ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+    const auto& slides = opened.document.value().slides;
+    ASSERT_EQ(slides.size(), 3u);
+    EXPECT_EQ(slides[0].shapes.size(), 1u);
+    EXPECT_EQ(slides[1], slides[0]);
+    EXPECT_EQ(slides[2], slides[0]);
+    // The slide's own warning comes from its one read.
+    EXPECT_EQ(opened.warnings, std::vector<std::string>{"PptxImageRelMissing: image relationship rIdMissing not found"});
+}
+
 TEST(PptxOpen, UnreadableSlidePartKeepsAnEmptySlide) {
     const std::string rels = two_slide_rels + office_relationship("rId5", "slide", "slides/gone.xml");
     Opened opened = open(two_slide_package(presentation_xml(slide_list({"rId5", "rId2"})), rels));
