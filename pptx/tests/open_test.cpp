@@ -13,7 +13,7 @@ namespace {
 using testing::MiniPptx;
 using testing::office_relationship;
 using testing::presentation_xml;
-using testing::relationships;
+using testing::relationships_xml;
 using testing::slide_list;
 using testing::slide_xml;
 
@@ -128,7 +128,7 @@ TEST(PptxOpen, PackageFaultsThatEndTheDocument) {
         std::string error_prefix;
     };
     MiniPptx no_main;
-    no_main.add("_rels/.rels", relationships(office_relationship("rId1", "styles", "ppt/presentation.xml")));
+    no_main.add("_rels/.rels", relationships_xml(office_relationship("rId1", "styles", "ppt/presentation.xml")));
     no_main.add("ppt/presentation.xml", presentation_xml(""));
     MiniPptx no_presentation = MiniPptx::with_presentation("");
     no_presentation.parts.erase(no_presentation.parts.begin() + 1);
@@ -240,7 +240,7 @@ TEST(PptxOpen, ThemeAndCorePropertyFaultsAreWarnings) {
         MiniPptx pptx = MiniPptx::with_presentation(presentation_xml(slide_list({"rId2"})),
                                                     office_relationship("rId2", "slide", "slides/slide1.xml") +
                                                         office_relationship("rId4", "theme", c.theme_target));
-        pptx.parts[0].second = relationships(office_relationship("rId1", "officeDocument", "ppt/presentation.xml") +
+        pptx.parts[0].second = relationships_xml(office_relationship("rId1", "officeDocument", "ppt/presentation.xml") +
                                              c.core_rel);
         pptx.add("ppt/slides/slide1.xml", slide_xml(""));
         pptx.add("ppt/theme/theme1.xml", "<a:theme xmlns:a=\"urn:a\"/>");
@@ -277,7 +277,7 @@ TEST(PptxOpen, NotesComeFromTheFirstNotesRelationshipOnly) {
     };
     for (const Case& c : cases) {
         MiniPptx pptx = two_slide_package(presentation_xml(slide_list({"rId2", "rId3"})));
-        pptx.add("ppt/slides/_rels/slide1.xml.rels", relationships(c.slide_rels));
+        pptx.add("ppt/slides/_rels/slide1.xml.rels", relationships_xml(c.slide_rels));
         pptx.add("ppt/notesSlides/notesSlide1.xml",
                  "<p:notes xmlns:p=\"" + std::string(presentationml_uri) + "\"/>");
         Opened opened = open(pptx);

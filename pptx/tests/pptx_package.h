@@ -3,6 +3,7 @@
 // are XML text written in the test.
 #pragma once
 
+#include "containers/tests/opc/relationship_xml.h"
 #include "containers/tests/zip/zip_builder.h"
 #include "core/src/diagnostics.h"
 #include "pptx/src/pptx_common.h"
@@ -16,27 +17,11 @@
 
 namespace zarn::pptx::testing {
 
-inline constexpr std::string_view package_relationships_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
-inline constexpr std::string_view office_relationships =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-inline constexpr std::string_view core_properties_type =
-    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
-
-// One <Relationship> element; `type` is a full URI.
-inline std::string relationship(std::string_view id, std::string_view type, std::string_view target) {
-    return "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + std::string(type) + "\" Target=\"" +
-           std::string(target) + "\"/>";
-}
-
-// A relationship of the transitional officeDocument family ("slide", "theme" ...).
-inline std::string office_relationship(std::string_view id, std::string_view kind, std::string_view target) {
-    return relationship(id, std::string(office_relationships) + std::string(kind), target);
-}
-
-inline std::string relationships(std::string_view items) {
-    return "<Relationships xmlns=\"" + std::string(package_relationships_uri) + "\">" + std::string(items) +
-           "</Relationships>";
-}
+using containers::testing::core_properties_type;
+using containers::testing::office_relationship;
+using containers::testing::office_relationships;
+using containers::testing::relationship;
+using containers::testing::relationships_xml;
 
 // A presentation part whose p:presentation holds `body`, with p, a and r
 // bound to their namespaces.
@@ -72,9 +57,9 @@ struct MiniPptx {
     // relationships.
     static MiniPptx with_presentation(std::string presentation, std::string_view presentation_rels = {}) {
         MiniPptx pptx;
-        pptx.add("_rels/.rels", relationships(office_relationship("rId1", "officeDocument", "ppt/presentation.xml")));
+        pptx.add("_rels/.rels", relationships_xml(office_relationship("rId1", "officeDocument", "ppt/presentation.xml")));
         pptx.add("ppt/presentation.xml", std::move(presentation));
-        pptx.add("ppt/_rels/presentation.xml.rels", relationships(presentation_rels));
+        pptx.add("ppt/_rels/presentation.xml.rels", relationships_xml(presentation_rels));
         return pptx;
     }
 

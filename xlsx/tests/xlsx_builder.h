@@ -3,6 +3,7 @@
 // are XML text written in the test.
 #pragma once
 
+#include "containers/tests/opc/relationship_xml.h"
 #include "containers/tests/zip/zip_builder.h"
 #include "core/src/diagnostics.h"
 #include "core/src/warning.h"
@@ -19,38 +20,14 @@ namespace zarn::xlsx::testing {
 using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::string_view spreadsheetml_uri = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-inline constexpr std::string_view relationships_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
-inline constexpr std::string_view office_relationships =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-inline constexpr std::string_view strict_office_relationships =
-    "http://purl.oclc.org/ooxml/officeDocument/relationships/";
-inline constexpr std::string_view core_properties_type =
-    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+using containers::testing::core_properties_type;
+using containers::testing::office_relationship;
+using containers::testing::office_relationships;
+using containers::testing::relationship;
+using containers::testing::relationships_xml;
+using containers::testing::strict_office_relationships;
 
 inline Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-// One <Relationship> element; `type` is a full URI. `mode` is written as
-// TargetMode when not empty.
-inline std::string relationship(std::string_view id, std::string_view type, std::string_view target,
-                                std::string_view mode = {}) {
-    std::string xml = "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + std::string(type) + "\" Target=\"" +
-                      std::string(target) + "\"";
-    if (!mode.empty())
-        xml += " TargetMode=\"" + std::string(mode) + "\"";
-    return xml + "/>";
-}
-
-// A relationship of the transitional officeDocument family ("worksheet",
-// "sharedStrings", "hyperlink" ...).
-inline std::string office_relationship(std::string_view id, std::string_view kind, std::string_view target,
-                                       std::string_view mode = {}) {
-    return relationship(id, std::string(office_relationships) + std::string(kind), target, mode);
-}
-
-inline std::string relationships_xml(std::string_view items) {
-    return "<Relationships xmlns=\"" + std::string(relationships_uri) + "\">" + std::string(items) +
-           "</Relationships>";
-}
 
 // A root element in the SpreadsheetML namespace (and r bound to the
 // relationships namespace) around `content`.
