@@ -31,8 +31,8 @@ NAMESPACES = " ".join('xmlns:%s="%s"' % pair for pair in (
 HEAD = """<?xml version="1.0" encoding="UTF-8"?>
 <office:document %s office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
 <office:meta><dc:title>Large harbour deck</dc:title></office:meta>
-<office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout></office:automatic-styles>
-<office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+<office:automatic-styles><style:style style:name="pr1" style:family="presentation"/><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout></office:automatic-styles>
+<office:master-styles><draw:layer-set><draw:layer draw:name="layout"/><draw:layer draw:name="backgroundobjects"/></draw:layer-set><style:master-page style:name="Default" style:page-layout-name="PM1"><draw:frame draw:layer="backgroundobjects" svg:x="2cm" svg:y="1cm" svg:width="24cm" svg:height="3cm" presentation:class="title" presentation:placeholder="true"><draw:text-box/></draw:frame><draw:frame draw:layer="backgroundobjects" svg:x="2cm" svg:y="4cm" svg:width="24cm" svg:height="6cm" presentation:class="outline" presentation:placeholder="true"><draw:text-box/></draw:frame><presentation:notes><draw:page-thumbnail draw:layer="backgroundobjects" svg:x="2cm" svg:y="2cm" svg:width="17cm" svg:height="12cm" presentation:class="page"/><draw:frame draw:layer="backgroundobjects" svg:x="2cm" svg:y="15cm" svg:width="24cm" svg:height="10cm" presentation:class="notes" presentation:placeholder="true"><draw:text-box/></draw:frame></presentation:notes></style:master-page></office:master-styles>
 <office:body><office:presentation>
 """ % NAMESPACES
 TAIL = "</office:presentation></office:body></office:document>\n"
@@ -43,7 +43,7 @@ def phrase(seed, length):
 
 
 def text_frame(kind, y, height, inner):
-    return ('<draw:frame presentation:class="%s" svg:x="2cm" svg:y="%scm" svg:width="24cm" svg:height="%scm">'
+    return ('<draw:frame draw:layer="layout" presentation:style-name="pr1" presentation:class="%s" svg:x="2cm" svg:y="%scm" svg:width="24cm" svg:height="%scm">'
             "<draw:text-box>%s</draw:text-box></draw:frame>" % (kind, y, height, inner))
 
 

@@ -90,10 +90,9 @@ core::Result<void> flush_list(const core::Document& out, PendingList& pending, s
     if (pending.items.empty())
         return {};
     ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out, "allocating PPTX list id"));
-    blocks.push_back(core::Block{core::ListBlock{id, std::move(pending.items),
-                                                 pending.kind == PendingKind::Ordered ? core::ListKind::Ordered
-                                                                                      : core::ListKind::Unordered,
-                                                 1}});
+    core::ListBlock list{id, std::move(pending.items),
+                         pending.kind == PendingKind::Ordered ? core::ListKind::Ordered : core::ListKind::Unordered, 1};
+    blocks.emplace_back(std::move(list));
     pending.items.clear();
     pending.kind = PendingKind::None;
     return {};
