@@ -61,6 +61,8 @@ TEST(PptxExtractE2e, HostileDecksEndWithTheirWarning) {
         {"shapes_100001.pptx", {"Last kept shape\nFirst shape"}, {"has 100001 shapes, capping at 100000"}},
         {"offsets_limits.pptx", {"Clamped low", "Clamped high"}, {}},
         {"zip_bomb.pptx", {"# Second Slide"}, {"failed to read slide 0", "compression ratio"}},
+        {"broken_run.pptx", {"Note one\nNote two", "# Second Slide"},
+         {"failed to parse slide 0", "expected '>' in end tag </a:t>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -328,8 +328,9 @@ def make_broken_run(source):
     closed = "<a:t>project page</a:t></a:r>"
     if closed not in slide:
         sys.exit("broken_run: the link run was not found in slide 1")
-    # The run's text element is never closed: the run's end tag comes first.
-    slide = slide.replace(closed, "<a:t>project page</a:r>")
+    # The end tag of the run's text lacks its ">": a syntax fault, which
+    # fails the slide.
+    slide = slide.replace(closed, "<a:t>project page</a:t</a:r>")
     hostile(source, "broken_run", {"ppt/slides/slide1.xml": slide.encode()})
 
 
