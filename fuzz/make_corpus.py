@@ -538,11 +538,13 @@ def main():
     write("xlsx", "minimal.xlsx", packages()["minimal.xlsx"])
     copy("xlsx", "containers/tests/data/sheet.xlsx")
     # The PPTX fixtures when they exist, and the minimal and real decks of
-    # the package seeds.
+    # the package seeds. The decks of 10,001 slides and 100,001 shapes are
+    # left out: each run of them takes a second, which would slow the fuzzer
+    # a hundredfold, and the end-to-end tests run them.
     pptx_data = os.path.join(REPO, "pptx/tests/data")
     if os.path.isdir(pptx_data):
         for name in sorted(os.listdir(pptx_data)):
-            if name.endswith(".pptx"):
+            if name.endswith(".pptx") and name not in ("slides_10001.pptx", "shapes_100001.pptx"):
                 copy("pptx", "pptx/tests/data/" + name)
     write("pptx", "minimal.pptx", packages()["minimal.pptx"])
     copy("pptx", "containers/tests/data/slides.pptx")

@@ -92,7 +92,7 @@ core::Result<void> flush_list(const core::Document& out, PendingList& pending, s
     ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out, "allocating PPTX list id"));
     core::ListBlock list{id, std::move(pending.items),
                          pending.kind == PendingKind::Ordered ? core::ListKind::Ordered : core::ListKind::Unordered, 1};
-    blocks.emplace_back(std::move(list));
+    blocks.emplace_back().value = std::move(list);
     pending.items.clear();
     pending.kind = PendingKind::None;
     return {};

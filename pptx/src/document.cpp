@@ -134,7 +134,8 @@ PptxThemeColors read_theme_colors(const OpcPackage& package, std::string_view pr
         return {};
     auto bytes = containers::read_part(package, containers::resolve_part_target(presentation_part, theme->target));
     if (!bytes.ok()) {
-        sink.warning(pptx_warning("PptxThemeReadFailed", core::format("could not read theme: {}", bytes.error().text())));
+        sink.warning(
+            pptx_warning("PptxThemeReadFailed", core::format("could not read theme: {}", bytes.error().text())));
         return {};
     }
     return pptx_theme_colors(bytes.value());

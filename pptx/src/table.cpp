@@ -44,7 +44,8 @@ core::Result<std::uint64_t> parse_grid(PptxPartReader& reader) {
     std::uint64_t columns = 0;
     containers::XmlEvent event;
     while (true) {
-        ZARN_TRY_ASSIGN(const XmlStartElement* start, pptx_next_start_within(reader, entry, "reading table grid", event));
+        ZARN_TRY_ASSIGN(const XmlStartElement* start,
+                        pptx_next_start_within(reader, entry, "reading table grid", event));
         if (!start)
             return columns;
         if (!is_a_element(*start, "gridCol"))
@@ -66,7 +67,8 @@ core::Result<PptxTableCell> parse_cell(PptxPartReader& reader, std::span<const X
     const std::uint32_t entry = reader.depth;
     containers::XmlEvent event;
     while (true) {
-        ZARN_TRY_ASSIGN(const XmlStartElement* start, pptx_next_start_within(reader, entry, "reading table cell", event));
+        ZARN_TRY_ASSIGN(const XmlStartElement* start,
+                        pptx_next_start_within(reader, entry, "reading table cell", event));
         if (!start)
             return cell;
         if (!is_a_element(*start, "txBody"))
@@ -83,7 +85,8 @@ core::Result<PptxTableRow> parse_row(PptxPartReader& reader, PptxSlideContext& c
     bool limit_reported = false;
     containers::XmlEvent event;
     while (true) {
-        ZARN_TRY_ASSIGN(const XmlStartElement* start, pptx_next_start_within(reader, entry, "reading table row", event));
+        ZARN_TRY_ASSIGN(const XmlStartElement* start,
+                        pptx_next_start_within(reader, entry, "reading table row", event));
         if (!start)
             return row;
         if (!is_a_element(*start, "tc"))
@@ -130,7 +133,8 @@ core::Result<PptxTable> pptx_parse_table(PptxPartReader& reader, PptxSlideContex
             if (table.rows.size() >= limits::max_table_rows) {
                 if (!limit_reported) {
                     limit_reported = true;
-                    warn(context, "PptxTableRowLimit", core::format("table exceeds {} row limit", limits::max_table_rows));
+                    warn(context, "PptxTableRowLimit",
+                         core::format("table exceeds {} row limit", limits::max_table_rows));
                 }
                 ZARN_TRY(pptx_skip_element(reader));
                 continue;

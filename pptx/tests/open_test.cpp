@@ -60,8 +60,8 @@ TEST(PptxOpen, SlideListAndSlideRelationships) {
          presentation_xml("<q:sldIdLst xmlns:q=\"" + p + "\"><sldId xmlns=\"" + p + "\" r:id=\"rId3\"/></q:sldIdLst>"),
          1,
          {}},
-        {"slide ids outside the list", presentation_xml("<p:sldId r:id=\"rId2\"/><p:sldIdLst/><p:sldId r:id=\"rId3\"/>"),
-         0, {}},
+        {"slide ids outside the list",
+         presentation_xml("<p:sldId r:id=\"rId2\"/><p:sldIdLst/><p:sldId r:id=\"rId3\"/>"), 0, {}},
         {"list in another namespace",
          presentation_xml("<x:sldIdLst xmlns:x=\"urn:other\"><p:sldId r:id=\"rId2\"/></x:sldIdLst>"), 0, {}},
         {"slide id in another namespace",
@@ -106,7 +106,8 @@ TEST(PptxOpen, SlidePartNamedTwiceIsReadOnce) {
     EXPECT_EQ(slides[1], slides[0]);
     EXPECT_EQ(slides[2], slides[0]);
     // The slide's own warning comes from its one read.
-    EXPECT_EQ(opened.warnings, std::vector<std::string>{"PptxImageRelMissing: image relationship rIdMissing not found"});
+    EXPECT_EQ(opened.warnings,
+              std::vector<std::string>{"PptxImageRelMissing: image relationship rIdMissing not found"});
 }
 
 TEST(PptxOpen, UnreadableSlidePartKeepsAnEmptySlide) {
@@ -138,7 +139,8 @@ TEST(PptxOpen, PackageFaultsThatEndTheDocument) {
         {"presentation part missing", no_presentation.bytes(), "reading presentation.xml: OPC error: part not found"},
         {"presentation part not UTF-8", MiniPptx::with_presentation("<p:presentation>\xff</p:presentation>").bytes(),
          "parsing presentation.xml: "},
-        {"malformed slide list", MiniPptx::with_presentation(presentation_xml("<p:sldIdLst><p:sldId r:id=\"rId2\" <")).bytes(),
+        {"malformed slide list",
+         MiniPptx::with_presentation(presentation_xml("<p:sldIdLst><p:sldId r:id=\"rId2\" <")).bytes(),
          "reading slide ID list: "},
     };
     for (const Case& c : cases) {

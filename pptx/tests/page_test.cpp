@@ -65,7 +65,8 @@ std::vector<SpanView> views(const std::vector<core::TextSpan>& spans) {
     std::vector<SpanView> out;
     for (const core::TextSpan& span : spans)
         out.push_back(
-            {span.text, span.font_name.get(), span.font_size, span.x, span.y, span.width, span.is_bold, span.is_italic});
+            {span.text, span.font_name.get(), span.font_size, span.x, span.y, span.width, span.is_bold,
+             span.is_italic});
     return out;
 }
 

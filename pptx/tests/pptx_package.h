@@ -57,7 +57,8 @@ struct MiniPptx {
     // relationships.
     static MiniPptx with_presentation(std::string presentation, std::string_view presentation_rels = {}) {
         MiniPptx pptx;
-        pptx.add("_rels/.rels", relationships_xml(office_relationship("rId1", "officeDocument", "ppt/presentation.xml")));
+        pptx.add("_rels/.rels",
+                 relationships_xml(office_relationship("rId1", "officeDocument", "ppt/presentation.xml")));
         pptx.add("ppt/presentation.xml", std::move(presentation));
         pptx.add("ppt/_rels/presentation.xml.rels", relationships_xml(presentation_rels));
         return pptx;

@@ -133,7 +133,8 @@ TEST(PptxTable, CellSpansAndMerges) {
 
 TEST(PptxTable, CellText) {
     auto text_body = [](std::string_view text) {
-        return "<a:txBody><a:bodyPr/><a:p><a:r><a:rPr b=\"1\"/><a:t>" + std::string(text) + "</a:t></a:r></a:p></a:txBody>";
+        return "<a:txBody><a:bodyPr/><a:p><a:r><a:rPr b=\"1\"/><a:t>" + std::string(text) +
+               "</a:t></a:r></a:p></a:txBody>";
     };
     struct Case {
         const char* name;
@@ -232,7 +233,8 @@ TEST(PptxTable, XmlFailureCarriesTheWalkThatReadIt) {
         {"grid", "<a:tbl><a:tblGrid><bad</a:tblGrid></a:tbl>", {"reading table grid"}},
         {"row", "<a:tbl><a:tr><bad</a:tr></a:tbl>", {"reading table row"}},
         {"cell", "<a:tbl><a:tr><a:tc><bad</a:tc></a:tr></a:tbl>", {"reading table cell"}},
-        {"cell text passes up unchanged", "<a:tbl><a:tr><a:tc><a:txBody><a:p><a:r><bad</a:r></a:p></a:txBody></a:tc></a:tr></a:tbl>",
+        {"cell text passes up unchanged",
+         "<a:tbl><a:tr><a:tc><a:txBody><a:p><a:r><bad</a:r></a:p></a:txBody></a:tc></a:tr></a:tbl>",
          {"reading text run"}},
         {"skipped grid column", "<a:tbl><a:tblGrid><a:gridCol><bad</a:gridCol></a:tblGrid></a:tbl>",
          {"skipping element"}},

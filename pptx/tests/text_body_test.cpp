@@ -16,7 +16,8 @@ using testing::PartCursor;
 using testing::SlideFixture;
 using testing::slide_part;
 
-constexpr std::string_view hyperlink_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+constexpr std::string_view hyperlink_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 constexpr std::string_view image_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
 // The paragraphs of a p:txBody holding `content`. The parser must stop at
@@ -204,8 +205,8 @@ TEST(PptxTextBody, RunPropertyAttributes) {
     }
     // A later rPr changes only what its attributes name.
     SlideFixture fixture;
-    EXPECT_EQ(read_single_run("<a:r><a:rPr b=\"1\" sz=\"1200\"/><a:rPr i=\"1\" sz=\"bad\"/><a:t>x</a:t></a:r>", fixture),
-              PptxRun(RunOf("x").size(12.0).bold().italic()));
+    const char* xml = "<a:r><a:rPr b=\"1\" sz=\"1200\"/><a:rPr i=\"1\" sz=\"bad\"/><a:t>x</a:t></a:r>";
+    EXPECT_EQ(read_single_run(xml, fixture), PptxRun(RunOf("x").size(12.0).bold().italic()));
 }
 
 TEST(PptxTextBody, FirstNamedTypefaceWins) {
@@ -239,8 +240,9 @@ TEST(PptxTextBody, FillColours) {
         {"rgb", "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>", false, core::Color{255, 0, 0}},
         {"lower-case rgb", "<a:solidFill><a:srgbClr val=\"1f497d\"/></a:solidFill>", false, core::Color{31, 73, 125}},
         {"short rgb", "<a:solidFill><a:srgbClr val=\"F00\"/></a:solidFill>", false, std::nullopt},
-        {"modifier ignored", "<a:solidFill><a:srgbClr val=\"00FF00\"><a:lumMod val=\"50000\"/></a:srgbClr></a:solidFill>",
-         false, core::Color{0, 255, 0}},
+        {"modifier ignored",
+         "<a:solidFill><a:srgbClr val=\"00FF00\"><a:lumMod val=\"50000\"/></a:srgbClr></a:solidFill>", false,
+         core::Color{0, 255, 0}},
         {"a colour without value changes nothing",
          "<a:solidFill><a:srgbClr val=\"0000FF\"/><a:srgbClr/></a:solidFill>", false, core::Color{0, 0, 255}},
         {"a later fill without a value unsets",
@@ -249,11 +251,13 @@ TEST(PptxTextBody, FillColours) {
         {"an invalid value unsets", "<a:solidFill><a:srgbClr val=\"0000FF\"/><a:srgbClr val=\"xyz\"/></a:solidFill>",
          false, std::nullopt},
         {"the outline's fill counts and the last wins",
-         "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>",
+         "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+         "<a:ln><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>",
          false, core::Color{0, 255, 0}},
-        {"a colour outside a fill is no fill", "<a:srgbClr val=\"FF0000\"/><a:gradFill><a:srgbClr val=\"00FF00\"/></a:gradFill>",
-         false, std::nullopt},
-        {"tx1 through the theme", "<a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>", true, core::Color{31, 73, 125}},
+        {"a colour outside a fill is no fill",
+         "<a:srgbClr val=\"FF0000\"/><a:gradFill><a:srgbClr val=\"00FF00\"/></a:gradFill>", false, std::nullopt},
+        {"tx1 through the theme", "<a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>", true,
+         core::Color{31, 73, 125}},
         {"tx1 without a theme slot is black", "<a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>", false,
          core::Color{0, 0, 0}},
         {"dk1 without a theme slot is black", "<a:solidFill><a:schemeClr val=\"dk1\"/></a:solidFill>", false,
@@ -336,13 +340,16 @@ TEST(PptxTextBody, ClickHyperlinks) {
         {"image relationship", "<a:hlinkClick r:id=\"rId4\"/>", std::nullopt},
         {"first match of a repeated id", "<a:hlinkClick r:id=\"rId5\"/>", "first"},
         {"unknown id", "<a:hlinkClick r:id=\"rId99\"/>", std::nullopt},
-        {"id under another prefix", "<a:hlinkClick xmlns:q=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" q:id=\"rId1\"/>",
+        {"id under another prefix",
+         "<a:hlinkClick xmlns:q=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+         "q:id=\"rId1\"/>",
          std::nullopt},
         {"without an id nothing changes", "<a:hlinkClick r:id=\"rId1\"/><a:hlinkClick action=\"x\"/>",
          "https://example.com/"},
         {"an unresolved link clears an earlier one", "<a:hlinkClick r:id=\"rId1\"/><a:hlinkClick r:id=\"rId4\"/>",
          std::nullopt},
-        {"a fill inside the link is not read", "<a:hlinkClick r:id=\"rId1\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:hlinkClick>",
+        {"a fill inside the link is not read",
+         "<a:hlinkClick r:id=\"rId1\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:hlinkClick>",
          "https://example.com/"},
     };
     for (const Case& c : cases) {
@@ -351,7 +358,8 @@ TEST(PptxTextBody, ClickHyperlinks) {
         fixture.relationships = {
             {"rId1", std::string(hyperlink_type), "https://example.com/", true},
             {"rId2", std::string(hyperlink_type), "slide2.xml", false},
-            {"rId3", "http://purl.oclc.org/ooxml/officeDocument/relationships/hyperlink", "https://strict.example/", true},
+            {"rId3", "http://purl.oclc.org/ooxml/officeDocument/relationships/hyperlink", "https://strict.example/",
+             true},
             {"rId4", std::string(image_type), "../media/image1.png", false},
             {"rId5", std::string(image_type), "image", false},
             {"rId5", std::string(hyperlink_type), "first", true},
