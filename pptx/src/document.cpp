@@ -273,10 +273,17 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
     PptxDocument document;
     document.slides.reserve(std::min(slide_ids.size(), limits::max_slides));
     // Each slide part is read once: an id listed again, or another id
-    // naming the same part, gets a copy of the slide already read (every
-    // read counts toward the package's total, and a hostile list can name
-    // one part ten thousand times).
-    std::unordered_map<std::string, std::size_t> slide_of_part;
+    // naming the same part, gets a copy of the slide already read (a hostile
+    // list can name one part ten thousand times). A copy costs the package's
+    // decompressed total what reading the slide, its pictures and its notes
+    // cost, so copies of a slide with large pictures end at the total as
+    // reads would, rather than filling memory.
+    struct ReadSlide {
+        std::size_t index = 0;
+        std::uint64_t cost = 0;
+    };
+    std::unordered_map<std::string, ReadSlide> slide_of_part;
+    const containers::ZipArchive& archive = package.archive;
     for (std::size_t i = 0; i < slide_ids.size(); ++i) {
         if (document.slides.size() >= limits::max_slides) {
             sink->warning(pptx_warning("PptxSlideLimit", core::format("presentation has {} slides, capping at {}",
@@ -293,12 +300,24 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
         }
         std::string slide_part = containers::resolve_part_target(presentation_part, found->second->target);
         if (auto read = slide_of_part.find(slide_part); read != slide_of_part.end()) {
-            PptxSlide copy = document.slides[read->second];
+            const std::uint64_t total = archive.add_decompressed(read->second.cost);
+            if (total > archive.limits().max_total_size) {
+                const auto error = containers::ContainerError::zip(
+                    core::format("archive decompressed total {} exceeds limit {} (triggered by entry '{}')", total,
+                                 archive.limits().max_total_size, slide_part));
+                sink->warning(pptx_warning("PptxSlideReadError",
+                                           core::format("failed to read slide {}: {}", i, error.text())));
+                document.slides.emplace_back();
+                continue;
+            }
+            PptxSlide copy = document.slides[read->second.index];
             document.slides.push_back(std::move(copy));
             continue;
         }
+        const std::uint64_t before = archive.total_decompressed();
         document.slides.push_back(read_slide(package, slide_part, sink, theme_colors, i));
-        slide_of_part.emplace(std::move(slide_part), document.slides.size() - 1);
+        slide_of_part.emplace(std::move(slide_part),
+                              ReadSlide{document.slides.size() - 1, archive.total_decompressed() - before});
     }
 
     document.metadata = read_metadata(package, *sink);

@@ -13,8 +13,7 @@ namespace zarn::pptx {
 // same shape is the speaker's text.
 core::Result<std::vector<PptxParagraph>> pptx_parse_notes(std::span<const std::uint8_t> bytes,
                                                           PptxSlideContext& context) {
-    // The slide's sink also hears of end tags that do not match their element.
-    auto xml = containers::xml_reader_new(bytes, context.sink);
+    auto xml = containers::xml_reader_new(bytes);
     if (!xml.ok())
         return core::Failure{pptx_xml_error(std::move(xml).error(), "parsing notes slide XML")};
     PptxPartReader reader{&xml.value(), 0};

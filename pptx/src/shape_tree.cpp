@@ -374,8 +374,7 @@ core::Result<void> parse_shape_tree(PptxPartReader& reader, PptxSlideContext& co
 }  // namespace
 
 core::Result<std::vector<PptxShape>> parse_slide_xml(std::span<const std::uint8_t> bytes, PptxSlideContext& context) {
-    // The slide's sink also hears of end tags that do not match their element.
-    auto xml = containers::xml_reader_new(bytes, context.sink);
+    auto xml = containers::xml_reader_new(bytes);
     if (!xml.ok())
         return core::Failure{pptx_xml_error(std::move(xml).error(), "parsing slide XML")};
     PptxPartReader reader{&xml.value(), 0};

@@ -110,6 +110,29 @@ TEST(PptxOpen, SlidePartNamedTwiceIsReadOnce) {
               std::vector<std::string>{"PptxImageRelMissing: image relationship rIdMissing not found"});
 }
 
+// Copies cost the package's decompressed total what the slide's reads
+// cost: a large slide part named a hundred times ends at the total, as
+// reading it again each time would, instead of being copied without end.
+TEST(PptxOpen, CopiesOfASlideCountTowardTheDecompressedTotal) {
+    const std::string shape = "<p:sp><p:txBody><a:p><a:r><a:t>kept</a:t></a:r></a:p></p:txBody></p:sp>";
+    const std::string padding(6'000'000, ' ');
+    MiniPptx pptx =
+        MiniPptx::with_presentation(presentation_xml(slide_list(std::vector<std::string>(100, "rId2"))), two_slide_rels);
+    pptx.add("ppt/slides/slide1.xml", slide_xml(shape + padding));
+    Opened opened = open(pptx);
+    ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+    const auto& slides = opened.document.value().slides;
+    ASSERT_EQ(slides.size(), 100u);
+    EXPECT_EQ(slides[0].shapes.size(), 1u);
+    EXPECT_EQ(slides[80], slides[0]);
+    EXPECT_EQ(slides[99], PptxSlide{});
+    ASSERT_FALSE(opened.warnings.empty());
+    EXPECT_TRUE(opened.warnings.back().starts_with("PptxSlideReadError: failed to read slide 99: ZIP error: archive "
+                                                   "decompressed total "))
+        << opened.warnings.back();
+    EXPECT_NE(opened.warnings.back().find("exceeds limit 524288000"), std::string::npos);
+}
+
 TEST(PptxOpen, UnreadableSlidePartKeepsAnEmptySlide) {
     const std::string rels = two_slide_rels + office_relationship("rId5", "slide", "slides/gone.xml");
     Opened opened = open(two_slide_package(presentation_xml(slide_list({"rId5", "rId2"})), rels));

@@ -379,10 +379,8 @@ TEST(PptxShapeTree, ErrorContexts) {
 }
 
 // An end tag that names another element than the open one is no syntax
-// fault: the slide keeps its text and the slide's sink hears of it. Each
-// end tag after it closes the element below the one it names, so more
-// warnings follow, one per end tag.
-TEST(PptxShapeTree, MismatchedEndTagIsAWarning) {
+// fault: the slide keeps its text, without a warning.
+TEST(PptxShapeTree, MismatchedEndTagKeepsTheText) {
     Parsed parsed = parse(slide_xml("<p:sp><p:txBody><a:p><a:r><a:t>kept</a:r></a:p></p:txBody></p:sp>"));
     ASSERT_TRUE(parsed.shapes.ok()) << parsed.shapes.error().text();
     ASSERT_EQ(parsed.shapes.value().size(), 1u);
@@ -391,9 +389,7 @@ TEST(PptxShapeTree, MismatchedEndTagIsAWarning) {
     ASSERT_EQ(paragraphs->size(), 1u);
     ASSERT_EQ(paragraphs->front().runs.size(), 1u);
     EXPECT_EQ(paragraphs->front().runs.front().text, "kept");
-    ASSERT_FALSE(parsed.warnings.empty());
-    EXPECT_EQ(core::warning_kind_name(parsed.warnings.front().kind), "XmlTagMismatch");
-    EXPECT_EQ(parsed.warnings.front().message, "expected </a:t>, got </a:r>");
+    EXPECT_TRUE(parsed.warnings.empty());
 }
 
 // A broken text body or table fails the slide with the error of its own
