@@ -1,0 +1,39 @@
+// The fixed limits of the OpenDocument reader on what one document may hold.
+#pragma once
+
+#include <cstdint>
+
+namespace zarn::odf::limits {
+
+// Styles
+inline constexpr std::uint64_t max_styles_per_part = 50'000;
+inline constexpr unsigned max_style_chain = 10;  // the named style and 9 ancestors
+
+// Metadata
+inline constexpr std::uint64_t max_keywords = 1'000;
+
+// ODT
+inline constexpr std::uint64_t odt_max_body_blocks = 1'000'000;
+inline constexpr std::uint64_t odt_max_list_items = 100'000;
+inline constexpr std::uint64_t odt_max_table_rows = 100'000;
+inline constexpr std::uint64_t odt_max_row_cells = 10'000;
+inline constexpr std::uint64_t odt_max_images = 10'000;
+inline constexpr std::uint64_t odt_max_text_bytes = 10'485'760;
+inline constexpr std::uint64_t odt_max_spaces = 100;
+inline constexpr std::uint64_t odt_max_note_blocks = 50'000;
+
+// ODS
+inline constexpr std::uint64_t ods_max_sheets = 10'000;
+inline constexpr std::uint64_t ods_max_rows = 1'000'000;
+inline constexpr std::uint64_t ods_max_row_cells = 16'384;
+// The whole document: repeated cells are copied at most this many times in
+// all, and their text at most this many bytes, so a file of a few hundred
+// bytes cannot ask for billions of cells.
+inline constexpr std::uint64_t ods_max_document_cells = 16'000'000;
+inline constexpr std::uint64_t ods_max_document_text_bytes = 1ull << 30;
+
+// ODP
+inline constexpr std::uint64_t odp_max_slides = 10'000;
+inline constexpr std::uint64_t odp_max_slide_paragraphs = 100'000;
+
+}  // namespace zarn::odf::limits

@@ -1,0 +1,46 @@
+// The sheets of a spreadsheet (`office:spreadsheet` of content.xml): per
+// sheet its rows of text cells with their spans, in their columns.
+//
+// Repeats are kept as counts, not copies: a row or cell written once with a
+// repeat count of a million costs one record. The counts are already cut to
+// the room left under the row, column and document limits.
+#pragma once
+
+#include "core/src/diagnostics.h"
+#include "core/src/result.h"
+#include "odf/src/cell.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zarn::odf {
+
+// A cell with text; its copies take the columns `column` to
+// `column + repeat - 1`.
+struct OdsCell {
+    OdfCell cell;
+    std::uint64_t column = 0;  // zero-based grid column of the first copy
+    std::uint64_t repeat = 1;
+    bool operator==(const OdsCell&) const = default;
+};
+
+// A row with at least one cell with text, repeated `repeat` times.
+struct OdsRow {
+    std::vector<OdsCell> cells;  // ascending columns
+    std::uint64_t repeat = 1;
+    bool operator==(const OdsRow&) const = default;
+};
+
+// A sheet; one without rows is still listed, so the sheets keep their
+// positions.
+struct OdsSheet {
+    std::vector<OdsRow> rows;
+    bool operator==(const OdsSheet&) const = default;
+};
+
+core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t> content,
+                                                   const std::shared_ptr<core::DiagnosticsSink>& sink);
+
+}  // namespace zarn::odf

@@ -1,0 +1,85 @@
+// The body of a text document (`office:text` of content.xml): top-level
+// paragraphs, headings, lists and tables in document order, the paragraphs
+// of all footnotes and endnotes, the image references of drawing frames and
+// a note for each table of contents passed over.
+#pragma once
+
+#include "containers/src/xml/reader.h"
+#include "core/src/diagnostics.h"
+#include "core/src/result.h"
+#include "odf/src/cell.h"
+#include "odf/src/styles.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zarn::odf {
+
+// A piece of text with the style of its enclosing span and the target of
+// its enclosing link; never empty once stored.
+struct OdtRun {
+    std::string text;
+    std::optional<std::string> style_name;
+    std::optional<std::string> link;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<bool> underline;
+    std::optional<bool> strikethrough;
+    bool operator==(const OdtRun&) const = default;
+};
+
+// A paragraph (outline level 0) or heading (1 to 6). A stored paragraph has
+// at least one run with text.
+struct OdtParagraph {
+    std::vector<OdtRun> runs;
+    std::optional<std::string> style_name;
+    std::uint8_t outline_level = 0;
+    bool operator==(const OdtParagraph&) const = default;
+};
+
+using OdtRow = std::vector<OdfCell>;  // covered cells are not stored
+
+struct OdtTable {
+    std::vector<OdtRow> rows;  // at least one in a stored table
+    bool operator==(const OdtTable&) const = default;
+};
+
+// Nested lists are flattened into their item, so an item holds paragraphs
+// only (possibly none).
+using OdtListItem = std::vector<OdtParagraph>;
+
+struct OdtList {
+    std::vector<OdtListItem> items;  // at least one in a stored list
+    bool operator==(const OdtList&) const = default;
+};
+
+using OdtBlock = std::variant<OdtParagraph, OdtTable, OdtList>;
+
+// The paragraphs of all notes of each class, one note after another.
+struct OdtNotes {
+    std::vector<OdtParagraph> footnotes;
+    std::vector<OdtParagraph> endnotes;
+    bool operator==(const OdtNotes&) const = default;
+};
+
+struct OdtBody {
+    std::vector<OdtBlock> blocks;
+    OdtNotes notes;
+    std::vector<std::string> skipped;     // "skipping text:table-of-content", one per table of contents
+    std::vector<std::string> image_refs;  // draw:image hrefs as written
+};
+
+// The body of content.xml with the merged style map; warnings go to `sink`.
+core::Result<OdtBody> parse_odt_body(std::span<const std::uint8_t> content, const OdfStyleMap& styles,
+                                     const std::shared_ptr<core::DiagnosticsSink>& sink);
+
+// Walks the rest of a body-level `draw:frame` whose start was just read and
+// appends the hrefs of its images.
+core::Result<void> parse_odt_frame(containers::XmlReader& reader, std::vector<std::string>& image_refs);
+
+}  // namespace zarn::odf
