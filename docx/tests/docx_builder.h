@@ -4,6 +4,7 @@
 #pragma once
 
 #include "containers/src/xml/reader.h"
+#include "containers/tests/opc/relationship_xml.h"
 #include "containers/tests/zip/zip_builder.h"
 #include "core/src/diagnostics.h"
 #include "docx/src/docx_common.h"
@@ -19,27 +20,12 @@
 
 namespace zarn::docx::testing {
 
-inline constexpr std::string_view relationships_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
-inline constexpr std::string_view office_relationships =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-inline constexpr std::string_view strict_office_relationships =
-    "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+using containers::testing::office_relationship;
+using containers::testing::office_relationships;
+using containers::testing::relationship;
+using containers::testing::strict_office_relationships;
 
-// One <Relationship> element; `type` is a full URI.
-inline std::string relationship(std::string_view id, std::string_view type, std::string_view target) {
-    return "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + std::string(type) + "\" Target=\"" +
-           std::string(target) + "\"/>";
-}
-
-// A relationship of the transitional officeDocument family ("styles", "image" ...).
-inline std::string office_relationship(std::string_view id, std::string_view kind, std::string_view target) {
-    return relationship(id, std::string(office_relationships) + std::string(kind), target);
-}
-
-inline std::string relationships(std::string_view items) {
-    return "<Relationships xmlns=\"" + std::string(relationships_uri) + "\">" + std::string(items) +
-           "</Relationships>";
-}
+inline std::string relationships(std::string_view items) { return containers::testing::relationships_xml(items); }
 
 // A main part whose w:body holds `body`, the WordprocessingML namespace bound
 // to the prefix w (and r, mc bound to their namespaces).

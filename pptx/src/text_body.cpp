@@ -1,12 +1,12 @@
 #include "pptx/src/text_body.h"
 
 #include "containers/src/opc/rel_type.h"
+#include "core/src/decimal.h"
 #include "core/src/document/keywords.h"
 #include "core/src/format.h"
 #include "pptx/src/element_walk.h"
 #include "pptx/src/limits.h"
 
-#include <charconv>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -22,24 +22,6 @@ using containers::XmlStartElement;
 // strict form matches too); a link naming an image or a slide gives none.
 constexpr std::string_view hyperlink_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A decimal floating-point number: an optional sign, digits with an
-// optional fraction, an optional exponent, nothing around it. Infinities,
-// NaN and hexadecimal forms do not read.
-std::optional<double> parse_decimal_real(std::string_view text) {
-    std::string_view rest = text;
-    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-'))
-        rest.remove_prefix(1);
-    if (rest.empty() || !(is_digit(rest.front()) || rest.front() == '.'))
-        return std::nullopt;
-    double value = 0;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
-    if (error != std::errc() || end != rest.data() + rest.size())
-        return std::nullopt;
-    return text.front() == '-' ? -value : value;
-}
 
 bool is_true_value(std::string_view value) { return value == "1" || value == "true"; }
 
@@ -115,7 +97,7 @@ void apply_run_attributes(std::span<const XmlAttribute> attributes, PptxRun& run
     if (auto value = containers::attr_value(attributes, "i"))
         run.italic = is_true_value(*value);
     if (auto value = containers::attr_value(attributes, "sz")) {
-        if (auto size = parse_decimal_real(*value))
+        if (auto size = core::parse_decimal_real(*value))
             run.font_size = *size / 100.0;
     }
     if (auto value = containers::attr_value(attributes, "u"))
