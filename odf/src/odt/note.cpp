@@ -4,6 +4,7 @@
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
 
+#include <iterator>
 #include <utility>
 #include <variant>
 

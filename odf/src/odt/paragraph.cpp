@@ -7,6 +7,7 @@
 #include "odf/src/odt/note.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <variant>
 
