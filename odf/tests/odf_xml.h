@@ -1,14 +1,26 @@
-// Small OpenDocument parts for the ODF tests, written inline: a styles part
-// and a meta.xml wrapped in the namespaces they use, and the bytes of a
-// text as the parsers take them.
+// Small OpenDocument parts for the reader's tests, written inline: a text
+// body wrapped in content.xml, a styles part and a meta.xml, each in the
+// namespaces they use; the bytes of a text as the parsers take them; a
+// cursor that stops a reader just after a chosen start tag (where an element
+// parser is entered); and the warnings a sink received.
 #pragma once
 
+#include "containers/src/xml/reader.h"
+#include "core/src/diagnostics.h"
+#include "core/src/warning.h"
 #include "odf/src/odf_common.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace zarn::odf::testing {
 
@@ -36,6 +48,106 @@ inline std::string odf_meta_part(std::string_view children) {
     xml.append("<office:meta>").append(children).append("</office:meta>");
     xml.append("</office:document-meta>");
     return xml;
+}
+
+// The namespace declarations of a test part's root element.
+inline std::string odf_namespace_declarations() {
+    std::string declarations;
+    const std::pair<std::string_view, std::string_view> bindings[] = {
+        {"office", office_ns}, {"text", text_ns}, {"table", table_ns}, {"draw", draw_ns},
+        {"style", style_ns},   {"fo", fo_ns},     {"xlink", "http://www.w3.org/1999/xlink"}};
+    for (const auto& [prefix, uri] : bindings)
+        declarations.append(" xmlns:").append(prefix).append("=\"").append(uri).append("\"");
+    return declarations;
+}
+
+// content.xml of a text document whose `office:text` holds `body`.
+inline std::string odt_content_xml(std::string_view body) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content";
+    xml.append(odf_namespace_declarations());
+    xml.append("><office:body><office:text>");
+    xml.append(body);
+    xml.append("</office:text></office:body></office:document-content>");
+    return xml;
+}
+
+// A reader over its own copy of the XML, which the reader views, so a cursor
+// is neither copied nor moved.
+class OdfXmlCursor {
+public:
+    explicit OdfXmlCursor(std::string xml) : m_xml(std::move(xml)) {
+        auto created = containers::xml_reader_new(std::string_view(m_xml));
+        EXPECT_TRUE(created.ok()) << "the test's XML is not UTF-8";
+        if (created.ok())
+            m_reader.emplace(std::move(created).value());
+    }
+    OdfXmlCursor(const OdfXmlCursor&) = delete;
+    OdfXmlCursor& operator=(const OdfXmlCursor&) = delete;
+
+    // Reads up to and including the first start tag with local name `name`,
+    // as the walk that calls an element parser does; false when there is
+    // none. Its attributes stay readable until the next read.
+    bool enter(std::string_view name) {
+        while (m_reader) {
+            auto event = containers::next_event(*m_reader);
+            if (!event.ok())
+                return false;
+            m_last = std::move(event).value();
+            if (const auto* start = std::get_if<containers::XmlStartElement>(&m_last.value);
+                start && start->name == name)
+                return true;
+            if (std::holds_alternative<containers::XmlEof>(m_last.value))
+                return false;
+        }
+        return false;
+    }
+
+    // The attributes of the start tag `enter` stopped at.
+    std::span<const containers::XmlAttribute> attributes() const {
+        const auto* start = std::get_if<containers::XmlStartElement>(&m_last.value);
+        return start ? start->attributes : std::span<const containers::XmlAttribute>{};
+    }
+
+    // The local name of the next start tag, or "" at the end of the input:
+    // where the parser under test left the reader.
+    std::string next_start() {
+        while (m_reader) {
+            auto event = containers::next_event(*m_reader);
+            if (!event.ok())
+                return "";
+            if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value().value))
+                return std::string(start->name);
+            if (std::holds_alternative<containers::XmlEof>(event.value().value))
+                return "";
+        }
+        return "";
+    }
+
+    containers::XmlReader& reader() { return *m_reader; }
+
+private:
+    std::string m_xml;
+    std::optional<containers::XmlReader> m_reader;
+    containers::XmlEvent m_last{containers::XmlEof{}};
+};
+
+// A warning as kind name and message, for comparing whole lists.
+struct OdfWarningText {
+    std::string kind;
+    std::string message;
+    bool operator==(const OdfWarningText&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const OdfWarningText& warning) {
+    return out << warning.kind << ": " << warning.message;
+}
+
+// The warnings the collector received, in order, as kind and message.
+inline std::vector<OdfWarningText> odf_warning_texts(core::DiagnosticsCollector& collector) {
+    std::vector<OdfWarningText> texts;
+    for (const core::Warning& warning : collector.take_warnings())
+        texts.push_back({std::string(core::warning_kind_name(warning.kind)), warning.message});
+    return texts;
 }
 
 }  // namespace zarn::odf::testing

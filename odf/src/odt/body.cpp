@@ -1,12 +1,325 @@
 #include "odf/src/odt/body.h"
 
-namespace zarn::odf {
+#include "core/src/checked.h"
+#include "core/src/format.h"
+#include "odf/src/limits.h"
+#include "odf/src/odf_common.h"
+#include "odf/src/odt/paragraph.h"
 
-core::Result<OdtBody> parse_odt_body(std::span<const std::uint8_t>, const OdfStyleMap&,
-                                     const std::shared_ptr<core::DiagnosticsSink>&) {
-    return OdtBody{};
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+namespace zarn::odf {
+namespace {
+
+bool has_text(const OdtParagraph& paragraph) {
+    for (const OdtRun& run : paragraph.runs)
+        if (!run.text.empty())
+            return true;
+    return false;
 }
 
-core::Result<void> parse_odt_frame(containers::XmlReader&, std::vector<std::string>&) { return {}; }
+std::optional<std::string> style_name_of(const containers::XmlStartElement& element) {
+    if (const auto name = containers::attr_value(element.attributes, "style-name"))
+        return std::string(*name);
+    return std::nullopt;
+}
+
+// A paragraph of a list or list item. A heading there is read as a plain
+// paragraph of the item, so its text is kept.
+core::Result<std::optional<OdtParagraph>> read_list_paragraph(containers::XmlReader& reader,
+                                                              const containers::XmlStartElement& element,
+                                                              OdtParagraphContext& context) {
+    ZARN_TRY_ASSIGN(OdtParagraph paragraph, parse_odt_paragraph(reader, style_name_of(element), 0, context));
+    if (!has_text(paragraph))
+        return std::optional<OdtParagraph>{};
+    return std::optional<OdtParagraph>{std::move(paragraph)};
+}
+
+bool is_list_paragraph(const containers::XmlStartElement& element) {
+    return is_element(element, text_ns, "p") || is_element(element, text_ns, "h");
+}
+
+// A `text:list-item`, its start already read: the paragraphs at any depth,
+// so a nested list adds its paragraphs to this item.
+core::Result<OdtListItem> read_list_item(containers::XmlReader& reader, OdtParagraphContext& context) {
+    OdtListItem item;
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_element(reader), "parsing list-item"));
+        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            if (!is_list_paragraph(*start)) {
+                ++depth;
+                continue;
+            }
+            ZARN_TRY_ASSIGN(std::optional<OdtParagraph> paragraph, read_list_paragraph(reader, *start, context));
+            if (paragraph)
+                item.push_back(std::move(*paragraph));
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            if (--depth == 0)
+                break;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            break;
+        }
+    }
+    return item;
+}
+
+// A `text:list`, its start already read. A paragraph standing in the list
+// outside any item (such as in `text:list-header`) becomes an item of its own.
+core::Result<OdtList> read_list(containers::XmlReader& reader, OdtParagraphContext& context) {
+    OdtList list;
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_element(reader), "parsing list"));
+        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            if (is_list_paragraph(*start)) {
+                ZARN_TRY_ASSIGN(std::optional<OdtParagraph> paragraph, read_list_paragraph(reader, *start, context));
+                if (paragraph)
+                    list.items.push_back(OdtListItem{std::move(*paragraph)});
+            } else if (is_element(*start, text_ns, "list-item")) {
+                if (list.items.size() >= limits::odt_max_list_items) {
+                    ZARN_TRY(odf_skip_element(reader));
+                } else {
+                    ZARN_TRY_ASSIGN(OdtListItem item, read_list_item(reader, context));
+                    list.items.push_back(std::move(item));
+                }
+            } else {
+                ++depth;
+            }
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            if (--depth == 0)
+                break;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            break;
+        }
+    }
+    return list;
+}
+
+struct CellText {
+    std::string text;
+    std::uint64_t bytes = 0;        // text taken so far, separators not counted
+    bool piece_open = false;        // text since the last paragraph start
+    bool separator_pending = false; // a paragraph started after some text
+};
+
+// Appends a chunk whole while the cell holds less than the limit; later
+// chunks are dropped. Paragraphs are joined by a line feed.
+void append_cell_text(CellText& cell, std::string_view chunk) {
+    if (cell.bytes >= limits::odt_max_text_bytes)
+        return;
+    cell.bytes = core::saturating_add(cell.bytes, chunk.size());
+    if (chunk.empty())
+        return;
+    if (cell.separator_pending) {
+        cell.text.push_back('\n');
+        cell.separator_pending = false;
+    }
+    cell.text.append(chunk);
+    cell.piece_open = true;
+}
+
+constexpr std::string_view spaces_of_max_count = "                                                  "
+                                                 "                                                  ";
+static_assert(spaces_of_max_count.size() == limits::odt_max_spaces);
+
+// The text of a `table:table-cell`, its start already read: every text in
+// it, whitespace between elements included, with a line feed before each
+// later paragraph. Spaces, tabs and line breaks count as in a paragraph.
+core::Result<std::string> read_cell_text(containers::XmlReader& reader) {
+    CellText cell;
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_event(reader), "collecting cell text"));
+        if (const auto* text = std::get_if<containers::XmlText>(&event.value)) {
+            append_cell_text(cell, text->text);
+        } else if (const auto* cdata = std::get_if<containers::XmlCData>(&event.value)) {
+            append_cell_text(cell, cdata->text);
+        } else if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            ++depth;
+            if (start->namespace_uri != text_ns)
+                continue;
+            if (start->name == "p") {
+                if (cell.piece_open)
+                    cell.separator_pending = true;
+                cell.piece_open = false;
+            } else if (start->name == "s") {
+                const std::uint64_t count =
+                    std::min(odf_count_attribute(start->attributes, "c"), limits::odt_max_spaces);
+                append_cell_text(cell, spaces_of_max_count.substr(0, count));
+            } else if (start->name == "tab") {
+                append_cell_text(cell, "\t");
+            } else if (start->name == "line-break") {
+                append_cell_text(cell, "\n");
+            }
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            if (depth < 2)
+                break;
+            --depth;
+        } else {
+            break;
+        }
+    }
+    return std::move(cell.text);
+}
+
+// A `table:table-row`, its start already read. Covered cells are not
+// stored, and a repeated cell or row is stored once.
+core::Result<OdtRow> read_row(containers::XmlReader& reader) {
+    OdtRow row;
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_element(reader), "parsing table-row"));
+        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            if (is_element(*start, table_ns, "covered-table-cell") ||
+                (is_element(*start, table_ns, "table-cell") && row.size() >= limits::odt_max_row_cells)) {
+                ZARN_TRY(odf_skip_element(reader));
+            } else if (is_element(*start, table_ns, "table-cell")) {
+                OdfCell cell;
+                cell.col_span = odf_count_attribute(start->attributes, "number-columns-spanned");
+                cell.row_span = odf_count_attribute(start->attributes, "number-rows-spanned");
+                ZARN_TRY_ASSIGN(cell.text, read_cell_text(reader));
+                row.push_back(std::move(cell));
+            } else {
+                ++depth;
+            }
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            if (--depth == 0)
+                break;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            break;
+        }
+    }
+    return row;
+}
+
+// A `table:table`, its start already read: rows at any depth, so those in
+// header-row and row groups are found.
+core::Result<OdtTable> read_table(containers::XmlReader& reader) {
+    OdtTable table;
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_element(reader), "parsing table"));
+        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            if (!is_element(*start, table_ns, "table-row")) {
+                ++depth;
+            } else if (table.rows.size() >= limits::odt_max_table_rows) {
+                ZARN_TRY(odf_skip_element(reader));
+            } else {
+                ZARN_TRY_ASSIGN(OdtRow row, read_row(reader));
+                table.rows.push_back(std::move(row));
+            }
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            if (--depth == 0)
+                break;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            break;
+        }
+    }
+    return table;
+}
+
+void warn(const std::shared_ptr<core::DiagnosticsSink>& sink, std::string_view kind, std::string message) {
+    if (sink)
+        sink->warning(odf_warning(kind, message));
+}
+
+// What the body walk does with one start element inside `office:text`.
+core::Result<void> read_body_element(containers::XmlReader& reader, const containers::XmlStartElement& element,
+                                     OdtBody& body, OdtParagraphContext& context) {
+    const bool heading = is_element(element, text_ns, "h");
+    if (heading || is_element(element, text_ns, "p")) {
+        const std::uint8_t level = heading ? odt_heading_level(element.attributes) : 0;
+        ZARN_TRY_ASSIGN(OdtParagraph paragraph, parse_odt_paragraph(reader, style_name_of(element), level, context));
+        if (has_text(paragraph))
+            body.blocks.emplace_back(std::move(paragraph));
+    } else if (is_element(element, text_ns, "list")) {
+        ZARN_TRY_ASSIGN(OdtList list, read_list(reader, context));
+        if (!list.items.empty())
+            body.blocks.emplace_back(std::move(list));
+    } else if (is_element(element, table_ns, "table")) {
+        ZARN_TRY_ASSIGN(OdtTable table, read_table(reader));
+        if (!table.rows.empty())
+            body.blocks.emplace_back(std::move(table));
+    } else if (is_element(element, draw_ns, "frame")) {
+        ZARN_TRY(parse_odt_frame(reader, body.image_refs));
+    } else if (is_element(element, text_ns, "table-of-content")) {
+        // The index repeats headings found elsewhere in the body.
+        body.skipped.emplace_back("skipping text:table-of-content");
+        warn(context.sink, "OdtSkippedToc", "skipping text:table-of-content element");
+        ZARN_TRY(odf_skip_element(reader));
+    }
+    return {};
+}
+
+}  // namespace
+
+core::Result<void> parse_odt_frame(containers::XmlReader& reader, std::vector<std::string>& image_refs) {
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_element(reader), "parsing draw:frame for images"));
+        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            ++depth;
+            if (!is_element(*start, draw_ns, "image"))
+                continue;
+            const auto href = containers::attr_value(start->attributes, "href");
+            if (href && !href->empty() && image_refs.size() < limits::odt_max_images)
+                image_refs.emplace_back(*href);
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            if (depth < 2)
+                return {};
+            --depth;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            return {};
+        }
+    }
+}
+
+core::Result<OdtBody> parse_odt_body(std::span<const std::uint8_t> content, const OdfStyleMap& styles,
+                                     const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    auto created = containers::xml_reader_new(content);
+    if (!created.ok())
+        return core::Failure{odf_error_context(containers::container_error_to_error(std::move(created).error()),
+                                               "initializing XML parser for ODT body")};
+    containers::XmlReader reader = std::move(created).value();
+
+    OdtBody body;
+    OdtParagraphContext context{styles, sink, body.notes, body.image_refs};
+    bool in_text = false;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_element(reader), "parsing ODT body"));
+        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            // Only `office:text` opens the walk; what comes before it (fonts,
+            // automatic styles, scripts) and another body are passed over.
+            if (is_element(*start, office_ns, "text")) {
+                in_text = true;
+                continue;
+            }
+            if (!in_text)
+                continue;
+            if (body.blocks.size() >= limits::odt_max_body_blocks) {
+                warn(sink, "OdtMaxElements",
+                     core::format("body element limit ({}) exceeded, truncating", limits::odt_max_body_blocks));
+                break;
+            }
+            ZARN_TRY(read_body_element(reader, *start, body, context));
+        } else if (const auto* end = std::get_if<containers::XmlEndElement>(&event.value)) {
+            if (is_element(*end, office_ns, "text"))
+                in_text = false;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            break;
+        }
+    }
+    return body;
+}
 
 }  // namespace zarn::odf

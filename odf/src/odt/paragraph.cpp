@@ -1,18 +1,375 @@
 #include "odf/src/odt/paragraph.h"
 
+#include "core/src/checked.h"
+#include "core/src/format.h"
+#include "odf/src/limits.h"
+#include "odf/src/odf_common.h"
+#include "odf/src/odt/note.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <variant>
+
 namespace zarn::odf {
+namespace {
 
-core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader&, std::optional<std::string> style_name,
-                                               std::uint8_t outline_level, OdtParagraphContext&) {
-    return OdtParagraph{{}, std::move(style_name), outline_level};
+constexpr std::uint64_t text_limit = limits::odt_max_text_bytes;
+
+// The text collected since the last run ended. A cut leaves it at the limit
+// or, when the limit falls inside a character, a few bytes short of it;
+// `full` then keeps those bytes from being filled by later text.
+struct PendingText {
+    std::string text;
+    bool full = false;
+};
+
+// Whether a chunk, tab or line feed may still be appended.
+bool has_room(const PendingText& pending) { return !pending.full && pending.text.size() < text_limit; }
+
+std::uint64_t room_left(const PendingText& pending) { return has_room(pending) ? text_limit - pending.text.size() : 0; }
+
+// Cuts the text to the limit on a character boundary, so a cut through a
+// multi-byte character never leaves invalid UTF-8.
+void cut_to_limit(PendingText& pending) {
+    std::size_t cut = text_limit;
+    while (cut > 0 && (static_cast<unsigned char>(pending.text[cut]) & 0xC0) == 0x80)
+        --cut;
+    pending.text.resize(cut);
+    pending.full = true;
 }
 
-core::Result<std::vector<OdtRun>> parse_odt_span(containers::XmlReader&, std::uint64_t&,
-                                                 const std::optional<std::string>&, const OdfEmphasis&,
-                                                 const std::optional<std::string>&, const OdfStyleMap&) {
-    return std::vector<OdtRun>{};
+// Appends a chunk whole while there is room; true when the text then runs
+// past the limit, which the caller cuts (with a warning in a paragraph).
+bool append_chunk(PendingText& pending, std::string_view chunk) {
+    if (!has_room(pending))
+        return false;
+    pending.text.append(chunk);
+    return pending.text.size() > text_limit;
 }
 
-std::uint8_t odt_heading_level(std::span<const containers::XmlAttribute>) { return 1; }
+// The spaces of a `text:s`: its count, at most 100, cut to the room left.
+// Returns how many the element asked for, so a paragraph can warn when fewer
+// fitted.
+std::uint64_t append_spaces(PendingText& pending, std::span<const containers::XmlAttribute> attributes) {
+    const std::uint64_t wanted = std::min(odf_count_attribute(attributes, "c"), limits::odt_max_spaces);
+    const std::uint64_t given = std::min(wanted, room_left(pending));
+    pending.text.append(static_cast<std::size_t>(given), ' ');
+    return wanted;
+}
+
+// `text:tab` and `text:line-break` give one character while there is room.
+// True when the element is one of them or `text:s`.
+bool append_inline_space(PendingText& pending, const containers::XmlStartElement& element) {
+    if (element.namespace_uri != text_ns)
+        return false;
+    if (element.name == "s") {
+        append_spaces(pending, element.attributes);
+        return true;
+    }
+    const bool tab = element.name == "tab";
+    if (!tab && element.name != "line-break")
+        return false;
+    if (has_room(pending))
+        pending.text.push_back(tab ? '\t' : '\n');
+    return true;
+}
+
+std::optional<std::string> optional_copy(std::optional<std::string_view> value) {
+    if (!value)
+        return std::nullopt;
+    return std::string(*value);
+}
+
+std::uint64_t step_down(std::uint64_t depth) { return depth > 0 ? depth - 1 : 0; }
+
+struct ParagraphState {
+    PendingText pending;
+    std::optional<std::string> link;
+    bool truncated = false;
+    std::vector<OdtRun> runs;
+};
+
+// Ends the current run of a paragraph: text outside spans has no style.
+void flush_run(ParagraphState& state) {
+    if (state.pending.text.empty())
+        return;
+    OdtRun run;
+    run.text = std::move(state.pending.text);
+    run.link = state.link;
+    state.runs.push_back(std::move(run));
+    state.pending = PendingText{};
+}
+
+void warn_truncated(ParagraphState& state, const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    state.truncated = true;
+    if (sink)
+        sink->warning(odf_warning("OdtTextTruncated",
+                                  core::format("paragraph text length limit ({}) exceeded, truncating", text_limit)));
+}
+
+void append_paragraph_text(ParagraphState& state, std::string_view chunk,
+                           const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    // Once warned, a chunk that runs past the limit is kept whole: the
+    // warning and the cut come once per paragraph.
+    if (append_chunk(state.pending, chunk) && !state.truncated) {
+        warn_truncated(state, sink);
+        cut_to_limit(state.pending);
+    }
+}
+
+std::optional<std::string_view> text_of(const containers::XmlEvent& event) {
+    if (const auto* text = std::get_if<containers::XmlText>(&event.value))
+        return text->text;
+    if (const auto* cdata = std::get_if<containers::XmlCData>(&event.value))
+        return cdata->text;
+    return std::nullopt;
+}
+
+// A frame anchored in a paragraph: the text of its text boxes, paragraph by
+// paragraph joined with one space, goes into the paragraph's pending text
+// (the run goes on across the frame), its images to the body's list.
+core::Result<void> read_paragraph_frame(containers::XmlReader& reader, std::uint64_t& depth, ParagraphState& state,
+                                        OdtParagraphContext& context) {
+    const std::uint64_t frame_depth = depth;
+    std::string joined;
+    std::uint64_t total = 0;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_event(reader), "collecting text-box"));
+        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            ++depth;
+            const bool heading = is_element(*start, text_ns, "h");
+            if ((heading || is_element(*start, text_ns, "p")) && total < text_limit) {
+                const std::uint8_t level = heading ? odt_heading_level(start->attributes) : 0;
+                ZARN_TRY_ASSIGN(OdtParagraph inner,
+                                parse_odt_paragraph(reader, optional_copy(containers::attr_value(start->attributes,
+                                                                                                 "style-name")),
+                                                    level, context));
+                depth = step_down(depth);
+                std::uint64_t length = 0;
+                for (const OdtRun& run : inner.runs)
+                    length += run.text.size();
+                if (length == 0)
+                    continue;
+                if (!joined.empty())
+                    joined.push_back(' ');
+                for (const OdtRun& run : inner.runs)
+                    joined.append(run.text);
+                total = core::saturating_add(total, length);
+            } else if (is_element(*start, draw_ns, "image")) {
+                const auto href = containers::attr_value(start->attributes, "href");
+                if (href && !href->empty() && context.image_refs.size() < limits::odt_max_images)
+                    context.image_refs.emplace_back(*href);
+            }
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            depth = step_down(depth);
+            if (depth < frame_depth)
+                break;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            break;
+        }
+    }
+    if (!joined.empty() && has_room(state.pending))
+        state.pending.text.append(joined);
+    return {};
+}
+
+// A picture of a frame inside a span or its link: the span walk does not
+// read frames, but every picture of the paragraph still reaches the list.
+void collect_span_image(const containers::XmlStartElement& element, std::vector<std::string>* image_refs) {
+    if (!image_refs || !is_element(element, draw_ns, "image"))
+        return;
+    const auto href = containers::attr_value(element.attributes, "href");
+    if (href && !href->empty() && image_refs->size() < limits::odt_max_images)
+        image_refs->emplace_back(*href);
+}
+
+struct SpanStyle {
+    const std::optional<std::string>& style_name;
+    const OdfEmphasis& emphasis;
+};
+
+OdtRun span_run(std::string text, const SpanStyle& style, const std::optional<std::string>& link) {
+    OdtRun run;
+    run.text = std::move(text);
+    run.style_name = style.style_name;
+    run.link = link;
+    run.bold = style.emphasis.bold;
+    run.italic = style.emphasis.italic;
+    run.underline = style.emphasis.underline;
+    run.strikethrough = style.emphasis.strikethrough;
+    return run;
+}
+
+void flush_span_run(PendingText& pending, std::vector<OdtRun>& runs, const SpanStyle& style,
+                    const std::optional<std::string>& link) {
+    if (pending.text.empty())
+        return;
+    runs.push_back(span_run(std::move(pending.text), style, link));
+    pending = PendingText{};
+}
+
+// Span and link text is cut at the limit without a warning.
+void append_span_text(PendingText& pending, std::string_view chunk) {
+    if (append_chunk(pending, chunk))
+        cut_to_limit(pending);
+}
+
+// A `text:a` inside a span, its start already counted: everything in it,
+// nested spans included, becomes one run with the span's style.
+core::Result<void> read_span_link(containers::XmlReader& reader, std::uint64_t& depth,
+                                  std::span<const containers::XmlAttribute> attributes, const SpanStyle& style,
+                                  std::vector<OdtRun>& runs, std::vector<std::string>* image_refs) {
+    const std::optional<std::string> target = optional_copy(containers::attr_value(attributes, "href"));
+    const std::uint64_t link_depth = depth;
+    PendingText pending;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_event(reader), "collecting text"));
+        if (const auto chunk = text_of(event)) {
+            append_span_text(pending, *chunk);
+        } else if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            ++depth;
+            if (!append_inline_space(pending, *start))
+                collect_span_image(*start, image_refs);
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            depth = step_down(depth);
+            if (depth < link_depth)
+                break;
+        } else {
+            break;
+        }
+    }
+    flush_span_run(pending, runs, style, target);
+    return {};
+}
+
+// The flags of a span's style; a span without a style name has none.
+OdfEmphasis span_emphasis(const OdfStyleMap& styles, const std::optional<std::string>& style_name) {
+    return style_name ? odf_resolve_style(styles, *style_name) : OdfEmphasis{};
+}
+
+// The span walk; `image_refs`, when given, receives the pictures of frames
+// in the span.
+core::Result<std::vector<OdtRun>> read_span(containers::XmlReader& reader, std::uint64_t& depth,
+                                            const SpanStyle& style, const std::optional<std::string>& link,
+                                            const OdfStyleMap& styles, std::vector<std::string>* image_refs) {
+    const std::uint64_t span_depth = depth;
+    PendingText pending;
+    std::vector<OdtRun> runs;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_event(reader), "collecting span content"));
+        if (const auto chunk = text_of(event)) {
+            append_span_text(pending, *chunk);
+        } else if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            ++depth;
+            if (is_element(*start, text_ns, "span")) {
+                flush_span_run(pending, runs, style, link);
+                const std::optional<std::string> inner_name =
+                    optional_copy(containers::attr_value(start->attributes, "style-name"));
+                const OdfEmphasis inner_emphasis = span_emphasis(styles, inner_name);
+                ZARN_TRY_ASSIGN(std::vector<OdtRun> inner,
+                                read_span(reader, depth, SpanStyle{inner_name, inner_emphasis}, link, styles,
+                                          image_refs));
+                std::move(inner.begin(), inner.end(), std::back_inserter(runs));
+            } else if (is_element(*start, text_ns, "a")) {
+                flush_span_run(pending, runs, style, link);
+                ZARN_TRY(read_span_link(reader, depth, start->attributes, style, runs, image_refs));
+            } else {
+                // A note or frame in a span is not recognised: its text is
+                // span text.
+                if (!append_inline_space(pending, *start))
+                    collect_span_image(*start, image_refs);
+            }
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            depth = step_down(depth);
+            if (depth < span_depth)
+                break;
+        } else {
+            break;
+        }
+    }
+    flush_span_run(pending, runs, style, link);
+    return runs;
+}
+
+}  // namespace
+
+std::uint8_t odt_heading_level(std::span<const containers::XmlAttribute> attributes) {
+    const std::uint8_t level = odf_level_attribute(attributes, "outline-level").value_or(1);
+    return std::clamp<std::uint8_t>(level, 1, 6);
+}
+
+core::Result<std::vector<OdtRun>> parse_odt_span(containers::XmlReader& reader, std::uint64_t& depth,
+                                                 const std::optional<std::string>& style_name,
+                                                 const OdfEmphasis& emphasis, const std::optional<std::string>& link,
+                                                 const OdfStyleMap& styles) {
+    return read_span(reader, depth, SpanStyle{style_name, emphasis}, link, styles, nullptr);
+}
+
+
+core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, std::optional<std::string> style_name,
+                                               std::uint8_t outline_level, OdtParagraphContext& context) {
+    ParagraphState state;
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event,
+                        odf_event_with_context(containers::next_event(reader), "parsing paragraph"));
+        if (const auto chunk = text_of(event)) {
+            append_paragraph_text(state, *chunk, context.sink);
+            continue;
+        }
+        if (const auto* end = std::get_if<containers::XmlEndElement>(&event.value)) {
+            if (is_element(*end, text_ns, "a")) {
+                flush_run(state);
+                state.link.reset();
+            }
+            if (depth < 2)
+                break;
+            --depth;
+            continue;
+        }
+        const auto* start = std::get_if<containers::XmlStartElement>(&event.value);
+        if (!start)
+            break;  // the end of the input
+        ++depth;
+        if (start->namespace_uri == text_ns) {
+            if (start->name == "a") {
+                flush_run(state);
+                state.link = optional_copy(containers::attr_value(start->attributes, "href"));
+            } else if (start->name == "s") {
+                const std::uint64_t room = room_left(state.pending);
+                if (append_spaces(state.pending, start->attributes) > room && !state.truncated)
+                    warn_truncated(state, context.sink);
+            } else if (start->name == "tab" || start->name == "line-break") {
+                append_inline_space(state.pending, *start);
+            } else if (start->name == "span") {
+                flush_run(state);
+                const std::optional<std::string> span_name =
+                    optional_copy(containers::attr_value(start->attributes, "style-name"));
+                const OdfEmphasis emphasis = span_emphasis(context.styles, span_name);
+                ZARN_TRY_ASSIGN(std::vector<OdtRun> runs, read_span(reader, depth, SpanStyle{span_name, emphasis},
+                                                                    state.link, context.styles, &context.image_refs));
+                std::move(runs.begin(), runs.end(), std::back_inserter(state.runs));
+            } else if (start->name == "note") {
+                const std::string_view note_class =
+                    containers::attr_value(start->attributes, "note-class").value_or("footnote");
+                // The class views the reader's buffer, which the note's first
+                // read replaces: decide it now.
+                ZARN_TRY(parse_odt_note(reader, depth, note_class == "endnote" ? "endnote" : "footnote", context));
+            }
+        } else if (is_element(*start, draw_ns, "frame")) {
+            ZARN_TRY(read_paragraph_frame(reader, depth, state, context));
+        }
+    }
+    flush_run(state);
+    OdtParagraph paragraph;
+    paragraph.runs = std::move(state.runs);
+    paragraph.style_name = std::move(style_name);
+    paragraph.outline_level = outline_level;
+    return paragraph;
+}
 
 }  // namespace zarn::odf
