@@ -1,10 +1,316 @@
 #include "odf/src/ods.h"
 
-namespace zarn::odf {
+#include "core/src/checked.h"
+#include "core/src/format.h"
+#include "odf/src/limits.h"
+#include "odf/src/odf_common.h"
 
-core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>,
-                                                   const std::shared_ptr<core::DiagnosticsSink>&) {
-    return std::vector<OdsSheet>{};
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace zarn::odf {
+namespace {
+
+using containers::XmlAttribute;
+using containers::XmlEndElement;
+using containers::XmlEvent;
+using containers::XmlStartElement;
+
+// What the whole body shares while it is read: the sink, the cells and text
+// bytes already stored (each weighted by its row's repeat), and the two
+// buffers every cell collects its text in, reused from cell to cell.
+struct OdsBodyState {
+    const std::shared_ptr<core::DiagnosticsSink>& sink;
+    std::uint64_t document_cells = 0;
+    std::uint64_t document_text_bytes = 0;
+    bool budget_exhausted = false;
+    std::string cell_text;
+    std::string paragraph;
+};
+
+// A row being read: its grid column and the room its repeat takes.
+struct OdsRowState {
+    OdsRow row;
+    // Copies of this row that would be stored: its repeat, cut to the room
+    // left in the sheet. Each stored cell costs this many times its copies.
+    std::uint64_t stored_repeat = 0;
+    std::uint64_t stored_cells = 0;  // copies in `row.cells`
+    std::uint64_t column = 0;        // grid column of the next cell
+    bool has_text_cell = false;
+};
+
+void warn(const OdsBodyState& state, std::string_view kind_name, std::string message) {
+    if (state.sink)
+        state.sink->warning(odf_warning(kind_name, message));
+}
+
+// A typed cell shows its stored value, not its formatted display text.
+std::optional<std::string_view> typed_value(std::span<const XmlAttribute> attributes) {
+    const auto type = containers::attr_value(attributes, "value-type");
+    if (!type)
+        return std::nullopt;
+    if (*type == "float" || *type == "percentage" || *type == "currency")
+        return containers::attr_value(attributes, "value");
+    if (*type == "date")
+        return containers::attr_value(attributes, "date-value");
+    if (*type == "boolean") {
+        const auto value = containers::attr_value(attributes, "boolean-value");
+        if (!value)
+            return std::nullopt;
+        return *value == "true" ? std::string_view("TRUE") : std::string_view("FALSE");
+    }
+    return std::nullopt;
+}
+
+// Appends while the buffer is within `cap`: text past what the document's
+// text budget could ever store is not worth collecting.
+void append_bounded(std::string& buffer, std::string_view text, std::uint64_t cap) {
+    if (buffer.size() <= cap)
+        buffer.append(text);
+}
+
+void finish_paragraph(OdsBodyState& state, std::uint64_t cap) {
+    if (state.paragraph.empty())
+        return;
+    if (!state.cell_text.empty())
+        append_bounded(state.cell_text, "\n", cap);
+    append_bounded(state.cell_text, state.paragraph, cap);
+    state.paragraph.clear();
+}
+
+// The text of the cell whose start was just read, into `state.cell_text`:
+// its paragraphs joined with "\n", the blanks between them included, spaces,
+// tabs and line breaks kept. Comments inside the cell join in like its own
+// paragraphs. With `collect` false the cell is only walked to its end and
+// the buffers are left as they are.
+core::Result<void> collect_cell_text(containers::XmlReader& reader, OdsBodyState& state, bool collect) {
+    if (collect) {
+        state.cell_text.clear();
+        state.paragraph.clear();
+    }
+    const std::uint64_t cap = limits::ods_max_document_text_bytes - state.document_text_bytes;
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(XmlEvent event, odf_event_with_context(containers::next_event(reader),
+                                                               "collecting cell text"));
+        if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
+            ++depth;
+            if (!collect || start->namespace_uri != text_ns)
+                continue;
+            if (start->name == "p") {
+                finish_paragraph(state, cap);
+            } else if (start->name == "s") {
+                const std::uint64_t count = std::min(odf_count_attribute(start->attributes, "c"),
+                                                     limits::odt_max_spaces);
+                if (state.paragraph.size() <= cap)
+                    state.paragraph.append(count, ' ');
+            } else if (start->name == "tab") {
+                append_bounded(state.paragraph, "\t", cap);
+            } else if (start->name == "line-break") {
+                append_bounded(state.paragraph, "\n", cap);
+            }
+        } else if (std::holds_alternative<XmlEndElement>(event.value)) {
+            if (depth == 1)
+                break;
+            --depth;
+        } else if (const auto* text = std::get_if<containers::XmlText>(&event.value)) {
+            if (collect)
+                append_bounded(state.paragraph, text->text, cap);
+        } else if (const auto* cdata = std::get_if<containers::XmlCData>(&event.value)) {
+            if (collect)
+                append_bounded(state.paragraph, cdata->text, cap);
+        } else {
+            break;  // end of input
+        }
+    }
+    if (collect)
+        finish_paragraph(state, cap);
+    return {};
+}
+
+// How many of `copies` copies of a cell of `text_bytes` bytes, in a row
+// stored `row_repeat` times, still fit in the document's budget.
+std::uint64_t copies_within_budget(const OdsBodyState& state, std::uint64_t copies, std::uint64_t row_repeat,
+                                   std::uint64_t text_bytes) {
+    if (row_repeat == 0)
+        return copies;
+    const std::uint64_t cells_left = limits::ods_max_document_cells - state.document_cells;
+    std::uint64_t fit = std::min(copies, cells_left / row_repeat);
+    const auto bytes_per_copy = core::checked_mul(row_repeat, text_bytes);
+    const std::uint64_t bytes_left = limits::ods_max_document_text_bytes - state.document_text_bytes;
+    if (!bytes_per_copy)
+        return 0;
+    if (*bytes_per_copy > 0)
+        fit = std::min(fit, bytes_left / *bytes_per_copy);
+    return fit;
+}
+
+// Stores a cell of `text` (its typed value or collected text), cut to the
+// room left in its row and in the document.
+void store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, std::uint64_t first_column,
+                std::uint64_t repeat, std::uint64_t col_span, std::uint64_t row_span) {
+    if (text.empty() || repeat == 0)
+        return;
+    row.has_text_cell = true;
+    if (row.stored_cells >= limits::ods_max_row_cells) {
+        warn(state, "OdsColLimit", core::format("column limit ({}) reached, truncating", limits::ods_max_row_cells));
+        return;
+    }
+    if (state.budget_exhausted)
+        return;
+    std::uint64_t copies = std::min(repeat, limits::ods_max_row_cells - row.stored_cells);
+    const std::uint64_t fit = copies_within_budget(state, copies, row.stored_repeat, text.size());
+    if (fit < copies) {
+        // One warning for the document: whatever follows could not be
+        // stored either, so reading goes on without storing cells.
+        state.budget_exhausted = true;
+        warn(state, "OdsCellBudget",
+             core::format("cell budget ({} cells, {} bytes of text) exceeded, stopping expansion",
+                          limits::ods_max_document_cells, limits::ods_max_document_text_bytes));
+        copies = fit;
+    }
+    if (copies == 0)
+        return;
+    // Both products are within the budget, which `fit` was cut to.
+    state.document_cells += row.stored_repeat * copies;
+    state.document_text_bytes += row.stored_repeat * copies * text.size();
+    row.stored_cells += copies;
+    row.row.cells.push_back(OdsCell{OdfCell{std::string(text), col_span, row_span}, first_column, copies});
+}
+
+// The cell whose start `start` was just read, up to its end.
+core::Result<void> parse_cell(containers::XmlReader& reader, const XmlStartElement& start, OdsBodyState& state,
+                              OdsRowState& row) {
+    const std::uint64_t repeat = odf_count_attribute(start.attributes, "number-columns-repeated");
+    const std::uint64_t col_span = odf_count_attribute(start.attributes, "number-columns-spanned");
+    const std::uint64_t row_span = odf_count_attribute(start.attributes, "number-rows-spanned");
+    // The typed value views the start tag, which the next event replaces,
+    // so it is kept in the cell's text buffer while the cell is walked.
+    const std::optional<std::string_view> typed = typed_value(start.attributes);
+    if (typed)
+        state.cell_text.assign(*typed);
+    const std::uint64_t first_column = row.column;
+    row.column = core::saturating_add(row.column, repeat);
+
+    ZARN_TRY(collect_cell_text(reader, state, !typed));
+    store_cell(state, row, state.cell_text, first_column, repeat, col_span, row_span);
+    return {};
+}
+
+enum class RowOutcome { Continue, EndSheet };
+
+// The row whose start `start` was just read, up to its end, appended to
+// `sheet` as one record carrying its repeat.
+core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStartElement& start, OdsBodyState& state,
+                                   OdsSheet& sheet, std::uint64_t& sheet_rows) {
+    const std::uint64_t repeat = odf_count_attribute(start.attributes, "number-rows-repeated");
+    OdsRowState row;
+    row.stored_repeat = std::min(repeat, limits::ods_max_rows - sheet_rows);
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(XmlEvent event, odf_event_with_context(containers::next_element(reader), "parsing ODS row"));
+        if (const auto* element = std::get_if<XmlStartElement>(&event.value)) {
+            if (is_element(*element, table_ns, "covered-table-cell")) {
+                // A covered cell stores nothing but still takes its columns.
+                row.column = core::saturating_add(
+                    row.column, odf_count_attribute(element->attributes, "number-columns-repeated"));
+                ZARN_TRY(odf_skip_element(reader));
+            } else if (is_element(*element, table_ns, "table-cell")) {
+                ZARN_TRY(parse_cell(reader, *element, state, row));
+            } else {
+                ++depth;
+            }
+        } else if (std::holds_alternative<XmlEndElement>(event.value)) {
+            if (depth == 1)
+                break;
+            --depth;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            break;
+        }
+    }
+
+    // Rows without text, however often repeated, cost nothing.
+    if (!row.has_text_cell || repeat == 0)
+        return RowOutcome::Continue;
+    if (sheet_rows >= limits::ods_max_rows) {
+        warn(state, "OdsRowLimit", core::format("row limit ({}) reached, truncating", limits::ods_max_rows));
+        return RowOutcome::EndSheet;
+    }
+    // A row whose text cells fell outside the cell budget stores nothing.
+    if (row.row.cells.empty())
+        return RowOutcome::Continue;
+    row.row.repeat = row.stored_repeat;
+    sheet_rows += row.stored_repeat;
+    sheet.rows.push_back(std::move(row.row));
+    return RowOutcome::Continue;
+}
+
+// The sheet whose `table:table` start was just read.
+core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, OdsBodyState& state) {
+    OdsSheet sheet;
+    std::uint64_t sheet_rows = 0;
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(XmlEvent event,
+                        odf_event_with_context(containers::next_element(reader), "parsing ODS sheet"));
+        if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
+            // Rows sit directly in the sheet or in header-row and row-group
+            // elements at any depth.
+            if (!is_element(*start, table_ns, "table-row")) {
+                ++depth;
+                continue;
+            }
+            ZARN_TRY_ASSIGN(RowOutcome outcome, parse_row(reader, *start, state, sheet, sheet_rows));
+            if (outcome == RowOutcome::EndSheet)
+                return sheet;
+        } else if (std::holds_alternative<XmlEndElement>(event.value)) {
+            if (depth == 1)
+                return sheet;
+            --depth;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            return sheet;
+        }
+    }
+}
+
+}  // namespace
+
+core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t> content,
+                                                   const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    auto created = containers::xml_reader_new(content);
+    if (!created.ok())
+        return core::Failure{odf_error_context(containers::container_error_to_error(std::move(created).error()),
+                                               "initializing XML parser for ODS body")};
+    containers::XmlReader& reader = created.value();
+    OdsBodyState state{sink, 0, 0, false, {}, {}};
+    std::vector<OdsSheet> sheets;
+    bool inside = false;
+    for (;;) {
+        ZARN_TRY_ASSIGN(XmlEvent event, odf_event_with_context(containers::next_element(reader), "parsing ODS body"));
+        if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
+            if (is_element(*start, office_ns, "spreadsheet")) {
+                inside = true;
+            } else if (inside && is_element(*start, table_ns, "table")) {
+                if (sheets.size() >= limits::ods_max_sheets) {
+                    warn(state, "OdsMaxSheets", core::format("sheet limit ({}) exceeded, truncating",
+                                                             limits::ods_max_sheets));
+                    ZARN_TRY(odf_skip_element(reader));
+                    continue;
+                }
+                ZARN_TRY_ASSIGN(OdsSheet sheet, parse_sheet(reader, state));
+                sheets.push_back(std::move(sheet));
+            }
+        } else if (const auto* end = std::get_if<XmlEndElement>(&event.value)) {
+            if (is_element(*end, office_ns, "spreadsheet"))
+                inside = false;
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            return sheets;
+        }
+    }
 }
 
 }  // namespace zarn::odf

@@ -1,8 +1,9 @@
 // Small OpenDocument parts for the reader's tests, written inline: a text
 // body wrapped in content.xml, a styles part and a meta.xml, each in the
-// namespaces they use; the bytes of a text as the parsers take them; a
+// namespaces they use (a spreadsheet or presentation body too); the bytes of a text as the parsers take them; a
 // cursor that stops a reader just after a chosen start tag (where an element
-// parser is entered); and the warnings a sink received.
+// parser is entered); the warnings a sink received, and a sink that keeps
+// every warning, repeats included.
 #pragma once
 
 #include "containers/src/xml/reader.h"
@@ -48,6 +49,28 @@ inline std::string odf_meta_part(std::string_view children) {
     xml.append("<office:meta>").append(children).append("</office:meta>");
     xml.append("</office:document-meta>");
     return xml;
+}
+
+// A content.xml whose office:body holds `body`, every ODF namespace bound
+// to its usual prefix.
+inline std::string odf_content_xml(std::string_view body) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content xmlns:office=\"";
+    xml.append(office_ns).append("\" xmlns:text=\"").append(text_ns);
+    xml.append("\" xmlns:table=\"").append(table_ns).append("\" xmlns:draw=\"").append(draw_ns);
+    xml.append("\" xmlns:presentation=\"").append(presentation_ns).append("\" xmlns:style=\"").append(style_ns);
+    xml.append("\" xmlns:fo=\"").append(fo_ns).append("\" xmlns:dc=\"").append(dc_ns).append("\">");
+    xml.append("<office:body>").append(body).append("</office:body></office:document-content>");
+    return xml;
+}
+
+// A content.xml with `sheets` inside office:spreadsheet.
+inline std::string ods_content_xml(std::string_view sheets) {
+    return odf_content_xml("<office:spreadsheet>" + std::string(sheets) + "</office:spreadsheet>");
+}
+
+// A content.xml with `pages` inside office:presentation.
+inline std::string odp_content_xml(std::string_view pages) {
+    return odf_content_xml("<office:presentation>" + std::string(pages) + "</office:presentation>");
 }
 
 // The namespace declarations of a test part's root element.
@@ -149,5 +172,22 @@ inline std::vector<OdfWarningText> odf_warning_texts(core::DiagnosticsCollector&
         texts.push_back({std::string(core::warning_kind_name(warning.kind)), warning.message});
     return texts;
 }
+
+// The kind names of `warnings`, in order.
+inline std::vector<std::string> odf_warning_kinds(const std::vector<core::Warning>& warnings) {
+    std::vector<std::string> kinds;
+    for (const core::Warning& warning : warnings)
+        kinds.emplace_back(core::warning_kind_name(warning.kind));
+    return kinds;
+}
+
+// Keeps each warning it receives, repeats included, so a test counts one
+// per occurrence.
+class OdfRecordingSink final : public core::DiagnosticsSink {
+public:
+    void warning(core::Warning record) override { warnings.push_back(std::move(record)); }
+    void info(core::Warning record) override { warnings.push_back(std::move(record)); }
+    std::vector<core::Warning> warnings;
+};
 
 }  // namespace zarn::odf::testing

@@ -1,0 +1,388 @@
+#include "odf/src/ods.h"
+
+#include "odf/src/limits.h"
+#include "odf/tests/odf_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::odf {
+namespace {
+
+using testing::ods_content_xml;
+using testing::OdfRecordingSink;
+
+struct Parsed {
+    std::vector<OdsSheet> sheets;
+    std::vector<core::Warning> warnings;
+};
+
+Parsed parse(std::string_view sheets_xml) {
+    const std::string xml = ods_content_xml(sheets_xml);
+    auto sink = std::make_shared<OdfRecordingSink>();
+    std::shared_ptr<core::DiagnosticsSink> shared = sink;
+    auto result = parse_ods_body(testing::odf_bytes(xml), shared);
+    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().text());
+    if (!result.ok())
+        return {};
+    return {std::move(result).value(), std::move(sink->warnings)};
+}
+
+// One sheet holding one row of `cells`.
+std::string one_row(std::string_view cells) {
+    return "<table:table table:name=\"S\"><table:table-row>" + std::string(cells) + "</table:table-row></table:table>";
+}
+
+std::string text_cell(std::string_view text, std::string_view attributes = "") {
+    return "<table:table-cell " + std::string(attributes) + "><text:p>" + std::string(text) +
+           "</text:p></table:table-cell>";
+}
+
+OdsCell cell(std::string text, std::uint64_t column, std::uint64_t repeat = 1, std::uint64_t col_span = 1,
+             std::uint64_t row_span = 1) {
+    return OdsCell{OdfCell{std::move(text), col_span, row_span}, column, repeat};
+}
+
+// The stored cells of the only row of the only sheet, or none.
+std::vector<OdsCell> single_row_cells(const Parsed& parsed) {
+    if (parsed.sheets.size() != 1 || parsed.sheets[0].rows.size() != 1)
+        return {};
+    return parsed.sheets[0].rows[0].cells;
+}
+
+TEST(OdsBody, CellsKeepTheirGridColumns) {
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    struct Case {
+        std::string_view name;
+        std::string cells;
+        std::vector<OdsCell> expected;
+    };
+    const Case cases[] = {
+        {"an empty cell keeps its column", text_cell("A") + "<table:table-cell/>" + text_cell("C"),
+         {cell("A", 0), cell("C", 2)}},
+        {"an empty cell with a paragraph keeps its column",
+         text_cell("A") + "<table:table-cell><text:p/></table:table-cell>" + text_cell("C"),
+         {cell("A", 0), cell("C", 2)}},
+        {"repeated empty cells advance by their count",
+         "<table:table-cell table:number-columns-repeated=\"5\"/>" + text_cell("F"), {cell("F", 5)}},
+        {"a repeated text cell is one record",
+         text_cell("x", "table:number-columns-repeated=\"3\"") + text_cell("y"), {cell("x", 0, 3), cell("y", 3)}},
+        {"covered cells take the columns after a spanning cell",
+         text_cell("A", "table:number-columns-spanned=\"2\" table:number-rows-spanned=\"3\"") +
+             "<table:covered-table-cell><text:p>hidden</text:p></table:covered-table-cell>" + text_cell("C"),
+         {cell("A", 0, 1, 2, 3), cell("C", 2)}},
+        {"repeated covered cells advance by their count",
+         text_cell("A", "table:number-columns-spanned=\"4\"") +
+             "<table:covered-table-cell table:number-columns-repeated=\"3\"/>" + text_cell("E"),
+         {cell("A", 0, 1, 4), cell("E", 4)}},
+        {"a text cell repeated 0 times is dropped and takes no column",
+         text_cell("gone", "table:number-columns-repeated=\"0\"") + text_cell("B"), {cell("B", 0)}},
+        {"spans that are not numbers give 1, a span of 0 stays",
+         text_cell("A", "table:number-columns-spanned=\"abc\" table:number-rows-spanned=\"0\""),
+         {cell("A", 0, 1, 1, 0)}},
+        {"a repeat that is not a number gives 1",
+         "<table:table-cell table:number-columns-repeated=\"-2\"/>" + text_cell("B"), {cell("B", 1)}},
+        {"columns past the 64-bit range stay at its end",
+         "<table:table-cell table:number-columns-repeated=\"18446744073709551615\"/>"
+         "<table:table-cell table:number-columns-repeated=\"9\"/>" +
+             text_cell("Z"),
+         {cell("Z", max)}},
+        {"cells in other elements of the row are found",
+         "<text:soft-page-break/>" + text_cell("A") + "<table:table-cell/>" + text_cell("C"),
+         {cell("A", 0), cell("C", 2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed = parse(one_row(c.cells));
+        EXPECT_EQ(single_row_cells(parsed), c.expected);
+        EXPECT_TRUE(parsed.warnings.empty());
+    }
+}
+
+TEST(OdsBody, CellTextIsTheTypedValueOrTheCollectedText) {
+    struct Case {
+        std::string_view name;
+        std::string cell_xml;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"float", text_cell("1 234,50", "office:value-type=\"float\" office:value=\"1234.5\""), "1234.5"},
+        {"percentage", text_cell("25%", "office:value-type=\"percentage\" office:value=\"0.25\""), "0.25"},
+        {"currency", text_cell("3,00 EUR", "office:value-type=\"currency\" office:value=\"3\""), "3"},
+        {"date", text_cell("01/02/24", "office:value-type=\"date\" office:date-value=\"2024-01-02\""), "2024-01-02"},
+        {"time shows its display text", text_cell("12:30", "office:value-type=\"time\" office:time-value=\"PT12H30M\""),
+         "12:30"},
+        {"boolean true", text_cell("WAHR", "office:value-type=\"boolean\" office:boolean-value=\"true\""), "TRUE"},
+        {"boolean false", text_cell("x", "office:value-type=\"boolean\" office:boolean-value=\"false\""), "FALSE"},
+        {"boolean True is not true", text_cell("x", "office:value-type=\"boolean\" office:boolean-value=\"True\""),
+         "FALSE"},
+        {"boolean without its value", text_cell("shown", "office:value-type=\"boolean\""), "shown"},
+        {"float without its value", text_cell("shown", "office:value-type=\"float\""), "shown"},
+        {"string", text_cell("words", "office:value-type=\"string\""), "words"},
+        {"type compared byte for byte", text_cell("shown", "office:value-type=\"Float\" office:value=\"1\""),
+         "shown"},
+        {"a typed cell with a comment gives only its value",
+         "<table:table-cell office:value-type=\"float\" office:value=\"7\"><office:annotation>"
+         "<dc:creator>Ann</dc:creator><text:p>note</text:p></office:annotation><text:p>7</text:p>"
+         "</table:table-cell>",
+         "7"},
+        {"a typed value with an empty display", "<table:table-cell office:value-type=\"float\" office:value=\"0\"/>",
+         "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cells = single_row_cells(parse(one_row(c.cell_xml)));
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(cells[0].cell.text, c.text);
+    }
+}
+
+TEST(OdsBody, CellTextKeepsParagraphsSpacesAndBreaks) {
+    struct Case {
+        std::string_view name;
+        std::string_view content;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"two paragraphs", "<text:p>one</text:p><text:p>two</text:p>", "one\ntwo"},
+        {"an empty paragraph adds no line", "<text:p>one</text:p><text:p/><text:p>two</text:p>", "one\ntwo"},
+        {"the blanks between paragraphs are text", "<text:p>one</text:p>\n  <text:p>two</text:p>", "one\n  \ntwo"},
+        {"a space element after a link",
+         "<text:p><text:a xlink:href=\"http://x\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">link</text:a>"
+         "<text:s/>B</text:p>",
+         "link B"},
+        {"spaces by count", "<text:p>a<text:s text:c=\"3\"/>b</text:p>", "a   b"},
+        {"a count of 0 gives none", "<text:p>a<text:s text:c=\"0\"/>b</text:p>", "ab"},
+        {"a count that is not a number gives one", "<text:p>a<text:s text:c=\"x\"/>b</text:p>", "a b"},
+        {"tab and line break", "<text:p>a<text:tab/>b<text:line-break/>c</text:p>", "a\tb\nc"},
+        {"spans run together", "<text:p><text:span>a</text:span> <text:span>b</text:span></text:p>", "a b"},
+        {"CDATA counts", "<text:p><![CDATA[<raw>]]></text:p>", "<raw>"},
+        {"a comment comes first",
+         "<office:annotation><dc:creator>Ann</dc:creator><dc:date>2024-01-02</dc:date>"
+         "<text:p>remark</text:p></office:annotation><text:p>own</text:p>",
+         "Ann2024-01-02\nremark\nown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cells =
+            single_row_cells(parse(one_row("<table:table-cell>" + std::string(c.content) + "</table:table-cell>")));
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(cells[0].cell.text, c.text);
+    }
+}
+
+TEST(OdsBody, SpacesAreCappedAtOneHundred) {
+    const auto cells =
+        single_row_cells(parse(one_row("<table:table-cell><text:p>a<text:s text:c=\"100000\"/>b</text:p>"
+                                       "</table:table-cell>")));
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].cell.text, "a" + std::string(limits::odt_max_spaces, ' ') + "b");
+}
+
+TEST(OdsBody, RowsAreKeptWithTheirRepeats) {
+    struct Case {
+        std::string_view name;
+        std::string sheet_body;
+        std::vector<std::uint64_t> row_repeats;  // of the stored rows, in order
+    };
+    const Case cases[] = {
+        {"a repeated row is one record",
+         "<table:table-row table:number-rows-repeated=\"3\">" + text_cell("x") + "</table:table-row>", {3}},
+        {"empty rows cost nothing however repeated",
+         "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+         "table:number-columns-repeated=\"16384\"/></table:table-row>",
+         {}},
+        {"a row repeated 0 times is dropped",
+         "<table:table-row table:number-rows-repeated=\"0\">" + text_cell("x") + "</table:table-row>", {}},
+        {"rows in header rows and row groups",
+         "<table:table-header-rows><table:table-row>" + text_cell("h") +
+             "</table:table-row></table:table-header-rows><table:table-row-group><table:table-row>" +
+             text_cell("b") + "</table:table-row></table:table-row-group>",
+         {1, 1}},
+        {"column definitions are not rows",
+         "<table:table-column table:number-columns-repeated=\"4\"/><table:table-row>" + text_cell("x") +
+             "</table:table-row>",
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed = parse("<table:table>" + c.sheet_body + "</table:table>");
+        ASSERT_EQ(parsed.sheets.size(), 1u);
+        std::vector<std::uint64_t> repeats;
+        for (const OdsRow& row : parsed.sheets[0].rows)
+            repeats.push_back(row.repeat);
+        EXPECT_EQ(repeats, c.row_repeats);
+        EXPECT_TRUE(parsed.warnings.empty());
+    }
+}
+
+TEST(OdsBody, SheetsKeepTheirPositions) {
+    const Parsed parsed = parse("<table:table><table:table-row><table:table-cell/></table:table-row></table:table>"
+                                "<table:named-expressions/>" +
+                                one_row(text_cell("second")));
+    ASSERT_EQ(parsed.sheets.size(), 2u);
+    EXPECT_TRUE(parsed.sheets[0].rows.empty());
+    ASSERT_EQ(parsed.sheets[1].rows.size(), 1u);
+    EXPECT_EQ(parsed.sheets[1].rows[0].cells, std::vector<OdsCell>{cell("second", 0)});
+}
+
+TEST(OdsBody, TablesOutsideTheSpreadsheetAreNotSheets) {
+    const std::string xml = testing::odf_content_xml("<office:text>" + one_row(text_cell("x")) +
+                                                     "</office:text><office:spreadsheet/>" + one_row(text_cell("y")));
+    auto result = parse_ods_body(testing::odf_bytes(xml), nullptr);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result.value().empty());
+}
+
+TEST(OdsBody, RowLimitCutsTheRepeatThenEndsTheSheet) {
+    const std::string full = "<table:table-row table:number-rows-repeated=\"1048000\">" + text_cell("x") +
+                             "</table:table-row>";
+    const std::string after = "<table:table-row>" + text_cell("late") + "</table:table-row>";
+    const Parsed parsed = parse("<table:table><table:table-row>" + text_cell("first") + "</table:table-row>" + full +
+                                after + after + "</table:table>" + one_row(text_cell("next sheet")));
+    ASSERT_EQ(parsed.sheets.size(), 2u);
+    const auto& rows = parsed.sheets[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].repeat, 1u);
+    EXPECT_EQ(rows[1].repeat, limits::ods_max_rows - 1);
+    EXPECT_EQ(parsed.sheets[1].rows.size(), 1u);
+    ASSERT_EQ(parsed.warnings.size(), 1u);
+    EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "OdsRowLimit");
+    EXPECT_EQ(parsed.warnings[0].message, "row limit (1000000) reached, truncating");
+}
+
+TEST(OdsBody, ColumnLimitCutsTheRepeatThenWarnsPerCell) {
+    const Parsed parsed = parse(
+        "<table:table><table:table-row>" + text_cell("x", "table:number-columns-repeated=\"20000\"") +
+        text_cell("over") + "<table:table-cell/>" + text_cell("over again") + "</table:table-row><table:table-row>" +
+        text_cell("fresh row") + "</table:table-row></table:table>");
+    ASSERT_EQ(parsed.sheets.size(), 1u);
+    const auto& rows = parsed.sheets[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].cells, std::vector<OdsCell>{cell("x", 0, limits::ods_max_row_cells)});
+    EXPECT_EQ(rows[1].cells, std::vector<OdsCell>{cell("fresh row", 0)});
+    EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), (std::vector<std::string>{"OdsColLimit", "OdsColLimit"}));
+    EXPECT_EQ(parsed.warnings[0].message, "column limit (16384) reached, truncating");
+}
+
+TEST(OdsBody, SheetLimitWarnsForEachSheetPast) {
+    std::string sheets;
+    for (std::uint64_t i = 0; i < limits::ods_max_sheets + 5; ++i)
+        sheets += "<table:table><table:table-row><table:table-cell/></table:table-row></table:table>";
+    const Parsed parsed = parse(sheets);
+    EXPECT_EQ(parsed.sheets.size(), limits::ods_max_sheets);
+    ASSERT_EQ(parsed.warnings.size(), 5u);
+    for (const core::Warning& warning : parsed.warnings) {
+        EXPECT_EQ(core::warning_kind_name(warning.kind), "OdsMaxSheets");
+        EXPECT_EQ(warning.message, "sheet limit (10000) exceeded, truncating");
+    }
+}
+
+// Cells and text bytes a parse stores, each copy counted.
+struct Stored {
+    std::uint64_t cells = 0;
+    std::uint64_t text_bytes = 0;
+};
+
+Stored stored_totals(const std::vector<OdsSheet>& sheets) {
+    Stored totals;
+    for (const OdsSheet& sheet : sheets) {
+        for (const OdsRow& row : sheet.rows) {
+            for (const OdsCell& cell : row.cells) {
+                totals.cells += row.repeat * cell.repeat;
+                totals.text_bytes += row.repeat * cell.repeat * cell.cell.text.size();
+            }
+        }
+    }
+    return totals;
+}
+
+TEST(OdsBody, TheWholeDocumentHasACellBudget) {
+    const std::string whole_grid = "<table:table><table:table-row table:number-rows-repeated=\"1048576\">" +
+                                   text_cell("x", "table:number-columns-repeated=\"16384\"") +
+                                   "</table:table-row></table:table>";
+    const std::string long_text(600, 'w');
+    struct Case {
+        std::string_view name;
+        std::string sheets;
+        std::uint64_t sheet_count;
+        Stored expected;
+    };
+    const Case cases[] = {
+        // A few hundred bytes asking for 10^10 copies per sheet.
+        {"cells", [&] {
+             std::string sheets;
+             for (int i = 0; i < 40; ++i)
+                 sheets += whole_grid;
+             return sheets;
+         }(),
+         40, {limits::ods_max_document_cells, limits::ods_max_document_cells}},
+        // A million rows of 600 bytes fit once under the text budget.
+        {"text bytes",
+         "<table:table><table:table-row table:number-rows-repeated=\"1000000\">" +
+             text_cell(long_text, "table:number-columns-repeated=\"5\"") + text_cell("after") +
+             "</table:table-row></table:table>" + one_row(text_cell("later sheet")),
+         2, {1'000'000, 600'000'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed = parse(c.sheets);
+        EXPECT_EQ(parsed.sheets.size(), c.sheet_count);
+        const Stored totals = stored_totals(parsed.sheets);
+        EXPECT_EQ(totals.cells, c.expected.cells);
+        EXPECT_EQ(totals.text_bytes, c.expected.text_bytes);
+        ASSERT_EQ(parsed.warnings.size(), 1u);
+        EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "OdsCellBudget");
+        EXPECT_EQ(parsed.warnings[0].message,
+                  "cell budget (16000000 cells, 1073741824 bytes of text) exceeded, stopping expansion");
+    }
+}
+
+TEST(OdsBody, NoCopyIsMadePerRepeat) {
+    // Repeats at the top of the 64-bit range: the products would wrap if
+    // they were not checked, and a loop per copy would never end.
+    const Parsed parsed = parse("<table:table><table:table-row table:number-rows-repeated=\"18446744073709551615\">" +
+                                text_cell("x", "table:number-columns-repeated=\"18446744073709551615\"") +
+                                "</table:table-row></table:table>");
+    ASSERT_EQ(parsed.sheets.size(), 1u);
+    ASSERT_EQ(parsed.sheets[0].rows.size(), 1u);
+    const OdsRow& row = parsed.sheets[0].rows[0];
+    EXPECT_EQ(row.repeat, limits::ods_max_rows);
+    EXPECT_EQ(row.cells, std::vector<OdsCell>{cell("x", 0, limits::ods_max_document_cells / limits::ods_max_rows)});
+    EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), std::vector<std::string>{"OdsCellBudget"});
+}
+
+TEST(OdsBody, ReaderFailuresCarryTheContextOfTheirLevel) {
+    struct Case {
+        std::string_view name;
+        std::string xml;
+        std::vector<std::string> context;
+    };
+    const std::string bad = "<a b=c/>";
+    const Case cases[] = {
+        {"not UTF-8", "<x>\xff</x>", {"initializing XML parser for ODS body"}},
+        {"body", ods_content_xml(bad), {"parsing ODS body"}},
+        {"sheet", ods_content_xml("<table:table>" + bad + "</table:table>"), {"parsing ODS sheet"}},
+        {"row", ods_content_xml(one_row(bad)), {"parsing ODS row"}},
+        {"cell", ods_content_xml(one_row("<table:table-cell>" + bad + "</table:table-cell>")),
+         {"collecting cell text"}},
+        {"covered cell",
+         ods_content_xml(one_row("<table:covered-table-cell>" + bad + "</table:covered-table-cell>")),
+         {"skipping element"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parse_ods_body(testing::odf_bytes(c.xml), nullptr);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().context(), c.context);
+    }
+}
+
+}  // namespace
+}  // namespace zarn::odf
