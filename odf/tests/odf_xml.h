@@ -1,9 +1,9 @@
-// Small OpenDocument parts for the reader's tests, written inline: a text
-// body wrapped in content.xml, a styles part and a meta.xml, each in the
-// namespaces they use (a spreadsheet or presentation body too); the bytes of a text as the parsers take them; a
-// cursor that stops a reader just after a chosen start tag (where an element
-// parser is entered); the warnings a sink received, and a sink that keeps
-// every warning, repeats included.
+// Small OpenDocument parts for the reader's tests, written inline: a
+// content.xml around a text, spreadsheet or presentation body, a styles part
+// and a meta.xml, each in the namespaces they use; the bytes of a text as
+// the parsers take them; a cursor that stops a reader just after a chosen
+// start tag (where an element parser is entered); the warnings a sink
+// received, and a sink that keeps every warning, repeats included.
 #pragma once
 
 #include "containers/src/xml/reader.h"
