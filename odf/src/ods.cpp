@@ -40,6 +40,7 @@ struct OdsRowState {
     std::uint64_t stored_repeat = 0;
     std::uint64_t stored_cells = 0;  // copies in `row.cells`
     std::uint64_t column = 0;        // grid column of the next cell
+    std::uint64_t stored_end = 0;    // grid column after the last stored copy
     bool has_text_cell = false;
 };
 
@@ -133,12 +134,19 @@ core::Result<void> collect_cell_text(containers::XmlReader& reader, OdsBodyState
 }
 
 // How many of `copies` copies of a cell of `text_bytes` bytes, in a row
-// stored `row_repeat` times, still fit in the document's budget.
+// stored `row_repeat` times, still fit in the document's budget. The `gap`
+// empty columns before the cell count as cells too: the page text and
+// tables fill them with empty fields, so a cell far to the right costs what
+// its padding costs.
 std::uint64_t copies_within_budget(const OdsBodyState& state, std::uint64_t copies, std::uint64_t row_repeat,
-                                   std::uint64_t text_bytes) {
+                                   std::uint64_t text_bytes, std::uint64_t gap) {
     if (row_repeat == 0)
         return copies;
-    const std::uint64_t cells_left = limits::ods_max_document_cells - state.document_cells;
+    std::uint64_t cells_left = limits::ods_max_document_cells - state.document_cells;
+    const auto gap_cells = core::checked_mul(row_repeat, gap);
+    if (!gap_cells || *gap_cells >= cells_left)
+        return 0;
+    cells_left -= *gap_cells;
     std::uint64_t fit = std::min(copies, cells_left / row_repeat);
     const auto bytes_per_copy = core::checked_mul(row_repeat, text_bytes);
     const std::uint64_t bytes_left = limits::ods_max_document_text_bytes - state.document_text_bytes;
@@ -163,7 +171,8 @@ void store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, st
     if (state.budget_exhausted)
         return;
     std::uint64_t copies = std::min(repeat, limits::ods_max_row_cells - row.stored_cells);
-    const std::uint64_t fit = copies_within_budget(state, copies, row.stored_repeat, text.size());
+    const std::uint64_t gap = first_column - row.stored_end;
+    const std::uint64_t fit = copies_within_budget(state, copies, row.stored_repeat, text.size(), gap);
     if (fit < copies) {
         // One warning for the document: whatever follows could not be
         // stored either, so reading goes on without storing cells.
@@ -176,9 +185,10 @@ void store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, st
     if (copies == 0)
         return;
     // Both products are within the budget, which `fit` was cut to.
-    state.document_cells += row.stored_repeat * copies;
+    state.document_cells += row.stored_repeat * (gap + copies);
     state.document_text_bytes += row.stored_repeat * copies * text.size();
     row.stored_cells += copies;
+    row.stored_end = core::saturating_add(first_column, copies);
     row.row.cells.push_back(OdsCell{OdfCell{std::string(text), col_span, row_span}, first_column, copies});
 }
 

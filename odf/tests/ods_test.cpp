@@ -57,7 +57,6 @@ std::vector<OdsCell> single_row_cells(const Parsed& parsed) {
 }
 
 TEST(OdsBody, CellsKeepTheirGridColumns) {
-    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
     struct Case {
         std::string_view name;
         std::string cells;
@@ -88,11 +87,6 @@ TEST(OdsBody, CellsKeepTheirGridColumns) {
          {cell("A", 0, 1, 1, 0)}},
         {"a repeat that is not a number gives 1",
          "<table:table-cell table:number-columns-repeated=\"-2\"/>" + text_cell("B"), {cell("B", 1)}},
-        {"columns past the 64-bit range stay at its end",
-         "<table:table-cell table:number-columns-repeated=\"18446744073709551615\"/>"
-         "<table:table-cell table:number-columns-repeated=\"9\"/>" +
-             text_cell("Z"),
-         {cell("Z", max)}},
         {"cells in other elements of the row are found",
          "<text:soft-page-break/>" + text_cell("A") + "<table:table-cell/>" + text_cell("C"),
          {cell("A", 0), cell("C", 2)}},
@@ -342,6 +336,35 @@ TEST(OdsBody, TheWholeDocumentHasACellBudget) {
         EXPECT_EQ(parsed.warnings[0].message,
                   "cell budget (16000000 cells, 1073741824 bytes of text) exceeded, stopping expansion");
     }
+}
+
+// The empty columns before a cell count toward the budget as the empty
+// fields the page text and tables fill them with: a cell at column 10^18
+// would otherwise ask for 10^18 fields.
+TEST(OdsBody, EmptyColumnsBeforeACellCountTowardTheBudget) {
+    const std::string far_cell = "<table:table-cell table:number-columns-repeated=\"1000000000000000000\"/>" +
+                                 text_cell("far");
+    const Parsed parsed = parse(one_row(text_cell("near") + far_cell) + one_row(text_cell("later")));
+    ASSERT_EQ(parsed.sheets.size(), 2u);
+    ASSERT_EQ(parsed.sheets[0].rows.size(), 1u);
+    EXPECT_EQ(parsed.sheets[0].rows[0].cells, std::vector<OdsCell>{cell("near", 0, 1)});
+    EXPECT_TRUE(parsed.sheets[1].rows.empty());
+    EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), std::vector<std::string>{"OdsCellBudget"});
+
+    // Columns past the 64-bit range stay at its end, and such a gap never fits.
+    const Parsed saturated = parse(one_row("<table:table-cell table:number-columns-repeated=\"18446744073709551615\"/>"
+                                           "<table:table-cell table:number-columns-repeated=\"9\"/>" +
+                                           text_cell("Z")));
+    ASSERT_EQ(saturated.sheets.size(), 1u);
+    EXPECT_TRUE(saturated.sheets[0].rows.empty());
+    EXPECT_EQ(testing::odf_warning_kinds(saturated.warnings), std::vector<std::string>{"OdsCellBudget"});
+
+    // A gap that fits is stored and counted.
+    const Parsed fits = parse(one_row(text_cell("a") + "<table:table-cell table:number-columns-repeated=\"3\"/>" +
+                                      text_cell("e")));
+    ASSERT_EQ(fits.sheets.size(), 1u);
+    EXPECT_EQ(fits.sheets[0].rows[0].cells, (std::vector<OdsCell>{cell("a", 0, 1), cell("e", 4, 1)}));
+    EXPECT_TRUE(fits.warnings.empty());
 }
 
 TEST(OdsBody, NoCopyIsMadePerRepeat) {
