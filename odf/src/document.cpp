@@ -1,6 +1,274 @@
 #include "odf/src/document.h"
 
+#include "containers/src/error.h"
+#include "containers/src/xml/reader.h"
+#include "containers/src/zip/archive.h"
+#include "core/src/format.h"
+#include "core/src/image.h"
+#include "core/src/unicode.h"
+#include "odf/src/meta.h"
+#include "odf/src/odf_common.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <variant>
+
 namespace zarn::odf {
+
+namespace {
+
+constexpr std::string_view mimetype_entry = "mimetype";
+constexpr std::string_view manifest_entry = "META-INF/manifest.xml";
+constexpr std::string_view content_entry = "content.xml";
+constexpr std::string_view meta_entry = "meta.xml";
+constexpr std::string_view styles_entry = "styles.xml";
+
+constexpr std::string_view odt_media_type = "application/vnd.oasis.opendocument.text";
+constexpr std::string_view ods_media_type = "application/vnd.oasis.opendocument.spreadsheet";
+constexpr std::string_view odp_media_type = "application/vnd.oasis.opendocument.presentation";
+
+constexpr containers::ZipLimits odf_zip_limits{262'144'000, 524'288'000, 100};
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string_view kind_noun(OdfKind kind) {
+    switch (kind) {
+    case OdfKind::Text:
+        return "text";
+    case OdfKind::Spreadsheet:
+        return "spreadsheet";
+    case OdfKind::Presentation:
+        return "presentation";
+    }
+    return "text";
+}
+
+std::optional<OdfKind> kind_of_media_type(std::string_view media_type) {
+    if (media_type == odt_media_type)
+        return OdfKind::Text;
+    if (media_type == ods_media_type)
+        return OdfKind::Spreadsheet;
+    if (media_type == odp_media_type)
+        return OdfKind::Presentation;
+    return std::nullopt;
+}
+
+// content.xml is read at most once: by the kind scan when the mimetype and
+// the manifest say nothing, and otherwise when the body is read. Each read
+// counts against the archive's total, so a large body is not paid for twice.
+class ContentEntry {
+public:
+    explicit ContentEntry(const containers::ZipArchive& archive)
+        : m_archive(archive), m_entry(containers::find_entry(archive, content_entry)) {}
+
+    bool present() const { return m_entry != nullptr; }
+
+    const containers::ContainerResult<Bytes>& bytes() {
+        if (!m_bytes)
+            m_bytes.emplace(containers::read_entry(m_archive, *m_entry));
+        return *m_bytes;
+    }
+
+private:
+    const containers::ZipArchive& m_archive;
+    const containers::ZipEntry* m_entry;
+    std::optional<containers::ContainerResult<Bytes>> m_bytes;
+};
+
+std::optional<OdfKind> kind_from_mimetype(const containers::ZipArchive& archive) {
+    const containers::ZipEntry* entry = containers::find_entry(archive, mimetype_entry);
+    if (!entry)
+        return std::nullopt;
+    auto text = containers::read_entry_text(archive, *entry);
+    if (!text.ok())
+        return std::nullopt;
+    return kind_of_media_type(core::trim_white_space(text.value()));
+}
+
+std::optional<OdfKind> kind_from_manifest(const containers::ZipArchive& archive) {
+    const containers::ZipEntry* entry = containers::find_entry(archive, manifest_entry);
+    if (!entry)
+        return std::nullopt;
+    auto bytes = containers::read_entry(archive, *entry);
+    if (!bytes.ok())
+        return std::nullopt;
+    auto kind = parse_odf_manifest(bytes.value());
+    if (!kind.ok())
+        return std::nullopt;
+    return kind.value();
+}
+
+// What a scan of content.xml for its body element found.
+struct BodyScan {
+    std::optional<OdfKind> kind;  // the first office body element
+    bool complete = false;        // the input was read to its end or to that element without a fault
+};
+
+// Reads content.xml only up to its first office:text, office:spreadsheet or
+// office:presentation element, whatever encloses it.
+BodyScan scan_body_kind(std::span<const std::uint8_t> content) {
+    auto reader = containers::xml_reader_new(content);
+    if (!reader.ok())
+        return {};
+    for (;;) {
+        auto event = containers::next_element(reader.value());
+        if (!event.ok())
+            return {};
+        const auto& value = event.value().value;
+        if (std::holds_alternative<containers::XmlEof>(value))
+            return {std::nullopt, true};
+        const auto* start = std::get_if<containers::XmlStartElement>(&value);
+        if (!start || start->namespace_uri != office_ns)
+            continue;
+        if (start->name == "text")
+            return {OdfKind::Text, true};
+        if (start->name == "spreadsheet")
+            return {OdfKind::Spreadsheet, true};
+        if (start->name == "presentation")
+            return {OdfKind::Presentation, true};
+    }
+}
+
+OdfKind detect_kind(const containers::ZipArchive& archive, ContentEntry& content, core::DiagnosticsSink& sink) {
+    if (auto kind = kind_from_mimetype(archive))
+        return *kind;
+    if (auto kind = kind_from_manifest(archive))
+        return *kind;
+    if (content.present() && content.bytes().ok())
+        if (auto kind = scan_body_kind(content.bytes().value()).kind)
+            return *kind;
+    sink.warning(odf_warning("OdfTypeDetectionFailed", "could not determine ODF subformat, defaulting to ODT"));
+    return OdfKind::Text;
+}
+
+core::DocumentMetadata read_metadata(const containers::ZipArchive& archive, core::DiagnosticsSink& sink) {
+    const containers::ZipEntry* entry = containers::find_entry(archive, meta_entry);
+    if (!entry)
+        return {};
+    auto bytes = containers::read_entry(archive, *entry);
+    if (!bytes.ok()) {
+        sink.warning(odf_warning("OdfMetaReadFailed",
+                                 core::format("could not read meta.xml: {}, using defaults", bytes.error().text())));
+        return {};
+    }
+    auto metadata = parse_odf_meta(bytes.value());
+    if (!metadata.ok())
+        return {};
+    return std::move(metadata).value();
+}
+
+// The body that content.xml actually holds decides how it is read, whatever
+// the package's media type says: a mismatch is reported and the body found
+// is read. A scan that fails on malformed XML leaves the detected kind, so
+// that the body parser reports the fault with its own context.
+core::Result<OdfKind> body_kind(std::span<const std::uint8_t> content, OdfKind detected,
+                                core::DiagnosticsSink& sink) {
+    const BodyScan scan = scan_body_kind(content);
+    if (!scan.complete)
+        return detected;
+    if (!scan.kind)
+        return core::Failure{
+            core::Error("content.xml holds no text, spreadsheet or presentation body", core::ErrorKind::Malformed)};
+    if (*scan.kind != detected)
+        sink.warning(odf_warning("OdfKindMismatch",
+                                 core::format("package says {} but content.xml holds a {} body; reading the {} body",
+                                              kind_noun(detected), kind_noun(*scan.kind), kind_noun(*scan.kind))));
+    return *scan.kind;
+}
+
+// The styles of one part; a part that cannot be parsed has none.
+OdfStyleMap styles_or_empty(std::span<const std::uint8_t> bytes, const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    auto styles = parse_odf_styles(bytes, sink);
+    if (!styles.ok())
+        return {};
+    return std::move(styles).value();
+}
+
+// The automatic styles of content.xml, completed by the common styles of
+// styles.xml; on a name clash the automatic style stays.
+OdfStyleMap read_text_styles(const containers::ZipArchive& archive, std::span<const std::uint8_t> content,
+                             const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    OdfStyleMap styles = styles_or_empty(content, sink);
+    const containers::ZipEntry* entry = containers::find_entry(archive, styles_entry);
+    if (!entry)
+        return styles;
+    auto bytes = containers::read_entry(archive, *entry);
+    if (!bytes.ok()) {
+        sink->warning(
+            odf_warning("OdfStylesReadFailed", core::format("could not read styles.xml: {}", bytes.error().text())));
+        return styles;
+    }
+    OdfStyleMap common = styles_or_empty(bytes.value(), sink);
+    styles.merge(common);
+    return styles;
+}
+
+core::PageImage page_image(Bytes bytes) {
+    core::PageImage image;
+    image.format = core::sniff_image_format(bytes);
+    const core::ImageSize size = core::image_dimensions(bytes);
+    image.width = size.width;
+    image.height = size.height;
+    image.bits_per_component = 8;
+    image.data = std::move(bytes);
+    return image;
+}
+
+// The images the body names, looked up by the reference exactly as written.
+std::vector<core::PageImage> read_images(const containers::ZipArchive& archive,
+                                         const std::vector<std::string>& image_refs, core::DiagnosticsSink& sink) {
+    std::vector<core::PageImage> images;
+    for (const std::string& reference : image_refs) {
+        const containers::ZipEntry* entry = containers::find_entry(archive, reference);
+        if (!entry) {
+            sink.warning(odf_warning("OdfImageMissing", core::format("image not found in ZIP: {}", reference)));
+            continue;
+        }
+        auto bytes = containers::read_entry(archive, *entry);
+        if (!bytes.ok()) {
+            sink.warning(odf_warning("OdfImageReadFailed",
+                                     core::format("could not read image {}: {}", reference, bytes.error().text())));
+            continue;
+        }
+        images.push_back(page_image(std::move(bytes).value()));
+    }
+    return images;
+}
+
+core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containers::ZipArchive& archive,
+                             std::span<const std::uint8_t> content,
+                             const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    switch (kind) {
+    case OdfKind::Presentation: {
+        auto slides = parse_odp_body(content, sink);
+        if (!slides.ok())
+            return core::Failure{odf_error_context(std::move(slides).error(), "parsing ODP body")};
+        document.body = std::move(slides).value();
+        return {};
+    }
+    case OdfKind::Spreadsheet: {
+        auto sheets = parse_ods_body(content, sink);
+        if (!sheets.ok())
+            return core::Failure{odf_error_context(std::move(sheets).error(), "parsing ODS body")};
+        document.body = std::move(sheets).value();
+        return {};
+    }
+    case OdfKind::Text:
+        break;
+    }
+    document.styles = read_text_styles(archive, content, sink);
+    auto body = parse_odt_body(content, document.styles, sink);
+    if (!body.ok())
+        return core::Failure{odf_error_context(std::move(body).error(), "parsing ODT body")};
+    OdtBody& text = body.value();
+    document.parse_warnings = text.skipped;
+    document.images = read_images(archive, text.image_refs, *sink);
+    document.body = std::move(text);
+    return {};
+}
+
+}  // namespace
 
 OdfKind odf_kind(const OdfDocument& document) { return OdfKind(document.body.index()); }
 
@@ -16,8 +284,30 @@ std::uint64_t odf_page_count(const OdfDocument& document) {
     return 0;
 }
 
-core::Result<OdfDocument> open_odf(std::span<const std::uint8_t>, const std::shared_ptr<core::DiagnosticsSink>&) {
-    return core::Failure{core::Error("ODF archive missing content.xml")};
+core::Result<OdfDocument> open_odf(std::span<const std::uint8_t> bytes,
+                                   const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    auto opened = containers::zip_open(bytes, sink, odf_zip_limits);
+    if (!opened.ok())
+        return core::Failure{odf_error_context(containers::container_error_to_error(std::move(opened).error()),
+                                               "opening ODF ZIP archive")};
+    const containers::ZipArchive& archive = opened.value();
+
+    ContentEntry content(archive);
+    const OdfKind detected = detect_kind(archive, content, *sink);
+
+    OdfDocument document;
+    document.metadata = read_metadata(archive, *sink);
+
+    if (!content.present())
+        return core::Failure{core::Error("ODF archive missing content.xml", core::ErrorKind::Malformed)};
+    if (!content.bytes().ok())
+        return core::Failure{
+            odf_error_context(containers::container_error_to_error(content.bytes().error()), "reading content.xml")};
+    const Bytes& content_bytes = content.bytes().value();
+
+    ZARN_TRY_ASSIGN(const OdfKind kind, body_kind(content_bytes, detected, *sink));
+    ZARN_TRY(read_body(document, kind, archive, content_bytes, sink));
+    return document;
 }
 
 }  // namespace zarn::odf

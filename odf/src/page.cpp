@@ -1,11 +1,333 @@
 #include "odf/src/page.h"
 
+#include "core/src/checked.h"
+#include "odf/src/limits.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
 namespace zarn::odf {
 
-std::string odf_page_text(const OdfDocument&, std::uint64_t) { return {}; }
-std::vector<core::TextLine> odf_page_lines(const OdfDocument&, std::uint64_t) { return {}; }
-std::vector<core::TextSpan> odf_page_spans(const OdfDocument&, std::uint64_t) { return {}; }
-std::vector<core::PageTable> odf_page_tables(const OdfDocument&, std::uint64_t) { return {}; }
-core::DocumentMetadata odf_metadata(const OdfDocument& document) { return document.metadata; }
+namespace {
+
+// The parser keeps every column below the row limit; gaps are filled no
+// wider than that, so a record built by other means cannot ask for more.
+std::uint64_t bounded_gap(std::uint64_t from, std::uint64_t to) {
+    return to > from ? std::min(to - from, limits::ods_max_row_cells) : 0;
+}
+
+core::TextSpan ordinal_span(std::string text, double x, double y) {
+    core::TextSpan span;
+    span.text = std::move(text);
+    span.x = x;
+    span.y = y;
+    return span;
+}
+
+core::TextSpan run_span(const OdtRun& run, double y) {
+    core::TextSpan span = ordinal_span(run.text, 0, y);
+    span.is_bold = run.bold.value_or(false);
+    span.is_italic = run.italic.value_or(false);
+    return span;
+}
+
+// Calls `on_paragraph` or `on_row` with each text unit of the body in page
+// order: blocks (a table row by row, a list paragraph by paragraph), then the
+// footnotes, then the endnotes.
+template <class OnParagraph, class OnRow>
+void for_each_text_unit(const OdtBody& body, OnParagraph&& on_paragraph, OnRow&& on_row) {
+    for (const OdtBlock& block : body.blocks) {
+        if (const auto* paragraph = std::get_if<OdtParagraph>(&block)) {
+            on_paragraph(*paragraph);
+        } else if (const auto* table = std::get_if<OdtTable>(&block)) {
+            for (const OdtRow& row : table->rows)
+                on_row(row);
+        } else if (const auto* list = std::get_if<OdtList>(&block)) {
+            for (const OdtListItem& item : list->items)
+                for (const OdtParagraph& paragraph : item)
+                    on_paragraph(paragraph);
+        }
+    }
+    for (const OdtParagraph& paragraph : body.notes.footnotes)
+        on_paragraph(paragraph);
+    for (const OdtParagraph& paragraph : body.notes.endnotes)
+        on_paragraph(paragraph);
+}
+
+// Starts a new line of page text unless it is the first.
+void start_line(std::string& out, bool& first) {
+    if (!first)
+        out += '\n';
+    first = false;
+}
+
+std::string text_of_body(const OdtBody& body) {
+    std::string out;
+    bool first = true;
+    for_each_text_unit(
+        body,
+        [&](const OdtParagraph& paragraph) {
+            const bool has_text = std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
+                                              [](const OdtRun& run) { return !run.text.empty(); });
+            if (!has_text)
+                return;
+            start_line(out, first);
+            for (const OdtRun& run : paragraph.runs)
+                out += run.text;
+        },
+        [&](const OdtRow& row) {
+            // Empty cells before the last one with text stay as empty fields.
+            auto last = std::find_if(row.rbegin(), row.rend(), [](const OdfCell& cell) { return !cell.text.empty(); });
+            if (last == row.rend())
+                return;
+            start_line(out, first);
+            const auto end = last.base();
+            for (auto cell = row.begin(); cell != end; ++cell) {
+                if (cell != row.begin())
+                    out += '\t';
+                out += cell->text;
+            }
+        });
+    return out;
+}
+
+bool any_text(const std::vector<core::TextSpan>& spans) {
+    return std::any_of(spans.begin(), spans.end(), [](const core::TextSpan& span) { return !span.text.empty(); });
+}
+
+std::vector<core::TextLine> lines_of_body(const OdtBody& body) {
+    std::vector<core::TextLine> lines;
+    std::uint64_t number = 0;
+    // A unit without text leaves no line and does not take a line number.
+    auto keep = [&](core::TextLine& line) {
+        if (!any_text(line.spans))
+            return;
+        line.baseline = double(number);
+        lines.push_back(std::move(line));
+        ++number;
+    };
+    for_each_text_unit(
+        body,
+        [&](const OdtParagraph& paragraph) {
+            core::TextLine line;
+            line.spans.reserve(paragraph.runs.size());
+            for (const OdtRun& run : paragraph.runs)
+                line.spans.push_back(run_span(run, double(number)));
+            keep(line);
+        },
+        [&](const OdtRow& row) {
+            core::TextLine line;
+            line.spans.reserve(row.size());
+            for (const OdfCell& cell : row)
+                line.spans.push_back(ordinal_span(cell.text, 0, double(number)));
+            keep(line);
+        });
+    return lines;
+}
+
+// Calls `visit(column, cell)` for each copy of each cell of the row with
+// text, in column order.
+template <class Visit>
+void for_each_cell_copy(const OdsRow& row, Visit&& visit) {
+    for (const OdsCell& cell : row.cells) {
+        if (cell.cell.text.empty())
+            continue;
+        for (std::uint64_t copy = 0; copy < cell.repeat; ++copy)
+            visit(core::saturating_add(cell.column, copy), cell.cell);
+    }
+}
+
+// Calls `visit(index, row)` for each copy of each row, the index counting
+// copies.
+template <class Visit>
+void for_each_row_copy(const OdsSheet& sheet, Visit&& visit) {
+    std::uint64_t index = 0;
+    for (const OdsRow& row : sheet.rows)
+        for (std::uint64_t copy = 0; copy < row.repeat; ++copy)
+            visit(index++, row);
+}
+
+// One row of sheet text: each cell in the field of its grid column, counted
+// from column A, so that the columns between cells become empty fields.
+// Nothing after the last cell with text. Returns whether any cell had text.
+bool append_sheet_row_text(const OdsRow& row, std::string& out) {
+    std::uint64_t next_field = 0;
+    for_each_cell_copy(row, [&](std::uint64_t column, const OdfCell& cell) {
+        const std::uint64_t separators = bounded_gap(next_field, column) + (next_field > 0 ? 1 : 0);
+        out.append(separators, '\t');
+        out += cell.text;
+        next_field = core::saturating_add(std::max(next_field, column), 1);
+    });
+    return next_field > 0;
+}
+
+std::string text_of_sheet(const OdsSheet& sheet) {
+    std::string out;
+    std::string row_text;
+    bool first = true;
+    for (const OdsRow& row : sheet.rows) {
+        row_text.clear();
+        if (!append_sheet_row_text(row, row_text))
+            continue;
+        for (std::uint64_t copy = 0; copy < row.repeat; ++copy) {
+            start_line(out, first);
+            out += row_text;
+        }
+    }
+    return out;
+}
+
+// Spans sit at their ordinal among the row's cells with text, not at their
+// grid column: positions here are ordinals, as on every ODF page.
+std::vector<core::TextLine> lines_of_sheet(const OdsSheet& sheet) {
+    std::vector<core::TextLine> lines;
+    for_each_row_copy(sheet, [&](std::uint64_t index, const OdsRow& row) {
+        core::TextLine line;
+        std::uint64_t ordinal = 0;
+        for_each_cell_copy(row, [&](std::uint64_t, const OdfCell& cell) {
+            line.spans.push_back(ordinal_span(cell.text, double(ordinal++), double(index)));
+        });
+        if (line.spans.empty())
+            return;
+        line.baseline = double(index);
+        lines.push_back(std::move(line));
+    });
+    return lines;
+}
+
+core::PageTableCell table_cell(const OdfCell& cell) {
+    core::PageTableCell out;
+    out.text = cell.text;
+    out.col_span = cell.col_span;
+    out.row_span = cell.row_span;
+    return out;
+}
+
+// One table row of a sheet: empty cells fill the columns between cells, from
+// column A; the columns a cell spans are its own and get no filler.
+core::PageTableRow sheet_table_row(const OdsRow& row) {
+    core::PageTableRow out;
+    std::uint64_t next_column = 0;
+    for_each_cell_copy(row, [&](std::uint64_t column, const OdfCell& cell) {
+        out.cells.resize(out.cells.size() + bounded_gap(next_column, column));
+        out.cells.push_back(table_cell(cell));
+        next_column = std::max(next_column, core::saturating_add(column, std::max<std::uint64_t>(cell.col_span, 1)));
+    });
+    return out;
+}
+
+std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet) {
+    if (sheet.rows.empty())
+        return {};
+    std::vector<core::PageTableRow> rows;
+    for (const OdsRow& row : sheet.rows) {
+        core::PageTableRow table_row = sheet_table_row(row);
+        for (std::uint64_t copy = 1; copy < row.repeat; ++copy)
+            rows.push_back(table_row);
+        rows.push_back(std::move(table_row));
+    }
+    std::vector<core::PageTable> tables;
+    tables.push_back(core::page_table_from_rows(std::move(rows), std::nullopt));
+    return tables;
+}
+
+std::string text_of_slide(const OdpSlide& slide) {
+    std::string out;
+    bool first = true;
+    for (const OdpParagraph& paragraph : slide.paragraphs) {
+        if (paragraph.text.empty())
+            continue;
+        start_line(out, first);
+        out += paragraph.text;
+    }
+    if (slide.notes && !slide.notes->empty()) {
+        start_line(out, first);
+        out += *slide.notes;
+    }
+    return out;
+}
+
+core::TextLine one_span_line(const std::string& text, std::uint64_t number) {
+    core::TextLine line;
+    line.spans.push_back(ordinal_span(text, 0, double(number)));
+    line.baseline = double(number);
+    return line;
+}
+
+// Each paragraph keeps its index as its line number, empty ones included;
+// the notes come after the last paragraph's number.
+std::vector<core::TextLine> lines_of_slide(const OdpSlide& slide) {
+    std::vector<core::TextLine> lines;
+    for (std::uint64_t index = 0; index < slide.paragraphs.size(); ++index)
+        if (!slide.paragraphs[index].text.empty())
+            lines.push_back(one_span_line(slide.paragraphs[index].text, index));
+    if (slide.notes && !slide.notes->empty())
+        lines.push_back(one_span_line(*slide.notes, slide.paragraphs.size()));
+    return lines;
+}
+
+}  // namespace
+
+core::PageTable odt_page_table(const OdtTable& table) {
+    std::vector<core::PageTableRow> rows;
+    rows.reserve(table.rows.size());
+    for (const OdtRow& row : table.rows) {
+        core::PageTableRow& out = rows.emplace_back();
+        out.cells.reserve(row.size());
+        for (const OdfCell& cell : row)
+            out.cells.push_back(table_cell(cell));
+    }
+    return core::page_table_from_rows(std::move(rows), std::nullopt);
+}
+
+std::string odf_page_text(const OdfDocument& document, std::uint64_t index) {
+    if (const auto* body = std::get_if<OdtBody>(&document.body))
+        return text_of_body(*body);
+    if (const auto* sheets = std::get_if<std::vector<OdsSheet>>(&document.body))
+        return index < sheets->size() ? text_of_sheet((*sheets)[index]) : std::string();
+    const auto& slides = std::get<std::vector<OdpSlide>>(document.body);
+    return index < slides.size() ? text_of_slide(slides[index]) : std::string();
+}
+
+std::vector<core::TextLine> odf_page_lines(const OdfDocument& document, std::uint64_t index) {
+    if (const auto* body = std::get_if<OdtBody>(&document.body))
+        return lines_of_body(*body);
+    if (const auto* sheets = std::get_if<std::vector<OdsSheet>>(&document.body))
+        return index < sheets->size() ? lines_of_sheet((*sheets)[index]) : std::vector<core::TextLine>();
+    const auto& slides = std::get<std::vector<OdpSlide>>(document.body);
+    return index < slides.size() ? lines_of_slide(slides[index]) : std::vector<core::TextLine>();
+}
+
+std::vector<core::TextSpan> odf_page_spans(const OdfDocument& document, std::uint64_t index) {
+    std::vector<core::TextLine> lines = odf_page_lines(document, index);
+    std::size_t count = 0;
+    for (const core::TextLine& line : lines)
+        count += line.spans.size();
+    std::vector<core::TextSpan> spans;
+    spans.reserve(count);
+    for (core::TextLine& line : lines)
+        std::move(line.spans.begin(), line.spans.end(), std::back_inserter(spans));
+    return spans;
+}
+
+std::vector<core::PageTable> odf_page_tables(const OdfDocument& document, std::uint64_t index) {
+    if (const auto* body = std::get_if<OdtBody>(&document.body)) {
+        std::vector<core::PageTable> tables;
+        for (const OdtBlock& block : body->blocks)
+            if (const auto* table = std::get_if<OdtTable>(&block))
+                tables.push_back(odt_page_table(*table));
+        return tables;
+    }
+    if (const auto* sheets = std::get_if<std::vector<OdsSheet>>(&document.body))
+        return index < sheets->size() ? tables_of_sheet((*sheets)[index]) : std::vector<core::PageTable>();
+    return {};
+}
+
+core::DocumentMetadata odf_metadata(const OdfDocument& document) {
+    core::DocumentMetadata metadata = document.metadata;
+    metadata.page_count = odf_page_count(document);
+    return metadata;
+}
 
 }  // namespace zarn::odf

@@ -20,4 +20,8 @@ std::vector<core::TextSpan> odf_page_spans(const OdfDocument& document, std::uin
 std::vector<core::PageTable> odf_page_tables(const OdfDocument& document, std::uint64_t index);
 core::DocumentMetadata odf_metadata(const OdfDocument& document);
 
+// The page table of one table of the text document: its rows and cells as
+// stored, no header row.
+core::PageTable odt_page_table(const OdtTable& table);
+
 }  // namespace zarn::odf

@@ -2,6 +2,7 @@
 
 #include "app/src/format/adapters/docx_backend.h"
 #include "app/src/format/adapters/markdown_backend.h"
+#include "app/src/format/adapters/odf_backend.h"
 #include "app/src/format/adapters/pdf_backend.h"
 #include "app/src/format/adapters/pptx_backend.h"
 #include "app/src/format/adapters/rtf_backend.h"
@@ -33,9 +34,9 @@ constexpr FormatRow rows[] = {
     {Format::Doc, "DOC", "DOC", reader_file_limit, AdapterKind::OnePage, nullptr, with_page_context},
     {Format::Xls, "XLS", "XLS", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
     {Format::Ppt, "PPT", "PPT", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
-    {Format::Odt, "ODT", "ODF", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
-    {Format::Ods, "ODS", "ODF", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
-    {Format::Odp, "ODP", "ODF", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
+    {Format::Odt, "ODT", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},
+    {Format::Ods, "ODS", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},
+    {Format::Odp, "ODP", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},
     {Format::Rtf, "RTF", "RTF", reader_file_limit, AdapterKind::OnePage, open_single_page<RtfReader>,
      with_page_context},
     {Format::Markdown, "Markdown", "Markdown", reader_file_limit, AdapterKind::OnePage,

@@ -64,7 +64,7 @@ TEST(OpenDocument, FailureMessagesByPath) {
         {"pdf that cannot be read", dir.path("nope.pdf"), options_with(100, core::Format::Pdf),
          "opening PDF '" + dir.path("nope.pdf") + "': I/O error: " + missing_file_text()},
         // Detection read the container whole, and the reader is handed those bytes.
-        {"container recognised in a file", ods, options_with(1000), "opening ODS from bytes: format ODS not yet supported"},
+        {"container recognised in a file", ods, options_with(1000), "opening ODS from bytes: ODF archive missing content.xml"},
         {"directory", directory, options_with(1 << 20),
          "detecting document format: reading " + directory + ": " + directory_text},
         {"directory forced", directory, options_with(1 << 20, core::Format::Rtf),

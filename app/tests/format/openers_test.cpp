@@ -34,9 +34,9 @@ TEST(FormatTable, OneRowPerFormat) {
         {Format::Doc, "DOC", "DOC", false, AdapterKind::OnePage},
         {Format::Xls, "XLS", "XLS", false, AdapterKind::Pages},
         {Format::Ppt, "PPT", "PPT", false, AdapterKind::Pages},
-        {Format::Odt, "ODT", "ODF", false, AdapterKind::Pages},
-        {Format::Ods, "ODS", "ODF", false, AdapterKind::Pages},
-        {Format::Odp, "ODP", "ODF", false, AdapterKind::Pages},
+        {Format::Odt, "ODT", "ODF", true, AdapterKind::Pages},
+        {Format::Ods, "ODS", "ODF", true, AdapterKind::Pages},
+        {Format::Odp, "ODP", "ODF", true, AdapterKind::Pages},
         {Format::Rtf, "RTF", "RTF", true, AdapterKind::OnePage},
         {Format::Markdown, "Markdown", "Markdown", true, AdapterKind::OnePage},
     };

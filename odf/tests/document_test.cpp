@@ -1,0 +1,161 @@
+#include "odf/src/document.h"
+
+#include "odf/tests/odf_package.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zarn::odf {
+namespace {
+
+using testing::build_package;
+using testing::odp_type;
+using testing::ods_type;
+using testing::odt_type;
+using testing::package_content_xml;
+using testing::package_entry;
+using testing::package_manifest_xml;
+using testing::TestEntry;
+using testing::unreadable_entry;
+using testing::warning_kinds;
+
+const std::string text_body = package_content_xml("<office:text/>");
+const std::string sheet_body = package_content_xml("<office:spreadsheet/>");
+const std::string slide_body = package_content_xml("<office:presentation/>");
+
+struct Opened {
+    core::Result<OdfDocument> document;
+    std::vector<core::Warning> warnings;
+};
+
+Opened open_entries(const std::vector<TestEntry>& entries) {
+    const auto bytes = build_package(entries);
+    auto sink = std::make_shared<core::DiagnosticsCollector>();
+    auto document = open_odf(bytes, sink);
+    return {std::move(document), sink->take_warnings()};
+}
+
+// The kind comes from the mimetype, then the manifest, then content.xml;
+// the body found in content.xml is what is read, and a package that says
+// otherwise is reported.
+TEST(OpenOdf, BodyKindAndDetection) {
+    const std::string odt_template = std::string(odt_type) + "-template";
+    struct Case {
+        const char* name;
+        std::vector<TestEntry> entries;
+        OdfKind kind;
+        std::vector<std::string> warnings;
+        std::string last_message;  // of the last warning, when there is one
+    };
+    const Case cases[] = {
+        {"trimmed mimetype", {package_entry("mimetype", std::string(ods_type) + "\n"), package_entry("content.xml", sheet_body)},
+         OdfKind::Spreadsheet, {}, ""},
+        {"presentation mimetype", {package_entry("mimetype", odp_type), package_entry("content.xml", slide_body)},
+         OdfKind::Presentation, {}, ""},
+        {"template falls through to the content scan",
+         {package_entry("mimetype", odt_template), package_entry("META-INF/manifest.xml", package_manifest_xml(odt_template)),
+          package_entry("content.xml", text_body)},
+         OdfKind::Text, {}, ""},
+        {"content scan alone", {package_entry("content.xml", sheet_body)}, OdfKind::Spreadsheet, {}, ""},
+        {"mimetype over a spreadsheet body", {package_entry("mimetype", odt_type), package_entry("content.xml", sheet_body)},
+         OdfKind::Spreadsheet, {"OdfKindMismatch"},
+         "package says text but content.xml holds a spreadsheet body; reading the spreadsheet body"},
+        {"spreadsheet mimetype over a text body", {package_entry("mimetype", ods_type), package_entry("content.xml", text_body)},
+         OdfKind::Text, {"OdfKindMismatch"},
+         "package says spreadsheet but content.xml holds a text body; reading the text body"},
+        {"unknown mimetype and no manifest scans content",
+         {package_entry("mimetype", "application/zip"), package_entry("content.xml", slide_body)}, OdfKind::Presentation,
+         {}, ""},
+        // The scan stops at the first body element, whatever follows it.
+        {"first body wins", {package_entry("content.xml", package_content_xml("<office:presentation/><office:text/>"))},
+         OdfKind::Presentation, {}, ""},
+        {"unreadable mimetype", {unreadable_entry("mimetype"), package_entry("content.xml", slide_body)},
+         OdfKind::Presentation, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened = open_entries(c.entries);
+        ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+        EXPECT_EQ(odf_kind(opened.document.value()), c.kind);
+        std::vector<std::string> kinds = warning_kinds(opened.warnings);
+        // Archive warnings (a bad CRC of the unreadable entry) are not ours.
+        std::erase_if(kinds, [](const std::string& kind) { return kind.rfind("Odf", 0) != 0; });
+        EXPECT_EQ(kinds, c.warnings);
+        if (!c.last_message.empty() && !opened.warnings.empty()) {
+            EXPECT_EQ(opened.warnings.back().message, c.last_message);
+        }
+    }
+}
+
+// A body the reader does not know is neither a text document nor an empty
+// success.
+TEST(OpenOdf, Failures) {
+    struct Case {
+        const char* name;
+        std::vector<TestEntry> entries;
+        std::string text_prefix;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"nothing to tell the kind by", {package_entry("meta.xml", "<x/>")}, "ODF archive missing content.xml",
+         {"OdfTypeDetectionFailed"}},
+        {"mimetype without content.xml", {package_entry("mimetype", odt_type)}, "ODF archive missing content.xml", {}},
+        {"no known body", {package_entry("mimetype", odt_type), package_entry("content.xml", package_content_xml("<office:chart/>"))},
+         "content.xml holds no text, spreadsheet or presentation body", {}},
+        {"unknown body without mimetype", {package_entry("content.xml", package_content_xml(""))},
+         "content.xml holds no text, spreadsheet or presentation body", {"OdfTypeDetectionFailed"}},
+        {"content.xml that does not inflate", {package_entry("mimetype", ods_type), unreadable_entry("content.xml")},
+         "reading content.xml: ZIP error", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened = open_entries(c.entries);
+        ASSERT_FALSE(opened.document.ok());
+        EXPECT_EQ(opened.document.error().text().substr(0, c.text_prefix.size()), c.text_prefix)
+            << opened.document.error().text();
+        EXPECT_EQ(warning_kinds(opened.warnings), c.warnings);
+    }
+
+    auto sink = std::make_shared<core::DiagnosticsCollector>();
+    const std::vector<std::uint8_t> not_zip = {'n', 'o', 't', ' ', 'z', 'i', 'p'};
+    auto opened = open_odf(not_zip, sink);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().text().rfind("opening ODF ZIP archive: ", 0), 0u) << opened.error().text();
+}
+
+// Parts that cannot be read are reported and replaced; the document opens.
+TEST(OpenOdf, UnreadablePartsWarnAndGoOn) {
+    struct Case {
+        const char* name;
+        std::vector<TestEntry> entries;
+        std::vector<std::string> warnings;
+        std::string message_prefix;
+    };
+    const Case cases[] = {
+        {"meta.xml", {package_entry("content.xml", text_body), unreadable_entry("meta.xml")}, {"OdfMetaReadFailed"},
+         "could not read meta.xml: ZIP error"},
+        {"styles.xml of a text document", {package_entry("content.xml", text_body), unreadable_entry("styles.xml")},
+         {"OdfStylesReadFailed"}, "could not read styles.xml: ZIP error"},
+        // A spreadsheet reads no styles, so their part is never touched.
+        {"styles.xml of a spreadsheet", {package_entry("content.xml", sheet_body), unreadable_entry("styles.xml")}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened = open_entries(c.entries);
+        ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+        std::vector<std::string> kinds = warning_kinds(opened.warnings);
+        std::erase_if(kinds, [](const std::string& kind) { return kind.rfind("Odf", 0) != 0; });
+        EXPECT_EQ(kinds, c.warnings);
+        for (const core::Warning& warning : opened.warnings)
+            if (warning.kind.custom_name.rfind("Odf", 0) == 0) {
+                EXPECT_EQ(warning.message.rfind(c.message_prefix, 0), 0u) << warning.message;
+            }
+        EXPECT_EQ(opened.document.value().metadata, core::DocumentMetadata{});
+    }
+}
+
+}  // namespace
+}  // namespace zarn::odf

@@ -1,0 +1,186 @@
+#include "odf/src/page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarn::odf {
+namespace {
+
+OdtRun run(std::string text, std::optional<bool> bold = std::nullopt) {
+    OdtRun out;
+    out.text = std::move(text);
+    out.bold = bold;
+    return out;
+}
+
+OdtParagraph paragraph(std::vector<OdtRun> runs) {
+    OdtParagraph out;
+    out.runs = std::move(runs);
+    return out;
+}
+
+OdfCell cell(std::string text, std::uint64_t col_span = 1) {
+    OdfCell out;
+    out.text = std::move(text);
+    out.col_span = col_span;
+    return out;
+}
+
+OdsCell sheet_cell(std::string text, std::uint64_t column, std::uint64_t repeat = 1, std::uint64_t col_span = 1) {
+    return OdsCell{cell(std::move(text), col_span), column, repeat};
+}
+
+OdfDocument with_body(OdfBody body) {
+    OdfDocument document;
+    document.body = std::move(body);
+    return document;
+}
+
+struct SpanAt {
+    std::string text;
+    double x;
+    double y;
+    bool operator==(const SpanAt&) const = default;
+};
+
+std::vector<SpanAt> spans_at(const std::vector<core::TextSpan>& spans) {
+    std::vector<SpanAt> out;
+    for (const core::TextSpan& span : spans)
+        out.push_back({span.text, span.x, span.y});
+    return out;
+}
+
+std::vector<double> baselines(const std::vector<core::TextLine>& lines) {
+    std::vector<double> out;
+    for (const core::TextLine& line : lines)
+        out.push_back(line.baseline);
+    return out;
+}
+
+// The text document's units in page order: blocks, then footnotes, then
+// endnotes; a table row without text takes no line number.
+TEST(OdfPage, TextDocumentUnits) {
+    OdtBody body;
+    body.blocks.push_back(paragraph({run("Bold", true), run(" plain")}));
+    body.blocks.push_back(OdtTable{{{cell(""), cell("x"), cell("")}, {cell(""), cell("")}, {cell("a"), cell("b")}}});
+    body.blocks.push_back(OdtList{{{paragraph({run("item one")})}, {}, {paragraph({run("item two")})}}});
+    body.notes.footnotes.push_back(paragraph({run("foot")}));
+    body.notes.endnotes.push_back(paragraph({run("end")}));
+    const OdfDocument document = with_body(std::move(body));
+
+    EXPECT_EQ(odf_page_text(document, 0), "Bold plain\n\tx\na\tb\nitem one\nitem two\nfoot\nend");
+    const auto lines = odf_page_lines(document, 0);
+    EXPECT_EQ(baselines(lines), (std::vector<double>{0, 1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(lines[0].spans.size(), 2u);
+    EXPECT_TRUE(lines[0].spans[0].is_bold);
+    EXPECT_FALSE(lines[0].spans[1].is_bold);
+    // The row keeps its empty cells as spans, all at x 0.
+    EXPECT_EQ(spans_at(lines[1].spans), (std::vector<SpanAt>{{"", 0, 1}, {"x", 0, 1}, {"", 0, 1}}));
+    EXPECT_EQ(odf_page_spans(document, 0).size(), 2u + 3u + 2u + 4u);
+    EXPECT_EQ(odf_page_spans(document, 0)[5].y, 2);  // "a": the empty row took no number
+
+    const auto tables = odf_page_tables(document, 0);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].rows.size(), 3u);
+    EXPECT_EQ(tables[0].num_columns, 3u);
+    EXPECT_EQ(tables[0].header_row_count, 0u);
+}
+
+// A value stays in its grid column: the columns before it and between cells
+// are empty fields and empty table cells, from column A. A spanning cell
+// owns the columns it covers. Lines and spans keep ordinals among the cells
+// with text, and rows count their copies.
+TEST(OdfPage, SheetCellsKeepTheirColumns) {
+    OdsSheet sheet;
+    sheet.rows.push_back(OdsRow{{sheet_cell("C", 2)}, 1});
+    sheet.rows.push_back(OdsRow{{sheet_cell("AB", 0, 1, 2), sheet_cell("C", 2), sheet_cell("E", 4)}, 1});
+    sheet.rows.push_back(OdsRow{{sheet_cell("r", 1, 2)}, 2});
+    const OdfDocument document = with_body(std::vector<OdsSheet>{sheet});
+
+    EXPECT_EQ(odf_page_text(document, 0), "\t\tC\nAB\t\tC\t\tE\n\tr\tr\n\tr\tr");
+
+    const auto lines = odf_page_lines(document, 0);
+    EXPECT_EQ(baselines(lines), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(spans_at(odf_page_spans(document, 0)),
+              (std::vector<SpanAt>{{"C", 0, 0},
+                                   {"AB", 0, 1},
+                                   {"C", 1, 1},
+                                   {"E", 2, 1},
+                                   {"r", 0, 2},
+                                   {"r", 1, 2},
+                                   {"r", 0, 3},
+                                   {"r", 1, 3}}));
+
+    const auto tables = odf_page_tables(document, 0);
+    ASSERT_EQ(tables.size(), 1u);
+    const auto& rows = tables[0].rows;
+    ASSERT_EQ(rows.size(), 4u);
+    auto texts = [](const core::PageTableRow& row) {
+        std::vector<std::string> out;
+        for (const auto& c : row.cells)
+            out.push_back(c.text);
+        return out;
+    };
+    EXPECT_EQ(texts(rows[0]), (std::vector<std::string>{"", "", "C"}));
+    // No filler under the span: AB covers A and B, C is the next cell.
+    EXPECT_EQ(texts(rows[1]), (std::vector<std::string>{"AB", "C", "", "E"}));
+    EXPECT_EQ(rows[1].cells[0].col_span, 2u);
+    EXPECT_EQ(texts(rows[2]), (std::vector<std::string>{"", "r", "r"}));
+    EXPECT_EQ(rows[3], rows[2]);
+    EXPECT_EQ(tables[0].num_columns, 5u);
+}
+
+// A sheet without rows is still a page, with nothing on it.
+TEST(OdfPage, SheetWithoutRows) {
+    const OdfDocument document = with_body(std::vector<OdsSheet>{OdsSheet{}, OdsSheet{}});
+    EXPECT_EQ(odf_page_text(document, 1), "");
+    EXPECT_TRUE(odf_page_lines(document, 1).empty());
+    EXPECT_TRUE(odf_page_spans(document, 1).empty());
+    EXPECT_TRUE(odf_page_tables(document, 1).empty());
+    EXPECT_EQ(odf_metadata(document).page_count, 2u);
+}
+
+TEST(OdfPage, SlideParagraphsAndNotes) {
+    struct Case {
+        const char* name;
+        OdpSlide slide;
+        std::string text;
+        std::vector<SpanAt> spans;
+    };
+    const Case cases[] = {
+        {"paragraphs and notes", OdpSlide{{{"A", 1}, {"B", 0}}, "N"}, "A\nB\nN", {{"A", 0, 0}, {"B", 0, 1}, {"N", 0, 2}}},
+        // An empty paragraph keeps its index, so the ones after it do too.
+        {"empty paragraph between", OdpSlide{{{"A", 0}, {"", 0}, {"B", 0}}, std::nullopt}, "A\nB",
+         {{"A", 0, 0}, {"B", 0, 2}}},
+        {"notes alone", OdpSlide{{}, "N"}, "N", {{"N", 0, 0}}},
+        {"empty notes", OdpSlide{{{"A", 0}}, ""}, "A", {{"A", 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OdfDocument document = with_body(std::vector<OdpSlide>{OdpSlide{}, c.slide});
+        EXPECT_EQ(odf_page_text(document, 1), c.text);
+        EXPECT_EQ(spans_at(odf_page_spans(document, 1)), c.spans);
+        std::vector<double> expected_baselines;
+        for (const SpanAt& span : c.spans)
+            expected_baselines.push_back(span.y);
+        EXPECT_EQ(baselines(odf_page_lines(document, 1)), expected_baselines);
+        EXPECT_TRUE(odf_page_tables(document, 1).empty());
+    }
+}
+
+// The page count replaces whatever meta.xml said; the rest is copied.
+TEST(OdfPage, MetadataPageCount) {
+    OdfDocument text;
+    text.metadata.title = "T";
+    text.metadata.page_count = 7;
+    EXPECT_EQ(odf_metadata(text).page_count, 1u);
+    EXPECT_EQ(odf_metadata(text).title, "T");
+    const OdfDocument slides = with_body(std::vector<OdpSlide>(3));
+    EXPECT_EQ(odf_metadata(slides).page_count, 3u);
+}
+
+}  // namespace
+}  // namespace zarn::odf
