@@ -132,7 +132,7 @@ TEST(OdfConvertParsed, StylesReachBlocksAndRuns) {
     OdtBody body;
     body.blocks.push_back(OdtParagraph{{run("heading")}, "H", 0});
     body.blocks.push_back(OdtParagraph{{run("fixed")}, "H", 3});
-    body.blocks.push_back(OdtParagraph{{run("bold"), run("plain", "T")}, "S", 0});
+    body.blocks.push_back(OdtParagraph{{run("bold"), run("plain", "T", false)}, "S", 0});
     document.body = std::move(body);
     core::NullDiagnostics sink;
     auto converted = odf_to_document(document, sink, 1);
