@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Times zarn against pandoc and LibreOffice on Office documents (.docx,
-.doc, .xlsx, .xls, .pptx, .ppt): the best wall time and the lowest peak
-memory of several runs of each tool on each file.
+"""Times zarn against pandoc and LibreOffice on Office and OpenDocument
+files (.docx, .doc, .odt, .xlsx, .xls, .ods, .pptx, .ppt, .odp): the best
+wall time and the lowest peak memory of several runs of each tool on each
+file.
 
 usage: office_peers.py ZARN PATH... [--repeat N] [--timeout SECONDS]
                        [--no-soffice] [--zarn-arg ARG]...
@@ -10,15 +11,17 @@ Each PATH is a document or a directory, searched recursively for the six
 extensions. Every file is run, one process per run, by
 
   zarn     zarn FILE > /dev/null
-  pandoc   pandoc -t plain FILE -o /dev/null     .docx only
-  soffice  soffice --headless --cat FILE > /dev/null                  .docx, .doc
-           soffice --headless --convert-to csv --outdir TMP FILE       .xlsx, .xls
+  pandoc   pandoc -t plain FILE -o /dev/null     .docx and .odt only
+  soffice  soffice --headless --cat FILE > /dev/null                  .docx, .doc, .odt
+           soffice --headless --convert-to csv --outdir TMP FILE       .xlsx, .xls, .ods
            soffice --headless --convert-to odp --outdir TMP FILE       .pptx, .ppt
+           soffice --headless --convert-to pptx --outdir TMP FILE      .odp
 
 A workbook is timed by the conversion a peer of zarn's sheet text is: its
 first sheet written as CSV, into a temporary directory. LibreOffice has no
 text export for presentations, so a deck is timed by its conversion to ODP:
-a full read of every slide, with more writing than text would need.
+a full read of every slide, with more writing than text would need; an ODP
+deck goes to PPTX instead, as its conversion to ODP would be a plain save.
 
 --repeat times each (default 5), the tools in turn, so a slow spell of the
 machine touches each alike. LibreOffice runs with a profile of its own in a
@@ -49,9 +52,11 @@ import tempfile
 
 from pdf_text_peers import Runner
 
-EXTENSIONS = (".docx", ".doc", ".xlsx", ".xls", ".pptx", ".ppt")
-SPREADSHEETS = (".xlsx", ".xls")
-PRESENTATIONS = (".pptx", ".ppt")
+EXTENSIONS = (".docx", ".doc", ".odt", ".xlsx", ".xls", ".ods", ".pptx", ".ppt", ".odp")
+SPREADSHEETS = (".xlsx", ".xls", ".ods")
+PRESENTATIONS = (".pptx", ".ppt", ".odp")
+# pandoc reads these by their extension.
+PANDOC_FORMATS = (".docx", ".odt")
 
 # command: FILE -> argv; formats: the extensions the tool reads.
 Tool = collections.namedtuple("Tool", "name command formats")
@@ -106,7 +111,7 @@ def make_tools(zarn, zarn_args, profile, use_soffice):
     tools = [Tool("zarn", lambda f: [zarn, *zarn_args, f], EXTENSIONS)]
     notes = []
     if shutil.which("pandoc"):
-        tools.append(Tool("pandoc", lambda f: ["pandoc", "-t", "plain", f, "-o", os.devnull], (".docx",)))
+        tools.append(Tool("pandoc", lambda f: ["pandoc", "-t", "plain", f, "-o", os.devnull], PANDOC_FORMATS))
     else:
         notes.append("pandoc is not installed: skipped")
     if not use_soffice:
@@ -120,11 +125,14 @@ def make_tools(zarn, zarn_args, profile, use_soffice):
 
 def soffice_command(profile, path):
     """LibreOffice's run on one file, with its own profile under `profile`:
-    a workbook to CSV and a presentation to ODP, each in a directory beside
-    the profile, anything else as text to standard output."""
+    a workbook to CSV and a presentation to ODP (an ODP one to PPTX), each
+    in a directory beside the profile, anything else as text to standard
+    output."""
     command = ["soffice", "-env:UserInstallation=file://" + os.path.join(profile, "user"), "--headless"]
     if extension(path) in SPREADSHEETS:
         return command + ["--convert-to", "csv", "--outdir", os.path.join(profile, "csv"), path]
+    if extension(path) == ".odp":
+        return command + ["--convert-to", "pptx", "--outdir", os.path.join(profile, "pptx"), path]
     if extension(path) in PRESENTATIONS:
         return command + ["--convert-to", "odp", "--outdir", os.path.join(profile, "odp"), path]
     return command + ["--cat", path]
@@ -220,7 +228,7 @@ def main():
 
     documents = find_documents(args.paths)
     if not documents:
-        parser.error("no .docx, .doc, .xlsx, .xls, .pptx or .ppt file found under the paths given")
+        parser.error("no .docx, .doc, .odt, .xlsx, .xls, .ods, .pptx, .ppt or .odp file found under the paths given")
     with tempfile.TemporaryDirectory(prefix="office_peers.") as profile:
         tools, notes = make_tools(args.zarn, args.zarn_arg, profile, not args.no_soffice)
         runner = Runner(args.timeout)

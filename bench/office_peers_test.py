@@ -43,18 +43,20 @@ class FindTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             os.makedirs(os.path.join(root, "sub"))
             for name in ("b.docx", "a.XLSX", "sub/c.doc", "sub/d.xls", "notes.txt", "e.pdf", "f.docm",
-                         "g.pptx", "sub/h.PPT", "i.odp", "j.pptm", "k.fodp"):
+                         "g.pptx", "sub/h.PPT", "i.odp", "j.pptm", "k.fodp", "l.odt", "sub/m.ODS", "n.fodt", "o.ott"):
                 open(os.path.join(root, name), "w").close()
             names = [name for _, name in peers.find_documents([root])]
-        self.assertEqual(names, ["a.XLSX", "b.docx", "g.pptx", "sub/c.doc", "sub/d.xls", "sub/h.PPT"])
+        self.assertEqual(names, ["a.XLSX", "b.docx", "g.pptx", "i.odp", "l.odt", "sub/c.doc", "sub/d.xls",
+                                 "sub/h.PPT", "sub/m.ODS"])
 
 
 class SofficeCommandTest(unittest.TestCase):
-    def test_workbooks_convert_to_csv_decks_to_odp_and_documents_print_text(self):
+    def test_workbooks_convert_to_csv_decks_to_the_other_family_and_documents_print_text(self):
         profile = "/tmp/office_peers.x"
         user = "-env:UserInstallation=file:///tmp/office_peers.x/user"
         csv = ["--convert-to", "csv", "--outdir", "/tmp/office_peers.x/csv"]
         odp = ["--convert-to", "odp", "--outdir", "/tmp/office_peers.x/odp"]
+        pptx = ["--convert-to", "pptx", "--outdir", "/tmp/office_peers.x/pptx"]
         cases = [
             ("a.xlsx", csv),
             ("b.XLS", csv),
@@ -62,6 +64,9 @@ class SofficeCommandTest(unittest.TestCase):
             ("d.doc", ["--cat"]),
             ("e.pptx", odp),
             ("f.PPT", odp),
+            ("g.ods", csv),
+            ("h.odt", ["--cat"]),
+            ("i.ODP", pptx),
         ]
         for name, action in cases:
             with self.subTest(name=name):
@@ -95,13 +100,16 @@ class MeasureTest(unittest.TestCase):
             ("a.docx", "pass", {"zarn", "pandoc", "soffice"}, ""),
             ("a.xlsx", "pass", {"zarn", "soffice"}, ""),
             ("a.pptx", "pass", {"zarn", "soffice"}, ""),
+            ("a.odt", "pass", {"zarn", "pandoc", "soffice"}, ""),
+            ("a.ods", "pass", {"zarn", "soffice"}, ""),
+            ("a.odp", refusing, {"soffice"}, "cannot open this format yet"),
             ("a.ppt", refusing, {"soffice"}, "cannot open this format yet"),
             ("b.docx", refusing, {"pandoc", "soffice"}, "cannot open this format yet"),
         ]
         for file, zarn_code, timed, note in cases:
             with self.subTest(file=file, zarn=zarn_code):
                 tools, logs = zip(logging_tool("zarn", peers.EXTENSIONS, zarn_code),
-                                  logging_tool("pandoc", (".docx",)),
+                                  logging_tool("pandoc", peers.PANDOC_FORMATS),
                                   logging_tool("soffice", peers.EXTENSIONS))
                 for log in logs:
                     if os.path.exists(log):

@@ -548,6 +548,19 @@ def main():
                 copy("pptx", "pptx/tests/data/" + name)
     write("pptx", "minimal.pptx", packages()["minimal.pptx"])
     copy("pptx", "containers/tests/data/slides.pptx")
+    # The OpenDocument fixtures, real and hostile (a ZIP bomb, a mimetype
+    # over another kind's body), and the containers' small packages. The
+    # sheets of repeated cells, the 10,001 slides and the 50,001 styles are
+    # left out: each run of them takes long enough to slow the fuzzer many
+    # times over, and the end-to-end tests run them.
+    odf_data = os.path.join(REPO, "odf/tests/data")
+    if os.path.isdir(odf_data):
+        for name in sorted(os.listdir(odf_data)):
+            if name.endswith((".odt", ".ods", ".odp")) and name not in (
+                    "cells_budget.ods", "slides_10001.odp", "styles_50001.odt"):
+                copy("odf", "odf/tests/data/" + name)
+    for name in ["text.odt", "sheet.ods", "slides.odp"]:
+        copy("odf", "containers/tests/data/" + name)
     for name, text in XML.items():
         write("containers", name, text)
     for name in ["cp437.zip", "zip64.zip", "duplicates.zip", "text.docx", "sheet.xlsx", "text.doc",

@@ -1,0 +1,143 @@
+// OpenDocument extraction end to end: the real program on the packages of
+// odf/tests/data (see its README for what each holds). Text documents give
+// headings, styled runs, links, lists, tables and note sections; sheets give
+// one table each with every value in its own column; slides give titles,
+// subtitles, text and notes; the hostile packages end with their warning or
+// error instead of exhausting time or memory.
+#include "app/tests/e2e/run_zarn.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zarn::app::testing {
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/odf/tests/data/" + name; }
+
+TEST(OdfExtractE2e, DocumentsInEveryMode) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> fragments;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        // The table of contents is skipped whole; spaces, tab and line
+        // break of a paragraph survive; the notes come after the body.
+        {{fixture("libreoffice.odt")},
+         {"# Fixture Heading", "bold words", "project site", "## Lists and tables", "Outer one", "Inner one",
+          "Outer two", "Wide cell", "Right   cell", "two  spaces, a\ttab and a", "Footnote text here.",
+          "Endnote text here."},
+         {"Fixture Heading 1", "Lists and tables 1"}},
+        {{"-j", fixture("libreoffice.odt")},
+         {"\"type\":\"heading\"", "\"text\":\"Fixture Heading\"", "\"bold\":true", "\"url\":\"https://example.org/odt\"",
+          "\"type\":\"list\"", "\"type\":\"table\"", "\"col_span\":2", "\"text\":\"Right   cell\"",
+          "Footnote text here.", "Endnote text here.", "\"hyperlinks\":[\"https://example.org/odt\"]",
+          "\"page_count\":1"},
+         {}},
+        {{"-m", fixture("libreoffice.odt")}, {"# Fixture Heading", "**bold words**", "Wide cell"}, {}},
+        {{"-O", "tsv", fixture("libreoffice.odt")}, {"Wide cell", "Top right", "Left\t\tRight   cell"}, {}},
+        {{"-J", fixture("libreoffice.odt")}, {"\"format\":\"ODT\"", "Fixture Heading", "Endnote text here."}, {}},
+        {{"-O", "chunks", "--chunk-by", "heading", fixture("libreoffice.odt")},
+         {"Fixture Heading", "\"chunk_index\":0", "Lists and tables", "\"chunk_index\":1"},
+         {}},
+        {{fixture("pandoc.odt")},
+         {"First heading", "emphasised", "strong", "Second heading", "apple", "nested berry", "cherry", "ant",
+          "bee", "The footnote body."},
+         {}},
+        // Typed cells give their stored value (0.125, not 12.5%); a time has
+        // no typed value and keeps its text. Empty and covered cells keep
+        // their columns.
+        {{"-t", fixture("libreoffice.ods")},
+         {"# Table 1 (page ?, 5 columns, ", "Float\tPercent\tDate\tTime\tBoolean\n3.5\t0.125\t2024-01-31\t12:30\tTRUE\n",
+          "rep\trep\trep\tFALSE\n", "twice\t-42\ntwice\t-42\n", "Span block\t\tbeside\n", "\t\tunder\n",
+          "\t\tin C\n", "# Table 2", "hidden text"},
+         {"# Table 3"}},
+        // The repeated row and the spaces written as elements give the same
+        // text as LibreOffice's own expanded file.
+        {{"-t", fixture("repeats.ods")},
+         {"twice\t-42\ntwice\t-42\n", "\t\tin C\n", "link B\ttwo  spaces\nsecond line"},
+         {"linkB"}},
+        {{"-j", fixture("libreoffice.ods")},
+         {"\"type\":\"table\"", "\"text\":\"Span block\"", "\"col_span\":2,\"row_span\":2", "\"type\":\"page_break\"",
+          "\"text\":\"hidden text\"", "\"page_count\":3"},
+         {}},
+        {{"-O", "chunks", "--chunk-by", "page", fixture("libreoffice.ods")},
+         {"\"chunk_index\":0", "in C", "hidden text"},
+         {}},
+        {{"-p", "2", "-j", fixture("libreoffice.ods")}, {"\"page_count\":3"}, {}},
+        {{fixture("libreoffice.odp")},
+         {"# Deck Title", "## Deck subtitle", "Speaker note one\nSpeaker note two", "# Second Slide", "First point",
+          "See link B here", "Line one\nline two", "Second note"},
+         {"linkB"}},
+        {{"-j", fixture("libreoffice.odp")},
+         {"\"type\":\"heading\"", "\"text\":\"Deck Title\"", "\"url\":\"https://example.org/odp\"",
+          "\"type\":\"page_break\"", "\"text\":\"Second Slide\"", "\"page_count\":2"},
+         {}},
+        {{"-J", fixture("libreoffice.odp")}, {"\"format\":\"ODP\"", "Deck Title", "Second Slide"}, {}},
+        {{"--max-pages", "1", fixture("libreoffice.odp")}, {"# Deck Title"}, {"Second Slide"}},
+        {{"-m", fixture("libreoffice.odp")}, {"# Deck Title", "# Second Slide"}, {}},
+        // Templates: a business card with its logo, a deck of empty
+        // placeholders, a styled sheet.
+        {{"-j", fixture("template_businesscard.odt")}, {"Laugasson", "\"page_count\":1"}, {}},
+        {{"-j", fixture("template_inspiration.odp")}, {"\"format\":\"ODP\"", "\"page_count\":1"}, {}},
+        {{"-t", fixture("template_diner.ods")}, {"Heading", "Column Header", "Text (Card)\tInput\t\tResult"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        expect_in_order(run.out, c.fragments);
+        for (const std::string& fragment : c.absent)
+            EXPECT_EQ(count_of(run.out, fragment), 0u) << fragment;
+    }
+}
+
+TEST(OdfExtractE2e, TheBusinessCardLogoIsAPageImage) {
+    RunOutput run = run_zarn({"images", fixture("template_businesscard.odt")});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    // The logo is a 500 x 160 PNG.
+    expect_in_order(run.out, {"500", "160"});
+}
+
+TEST(OdfExtractE2e, HostilePackagesEndWithTheirWarningOrError) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_status;
+        std::vector<std::string> out;
+        std::vector<std::string> err;
+    };
+    const Case cases[] = {
+        // Eight sheets of 1,048,576 x 16,384 repeated cells: the budget of
+        // the document stops the expansion, and reading goes on. Page 9
+        // selects no sheet, so nothing is written but the metadata.
+        {{"-v", "-p", "9", "-j", fixture("cells_budget.ods")},
+         0,
+         {"\"page_count\":8"},
+         {"cell budget (", "exceeded, stopping expansion"}},
+        {{"-v", "-p", "10001", "-j", fixture("slides_10001.odp")},
+         0,
+         {"\"page_count\":10000"},
+         {"slide limit (10000) exceeded, truncating"}},
+        {{"-v", "--max-pages", "1", fixture("slides_10001.odp")}, 0, {"Slide 1"}, {}},
+        {{"-v", fixture("styles_50001.odt")},
+         0,
+         {"First styled paragraph", "Paragraph of the last style"},
+         {"style definition limit (50000) exceeded, truncating"}},
+        {{"-v", fixture("zip_bomb.odt")}, 1, {}, {"compression ratio"}},
+        // An ODT mimetype over a spreadsheet body: the spreadsheet is read,
+        // with a warning.
+        {{"-v", "-t", fixture("kind_mismatch.odt")}, 0, {"Float\tPercent", "\t\tin C"}, {"zarn: warning: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments);
+        EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
+        expect_in_order(run.out, c.out);
+        expect_in_order(run.err, c.err);
+    }
+}
+
+}  // namespace
+}  // namespace zarn::app::testing
