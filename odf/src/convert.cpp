@@ -2,7 +2,10 @@
 
 #include "core/src/document/builders.h"
 #include "core/src/document/document.h"
+#include "core/src/checked.h"
 #include "core/src/document/keywords.h"
+#include "core/src/limits.h"
+#include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
 #include "odf/src/page.h"
 
@@ -188,8 +191,29 @@ core::Result<void> convert_text(core::Document& out, const OdtBody& body, const 
     return {};
 }
 
+// The fewest identifiers a sheet's table takes: one per row and one per
+// cell, the empty cells that fill the columns before a value included.
+std::uint64_t sheet_fewest_ids(const OdsSheet& sheet) {
+    std::uint64_t ids = 0;
+    for (const OdsRow& row : sheet.rows) {
+        std::uint64_t width = 0;
+        if (!row.cells.empty())
+            width = core::saturating_add(row.cells.back().column, row.cells.back().repeat);
+        const std::uint64_t per_row = core::saturating_add(std::min(width, limits::ods_max_row_cells), 1);
+        ids = core::saturating_add(ids, core::checked_mul(per_row, row.repeat).value_or(UINT64_MAX));
+    }
+    return ids;
+}
+
 core::Result<void> convert_sheets(core::Document& out, const OdfDocument& document, std::uint64_t count) {
+    const auto& sheets = std::get<std::vector<OdsSheet>>(document.body);
     for (std::uint64_t index = 0; index < count; ++index) {
+        // A sheet that cannot fit in the identifiers left fails before its
+        // table is built: millions of cells would otherwise be laid out
+        // only to be dropped.
+        const std::uint64_t used = std::min(out.next_node_id.load(), core::limits::max_node_ids);
+        if (sheet_fewest_ids(sheets[index]) > core::limits::max_node_ids - used)
+            return core::Failure{odf_error_context(core::Error("NodeId allocation limit exceeded"), "allocating ODF node")};
         ZARN_TRY(core::push_page_break(out));
         const std::vector<core::PageTable> tables = odf_page_tables(document, index);
         ZARN_TRY(core::push_table_blocks(out, tables));

@@ -161,6 +161,20 @@ TEST(OdfConvert, SheetsAndSlidesByMaxPages) {
 
 // A slide's block takes its id before its inline; the notes section before
 // its paragraph.
+// A sheet whose table cannot fit in the identifiers left fails at once,
+// before millions of cells are laid out: ten million rows of two cells need
+// thirty million identifiers, and the empty columns before a value count.
+TEST(OdfConvert, SheetsPastTheIdentifiersFailBeforeTheirTable) {
+    const OdsRow wide_row{{OdsCell{OdfCell{"x", 1, 1}, 0, 2}}, 10'000'000};
+    const OdsRow far_row{{OdsCell{OdfCell{"x", 1, 1}, 16'000, 1}}, 1'000};
+    for (const OdsRow& row : {wide_row, far_row}) {
+        core::NullDiagnostics sink;
+        auto converted = odf_to_document(with_body(std::vector<OdsSheet>{OdsSheet{{row}}}), sink, 10);
+        ASSERT_FALSE(converted.ok());
+        EXPECT_EQ(converted.error().text(), "allocating ODF node: NodeId allocation limit exceeded");
+    }
+}
+
 TEST(OdfConvert, SlideIdOrder) {
     const core::Document out = convert(with_body(std::vector<OdpSlide>{OdpSlide{{{"T", 1}}, "N"}}));
     ASSERT_EQ(block_kinds(out.content), "H1S");
