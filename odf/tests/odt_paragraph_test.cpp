@@ -140,10 +140,6 @@ TEST(OdtParagraph, LinksAndSpansSplitRuns) {
          {RunOf("a  b\tc\n")}},
         {"whitespace-only spans are runs", "<text:span>a</text:span> <text:span>b</text:span>",
          {RunOf("a"), RunOf(" "), RunOf("b")}},
-        {"a note in a span is span text",
-         "<text:span>a<text:note><text:note-citation>1</text:note-citation><text:note-body><text:p>n</text:p>"
-         "</text:note-body></text:note>b</text:span>",
-         {RunOf("a1nb")}},
         {"a text box in a span is span text without separators",
          "<text:span>x<draw:frame><draw:text-box><text:p>P</text:p><text:p>Q</text:p></draw:text-box>"
          "</draw:frame>y</text:span>",
@@ -181,15 +177,33 @@ TEST(OdtParagraph, KeepsItsStyleNameAndLevel) {
     EXPECT_EQ(read.paragraph.outline_level, 0);
 }
 
+// A note leaves nothing in the paragraph, also inside a span, where word
+// processors put the citation: its paragraphs go to the notes.
 TEST(OdtParagraph, NoteLeavesTheRunWhole) {
-    const ParagraphRead read =
-        read_paragraph("a<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
-                       "<text:note-body><text:p>n</text:p></text:note-body></text:note>b");
-    EXPECT_EQ(read.paragraph.runs, std::vector<OdtRun>{RunOf("ab")});
-    ASSERT_EQ(read.notes.footnotes.size(), 1u);
-    EXPECT_EQ(read.notes.footnotes[0].runs, std::vector<OdtRun>{RunOf("n")});
+    const std::string note = "<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
+                             "<text:note-body><text:p>n</text:p></text:note-body></text:note>";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<OdtRun> runs;
+    };
+    const Case cases[] = {
+        {"in the paragraph", "a" + note + "b", {RunOf("ab")}},
+        {"in a span", "<text:span>a" + note + "b</text:span>", {RunOf("ab")}},
+        {"in a span in a span", "<text:span text:style-name=\"T2\">a<text:span>" + note + "</text:span>b</text:span>",
+         {RunOf("a").style("T2"), RunOf("b").style("T2")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParagraphRead read = read_paragraph(c.content);
+        EXPECT_EQ(read.paragraph.runs, c.runs);
+        ASSERT_EQ(read.notes.footnotes.size(), 1u);
+        EXPECT_EQ(read.notes.footnotes[0].runs, std::vector<OdtRun>{RunOf("n")});
+    }
 }
 
+// A frame's text boxes give their paragraphs' text, joined by spaces and set
+// apart from the words around the frame, in the same run.
 TEST(OdtParagraph, FramesAddTextBoxesAndImages) {
     const struct {
         std::string_view name;
@@ -200,18 +214,27 @@ TEST(OdtParagraph, FramesAddTextBoxesAndImages) {
         {"two text-box paragraphs joined by a space",
          "x<draw:frame><draw:text-box><text:p>P</text:p><text:p>Q</text:p></draw:text-box>"
          "<draw:image xlink:href=\"Pictures/i.png\"/></draw:frame>y",
-         "xP Qy",
+         "x P Q y",
          {"Pictures/i.png"}},
         {"an empty text-box paragraph adds no space",
          "x<draw:frame><draw:text-box><text:p>P</text:p><text:p/><text:h>Q</text:h></draw:text-box>"
          "</draw:frame>y",
-         "xP Qy",
+         "x P Q y",
          {}},
         {"text directly in the frame is ignored",
          "x<draw:frame>loose<svg:title xmlns:svg=\"urn:svg\">t</svg:title><draw:image xlink:href=\"\"/>"
          "</draw:frame>y",
          "xy",
          {}},
+        {"a custom shape holds its paragraphs directly",
+         "Text box<draw:custom-shape><text:p>words</text:p><draw:enhanced-geometry/></draw:custom-shape>After",
+         "Text box words After", {}},
+        {"a group's frames and pictures",
+         "x<draw:g><draw:frame><draw:text-box><text:p>P</text:p></draw:text-box></draw:frame>"
+         "<draw:frame><draw:image xlink:href=\"Pictures/g.png\"/></draw:frame></draw:g>",
+         "x P", {"Pictures/g.png"}},
+        {"blanks around the frame are kept, not doubled",
+         "x <draw:frame><draw:text-box><text:p>P</text:p></draw:text-box></draw:frame> y", "x P y", {}},
         {"a text-box paragraph keeps its own spans and links, flattened",
          "<draw:frame><draw:text-box><text:p>a<text:span>b</text:span><text:a xlink:href=\"u\">c</text:a>"
          "</text:p></draw:text-box></draw:frame>",

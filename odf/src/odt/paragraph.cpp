@@ -87,8 +87,22 @@ struct ParagraphState {
     PendingText pending;
     std::optional<std::string> link;
     bool truncated = false;
+    // Set after a frame's text: the text that follows it is a word of its own.
+    bool after_frame_text = false;
     std::vector<OdtRun> runs;
 };
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A space between a frame's text and the text after it, unless one is
+// there already, so that "box words" and "After" do not run together.
+void separate_after_frame(ParagraphState& state, std::string_view next) {
+    if (!state.after_frame_text)
+        return;
+    state.after_frame_text = false;
+    if (!next.empty() && !is_blank(next.front()) && has_room(state.pending))
+        state.pending.text.push_back(' ');
+}
 
 // Ends the current run of a paragraph: text outside spans has no style.
 void flush_run(ParagraphState& state) {
@@ -124,6 +138,17 @@ std::optional<std::string_view> text_of(const containers::XmlEvent& event) {
     if (const auto* cdata = std::get_if<containers::XmlCData>(&event.value))
         return cdata->text;
     return std::nullopt;
+}
+
+// The drawing elements anchored in a paragraph whose text is read as a
+// frame's: frames hold text boxes, shapes and groups hold paragraphs
+// directly (a word processor's text box often arrives as a custom shape).
+bool is_drawing_shape(std::string_view name) {
+    static constexpr std::string_view shapes[] = {"frame",    "custom-shape", "rect",      "ellipse",
+                                                  "circle",   "line",         "polyline",  "polygon",
+                                                  "path",     "connector",    "caption",   "measure",
+                                                  "regular-polygon", "g"};
+    return std::find(std::begin(shapes), std::end(shapes), name) != std::end(shapes);
 }
 
 // A frame anchored in a paragraph: the text of its text boxes, paragraph by
@@ -170,8 +195,13 @@ core::Result<void> read_paragraph_frame(containers::XmlReader& reader, std::uint
             break;
         }
     }
-    if (!joined.empty() && has_room(state.pending))
+    if (!joined.empty() && has_room(state.pending)) {
+        // The text boxes' words stand apart from the paragraph's own.
+        if (!state.pending.text.empty() && !is_blank(state.pending.text.back()))
+            state.pending.text.push_back(' ');
         state.pending.text.append(joined);
+        state.after_frame_text = true;
+    }
     return {};
 }
 
@@ -250,11 +280,14 @@ OdfEmphasis span_emphasis(const OdfStyleMap& styles, const std::optional<std::st
     return style_name ? odf_resolve_style(styles, *style_name) : OdfEmphasis{};
 }
 
-// The span walk; `image_refs`, when given, receives the pictures of frames
-// in the span.
+// The span walk. With the paragraph's context, a note in the span goes to
+// the body's notes, as one directly in the paragraph does (word processors
+// wrap the note's citation in the span of the text before it), and the
+// pictures of frames in the span reach the image list.
 core::Result<std::vector<OdtRun>> read_span(containers::XmlReader& reader, std::uint64_t& depth,
                                             const SpanStyle& style, const std::optional<std::string>& link,
-                                            const OdfStyleMap& styles, std::vector<std::string>* image_refs) {
+                                            const OdfStyleMap& styles, OdtParagraphContext* context) {
+    std::vector<std::string>* image_refs = context ? &context->image_refs : nullptr;
     const std::uint64_t span_depth = depth;
     PendingText pending;
     std::vector<OdtRun> runs;
@@ -272,14 +305,17 @@ core::Result<std::vector<OdtRun>> read_span(containers::XmlReader& reader, std::
                 const OdfEmphasis inner_emphasis = span_emphasis(styles, inner_name);
                 ZARN_TRY_ASSIGN(std::vector<OdtRun> inner,
                                 read_span(reader, depth, SpanStyle{inner_name, inner_emphasis}, link, styles,
-                                          image_refs));
+                                          context));
                 std::move(inner.begin(), inner.end(), std::back_inserter(runs));
             } else if (is_element(*start, text_ns, "a")) {
                 flush_span_run(pending, runs, style, link);
                 ZARN_TRY(read_span_link(reader, depth, start->attributes, style, runs, image_refs));
+            } else if (context && is_element(*start, text_ns, "note")) {
+                const std::string_view note_class =
+                    containers::attr_value(start->attributes, "note-class").value_or("footnote");
+                ZARN_TRY(parse_odt_note(reader, depth, note_class == "endnote" ? "endnote" : "footnote", *context));
             } else {
-                // A note or frame in a span is not recognised: its text is
-                // span text.
+                // A frame in a span is not recognised: its text is span text.
                 if (!append_inline_space(pending, *start))
                     collect_span_image(*start, image_refs);
             }
@@ -318,6 +354,7 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
         ZARN_TRY_ASSIGN(containers::XmlEvent event,
                         odf_event_with_context(containers::next_event(reader), "parsing paragraph"));
         if (const auto chunk = text_of(event)) {
+            separate_after_frame(state, *chunk);
             append_paragraph_text(state, *chunk, context.sink);
             continue;
         }
@@ -336,6 +373,12 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
             break;  // the end of the input
         ++depth;
         if (start->namespace_uri == text_ns) {
+            // A link or span after a frame begins a word of its own; a space,
+            // tab or break is a separator already.
+            if (start->name == "a" || start->name == "span")
+                separate_after_frame(state, "x");
+            else if (start->name == "s" || start->name == "tab" || start->name == "line-break")
+                separate_after_frame(state, " ");
             if (start->name == "a") {
                 flush_run(state);
                 state.link = optional_copy(containers::attr_value(start->attributes, "href"));
@@ -351,7 +394,7 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
                     optional_copy(containers::attr_value(start->attributes, "style-name"));
                 const OdfEmphasis emphasis = span_emphasis(context.styles, span_name);
                 ZARN_TRY_ASSIGN(std::vector<OdtRun> runs, read_span(reader, depth, SpanStyle{span_name, emphasis},
-                                                                    state.link, context.styles, &context.image_refs));
+                                                                    state.link, context.styles, &context));
                 std::move(runs.begin(), runs.end(), std::back_inserter(state.runs));
             } else if (start->name == "note") {
                 const std::string_view note_class =
@@ -360,7 +403,7 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
                 // read replaces: decide it now.
                 ZARN_TRY(parse_odt_note(reader, depth, note_class == "endnote" ? "endnote" : "footnote", context));
             }
-        } else if (is_element(*start, draw_ns, "frame")) {
+        } else if (start->namespace_uri == draw_ns && is_drawing_shape(start->name)) {
             ZARN_TRY(read_paragraph_frame(reader, depth, state, context));
         }
     }
