@@ -205,17 +205,14 @@ core::PageTableCell table_cell(const OdfCell& cell) {
 }
 
 // One table row of a sheet: empty cells fill the columns between cells, from
-// column A, the columns a spanning cell covers included (the sheet holds
-// them as covered cells), so that every value stands in its own column as
-// in the page text, and a TSV row, which does not expand spans, keeps the
-// sheet's columns.
+// column A; the columns a cell spans are its own and get no filler.
 core::PageTableRow sheet_table_row(const OdsRow& row) {
     core::PageTableRow out;
     std::uint64_t next_column = 0;
     for_each_cell_copy(row, [&](std::uint64_t column, const OdfCell& cell) {
         out.cells.resize(out.cells.size() + bounded_gap(next_column, column));
         out.cells.push_back(table_cell(cell));
-        next_column = std::max(next_column, core::saturating_add(column, 1));
+        next_column = std::max(next_column, core::saturating_add(column, std::max<std::uint64_t>(cell.col_span, 1)));
     });
     return out;
 }

@@ -90,10 +90,9 @@ TEST(OdfPage, TextDocumentUnits) {
 }
 
 // A value stays in its grid column: the columns before it and between cells
-// are empty fields and empty table cells, from column A, the columns a
-// spanning cell covers included, so a TSV row keeps the sheet's columns.
-// Lines and spans keep ordinals among the cells with text, and rows count
-// their copies.
+// are empty fields and empty table cells, from column A. A spanning cell
+// owns the columns it covers. Lines and spans keep ordinals among the cells
+// with text, and rows count their copies.
 TEST(OdfPage, SheetCellsKeepTheirColumns) {
     OdsSheet sheet;
     sheet.rows.push_back(OdsRow{{sheet_cell("C", 2)}, 1});
@@ -126,12 +125,12 @@ TEST(OdfPage, SheetCellsKeepTheirColumns) {
         return out;
     };
     EXPECT_EQ(texts(rows[0]), (std::vector<std::string>{"", "", "C"}));
-    // AB keeps its span, and the column it covers is an empty cell.
-    EXPECT_EQ(texts(rows[1]), (std::vector<std::string>{"AB", "", "C", "", "E"}));
+    // No filler under the span: AB covers A and B, C is the next cell.
+    EXPECT_EQ(texts(rows[1]), (std::vector<std::string>{"AB", "C", "", "E"}));
     EXPECT_EQ(rows[1].cells[0].col_span, 2u);
     EXPECT_EQ(texts(rows[2]), (std::vector<std::string>{"", "r", "r"}));
     EXPECT_EQ(rows[3], rows[2]);
-    EXPECT_EQ(tables[0].num_columns, 6u);  // the span counts its columns again
+    EXPECT_EQ(tables[0].num_columns, 5u);
 }
 
 // A sheet without rows is still a page, with nothing on it.
