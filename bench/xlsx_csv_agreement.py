@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Compares zarn's tables of XLSX workbooks with LibreOffice's CSV of the
-same files, cell for cell, allowing the spellings zarn uses on purpose: ISO
+"""Compares zarn's tables of XLSX workbooks or ODS spreadsheets with
+LibreOffice's CSV of the same files, cell for cell, allowing the spellings zarn uses on purpose: ISO
 dates (a "T" before the time of a date-time), TRUE/FALSE, a time-only cell as
 its serial number, numbers as their shortest decimal, text in composed form.
 Formulas whose file holds no cached result (openpyxl writes none) come out
 empty, where LibreOffice computes them.
 
-Usage: xlsx_csv_agreement.py ZARN REFDIR FILE.xlsx...
+Usage: xlsx_csv_agreement.py ZARN REFDIR FILE.xlsx|FILE.ods...
 REFDIR/<name>/ holds LibreOffice's CSV of every sheet of <name>.xlsx, made by
   soffice --headless --convert-to \
     'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' FILE.xlsx
@@ -15,6 +15,7 @@ out, as zarn gives no table for them. Merged cells are laid out on the grid
 by their spans. Prints one line per file and the
 mismatching cells with -v; exits 1 when any cell disagrees."""
 import csv
+import os
 import datetime
 import json
 import re
@@ -28,9 +29,16 @@ MONTHS = {m: i + 1 for i, m in enumerate(
     "jan feb mar apr may jun jul aug sep oct nov dec".split())}
 
 
+TABLE_NS = "urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+
+
 def sheet_names(path):
-    """The workbook's sheet names in order."""
+    """The workbook's sheet names in order (an .xlsx workbook or an .ods
+    spreadsheet)."""
     with zipfile.ZipFile(path) as z:
+        if path.endswith(".ods"):
+            root = ET.fromstring(z.read("content.xml"))
+            return [e.get("{%s}name" % TABLE_NS) for e in root.iter("{%s}table" % TABLE_NS)]
         root = ET.fromstring(z.read("xl/workbook.xml"))
     return [e.get("name") for e in root.iter() if e.tag.endswith("}sheet") or e.tag == "sheet"]
 
@@ -174,11 +182,15 @@ def cells_agree(ours, theirs):
     t = as_time_fraction(theirs)
     if t is not None and a is not None:
         return abs((a % 1) - t) <= 1 / 86400
+    # A spreadsheet's time cell keeps the text it shows, in its own form.
+    u = as_time_fraction(ours)
+    if t is not None and u is not None:
+        return abs(u - t) <= 1 / 86400
     return False
 
 
 def compare(zarn, refdir, path, verbose):
-    name = path.rsplit("/", 1)[-1][:-5]
+    name = os.path.splitext(os.path.basename(path))[0]
     status, tables = zarn_tables(zarn, path)
     reference = reference_sheets(refdir, name, sheet_names(path))
     cells = bad = 0

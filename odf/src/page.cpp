@@ -4,6 +4,7 @@
 #include "odf/src/limits.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <variant>
 
@@ -204,15 +205,40 @@ core::PageTableCell table_cell(const OdfCell& cell) {
     return out;
 }
 
-// One table row of a sheet: empty cells fill the columns between cells, from
-// column A; the columns a cell spans are its own and get no filler.
-core::PageTableRow sheet_table_row(const OdsRow& row) {
+// Where cells spanning rows cover the rows below them: first column to the
+// column and row past the covered block.
+struct RowSpanCover {
+    std::uint64_t end_column = 0;
+    std::uint64_t end_row = 0;
+};
+using RowSpanCovers = std::map<std::uint64_t, RowSpanCover>;
+
+bool covered_from_above(const RowSpanCovers& covers, std::uint64_t column, std::uint64_t row) {
+    auto it = covers.upper_bound(column);
+    if (it == covers.begin())
+        return false;
+    --it;
+    return column < it->second.end_column && row < it->second.end_row;
+}
+
+// One table row of a sheet (row `index`, counting copies): empty cells fill
+// the columns between cells, from column A, except the columns a spanning
+// cell owns, in its own row or, spanning rows, in the rows below; a
+// consumer that lays cells out by their spans then finds every value in its
+// sheet column.
+core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSpanCovers& covers) {
     core::PageTableRow out;
     std::uint64_t next_column = 0;
     for_each_cell_copy(row, [&](std::uint64_t column, const OdfCell& cell) {
-        out.cells.resize(out.cells.size() + bounded_gap(next_column, column));
+        const std::uint64_t gap_end = next_column + bounded_gap(next_column, column);
+        for (std::uint64_t c = next_column; c < gap_end; ++c)
+            if (!covered_from_above(covers, c, index))
+                out.cells.emplace_back();
         out.cells.push_back(table_cell(cell));
-        next_column = std::max(next_column, core::saturating_add(column, std::max<std::uint64_t>(cell.col_span, 1)));
+        const std::uint64_t end_column = core::saturating_add(column, std::max<std::uint64_t>(cell.col_span, 1));
+        if (cell.row_span > 1)
+            covers[column] = RowSpanCover{end_column, core::saturating_add(index, cell.row_span)};
+        next_column = std::max(next_column, end_column);
     });
     return out;
 }
@@ -221,11 +247,20 @@ std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet) {
     if (sheet.rows.empty())
         return {};
     std::vector<core::PageTableRow> rows;
+    RowSpanCovers covers;
+    std::uint64_t index = 0;
     for (const OdsRow& row : sheet.rows) {
-        core::PageTableRow table_row = sheet_table_row(row);
-        for (std::uint64_t copy = 1; copy < row.repeat; ++copy)
-            rows.push_back(table_row);
-        rows.push_back(std::move(table_row));
+        bool previous_covered = true;
+        for (std::uint64_t copy = 0; copy < row.repeat; ++copy, ++index) {
+            std::erase_if(covers, [&](const auto& cover) { return cover.second.end_row <= index; });
+            // Copies of a row under no span from above are alike.
+            const bool covered = !covers.empty();
+            if (copy > 0 && !covered && !previous_covered)
+                rows.push_back(rows.back());
+            else
+                rows.push_back(sheet_table_row(row, index, covers));
+            previous_covered = covered || !covers.empty();
+        }
     }
     std::vector<core::PageTable> tables;
     tables.push_back(core::page_table_from_rows(std::move(rows), std::nullopt));

@@ -133,6 +133,26 @@ TEST(OdfPage, SheetCellsKeepTheirColumns) {
     EXPECT_EQ(tables[0].num_columns, 5u);
 }
 
+// A cell spanning rows owns its column in the rows below: they get no empty
+// cell there, so a consumer that lays out cells by their spans finds C in
+// column C. A repeated row below the span gets it in its first copies only.
+TEST(OdfPage, SheetRowSpansOwnTheColumnsBelow) {
+    OdsSheet sheet;
+    OdsCell down = sheet_cell("A", 0);
+    down.cell.row_span = 3;
+    sheet.rows.push_back(OdsRow{{down, sheet_cell("B", 1)}, 1});
+    sheet.rows.push_back(OdsRow{{sheet_cell("C", 2)}, 3});
+    const auto tables = odf_page_tables(with_body(std::vector<OdsSheet>{sheet}), 0);
+    ASSERT_EQ(tables.size(), 1u);
+    std::vector<std::vector<std::string>> texts;
+    for (const auto& row : tables[0].rows) {
+        texts.emplace_back();
+        for (const auto& cell : row.cells)
+            texts.back().push_back(cell.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"A", "B"}, {"", "C"}, {"", "C"}, {"", "", "C"}}));
+}
+
 // A sheet without rows is still a page, with nothing on it.
 TEST(OdfPage, SheetWithoutRows) {
     const OdfDocument document = with_body(std::vector<OdsSheet>{OdsSheet{}, OdsSheet{}});
