@@ -93,6 +93,14 @@ struct OdpSlideState {
     std::string paragraph;               // the paragraph being read, reused
 };
 
+// The drawing shapes that hold paragraphs of their own, without a text box.
+bool is_text_shape(std::string_view name) {
+    static constexpr std::string_view shapes[] = {"custom-shape", "rect",     "ellipse", "circle",
+                                                  "polygon",      "polyline", "path",    "regular-polygon",
+                                                  "caption",      "connector", "line",   "measure"};
+    return std::find(std::begin(shapes), std::end(shapes), name) != std::end(shapes);
+}
+
 // The text box whose start was just read. Its paragraphs are appended when
 // they all fit under the slide's paragraph limit, or dropped whole; after
 // the first drop every later text box of the slide is dropped silently.
@@ -158,6 +166,12 @@ core::Result<OdpSlide> parse_slide(containers::XmlReader& reader,
                 state.frame_level = 0;
             } else if (is_element(*start, presentation_ns, "notes")) {
                 ZARN_TRY(parse_notes(reader, state));
+            } else if (is_element(*start, table_ns, "table") ||
+                       (start->namespace_uri == draw_ns && is_text_shape(start->name))) {
+                // A table's cells and a shape's own text are slide text too:
+                // their paragraphs are read like a text box's, as body text.
+                state.frame_level = 0;
+                ZARN_TRY(parse_text_box(reader, state, sink));
             } else {
                 ++depth;
             }

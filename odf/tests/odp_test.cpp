@@ -77,8 +77,14 @@ TEST(OdpBody, TextBoxParagraphsAndTheirLevels) {
          {{"t", 1}}},
         {"the class ends with its frame",
          "<draw:frame presentation:class=\"title\"/>" + frame("", "<text:p>after</text:p>"), {{"after", 0}}},
-        {"text of a custom shape gives nothing",
-         "<draw:custom-shape><text:p>shape text</text:p></draw:custom-shape>", {}},
+        {"text of a custom shape is body text",
+         "<draw:custom-shape><text:p>shape text</text:p><draw:enhanced-geometry/></draw:custom-shape>",
+         {{"shape text", 0}}},
+        {"a table's cells are body text, paragraph by paragraph",
+         "<draw:frame presentation:class=\"title\"><table:table><table:table-row><table:table-cell><text:p>c1</text:p>"
+         "</table:table-cell><table:table-cell><text:p>c2</text:p><text:p>c3</text:p></table:table-cell>"
+         "</table:table-row></table:table></draw:frame>" + frame("", "<text:p>after</text:p>"),
+         {{"c1", 0}, {"c2", 0}, {"c3", 0}, {"after", 0}}},
         {"an empty paragraph gives none", frame("", "<text:p>a</text:p><text:p/><text:p>b</text:p>"),
          {{"a", 0}, {"b", 0}}},
         {"spans run together with the blanks between them",
