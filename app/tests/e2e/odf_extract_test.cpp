@@ -50,10 +50,11 @@ TEST(OdfExtractE2e, DocumentsInEveryMode) {
          {}},
         // Typed cells give their stored value (0.125, not 12.5%); a time has
         // no typed value and keeps its text. Empty and covered cells keep
-        // their columns; a spanning cell is one field, as TSV writes spans.
+        // their columns; a spanning cell is one field, as TSV writes spans,
+        // and the columns it covers in the row below take no field.
         {{"-t", fixture("libreoffice.ods")},
          {"# Table 1 (page ?, 5 columns, ", "Float\tPercent\tDate\tTime\tBoolean\n3.5\t0.125\t2024-01-31\t12:30\tTRUE\n",
-          "rep\trep\trep\tFALSE\n", "twice\t-42\ntwice\t-42\n", "Span block\tbeside\n", "\t\tunder\n",
+          "rep\trep\trep\tFALSE\n", "twice\t-42\ntwice\t-42\n", "Span block\tbeside\nunder\n",
           "\t\tin C\n", "# Table 2", "hidden text"},
          {"# Table 3"}},
         // The repeated row and the spaces written as elements give the same
