@@ -190,4 +190,23 @@ public:
     std::vector<core::Warning> warnings;
 };
 
+// A body parser's result over `xml`, with every warning it sent; a failure
+// fails the test and gives an empty body.
+template <class Body>
+struct ParsedBody {
+    Body body;
+    std::vector<core::Warning> warnings;
+};
+
+template <class Body, class Parser>
+ParsedBody<Body> parse_body_xml(const std::string& xml, Parser parser) {
+    auto sink = std::make_shared<OdfRecordingSink>();
+    std::shared_ptr<core::DiagnosticsSink> shared = sink;
+    auto result = parser(odf_bytes(xml), shared);
+    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().text());
+    if (!result.ok())
+        return {};
+    return {std::move(result).value(), std::move(sink->warnings)};
+}
+
 }  // namespace zarn::odf::testing

@@ -16,7 +16,6 @@ namespace zarn::odf {
 namespace {
 
 using testing::odp_content_xml;
-using testing::OdfRecordingSink;
 
 struct Parsed {
     std::vector<OdpSlide> slides;
@@ -24,14 +23,8 @@ struct Parsed {
 };
 
 Parsed parse(std::string_view pages_xml) {
-    const std::string xml = odp_content_xml(pages_xml);
-    auto sink = std::make_shared<OdfRecordingSink>();
-    std::shared_ptr<core::DiagnosticsSink> shared = sink;
-    auto result = parse_odp_body(testing::odf_bytes(xml), shared);
-    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().text());
-    if (!result.ok())
-        return {};
-    return {std::move(result).value(), std::move(sink->warnings)};
+    auto parsed = testing::parse_body_xml<std::vector<OdpSlide>>(odp_content_xml(pages_xml), parse_odp_body);
+    return {std::move(parsed.body), std::move(parsed.warnings)};
 }
 
 std::string page(std::string_view content) {

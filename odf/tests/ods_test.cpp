@@ -16,7 +16,6 @@ namespace zarn::odf {
 namespace {
 
 using testing::ods_content_xml;
-using testing::OdfRecordingSink;
 
 struct Parsed {
     std::vector<OdsSheet> sheets;
@@ -24,14 +23,8 @@ struct Parsed {
 };
 
 Parsed parse(std::string_view sheets_xml) {
-    const std::string xml = ods_content_xml(sheets_xml);
-    auto sink = std::make_shared<OdfRecordingSink>();
-    std::shared_ptr<core::DiagnosticsSink> shared = sink;
-    auto result = parse_ods_body(testing::odf_bytes(xml), shared);
-    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().text());
-    if (!result.ok())
-        return {};
-    return {std::move(result).value(), std::move(sink->warnings)};
+    auto parsed = testing::parse_body_xml<std::vector<OdsSheet>>(ods_content_xml(sheets_xml), parse_ods_body);
+    return {std::move(parsed.body), std::move(parsed.warnings)};
 }
 
 // One sheet holding one row of `cells`.
