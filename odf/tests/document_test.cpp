@@ -26,17 +26,8 @@ const std::string text_body = package_content_xml("<office:text/>");
 const std::string sheet_body = package_content_xml("<office:spreadsheet/>");
 const std::string slide_body = package_content_xml("<office:presentation/>");
 
-struct Opened {
-    core::Result<OdfDocument> document;
-    std::vector<core::Warning> warnings;
-};
-
-Opened open_entries(const std::vector<TestEntry>& entries) {
-    const auto bytes = build_package(entries);
-    auto sink = std::make_shared<core::DiagnosticsCollector>();
-    auto document = open_odf(bytes, sink);
-    return {std::move(document), sink->take_warnings()};
-}
+using Opened = testing::OpenedPackage;
+using testing::open_entries;
 
 // The kind comes from the mimetype, then the manifest, then content.xml;
 // the body found in content.xml is what is read, and a package that says

@@ -6,6 +6,7 @@
 #include "containers/tests/zip/zip_builder.h"
 #include "core/src/diagnostics.h"
 #include "core/src/warning.h"
+#include "odf/src/document.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,19 @@ inline std::vector<std::string> warning_kinds(const std::vector<core::Warning>& 
     for (const core::Warning& warning : warnings)
         kinds.push_back(warning.kind.custom_name);
     return kinds;
+}
+
+// A package opened from `entries`, with the warnings it sent.
+struct OpenedPackage {
+    core::Result<OdfDocument> document;
+    std::vector<core::Warning> warnings;
+};
+
+inline OpenedPackage open_entries(const std::vector<TestEntry>& entries) {
+    const auto bytes = build_package(entries);
+    auto sink = std::make_shared<core::DiagnosticsCollector>();
+    auto document = open_odf(bytes, sink);
+    return {std::move(document), sink->take_warnings()};
 }
 
 }  // namespace zarn::odf::testing

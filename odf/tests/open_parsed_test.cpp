@@ -22,17 +22,8 @@ using testing::package_manifest_xml;
 using testing::TestEntry;
 using testing::warning_kinds;
 
-struct Opened {
-    core::Result<OdfDocument> document;
-    std::vector<core::Warning> warnings;
-};
-
-Opened open_entries(const std::vector<TestEntry>& entries) {
-    const auto bytes = build_package(entries);
-    auto sink = std::make_shared<core::DiagnosticsCollector>();
-    auto document = open_odf(bytes, sink);
-    return {std::move(document), sink->take_warnings()};
-}
+using Opened = testing::OpenedPackage;
+using testing::open_entries;
 
 // The signature and header chunk of a PNG 1 pixel wide and 2 high: enough
 // for its format and size.
