@@ -206,16 +206,31 @@ core::PageTableCell table_cell(const OdfCell& cell) {
 }
 
 // Where cells spanning rows cover the rows below them: first column to the
-// column and row past the covered block.
+// column and row past the covered block, and the last row any of them
+// covers. A block stays in the map after its last row, where it no longer
+// covers anything; the map is emptied once every block has ended. At most
+// one block per row-cell limit is tracked, so a hostile sheet cannot make
+// every row look through millions of them.
 struct RowSpanCover {
     std::uint64_t end_column = 0;
     std::uint64_t end_row = 0;
 };
-using RowSpanCovers = std::map<std::uint64_t, RowSpanCover>;
+
+struct RowSpanCovers {
+    std::map<std::uint64_t, RowSpanCover> by_column;
+    std::uint64_t end_row = 0;
+};
+
+void add_cover(RowSpanCovers& covers, std::uint64_t column, RowSpanCover cover) {
+    if (covers.by_column.size() >= limits::ods_max_row_cells && !covers.by_column.contains(column))
+        return;
+    covers.by_column[column] = cover;
+    covers.end_row = std::max(covers.end_row, cover.end_row);
+}
 
 bool covered_from_above(const RowSpanCovers& covers, std::uint64_t column, std::uint64_t row) {
-    auto it = covers.upper_bound(column);
-    if (it == covers.begin())
+    auto it = covers.by_column.upper_bound(column);
+    if (it == covers.by_column.begin())
         return false;
     --it;
     return column < it->second.end_column && row < it->second.end_row;
@@ -237,7 +252,7 @@ core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSp
         out.cells.push_back(table_cell(cell));
         const std::uint64_t end_column = core::saturating_add(column, std::max<std::uint64_t>(cell.col_span, 1));
         if (cell.row_span > 1)
-            covers[column] = RowSpanCover{end_column, core::saturating_add(index, cell.row_span)};
+            add_cover(covers, column, RowSpanCover{end_column, core::saturating_add(index, cell.row_span)});
         next_column = std::max(next_column, end_column);
     });
     return out;
@@ -252,14 +267,15 @@ std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet) {
     for (const OdsRow& row : sheet.rows) {
         bool previous_covered = true;
         for (std::uint64_t copy = 0; copy < row.repeat; ++copy, ++index) {
-            std::erase_if(covers, [&](const auto& cover) { return cover.second.end_row <= index; });
+            if (index >= covers.end_row)
+                covers.by_column.clear();
             // Copies of a row under no span from above are alike.
-            const bool covered = !covers.empty();
+            const bool covered = index < covers.end_row;
             if (copy > 0 && !covered && !previous_covered)
                 rows.push_back(rows.back());
             else
                 rows.push_back(sheet_table_row(row, index, covers));
-            previous_covered = covered || !covers.empty();
+            previous_covered = covered || index + 1 < covers.end_row;
         }
     }
     std::vector<core::PageTable> tables;
