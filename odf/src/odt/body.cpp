@@ -13,6 +13,32 @@
 namespace zarn::odf {
 namespace {
 
+using Start = containers::XmlStartElement;
+
+// Walks the rest of an element whose start was just read, whitespace-only
+// text skipped: `on_start` sees every start tag inside it and answers
+// whether it read that element to its end; an element it did not read is
+// walked into, so its children are met in its place. A failure of the XML
+// reader carries `context`.
+template <class OnStart>
+core::Result<void> walk_children(containers::XmlReader& reader, std::string_view context, OnStart&& on_start) {
+    std::uint64_t depth = 1;
+    for (;;) {
+        ZARN_TRY_ASSIGN(containers::XmlEvent event, odf_event_with_context(containers::next_element(reader), context));
+        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            ZARN_TRY_ASSIGN(const bool consumed, on_start(*start));
+            if (!consumed)
+                ++depth;
+        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
+            if (--depth == 0)
+                return {};
+        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            return {};
+        }
+    }
+}
+
+
 bool has_text(const OdtParagraph& paragraph) {
     for (const OdtRun& run : paragraph.runs)
         if (!run.text.empty())
@@ -45,25 +71,14 @@ bool is_list_paragraph(const containers::XmlStartElement& element) {
 // so a nested list adds its paragraphs to this item.
 core::Result<OdtListItem> read_list_item(containers::XmlReader& reader, OdtParagraphContext& context) {
     OdtListItem item;
-    std::uint64_t depth = 1;
-    for (;;) {
-        ZARN_TRY_ASSIGN(containers::XmlEvent event,
-                        odf_event_with_context(containers::next_element(reader), "parsing list-item"));
-        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
-            if (!is_list_paragraph(*start)) {
-                ++depth;
-                continue;
-            }
-            ZARN_TRY_ASSIGN(std::optional<OdtParagraph> paragraph, read_list_paragraph(reader, *start, context));
-            if (paragraph)
-                item.push_back(std::move(*paragraph));
-        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
-            if (--depth == 0)
-                break;
-        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
-            break;
-        }
-    }
+    ZARN_TRY(walk_children(reader, "parsing list-item", [&](const Start& start) -> core::Result<bool> {
+        if (!is_list_paragraph(start))
+            return false;
+        ZARN_TRY_ASSIGN(std::optional<OdtParagraph> paragraph, read_list_paragraph(reader, start, context));
+        if (paragraph)
+            item.push_back(std::move(*paragraph));
+        return true;
+    }));
     return item;
 }
 
@@ -71,32 +86,23 @@ core::Result<OdtListItem> read_list_item(containers::XmlReader& reader, OdtParag
 // outside any item (such as in `text:list-header`) becomes an item of its own.
 core::Result<OdtList> read_list(containers::XmlReader& reader, OdtParagraphContext& context) {
     OdtList list;
-    std::uint64_t depth = 1;
-    for (;;) {
-        ZARN_TRY_ASSIGN(containers::XmlEvent event,
-                        odf_event_with_context(containers::next_element(reader), "parsing list"));
-        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
-            if (is_list_paragraph(*start)) {
-                ZARN_TRY_ASSIGN(std::optional<OdtParagraph> paragraph, read_list_paragraph(reader, *start, context));
-                if (paragraph)
-                    list.items.push_back(OdtListItem{std::move(*paragraph)});
-            } else if (is_element(*start, text_ns, "list-item")) {
-                if (list.items.size() >= limits::odt_max_list_items) {
-                    ZARN_TRY(odf_skip_element(reader));
-                } else {
-                    ZARN_TRY_ASSIGN(OdtListItem item, read_list_item(reader, context));
-                    list.items.push_back(std::move(item));
-                }
-            } else {
-                ++depth;
-            }
-        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
-            if (--depth == 0)
-                break;
-        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
-            break;
+    ZARN_TRY(walk_children(reader, "parsing list", [&](const Start& start) -> core::Result<bool> {
+        if (is_list_paragraph(start)) {
+            ZARN_TRY_ASSIGN(std::optional<OdtParagraph> paragraph, read_list_paragraph(reader, start, context));
+            if (paragraph)
+                list.items.push_back(OdtListItem{std::move(*paragraph)});
+            return true;
         }
-    }
+        if (!is_element(start, text_ns, "list-item"))
+            return false;
+        if (list.items.size() >= limits::odt_max_list_items) {
+            ZARN_TRY(odf_skip_element(reader));
+        } else {
+            ZARN_TRY_ASSIGN(OdtListItem item, read_list_item(reader, context));
+            list.items.push_back(std::move(item));
+        }
+        return true;
+    }));
     return list;
 }
 
@@ -172,30 +178,21 @@ core::Result<std::string> read_cell_text(containers::XmlReader& reader) {
 // stored, and a repeated cell or row is stored once.
 core::Result<OdtRow> read_row(containers::XmlReader& reader) {
     OdtRow row;
-    std::uint64_t depth = 1;
-    for (;;) {
-        ZARN_TRY_ASSIGN(containers::XmlEvent event,
-                        odf_event_with_context(containers::next_element(reader), "parsing table-row"));
-        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
-            if (is_element(*start, table_ns, "covered-table-cell") ||
-                (is_element(*start, table_ns, "table-cell") && row.size() >= limits::odt_max_row_cells)) {
-                ZARN_TRY(odf_skip_element(reader));
-            } else if (is_element(*start, table_ns, "table-cell")) {
-                OdfCell cell;
-                cell.col_span = odf_count_attribute(start->attributes, "number-columns-spanned");
-                cell.row_span = odf_count_attribute(start->attributes, "number-rows-spanned");
-                ZARN_TRY_ASSIGN(cell.text, read_cell_text(reader));
-                row.push_back(std::move(cell));
-            } else {
-                ++depth;
-            }
-        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
-            if (--depth == 0)
-                break;
-        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
-            break;
+    ZARN_TRY(walk_children(reader, "parsing table-row", [&](const Start& start) -> core::Result<bool> {
+        const bool cell = is_element(start, table_ns, "table-cell");
+        if (is_element(start, table_ns, "covered-table-cell") || (cell && row.size() >= limits::odt_max_row_cells)) {
+            ZARN_TRY(odf_skip_element(reader));
+            return true;
         }
-    }
+        if (!cell)
+            return false;
+        OdfCell stored;
+        stored.col_span = odf_count_attribute(start.attributes, "number-columns-spanned");
+        stored.row_span = odf_count_attribute(start.attributes, "number-rows-spanned");
+        ZARN_TRY_ASSIGN(stored.text, read_cell_text(reader));
+        row.push_back(std::move(stored));
+        return true;
+    }));
     return row;
 }
 
@@ -203,26 +200,17 @@ core::Result<OdtRow> read_row(containers::XmlReader& reader) {
 // header-row and row groups are found.
 core::Result<OdtTable> read_table(containers::XmlReader& reader) {
     OdtTable table;
-    std::uint64_t depth = 1;
-    for (;;) {
-        ZARN_TRY_ASSIGN(containers::XmlEvent event,
-                        odf_event_with_context(containers::next_element(reader), "parsing table"));
-        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
-            if (!is_element(*start, table_ns, "table-row")) {
-                ++depth;
-            } else if (table.rows.size() >= limits::odt_max_table_rows) {
-                ZARN_TRY(odf_skip_element(reader));
-            } else {
-                ZARN_TRY_ASSIGN(OdtRow row, read_row(reader));
-                table.rows.push_back(std::move(row));
-            }
-        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
-            if (--depth == 0)
-                break;
-        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
-            break;
+    ZARN_TRY(walk_children(reader, "parsing table", [&](const Start& start) -> core::Result<bool> {
+        if (!is_element(start, table_ns, "table-row"))
+            return false;
+        if (table.rows.size() >= limits::odt_max_table_rows) {
+            ZARN_TRY(odf_skip_element(reader));
+        } else {
+            ZARN_TRY_ASSIGN(OdtRow row, read_row(reader));
+            table.rows.push_back(std::move(row));
         }
-    }
+        return true;
+    }));
     return table;
 }
 
@@ -262,25 +250,15 @@ core::Result<void> read_body_element(containers::XmlReader& reader, const contai
 }  // namespace
 
 core::Result<void> parse_odt_frame(containers::XmlReader& reader, std::vector<std::string>& image_refs) {
-    std::uint64_t depth = 1;
-    for (;;) {
-        ZARN_TRY_ASSIGN(containers::XmlEvent event,
-                        odf_event_with_context(containers::next_element(reader), "parsing draw:frame for images"));
-        if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
-            ++depth;
-            if (!is_element(*start, draw_ns, "image"))
-                continue;
-            const auto href = containers::attr_value(start->attributes, "href");
-            if (href && !href->empty() && image_refs.size() < limits::odt_max_images)
-                image_refs.emplace_back(*href);
-        } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
-            if (depth < 2)
-                return {};
-            --depth;
-        } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
-            return {};
-        }
-    }
+    return walk_children(reader, "parsing draw:frame for images",
+                         [&](const Start& start) -> core::Result<bool> {
+                             if (is_element(start, draw_ns, "image")) {
+                                 const auto href = containers::attr_value(start.attributes, "href");
+                                 if (href && !href->empty() && image_refs.size() < limits::odt_max_images)
+                                     image_refs.emplace_back(*href);
+                             }
+                             return false;
+                         });
 }
 
 core::Result<OdtBody> parse_odt_body(std::span<const std::uint8_t> content, const OdfStyleMap& styles,
