@@ -1,0 +1,33 @@
+// The page's spans indexed by baseline in 50-unit bands, so that finding the
+// spans of a row or cell looks at a few bands instead of every span.
+#pragma once
+
+#include "pdf/src/content/interpreter/text_span.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zarn::pdf {
+
+struct SpanBuckets {
+    // Band b holds, in index order, the spans with non-empty text whose
+    // baseline lies in [base_y + 50 b, base_y + 50 (b + 1)); the last band
+    // also takes everything above.
+    std::vector<std::vector<std::size_t>> bands;
+    double base_y = 0.0;
+};
+
+// At most 100,000 bands.
+SpanBuckets bucket_spans_by_y(std::span<const PdfTextSpan> spans);
+
+// The bands that may hold baselines between lo and hi: first..last clamped to
+// the bands; empty (first > last) when there are none.
+struct BandRange {
+    std::size_t first = 1;
+    std::size_t last = 0;
+};
+BandRange band_range(const SpanBuckets& buckets, double lo, double hi);
+
+}  // namespace zarn::pdf

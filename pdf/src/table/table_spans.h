@@ -1,0 +1,15 @@
+// The spans the table detectors read: a copy of the page's spans ordered top
+// to bottom and left to right, with the pieces of one word (split by kerning
+// or a font's glyph runs) joined into one span.
+#pragma once
+
+#include "pdf/src/content/interpreter/text_span.h"
+
+#include <span>
+#include <vector>
+
+namespace zarn::pdf {
+
+std::vector<PdfTextSpan> prepare_table_spans(std::span<const PdfTextSpan> spans);
+
+}  // namespace zarn::pdf
