@@ -504,7 +504,47 @@ TYPE1_CHARSTRINGS = {
 }
 
 
+# ---------------------------------------------------------------- table detection
+def coordinate(value):
+    """A coordinate as the table fuzz entry reads it: a multiple of 1.5."""
+    step = int(round(value / 1.5))
+    return bytes([step // 256, step % 256])
+
+
+def table_line(x1, y1, x2, y2, flags=0x05):
+    return bytes([0]) + coordinate(x1) + coordinate(y1) + coordinate(x2) + coordinate(y2) + bytes([flags])
+
+
+def table_rect(x0, y0, x1, y1, flags):
+    return bytes([1]) + coordinate(x0) + coordinate(y0) + coordinate(x1) + coordinate(y1) + bytes([flags])
+
+
+def table_span(word, x, y, size=10, width=30, bold=False):
+    pick = word + (16 if bold else 0)
+    return bytes([3, pick]) + coordinate(x) + coordinate(y) + bytes([size, width, 0])
+
+
+def table_pages():
+    xs, ys = [72, 192, 312, 432], [600, 630, 660, 690]
+    grid = b"\x00"
+    grid += b"".join(table_line(xs[0], y, xs[-1], y) for y in ys)
+    grid += b"".join(table_line(x, ys[0], x, ys[-1]) for x in xs)
+    grid += b"".join(table_span(w % 11, x + 6, y + 9, bold=(y == ys[-2]))
+                     for w, (x, y) in enumerate((x, y) for x in xs[:-1] for y in ys[:-1]))
+    shaded = b"\x00" + b"".join(table_rect(72 + 60 * c, 600 + 24 * r, 132 + 60 * c, 624 + 24 * r, 0x02)
+                                 for r in range(4) for c in range(4))
+    shaded += b"".join(table_span(c + r, 78 + 60 * c, 606 + 24 * r) for r in range(4) for c in range(4))
+    rules = b"\x00" + b"".join(table_line(72, y, 400, y) for y in (700, 676, 580))
+    rules += b"".join(table_span(w, 80 + 110 * c, 684 - 16 * r) for r in range(6) for c in range(3)
+                      for w in [(r * 3 + c) % 11])
+    aligned = b"\x00" + b"".join(table_span((r + c) % 11, 72 + 150 * c, 700 - 14 * r, width=40)
+                                  for r in range(8) for c in range(3))
+    return {"grid": grid, "shaded": shaded, "rules": rules, "aligned": aligned}
+
+
 def main():
+    for name, data in table_pages().items():
+        write("table_detection", name, data)
     for name, text in FONT.items():
         write("font", name, text)
     write("font_truetype", "small.ttf", truetype_font())

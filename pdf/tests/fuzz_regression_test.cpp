@@ -3,6 +3,7 @@
 // with its contracts kept; the sanitizer build reports the crashes, leaks and
 // undefined behaviour the faults were.
 #include "pdf/tests/support/fuzz_entries.h"
+#include "pdf/tests/support/table_fuzz_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ const Entry entries[] = {
     {"document_opener", fuzzing::run_document_opener},
     {"page_content", fuzzing::run_page_content},
     {"page_extraction", fuzzing::run_page_extraction},
+    {"table_detection", fuzzing::run_table_detection},
 };
 
 std::vector<std::filesystem::path> saved_inputs() {
