@@ -7,14 +7,21 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace zarn::pdf {
 
+// The buckets are kept flat: the lines ordered by bucket key (lines of one
+// bucket in input order) beside their keys, so neighbouring buckets are one
+// run found by binary search and building costs one sort, not a list per
+// bucket.
 struct SegmentIndex {
-    std::unordered_map<std::int64_t, std::vector<RulingLine>> buckets;
+    std::vector<std::int64_t> keys;  // ascending
+    std::vector<RulingLine> lines;   // lines[i] has key keys[i]
 };
+
+// round(value / 3) as a signed 64-bit integer, saturating; NaN gives 0.
+std::int64_t segment_key(double value);
 
 SegmentIndex build_segment_index(std::span<const RulingLine> lines);
 
