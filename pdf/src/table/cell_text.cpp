@@ -23,6 +23,9 @@ bool inside(const TableBox& box, const PdfTextSpan& span) {
 // to right), cut into lines where a baseline leaves the line opener's by
 // half the first span's font size or more, each line left to right.
 std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
+    // Most cells hold one span: its text is the cell's.
+    if (taken.size() == 1)
+        return taken.front()->text;
     std::stable_sort(taken.begin(), taken.end(), [](const PdfTextSpan* a, const PdfTextSpan* b) {
         auto ya = total_order_key(a->y);
         auto yb = total_order_key(b->y);

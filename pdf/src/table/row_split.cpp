@@ -4,6 +4,7 @@
 #include "pdf/src/table/span_buckets.h"
 #include "pdf/src/text/numeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -25,6 +26,34 @@ struct SplitScratch {
     std::vector<double> boundaries;  // top first
 };
 
+// The qualifying candidates of every band ordered by baseline, so that a
+// row looks only at the spans of its bands within its height. Only spans
+// with text after trimming and a baseline that is a number are kept: no
+// other span can qualify. The order within a band does not change a split:
+// baselines are sorted before grouping and sizes before the median, and
+// equal baselines are the same value in any order.
+struct BandsByBaseline {
+    struct Entry {
+        double y;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
+
+    BandsByBaseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans) {
+        band_start.reserve(buckets.bands.size() + 1);
+        for (const std::vector<std::size_t>& band : buckets.bands) {
+            band_start.push_back(entries.size());
+            for (std::size_t i : band)
+                if (spans[i].y == spans[i].y && !core::trim_white_space(spans[i].text).empty())
+                    entries.push_back(Entry{spans[i].y, i});
+            std::sort(entries.begin() + std::ptrdiff_t(band_start.back()), entries.end(),
+                      [](const Entry& a, const Entry& b) { return a.y < b.y; });
+        }
+        band_start.push_back(entries.size());
+    }
+};
+
 struct RowRect {
     double x0, y0, x1, y1;
 };
@@ -44,19 +73,22 @@ RowRect row_rect(const PdfTableRow& row) {
 // Fills scratch.boundaries with the cuts of the row (its top, one halfway
 // between each pair of neighbouring baseline groups, its bottom) when its
 // text sits on two or more baseline groups; false when the row stays whole.
-bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, std::span<const PdfTextSpan> spans,
-                   const std::vector<char>& has_text, SplitScratch& scratch) {
+bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const BandsByBaseline& by_baseline,
+                   std::span<const PdfTextSpan> spans, SplitScratch& scratch) {
     if (row.cells.empty())
         return false;
     RowRect rect = row_rect(row);
     scratch.baselines.clear();
     std::size_t rotated = 0;
     BandRange range = band_range(buckets, rect.y0, rect.y1);
-    for (std::size_t b = range.first; b <= range.last; ++b) {
-        for (std::size_t i : buckets.bands[b]) {
-            const PdfTextSpan& span = spans[i];
+    for (std::size_t b = range.first; b <= range.last && rect.y0 == rect.y0; ++b) {
+        auto first = by_baseline.entries.begin() + std::ptrdiff_t(by_baseline.band_start[b]);
+        auto last = by_baseline.entries.begin() + std::ptrdiff_t(by_baseline.band_start[b + 1]);
+        first = std::partition_point(first, last, [&](const auto& e) { return e.y < rect.y0; });
+        for (; first != last && first->y <= rect.y1; ++first) {
+            const PdfTextSpan& span = spans[first->index];
             double cx = span.x + 0.5 * span.width;
-            if (!has_text[i] || !(cx >= rect.x0 && cx <= rect.x1 && span.y >= rect.y0 && span.y <= rect.y1))
+            if (!(cx >= rect.x0 && cx <= rect.x1))
                 continue;
             if (std::fabs(span.rotation) > 45.0)
                 ++rotated;
@@ -139,15 +171,13 @@ void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfT
     SpanBuckets buckets = bucket_spans_by_y(spans);
     if (buckets.bands.empty())
         return;
-    std::vector<char> has_text(spans.size());
-    for (std::size_t i = 0; i < spans.size(); ++i)
-        has_text[i] = !core::trim_white_space(spans[i].text).empty();
+    BandsByBaseline by_baseline(buckets, spans);
 
     SplitScratch scratch;
     for (PdfTable& table : tables) {
         std::optional<std::vector<PdfTableRow>> rebuilt;
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            bool split = find_row_cuts(table.rows[r], buckets, spans, has_text, scratch);
+            bool split = find_row_cuts(table.rows[r], buckets, by_baseline, spans, scratch);
             if (split && !rebuilt) {
                 rebuilt.emplace();
                 for (std::size_t earlier = 0; earlier < r; ++earlier)

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/src/unicode.h"
+#include "pdf/src/text/numeric.h"
+
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace zarn::pdf {
@@ -126,6 +133,124 @@ TEST(SplitRowsByBaselines, LeavesTablesWithoutASplitExactlyAsTheyWere) {
     std::vector<PdfTable> no_text = {splits};
     split_rows_by_baselines(no_text, std::vector<PdfTextSpan>{span("").at(120, 700), span("").at(220, 650)});
     EXPECT_EQ(no_text[0], splits);
+}
+
+// The row cuts by a scan of every span, for the comparison below: the row's
+// extent, the qualifying spans, the turned-text rule, the tolerance from the
+// upper middle size, groups chained from their last baseline, cuts halfway
+// between group means. Empty when the row stays whole.
+std::vector<double> plain_cuts(const PdfTableRow& row, const std::vector<PdfTextSpan>& spans) {
+    if (row.cells.empty())
+        return {};
+    double x0 = nan, y0 = nan, x1 = nan, y1 = nan;
+    for (const PdfTableCell& cell : row.cells) {
+        x0 = fold_min(x0, cell.bbox.x0);
+        y0 = fold_min(y0, cell.bbox.y0);
+        x1 = fold_max(x1, cell.bbox.x1);
+        y1 = fold_max(y1, cell.bbox.y1);
+    }
+    std::vector<std::pair<double, double>> pairs;
+    std::size_t rotated = 0;
+    for (const PdfTextSpan& s : spans) {
+        double cx = s.x + 0.5 * s.width;
+        if (core::trim_white_space(s.text).empty() || !(cx >= x0 && cx <= x1 && s.y >= y0 && s.y <= y1))
+            continue;
+        rotated += std::fabs(s.rotation) > 45.0 ? 1 : 0;
+        pairs.emplace_back(s.y, s.font_size);
+    }
+    if ((!pairs.empty() && 2 * rotated > pairs.size()) || pairs.size() < 2)
+        return {};
+    std::vector<double> ys, sizes;
+    for (const auto& [y, size] : pairs) {
+        ys.push_back(y);
+        sizes.push_back(size);
+    }
+    sort_values(ys);
+    std::reverse(ys.begin(), ys.end());
+    sort_values(sizes);
+    double tolerance = std::max(0.6 * sizes[sizes.size() / 2], 2.0);
+    if (sizes[sizes.size() / 2] != sizes[sizes.size() / 2])
+        tolerance = 2.0;
+    std::vector<std::vector<double>> groups = {{ys[0]}};
+    for (std::size_t i = 1; i < ys.size(); ++i) {
+        if (std::fabs(groups.back().back() - ys[i]) > tolerance)
+            groups.emplace_back();
+        groups.back().push_back(ys[i]);
+    }
+    if (groups.size() < 2)
+        return {};
+    std::vector<double> cuts = {y1};
+    for (std::size_t g = 1; g < groups.size(); ++g) {
+        double a = 0, b = 0;
+        for (double y : groups[g - 1])
+            a += y;
+        for (double y : groups[g])
+            b += y;
+        cuts.push_back((a / double(groups[g - 1].size()) + b / double(groups[g].size())) / 2);
+    }
+    cuts.push_back(y0);
+    return cuts;
+}
+
+TEST(SplitRowsByBaselines, MatchesAScanOfEverySpan) {
+    std::mt19937 random(30110);
+    auto coordinate = [&](int range, double step) {
+        int v = int(random() % unsigned(range + 1));
+        return v == 0 ? nan : double(v) * step;
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        PdfTable table;
+        for (int r = 0; r < 3; ++r) {
+            PdfTableRow row;
+            int cells = int(random() % 3);
+            for (int c = 0; c < cells; ++c) {
+                double x = coordinate(20, 10);
+                double y = coordinate(40, 2.5);
+                row.cells.push_back(table_cell(x, y, x + coordinate(10, 10), y + coordinate(20, 2.5)));
+            }
+            table.rows.push_back(row);
+        }
+        std::vector<PdfTextSpan> spans;
+        int count = int(random() % 30);
+        for (int i = 0; i < count; ++i) {
+            const char* texts[] = {"w", "", " "};
+            spans.push_back(span(texts[random() % 3])
+                                .at(coordinate(20, 10), coordinate(40, 2.5))
+                                .size(coordinate(8, 1.5))
+                                .rotation(random() % 4 == 0 ? 90 : 0));
+        }
+        std::vector<std::vector<double>> expected;
+        bool any_split = false;
+        for (const PdfTableRow& row : table.rows) {
+            expected.push_back(plain_cuts(row, spans));
+            any_split = any_split || !expected.back().empty();
+        }
+        std::vector<PdfTable> tables = {table};
+        split_rows_by_baselines(tables, spans);
+        if (!any_split) {
+            EXPECT_EQ(tables[0].rows.size(), table.rows.size());
+            continue;
+        }
+        // Walk the rebuilt rows: a split row became cuts.size() - 1 rows
+        // whose edges are the cuts.
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            if (expected[r].empty()) {
+                ASSERT_LT(at, tables[0].rows.size());
+                EXPECT_EQ(tables[0].rows[at].cells.size(), table.rows[r].cells.size());
+                ++at;
+                continue;
+            }
+            for (std::size_t g = 0; g + 1 < expected[r].size(); ++g, ++at) {
+                ASSERT_LT(at, tables[0].rows.size());
+                const TableBox& box = tables[0].rows[at].cells.front().bbox;
+                EXPECT_EQ(box.y1, fold_max(expected[r][g], expected[r][g + 1]));
+                EXPECT_EQ(box.y0, fold_min(expected[r][g], expected[r][g + 1]));
+            }
+        }
+        EXPECT_EQ(at, tables[0].rows.size());
+    }
 }
 
 }  // namespace
