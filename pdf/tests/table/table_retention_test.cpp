@@ -71,19 +71,20 @@ TEST(TableQualityStats, HandlesTablesWithoutCellsRowsOrArea) {
     struct Case {
         const char* name;
         TableBox box;
+        bool first_cell_fills_box;
         double coverage;
     };
     const Case cases[] = {
-        {"flat box", {0, 700, 200, 700}, 0.0},
-        {"box reversed in x", {200, 600, 0, 700}, 0.0},
-        {"NaN box", {nan, 600, 200, 700}, 0.0},
-        {"box smaller than its text", {0, 690, 10, 700}, 1.0},
-        {"infinite text area over an infinite box", {-INFINITY, 0, INFINITY, 1}, 1.0},
+        {"flat box", {0, 700, 200, 700}, false, 0.0},
+        {"box reversed in x", {200, 600, 0, 700}, false, 0.0},
+        {"NaN box", {nan, 600, 200, 700}, false, 0.0},
+        {"box smaller than its text", {0, 690, 10, 700}, false, 1.0},
+        {"infinite text area over an infinite box", {-INFINITY, 0, INFINITY, 1}, true, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PdfTable table = grid(1, 2, {"a", "b"});
-        if (std::string(c.name) == "infinite text area over an infinite box")
+        if (c.first_cell_fills_box)
             table.rows[0].cells[0].bbox = c.box;
         table.bbox = c.box;
         EXPECT_EQ(table_quality_stats(table).text_coverage, c.coverage);
