@@ -1,11 +1,154 @@
 #include "pdf/src/table/cell_text.h"
 
+#include "pdf/src/table/span_buckets.h"
+#include "pdf/src/text/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
 namespace zarn::pdf {
 
-// Stand-in until the real one lands.
-void fill_cell_text(std::vector<PdfTable>&, std::span<const PdfTextSpan>) {}
+namespace {
 
-// Stand-in until the real one lands.
-std::vector<std::string> join_line_spans(const std::vector<std::vector<const PdfTextSpan*>>&) { return {}; }
+double centre_of(const PdfTextSpan& span) { return span.x + 0.5 * span.width; }
+
+// Bounds are inclusive; a NaN anywhere fails.
+bool inside(const TableBox& box, const PdfTextSpan& span) {
+    double cx = centre_of(span);
+    return cx >= box.x0 && span.y <= box.y1 && cx <= box.x1 && span.y >= box.y0;
+}
+
+// The cell's spans top line first: sorted by baseline descending (ties left
+// to right), cut into lines where a baseline leaves the line opener's by
+// half the first span's font size or more, each line left to right.
+std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
+    // Most cells hold one span: its text is the cell's.
+    if (taken.size() == 1)
+        return taken.front()->text;
+    std::stable_sort(taken.begin(), taken.end(), [](const PdfTextSpan* a, const PdfTextSpan* b) {
+        auto ya = total_order_key(a->y);
+        auto yb = total_order_key(b->y);
+        if (ya != yb)
+            return ya > yb;
+        return total_less(a->x, b->x);
+    });
+    double tolerance = 0.5 * taken.front()->font_size;
+    if (!(tolerance > 0))
+        tolerance = 1.0;
+
+    std::vector<std::vector<const PdfTextSpan*>> lines;
+    double reference = 0;
+    for (const PdfTextSpan* span : taken) {
+        if (lines.empty() || !(std::fabs(reference - span->y) < tolerance)) {
+            lines.emplace_back();
+            reference = span->y;
+        }
+        lines.back().push_back(span);
+    }
+    for (auto& line : lines)
+        stable_sort_ascending(line, [](const PdfTextSpan* span) { return span->x; });
+
+    std::vector<std::string> texts = join_line_spans(lines);
+    std::string text = std::move(texts.front());
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        text += '\n';
+        text += texts[i];
+    }
+    return text;
+}
+
+// The spans of every band again, ordered by centre, so that a cell looks
+// only at the spans of its bands that lie within its x range. Spans with a
+// NaN centre are left out: they can never lie inside a cell.
+struct BandsByCentre {
+    struct Entry {
+        double centre;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
+
+    BandsByCentre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans) {
+        band_start.reserve(buckets.bands.size() + 1);
+        for (const std::vector<std::size_t>& band : buckets.bands) {
+            band_start.push_back(entries.size());
+            for (std::size_t i : band) {
+                double centre = centre_of(spans[i]);
+                if (centre == centre)
+                    entries.push_back(Entry{centre, i});
+            }
+            std::sort(entries.begin() + std::ptrdiff_t(band_start.back()), entries.end(),
+                      [](const Entry& a, const Entry& b) { return a.centre < b.centre; });
+        }
+        band_start.push_back(entries.size());
+    }
+};
+
+}  // namespace
+
+void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
+    SpanBuckets buckets = bucket_spans_by_y(spans);
+    if (buckets.bands.empty())
+        return;
+    BandsByCentre by_centre(buckets, spans);
+    std::vector<char> used;
+    std::vector<std::size_t> taken_indices;
+    std::vector<const PdfTextSpan*> taken;
+    for (PdfTable& table : tables) {
+        if (table.rows.empty())
+            continue;
+        // Claims are per table: overlapping tables may show the same span.
+        used.assign(spans.size(), 0);
+        for (PdfTableRow& row : table.rows) {
+            for (PdfTableCell& cell : row.cells) {
+                const TableBox& box = cell.bbox;
+                if (box.x0 != box.x0 || box.x1 != box.x1)
+                    continue;
+                taken_indices.clear();
+                BandRange range = band_range(buckets, box.y0, box.y1);
+                for (std::size_t b = range.first; b <= range.last; ++b) {
+                    auto first = by_centre.entries.begin() + std::ptrdiff_t(by_centre.band_start[b]);
+                    auto last = by_centre.entries.begin() + std::ptrdiff_t(by_centre.band_start[b + 1]);
+                    first = std::partition_point(first, last, [&](const auto& e) { return e.centre < box.x0; });
+                    for (; first != last && first->centre <= box.x1; ++first) {
+                        std::size_t i = first->index;
+                        if (used[i] || !inside(box, spans[i]))
+                            continue;
+                        used[i] = 1;
+                        taken_indices.push_back(i);
+                    }
+                }
+                if (taken_indices.empty())
+                    continue;
+                // In span order, so that spans at the very same position
+                // keep the order they were shown in.
+                std::sort(taken_indices.begin(), taken_indices.end());
+                taken.clear();
+                for (std::size_t i : taken_indices)
+                    taken.push_back(&spans[i]);
+                cell.text = assemble_cell_text(taken);
+            }
+        }
+    }
+}
+
+std::vector<std::string> join_line_spans(const std::vector<std::vector<const PdfTextSpan*>>& lines) {
+    std::vector<std::string> texts;
+    texts.reserve(lines.size());
+    for (const auto& line : lines) {
+        std::string text;
+        const PdfTextSpan* previous = nullptr;
+        for (const PdfTextSpan* span : line) {
+            // A gap wider than 0.15 em of this span's font is a word break.
+            if (previous && span->x - (previous->x + previous->width) > 0.15 * span->font_size)
+                text += ' ';
+            text += span->text;
+            previous = span;
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
 
 }  // namespace zarn::pdf

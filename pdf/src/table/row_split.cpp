@@ -1,8 +1,198 @@
 #include "pdf/src/table/row_split.h"
 
+#include "core/src/unicode.h"
+#include "pdf/src/table/span_buckets.h"
+#include "pdf/src/text/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
 namespace zarn::pdf {
 
-// Stand-in until the real one lands.
-void split_rows_by_baselines(std::vector<PdfTable>&, std::span<const PdfTextSpan>) {}
+namespace {
+
+struct Baseline {
+    double y;
+    double font_size;
+};
+
+// Buffers reused from row to row.
+struct SplitScratch {
+    std::vector<Baseline> baselines;
+    std::vector<double> sizes;
+    std::vector<double> boundaries;  // top first
+};
+
+// The qualifying candidates of every band ordered by baseline, so that a
+// row looks only at the spans of its bands within its height. Only spans
+// with text after trimming and a baseline that is a number are kept: no
+// other span can qualify. The order within a band does not change a split:
+// baselines are sorted before grouping and sizes before the median, and
+// equal baselines are the same value in any order.
+struct BandsByBaseline {
+    struct Entry {
+        double y;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
+
+    BandsByBaseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans) {
+        band_start.reserve(buckets.bands.size() + 1);
+        for (const std::vector<std::size_t>& band : buckets.bands) {
+            band_start.push_back(entries.size());
+            for (std::size_t i : band)
+                if (spans[i].y == spans[i].y && !core::trim_white_space(spans[i].text).empty())
+                    entries.push_back(Entry{spans[i].y, i});
+            std::sort(entries.begin() + std::ptrdiff_t(band_start.back()), entries.end(),
+                      [](const Entry& a, const Entry& b) { return a.y < b.y; });
+        }
+        band_start.push_back(entries.size());
+    }
+};
+
+struct RowRect {
+    double x0, y0, x1, y1;
+};
+
+RowRect row_rect(const PdfTableRow& row) {
+    RowRect rect{row.cells.front().bbox.x0, row.cells.front().bbox.y0, row.cells.front().bbox.x1,
+                 row.cells.front().bbox.y1};
+    for (const PdfTableCell& cell : row.cells) {
+        rect.x0 = fold_min(rect.x0, cell.bbox.x0);
+        rect.y0 = fold_min(rect.y0, cell.bbox.y0);
+        rect.x1 = fold_max(rect.x1, cell.bbox.x1);
+        rect.y1 = fold_max(rect.y1, cell.bbox.y1);
+    }
+    return rect;
+}
+
+// Fills scratch.boundaries with the cuts of the row (its top, one halfway
+// between each pair of neighbouring baseline groups, its bottom) when its
+// text sits on two or more baseline groups; false when the row stays whole.
+bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const BandsByBaseline& by_baseline,
+                   std::span<const PdfTextSpan> spans, SplitScratch& scratch) {
+    if (row.cells.empty())
+        return false;
+    RowRect rect = row_rect(row);
+    scratch.baselines.clear();
+    std::size_t rotated = 0;
+    BandRange range = band_range(buckets, rect.y0, rect.y1);
+    for (std::size_t b = range.first; b <= range.last && rect.y0 == rect.y0; ++b) {
+        auto first = by_baseline.entries.begin() + std::ptrdiff_t(by_baseline.band_start[b]);
+        auto last = by_baseline.entries.begin() + std::ptrdiff_t(by_baseline.band_start[b + 1]);
+        first = std::partition_point(first, last, [&](const auto& e) { return e.y < rect.y0; });
+        for (; first != last && first->y <= rect.y1; ++first) {
+            const PdfTextSpan& span = spans[first->index];
+            double cx = span.x + 0.5 * span.width;
+            if (!(cx >= rect.x0 && cx <= rect.x1))
+                continue;
+            if (std::fabs(span.rotation) > 45.0)
+                ++rotated;
+            scratch.baselines.push_back(Baseline{span.y, span.font_size});
+        }
+    }
+    // Rows of mostly turned text (a rotated header) are not lines of records.
+    std::size_t total = scratch.baselines.size();
+    if (total > 0 && 2 * rotated > total)
+        return false;
+    if (total < 2)
+        return false;
+
+    stable_sort_descending(scratch.baselines, [](const Baseline& b) { return b.y; });
+    scratch.sizes.clear();
+    for (const Baseline& b : scratch.baselines)
+        scratch.sizes.push_back(b.font_size);
+    double median = *median_in_place(scratch.sizes);
+    double tolerance = fold_max(0.6 * median, 2.0);
+
+    // Baselines top down: a group ends where the next baseline lies more
+    // than the tolerance below the group's last one; each cut lies halfway
+    // between the means of the groups either side.
+    std::vector<double>& cuts = scratch.boundaries;
+    cuts.clear();
+    cuts.push_back(rect.y1);
+    double sum = 0;
+    std::size_t count = 0;
+    double last = 0;
+    double previous_mean = 0;
+    bool have_previous = false;
+    auto close_group = [&] {
+        double mean = sum / double(count);
+        if (have_previous)
+            cuts.push_back((previous_mean + mean) / 2);
+        previous_mean = mean;
+        have_previous = true;
+    };
+    for (const Baseline& b : scratch.baselines) {
+        // A NaN difference keeps the baseline in the group.
+        if (count > 0 && std::fabs(last - b.y) > tolerance) {
+            close_group();
+            sum = 0;
+            count = 0;
+        }
+        sum += b.y;
+        ++count;
+        last = b.y;
+    }
+    close_group();
+    if (cuts.size() < 2)
+        return false;
+    cuts.push_back(rect.y0);
+    return true;
+}
+
+// One row per pair of neighbouring cuts, each with an empty 1 x 1 cell under
+// every cell of the split row; only the top one keeps the header flag.
+void append_split_rows(const PdfTableRow& row, const std::vector<double>& cuts, std::vector<PdfTableRow>& out) {
+    for (std::size_t g = 0; g + 1 < cuts.size(); ++g) {
+        PdfTableRow part;
+        part.is_header = g == 0 && row.is_header;
+        part.cells.reserve(row.cells.size());
+        double y0 = fold_min(cuts[g], cuts[g + 1]);
+        double y1 = fold_max(cuts[g], cuts[g + 1]);
+        for (const PdfTableCell& cell : row.cells) {
+            PdfTableCell piece;
+            piece.bbox = TableBox{fold_min(cell.bbox.x0, cell.bbox.x1), y0, fold_max(cell.bbox.x0, cell.bbox.x1), y1};
+            part.cells.push_back(std::move(piece));
+        }
+        out.push_back(std::move(part));
+    }
+}
+
+}  // namespace
+
+void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
+    if (tables.empty())
+        return;
+    SpanBuckets buckets = bucket_spans_by_y(spans);
+    if (buckets.bands.empty())
+        return;
+    BandsByBaseline by_baseline(buckets, spans);
+
+    SplitScratch scratch;
+    for (PdfTable& table : tables) {
+        std::optional<std::vector<PdfTableRow>> rebuilt;
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            bool split = find_row_cuts(table.rows[r], buckets, by_baseline, spans, scratch);
+            if (split && !rebuilt) {
+                rebuilt.emplace();
+                for (std::size_t earlier = 0; earlier < r; ++earlier)
+                    rebuilt->push_back(std::move(table.rows[earlier]));
+            }
+            if (!rebuilt)
+                continue;
+            if (split)
+                append_split_rows(table.rows[r], scratch.boundaries, *rebuilt);
+            else
+                rebuilt->push_back(std::move(table.rows[r]));
+        }
+        if (rebuilt)
+            table.rows = std::move(*rebuilt);
+    }
+}
 
 }  // namespace zarn::pdf

@@ -1,11 +1,76 @@
 #include "pdf/src/table/span_buckets.h"
 
+#include "pdf/src/text/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace zarn::pdf {
 
-// Stand-in until the real one lands.
-SpanBuckets bucket_spans_by_y(std::span<const PdfTextSpan>) { return {}; }
+namespace {
 
-// Stand-in until the real one lands.
-BandRange band_range(const SpanBuckets&, double, double) { return {}; }
+constexpr double band_height = 50.0;
+constexpr std::size_t max_bands = 100000;
+
+// The band of a baseline `offset` above the lowest one: NaN and negative
+// quotients fall into band 0, everything beyond the last band into it.
+std::size_t band_of(double offset, std::size_t band_count) {
+    auto band = saturating_cast<std::int64_t>(offset / band_height);
+    if (band <= 0)
+        return 0;
+    return std::min(band_count - 1, std::size_t(band));
+}
+
+}  // namespace
+
+SpanBuckets bucket_spans_by_y(std::span<const PdfTextSpan> spans) {
+    SpanBuckets buckets;
+    double low = std::nan("");
+    double high = std::nan("");
+    for (const PdfTextSpan& span : spans) {
+        if (span.text.empty())
+            continue;
+        low = fold_min(low, span.y);
+        high = fold_max(high, span.y);
+    }
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return buckets;
+    // The spread can overflow to infinity; far-apart baselines share the
+    // last band rather than growing the index without bound.
+    double spread = std::ceil((high - low) / band_height);
+    std::size_t band_count = max_bands;
+    if (spread >= 0 && spread < double(max_bands))
+        band_count = std::size_t(saturating_cast<std::int64_t>(spread)) + 1;
+
+    // Count first, so every band is allocated once at its final size.
+    std::vector<std::uint32_t> counts(band_count, 0);
+    for (const PdfTextSpan& span : spans)
+        if (!span.text.empty())
+            ++counts[band_of(span.y - low, band_count)];
+    buckets.bands.resize(band_count);
+    for (std::size_t b = 0; b < band_count; ++b)
+        buckets.bands[b].reserve(counts[b]);
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        if (!spans[i].text.empty())
+            buckets.bands[band_of(spans[i].y - low, band_count)].push_back(i);
+    buckets.base_y = low;
+    return buckets;
+}
+
+BandRange band_range(const SpanBuckets& buckets, double lo, double hi) {
+    if (buckets.bands.empty())
+        return {};
+    auto last_band = std::int64_t(buckets.bands.size() - 1);
+    auto clamp = [&](double value) {
+        return std::size_t(std::clamp(saturating_cast<std::int64_t>(value), std::int64_t(0), last_band));
+    };
+    BandRange range;
+    range.first = clamp(std::floor((lo - buckets.base_y) / band_height));
+    range.last = clamp(std::ceil((hi - buckets.base_y) / band_height));
+    if (range.first > range.last)
+        return {};
+    return range;
+}
 
 }  // namespace zarn::pdf

@@ -1,6 +1,6 @@
 // Ruled tables split into pieces (a grid drawn in parts, or broken by a gap
-// in its rules) are joined when they lie edge to edge and their column or
-// row edges agree. Leaves the list sorted top first.
+// in its rules) are joined when they lie edge to edge and their column
+// edges agree. Leaves the list sorted top first.
 #pragma once
 
 #include "pdf/src/table/table_records.h"

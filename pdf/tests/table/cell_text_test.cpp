@@ -1,0 +1,194 @@
+#include "pdf/src/table/cell_text.h"
+
+#include "pdf/tests/table/table_builders.h"
+#include "pdf/tests/text/span_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using testing::span;
+using testing::table_cell;
+using testing::table_of;
+using testing::table_row;
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<std::string> cell_texts(const PdfTable& table) {
+    std::vector<std::string> texts;
+    for (const PdfTableRow& row : table.rows)
+        for (const PdfTableCell& cell : row.cells)
+            texts.push_back(cell.text);
+    return texts;
+}
+
+// Two cells side by side sharing the edge x = 200, from y 600 to 720.
+PdfTable two_cells() {
+    return table_of({table_row({table_cell(100, 600, 200, 720), table_cell(200, 600, 300, 720)})});
+}
+
+TEST(FillCellText, AssemblesLinesAndWordsOfEachCell) {
+    struct Case {
+        const char* name;
+        std::vector<PdfTextSpan> spans;
+        std::vector<std::string> texts;  // left cell, right cell
+    };
+    const Case cases[] = {
+        {"gap 1 is not above 0.15 em", {span("12").at(100, 700).width(10), span("34").at(111, 700).width(10)},
+         {"1234", ""}},
+        {"gap 2 is", {span("12").at(100, 700).width(10), span("34").at(112, 700).width(10)}, {"12 34", ""}},
+        {"gap exactly 1.5 is not", {span("12").at(100, 700).width(10), span("34").at(111.5, 700).width(10)},
+         {"1234", ""}},
+        {"the gap is measured against the later span's size",
+         {span("12").at(100, 700).width(10).size(100), span("34").at(112, 700).width(10).size(10)},
+         {"12 34", ""}},
+        {"12 below is a new line, top first",
+         {span("low").at(120, 688).width(10), span("high").at(150, 700).width(10)}, {"high\nlow", ""}},
+        {"4 below is the same line, left to right",
+         {span("b").at(150, 696).width(10), span("a").at(120, 700).width(10)}, {"a b", ""}},
+        {"exactly the tolerance below opens a line",
+         {span("a").at(120, 700).width(10), span("b").at(150, 695).width(10)}, {"a\nb", ""}},
+        {"tolerance from the top span's size",
+         {span("a").at(120, 700).width(10).size(30), span("b").at(150, 690).width(10).size(2)}, {"a b", ""}},
+        {"font size 0: tolerance 1",
+         {span("a").at(120, 700).width(10).size(0), span("b").at(130, 699.5).width(10).size(0),
+          span("c").at(120, 699).width(10).size(0)},
+         {"ab\nc", ""}},
+        {"NaN font size: tolerance 1",
+         {span("a").at(120, 700).width(10).size(nan), span("c").at(120, 699.5).width(10)}, {"ac", ""}},
+        {"lines are compared with their first span, not the last",
+         {span("a").at(110, 700).width(5), span("b").at(130, 697).width(5), span("c").at(150, 694).width(5)},
+         {"a b\nc", ""}},
+        {"centre on the shared edge goes left", {span("edge").at(190, 700).width(20)}, {"edge", ""}},
+        {"centre just right of it goes right", {span("edge").at(190.5, 700).width(20)}, {"", "edge"}},
+        {"baseline on the top and bottom edges is inside",
+         {span("top").at(120, 720).width(10), span("bottom").at(220, 600).width(10)}, {"top", "bottom"}},
+        {"outside the cells", {span("out").at(120, 720.5).width(10), span("out").at(400, 700)}, {"", ""}},
+        {"empty text never reaches a cell, a blank does",
+         {span("").at(120, 700).width(10), span(" ").at(220, 700).width(10)}, {"", " "}},
+        {"NaN position is never matched", {span("n").at(nan, 700).width(10), span("m").at(220, nan)}, {"", ""}},
+        {"spans at one position keep their stream order",
+         {span("b").at(120, 700).width(0), span("c").at(110, 700).width(20), span("a").at(120, 700).width(0)},
+         {"cba", ""}},
+        {"nothing is trimmed", {span(" a ").at(120, 700).width(10)}, {" a ", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTable> tables = {two_cells()};
+        fill_cell_text(tables, c.spans);
+        EXPECT_EQ(cell_texts(tables[0]), c.texts);
+    }
+}
+
+TEST(FillCellText, ClaimsASpanOncePerTableButAgainInAnotherTable) {
+    // The second row repeats the first row's box: its cells find nothing
+    // left. The second table overlaps the first and shows the span again.
+    PdfTable first = table_of({table_row({table_cell(100, 600, 300, 720)}), table_row({table_cell(100, 600, 300, 720)})});
+    PdfTable second = table_of({table_row({table_cell(150, 650, 400, 800)})});
+    std::vector<PdfTable> tables = {first, PdfTable{}, second};
+    fill_cell_text(tables, std::vector<PdfTextSpan>{span("shared").at(180, 700).width(20)});
+    EXPECT_EQ(cell_texts(tables[0]), (std::vector<std::string>{"shared", ""}));
+    EXPECT_TRUE(tables[1].rows.empty());
+    EXPECT_EQ(cell_texts(tables[2]), (std::vector<std::string>{"shared"}));
+}
+
+TEST(FillCellText, KeepsTextOfCellsThatTakeNothing) {
+    PdfTable table = table_of({table_row({table_cell(100, 600, 200, 720, "kept")})});
+    std::vector<PdfTable> tables = {table};
+    fill_cell_text(tables, std::vector<PdfTextSpan>{span("far").at(500, 100)});
+    EXPECT_EQ(cell_texts(tables[0]), (std::vector<std::string>{"kept"}));
+    fill_cell_text(tables, std::vector<PdfTextSpan>{});
+    EXPECT_EQ(cell_texts(tables[0]), (std::vector<std::string>{"kept"}));
+}
+
+TEST(JoinLineSpans, JoinsWithOneSpaceOnlyOverWideGaps) {
+    PdfTextSpan a = span("a").at(0, 0).width(10);
+    PdfTextSpan b = span("b").at(12, 0).width(10);   // gap 2 > 1.5
+    PdfTextSpan c = span("c").at(22, 0).width(10);   // gap 0
+    PdfTextSpan d = span("d").at(20, 0).width(10);   // overlap
+    PdfTextSpan e = span("e").at(nan, 0).width(10);  // NaN gap: no space
+    EXPECT_EQ(join_line_spans({{&a, &b, &c, &d, &e}, {}, {&c}}), (std::vector<std::string>{"a bcde", "", "c"}));
+    EXPECT_TRUE(join_line_spans({}).empty());
+}
+
+// The cells a plain scan of every span would give each span to: the first
+// cell, in row and cell order, whose box holds the span's centre and
+// baseline; -1 for none.
+std::vector<int> plain_owners(const PdfTable& table, const std::vector<PdfTextSpan>& spans) {
+    std::vector<int> owners(spans.size(), -1);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (spans[i].text.empty())
+            continue;
+        int index = 0;
+        for (const PdfTableRow& row : table.rows) {
+            for (const PdfTableCell& cell : row.cells) {
+                double cx = spans[i].x + 0.5 * spans[i].width;
+                if (owners[i] < 0 && cx >= cell.bbox.x0 && cx <= cell.bbox.x1 && spans[i].y >= cell.bbox.y0 &&
+                    spans[i].y <= cell.bbox.y1)
+                    owners[i] = index;
+                ++index;
+            }
+        }
+    }
+    return owners;
+}
+
+TEST(FillCellText, BandLookupMatchesAScanOfEverySpan) {
+    std::mt19937 random(30102);
+    // Positions on a coarse lattice so that baselines and edges coincide
+    // often, band edges (multiples of 50 from the lowest) included.
+    auto coordinate = [&](int range) {
+        std::uniform_int_distribution<int> pick(0, range);
+        int v = pick(random);
+        if (v == 0)
+            return nan;
+        return double(v) * 12.5;
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<PdfTableRow> rows;
+        int row_count = 1 + int(random() % 4);
+        for (int r = 0; r < row_count; ++r) {
+            PdfTableRow row;
+            int cells = 1 + int(random() % 4);
+            for (int k = 0; k < cells; ++k) {
+                double x0 = coordinate(40);
+                double y0 = coordinate(40);
+                row.cells.push_back(table_cell(x0, y0, x0 + coordinate(8), y0 + coordinate(16)));
+            }
+            rows.push_back(row);
+        }
+        PdfTable table = table_of(rows);
+        std::vector<PdfTextSpan> spans;
+        int span_count = int(random() % 40);
+        for (int i = 0; i < span_count; ++i) {
+            // Each text names its span: <i>, so the cell texts tell which
+            // spans every cell took, however they were joined.
+            std::string text = random() % 10 == 0 ? "" : "<" + std::to_string(i) + ">";
+            spans.push_back(span(text).at(coordinate(40), coordinate(40)).width(coordinate(4)));
+        }
+        std::vector<PdfTable> tables = {table};
+        fill_cell_text(tables, spans);
+
+        std::vector<int> owners(spans.size(), -1);
+        int index = 0;
+        for (const PdfTableRow& row : tables[0].rows) {
+            for (const PdfTableCell& cell : row.cells) {
+                for (std::size_t at = cell.text.find('<'); at != std::string::npos; at = cell.text.find('<', at + 1))
+                    owners[std::stoul(cell.text.substr(at + 1))] = index;
+                ++index;
+            }
+        }
+        EXPECT_EQ(owners, plain_owners(table, spans));
+    }
+}
+
+}  // namespace
+}  // namespace zarn::pdf

@@ -1,0 +1,121 @@
+#include "pdf/src/table/span_buckets.h"
+
+#include "pdf/tests/text/span_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using testing::box_span;
+using testing::span;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Where each span landed: its band, or -1 when it is in none.
+std::vector<int> band_of_each(const SpanBuckets& buckets, std::size_t span_count) {
+    std::vector<int> bands(span_count, -1);
+    for (std::size_t b = 0; b < buckets.bands.size(); ++b)
+        for (std::size_t i : buckets.bands[b])
+            bands[i] = int(b);
+    return bands;
+}
+
+TEST(SpanBuckets, FilesEachBaselineIntoItsFiftyUnitBand) {
+    struct Case {
+        const char* name;
+        std::vector<double> baselines;
+        std::size_t band_count;
+        double base_y;
+        std::vector<int> bands;
+    };
+    const Case cases[] = {
+        {"one baseline", {300, 300, 300}, 1, 300, {0, 0, 0}},
+        {"0 and 120", {120, 0}, 4, 0, {2, 0}},
+        {"exactly one band apart", {0, 50}, 2, 0, {0, 1}},
+        {"just under one band apart", {0, 49.999}, 2, 0, {0, 0}},
+        {"far apart: capped, the top one in the last band", {0, 10000000}, 100000, 0, {0, 99999}},
+        {"spread overflows", {-1e308, 1e308}, 100000, -1e308, {0, 99999}},
+        {"NaN baseline goes to band 0, ignored for the range", {nan, 100, 210}, 4, 100, {0, 0, 2}},
+        {"negative baselines", {-75, -20}, 3, -75, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTextSpan> spans;
+        for (double y : c.baselines)
+            spans.push_back(box_span(10, y));
+        SpanBuckets buckets = bucket_spans_by_y(spans);
+        EXPECT_EQ(buckets.bands.size(), c.band_count);
+        EXPECT_EQ(buckets.base_y, c.base_y);
+        EXPECT_EQ(band_of_each(buckets, spans.size()), c.bands);
+    }
+}
+
+TEST(SpanBuckets, IndexesOnlySpansWithTextInIndexOrder) {
+    std::vector<PdfTextSpan> spans = {span("a").at(0, 10), span("").at(0, 500), span(" ").at(0, 20),
+                                      span("b").at(0, 5)};
+    SpanBuckets buckets = bucket_spans_by_y(spans);
+    // The empty span neither is filed nor stretches the range to 500; a
+    // blank one is.
+    ASSERT_EQ(buckets.bands.size(), 2u);
+    EXPECT_EQ(buckets.base_y, 5);
+    EXPECT_EQ(buckets.bands[0], (std::vector<std::size_t>{0, 2, 3}));
+    EXPECT_TRUE(buckets.bands[1].empty());
+}
+
+TEST(SpanBuckets, HasNoBandsWithoutAFiniteRange) {
+    const std::vector<std::vector<PdfTextSpan>> inputs = {
+        {},
+        {span("").at(0, 10)},
+        {box_span(0, nan), box_span(0, nan)},
+        {box_span(0, 10), box_span(0, inf)},
+        {box_span(0, -inf)},
+    };
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        SpanBuckets buckets = bucket_spans_by_y(inputs[i]);
+        EXPECT_TRUE(buckets.bands.empty());
+        EXPECT_EQ(buckets.base_y, 0.0);
+    }
+}
+
+TEST(BandRange, RoundsOutwardClampsAndEmptiesReversedRanges) {
+    SpanBuckets buckets;
+    buckets.bands.resize(5);
+    buckets.base_y = 100;
+    struct Case {
+        double lo, hi;
+        std::size_t first, last;
+        bool empty;
+    };
+    const Case cases[] = {
+        {100, 100, 0, 0, false},
+        {149, 151, 0, 2, false},     // floor 0.98 = 0, ceil 1.02 = 2
+        {150, 200, 1, 2, false},     // on band edges exactly
+        {0, 1e9, 0, 4, false},       // clamped both ways
+        {nan, 160, 0, 2, false},     // NaN counts as 0
+        {160, nan, 0, 0, true},      // 1 > 0: nothing
+        {-inf, inf, 0, 4, false},
+        {300, 200, 0, 0, true},      // reversed
+        {1e300, 1e301, 4, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.lo) + " " + ::testing::PrintToString(c.hi));
+        BandRange range = band_range(buckets, c.lo, c.hi);
+        if (c.empty) {
+            EXPECT_GT(range.first, range.last);
+        } else {
+            EXPECT_EQ(range.first, c.first);
+            EXPECT_EQ(range.last, c.last);
+        }
+    }
+    BandRange none = band_range(SpanBuckets{}, 0, 100);
+    EXPECT_GT(none.first, none.last);
+}
+
+}  // namespace
+}  // namespace zarn::pdf
