@@ -1,8 +1,218 @@
 #include "pdf/src/table/column_positions.h"
 
+#include "pdf/src/text/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory_resource>
+#include <utility>
+
 namespace zarn::pdf {
 
-// Stand-in until the real one lands.
-std::vector<double> find_column_positions(std::span<const PdfTextSpan>, const TableBox&, std::optional<std::size_t>) { return {}; }
+namespace {
+
+// The rows that support one edge key: how many, and the latest (a row
+// supports a key once however many of its spans share it).
+struct KeySupport {
+    std::size_t rows = 0;
+    std::size_t last_row = 0;
+};
+
+// One family of edges (left, right or centre): the live keys, ordered so
+// that the keys a span crosses are one range, and the keys retired with
+// enough support.
+class EdgeFamily {
+public:
+    explicit EdgeFamily(std::pmr::memory_resource* memory) : m_keys(memory) {}
+
+    void support(std::int32_t key, std::size_t row) {
+        KeySupport& support = m_keys[key];
+        if (support.rows > 0 && support.last_row == row)
+            return;
+        ++support.rows;
+        support.last_row = row;
+    }
+
+    // Removes the keys k with first < k < last, except those with
+    // |k - exempt_centre| < exempt_reach; the removed ones with at least
+    // `min_rows` rows become candidates. Bounds are 64-bit so that the
+    // extremes of the 32-bit keys cannot wrap.
+    void retire(std::int64_t first, std::int64_t last, std::size_t min_rows, std::int64_t exempt_centre = 0,
+                std::int64_t exempt_reach = 0) {
+        if (last - first < 2)
+            return;
+        if (exempt_reach <= 0) {
+            retire_range(first + 1, last - 1, min_rows);
+            return;
+        }
+        retire_range(first + 1, std::min(last - 1, exempt_centre - exempt_reach), min_rows);
+        retire_range(std::max(first + 1, exempt_centre + exempt_reach), last - 1, min_rows);
+    }
+
+    // The keys still live with enough support, ascending.
+    void close(std::size_t min_rows) {
+        for (const auto& [key, support] : m_keys)
+            if (support.rows >= min_rows)
+                m_candidates.push_back({support.rows, key});
+        m_keys.clear();
+    }
+
+    struct Candidate {
+        std::size_t rows;
+        std::int32_t key;
+    };
+    const std::vector<Candidate>& candidates() const { return m_candidates; }
+
+private:
+    // Removes the keys in [low, high] (inclusive; empty when low > high).
+    void retire_range(std::int64_t low, std::int64_t high, std::size_t min_rows) {
+        if (low > high || low > std::numeric_limits<std::int32_t>::max() ||
+            high < std::numeric_limits<std::int32_t>::min())
+            return;
+        auto first = m_keys.lower_bound(std::int32_t(std::max<std::int64_t>(low, std::numeric_limits<std::int32_t>::min())));
+        auto last = m_keys.upper_bound(std::int32_t(std::min<std::int64_t>(high, std::numeric_limits<std::int32_t>::max())));
+        for (auto it = first; it != last; ++it)
+            if (it->second.rows >= min_rows)
+                m_candidates.push_back({it->second.rows, it->first});
+        m_keys.erase(first, last);
+    }
+
+    std::pmr::map<std::int32_t, KeySupport> m_keys;
+    std::vector<Candidate> m_candidates;
+};
+
+// What the choice between the families weighs.
+struct FamilySummary {
+    std::size_t count = 0;  // candidates
+    std::size_t best = 0;   // the most rows any candidate has
+};
+
+FamilySummary summarise(const EdgeFamily& family) {
+    FamilySummary summary;
+    summary.count = family.candidates().size();
+    for (const auto& candidate : family.candidates())
+        summary.best = std::max(summary.best, candidate.rows);
+    return summary;
+}
+
+// Means of the ascending keys grouped while each lies within 3 of its
+// group's running mean.
+std::vector<double> cluster_keys(std::vector<double> keys) {
+    sort_values(keys);
+    std::vector<double> positions;
+    if (keys.empty())
+        return positions;
+    double sum = keys[0];
+    double count = 1;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i] - sum / count <= 3.0) {
+            sum += keys[i];
+            count += 1;
+            continue;
+        }
+        positions.push_back(sum / count);
+        sum = keys[i];
+        count = 1;
+    }
+    positions.push_back(sum / count);
+    return positions;
+}
+
+std::int32_t floor_key(double value) { return saturating_cast<std::int32_t>(std::floor(value)); }
+
+}  // namespace
+
+std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, const TableBox& region,
+                                          std::optional<std::size_t> min_rows_option) {
+    const std::size_t min_rows = min_rows_option.value_or(4);
+
+    // Spans inside the region, the bounds widened by one unit; a NaN
+    // coordinate fails every bound.
+    std::vector<std::uint32_t> selected;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const PdfTextSpan& s = spans[i];
+        if (s.x >= region.x0 - 1 && s.x + s.width <= region.x1 + 1 && s.y >= region.y0 - 1 && s.y <= region.y1 + 1)
+            selected.push_back(std::uint32_t(i));
+    }
+    if (selected.size() < 4)
+        return {};
+
+    // Top to bottom, then left to right; ties keep their order.
+    std::sort(selected.begin(), selected.end(), [&](std::uint32_t a, std::uint32_t b) {
+        auto ya = total_order_key(spans[a].y);
+        auto yb = total_order_key(spans[b].y);
+        if (ya != yb)
+            return ya > yb;
+        auto xa = total_order_key(spans[a].x);
+        auto xb = total_order_key(spans[b].x);
+        if (xa != xb)
+            return xa < xb;
+        return a < b;
+    });
+
+    // Map nodes come from one growing arena: at most three keys a span, and
+    // erased nodes are not worth handing back.
+    std::pmr::monotonic_buffer_resource arena;
+    EdgeFamily left(&arena);
+    EdgeFamily right(&arena);
+    EdgeFamily centre(&arena);
+
+    // Rows: a span joins the latest row when its baseline lies near that
+    // row's first baseline, by its own size.
+    std::size_t row = 0;
+    double reference = spans[selected[0]].y;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const PdfTextSpan& s = spans[selected[i]];
+        if (i > 0 && !(std::fabs(reference - s.y) <= fold_max(0.3 * s.font_size, 1.5))) {
+            ++row;
+            reference = s.y;
+        }
+        std::int32_t l = floor_key(s.x);
+        std::int32_t r = floor_key(s.x + s.width);
+        // In 64 bits: R - L overflows 32 bits for far-apart edges. The
+        // centre lies between L and R, so it fits a 32-bit key.
+        std::int64_t c = std::int64_t(l) + (std::int64_t(r) - std::int64_t(l)) / 2;
+        left.support(l, row);
+        right.support(r, row);
+        centre.support(std::int32_t(c), row);
+        // Edges a span crosses are no column edges; a centre near the span's
+        // own centre survives it (a centred column's wider entries).
+        left.retire(l, r, min_rows);
+        right.retire(l, r, min_rows);
+        centre.retire(l, r, min_rows, c, 3);
+    }
+    if (row == 0)
+        return {};
+    left.close(min_rows);
+    right.close(min_rows);
+    centre.close(min_rows);
+
+    // Left, right, centre: a later family replaces the choice only when
+    // strictly better by best support, then candidate count, where left
+    // edges count one candidate more.
+    const EdgeFamily* families[] = {&left, &right, &centre};
+    const EdgeFamily* chosen = nullptr;
+    std::pair<std::size_t, std::size_t> chosen_score{0, 0};
+    for (const EdgeFamily* family : families) {
+        FamilySummary summary = summarise(*family);
+        if (summary.count < 2)
+            continue;
+        std::pair<std::size_t, std::size_t> score{summary.best, summary.count + (family == &left ? 1 : 0)};
+        if (!chosen || score > chosen_score) {
+            chosen = family;
+            chosen_score = score;
+        }
+    }
+    if (!chosen)
+        return {};
+    std::vector<double> keys;
+    keys.reserve(chosen->candidates().size());
+    for (const auto& candidate : chosen->candidates())
+        keys.push_back(double(candidate.key));
+    return cluster_keys(std::move(keys));
+}
 
 }  // namespace zarn::pdf

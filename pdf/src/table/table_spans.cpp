@@ -1,8 +1,98 @@
 #include "pdf/src/table/table_spans.h"
 
+#include "pdf/src/text/line_building.h"
+#include "pdf/src/text/numeric.h"
+#include "pdf/src/text/text_measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 namespace zarn::pdf {
 
-// Stand-in until the real one lands.
-std::vector<PdfTextSpan> prepare_table_spans(std::span<const PdfTextSpan> spans) { return {spans.begin(), spans.end()}; }
+namespace {
+
+std::string_view font_name_of(const PdfTextSpan& span) {
+    return span.font_name ? std::string_view(*span.font_name) : std::string_view();
+}
+
+// Top to bottom (y descending), then left to right, ties in input order: the
+// permutation a stable sort by those keys would make.
+std::vector<std::uint32_t> reading_permutation(std::span<const PdfTextSpan> spans) {
+    struct Keyed {
+        std::int64_t y;
+        std::int64_t x;
+        std::uint32_t position;
+    };
+    std::vector<Keyed> keyed(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        keyed[i] = {total_order_key(spans[i].y), total_order_key(spans[i].x), std::uint32_t(i)};
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.y != b.y)
+            return a.y > b.y;
+        if (a.x != b.x)
+            return a.x < b.x;
+        return a.position < b.position;
+    });
+    std::vector<std::uint32_t> order(spans.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].position;
+    return order;
+}
+
+// Whether `next` is a further piece of the word `current` holds, which has
+// `current_characters` characters. Same font and size on one baseline; an
+// overlap counts when it is less than half a mean glyph, a gap when it is no
+// word space.
+bool continues_word(const PdfTextSpan& current, std::size_t current_characters, const PdfTextSpan& next,
+                    std::size_t next_characters) {
+    if (font_name_of(current) != font_name_of(next))
+        return false;
+    if (!(std::fabs(current.font_size - next.font_size) < 0.1))
+        return false;
+    double baseline_reach = fold_max(0.3 * (current.font_size + next.font_size) / 2, 1.0);
+    if (!(std::fabs(current.y - next.y) <= baseline_reach))
+        return false;
+    double gap = next.x - (current.x + current.width);
+    if (gap < 0) {
+        double glyph = current_characters > 0 && current.width > 0 ? current.width / double(current_characters)
+                                                                   : current.font_size;
+        return std::fabs(gap) < 0.5 * glyph;
+    }
+    return !needs_word_space(current, current_characters, next, next_characters, gap);
+}
+
+}  // namespace
+
+std::vector<PdfTextSpan> prepare_table_spans(std::span<const PdfTextSpan> spans) {
+    std::vector<PdfTextSpan> prepared;
+    if (spans.empty())
+        return prepared;
+    prepared.reserve(spans.size());
+    std::vector<std::uint32_t> order = reading_permutation(spans);
+
+    // Later pieces are appended to the last prepared span in place; only the
+    // first piece of a word is copied whole. Its character count is kept so
+    // that a long run of pieces is not recounted at every piece.
+    prepared.push_back(spans[order[0]]);
+    std::size_t current_characters = count_characters(prepared.back().text);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const PdfTextSpan& next = spans[order[i]];
+        PdfTextSpan& current = prepared.back();
+        std::size_t next_characters = count_characters(next.text);
+        if (continues_word(current, current_characters, next, next_characters)) {
+            current.text += next.text;
+            // A piece lying inside the word never narrows it.
+            current.width = fold_max(current.width, next.x + next.width - current.x);
+            current_characters += next_characters;
+            continue;
+        }
+        prepared.push_back(next);
+        current_characters = next_characters;
+    }
+    return prepared;
+}
 
 }  // namespace zarn::pdf

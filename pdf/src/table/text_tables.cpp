@@ -1,11 +1,345 @@
 #include "pdf/src/table/text_tables.h"
 
+#include "pdf/src/table/column_ends.h"
+#include "pdf/src/table/column_positions.h"
+#include "pdf/src/text/numeric.h"
+#include "pdf/src/text/text_measure.h"
+
+#include "core/src/format.h"
+#include "core/src/unicode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
 namespace zarn::pdf {
 
-// Stand-in until the real one lands.
-std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan>, const TableBox&, PdfDiagnosticsSink&) { return {}; }
+namespace {
 
-// Stand-in until the real one lands.
-bool is_dot_leader(const PdfTextSpan&) { return false; }
+// A page with more rows than this is a page of prose or a listing, not one
+// table; only its top rows are looked at.
+constexpr std::size_t max_text_rows = 200;
+// More aligned columns than this in one block is scattered text.
+constexpr std::size_t max_text_columns = 50;
+constexpr std::size_t max_text_tables = 5;
+
+// A usable span: upright text that is not blank.
+struct Item {
+    double x0;
+    double x1;
+    double y;
+    std::uint32_t span;
+    bool leader;  // a dot leader, which never widens a column
+};
+
+// A text row: its items are row_items[first, first + count), in the order
+// they joined it.
+struct TextRow {
+    double reference;
+    std::uint32_t first;
+    std::uint32_t count;
+};
+
+struct Interval {
+    double start;
+    double end;
+};
+
+bool usable(const PdfTextSpan& span) {
+    // A NaN rotation is not known to be turned.
+    return !core::trim_white_space(span.text).empty() && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical;
+}
+
+// The median size: for an even count the mean of the two middle values.
+double median_size(std::span<const PdfTextSpan> spans, const std::vector<Item>& items) {
+    std::vector<double> sizes;
+    sizes.reserve(items.size());
+    for (const Item& item : items)
+        sizes.push_back(spans[item.span].font_size);
+    if (sizes.empty())
+        return 12.0;
+    sort_values(sizes);
+    std::size_t middle = sizes.size() / 2;
+    if (sizes.size() % 2 == 1)
+        return sizes[middle];
+    return (sizes[middle - 1] + sizes[middle]) / 2;
+}
+
+// Items grouped into rows by baseline (an item joins the first row, in order
+// of creation, within `tolerance` of its baseline), the rows top first.
+// `row_items` receives every row's items back to back.
+std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance,
+                                std::vector<std::uint32_t>& row_items) {
+    std::vector<std::size_t> by_height = descending_order(items.size(), [&](std::size_t i) { return items[i].y; });
+    BaselineGroups groups(tolerance, std::numeric_limits<std::size_t>::max());
+    std::vector<std::uint32_t> group_of(items.size());
+    for (std::size_t i : by_height)
+        group_of[i] = std::uint32_t(*groups.find_or_open(items[i].y));
+
+    std::vector<std::size_t> row_order =
+        descending_order(groups.size(), [&](std::size_t group) { return groups.reference(group); });
+    std::vector<std::uint32_t> row_of_group(groups.size());
+    std::vector<TextRow> rows(groups.size(), TextRow{0, 0, 0});
+    for (std::size_t r = 0; r < row_order.size(); ++r) {
+        row_of_group[row_order[r]] = std::uint32_t(r);
+        rows[r].reference = groups.reference(row_order[r]);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        ++rows[row_of_group[group_of[i]]].count;
+    std::uint32_t offset = 0;
+    for (TextRow& row : rows) {
+        row.first = offset;
+        offset += row.count;
+        row.count = 0;
+    }
+    row_items.resize(items.size());
+    for (std::size_t i : by_height) {
+        TextRow& row = rows[row_of_group[group_of[i]]];
+        row_items[row.first + row.count++] = std::uint32_t(i);
+    }
+    return rows;
+}
+
+// Columns from aligned positions: each runs from its position to the
+// furthest right edge of the items starting there, short of halfway to the
+// next position; the last one is not held back.
+std::vector<Interval> intervals_from_positions(const std::vector<double>& positions, double region_right,
+                                               const ColumnEndIndex& ends) {
+    std::vector<Interval> intervals;
+    intervals.reserve(positions.size());
+    for (std::size_t j = 0; j < positions.size(); ++j) {
+        double cap = j + 1 < positions.size() ? (positions[j] + positions[j + 1]) / 2 : region_right;
+        intervals.push_back({positions[j], ends.column_end(positions[j], cap)});
+    }
+    intervals.back().end = ends.column_end(intervals.back().start, std::nullopt);
+    return intervals;
+}
+
+// Columns from clusters of left edges, when too few positions line up. The
+// outermost tenth of the edges on either side is left out when there are
+// enough items, so a stray indented line does not open a column.
+std::vector<Interval> intervals_from_left_edges(std::vector<ItemExtent> extents, double median) {
+    std::size_t n = extents.size();
+    if (n >= 4) {
+        std::vector<double> starts;
+        starts.reserve(n);
+        for (const ItemExtent& e : extents)
+            starts.push_back(e.x0);
+        sort_values(starts);
+        double lo = starts[std::size_t(std::floor(0.1 * double(n)))];
+        double hi = starts[std::min(std::size_t(std::floor(0.9 * double(n))), n - 1)];
+        std::erase_if(extents, [&](const ItemExtent& e) { return !(e.x0 >= lo - median && e.x0 <= hi + median); });
+    }
+    stable_sort_ascending(extents, [](const ItemExtent& e) { return e.x0; });
+    std::vector<Interval> intervals;
+    for (const ItemExtent& e : extents) {
+        if (!intervals.empty() && std::fabs(e.x0 - intervals.back().start) <= column_start_reach) {
+            if (e.x1 > intervals.back().end)
+                intervals.back().end = e.x1;
+            continue;
+        }
+        intervals.push_back({e.x0, e.x1});
+    }
+    return intervals;
+}
+
+// Joins neighbouring columns closer than `min_gap`.
+std::vector<Interval> merge_close_intervals(const std::vector<Interval>& intervals, double min_gap) {
+    std::vector<Interval> merged;
+    for (const Interval& interval : intervals) {
+        if (!merged.empty() && interval.start - merged.back().end < min_gap) {
+            merged.back().end = fold_max(merged.back().end, interval.end);
+            continue;
+        }
+        merged.push_back(interval);
+    }
+    return merged;
+}
+
+// The column whose start is nearest to x0, among those within half the way
+// to the next column's start (50 for the last); the first of equals.
+std::optional<std::size_t> column_of(double x0, const std::vector<Interval>& columns) {
+    std::optional<std::size_t> nearest;
+    double nearest_distance = 0;
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        double reach = j + 1 < columns.size() ? (columns[j + 1].start - columns[j].start) / 2 : 50.0;
+        double distance = std::fabs(x0 - columns[j].start);
+        if (!(distance <= reach))
+            continue;
+        if (!nearest || distance < nearest_distance) {
+            nearest = j;
+            nearest_distance = distance;
+        }
+    }
+    return nearest;
+}
+
+// Whether the row's items fall into at least two columns.
+bool spans_two_columns(const TextRow& row, const std::vector<std::uint32_t>& row_items,
+                       const std::vector<Item>& items, const std::vector<Interval>& columns) {
+    std::optional<std::size_t> seen;
+    for (std::uint32_t k = 0; k < row.count; ++k) {
+        auto column = column_of(items[row_items[row.first + k]].x0, columns);
+        if (!column)
+            continue;
+        if (seen && *seen != *column)
+            return true;
+        seen = column;
+    }
+    return false;
+}
+
+PdfTable build_table(const std::vector<TextRow>& qualifying, const std::vector<Interval>& columns, double median,
+                     double page_right) {
+    const double half_height = 0.75 * median;
+    std::vector<TableBox> edges;  // x0 and x1 of each column's cells
+    edges.reserve(columns.size());
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        double left = columns[j].start;
+        double right = j + 1 < columns.size() ? (columns[j].end + columns[j + 1].start) / 2
+                                              : fold_min(page_right, fold_max(left + 10.0, columns[j].end));
+        if (right < left)
+            std::swap(left, right);
+        edges.push_back(TableBox{left, 0, right, 0});
+    }
+
+    PdfTable table;
+    table.kind = PdfTableKind::TextAlignment;
+    table.num_columns = columns.size();
+    table.rows.reserve(qualifying.size());
+    for (const TextRow& row : qualifying) {
+        PdfTableRow& out = table.rows.emplace_back();
+        out.cells.reserve(columns.size());
+        for (const TableBox& edge : edges) {
+            PdfTableCell& cell = out.cells.emplace_back();
+            cell.bbox = TableBox{edge.x0, row.reference - half_height, edge.x1, row.reference + half_height};
+        }
+    }
+    table.column_boundaries.reserve(columns.size());
+    for (const Interval& column : columns)
+        table.column_boundaries.push_back(column.start);
+    double left = columns.front().start;
+    double right = columns.back().end;
+    double top = qualifying.front().reference + half_height;
+    double bottom = qualifying.back().reference - half_height;
+    table.bbox = TableBox{fold_min(left, right), fold_min(top, bottom), fold_max(left, right), fold_max(top, bottom)};
+    return table;
+}
+
+}  // namespace
+
+bool is_dot_leader(const PdfTextSpan& span) {
+    if (span.text.size() < 4)
+        return false;
+    std::size_t characters = count_characters(span.text);
+    if (characters < 4)
+        return false;
+    std::size_t dots = 0;
+    for (std::size_t position = 0; position < span.text.size();) {
+        char32_t c = core::next_code_point(span.text, position);
+        if (c == U'.' || c == 0xB7)
+            ++dots;
+    }
+    return 10 * dots > 6 * characters;
+}
+
+std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, const TableBox& page_box,
+                                         PdfDiagnosticsSink& sink) {
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const PdfTextSpan& s = spans[i];
+        if (usable(s))
+            items.push_back({s.x, s.x + s.width, s.y, std::uint32_t(i), is_dot_leader(s)});
+    }
+    if (items.size() < 4)
+        return {};
+    const double median = median_size(spans, items);
+
+    std::vector<std::uint32_t> row_items;
+    std::vector<TextRow> rows = group_rows(items, 0.3 * median, row_items);
+    if (rows.size() > max_text_rows) {
+        warn_table_limit(sink, core::format("text-alignment table detection: {} rows exceeds limit {}, truncating",
+                                            rows.size(), max_text_rows));
+        rows.resize(max_text_rows);
+    }
+    if (rows.size() < 2)
+        return {};
+
+    std::vector<PdfTable> tables;
+    std::vector<ItemExtent> block_extents;
+    std::vector<ItemExtent> column_items;
+    std::vector<TextRow> qualifying;
+    // Blocks are runs of rows without a vertical gap wider than twice the
+    // median size between neighbours.
+    for (std::size_t block_first = 0; block_first < rows.size();) {
+        std::size_t block_last = block_first + 1;
+        while (block_last < rows.size() &&
+               !(std::fabs(rows[block_last - 1].reference - rows[block_last].reference) > 2 * median))
+            ++block_last;
+        std::span<const TextRow> block(rows.data() + block_first, block_last - block_first);
+        block_first = block_last;
+
+        if (tables.size() == max_text_tables) {
+            warn_table_limit(sink, core::format("text-alignment table detection: {} tables limit reached, "
+                                                "skipping remaining",
+                                                max_text_tables));
+            break;
+        }
+        if (block.size() < 2)
+            continue;
+
+        block_extents.clear();
+        column_items.clear();
+        double low_x = 0, high_x = 0, low_y = 0, high_y = 0;
+        bool first = true;
+        for (const TextRow& row : block) {
+            for (std::uint32_t k = 0; k < row.count; ++k) {
+                const Item& item = items[row_items[row.first + k]];
+                block_extents.push_back({item.x0, item.x1});
+                if (!item.leader)
+                    column_items.push_back({item.x0, item.x1});
+                if (first) {
+                    low_x = item.x0, high_x = item.x1, low_y = item.y, high_y = item.y;
+                    first = false;
+                    continue;
+                }
+                low_x = fold_min(low_x, item.x0);
+                high_x = fold_max(high_x, item.x1);
+                low_y = fold_min(low_y, item.y);
+                high_y = fold_max(high_y, item.y);
+            }
+        }
+        TableBox region{low_x - median, low_y - median, high_x + median, high_y + median};
+
+        // Positions come from every span in the region, blank and turned
+        // ones too: they still cross edges.
+        std::vector<double> positions = find_column_positions(spans, region);
+        std::vector<Interval> intervals =
+            positions.size() >= 2 ? intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items))
+                                  : intervals_from_left_edges(block_extents, median);
+        if (intervals.size() < 2)
+            continue;
+        if (intervals.size() > max_text_columns) {
+            warn_table_limit(sink, core::format("text-alignment table detection: {} columns exceeds limit {}, "
+                                                "skipping",
+                                                intervals.size(), max_text_columns));
+            continue;
+        }
+        std::vector<Interval> columns = merge_close_intervals(intervals, fold_max(0.5 * median, 6.0));
+        if (columns.size() < 2)
+            continue;
+
+        qualifying.clear();
+        for (const TextRow& row : block)
+            if (spans_two_columns(row, row_items, items, columns))
+                qualifying.push_back(row);
+        if (qualifying.size() < 2 || !(double(qualifying.size()) / double(block.size()) >= 0.4))
+            continue;
+        tables.push_back(build_table(qualifying, columns, median, page_box.x1));
+    }
+    return tables;
+}
 
 }  // namespace zarn::pdf

@@ -130,6 +130,11 @@ bool needs_word_space(const PdfTextSpan& left, const PdfTextSpan& right, double 
     return word_space(left, count_characters(left.text), right, count_characters(right.text), gap);
 }
 
+bool needs_word_space(const PdfTextSpan& left, std::size_t left_characters, const PdfTextSpan& right,
+                      std::size_t right_characters, double gap) {
+    return word_space(left, left_characters, right, right_characters, gap);
+}
+
 void insert_word_spaces(std::span<PdfTextSpan> spans) {
     if (spans.size() < 2)
         return;

@@ -67,6 +67,12 @@ bool is_unspaced_cjk_character(char32_t c);
 // is.
 bool needs_word_space(const PdfTextSpan& left, const PdfTextSpan& right, double gap);
 
+// The same, with the spans' character counts already known: a caller that
+// grows a span piece by piece keeps its count instead of recounting the
+// whole text at every piece.
+bool needs_word_space(const PdfTextSpan& left, std::size_t left_characters, const PdfTextSpan& right,
+                      std::size_t right_characters, double gap);
+
 // Puts one U+0020 in front of the text of every span that follows a word
 // space (none between two unspaced CJK characters closer than half the font
 // size). `spans` are one line, left to

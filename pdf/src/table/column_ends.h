@@ -1,0 +1,44 @@
+// Where a column of a borderless table ends: the furthest right edge among
+// the items that start near the column's position. An index of the items'
+// left edges answers each position with a binary search instead of a scan of
+// every item.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zarn::pdf {
+
+// A text item's horizontal extent.
+struct ItemExtent {
+    double x0 = 0;
+    double x1 = 0;
+};
+
+// Items start near a position when |x0 - position| < this.
+inline constexpr double column_start_reach = 5.0;
+
+class ColumnEndIndex {
+public:
+    // `items` in the order a scan would visit them; the caller leaves out
+    // those that must not widen a column.
+    explicit ColumnEndIndex(std::span<const ItemExtent> items);
+
+    // The largest of `position` and min(x1, cap) (only x1 without a cap)
+    // over the items that start near `position`; a NaN candidate is passed
+    // over and of equal values the first in item order is kept, as a scan
+    // folding the maximum would.
+    double column_end(double position, std::optional<double> cap) const;
+
+private:
+    struct Entry {
+        double x0;
+        double x1;
+        std::uint32_t order;
+    };
+    std::vector<Entry> m_entries;  // items with a number x0, by x0 then order
+};
+
+}  // namespace zarn::pdf
