@@ -21,30 +21,46 @@ constexpr double max_break = 18.0;
 }  // namespace
 
 std::vector<double> rule_break_separators(std::span<const RulingLine> lines) {
-    std::vector<RulingLine> rules;
-    for (const RulingLine& line : lines)
+    // Sorted by (position, start) through integer keys with the line's
+    // index as the last key: the order of a stable sort, at the cost of a
+    // plain one. Pages of shaded cells bring hundreds of thousands of sides.
+    struct Piece {
+        std::int64_t position_key;
+        std::int64_t start_key;
+        std::size_t index;
+        double position;
+        double start;
+        double end;
+        bool operator<(const Piece& other) const {
+            if (position_key != other.position_key)
+                return position_key < other.position_key;
+            if (start_key != other.start_key)
+                return start_key < other.start_key;
+            return index < other.index;
+        }
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const RulingLine& line = lines[i];
         if (!line.is_vertical)
-            rules.push_back(line);
-    std::stable_sort(rules.begin(), rules.end(), [](const RulingLine& a, const RulingLine& b) {
-        const auto ka = total_order_key(a.position);
-        const auto kb = total_order_key(b.position);
-        if (ka != kb)
-            return ka < kb;
-        return total_less(a.start, b.start);
-    });
+            pieces.push_back(Piece{total_order_key(line.position), total_order_key(line.start), i, line.position,
+                                   line.start, line.end});
+    }
+    std::sort(pieces.begin(), pieces.end());
 
     std::vector<double> breaks;
     std::size_t broken_rules = 0;
-    for (std::size_t first = 0; first < rules.size();) {
+    for (std::size_t first = 0; first < pieces.size();) {
         std::size_t end = first + 1;
-        while (end < rules.size() && std::fabs(rules[end].position - rules[first].position) < same_rule)
+        while (end < pieces.size() && std::fabs(pieces[end].position - pieces[first].position) < same_rule)
             ++end;
         if (end - first >= 2) {
             ++broken_rules;
             for (std::size_t i = first + 1; i < end; ++i) {
-                const double gap = rules[i].start - rules[i - 1].end;
+                const double gap = pieces[i].start - pieces[i - 1].end;
                 if (gap > min_break && gap < max_break)
-                    breaks.push_back((rules[i - 1].end + rules[i].start) / 2);
+                    breaks.push_back((pieces[i - 1].end + pieces[i].start) / 2);
             }
         }
         first = end;
