@@ -31,7 +31,7 @@ ENVIRONMENT = dict(os.environ, SOURCE_DATE_EPOCH="1700000000", FORCE_SOURCE_DATE
 LATEX = ["latex_ruled", "latex_booktabs", "borderless", "prose_two_column"]
 
 WRITER_HEADING = ("Item", "Quantity", "Shelf")
-WRITER_ROWS = [(f"Part {n:02d}", str(n * 7 % 97 + 3), f"{'ABCDEF'[n % 6]}-{n % 9 + 1}") for n in range(1, 61)]
+WRITER_ROWS = [(f"Valve {n:02d}", str(n * 7 % 97 + 3), f"{'ABCDEF'[n % 6]}-{n % 9 + 1}") for n in range(1, 61)]
 
 
 def run(command, cwd):
