@@ -1,0 +1,266 @@
+// PDF tables end to end: the real program on the documents of
+// pdf/tests/data/tables, made by make_fixtures.py there. Each table-bearing
+// PDF has the TSV that `zarn tables` should print beside it; the spreadsheet's
+// own CSV export stands for the bordered sheet with merged cells.
+#include "app/tests/e2e/run_zarn.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zarn::app::testing {
+namespace {
+
+std::string fixture(const std::string& name) {
+    return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/tables/" + name;
+}
+
+std::string read_fixture(const std::string& name) {
+    std::ifstream in(fixture(name), std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Grid = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> split(const std::string& line, char separator) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == separator)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+// One table of an expected-tables file: its "# Table" line and its rows.
+struct TsvTable {
+    std::string title;
+    Grid rows;
+};
+
+std::vector<TsvTable> parse_tables_tsv(const std::string& text) {
+    std::vector<TsvTable> tables;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("# Table "))
+            tables.push_back({line, {}});
+        else if (!line.empty() && !tables.empty())
+            tables.back().rows.push_back(split(line, '\t'));
+    }
+    return tables;
+}
+
+// Comma-separated values with double-quoted fields ("" inside stands for ").
+Grid parse_csv(const std::string& text) {
+    Grid rows;
+    std::vector<std::string> row(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                row.back() += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                row.back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.emplace_back();
+        } else if (c == '\n') {
+            rows.push_back(std::move(row));
+            row.assign(1, "");
+        } else if (c != '\r') {
+            row.back() += c;
+        }
+    }
+    if (row.size() > 1 || !row[0].empty())
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+// Every table object of a JSON document, in document order.
+void collect_tables(const nlohmann::json& value, std::vector<nlohmann::json>& tables) {
+    if (value.is_object() && value.value("type", "") == "table" && value.contains("table")) {
+        tables.push_back(value["table"]);
+        return;
+    }
+    if (value.is_structured())
+        for (const nlohmann::json& element : value)
+            collect_tables(element, tables);
+}
+
+std::vector<nlohmann::json> json_tables(const std::string& file) {
+    RunOutput run = run_zarn({"-j", fixture(file)});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    std::vector<nlohmann::json> tables;
+    collect_tables(nlohmann::json::parse(run.out), tables);
+    return tables;
+}
+
+// Lays the cells of one table on its grid: a cell spanning several columns
+// or rows takes its text to its top left slot and leaves the others empty,
+// the way a spreadsheet exports merged cells. `texts` are the cell texts row
+// by row, `table` the JSON table with each cell's spans.
+Grid lay_out_cells(const Grid& texts, const nlohmann::json& table) {
+    const auto& rows = table["rows"];
+    const std::size_t width = table["num_columns"].get<std::size_t>();
+    Grid grid(rows.size(), std::vector<std::string>(width));
+    std::vector<std::vector<bool>> taken(rows.size(), std::vector<bool>(width, false));
+    for (std::size_t r = 0; r < rows.size() && r < texts.size(); ++r) {
+        std::size_t c = 0;
+        const auto& cells = rows[r]["cells"];
+        for (std::size_t i = 0; i < cells.size() && i < texts[r].size(); ++i) {
+            while (c < width && taken[r][c])
+                ++c;
+            if (c == width) {
+                ADD_FAILURE() << "row " << r << " has more cells than columns";
+                break;
+            }
+            grid[r][c] = texts[r][i];
+            const std::size_t col_span = cells[i]["col_span"].get<std::size_t>();
+            const std::size_t row_span = cells[i]["row_span"].get<std::size_t>();
+            for (std::size_t dr = 0; dr < row_span && r + dr < rows.size(); ++dr)
+                for (std::size_t dc = 0; dc < col_span && c + dc < width; ++dc)
+                    taken[r + dr][c + dc] = true;
+            c += col_span;
+        }
+    }
+    return grid;
+}
+
+// The words of a text one space apart, so that a table row reads the same
+// whether its cells are parted by tabs or by the spaces of running text.
+std::string single_spaced(const std::string& text) {
+    std::istringstream words(text);
+    std::string out;
+    for (std::string word; words >> word;)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+std::string page_text(const std::string& file, int page) {
+    RunOutput run = run_zarn({"--no-tables", "--pages", std::to_string(page), fixture(file)});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    return single_spaced(run.out);
+}
+
+// The expected tables must describe the committed PDFs: every expected row
+// stands, words in order, on the page its table is said to be on. This
+// catches a PDF made again without its expected tables, or the other way
+// round.
+TEST(PdfTablesE2e, ExpectedTablesMatchTheTextOfTheirPages) {
+    const char* names[] = {"latex_ruled", "latex_booktabs", "borderless", "writer_break"};
+    for (const char* name : names) {
+        const std::vector<TsvTable> tables = parse_tables_tsv(read_fixture(std::string(name) + ".tables.tsv"));
+        ASSERT_FALSE(tables.empty()) << name;
+        for (const TsvTable& table : tables) {
+            SCOPED_TRACE(std::string(name) + ": " + table.title);
+            const int page = std::stoi(table.title.substr(table.title.find("(page ") + 6));
+            const std::string text = page_text(std::string(name) + ".pdf", page);
+            for (const auto& row : table.rows) {
+                std::string line;
+                for (const std::string& cell : row)
+                    line += (line.empty() ? "" : " ") + cell;
+                EXPECT_NE(text.find(single_spaced(line)), std::string::npos) << line;
+            }
+        }
+    }
+    // The sheet's merged cells break its rows apart in running text; each
+    // cell still shows on the page.
+    const std::string text = page_text("calc_borders.pdf", 1);
+    for (const auto& row : parse_csv(read_fixture("calc_borders.csv")))
+        for (const std::string& cell : row)
+            EXPECT_NE(text.find(cell), std::string::npos) << cell;
+}
+
+// Enabled once detection lands: the stand-in detectors find no table.
+TEST(PdfTablesE2e, DISABLED_TablesCommandPrintsTheExpectedTables) {
+    const char* names[] = {"latex_ruled", "latex_booktabs", "borderless", "writer_break"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        RunOutput run = run_zarn({"tables", fixture(std::string(name) + ".pdf")});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, read_fixture(std::string(name) + ".tables.tsv"));
+    }
+}
+
+// Enabled once detection lands. The merged cells come back as one cell each
+// with its spans, so laid on the grid the table equals the sheet's own CSV.
+TEST(PdfTablesE2e, DISABLED_BorderedSheetEqualsItsCsvExport) {
+    RunOutput run = run_zarn({"tables", fixture("calc_borders.pdf")});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<TsvTable> printed = parse_tables_tsv(run.out);
+    const std::vector<nlohmann::json> tables = json_tables("calc_borders.pdf");
+    ASSERT_EQ(printed.size(), 1u) << run.out;
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(printed[0].title, "# Table 1 (page 1, 5 columns, 6 rows)");
+    ASSERT_EQ(printed[0].rows.size(), tables[0]["rows"].size());
+    EXPECT_EQ(lay_out_cells(printed[0].rows, tables[0]), parse_csv(read_fixture("calc_borders.csv")));
+    EXPECT_EQ(tables[0]["header_row_count"], 1);
+}
+
+// Enabled once detection lands. Bold heading rows count as headers only in
+// fonts whose names say bold (the TeX fixtures' bold face does not); a ruled
+// table reaching within 36 points of the page's bottom or top edge may go on
+// across the page break, a table found by alignment alone never does.
+TEST(PdfTablesE2e, DISABLED_JsonCarriesHeadersAndContinuation) {
+    struct Expected {
+        std::uint64_t rows;
+        std::uint64_t num_columns;
+        std::uint64_t header_row_count;
+        bool from_previous;
+        bool to_next;
+    };
+    struct Case {
+        const char* file;
+        std::vector<Expected> tables;
+    };
+    const Case cases[] = {
+        {"calc_borders.pdf", {{6, 5, 1, false, false}}},
+        {"writer_break.pdf", {{43, 3, 1, false, true}, {19, 3, 1, true, false}}},
+        {"latex_ruled.pdf", {{5, 3, 0, false, false}}},
+        {"latex_booktabs.pdf", {{7, 3, 0, false, false}}},
+        {"borderless.pdf", {{6, 3, 0, false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<nlohmann::json> tables = json_tables(c.file);
+        ASSERT_EQ(tables.size(), c.tables.size());
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            SCOPED_TRACE("table " + std::to_string(i + 1));
+            const Expected& expected = c.tables[i];
+            EXPECT_EQ(tables[i]["rows"].size(), expected.rows);
+            EXPECT_EQ(tables[i]["num_columns"], expected.num_columns);
+            EXPECT_EQ(tables[i]["header_row_count"], expected.header_row_count);
+            EXPECT_EQ(tables[i]["may_continue_from_previous"], expected.from_previous);
+            EXPECT_EQ(tables[i]["may_continue_to_next"], expected.to_next);
+        }
+    }
+}
+
+// Two pages of two-column prose: the gap between the columns and the lines
+// that start level on both sides must not pass for a table.
+TEST(PdfTablesE2e, TwoColumnProseHasNoTable) {
+    const std::string file = fixture("prose_two_column.pdf");
+    RunOutput tables = run_zarn({"tables", file});
+    EXPECT_EQ(tables.exit_status, 0) << tables.err;
+    EXPECT_EQ(tables.err, "");
+    EXPECT_EQ(tables.out, "");
+    EXPECT_TRUE(json_tables("prose_two_column.pdf").empty());
+    // The document is the two pages of text it is meant to be.
+    EXPECT_NE(page_text("prose_two_column.pdf", 2).find("Discussion"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zarn::app::testing

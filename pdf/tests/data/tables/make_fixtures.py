@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""Makes the table fixtures of this directory and their expected tables.
+
+Each PDF comes from a source beside it:
+  calc_borders.fods      spreadsheet, every cell bordered, merged cells;
+                         calc_borders.csv is the spreadsheet's own CSV export
+                         of the same sheet, cells as shown
+  writer_break.fodt      text document whose ruled table runs onto a second
+                         page, heading row repeated (written by this script)
+  latex_ruled.tex        tabular with rules round every cell
+  latex_booktabs.tex     tabular with top, middle and bottom rules only
+  borderless.tex         tabular with no rules, prose above and below
+  prose_two_column.tex   two pages of two-column running text, no table
+For every PDF that holds tables, NAME.tables.tsv is what `zarn tables` should
+print for it.
+
+Usage: make_fixtures.py [OUTPUT_DIR]   (default: the directory of this script)
+Needs LibreOffice, pdflatex (with booktabs and lipsum) and pdftotext.
+"""
+
+import csv
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ENVIRONMENT = dict(os.environ, SOURCE_DATE_EPOCH="1700000000", FORCE_SOURCE_DATE="1", TZ="UTC")
+LATEX = ["latex_ruled", "latex_booktabs", "borderless", "prose_two_column"]
+
+WRITER_HEADING = ("Item", "Quantity", "Shelf")
+WRITER_ROWS = [(f"Valve {n:02d}", str(n * 7 % 97 + 3), f"{'ABCDEF'[n % 6]}-{n % 9 + 1}") for n in range(1, 61)]
+
+
+def run(command, cwd):
+    subprocess.run(command, cwd=cwd, env=ENVIRONMENT, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def soffice(source, conversion, work):
+    profile = "file://" + os.path.join(work, "profile")
+    run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", conversion, "--outdir", work,
+         source], work)
+
+
+def table_lines(rows, page, num_columns, index):
+    lines = [f"# Table {index} (page {page}, {num_columns} columns, {len(rows)} rows)"]
+    lines += ["\t".join(row) for row in rows]
+    return lines
+
+
+def write_tsv(path, tables):
+    """tables: list of (page, num_columns, rows); tables are parted by an empty line."""
+    blocks = ["\n".join(table_lines(rows, page, columns, i + 1)) for i, (page, columns, rows) in enumerate(tables)]
+    with open(path, "w", encoding="utf-8") as out:
+        out.write("\n\n".join(blocks) + "\n")
+
+
+def tabular_rows(tex):
+    """The cell texts of the one tabular in a LaTeX source."""
+    body = re.search(r"\\begin\{tabular\}\{[^}]*\}(.*?)\\end\{tabular\}", tex, re.S).group(1)
+    body = re.sub(r"\\(hline|toprule|midrule|bottomrule)", "", body)
+    rows = []
+    for line in body.split(r"\\"):
+        if line.strip():
+            rows.append(tuple(re.sub(r"\\textbf\{([^}]*)\}", r"\1", cell).strip() for cell in line.split("&")))
+    return rows
+
+
+def make_latex(name, output, work):
+    source = os.path.join(HERE, name + ".tex")
+    for _ in range(2):
+        run(["pdflatex", "-interaction=batchmode", "-output-directory", work, source], work)
+    shutil.copy(os.path.join(work, name + ".pdf"), os.path.join(output, name + ".pdf"))
+    if name == "prose_two_column":
+        return
+    with open(source, encoding="utf-8") as f:
+        rows = tabular_rows(f.read())
+    write_tsv(os.path.join(output, name + ".tables.tsv"), [(1, len(rows[0]), rows)])
+
+
+def make_calc(output, work):
+    source = os.path.join(HERE, "calc_borders.fods")
+    soffice(source, "pdf", work)
+    # Separator, quote, UTF-8, from line 1, no column formats, default
+    # language, then: quoted fields as text, special numbers, cells as shown.
+    soffice(source, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", work)
+    for suffix in ("pdf", "csv"):
+        shutil.copy(os.path.join(work, "calc_borders." + suffix), os.path.join(output, "calc_borders." + suffix))
+
+
+def writer_document():
+    def cell(style, text):
+        return (f'<table:table-cell table:style-name="{style}" office:value-type="string">'
+                f'<text:p text:style-name="{"Bold" if style == "Head" else "Standard"}">{text}</text:p>'
+                '</table:table-cell>')
+
+    def row(style, texts):
+        return "<table:table-row>" + "".join(cell(style, t) for t in texts) + "</table:table-row>\n"
+
+    body = "".join(row("Body", r) for r in WRITER_ROWS)
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+    xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+    xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+    xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+    xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+    xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+    office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls>
+  <style:font-face style:name="Liberation Sans" svg:font-family="'Liberation Sans'"/>
+</office:font-face-decls>
+<office:styles>
+  <style:style style:name="Standard" style:family="paragraph">
+    <style:text-properties style:font-name="Liberation Sans" fo:font-size="10pt"/>
+  </style:style>
+  <style:style style:name="Bold" style:family="paragraph" style:parent-style-name="Standard">
+    <style:text-properties fo:font-weight="bold"/>
+  </style:style>
+  <style:style style:name="Title" style:family="paragraph" style:parent-style-name="Standard">
+    <style:paragraph-properties fo:margin-bottom="0.3cm"/>
+    <style:text-properties fo:font-size="16pt" fo:font-weight="bold"/>
+  </style:style>
+</office:styles>
+<office:automatic-styles>
+  <style:style style:name="Stock" style:family="table">
+    <style:table-properties style:width="12cm" table:align="left"/>
+  </style:style>
+  <style:style style:name="Head" style:family="table-cell">
+    <style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/>
+  </style:style>
+  <style:style style:name="Body" style:family="table-cell">
+    <style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/>
+  </style:style>
+  <style:page-layout style:name="Narrow">
+    <style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm" fo:margin-top="0.5cm"
+        fo:margin-bottom="0.5cm" fo:margin-left="2cm" fo:margin-right="2cm"/>
+  </style:page-layout>
+</office:automatic-styles>
+<office:master-styles>
+  <style:master-page style:name="Standard" style:page-layout-name="Narrow"/>
+</office:master-styles>
+<office:body>
+<office:text>
+<text:p text:style-name="Title">Stock list</text:p>
+<text:p text:style-name="Standard">Every part held in the store room, counted at the end of the month.</text:p>
+<text:p text:style-name="Standard">Shelves are named by aisle and bay.</text:p>
+<table:table table:name="Stock" table:style-name="Stock">
+<table:table-column table:number-columns-repeated="3"/>
+<table:table-header-rows>
+{row("Head", WRITER_HEADING)}</table:table-header-rows>
+{body}</table:table>
+<text:p text:style-name="Standard">End of the stock list.</text:p>
+</office:text>
+</office:body>
+</office:document>
+"""
+
+
+def make_writer(output, work):
+    source = os.path.join(output, "writer_break.fodt")
+    with open(source, "w", encoding="utf-8") as out:
+        out.write(writer_document())
+    soffice(source, "pdf", work)
+    pdf = os.path.join(output, "writer_break.pdf")
+    shutil.copy(os.path.join(work, "writer_break.pdf"), pdf)
+    # The rows that fit on the first page, read back from it; the heading
+    # row is repeated at the top of the second.
+    first_page = subprocess.run(["pdftotext", "-f", "1", "-l", "1", pdf, "-"], env=ENVIRONMENT, check=True,
+                                capture_output=True, text=True).stdout
+    split = sum(1 for r in WRITER_ROWS if re.search(rf"^{r[0]}$", first_page, re.M))
+    heading = [WRITER_HEADING]
+    write_tsv(os.path.join(output, "writer_break.tables.tsv"),
+              [(1, 3, heading + WRITER_ROWS[:split]), (2, 3, heading + WRITER_ROWS[split:])])
+
+
+def main():
+    output = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else HERE)
+    with tempfile.TemporaryDirectory() as work:
+        for name in LATEX:
+            make_latex(name, output, work)
+        make_calc(output, work)
+        make_writer(output, work)
+
+
+if __name__ == "__main__":
+    main()
