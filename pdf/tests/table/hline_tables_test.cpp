@@ -419,9 +419,7 @@ TEST(DetectHlineTables, FindsNothingWithoutPathsOrSpans) {
     EXPECT_TRUE(sink.records.empty());
 }
 
-// Waits for the ruling-line extraction (snapping and joining): the stand-in
-// finds no lines.
-TEST(DetectHlineTables, DISABLED_JoinsRulePiecesAndSplitsColumnsAtTheirBreaks) {
+TEST(DetectHlineTables, JoinsRulePiecesAndSplitsColumnsAtTheirBreaks) {
     std::vector<PathItem> paths;
     for (double y : {699.0, 501.0, 300.0})
         for (auto [x0, x1] : {std::pair{0.0, 99.0}, std::pair{102.0, 201.0}, std::pair{204.0, 300.0}})
@@ -435,8 +433,7 @@ TEST(DetectHlineTables, DISABLED_JoinsRulePiecesAndSplitsColumnsAtTheirBreaks) {
     EXPECT_EQ(tables[0].rows.size(), 2u);
 }
 
-// Waits for the ruling-line extraction and the column position finder.
-TEST(DetectHlineTables, DISABLED_ThreeRulesWithAlignedText) {
+TEST(DetectHlineTables, ThreeRulesWithAlignedText) {
     const std::vector<PathItem> paths{line_item(72, 702, 540, 702), line_item(72, 651, 540, 651),
                                       line_item(72, 300, 540, 300)};
     std::vector<PdfTextSpan> spans;
