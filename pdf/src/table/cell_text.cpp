@@ -58,40 +58,13 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
     return text;
 }
 
-// The spans of every band again, ordered by centre, so that a cell looks
-// only at the spans of its bands that lie within its x range. Spans with a
-// NaN centre are left out: they can never lie inside a cell.
-struct BandsByCentre {
-    struct Entry {
-        double centre;
-        std::size_t index;
-    };
-    std::vector<Entry> entries;
-    std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
-
-    BandsByCentre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans) {
-        band_start.reserve(buckets.bands.size() + 1);
-        for (const std::vector<std::size_t>& band : buckets.bands) {
-            band_start.push_back(entries.size());
-            for (std::size_t i : band) {
-                double centre = centre_of(spans[i]);
-                if (centre == centre)
-                    entries.push_back(Entry{centre, i});
-            }
-            std::sort(entries.begin() + std::ptrdiff_t(band_start.back()), entries.end(),
-                      [](const Entry& a, const Entry& b) { return a.centre < b.centre; });
-        }
-        band_start.push_back(entries.size());
-    }
-};
-
 }  // namespace
 
 void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
     SpanBuckets buckets = bucket_spans_by_y(spans);
     if (buckets.bands.empty())
         return;
-    BandsByCentre by_centre(buckets, spans);
+    BandsByCentre by_centre = order_bands_by_centre(buckets, spans);
     std::vector<char> used;
     std::vector<std::size_t> taken_indices;
     std::vector<const PdfTextSpan*> taken;
@@ -108,11 +81,8 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
                 taken_indices.clear();
                 BandRange range = band_range(buckets, box.y0, box.y1);
                 for (std::size_t b = range.first; b <= range.last; ++b) {
-                    auto first = by_centre.entries.begin() + std::ptrdiff_t(by_centre.band_start[b]);
-                    auto last = by_centre.entries.begin() + std::ptrdiff_t(by_centre.band_start[b + 1]);
-                    first = std::partition_point(first, last, [&](const auto& e) { return e.centre < box.x0; });
-                    for (; first != last && first->centre <= box.x1; ++first) {
-                        std::size_t i = first->index;
+                    for (const CentredSpan& entry : spans_centred_within(by_centre, b, box.x0, box.x1)) {
+                        std::size_t i = entry.index;
                         if (used[i] || !inside(box, spans[i]))
                             continue;
                         used[i] = 1;

@@ -16,15 +16,17 @@ bool bold_font(const PdfTextSpan& span) {
 }
 
 // At least one span lies over the cell and every one of them is bold.
-bool bold_cell(const PdfTableCell& cell, const SpanBuckets& buckets, std::span<const PdfTextSpan> spans) {
+// The spans are looked up by centre within each band, so a wide first row
+// over a page of text costs its cells' own spans, not every span per cell.
+bool bold_cell(const PdfTableCell& cell, const SpanBuckets& buckets, const BandsByCentre& by_centre,
+               std::span<const PdfTextSpan> spans) {
     const TableBox& box = cell.bbox;
     bool matched = false;
     BandRange range = band_range(buckets, box.y0, box.y1);
     for (std::size_t b = range.first; b <= range.last; ++b) {
-        for (std::size_t i : buckets.bands[b]) {
-            const PdfTextSpan& span = spans[i];
-            double cx = span.x + 0.5 * span.width;
-            if (!(cx >= box.x0 && cx <= box.x1 && span.y >= box.y0 && span.y <= box.y1))
+        for (const CentredSpan& entry : spans_centred_within(by_centre, b, box.x0, box.x1)) {
+            const PdfTextSpan& span = spans[entry.index];
+            if (!(span.y >= box.y0 && span.y <= box.y1))
                 continue;
             if (!bold_font(span))
                 return false;
@@ -38,6 +40,9 @@ bool bold_cell(const PdfTableCell& cell, const SpanBuckets& buckets, std::span<c
 
 void mark_header_row(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
     SpanBuckets buckets = bucket_spans_by_y(spans);
+    if (buckets.bands.empty())
+        return;
+    BandsByCentre by_centre = order_bands_by_centre(buckets, spans);
     for (PdfTable& table : tables) {
         if (table.rows.empty())
             continue;
@@ -48,7 +53,7 @@ void mark_header_row(std::vector<PdfTable>& tables, std::span<const PdfTextSpan>
             if (cell.text.empty())
                 continue;
             counted = true;
-            if (!bold_cell(cell, buckets, spans)) {
+            if (!bold_cell(cell, buckets, by_centre, spans)) {
                 all_bold = false;
                 break;
             }
