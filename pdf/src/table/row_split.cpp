@@ -1,5 +1,6 @@
 #include "pdf/src/table/row_split.h"
 
+#include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "pdf/src/table/span_buckets.h"
 #include "pdf/src/text/numeric.h"
@@ -165,7 +166,8 @@ void append_split_rows(const PdfTableRow& row, const std::vector<double>& cuts, 
 
 }  // namespace
 
-void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
+void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                             PdfDiagnosticsSink& sink) {
     if (tables.empty())
         return;
     SpanBuckets buckets = bucket_spans_by_y(spans);
@@ -174,10 +176,29 @@ void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfT
     BandsByBaseline by_baseline(buckets, spans);
 
     SplitScratch scratch;
+    std::uint64_t cells_left = max_split_cells;
+    bool warned = false;
     for (PdfTable& table : tables) {
         std::optional<std::vector<PdfTableRow>> rebuilt;
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             bool split = find_row_cuts(table.rows[r], buckets, by_baseline, spans, scratch);
+            if (split) {
+                // A row of many cells over many baselines would multiply
+                // into millions of cells: past the page's budget rows stay
+                // whole, their text still in their cells.
+                std::uint64_t cells = std::uint64_t(scratch.boundaries.size() - 1) * table.rows[r].cells.size();
+                if (cells > cells_left) {
+                    split = false;
+                    if (!warned) {
+                        warn_table_limit(sink, core::format("table detection: row splitting reached {} cells, "
+                                                            "leaving the remaining rows whole",
+                                                            max_split_cells));
+                        warned = true;
+                    }
+                } else {
+                    cells_left -= cells;
+                }
+            }
             if (split && !rebuilt) {
                 rebuilt.emplace();
                 for (std::size_t earlier = 0; earlier < r; ++earlier)

@@ -6,12 +6,18 @@
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/table/table_records.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace zarn::pdf {
 
+// The most cells the split rows of one page may hold together; a split that
+// would pass it is not made, with one warning.
+inline constexpr std::uint64_t max_split_cells = 500000;
+
 // `spans` are the prepared spans.
-void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans);
+void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                             PdfDiagnosticsSink& sink);
 
 }  // namespace zarn::pdf

@@ -1,5 +1,6 @@
 #include "pdf/src/table/row_split.h"
 
+#include "pdf/tests/support/recording_sink.h"
 #include "pdf/tests/table/table_builders.h"
 #include "pdf/tests/text/span_builder.h"
 
@@ -24,6 +25,12 @@ using testing::table_of;
 using testing::table_row;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Splits with a sink that keeps nothing.
+void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
+    testing::RecordingSink sink;
+    pdf::split_rows_by_baselines(tables, spans, sink);
+}
 
 // One row of two cells over x 100..300, y 600..720, with text in them.
 PdfTable one_row() {
@@ -251,6 +258,29 @@ TEST(SplitRowsByBaselines, MatchesAScanOfEverySpan) {
         }
         EXPECT_EQ(at, tables[0].rows.size());
     }
+}
+
+// A wide row over thousands of baselines would become millions of cells:
+// the split stops at the page's budget with one warning, and the rows left
+// whole keep their place.
+TEST(SplitRowsByBaselines, StopsAtTheCellBudget) {
+    PdfTableRow wide;
+    for (int c = 0; c < 500; ++c)
+        wide.cells.push_back(table_cell(100 + c, 0, 101 + c, 20000, "x"));
+    std::vector<PdfTable> tables = {table_of({wide}), table_of({wide})};
+    std::vector<PdfTextSpan> spans;
+    for (int line = 0; line < 800; ++line)
+        spans.push_back(span("w").at(100.5, 10 + 10.0 * line).width(0).size(1));
+    testing::RecordingSink sink;
+    pdf::split_rows_by_baselines(tables, spans, sink);
+    // 800 rows of 500 cells is 400,000 cells: the first table splits within
+    // the budget, the second would pass it.
+    EXPECT_EQ(tables[0].rows.size(), 800u);
+    EXPECT_EQ(tables[1].rows.size(), 1u);
+    ASSERT_EQ(sink.records.size(), 1u);
+    EXPECT_EQ(sink.records[0].message,
+              "table detection: row splitting reached 500000 cells, leaving the remaining rows whole");
+    EXPECT_EQ(sink.records[0].kind, PdfWarningKind::ResourceLimit);
 }
 
 }  // namespace
