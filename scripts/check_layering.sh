@@ -63,6 +63,7 @@ pdf_layers=(
     content/color
     content
     text
+    table
     convert
 )
 
