@@ -263,17 +263,20 @@ TEST(PdfExtractE2e, DISABLED_BorderedTableBecomesATableBlock) {
                             R"("may_continue_to_next":false)"),
               std::string::npos)
         << json.out;
+    // Images ask for the same full pass, which finds the tables too.
+    RunOutput images_only = run_zarn({"--no-tables", "-j", file});
+    EXPECT_NE(images_only.out.find(R"("type":"table")"), std::string::npos) << images_only.out;
 }
 
-// Without table detection a page with a bordered table gives its text and
-// no table block.
-TEST(PdfExtractE2e, NoTablesLeavesTableBlocksOut) {
+// Without tables and images the page is read as text only: its text and no
+// table block.
+TEST(PdfExtractE2e, NoTablesNorImagesLeavesTableBlocksOut) {
     const std::string file = fixture("table.pdf");
-    RunOutput json = run_zarn({"--no-tables", "-j", file});
+    RunOutput json = run_zarn({"--no-tables", "--no-images", "-j", file});
     ASSERT_EQ(json.exit_status, 0) << json.err;
     EXPECT_EQ(json.out.find(R"("type":"table")"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("Region"), std::string::npos) << json.out;
-    RunOutput tsv = run_zarn({"--no-tables", "--out", "tsv", file});
+    RunOutput tsv = run_zarn({"--no-tables", "--no-images", "--out", "tsv", file});
     EXPECT_EQ(tsv.exit_status, 0) << tsv.err;
     EXPECT_EQ(tsv.out, "");
 }
