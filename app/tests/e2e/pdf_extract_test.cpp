@@ -244,6 +244,43 @@ TEST(PdfExtractE2e, OutputModesOnARealFile) {
     EXPECT_NE(records[4].find(R"("page":1,"type":"paragraph")"), std::string::npos) << records[4];
 }
 
+// table.pdf holds a 3 x 3 bordered table with a shaded first row, set in
+// one regular font, in the upper half of the page. Waits for the table
+// detectors.
+TEST(PdfExtractE2e, DISABLED_BorderedTableBecomesATableBlock) {
+    const std::string file = fixture("table.pdf");
+    RunOutput tables = run_zarn({"tables", file});
+    ASSERT_EQ(tables.exit_status, 0) << tables.err;
+    EXPECT_NE(tables.out.find("Region\tQ1\tQ2\nNorth\t12\t15\nSouth\t9\t11\n"), std::string::npos) << tables.out;
+    EXPECT_EQ(run_zarn({"--out", "tsv", file}).out, tables.out);
+
+    RunOutput json = run_zarn({"-j", file});
+    ASSERT_EQ(json.exit_status, 0) << json.err;
+    EXPECT_NE(json.out.find(R"("type":"table")"), std::string::npos) << json.out;
+    // Regular type is not a header; the table stands well clear of both
+    // page edges.
+    EXPECT_NE(json.out.find(R"("num_columns":3,"header_row_count":0,"may_continue_from_previous":false,)"
+                            R"("may_continue_to_next":false)"),
+              std::string::npos)
+        << json.out;
+    // Images ask for the same full pass, which finds the tables too.
+    RunOutput images_only = run_zarn({"--no-tables", "-j", file});
+    EXPECT_NE(images_only.out.find(R"("type":"table")"), std::string::npos) << images_only.out;
+}
+
+// Without tables and images the page is read as text only: its text and no
+// table block.
+TEST(PdfExtractE2e, NoTablesNorImagesLeavesTableBlocksOut) {
+    const std::string file = fixture("table.pdf");
+    RunOutput json = run_zarn({"--no-tables", "--no-images", "-j", file});
+    ASSERT_EQ(json.exit_status, 0) << json.err;
+    EXPECT_EQ(json.out.find(R"("type":"table")"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("Region"), std::string::npos) << json.out;
+    RunOutput tsv = run_zarn({"--no-tables", "--no-images", "--out", "tsv", file});
+    EXPECT_EQ(tsv.exit_status, 0) << tsv.err;
+    EXPECT_EQ(tsv.out, "");
+}
+
 TEST(PdfExtractE2e, GoldenJson) {
     for (const char* name : {"tagged", "ghostscript"}) {
         SCOPED_TRACE(name);

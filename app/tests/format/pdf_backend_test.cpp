@@ -61,7 +61,7 @@ TEST(PdfBackend, PageOperationsReadThePage) {
     auto spans = backend.page_spans(0);
     ASSERT_TRUE(spans.ok());
     EXPECT_FALSE(spans.value().empty());
-    // Tables and images are not looked for on PDF pages yet.
+    // Two lines of text make no table; images are not looked for yet.
     auto tables = backend.page_tables(0);
     auto images = backend.page_images(0);
     ASSERT_TRUE(tables.ok() && images.ok());

@@ -8,6 +8,7 @@
 #include "pdf/src/document/open_document.h"
 #include "pdf/src/convert/page_records.h"
 #include "pdf/src/document/structure_tree.h"
+#include "pdf/src/table/extract_tables.h"
 #include "pdf/src/text/off_page_spans.h"
 #include "pdf/src/text/order.h"
 #include "pdf/src/text/page_diagnostics.h"
@@ -87,8 +88,10 @@ std::vector<std::int32_t> page_structure_mcids(const PdfPage& page) {
     return mcids;
 }
 
-core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches) {
+core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches,
+                                         std::optional<PageRect> known_page_box) {
     PageRun result;
+    std::vector<PathItem> path_items;
     PageSource source = page_source(page);
     // Empty content skips the interpreter: nothing to collect, no fonts.
     if (!source.content.empty()) {
@@ -96,7 +99,7 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
             source.resources, *page.resolver, page.diagnostics, page.index,
             SharedRunMaps{page.loaded_font_cache, page.font_name_cache, page.empty_form_xobjects, page.direct_fonts});
         run.collect.images = switches.images;
-        run.collect.paths = switches.paths || switches.paint;
+        run.collect.paths = switches.paths || switches.paint || switches.tables;
         run.collect.paint = switches.paint;
         run.collect.glyphs = switches.glyphs;
         interpret_content(run, source.content.parts);
@@ -106,13 +109,21 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
         auto box = declared_page_box(page);
         if (box && box->x1 > box->x0 && box->y1 > box->y0)
             drop_spans_off_page(result.spans, *box);
-        if (switches.paths)
-            result.path_items = std::move(run.output.path_items);
+        if (switches.paths || switches.tables)
+            path_items = std::move(run.output.path_items);
         if (switches.paint)
             result.paint_paths = std::move(run.output.paint_paths);
-        if (switches.images || switches.paths || !switches.paint)
+        if (switches.images || switches.paths || switches.tables || !switches.paint)
             publish_font_records(run, *page.font_asset_registry, *page.font_resource_registry);
     }
+    // Before reading order, which may take the spans, and on the spans in
+    // content order.
+    if (switches.tables) {
+        const PageRect box = known_page_box ? *known_page_box : page_box(page);
+        result.tables = extract_tables(path_items, result.spans, box, *page.diagnostics);
+    }
+    if (switches.paths)
+        result.path_items = std::move(path_items);
     if (switches.lines) {
         std::vector<PdfTextSpan> spans = spans_for_lines(result.spans, switches);
         if (!switches.keep_spans)
@@ -139,6 +150,13 @@ core::Result<std::vector<PdfTextSpan>, PdfError> pdf_page_spans(PdfPage& page) {
 core::Result<std::vector<PathItem>, PdfError> pdf_page_paths(PdfPage& page) {
     ZARN_TRY_ASSIGN(PageContent content, extract_page_content(page, false, true));
     return std::move(content.path_items);
+}
+
+core::Result<std::vector<PdfTable>, PdfError> pdf_page_tables(PdfPage& page) {
+    PageRunSwitches switches;
+    switches.tables = true;
+    ZARN_TRY_ASSIGN(PageRun run, run_page(page, switches));
+    return std::move(run.tables);
 }
 
 core::Result<std::vector<PdfTextLine>, PdfError> pdf_page_lines(PdfPage& page) {
@@ -177,11 +195,10 @@ core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page) {
 core::Result<PageExtraction, PdfError> extract_page_full(PdfPage& page) {
     PageRunSwitches switches;
     switches.images = true;
-    // Path items would go to table detection and are dropped after it.
-    switches.paths = true;
+    switches.tables = true;
     switches.lines = true;
     ZARN_TRY_ASSIGN(PageRun run, run_page(page, switches));
-    return PageExtraction{std::move(run.lines), std::move(run.spans)};
+    return PageExtraction{std::move(run.lines), std::move(run.spans), std::move(run.tables)};
 }
 
 core::Result<PageRecords> pdf_extract_page(PdfPage& page) {
@@ -189,7 +206,8 @@ core::Result<PageRecords> pdf_extract_page(PdfPage& page) {
     if (!extraction.ok())
         return convert_pdf_error(std::move(extraction).error());
     PageExtraction& value = extraction.value();
-    return PageRecords{convert_pdf_lines(std::move(value.lines)), convert_pdf_spans(std::move(value.spans))};
+    return PageRecords{convert_pdf_lines(std::move(value.lines)), convert_pdf_spans(std::move(value.spans)),
+                       convert_pdf_tables(std::move(value.tables))};
 }
 
 }  // namespace zarn::pdf

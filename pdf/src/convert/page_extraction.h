@@ -1,5 +1,5 @@
 // Page extraction: every question about a page's content (its spans, lines,
-// text, path items, paint paths, or everything at once) is answered by
+// text, tables, path items, paint paths, or everything at once) is answered by
 // running the content interpreter over the page from scratch with the
 // collection switches the question needs, publishing the fonts the run
 // loaded to the document's registries, and adding reading order on top.
@@ -11,21 +11,23 @@
 // "page left empty: {}" with the failure, and the page has no content, so a
 // document with one damaged page still yields its other pages.
 //
-// Image placement, table detection and annotation appearances are not part
-// of a run yet: images and tables are never found and annotations add no
-// text.
+// Image placement and annotation appearances are not part of a run yet:
+// images are never found and annotations add no text.
 #pragma once
 
 #include "core/src/document/page_records.h"
+#include "core/src/document/page_table.h"
 #include "core/src/error.h"
 #include "core/src/result.h"
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/document/page.h"
 #include "pdf/src/object/error.h"
+#include "pdf/src/table/table_records.h"
 #include "pdf/src/text/line_building.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +52,10 @@ struct PageRunSwitches {
     // space, with its stroke style, one record per painting operator. Builds
     // the path items too, though they are dropped unless paths is set.
     bool paint = false;
+    // Table detection over the spans that stay on the page and the path
+    // items, which are built for it even when paths is off and then dropped
+    // unless paths is set.
+    bool tables = false;
     // Reading order over the spans: line building, column and block
     // analysis, and the structure tree's order on tagged files.
     bool lines = false;
@@ -71,12 +77,16 @@ struct PageRun {
     std::vector<PdfTextSpan> spans;     // content order
     std::vector<PathItem> path_items;   // painting order
     std::vector<core::PaintPath> paint_paths;
+    std::vector<PdfTable> tables;
 };
 
 // One interpretation of the page with `switches`. Publishes the run's fonts
 // unless only paint is asked for (presentation-only runs leave the
-// registries alone).
-core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches);
+// registries alone). Tables are found against `known_page_box` when the
+// caller has already looked the page's box up; otherwise page_box is asked
+// after the run (it warns when it falls back, so a page asks it once).
+core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches,
+                                         std::optional<PageRect> known_page_box = std::nullopt);
 
 // The page's content-order result of a text, image or path run.
 struct PageContent {
@@ -87,6 +97,9 @@ struct PageContent {
 core::Result<PageContent, PdfError> extract_page_content(PdfPage& page, bool collect_images, bool collect_paths);
 core::Result<std::vector<PdfTextSpan>, PdfError> pdf_page_spans(PdfPage& page);
 core::Result<std::vector<PathItem>, PdfError> pdf_page_paths(PdfPage& page);
+
+// The page's tables from a run with paths and without images.
+core::Result<std::vector<PdfTable>, PdfError> pdf_page_tables(PdfPage& page);
 
 // The page's lines in reading order, with its structure order when the
 // document is tagged; the reading order reports to the page's sink.
@@ -104,11 +117,13 @@ struct PageGraphics {
 };
 core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page);
 
-// One run for everything: lines in reading order and the spans in content
-// order (path items are collected for table detection).
+// One run for everything: lines in reading order, the spans in content
+// order and the tables (the path items go to table detection and are then
+// dropped).
 struct PageExtraction {
     std::vector<PdfTextLine> lines;
     std::vector<PdfTextSpan> spans;
+    std::vector<PdfTable> tables;
 };
 core::Result<PageExtraction, PdfError> extract_page_full(PdfPage& page);
 
@@ -116,6 +131,7 @@ core::Result<PageExtraction, PdfError> extract_page_full(PdfPage& page);
 struct PageRecords {
     std::vector<core::TextLine> lines;
     std::vector<core::TextSpan> spans;
+    std::vector<core::PageTable> tables;
 };
 core::Result<PageRecords> pdf_extract_page(PdfPage& page);
 

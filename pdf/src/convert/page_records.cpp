@@ -1,5 +1,7 @@
 #include "pdf/src/convert/page_records.h"
 
+#include "pdf/src/text/numeric.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -21,6 +23,21 @@ template <std::size_t N>
 bool contains_any(std::string_view name, const std::array<std::string_view, N>& patterns) {
     return std::any_of(patterns.begin(), patterns.end(),
                        [&](std::string_view pattern) { return contains_ignoring_case(name, pattern); });
+}
+
+core::BoundingBox ordered_box(const TableBox& box) {
+    return core::BoundingBox{fold_min(box.x0, box.x1), fold_min(box.y0, box.y1), fold_max(box.x0, box.x1),
+                             fold_max(box.y0, box.y1)};
+}
+
+core::PageTableRow convert_row(PdfTableRow row) {
+    core::PageTableRow out;
+    out.is_header = row.is_header;
+    out.cells.reserve(row.cells.size());
+    for (auto& cell : row.cells)
+        out.cells.push_back(
+            core::PageTableCell{ordered_box(cell.bbox), std::move(cell.text), cell.col_span, cell.row_span});
+    return out;
 }
 
 }  // namespace
@@ -111,6 +128,25 @@ std::vector<core::TextLine> convert_pdf_lines(std::vector<PdfTextLine> lines) {
     SharedNameTable names;
     for (auto& line : lines)
         out.push_back(convert_pdf_line(std::move(line), names));
+    return out;
+}
+
+core::PageTable convert_pdf_table(PdfTable table) {
+    std::vector<core::PageTableRow> rows;
+    rows.reserve(table.rows.size());
+    for (auto& row : table.rows)
+        rows.push_back(convert_row(std::move(row)));
+    core::PageTable out = core::page_table_from_rows(std::move(rows), ordered_box(table.bbox));
+    out.may_continue_from_previous = table.may_continue_from_previous;
+    out.may_continue_to_next = table.may_continue_to_next;
+    return out;
+}
+
+std::vector<core::PageTable> convert_pdf_tables(std::vector<PdfTable> tables) {
+    std::vector<core::PageTable> out;
+    out.reserve(tables.size());
+    for (auto& table : tables)
+        out.push_back(convert_pdf_table(std::move(table)));
     return out;
 }
 

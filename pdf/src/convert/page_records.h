@@ -1,10 +1,13 @@
 // Conversion of the reader's page records into the document model's
 // page-level records: spans and lines (with bold and italic read from the
-// font name). Every conversion consumes its input and keeps order and count.
+// font name) and tables. Every conversion consumes its input and keeps order
+// and count.
 #pragma once
 
 #include "core/src/document/page_records.h"
+#include "core/src/document/page_table.h"
 #include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/table/table_records.h"
 #include "pdf/src/text/line_building.h"
 
 #include <memory>
@@ -57,5 +60,12 @@ const FontStyleCache& font_style(FontStyleCache& cache, const PdfTextSpan& span)
 core::TextLine convert_pdf_line(PdfTextLine line);
 core::TextLine convert_pdf_line(PdfTextLine line, SharedNameTable& names);
 std::vector<core::TextLine> convert_pdf_lines(std::vector<PdfTextLine> lines);
+
+// Boxes with their corners put in order (a NaN coordinate takes the other
+// one), the column count of the widest row counted in column spans, the
+// count of leading header rows and both continuation flags. The detector's
+// kind and column edges are not carried.
+core::PageTable convert_pdf_table(PdfTable table);
+std::vector<core::PageTable> convert_pdf_tables(std::vector<PdfTable> tables);
 
 }  // namespace zarn::pdf

@@ -95,6 +95,7 @@ PageRunSwitches every_switch() {
     switches.images = true;
     switches.paths = true;
     switches.paint = true;
+    switches.tables = true;
     switches.lines = true;
     return switches;
 }
@@ -125,6 +126,7 @@ TEST(PageExtraction, OnlyContentRunsPublishTheirFonts) {
              switches.keep_spans = false;
          },
          true},
+        {"tables", [](PageRunSwitches& switches) { switches.tables = true; }, true},
         {"everything", [](PageRunSwitches& switches) { switches = every_switch(); }, true},
     };
     // The fixture's fonts are embedded, so each has a record to publish.
@@ -193,14 +195,98 @@ TEST(PageExtraction, OneRunGivesWhatTheSeparateOperationsGive) {
     auto spans = pdf_page_spans(page.value());
     auto paths = pdf_page_paths(page.value());
     auto graphics = pdf_page_graphics(page.value());
-    ASSERT_TRUE(all.ok() && lines.ok() && spans.ok() && paths.ok() && graphics.ok());
+    auto tables = pdf_page_tables(page.value());
+    ASSERT_TRUE(all.ok() && lines.ok() && spans.ok() && paths.ok() && graphics.ok() && tables.ok());
     EXPECT_EQ(line_texts(all.value().lines), line_texts(lines.value()));
     ASSERT_EQ(all.value().spans.size(), spans.value().size());
     for (std::size_t i = 0; i < spans.value().size(); ++i)
         EXPECT_EQ(all.value().spans[i].text, spans.value()[i].text);
     EXPECT_EQ(all.value().path_items, paths.value());
     EXPECT_EQ(all.value().paint_paths, graphics.value().paint_paths);
+    EXPECT_EQ(all.value().tables, tables.value());
     EXPECT_FALSE(all.value().path_items.empty());
+}
+
+// Table detection reads the path items inside the run; they reach the
+// result only when paths are asked for as well.
+TEST(PageExtraction, TablesKeepPathItemsOnlyWhenPathsAreAsked) {
+    auto opened = open_test_document(testing::read_file(testing::fixture_path("table.pdf")));
+    ASSERT_TRUE(opened.document.ok());
+    auto page = pdf_page_handle(opened.document.value(), 0);
+    ASSERT_TRUE(page.ok());
+    PageRunSwitches switches;
+    switches.tables = true;
+    auto tables_only = run_page(page.value(), switches);
+    switches.paths = true;
+    auto with_paths = run_page(page.value(), switches);
+    auto paths = pdf_page_paths(page.value());
+    ASSERT_TRUE(tables_only.ok() && with_paths.ok() && paths.ok());
+    EXPECT_TRUE(tables_only.value().path_items.empty());
+    EXPECT_FALSE(tables_only.value().spans.empty());
+    EXPECT_EQ(with_paths.value().path_items, paths.value());
+    EXPECT_EQ(tables_only.value().tables, with_paths.value().tables);
+}
+
+// The page box falls back to US Letter with a warning; a run that is given
+// the box its caller looked up does not look again.
+TEST(PageExtraction, TablesLookThePageBoxUpOnce) {
+    const std::string fallback = "no valid /CropBox or /MediaBox, using US Letter fallback (612x792)";
+    auto opened = open_test_document(file_with_objects({
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        stream("BT /F1 12 Tf 72 700 Td (Hello) Tj ET"),
+    }));
+    ASSERT_TRUE(opened.document.ok());
+    auto page = pdf_page_handle(opened.document.value(), 0);
+    ASSERT_TRUE(page.ok());
+    auto fallbacks = [&] {
+        std::size_t count = 0;
+        for (const auto& record : opened.sink->records)
+            count += record.message == fallback ? 1 : 0;
+        opened.sink->records.clear();
+        return count;
+    };
+    opened.sink->records.clear();
+
+    ASSERT_TRUE(pdf_page_tables(page.value()).ok());
+    EXPECT_EQ(fallbacks(), 1u);
+    ASSERT_TRUE(extract_page_full(page.value()).ok());
+    EXPECT_EQ(fallbacks(), 1u);
+    PageRunSwitches switches;
+    switches.tables = true;
+    ASSERT_TRUE(run_page(page.value(), switches, page_box(page.value())).ok());
+    EXPECT_EQ(fallbacks(), 1u);
+    switches.tables = false;
+    ASSERT_TRUE(run_page(page.value(), switches).ok());
+    EXPECT_EQ(fallbacks(), 0u);
+}
+
+// Waits for the table detectors: the fixture's bordered 3 x 3 table comes
+// out of every operation that finds tables, with its cell texts.
+TEST(PageExtraction, DISABLED_BorderedTableOfTheFixture) {
+    auto opened = open_test_document(testing::read_file(testing::fixture_path("table.pdf")));
+    ASSERT_TRUE(opened.document.ok());
+    auto page = pdf_page_handle(opened.document.value(), 0);
+    ASSERT_TRUE(page.ok());
+    auto tables = pdf_page_tables(page.value());
+    auto records = pdf_extract_page(page.value());
+    ASSERT_TRUE(tables.ok() && records.ok());
+    ASSERT_EQ(tables.value().size(), 1u);
+    const PdfTable& table = tables.value()[0];
+    EXPECT_EQ(table.kind, PdfTableKind::Ruled);
+    const std::vector<std::vector<std::string>> expected{
+        {"Region", "Q1", "Q2"}, {"North", "12", "15"}, {"South", "9", "11"}};
+    std::vector<std::vector<std::string>> texts;
+    for (const auto& row : table.rows) {
+        texts.emplace_back();
+        for (const auto& cell : row.cells)
+            texts.back().push_back(cell.text);
+    }
+    EXPECT_EQ(texts, expected);
+    ASSERT_EQ(records.value().tables.size(), 1u);
+    EXPECT_EQ(records.value().tables[0].num_columns, 3u);
+    EXPECT_EQ(records.value().tables[0].rows.size(), 3u);
 }
 
 TEST(PageExtraction, GlyphListsOnlyWhereTheCallerReadsThem) {

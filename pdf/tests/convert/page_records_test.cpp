@@ -1,7 +1,11 @@
 #include "pdf/src/convert/page_records.h"
 
+#include "pdf/tests/table/table_builders.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -136,6 +140,108 @@ TEST(PageRecords, SpansOfOneFontShareOneNameAcrossLines) {
     EXPECT_NE(&*converted[0].spans[1].font_name, first);
     EXPECT_EQ(converted[0].spans[1].font_name, converted[0].spans[0].font_name);
     EXPECT_EQ(*converted[1].spans[0].font_name, std::optional<std::string>("Times-Roman"));
+}
+
+using testing::table_cell;
+using testing::table_of;
+using testing::table_row;
+
+PdfTableCell spanning_cell(std::uint64_t col_span, std::uint64_t row_span) {
+    PdfTableCell cell = table_cell(0, 0, 1, 1, "x");
+    cell.col_span = col_span;
+    cell.row_span = row_span;
+    return cell;
+}
+
+// The column count is the widest row counted in column spans, whatever the
+// detector stored; the header count stops at the first row that is not one.
+TEST(PageRecords, TableCountsColumnsBySpansAndLeadingHeaderRows) {
+    struct Case {
+        const char* name;
+        std::vector<PdfTableRow> rows;
+        std::uint64_t num_columns;
+        std::uint64_t header_rows;
+    };
+    const PdfTableCell one = spanning_cell(1, 1);
+    const PdfTableCell two = spanning_cell(2, 1);
+    const PdfTableCell tall = spanning_cell(1, 3);
+    const Case cases[] = {
+        {"no rows", {}, 0, 0},
+        {"spans 1+2 and 1+1+1", {table_row({one, two}), table_row({one, one, one})}, 3, 0},
+        {"wider second row", {table_row({one}), table_row({two, two})}, 4, 0},
+        {"row spans do not widen", {table_row({tall, one})}, 2, 0},
+        {"row without cells", {PdfTableRow{}}, 0, 0},
+        {"header, header, body, header",
+         {table_row({one}, true), table_row({one}, true), table_row({one}), table_row({one}, true)},
+         1,
+         2},
+        {"body first", {table_row({one}), table_row({one}, true)}, 1, 0},
+        {"all headers", {table_row({one}, true), table_row({one}, true)}, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfTable table = table_of(c.rows);
+        table.num_columns = 99;  // not carried: recounted from the cells
+        core::PageTable converted = convert_pdf_table(std::move(table));
+        EXPECT_EQ(converted.num_columns, c.num_columns);
+        EXPECT_EQ(converted.header_row_count, c.header_rows);
+        EXPECT_EQ(converted.rows.size(), c.rows.size());
+    }
+}
+
+TEST(PageRecords, TableBoxesGetOrderedCorners) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        TableBox box;
+        core::BoundingBox expected;
+    };
+    const Case cases[] = {
+        {"corners swapped", {300, 700, 100, 650}, {100, 650, 300, 700}},
+        {"already ordered", {100, 650, 300, 700}, {100, 650, 300, 700}},
+        {"NaN takes the other corner", {nan, 650, 300, nan}, {300, 650, 300, 650}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfTable table = table_of({table_row({table_cell(c.box.x0, c.box.y0, c.box.x1, c.box.y1, "a")})});
+        table.bbox = c.box;
+        core::PageTable converted = convert_pdf_table(std::move(table));
+        EXPECT_EQ(converted.bbox, c.expected);
+        EXPECT_EQ(converted.rows[0].cells[0].bbox, c.expected);
+    }
+}
+
+TEST(PageRecords, TableCellsFlagsAndOrderCarryOver) {
+    PdfTableCell wide = table_cell(10, 20, 50, 40, "line one\nline two");
+    wide.col_span = 2;
+    wide.row_span = 3;
+    PdfTable first = table_of({table_row({wide, table_cell(50, 20, 60, 40)}, true), table_row({})});
+    first.may_continue_from_previous = true;
+    first.kind = PdfTableKind::TextAlignment;
+    first.column_boundaries = {10, 50};
+    PdfTable second = table_of({table_row({table_cell(0, 0, 5, 5, "b")})});
+    second.may_continue_to_next = true;
+
+    std::vector<core::PageTable> converted = convert_pdf_tables({first, second});
+    ASSERT_EQ(converted.size(), 2u);
+    const core::PageTable& a = converted[0];
+    EXPECT_TRUE(a.may_continue_from_previous);
+    EXPECT_FALSE(a.may_continue_to_next);
+    ASSERT_EQ(a.rows.size(), 2u);
+    EXPECT_TRUE(a.rows[0].is_header);
+    EXPECT_FALSE(a.rows[1].is_header);
+    EXPECT_TRUE(a.rows[1].cells.empty());
+    const core::PageTableRow expected_row{
+        {core::PageTableCell{core::BoundingBox{10, 20, 50, 40}, "line one\nline two", 2, 3},
+         core::PageTableCell{core::BoundingBox{50, 20, 60, 40}, "", 1, 1}},
+        true};
+    EXPECT_EQ(a.rows[0], expected_row);
+
+    const core::PageTable& b = converted[1];
+    EXPECT_FALSE(b.may_continue_from_previous);
+    EXPECT_TRUE(b.may_continue_to_next);
+    EXPECT_EQ(b.rows[0].cells[0].text, "b");
+    EXPECT_TRUE(convert_pdf_tables({}).empty());
 }
 
 }  // namespace

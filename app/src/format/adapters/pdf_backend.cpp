@@ -47,12 +47,9 @@ core::Result<std::vector<core::TextSpan>> PdfBackend::page_spans(std::uint64_t i
     return pdf::convert_pdf_spans(std::move(spans));
 }
 
-// FIXME: tables and images are not detected on PDF pages yet; a page that
-// exists has none.
 core::Result<std::vector<core::PageTable>> PdfBackend::page_tables(std::uint64_t index) {
-    return on_page(m_document, index, "extracting tables from page {}", [](pdf::PdfPage&) {
-        return core::Result<std::vector<core::PageTable>, pdf::PdfError>(std::vector<core::PageTable>{});
-    });
+    ZARN_TRY_ASSIGN(auto tables, on_page(m_document, index, "extracting tables from page {}", pdf::pdf_page_tables));
+    return pdf::convert_pdf_tables(std::move(tables));
 }
 
 core::Result<std::vector<core::PageImage>> PdfBackend::page_images(std::uint64_t index) {

@@ -61,19 +61,23 @@ core::Result<void> check_strict_fonts(const std::vector<pdf::PdfTextSpan>& spans
     return {};
 }
 
-// The page's content in one run: lines always, the spans when the strict
-// check or the raw spans of the presentation layer read them, path items,
-// images and paint paths for its paint records. Reading every output from
-// one run keeps the paint order of spans and shapes in one sequence and
-// reports each fault of the content once. Tables and images are not made
-// from a page's paths and images yet, so an output without paint records
-// reads neither: a page of many thousand paths costs no memory for them.
+// The page's content in one run: lines always, tables on the full pass, the
+// spans when the strict check or the raw spans of the presentation layer
+// read them, path items, images and paint paths for its paint records.
+// Reading every output from one run keeps the paint order of spans and
+// shapes in one sequence and reports each fault of the content once. Images
+// are not made from a page's images yet, and the path items are kept only
+// for paint records: table detection reads them inside the run, so a page
+// of many thousand paths holds them no longer than that.
 pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
     pdf::PageRunSwitches switches;
     const bool paint = options.presentation && options.paint_records;
-    switches.images = paint && (options.tables || options.images);
+    const bool full_pass = options.tables || options.images;
+    switches.images = paint && full_pass;
     switches.paths = paint;
     switches.paint = paint;
+    // Either flag asks for the full pass, and the full pass finds tables.
+    switches.tables = full_pass;
     switches.lines = true;
     const bool raw_spans = options.presentation && options.raw_spans;
     switches.keep_spans = options.strict_fonts || raw_spans;
@@ -93,12 +97,13 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
         return with_page_context(core::format("opening page {}", index),
                                  pdf::convert_pdf_error(std::move(handle).error()));
     pdf::PdfPage& page = handle.value();
-    const core::BoundingBox rect = page_rectangle(pdf::page_box(page));
+    const pdf::PageRect box = pdf::page_box(page);
+    const core::BoundingBox rect = page_rectangle(box);
     if (presentation)
         presentation->pages.push_back(page_definition(index, rect, pdf::page_rotation(page)));
 
     const bool full_pass = options.tables || options.images;
-    auto run = pdf::run_page(page, page_switches(options));
+    auto run = pdf::run_page(page, page_switches(options), box);
     if (!run.ok())
         return with_page_context(
             core::format(full_pass ? "extracting content from page {}" : "extracting text from page {}", index),
@@ -107,13 +112,14 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     if (options.strict_fonts)
         ZARN_TRY(check_strict_fonts(content.spans, index));
 
-    // FIXME: tables and images are not detected on PDF pages yet.
+    // FIXME: images are not placed on PDF pages yet.
     // The lines become blocks before the spans are converted, each list goes
     // as soon as it is converted, and the raw spans are made straight from
     // the reader's, so that a page of very many spans holds as few copies of
     // them as it can.
     PageNodeContext context{converted, presentation, options.diagnostics.get(), index, options.join_text_runs};
-    ZARN_TRY(append_page_blocks(PageBlockInput{pdf::convert_pdf_lines(std::move(content.lines)), {}, {}, rect},
+    ZARN_TRY(append_page_blocks(PageBlockInput{pdf::convert_pdf_lines(std::move(content.lines)),
+                                               pdf::convert_pdf_tables(std::move(content.tables)), {}, rect},
                                 context, &body_sizes));
     if (presentation && options.raw_spans)
         append_raw_spans(*presentation, std::move(content.spans), index);
