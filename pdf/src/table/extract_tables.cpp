@@ -41,7 +41,7 @@ std::vector<PdfTable> extract_tables(std::span<const PathItem> paths, std::span<
     add_candidate_tables(tables, std::move(text));
 
     if (!prepared.empty()) {
-        split_rows_by_baselines(tables, prepared);
+        split_rows_by_baselines(tables, prepared, sink);
         fill_cell_text(tables, prepared);
     }
     for (PdfTable& table : tables) {

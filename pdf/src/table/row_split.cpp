@@ -59,13 +59,27 @@ struct RowRect {
     double x0, y0, x1, y1;
 };
 
+// The row's extent. Its height comes from the cells of one grid row when it
+// has any: a merged cell reaching down over the rows below would bring their
+// baselines in, and every row holding one would be split into pieces that
+// lose the merge.
 RowRect row_rect(const PdfTableRow& row) {
-    RowRect rect{row.cells.front().bbox.x0, row.cells.front().bbox.y0, row.cells.front().bbox.x1,
-                 row.cells.front().bbox.y1};
+    bool single_rows = std::any_of(row.cells.begin(), row.cells.end(),
+                                   [](const PdfTableCell& cell) { return cell.row_span == 1; });
+    RowRect rect{row.cells.front().bbox.x0, 0, row.cells.front().bbox.x1, 0};
+    bool first_height = true;
     for (const PdfTableCell& cell : row.cells) {
         rect.x0 = fold_min(rect.x0, cell.bbox.x0);
-        rect.y0 = fold_min(rect.y0, cell.bbox.y0);
         rect.x1 = fold_max(rect.x1, cell.bbox.x1);
+        if (single_rows && cell.row_span != 1)
+            continue;
+        if (first_height) {
+            rect.y0 = cell.bbox.y0;
+            rect.y1 = cell.bbox.y1;
+            first_height = false;
+            continue;
+        }
+        rect.y0 = fold_min(rect.y0, cell.bbox.y0);
         rect.y1 = fold_max(rect.y1, cell.bbox.y1);
     }
     return rect;

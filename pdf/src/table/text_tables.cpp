@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace zarn::pdf {
 
@@ -191,6 +192,57 @@ bool spans_two_columns(const TextRow& row, const std::vector<std::uint32_t>& row
     return false;
 }
 
+std::size_t count_words(std::string_view text) {
+    std::size_t words = 0;
+    bool in_word = false;
+    for (char c : text) {
+        bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (!space && !in_word)
+            ++words;
+        in_word = !space;
+    }
+    return words;
+}
+
+// Columns of running text side by side (a two-column article) align like a
+// table: every column holds lines of several words. A table has at least one
+// column of short entries (names, numbers, codes). Items count toward the
+// column whose start lies at or left of them, so every word of a line is
+// counted, not only those near a column's start.
+bool reads_as_prose(const std::vector<TextRow>& rows, const std::vector<std::uint32_t>& row_items,
+                    const std::vector<Item>& items, std::span<const PdfTextSpan> spans,
+                    const std::vector<Interval>& columns) {
+    constexpr double words_per_line = 4.0;
+    std::vector<std::size_t> words(columns.size());
+    std::vector<std::size_t> lines(columns.size());
+    std::vector<std::size_t> row_words(columns.size());
+    for (const TextRow& row : rows) {
+        std::fill(row_words.begin(), row_words.end(), 0);
+        for (std::uint32_t k = row.first; k < row.first + row.count; ++k) {
+            const Item& item = items[row_items[k]];
+            auto after = std::upper_bound(columns.begin(), columns.end(), item.x0,
+                                          [](double x, const Interval& column) { return x < column.start; });
+            std::size_t column = after == columns.begin() ? 0 : std::size_t(after - columns.begin()) - 1;
+            row_words[column] += count_words(spans[item.span].text);
+        }
+        for (std::size_t j = 0; j < columns.size(); ++j) {
+            if (row_words[j] == 0)
+                continue;
+            words[j] += row_words[j];
+            ++lines[j];
+        }
+    }
+    bool any = false;
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        if (lines[j] == 0)
+            continue;
+        any = true;
+        if (double(words[j]) < words_per_line * double(lines[j]))
+            return false;
+    }
+    return any;
+}
+
 PdfTable build_table(const std::vector<TextRow>& qualifying, const std::vector<Interval>& columns, double median,
                      double page_right) {
     const double half_height = 0.75 * median;
@@ -200,6 +252,11 @@ PdfTable build_table(const std::vector<TextRow>& qualifying, const std::vector<I
         double left = columns[j].start;
         double right = j + 1 < columns.size() ? (columns[j].end + columns[j + 1].start) / 2
                                               : fold_min(page_right, fold_max(left + 10.0, columns[j].end));
+        // A column's cells begin where the previous column's end, so text
+        // between the two (a heading set over right-aligned numbers) falls in
+        // one of them instead of in neither.
+        if (j > 0)
+            left = fold_min(left, edges.back().x1);
         if (right < left)
             std::swap(left, right);
         edges.push_back(TableBox{left, 0, right, 0});
@@ -336,6 +393,8 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
             if (spans_two_columns(row, row_items, items, columns))
                 qualifying.push_back(row);
         if (qualifying.size() < 2 || !(double(qualifying.size()) / double(block.size()) >= 0.4))
+            continue;
+        if (reads_as_prose(qualifying, row_items, items, spans, columns))
             continue;
         tables.push_back(build_table(qualifying, columns, median, page_box.x1));
     }

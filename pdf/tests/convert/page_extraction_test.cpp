@@ -262,9 +262,9 @@ TEST(PageExtraction, TablesLookThePageBoxUpOnce) {
     EXPECT_EQ(fallbacks(), 0u);
 }
 
-// Waits for the table detectors: the fixture's bordered 3 x 3 table comes
+// The fixture's bordered 3 x 3 table comes
 // out of every operation that finds tables, with its cell texts.
-TEST(PageExtraction, DISABLED_BorderedTableOfTheFixture) {
+TEST(PageExtraction, BorderedTableOfTheFixture) {
     auto opened = open_test_document(testing::read_file(testing::fixture_path("table.pdf")));
     ASSERT_TRUE(opened.document.ok());
     auto page = pdf_page_handle(opened.document.value(), 0);

@@ -68,8 +68,7 @@ TEST(ExtractTables, PageWithoutTextHasNoTables) {
     EXPECT_TRUE(sink.records.empty());
 }
 
-// Waits for the ruled detector, cell filling and retention steps.
-TEST(ExtractTables, DISABLED_RuledGridGivesOneTableWithItsCellTexts) {
+TEST(ExtractTables, RuledGridGivesOneTableWithItsCellTexts) {
     const Grid grid(600);
     const std::vector<std::string> fonts(3, "Helvetica");
     RecordingSink sink;
@@ -87,9 +86,8 @@ TEST(ExtractTables, DISABLED_RuledGridGivesOneTableWithItsCellTexts) {
     EXPECT_TRUE(sink.records.empty());
 }
 
-// Waits for the ruled detector, cell filling, retention and header steps.
 // Only the exact words "Bold" and "bold" in a font name make it bold.
-TEST(ExtractTables, DISABLED_BoldFirstRowBecomesTheHeader) {
+TEST(ExtractTables, BoldFirstRowBecomesTheHeader) {
     struct Case {
         const char* name;
         std::vector<std::string> fonts;  // per row
@@ -114,11 +112,10 @@ TEST(ExtractTables, DISABLED_BoldFirstRowBecomesTheHeader) {
     }
 }
 
-// Waits for the ruled detector, cell filling and retention steps. A table
-// must cover half a percent of the page: the 297 x 90 grid (26,730) stays
-// on a page of 2000 x 2646 (share 26,460) and goes on one of 2000 x 2700
-// (share 27,000).
-TEST(ExtractTables, DISABLED_TablesBelowHalfAPercentOfThePageAreDropped) {
+// A table must cover half a percent of the page: the 297 x 90 grid (26,730)
+// stays on a page of 2000 x 2646 (share 26,460) and goes on one of 2000 x
+// 2700 (share 27,000).
+TEST(ExtractTables, TablesBelowHalfAPercentOfThePageAreDropped) {
     struct Case {
         double page_height;
         bool kept;
@@ -135,9 +132,9 @@ TEST(ExtractTables, DISABLED_TablesBelowHalfAPercentOfThePageAreDropped) {
     }
 }
 
-// Waits for the ruled detector, cell filling and retention steps. A table
-// within 36 units of the page's top or bottom edge may go on across it.
-TEST(ExtractTables, DISABLED_TablesNearThePageEdgesMayContinue) {
+// A table within 36 units of the page's top or bottom edge may go on across
+// it.
+TEST(ExtractTables, TablesNearThePageEdgesMayContinue) {
     struct Case {
         const char* name;
         double top;

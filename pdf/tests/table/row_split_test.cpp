@@ -260,6 +260,26 @@ TEST(SplitRowsByBaselines, MatchesAScanOfEverySpan) {
     }
 }
 
+// A merged cell reaching down over the next row does not bring that row's
+// baselines into its own row: the row stays whole and keeps the merge, so
+// the merged cell's text can land in it.
+TEST(SplitRowsByBaselines, MergedCellsReachingDownKeepTheirRow) {
+    PdfTableCell merged = table_cell(100, 600, 200, 660, "m");
+    merged.row_span = 2;
+    PdfTable table = table_of({table_row({merged, table_cell(200, 630, 300, 660, "a")}),
+                               table_row({table_cell(200, 600, 300, 630, "b")})});
+    std::vector<PdfTable> tables = {table};
+    split_rows_by_baselines(tables, std::vector<PdfTextSpan>{span("a").at(240, 640), span("b").at(240, 610),
+                                                             span("m").at(140, 610)});
+    EXPECT_EQ(tables[0], table);
+
+    // A row of merged cells only is measured by them and splits as before.
+    PdfTable all_merged = table_of({table_row({merged})});
+    tables = {all_merged};
+    split_rows_by_baselines(tables, std::vector<PdfTextSpan>{span("a").at(140, 640), span("b").at(140, 610)});
+    EXPECT_EQ(tables[0].rows.size(), 2u);
+}
+
 // A wide row over thousands of baselines would become millions of cells:
 // the split stops at the page's budget with one warning, and the rows left
 // whole keep their place.

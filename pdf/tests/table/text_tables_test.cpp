@@ -64,8 +64,9 @@ TEST(DetectTextTables, TwoColumnTable) {
     EXPECT_TRUE(sink.records.empty());
     ASSERT_EQ(tables.size(), 1u);
     // Columns start at the floored edges 72 and 200; the first ends at its
-    // items' right edge, its cells run halfway from there to the next start;
-    // the last reaches its widest item. Cells are 1.5 sizes tall.
+    // items' right edge, its cells run halfway from there to the next start,
+    // where the next column's cells begin; the last reaches its widest item.
+    // Cells are 1.5 sizes tall.
     PdfTable expected;
     expected.kind = PdfTableKind::TextAlignment;
     expected.num_columns = 2;
@@ -75,10 +76,50 @@ TEST(DetectTextTables, TwoColumnTable) {
     for (std::size_t r = 0; r < 4; ++r) {
         double y = 700 - 12.0 * double(r);
         expected.rows.push_back(testing::table_row({testing::table_cell(72, y - 7.5, (first_end + 200) / 2, y + 7.5),
-                                                    testing::table_cell(200, y - 7.5, last_end, y + 7.5)}));
+                                                    testing::table_cell((first_end + 200) / 2, y - 7.5, last_end, y + 7.5)}));
     }
     expected.bbox = TableBox{72, 664 - 7.5, last_end, 700 + 7.5};
     EXPECT_EQ(tables[0], expected);
+}
+
+// Two columns of running text align like a table; they are one only when
+// some column holds short entries. Words are counted over every item that
+// starts in a column, whether a line is one span or one span per word.
+TEST(DetectTextTables, ColumnsOfProseAreNoTable) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> left;   // items of each row's left column
+        std::vector<const char*> right;  // and of its right column
+        bool table;
+    };
+    const Case cases[] = {
+        {"lines of prose", {"Lorem ipsum dolor sit amet elit"}, {"vestibulum ut nibh quis purus"}, false},
+        {"prose word by word", {"Lorem", "ipsum", "dolor", "sit"}, {"vestibulum", "ut", "nibh", "quis"}, false},
+        {"three words a line", {"Lorem ipsum dolor"}, {"vestibulum ut nibh quis purus"}, true},
+        {"labels and numbers", {"Cash and cash equivalents"}, {"1,250.00"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTextSpan> spans;
+        for (std::size_t r = 0; r < 6; ++r) {
+            double y = 700 - 12.0 * double(r);
+            // Justified lines space their words apart differently, so only
+            // the first word of each column lines up.
+            double gap = 3.0 + 1.7 * double(r);
+            double x = 72;
+            for (const char* text : c.left) {
+                spans.push_back(span(text).at(x, y).width(4.0 * double(std::string(text).size())));
+                x += 4.0 * double(std::string(text).size()) + gap;
+            }
+            x = 320;
+            for (const char* text : c.right) {
+                spans.push_back(span(text).at(x, y).width(4.0 * double(std::string(text).size())));
+                x += 4.0 * double(std::string(text).size()) + gap;
+            }
+        }
+        RecordingSink sink;
+        EXPECT_EQ(detect_text_tables(spans, letter, sink).size(), c.table ? 1u : 0u);
+    }
 }
 
 // Fewer than four usable items give nothing; turned, vertical and blank
