@@ -245,9 +245,8 @@ TEST(PdfExtractE2e, OutputModesOnARealFile) {
 }
 
 // table.pdf holds a 3 x 3 bordered table with a shaded first row, set in
-// one regular font, in the upper half of the page. Waits for the table
-// detectors.
-TEST(PdfExtractE2e, DISABLED_BorderedTableBecomesATableBlock) {
+// one regular font, in the upper half of the page.
+TEST(PdfExtractE2e, BorderedTableBecomesATableBlock) {
     const std::string file = fixture("table.pdf");
     RunOutput tables = run_zarn({"tables", file});
     ASSERT_EQ(tables.exit_status, 0) << tables.err;

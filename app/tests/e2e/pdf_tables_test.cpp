@@ -183,8 +183,7 @@ TEST(PdfTablesE2e, ExpectedTablesMatchTheTextOfTheirPages) {
             EXPECT_NE(text.find(cell), std::string::npos) << cell;
 }
 
-// Enabled once detection lands: the stand-in detectors find no table.
-TEST(PdfTablesE2e, DISABLED_TablesCommandPrintsTheExpectedTables) {
+TEST(PdfTablesE2e, TablesCommandPrintsTheExpectedTables) {
     const char* names[] = {"latex_ruled", "latex_booktabs", "borderless", "writer_break"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -195,9 +194,9 @@ TEST(PdfTablesE2e, DISABLED_TablesCommandPrintsTheExpectedTables) {
     }
 }
 
-// Enabled once detection lands. The merged cells come back as one cell each
+// The merged cells come back as one cell each
 // with its spans, so laid on the grid the table equals the sheet's own CSV.
-TEST(PdfTablesE2e, DISABLED_BorderedSheetEqualsItsCsvExport) {
+TEST(PdfTablesE2e, BorderedSheetEqualsItsCsvExport) {
     RunOutput run = run_zarn({"tables", fixture("calc_borders.pdf")});
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const std::vector<TsvTable> printed = parse_tables_tsv(run.out);
@@ -210,11 +209,11 @@ TEST(PdfTablesE2e, DISABLED_BorderedSheetEqualsItsCsvExport) {
     EXPECT_EQ(tables[0]["header_row_count"], 1);
 }
 
-// Enabled once detection lands. Bold heading rows count as headers only in
-// fonts whose names say bold (the TeX fixtures' bold face does not); a ruled
-// table reaching within 36 points of the page's bottom or top edge may go on
-// across the page break, a table found by alignment alone never does.
-TEST(PdfTablesE2e, DISABLED_JsonCarriesHeadersAndContinuation) {
+// Bold heading rows count as headers only in fonts whose names say bold (the
+// TeX fixtures' bold face does not); a ruled table reaching within 36 points
+// of the page's bottom or top edge may go on across the page break, a table
+// found by alignment alone never does.
+TEST(PdfTablesE2e, JsonCarriesHeadersAndContinuation) {
     struct Expected {
         std::uint64_t rows;
         std::uint64_t num_columns;
