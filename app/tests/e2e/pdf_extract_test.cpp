@@ -252,6 +252,11 @@ TEST(PdfExtractE2e, BorderedTableBecomesATableBlock) {
     ASSERT_EQ(tables.exit_status, 0) << tables.err;
     EXPECT_NE(tables.out.find("Region\tQ1\tQ2\nNorth\t12\t15\nSouth\t9\t11\n"), std::string::npos) << tables.out;
     EXPECT_EQ(run_zarn({"--out", "tsv", file}).out, tables.out);
+    // The text shows the table once: its lines are not repeated after it.
+    RunOutput text = run_zarn({file});
+    ASSERT_EQ(text.exit_status, 0) << text.err;
+    EXPECT_NE(text.out.find("Region\tQ1\tQ2"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("North"), text.out.rfind("North")) << text.out;
 
     RunOutput json = run_zarn({"-j", file});
     ASSERT_EQ(json.exit_status, 0) << json.err;
@@ -262,22 +267,27 @@ TEST(PdfExtractE2e, BorderedTableBecomesATableBlock) {
                             R"("may_continue_to_next":false)"),
               std::string::npos)
         << json.out;
-    // Images ask for the same full pass, which finds the tables too.
-    RunOutput images_only = run_zarn({"--no-tables", "-j", file});
-    EXPECT_NE(images_only.out.find(R"("type":"table")"), std::string::npos) << images_only.out;
 }
 
-// Without tables and images the page is read as text only: its text and no
-// table block.
-TEST(PdfExtractE2e, NoTablesNorImagesLeavesTableBlocksOut) {
+// --no-tables leaves table blocks out whether or not images are read (images
+// alone still run the full pass); the page's text stays.
+TEST(PdfExtractE2e, NoTablesLeavesTableBlocksOut) {
     const std::string file = fixture("table.pdf");
-    RunOutput json = run_zarn({"--no-tables", "--no-images", "-j", file});
-    ASSERT_EQ(json.exit_status, 0) << json.err;
-    EXPECT_EQ(json.out.find(R"("type":"table")"), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("Region"), std::string::npos) << json.out;
-    RunOutput tsv = run_zarn({"--no-tables", "--no-images", "--out", "tsv", file});
-    EXPECT_EQ(tsv.exit_status, 0) << tsv.err;
-    EXPECT_EQ(tsv.out, "");
+    for (const std::vector<std::string>& flags :
+         {std::vector<std::string>{"--no-tables"}, std::vector<std::string>{"--no-tables", "--no-images"}}) {
+        SCOPED_TRACE(flags.size());
+        std::vector<std::string> json_args = flags;
+        json_args.insert(json_args.end(), {"-j", file});
+        RunOutput json = run_zarn(json_args);
+        ASSERT_EQ(json.exit_status, 0) << json.err;
+        EXPECT_EQ(json.out.find(R"("type":"table")"), std::string::npos) << json.out;
+        EXPECT_NE(json.out.find("Region"), std::string::npos) << json.out;
+        std::vector<std::string> tsv_args = flags;
+        tsv_args.insert(tsv_args.end(), {"--out", "tsv", file});
+        RunOutput tsv = run_zarn(tsv_args);
+        EXPECT_EQ(tsv.exit_status, 0) << tsv.err;
+        EXPECT_EQ(tsv.out, "");
+    }
 }
 
 TEST(PdfExtractE2e, GoldenJson) {

@@ -4,6 +4,7 @@
 #include "app/src/format/pdf/block_nodes.h"
 #include "app/src/format/pdf/font_assets.h"
 #include "app/src/format/pdf/page_blocks.h"
+#include "app/src/format/pdf/table_lines.h"
 #include "app/src/format/pdf/presentation_records.h"
 #include "core/src/document/builders.h"
 #include "core/src/format.h"
@@ -61,7 +62,7 @@ core::Result<void> check_strict_fonts(const std::vector<pdf::PdfTextSpan>& spans
     return {};
 }
 
-// The page's content in one run: lines always, tables on the full pass, the
+// The page's content in one run: lines always, tables when asked, the
 // spans when the strict check or the raw spans of the presentation layer
 // read them, path items, images and paint paths for its paint records.
 // Reading every output from one run keeps the paint order of spans and
@@ -76,8 +77,9 @@ pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
     switches.images = paint && full_pass;
     switches.paths = paint;
     switches.paint = paint;
-    // Either flag asks for the full pass, and the full pass finds tables.
-    switches.tables = full_pass;
+    // Tables only when asked: images alone also run the full pass, but a
+    // caller who turned tables off gets none and does not pay for them.
+    switches.tables = options.tables;
     switches.lines = true;
     const bool raw_spans = options.presentation && options.raw_spans;
     switches.keep_spans = options.strict_fonts || raw_spans;
@@ -118,9 +120,10 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     // the reader's, so that a page of very many spans holds as few copies of
     // them as it can.
     PageNodeContext context{converted, presentation, options.diagnostics.get(), index, options.join_text_runs};
-    ZARN_TRY(append_page_blocks(PageBlockInput{pdf::convert_pdf_lines(std::move(content.lines)),
-                                               pdf::convert_pdf_tables(std::move(content.tables)), {}, rect},
-                                context, &body_sizes));
+    std::vector<core::TextLine> lines = pdf::convert_pdf_lines(std::move(content.lines));
+    std::vector<core::PageTable> tables = pdf::convert_pdf_tables(std::move(content.tables));
+    drop_lines_inside_tables(lines, tables);
+    ZARN_TRY(append_page_blocks(PageBlockInput{std::move(lines), std::move(tables), {}, rect}, context, &body_sizes));
     if (presentation && options.raw_spans)
         append_raw_spans(*presentation, std::move(content.spans), index);
     if (presentation && options.paint_records) {
