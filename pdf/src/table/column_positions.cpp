@@ -3,6 +3,8 @@
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -21,15 +23,90 @@ struct KeySupport {
     std::size_t last_row = 0;
 };
 
+struct Candidate {
+    std::size_t rows;
+    std::int32_t key;
+};
+
+// The live keys of a family in an ordered map: any key range.
+class MapKeys {
+public:
+    explicit MapKeys(std::pmr::memory_resource* memory) : m_keys(memory) {}
+    KeySupport& at(std::int32_t key) { return m_keys[key]; }
+    // Calls `visit` on the keys in [low, high] ascending, then forgets them.
+    template <typename Visit>
+    void take_range(std::int32_t low, std::int32_t high, Visit visit) {
+        auto first = m_keys.lower_bound(low);
+        auto last = m_keys.upper_bound(high);
+        for (auto it = first; it != last; ++it)
+            visit(it->first, it->second);
+        m_keys.erase(first, last);
+    }
+    template <typename Visit>
+    void take_all(Visit visit) {
+        for (const auto& [key, support] : m_keys)
+            visit(key, support);
+        m_keys.clear();
+    }
+
+private:
+    std::pmr::map<std::int32_t, KeySupport> m_keys;
+};
+
+// The live keys of a family over a small range of keys (a page's width in
+// points): one slot per key and a bit per live key, so a range is taken by
+// scanning words of bits. Visits keys in the same order as MapKeys.
+class DenseKeys {
+public:
+    DenseKeys(std::int32_t low, std::int32_t high)
+        : m_low(low), m_support(std::size_t(std::int64_t(high) - low + 1)), m_live((m_support.size() + 63) / 64) {}
+    KeySupport& at(std::int32_t key) {
+        std::size_t slot = std::size_t(std::int64_t(key) - m_low);
+        m_live[slot / 64] |= std::uint64_t(1) << (slot % 64);
+        return m_support[slot];
+    }
+    template <typename Visit>
+    void take_range(std::int32_t low, std::int32_t high, Visit visit) {
+        std::int64_t first = std::max<std::int64_t>(low, m_low) - m_low;
+        std::int64_t last = std::min<std::int64_t>(high, std::int64_t(m_low) + std::int64_t(m_support.size()) - 1) - m_low;
+        if (first > last)
+            return;
+        for (std::size_t word = std::size_t(first) / 64; word <= std::size_t(last) / 64; ++word) {
+            std::uint64_t bits = m_live[word];
+            if (word == std::size_t(first) / 64)
+                bits &= ~std::uint64_t(0) << (std::size_t(first) % 64);
+            if (word == std::size_t(last) / 64 && std::size_t(last) % 64 != 63)
+                bits &= (std::uint64_t(1) << (std::size_t(last) % 64 + 1)) - 1;
+            m_live[word] &= ~bits;
+            while (bits) {
+                std::size_t slot = word * 64 + std::size_t(std::countr_zero(bits));
+                bits &= bits - 1;
+                visit(std::int32_t(std::int64_t(slot) + m_low), m_support[slot]);
+                m_support[slot] = KeySupport{};
+            }
+        }
+    }
+    template <typename Visit>
+    void take_all(Visit visit) {
+        take_range(m_low, std::int32_t(std::int64_t(m_low) + std::int64_t(m_support.size()) - 1), visit);
+    }
+
+private:
+    std::int32_t m_low;
+    std::vector<KeySupport> m_support;
+    std::vector<std::uint64_t> m_live;
+};
+
 // One family of edges (left, right or centre): the live keys, ordered so
 // that the keys a span crosses are one range, and the keys retired with
 // enough support.
+template <typename Keys>
 class EdgeFamily {
 public:
-    explicit EdgeFamily(std::pmr::memory_resource* memory) : m_keys(memory) {}
+    explicit EdgeFamily(Keys keys) : m_keys(std::move(keys)) {}
 
     void support(std::int32_t key, std::size_t row) {
-        KeySupport& support = m_keys[key];
+        KeySupport& support = m_keys.at(key);
         if (support.rows > 0 && support.last_row == row)
             return;
         ++support.rows;
@@ -54,16 +131,12 @@ public:
 
     // The keys still live with enough support, ascending.
     void close(std::size_t min_rows) {
-        for (const auto& [key, support] : m_keys)
+        m_keys.take_all([&](std::int32_t key, const KeySupport& support) {
             if (support.rows >= min_rows)
                 m_candidates.push_back({support.rows, key});
-        m_keys.clear();
+        });
     }
 
-    struct Candidate {
-        std::size_t rows;
-        std::int32_t key;
-    };
     const std::vector<Candidate>& candidates() const { return m_candidates; }
 
 private:
@@ -72,15 +145,15 @@ private:
         if (low > high || low > std::numeric_limits<std::int32_t>::max() ||
             high < std::numeric_limits<std::int32_t>::min())
             return;
-        auto first = m_keys.lower_bound(std::int32_t(std::max<std::int64_t>(low, std::numeric_limits<std::int32_t>::min())));
-        auto last = m_keys.upper_bound(std::int32_t(std::min<std::int64_t>(high, std::numeric_limits<std::int32_t>::max())));
-        for (auto it = first; it != last; ++it)
-            if (it->second.rows >= min_rows)
-                m_candidates.push_back({it->second.rows, it->first});
-        m_keys.erase(first, last);
+        m_keys.take_range(std::int32_t(std::max<std::int64_t>(low, std::numeric_limits<std::int32_t>::min())),
+                          std::int32_t(std::min<std::int64_t>(high, std::numeric_limits<std::int32_t>::max())),
+                          [&](std::int32_t key, const KeySupport& support) {
+                              if (support.rows >= min_rows)
+                                  m_candidates.push_back({support.rows, key});
+                          });
     }
 
-    std::pmr::map<std::int32_t, KeySupport> m_keys;
+    Keys m_keys;
     std::vector<Candidate> m_candidates;
 };
 
@@ -90,10 +163,10 @@ struct FamilySummary {
     std::size_t best = 0;   // the most rows any candidate has
 };
 
-FamilySummary summarise(const EdgeFamily& family) {
+FamilySummary summarise(const std::vector<Candidate>& candidates) {
     FamilySummary summary;
-    summary.count = family.candidates().size();
-    for (const auto& candidate : family.candidates())
+    summary.count = candidates.size();
+    for (const auto& candidate : candidates)
         summary.best = std::max(summary.best, candidate.rows);
     return summary;
 }
@@ -123,42 +196,18 @@ std::vector<double> cluster_keys(std::vector<double> keys) {
 
 std::int32_t floor_key(double value) { return saturating_cast<std::int32_t>(std::floor(value)); }
 
-}  // namespace
+// Keys spread over less than this many units are kept one slot each.
+constexpr std::int64_t dense_key_range = 1 << 16;
 
-std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, const TableBox& region,
-                                          std::optional<std::size_t> min_rows_option) {
-    const std::size_t min_rows = min_rows_option.value_or(4);
-
-    // Spans inside the region, the bounds widened by one unit; a NaN
-    // coordinate fails every bound.
-    std::vector<std::uint32_t> selected;
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const PdfTextSpan& s = spans[i];
-        if (s.x >= region.x0 - 1 && s.x + s.width <= region.x1 + 1 && s.y >= region.y0 - 1 && s.y <= region.y1 + 1)
-            selected.push_back(std::uint32_t(i));
-    }
-    if (selected.size() < 4)
-        return {};
-
-    // Top to bottom, then left to right; ties keep their order.
-    std::sort(selected.begin(), selected.end(), [&](std::uint32_t a, std::uint32_t b) {
-        auto ya = total_order_key(spans[a].y);
-        auto yb = total_order_key(spans[b].y);
-        if (ya != yb)
-            return ya > yb;
-        auto xa = total_order_key(spans[a].x);
-        auto xb = total_order_key(spans[b].x);
-        if (xa != xb)
-            return xa < xb;
-        return a < b;
-    });
-
-    // Map nodes come from one growing arena: at most three keys a span, and
-    // erased nodes are not worth handing back.
-    std::pmr::monotonic_buffer_resource arena;
-    EdgeFamily left(&arena);
-    EdgeFamily right(&arena);
-    EdgeFamily centre(&arena);
+// Walks the selected spans top to bottom, each supporting its edge keys and
+// retiring the keys it crosses, then chooses the family of column edges.
+template <typename MakeKeys>
+std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, const std::vector<std::uint32_t>& selected,
+                                         std::size_t min_rows, MakeKeys make_keys) {
+    using Family = EdgeFamily<decltype(make_keys())>;
+    Family left(make_keys());
+    Family right(make_keys());
+    Family centre(make_keys());
 
     // Rows: a span joins the latest row when its baseline lies near that
     // row's first baseline, by its own size.
@@ -193,11 +242,11 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
     // Left, right, centre: a later family replaces the choice only when
     // strictly better by best support, then candidate count, where left
     // edges count one candidate more.
-    const EdgeFamily* families[] = {&left, &right, &centre};
-    const EdgeFamily* chosen = nullptr;
+    const Family* families[] = {&left, &right, &centre};
+    const Family* chosen = nullptr;
     std::pair<std::size_t, std::size_t> chosen_score{0, 0};
-    for (const EdgeFamily* family : families) {
-        FamilySummary summary = summarise(*family);
+    for (const Family* family : families) {
+        FamilySummary summary = summarise(family->candidates());
         if (summary.count < 2)
             continue;
         std::pair<std::size_t, std::size_t> score{summary.best, summary.count + (family == &left ? 1 : 0)};
@@ -213,6 +262,60 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
     for (const auto& candidate : chosen->candidates())
         keys.push_back(double(candidate.key));
     return cluster_keys(std::move(keys));
+}
+
+}  // namespace
+
+std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, const TableBox& region,
+                                          std::optional<std::size_t> min_rows_option) {
+    const std::size_t min_rows = min_rows_option.value_or(4);
+
+    // Spans inside the region, the bounds widened by one unit; a NaN
+    // coordinate fails every bound.
+    std::vector<std::uint32_t> selected;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const PdfTextSpan& s = spans[i];
+        if (s.x >= region.x0 - 1 && s.x + s.width <= region.x1 + 1 && s.y >= region.y0 - 1 && s.y <= region.y1 + 1)
+            selected.push_back(std::uint32_t(i));
+    }
+    if (selected.size() < 4)
+        return {};
+
+    // Top to bottom, then left to right; ties keep their order.
+    // The detectors' spans come in this order already, so most calls only
+    // check it.
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
+        auto ya = total_order_key(spans[a].y);
+        auto yb = total_order_key(spans[b].y);
+        if (ya != yb)
+            return ya > yb;
+        auto xa = total_order_key(spans[a].x);
+        auto xb = total_order_key(spans[b].x);
+        if (xa != xb)
+            return xa < xb;
+        return a < b;
+    };
+    if (!std::is_sorted(selected.begin(), selected.end(), before))
+        std::sort(selected.begin(), selected.end(), before);
+
+    // Keys of a page's width fit a slot each; far-flung ones go to maps whose
+    // nodes come from one growing arena (at most three keys a span, and
+    // erased nodes are not worth handing back). Both give the same keys in
+    // the same order.
+    std::int64_t low = std::numeric_limits<std::int64_t>::max();
+    std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    for (std::uint32_t i : selected) {
+        std::int32_t l = floor_key(spans[i].x);
+        std::int32_t r = floor_key(spans[i].x + spans[i].width);
+        low = std::min<std::int64_t>(low, std::min(l, r));
+        high = std::max<std::int64_t>(high, std::max(l, r));
+    }
+    if (high - low < dense_key_range) {
+        auto keys = [&] { return DenseKeys(std::int32_t(low), std::int32_t(high)); };
+        return positions_from_edges(spans, selected, min_rows, keys);
+    }
+    std::pmr::monotonic_buffer_resource arena;
+    return positions_from_edges(spans, selected, min_rows, [&] { return MapKeys(&arena); });
 }
 
 }  // namespace zarn::pdf

@@ -61,11 +61,14 @@ double median_size(std::span<const PdfTextSpan> spans, const std::vector<Item>& 
         sizes.push_back(spans[item.span].font_size);
     if (sizes.empty())
         return 12.0;
-    sort_values(sizes);
-    std::size_t middle = sizes.size() / 2;
+    // The middle values in the total order without sorting all of them: the
+    // upper middle in place, the lower one the largest before it.
+    auto less = [](double a, double b) { return total_less(a, b); };
+    auto middle = sizes.begin() + std::ptrdiff_t(sizes.size() / 2);
+    std::nth_element(sizes.begin(), middle, sizes.end(), less);
     if (sizes.size() % 2 == 1)
-        return sizes[middle];
-    return (sizes[middle - 1] + sizes[middle]) / 2;
+        return *middle;
+    return (*std::max_element(sizes.begin(), middle, less) + *middle) / 2;
 }
 
 // Items grouped into rows by baseline (an item joins the first row, in order

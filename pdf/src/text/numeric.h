@@ -99,7 +99,10 @@ std::vector<T> gather(std::vector<T>&& items, const std::vector<std::size_t>& or
 
 // Doubles in ascending total order. Equal keys are equal bit patterns, so
 // stability is moot here.
-inline void sort_values(std::span<double> values) { std::sort(values.begin(), values.end(), total_less); }
+// The comparison is a lambda so that the sort inlines it.
+inline void sort_values(std::span<double> values) {
+    std::sort(values.begin(), values.end(), [](double a, double b) { return total_less(a, b); });
+}
 
 // The median of the values: the element at index floor(k / 2) of the k
 // values sorted in the total order (the upper middle value for an even k,
@@ -108,7 +111,7 @@ inline std::optional<double> median_in_place(std::span<double> values) {
     if (values.empty())
         return std::nullopt;
     auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end(), total_less);
+    std::nth_element(values.begin(), middle, values.end(), [](double a, double b) { return total_less(a, b); });
     return *middle;
 }
 

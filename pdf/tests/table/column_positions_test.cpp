@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace zarn::pdf {
@@ -241,6 +243,30 @@ TEST(FindColumnPositions, ExtremeEdgesSaturate) {
             spans.push_back(box_span(100 - w / 2, row_y(r), w));
     }
     EXPECT_EQ(find_column_positions(spans, everywhere), (std::vector<double>{0.0, 100.0}));
+}
+
+// Keys within a page's width are kept one slot each, keys spread wider in
+// ordered maps: a lone span far to the right, below everything and on a row
+// of its own, moves the keys to maps without changing a position, on random
+// pages in shuffled order.
+TEST(FindColumnPositions, SlotsAndMapsAgree) {
+    std::mt19937 random(20261213);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<PdfTextSpan> spans;
+        const int rows = 2 + pick(12);
+        for (int r = 0; r < rows; ++r) {
+            double y = 700.0 - 14.0 * r + (pick(5) == 0 ? 0.3 : 0.0);
+            for (int k = 0, n = 1 + pick(6); k < n; ++k)
+                spans.push_back(box_span(40.0 + 3.0 * pick(180) + (pick(4) == 0 ? 0.5 : 0.0), y, 2.0 + 3.0 * pick(30)));
+        }
+        std::shuffle(spans.begin(), spans.end(), random);
+        const std::size_t min_rows = 2 + std::size_t(pick(3));
+        std::vector<double> narrow = find_column_positions(spans, everywhere, min_rows);
+        spans.push_back(box_span(1e6, 10, 0));
+        EXPECT_EQ(find_column_positions(spans, everywhere, min_rows), narrow);
+    }
 }
 
 }  // namespace
