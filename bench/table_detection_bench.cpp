@@ -74,17 +74,23 @@ Page prose_and_figures_page() {
     return page;
 }
 
-// 100,000 fill-only rectangles in rows of 400 bars of varied heights, as a
-// dense chart draws them.
+// 100,000 fill-only rectangles in rows of 400: every other row of 6 x 6
+// cells whose four sides all count as rules (no stroke frames them, so each
+// gives four lines, 400,000 in all), the rows between them bars of varied
+// heights as a dense chart draws them.
 Page filled_rectangles_page() {
     Page page;
     page.paths.reserve(100'000);
     for (std::size_t i = 0; i < 100'000; ++i) {
-        const double x = 10.0 + 2.0 * double(i % 400);
-        const double y = 10.0 + 8.0 * double(i / 400);
-        page.paths.push_back(rect_item(x, y, 1.5, 1.0 + double(i % 7), false, true));
+        const std::size_t row = i / 400;
+        const double x = 10.0 + 7.0 * double(i % 400);
+        const double y = 10.0 + 8.0 * double(row);
+        if (row % 2 == 0)
+            page.paths.push_back(rect_item(x, y, 6.0, 6.0, false, true));
+        else
+            page.paths.push_back(rect_item(x, y, 1.5, 1.0 + double(i % 7), false, true));
     }
-    page.box = TableBox{0, 0, 830, 2030};
+    page.box = TableBox{0, 0, 2830, 2030};
     return page;
 }
 
