@@ -24,10 +24,7 @@ using namespace zarn;
 
 class PrintingSink final : public pdf::PdfDiagnosticsSink {
 public:
-    void warning(pdf::PdfWarning record) override {
-        std::string page = record.page_index ? core::format(" page {}", *record.page_index + 1) : std::string();
-        std::fprintf(stderr, "warning%s: %s\n", page.c_str(), record.message.c_str());
-    }
+    void warning(pdf::PdfWarning record) override { pdf::tools::print_tool_warning(record); }
     // The reading order's reports, printed with the page they belong to;
     // other notes (fonts loaded) are left out.
     void info(pdf::PdfWarning record) override {

@@ -3,6 +3,7 @@
 // the file does not open, 2 for bad usage) and messages on standard error.
 #pragma once
 
+#include "core/src/format.h"
 #include "core/src/input_file.h"
 #include "pdf/src/document/open_document.h"
 
@@ -10,9 +11,16 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace zarn::pdf::tools {
+
+// "warning[ page N]: message" on standard error, pages counted from 1.
+inline void print_tool_warning(const PdfWarning& record) {
+    std::string page = record.page_index ? core::format(" page {}", *record.page_index + 1) : std::string();
+    std::fprintf(stderr, "warning%s: %s\n", page.c_str(), record.message.c_str());
+}
 
 struct ToolDocument {
     std::optional<PdfDocument> document;
