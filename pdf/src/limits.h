@@ -181,4 +181,21 @@ inline constexpr std::uint32_t max_type3_runs = 256;
 // in more is simply run.
 inline constexpr std::size_t max_guarded_empty_places = 8;
 
+// Annotations: elements of a page's /Annots examined (link annotations
+// counted apart from the rest), references and named destinations followed
+// for one link target, and the bytes of a URI kept.
+inline constexpr std::size_t max_page_annotations = 500;
+inline constexpr std::uint32_t max_link_target_depth = 10;
+inline constexpr std::size_t max_uri_bytes = 65'536;
+
+// Name trees: the deepest node read (the root is at depth 0) and the
+// key/value pairs one lookup examines.
+inline constexpr std::uint32_t max_name_tree_depth = 32;
+inline constexpr std::uint64_t max_name_tree_entries = 50'000;
+
+// The outline: levels of nesting read, and references one walk visits (the
+// /Outlines dictionary among them, so one fewer item).
+inline constexpr std::uint32_t max_outline_depth = 64;
+inline constexpr std::size_t max_outline_references = 10'000;
+
 }  // namespace zarn::pdf::limits

@@ -1,0 +1,75 @@
+#include "pdf/src/document/annotation_entries.h"
+
+#include "pdf/src/resolve/resolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarn::pdf {
+
+namespace {
+
+std::optional<double> number_of(const PdfObject& value) {
+    if (const auto* integer = std::get_if<PdfInteger>(&value.value))
+        return double(integer->value);
+    if (const auto* real = std::get_if<PdfReal>(&value.value))
+        return real->value;
+    return std::nullopt;
+}
+
+// The smaller and larger of two coordinates; a NaN gives way to the other.
+std::pair<double, double> ordered(double a, double b) {
+    if (std::isnan(a))
+        return {b, b};
+    if (std::isnan(b))
+        return {a, a};
+    return {std::min(a, b), std::max(a, b)};
+}
+
+}  // namespace
+
+std::vector<PdfObject> page_annots(PdfPage& page) {
+    const PdfObject* annots = page.dict.find("Annots");
+    if (!annots)
+        return {};
+    if (const auto* array = std::get_if<PdfArray>(&annots->value))
+        return array->items;
+    const auto* ref = std::get_if<ObjRef>(&annots->value);
+    if (!ref || !page.resolver)
+        return {};
+    auto resolved = resolve_object(*page.resolver, *ref);
+    if (!resolved.ok())
+        return {};
+    auto* array = std::get_if<PdfArray>(&resolved.value().value);
+    return array ? std::move(array->items) : std::vector<PdfObject>();
+}
+
+void annotation_warning(const PdfPage& page, std::string message) {
+    page.diagnostics->warning(PdfWarning{std::nullopt, page.index, "annotations: " + std::move(message),
+                                         PdfWarningKind::InvalidState, core::WarningLevel::Warning});
+}
+
+std::optional<PageRect> annotation_rect(const PdfDictionary& annotation) {
+    const PdfObject* rect = annotation.find("Rect");
+    const auto* array = rect ? std::get_if<PdfArray>(&rect->value) : nullptr;
+    if (!array || array->items.size() < 4)
+        return std::nullopt;
+    double corners[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::optional<double> number = number_of(array->items[i]);
+        if (!number)
+            return std::nullopt;
+        corners[i] = *number;
+    }
+    auto [x0, x1] = ordered(corners[0], corners[2]);
+    auto [y0, y1] = ordered(corners[1], corners[3]);
+    return PageRect{x0, y0, x1, y1};
+}
+
+bool has_subtype(const PdfDictionary& annotation, std::string_view subtype) {
+    const PdfObject* value = annotation.find("Subtype");
+    const auto* name = value ? std::get_if<PdfName>(&value->value) : nullptr;
+    return name && name->bytes == subtype;
+}
+
+}  // namespace zarn::pdf
