@@ -3,6 +3,7 @@
 #include "app/src/format/backend.h"
 #include "app/src/format/pdf/block_nodes.h"
 #include "app/src/format/pdf/font_assets.h"
+#include "app/src/format/pdf/links_and_outline.h"
 #include "app/src/format/pdf/page_blocks.h"
 #include "app/src/format/pdf/table_lines.h"
 #include "app/src/format/pdf/presentation_records.h"
@@ -92,7 +93,7 @@ pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
 
 core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOptions& options, std::uint64_t index,
                                 core::Document& converted, core::Presentation* presentation,
-                                DocumentBodySize& body_sizes) {
+                                DocumentBodySize& body_sizes, core::SeenUrls& seen_urls) {
     ZARN_TRY(core::push_page_break(converted));
     auto handle = pdf::pdf_page_handle(document, index);
     if (!handle.ok())
@@ -130,7 +131,8 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
         append_shapes(*presentation, std::move(content.path_items), index, options.diagnostics.get());
         append_paint_paths(*presentation, std::move(content.paint_paths), index);
     }
-    // FIXME: annotations, links and the outline are not read yet.
+    // FIXME: annotations are not painted yet.
+    append_page_links(page, converted, seen_urls);
     return {};
 }
 
@@ -146,12 +148,14 @@ core::Result<core::Document> pdf_to_document(pdf::PdfDocument document, const co
     if (options.presentation)
         presentation.emplace();
     DocumentBodySize body_sizes;
+    core::SeenUrls seen_urls;  // one per document: a target repeated on another page is listed once
     for (std::uint64_t index = 0; index < limit; ++index) {
         if (!selected(options, index))
             continue;
         ZARN_TRY(convert_page(document, options, index, converted, presentation ? &*presentation : nullptr,
-                              body_sizes));
+                              body_sizes, seen_urls));
     }
+    append_outline(document, converted);
     settle_short_page_levels(converted, body_sizes);
     if (presentation)
         converted.presentation = std::move(*presentation);
