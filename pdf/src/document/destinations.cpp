@@ -88,7 +88,11 @@ std::string named_target(const PdfPage& page, std::string_view name, std::string
                 return std::move(*target);
         }
     }
-    return "#" + std::string(fallback);
+    std::string target;
+    target.reserve(fallback.size() + 1);
+    target += '#';
+    target += fallback;
+    return target;
 }
 
 std::string explicit_target(const std::vector<PdfObject>& items) {
