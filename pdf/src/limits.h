@@ -160,6 +160,14 @@ inline constexpr std::size_t max_inline_image_entries = 100;
 inline constexpr std::size_t max_inline_image_array_items = 256;
 inline constexpr std::uint64_t max_inline_image_bytes = 4'194'304;
 
+// Images one run places (its forms and inline images included), and the
+// bytes of their data and soft masks together (250 MiB).
+inline constexpr std::size_t max_images_per_run = 10'000;
+inline constexpr std::uint64_t max_image_bytes_per_run = 262'144'000;
+
+// Bytes one 8-bit indexed image may expand to (512 MiB).
+inline constexpr std::uint64_t max_indexed_expansion_bytes = 536'870'912;
+
 // Marked-content sequences recorded per run; deeper ones are only counted.
 inline constexpr std::size_t max_marked_content_depth = 256;
 

@@ -7,6 +7,7 @@
 #include "pdf/src/content/new_content_interpreter.h"
 #include "pdf/src/document/open_document.h"
 #include "pdf/src/convert/page_records.h"
+#include "pdf/src/document/alt_text_index.h"
 #include "pdf/src/document/structure_tree.h"
 #include "pdf/src/table/extract_tables.h"
 #include "pdf/src/text/off_page_spans.h"
@@ -113,6 +114,8 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
             path_items = std::move(run.output.path_items);
         if (switches.paint)
             result.paint_paths = std::move(run.output.paint_paths);
+        if (switches.images)
+            result.images = std::move(run.output.images);
         if (switches.images || switches.paths || switches.tables || !switches.paint)
             publish_font_records(run, *page.font_asset_registry, *page.font_resource_registry);
     }
@@ -139,7 +142,7 @@ core::Result<PageContent, PdfError> extract_page_content(PdfPage& page, bool col
     switches.images = collect_images;
     switches.paths = collect_paths;
     ZARN_TRY_ASSIGN(PageRun run, run_page(page, switches));
-    return PageContent{std::move(run.spans), std::move(run.path_items)};
+    return PageContent{std::move(run.spans), std::move(run.path_items), std::move(run.images)};
 }
 
 core::Result<std::vector<PdfTextSpan>, PdfError> pdf_page_spans(PdfPage& page) {
@@ -150,6 +153,29 @@ core::Result<std::vector<PdfTextSpan>, PdfError> pdf_page_spans(PdfPage& page) {
 core::Result<std::vector<PathItem>, PdfError> pdf_page_paths(PdfPage& page) {
     ZARN_TRY_ASSIGN(PageContent content, extract_page_content(page, false, true));
     return std::move(content.path_items);
+}
+
+core::Result<std::vector<PdfImage>, PdfError> pdf_page_images(PdfPage& page) {
+    ZARN_TRY_ASSIGN(PageContent content, extract_page_content(page, true, false));
+    return std::move(content.images);
+}
+
+std::vector<PdfImageWithAlt> attach_alt_texts(const PdfPage& page, std::vector<PdfImage> images) {
+    std::vector<PdfImageWithAlt> out;
+    out.reserve(images.size());
+    McidTexts texts;
+    if (page.alt_text_index && !images.empty())
+        texts = page_alt_texts(*page.alt_text_index, page.page_ref);
+    for (PdfImage& image : images) {
+        std::optional<std::string> alt_text;
+        if (image.mcid) {
+            auto found = texts.find(std::uint32_t(*image.mcid));
+            if (found != texts.end())
+                alt_text = found->second;
+        }
+        out.push_back(PdfImageWithAlt{std::move(image), std::move(alt_text)});
+    }
+    return out;
 }
 
 core::Result<std::vector<PdfTable>, PdfError> pdf_page_tables(PdfPage& page) {
@@ -198,7 +224,8 @@ core::Result<PageExtraction, PdfError> extract_page_full(PdfPage& page) {
     switches.tables = true;
     switches.lines = true;
     ZARN_TRY_ASSIGN(PageRun run, run_page(page, switches));
-    return PageExtraction{std::move(run.lines), std::move(run.spans), std::move(run.tables)};
+    std::vector<PdfImageWithAlt> images = attach_alt_texts(page, std::move(run.images));
+    return PageExtraction{std::move(run.lines), std::move(run.spans), std::move(run.tables), std::move(images)};
 }
 
 core::Result<PageRecords> pdf_extract_page(PdfPage& page) {
@@ -207,7 +234,8 @@ core::Result<PageRecords> pdf_extract_page(PdfPage& page) {
         return convert_pdf_error(std::move(extraction).error());
     PageExtraction& value = extraction.value();
     return PageRecords{convert_pdf_lines(std::move(value.lines)), convert_pdf_spans(std::move(value.spans)),
-                       convert_pdf_tables(std::move(value.tables))};
+                       convert_pdf_tables(std::move(value.tables)),
+                       convert_pdf_images_with_alt(std::move(value.images))};
 }
 
 }  // namespace zarn::pdf

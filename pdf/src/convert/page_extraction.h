@@ -11,15 +11,16 @@
 // "page left empty: {}" with the failure, and the page has no content, so a
 // document with one damaged page still yields its other pages.
 //
-// Image placement and annotation appearances are not part of a run yet:
-// images are never found and annotations add no text.
+// Annotation appearances are not part of a run yet: annotations add no text.
 #pragma once
 
 #include "core/src/document/page_records.h"
 #include "core/src/document/page_table.h"
 #include "core/src/error.h"
 #include "core/src/result.h"
+#include "pdf/src/content/interpreter/image_record.h"
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
+#include "pdf/src/convert/page_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/document/page.h"
 #include "pdf/src/object/error.h"
@@ -41,8 +42,9 @@ namespace zarn::pdf {
 struct PageRunSwitches {
     PageRunSwitches() = default;
 
-    // Inline images are read and placed and image XObjects are to be; off,
-    // inline image data is skipped unread.
+    // Image XObjects are decoded and inline images read, and both placed;
+    // off, image XObjects are passed over and inline image data is skipped
+    // unread.
     bool images = false;
     // Path construction, clipping and one path item per painted shape, with
     // a device polyline built per painting operator and the state's clips
@@ -78,6 +80,7 @@ struct PageRun {
     std::vector<PathItem> path_items;   // painting order
     std::vector<core::PaintPath> paint_paths;
     std::vector<PdfTable> tables;
+    std::vector<PdfImage> images;       // painting order
 };
 
 // One interpretation of the page with `switches`. Publishes the run's fonts
@@ -92,11 +95,19 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
 struct PageContent {
     std::vector<PdfTextSpan> spans;
     std::vector<PathItem> path_items;  // empty unless paths were collected
+    std::vector<PdfImage> images;      // empty unless images were collected
 };
 
 core::Result<PageContent, PdfError> extract_page_content(PdfPage& page, bool collect_images, bool collect_paths);
 core::Result<std::vector<PdfTextSpan>, PdfError> pdf_page_spans(PdfPage& page);
 core::Result<std::vector<PathItem>, PdfError> pdf_page_paths(PdfPage& page);
+
+// The page's images from a run without paths, without alternate texts.
+core::Result<std::vector<PdfImage>, PdfError> pdf_page_images(PdfPage& page);
+
+// The images with the alternate texts the structure tree gives their
+// marked-content identifiers on this page.
+std::vector<PdfImageWithAlt> attach_alt_texts(const PdfPage& page, std::vector<PdfImage> images);
 
 // The page's tables from a run with paths and without images.
 core::Result<std::vector<PdfTable>, PdfError> pdf_page_tables(PdfPage& page);
@@ -118,12 +129,13 @@ struct PageGraphics {
 core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page);
 
 // One run for everything: lines in reading order, the spans in content
-// order and the tables (the path items go to table detection and are then
-// dropped).
+// order, the tables (the path items go to table detection and are then
+// dropped) and the images with their alternate texts.
 struct PageExtraction {
     std::vector<PdfTextLine> lines;
     std::vector<PdfTextSpan> spans;
     std::vector<PdfTable> tables;
+    std::vector<PdfImageWithAlt> images;
 };
 core::Result<PageExtraction, PdfError> extract_page_full(PdfPage& page);
 
@@ -132,6 +144,7 @@ struct PageRecords {
     std::vector<core::TextLine> lines;
     std::vector<core::TextSpan> spans;
     std::vector<core::PageTable> tables;
+    std::vector<core::PageImage> images;  // alternate text in PageImage::alt_text
 };
 core::Result<PageRecords> pdf_extract_page(PdfPage& page);
 

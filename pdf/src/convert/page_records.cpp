@@ -151,3 +151,68 @@ std::vector<core::PageTable> convert_pdf_tables(std::vector<PdfTable> tables) {
 }
 
 }  // namespace zarn::pdf
+
+namespace zarn::pdf {
+
+namespace {
+
+core::ImageFormat image_format(ImageFilterKind kind) {
+    switch (kind) {
+    case ImageFilterKind::Dct:
+        return core::ImageFormat::Jpeg;
+    case ImageFilterKind::Jpx:
+        return core::ImageFormat::Jpeg2000;
+    case ImageFilterKind::Jbig2:
+        return core::ImageFormat::Jbig2;
+    case ImageFilterKind::Ccitt:
+        return core::ImageFormat::Ccitt;
+    case ImageFilterKind::Decoded:
+    case ImageFilterKind::Indirect:
+        break;
+    }
+    return core::ImageFormat::Raw;
+}
+
+}  // namespace
+
+core::PageImage convert_pdf_image(PdfImage image) {
+    core::PageImage out;
+    const double x1 = image.x + image.w;
+    const double y1 = image.y + image.h;
+    out.bbox = core::BoundingBox{fold_min(image.x, x1), fold_min(image.y, y1), fold_max(image.x, x1),
+                                 fold_max(image.y, y1)};
+    out.ctm = image.ctm;
+    out.data = std::move(image.data);
+    out.color_space = std::move(image.color_space);
+    out.soft_mask = std::move(image.soft_mask);
+    out.width = image.width;
+    out.height = image.height;
+    out.z_index = image.z_index;
+    out.soft_mask_width = image.soft_mask_width;
+    out.soft_mask_height = image.soft_mask_height;
+    out.is_mask = image.is_mask;
+    out.format = image_format(image.filter);
+    out.bits_per_component = image.bits_per_component;
+    out.mask_color = image.mask_color;
+    return out;
+}
+
+std::vector<core::PageImage> convert_pdf_images(std::vector<PdfImage> images) {
+    std::vector<core::PageImage> out;
+    out.reserve(images.size());
+    for (PdfImage& image : images)
+        out.push_back(convert_pdf_image(std::move(image)));
+    return out;
+}
+
+std::vector<core::PageImage> convert_pdf_images_with_alt(std::vector<PdfImageWithAlt> images) {
+    std::vector<core::PageImage> out;
+    out.reserve(images.size());
+    for (PdfImageWithAlt& image : images) {
+        out.push_back(convert_pdf_image(std::move(image.image)));
+        out.back().alt_text = std::move(image.alt_text);
+    }
+    return out;
+}
+
+}  // namespace zarn::pdf

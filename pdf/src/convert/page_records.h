@@ -1,12 +1,14 @@
 // Conversion of the reader's page records into the document model's
 // page-level records: spans and lines (with bold and italic read from the
-// font name) and tables. Every conversion consumes its input and keeps order
+// font name), tables and images. Every conversion consumes its input and keeps order
 // and count.
 #pragma once
 
 #include "core/src/document/page_records.h"
 #include "core/src/document/page_table.h"
+#include "pdf/src/content/interpreter/image_record.h"
 #include "pdf/src/content/interpreter/text_span.h"
+#include <optional>
 #include "pdf/src/table/table_records.h"
 #include "pdf/src/text/line_building.h"
 
@@ -67,5 +69,20 @@ std::vector<core::TextLine> convert_pdf_lines(std::vector<PdfTextLine> lines);
 // kind and column edges are not carried.
 core::PageTable convert_pdf_table(PdfTable table);
 std::vector<core::PageTable> convert_pdf_tables(std::vector<PdfTable> tables);
+
+// A placed image and the alternate text its marked content has in the
+// structure tree, if any.
+struct PdfImageWithAlt {
+    PdfImage image;
+    std::optional<std::string> alt_text;
+};
+
+// The image's box with its corners put in order, its CTM and its data,
+// colour space and soft mask moved; the filter kind becomes the image
+// format (JPEG, JPEG 2000, JBIG2, CCITT, raw for the rest). Its marked-content
+// identifier and inline flag are not carried.
+core::PageImage convert_pdf_image(PdfImage image);
+std::vector<core::PageImage> convert_pdf_images(std::vector<PdfImage> images);
+std::vector<core::PageImage> convert_pdf_images_with_alt(std::vector<PdfImageWithAlt> images);
 
 }  // namespace zarn::pdf

@@ -125,6 +125,7 @@ core::Result<PdfPage, PdfError> pdf_page_handle(PdfDocument& document, std::uint
     page.diagnostics = document.diagnostics;
     page.catalog = &document.catalog;
     page.structure_tree = &document.structure_tree;
+    page.alt_text_index = &document.alt_text_index;
     page.empty_form_xobjects = document.empty_form_xobjects;
     page.font_name_cache = document.font_name_cache;
     page.font_asset_registry = document.font_asset_registry;

@@ -33,6 +33,7 @@ struct PdfPage {
     std::shared_ptr<PdfDiagnosticsSink> diagnostics = null_pdf_diagnostics();  // never null
     const std::optional<PdfDictionary>* catalog = nullptr;
     const std::optional<std::vector<StructElem>>* structure_tree = nullptr;  // null: untagged
+    const AltTextIndex* alt_text_index = nullptr;  // null: no alternate texts
     std::shared_ptr<EmptyFormXObjects> empty_form_xobjects;
     std::shared_ptr<FontNameCache> font_name_cache;
     std::shared_ptr<FontAssetRegistry> font_asset_registry;

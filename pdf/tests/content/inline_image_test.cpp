@@ -195,7 +195,7 @@ TEST(InlineImageContent, SamplesAreNeverInterpreted) {
 
 TEST(InlineImageContent, MarkerRightAfterIdGivesNoInfo) {
     ContentRun content;
-    content.interpret("BI /W 1 /H 1 ID EI 3 w");
+    content.interpret("BI /W 1 /H 1 /CS /G ID EI 3 w");
     EXPECT_TRUE(content.records().empty());
     EXPECT_EQ(content.run.graphics.state.line_width, 3);
 }
@@ -223,7 +223,7 @@ TEST(InlineImageContent, DataOverTheLimitIsDroppedAndSkipped) {
     for (std::size_t size : {limits::max_inline_image_bytes, limits::max_inline_image_bytes + 1}) {
         SCOPED_TRACE(size);
         ContentRun content;
-        content.interpret("BI /W 1 /H 1 ID " + std::string(size, 'Q') + " EI 3 w");
+        content.interpret("BI /W 1 /H 1 /CS /G ID " + std::string(size, 'Q') + " EI 3 w");
         std::vector<RunRecord> expected = {stripped("20")};
         if (size > limits::max_inline_image_bytes)
             expected.push_back(too_large);

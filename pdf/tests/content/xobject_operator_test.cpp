@@ -39,7 +39,7 @@ TEST(DoOperator, ReportsByOutcome) {
         std::vector<RunRecord> records;
     };
     const Case cases[] = {
-        {file.image, {}},
+        {file.image, {run_info_record("Do: Image XObject /X missing /BitsPerComponent, defaulting to 8")}},
         {file.form, {}},
         {file.not_a_stream, {}},
         {file.postscript, {run_warning_record("Do: XObject /X has unrecognized /Subtype /PS, skipping")}},

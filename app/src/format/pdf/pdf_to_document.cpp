@@ -66,16 +66,17 @@ core::Result<void> check_strict_fonts(const std::vector<pdf::PdfTextSpan>& spans
 // The page's content in one run: lines always, tables when asked, the
 // spans when the strict check or the raw spans of the presentation layer
 // read them, path items, images and paint paths for its paint records.
-// Reading every output from one run keeps the paint order of spans and
-// shapes in one sequence and reports each fault of the content once. Images
-// are not made from a page's images yet, and the path items are kept only
-// for paint records: table detection reads them inside the run, so a page
-// of many thousand paths holds them no longer than that.
+// Reading every output from one run keeps the paint order of spans,
+// images and shapes in one sequence and reports each fault of the content
+// once. The path items are kept only for paint records: table detection
+// reads them inside the run, so a page of many thousand paths holds them no
+// longer than that.
 pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
     pdf::PageRunSwitches switches;
     const bool paint = options.presentation && options.paint_records;
-    const bool full_pass = options.tables || options.images;
-    switches.images = paint && full_pass;
+    // Images only when asked, as tables: a run without them neither decodes
+    // image XObjects nor reads inline image data.
+    switches.images = options.images;
     switches.paths = paint;
     switches.paint = paint;
     // Tables only when asked: images alone also run the full pass, but a
@@ -115,7 +116,6 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     if (options.strict_fonts)
         ZARN_TRY(check_strict_fonts(content.spans, index));
 
-    // FIXME: images are not placed on PDF pages yet.
     // The lines become blocks before the spans are converted, each list goes
     // as soon as it is converted, and the raw spans are made straight from
     // the reader's, so that a page of very many spans holds as few copies of
@@ -124,7 +124,10 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     std::vector<core::TextLine> lines = pdf::convert_pdf_lines(std::move(content.lines));
     std::vector<core::PageTable> tables = pdf::convert_pdf_tables(std::move(content.tables));
     drop_lines_inside_tables(lines, tables);
-    ZARN_TRY(append_page_blocks(PageBlockInput{std::move(lines), std::move(tables), {}, rect}, context, &body_sizes));
+    std::vector<core::PageImage> images =
+        pdf::convert_pdf_images_with_alt(pdf::attach_alt_texts(page, std::move(content.images)));
+    ZARN_TRY(append_page_blocks(PageBlockInput{std::move(lines), std::move(tables), std::move(images), rect}, context,
+                                &body_sizes));
     if (presentation && options.raw_spans)
         append_raw_spans(*presentation, std::move(content.spans), index);
     if (presentation && options.paint_records) {

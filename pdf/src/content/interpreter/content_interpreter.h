@@ -12,6 +12,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/graphics_state.h"
+#include "pdf/src/content/interpreter/image_record.h"
 #include "pdf/src/content/interpreter/operand.h"
 #include "pdf/src/content/interpreter/path_ops/device_polylines.h"
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
@@ -109,13 +110,17 @@ struct MarkedContent {
     std::vector<ActualTextEntry> actual_text_stack;
 };
 
-// What the run produces, and the paint order the spans and painting
-// operators share.
+// What the run produces, and the paint order the spans, images and
+// painting operators share.
 struct RunOutput {
     std::vector<PdfTextSpan> spans;
     std::vector<PathItem> path_items;
     // Their page index is left 0 for the caller to set.
     std::vector<core::PaintPath> paint_paths;
+    // Images placed by Do and BI, at most limits::max_images_per_run, whose
+    // data adds up to image_bytes (at most limits::max_image_bytes_per_run).
+    std::vector<PdfImage> images;
+    std::uint64_t image_bytes = 0;
     std::uint32_t z_counter = 0;
 };
 

@@ -88,13 +88,15 @@ struct OutputCounts {
     std::size_t spans = 0;
     std::size_t path_items = 0;
     std::size_t paint_paths = 0;
-    // FIXME: image placements are to be counted here once the run keeps
-    // them, so that a form that only places an image is not taken as empty.
+    // A form that only places an image (a logo drawn through one form on
+    // every page) is not empty: skipping it would lose the image.
+    std::size_t images = 0;
     bool operator==(const OutputCounts&) const = default;
 };
 
 OutputCounts output_counts(const ContentInterpreter& run) {
-    return OutputCounts{run.output.spans.size(), run.output.path_items.size(), run.output.paint_paths.size()};
+    return OutputCounts{run.output.spans.size(), run.output.path_items.size(), run.output.paint_paths.size(),
+                        run.output.images.size()};
 }
 
 // Text shown without Tf inside a form uses the caller's font, and shows

@@ -1,9 +1,156 @@
+#include "pdf/src/content/interpreter/image_placement.h"
 #include "pdf/src/content/interpreter/inline_image.h"
+
+#include "core/src/format.h"
+#include "core/src/unicode.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace zarn::pdf {
 
-// FIXME: inline images are read past but not placed yet: the run has no
-// image list to append them to.
-void place_inline_image(ContentInterpreter&, std::span<const InlineImageEntry>, std::string_view) {}
+namespace {
+
+// An integer, or a real truncated toward zero (NaN gives 0, the rest
+// saturates); nothing for other values.
+std::optional<std::int64_t> whole_number(const InlineImageValue& value) {
+    if (const auto* integer = std::get_if<InlineImageInteger>(&value.value))
+        return integer->value;
+    const auto* real = std::get_if<InlineImageReal>(&value.value);
+    if (!real)
+        return std::nullopt;
+    const double truncated = std::trunc(real->value);
+    if (std::isnan(truncated))
+        return 0;
+    if (truncated >= 9223372036854775807.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (truncated <= -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
+    return std::int64_t(truncated);
+}
+
+std::uint32_t clamped_dimension(std::int64_t value) {
+    if (value <= 0)
+        return 0;
+    constexpr std::int64_t largest = std::numeric_limits<std::uint32_t>::max();
+    return value >= largest ? std::uint32_t(largest) : std::uint32_t(value);
+}
+
+std::string color_space_from_name(const std::string& name) {
+    if (name == "G")
+        return "DeviceGray";
+    if (name == "RGB")
+        return "DeviceRGB";
+    if (name == "CMYK")
+        return "DeviceCMYK";
+    if (name == "I")
+        return "Indexed";
+    return core::to_valid_utf8(name);
+}
+
+std::string color_space_text(const InlineImageValue& value) {
+    if (const auto* name = std::get_if<InlineImageName>(&value.value))
+        return color_space_from_name(name->bytes);
+    if (const auto* array = std::get_if<InlineImageArray>(&value.value)) {
+        const auto* family = array->items.empty() ? nullptr : std::get_if<InlineImageName>(&array->items[0]);
+        if (family)
+            return family->bytes == "I" ? std::string("Indexed") : core::to_valid_utf8(family->bytes);
+    }
+    return "Unknown";
+}
+
+ImageFilterKind filter_kind(const InlineImageValue& value) {
+    if (const auto* name = std::get_if<InlineImageName>(&value.value))
+        return image_filter_kind(name->bytes);
+    if (const auto* array = std::get_if<InlineImageArray>(&value.value)) {
+        const auto* last = array->items.empty() ? nullptr : std::get_if<InlineImageName>(&array->items.back());
+        if (last)
+            return image_filter_kind(last->bytes);
+    }
+    return ImageFilterKind::Decoded;
+}
+
+// What the dictionary says, each key in its full or abbreviated form; a
+// later entry overrides an earlier one.
+struct InlineImageFacts {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t bits_per_component = 8;
+    std::optional<std::string> color_space;
+    bool has_filter = false;
+    ImageFilterKind filter = ImageFilterKind::Decoded;
+    bool is_mask = false;
+};
+
+InlineImageFacts read_facts(std::span<const InlineImageEntry> entries) {
+    InlineImageFacts facts;
+    for (const InlineImageEntry& entry : entries) {
+        const std::string& key = entry.key;
+        if (key == "W" || key == "Width") {
+            if (auto number = whole_number(entry.value))
+                facts.width = *number;
+        } else if (key == "H" || key == "Height") {
+            if (auto number = whole_number(entry.value))
+                facts.height = *number;
+        } else if (key == "BPC" || key == "BitsPerComponent") {
+            if (auto number = whole_number(entry.value))
+                facts.bits_per_component = *number < 2 ? 1 : *number >= 32 ? 32 : *number;
+        } else if (key == "CS" || key == "ColorSpace") {
+            facts.color_space = color_space_text(entry.value);
+        } else if (key == "F" || key == "Filter") {
+            facts.has_filter = true;
+            facts.filter = filter_kind(entry.value);
+        } else if (key == "IM" || key == "ImageMask") {
+            const auto* flag = std::get_if<InlineImageBoolean>(&entry.value.value);
+            facts.is_mask = facts.is_mask || (flag && flag->value);
+        }
+    }
+    return facts;
+}
+
+}  // namespace
+
+void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntry> entries, std::string_view data) {
+    InlineImageFacts facts = read_facts(entries);
+    PdfImage image;
+    image.is_inline = true;
+    image.is_mask = facts.is_mask;
+    image.filter = facts.filter;
+    if (facts.is_mask) {
+        facts.bits_per_component = 1;
+        image.color_space = facts.color_space ? std::move(*facts.color_space) : std::string("DeviceGray");
+    } else if (facts.color_space) {
+        image.color_space = std::move(*facts.color_space);
+    } else {
+        run_info(run, "BI: no /CS specified for non-mask inline image, defaulting to DeviceGray");
+        image.color_space = "DeviceGray";
+    }
+    image.bits_per_component = std::uint8_t(facts.bits_per_component);
+    if (facts.has_filter && image.filter == ImageFilterKind::Decoded) {
+        // Flate, ASCIIHex and the like are left on the data.
+        run_info(run, "BI: inline image has transport filter; data is not decoded (v1 limitation)",
+                 PdfWarningKind::UnsupportedFilter);
+        image.filter = ImageFilterKind::Indirect;
+    }
+    image.width = clamped_dimension(facts.width);
+    image.height = clamped_dimension(facts.height);
+    if (image.width == 0 || image.height == 0) {
+        run_warning(run,
+                    core::format("inline image has invalid dimensions (width={}, height={}), skipping", facts.width,
+                                 facts.height),
+                    PdfWarningKind::InvalidImageMetadata);
+        return;
+    }
+    if (image_count_spent(run))
+        return;
+    if (image_bytes_with(run, data.size()) > limits::max_image_bytes_per_run) {
+        run_warning(run, core::format("image bytes exceeded per-stream budget ({} bytes), skipping",
+                                      limits::max_image_bytes_per_run));
+        return;
+    }
+    image.data.assign(data.begin(), data.end());
+    append_image(run, std::move(image), data.size());
+}
 
 }  // namespace zarn::pdf

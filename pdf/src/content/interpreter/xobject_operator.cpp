@@ -1,6 +1,7 @@
 #include "pdf/src/content/interpreter/xobject_operator.h"
 
 #include "pdf/src/content/interpreter/form_xobject.h"
+#include "pdf/src/content/interpreter/image_xobject.h"
 #include "pdf/src/limits.h"
 
 #include "core/src/format.h"
@@ -60,8 +61,8 @@ void paint_xobject(ContentInterpreter& run) {
         return;
     }
     if (subtype->bytes == "Image") {
-        // FIXME: image XObjects are not placed yet; with collect_images set
-        // the image is to be decoded and placed here.
+        if (run.collect.images)
+            do_image_xobject(run, name, ref, std::move(*stream));
         return;
     }
     if (subtype->bytes == "Form") {

@@ -1,0 +1,51 @@
+// PdfImage: one image placed by a content run, an image XObject or an
+// inline image, with its data, its facts and where it lands on the page.
+#pragma once
+
+#include "core/src/geometry.h"
+#include "core/src/values.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+
+// How the bytes of a placed image are compressed.
+enum class ImageFilterKind : std::uint8_t {
+    Dct = 0,       // JPEG bytes, passed through undecoded
+    Jpx = 1,       // JPEG 2000 bytes, passed through undecoded
+    Jbig2 = 2,     // JBIG2 data still encoded
+    Ccitt = 3,     // CCITT data still encoded
+    Decoded = 4,   // decoded samples, or data under another filter
+    Indirect = 5,  // another filter, named through a reference or left on inline data
+};
+
+struct PdfImage {
+    // Decoded samples; the compressed bytes for DCT and JPX; base-colour
+    // samples for an expanded 8-bit indexed image.
+    std::vector<std::uint8_t> data;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint8_t bits_per_component = 8;
+    std::string color_space;
+    ImageFilterKind filter = ImageFilterKind::Decoded;
+    bool is_mask = false;
+    core::Color mask_color;  // the fill colour at the placement: a stencil's colour
+    // One alpha byte per pixel; the height counts the rows actually present.
+    std::optional<std::vector<std::uint8_t>> soft_mask;
+    std::uint32_t soft_mask_width = 0;
+    std::uint32_t soft_mask_height = 0;
+    std::optional<std::int32_t> mcid;
+    // The unit square under the CTM, as an axis-aligned box in page space.
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
+    core::Transform ctm;
+    std::uint32_t z_index = 0;
+    bool is_inline = false;
+};
+
+}  // namespace zarn::pdf

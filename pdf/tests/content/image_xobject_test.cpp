@@ -1,0 +1,289 @@
+#include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/limits.h"
+#include "pdf/tests/content/content_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using namespace std::string_literals;
+using testing::ContentRun;
+using testing::MiniPdf;
+using testing::run_info_record;
+using testing::run_warning_record;
+using testing::RunRecord;
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Inline samples end in " EI": the space is taken off the data with an info.
+const RunRecord space_stripped = run_info_record(
+    "BI: byte 0x20 stripped as whitespace before EI marker; may be valid image data for unfiltered images",
+    PdfWarningKind::InvalidImageMetadata);
+
+TEST(ImageXObject, DataKindAndColourSpaceByDictionary) {
+    struct Case {
+        std::string data;
+        std::string dict;
+        std::string data_out;
+        ImageFilterKind kind;
+        std::string color_space;
+    };
+    const Case cases[] = {
+        // Decoded through the filter chain.
+        {"414243444546>", "/Filter /ASCIIHexDecode /ColorSpace /DeviceRGB", "ABCDEF", ImageFilterKind::Decoded,
+         "DeviceRGB"},
+        // JPEG bytes pass through untouched, also at the end of a chain.
+        {"\xFF\xD8\xFF\xE0"s, "/Filter /DCTDecode /ColorSpace /DeviceRGB", "\xFF\xD8\xFF\xE0"s, ImageFilterKind::Dct,
+         "DeviceRGB"},
+        {"FFD8>", "/Filter [/ASCIIHexDecode /DCTDecode] /ColorSpace /DeviceGray", "\xFF\xD8"s, ImageFilterKind::Dct,
+         "DeviceGray"},
+        {"\x01\x02"s, "/Filter /JPXDecode /ColorSpace [/ICCBased 9 0 R]", "\x01\x02"s, ImageFilterKind::Jpx,
+         "ICCBased"},
+        // Indices 0, 1 and one past the table: two colours, then zeros.
+        {"\x00\x01\x02"s, "/ColorSpace [/Indexed /DeviceRGB 1 <0A0B0C0D0E0F>]", "\x0A\x0B\x0C\x0D\x0E\x0F\0\0\0"s,
+         ImageFilterKind::Decoded, "DeviceRGB"},
+        {"\x00\x01\x02"s, "/ColorSpace [5]", "\x00\x01\x02"s, ImageFilterKind::Decoded, "Unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dict);
+        MiniPdf pdf;
+        std::uint32_t image = pdf.stream(c.data, "/Subtype /Image /Width 3 /Height 1 /BitsPerComponent 8 " + c.dict);
+        pdf.xref_table();
+        ContentRun content(pdf.bytes());
+        content.xobject("Im", image);
+        content.interpret("/Im Do");
+        ASSERT_EQ(content.run.output.images.size(), 1u);
+        const PdfImage& placed = content.run.output.images[0];
+        EXPECT_EQ(placed.data, bytes_of(c.data_out));
+        EXPECT_EQ(placed.filter, c.kind);
+        EXPECT_EQ(placed.color_space, c.color_space);
+        EXPECT_EQ(placed.width, 3u);
+        EXPECT_FALSE(placed.is_inline);
+    }
+}
+
+TEST(ImageXObject, FilterKindGivenIndirectlyIsIndirect) {
+    MiniPdf pdf;
+    std::uint32_t filters = pdf.object("[/ASCIIHexDecode /DCTDecode]");
+    std::uint32_t image =
+        pdf.stream("FFD8>", "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /Filter " +
+                                std::to_string(filters) + " 0 R");
+    pdf.xref_table();
+    ContentRun content(pdf.bytes());
+    content.xobject("Im", image);
+    content.interpret("/Im Do");
+    ASSERT_EQ(content.run.output.images.size(), 1u);
+    EXPECT_EQ(content.run.output.images[0].filter, ImageFilterKind::Indirect);
+}
+
+TEST(ImageXObject, InvalidSizesAreReportedWithTheirValue) {
+    struct Case {
+        std::string sizes;
+        RunRecord record;
+    };
+    const Case cases[] = {
+        {"/Height 1", run_warning_record("Do: Image XObject /Im missing /Width, skipping",
+                                         PdfWarningKind::InvalidImageMetadata)},
+        {"/Width 0 /Height 1", run_warning_record("Do: Image XObject /Im has invalid /Width 0, skipping",
+                                                  PdfWarningKind::InvalidImageMetadata)},
+        {"/Width -5 /Height 1", run_warning_record("Do: Image XObject /Im has invalid /Width -5, skipping",
+                                                   PdfWarningKind::InvalidImageMetadata)},
+        {"/Width 4294967296 /Height 1",
+         run_warning_record("Do: Image XObject /Im has invalid /Width 4294967296, skipping",
+                            PdfWarningKind::InvalidImageMetadata)},
+        {"/Width 1 /Height 1.5", run_warning_record("Do: Image XObject /Im missing /Height, skipping",
+                                                    PdfWarningKind::InvalidImageMetadata)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sizes);
+        MiniPdf pdf;
+        std::uint32_t image = pdf.stream("\x01"s, "/Subtype /Image /BitsPerComponent 8 " + c.sizes);
+        pdf.xref_table();
+        ContentRun content(pdf.bytes());
+        content.xobject("Im", image);
+        content.interpret("/Im Do");
+        EXPECT_EQ(content.records(), std::vector<RunRecord>{c.record});
+        EXPECT_TRUE(content.run.output.images.empty());
+        content.messages();
+    }
+}
+
+TEST(ImageXObject, SoftMaskIsReadNotPlaced) {
+    struct Case {
+        std::string mask_dict;
+        std::string mask_data;
+        std::vector<std::uint8_t> alpha;
+        std::uint32_t width, rows;
+    };
+    const Case cases[] = {
+        {"/Width 2 /Height 1 /Decode [1 0]", "\x00\xFF"s, {255, 0}, 2, 1},
+        {"/Width 4 /Height 4", "\x01\x02\x03\x04\x05\x06"s, {1, 2, 3, 4, 5, 6}, 4, 1},
+        {"/Width 4 /Height 4", "\x01\x02"s, {1, 2}, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask_dict);
+        MiniPdf pdf;
+        std::uint32_t mask = pdf.stream(c.mask_data, "/Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 " +
+                                                          c.mask_dict);
+        std::uint32_t image = pdf.stream("\x01\x02"s, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+                                                      "/SMask " + std::to_string(mask) + " 0 R");
+        pdf.xref_table();
+        ContentRun content(pdf.bytes());
+        content.xobject("Im", image);
+        content.interpret("/Im Do");
+        ASSERT_EQ(content.run.output.images.size(), 1u);
+        const PdfImage& placed = content.run.output.images[0];
+        EXPECT_EQ(placed.soft_mask, c.alpha);
+        EXPECT_EQ(placed.soft_mask_width, c.width);
+        EXPECT_EQ(placed.soft_mask_height, c.rows);
+        EXPECT_EQ(content.run.output.image_bytes, 2 + c.alpha.size());
+    }
+}
+
+TEST(ImageXObject, PlacementFromTheStateAtDo) {
+    MiniPdf pdf;
+    std::uint32_t image = pdf.stream("\x01"s, "/Subtype /Image /Width 1 /Height 1 /ImageMask true");
+    pdf.xref_table();
+    ContentRun content(pdf.bytes());
+    content.xobject("Im", image);
+    content.interpret("/P <</MCID 7>> BDC /Q BMC 1 0 0 rg q 0 1 -1 0 100 0 cm /Im Do Q EMC EMC");
+    EXPECT_EQ(content.records(), std::vector<RunRecord>{run_info_record(
+                                     "Do: Image XObject /Im missing /BitsPerComponent, defaulting to 8")});
+    ASSERT_EQ(content.run.output.images.size(), 1u);
+    const PdfImage& placed = content.run.output.images[0];
+    EXPECT_EQ((std::vector<double>{placed.x, placed.y, placed.w, placed.h}), (std::vector<double>{99, 0, 1, 1}));
+    EXPECT_EQ(placed.ctm, (core::Transform{0, 1, -1, 0, 100, 0}));
+    EXPECT_EQ(placed.mcid, 7);
+    EXPECT_TRUE(placed.is_mask);
+    EXPECT_EQ(placed.bits_per_component, 8);
+    EXPECT_EQ(placed.color_space, "DeviceGray");
+    EXPECT_EQ(placed.mask_color, (core::Color{255, 0, 0}));
+    EXPECT_EQ(placed.z_index, 1u);
+}
+
+TEST(ImageXObject, RunLimitsSkipWithTheirMessages) {
+    MiniPdf pdf;
+    std::uint32_t indexed = pdf.stream(
+        "\x00\x01\x02"s, "/Subtype /Image /Width 3 /Height 1 /BitsPerComponent 8 "
+                         "/ColorSpace [/Indexed /DeviceRGB 1 <0A0B0C0D0E0F>]");
+    pdf.xref_table();
+    const RunRecord count = run_warning_record("image count exceeded limit (10000), skipping");
+    const RunRecord budget =
+        run_warning_record("image bytes exceeded per-stream budget (262144000 bytes), skipping XObject");
+    const RunRecord inline_budget =
+        run_warning_record("image bytes exceeded per-stream budget (262144000 bytes), skipping");
+    struct Case {
+        std::size_t images_before;
+        std::uint64_t bytes_before;
+        std::string content;
+        std::vector<RunRecord> records;
+        std::size_t images_after;
+    };
+    const Case cases[] = {
+        {limits::max_images_per_run - 1, 0, "/Im Do /Im Do", {count}, limits::max_images_per_run},
+        {limits::max_images_per_run, 0, "BI /W 1 /H 1 /CS /G ID \x01 EI", {space_stripped, count},
+         limits::max_images_per_run},
+        // The 9 expanded bytes fit exactly; one more and the expansion is refused unmade.
+        {0, limits::max_image_bytes_per_run - 9, "/Im Do", {}, 1},
+        {0, limits::max_image_bytes_per_run - 8, "/Im Do", {budget}, 0},
+        {0, limits::max_image_bytes_per_run, "BI /W 1 /H 1 /CS /G ID \x01 EI", {space_stripped, inline_budget}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content + " " + std::to_string(c.images_before));
+        ContentRun content(pdf.bytes());
+        content.xobject("Im", indexed);
+        content.run.output.images.resize(c.images_before);
+        content.run.output.image_bytes = c.bytes_before;
+        content.interpret(c.content);
+        EXPECT_EQ(content.records(), c.records);
+        EXPECT_EQ(content.run.output.images.size(), c.images_after);
+    }
+}
+
+TEST(ImageXObject, FormPlacingAnImageIsRunAtEveryUse) {
+    MiniPdf pdf;
+    std::uint32_t image = pdf.stream("\x01"s, "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8");
+    std::uint32_t form = pdf.stream("/Im Do", "/Subtype /Form /Resources << /XObject << /Im " +
+                                                  std::to_string(image) + " 0 R >> >>");
+    pdf.xref_table();
+    auto shared = std::make_shared<EmptyFormXObjects>();
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        ContentRun content(pdf.bytes());
+        content.run.forms.shared_empty_forms = shared;
+        content.xobject("Logo", form);
+        content.interpret("/Logo Do 2 0 0 2 0 0 cm /Logo Do");
+        ASSERT_EQ(content.run.output.images.size(), 2u);
+        EXPECT_EQ(content.run.output.images[1].w, 2);
+        EXPECT_EQ(content.run.output.images[1].z_index, 2u);
+    }
+}
+
+TEST(InlineImagePlacement, EntriesMakeTheRecord) {
+    struct Case {
+        std::string content;
+        std::vector<RunRecord> records;
+        std::string color_space;
+        ImageFilterKind kind;
+        std::uint8_t bits;
+        bool is_mask;
+    };
+    const Case cases[] = {
+        {"BI /W 2 /H 1 /CS /RGB /BPC 8 ID \x01\x02\x03\x04\x05\x06 EI", {}, "DeviceRGB", ImageFilterKind::Decoded, 8,
+         false},
+        {"BI /IM true /W 8 /H 1 ID \x01 EI", {}, "DeviceGray", ImageFilterKind::Decoded, 1, true},
+        {"BI /W 4 /H 4 /CS /G /F /AHx ID 00> EI",
+         {run_info_record("BI: inline image has transport filter; data is not decoded (v1 limitation)",
+                          PdfWarningKind::UnsupportedFilter)},
+         "DeviceGray", ImageFilterKind::Indirect, 8, false},
+        {"BI /W 4 /H 4 /CS [/I /RGB 1 <00>] /F [/AHx /DCT] /BPC 0 ID \xFF EI", {}, "Indexed", ImageFilterKind::Dct, 1,
+         false},
+        {"BI /W 1 /H 1 /BPC 40 ID \x01 EI",
+         {run_info_record("BI: no /CS specified for non-mask inline image, defaulting to DeviceGray")},
+         "DeviceGray", ImageFilterKind::Decoded, 32, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        ContentRun content;
+        content.interpret("2 0 0 3 10 20 cm " + c.content);
+        std::vector<RunRecord> expected = {space_stripped};
+        expected.insert(expected.end(), c.records.begin(), c.records.end());
+        EXPECT_EQ(content.records(), expected);
+        ASSERT_EQ(content.run.output.images.size(), 1u);
+        const PdfImage& placed = content.run.output.images[0];
+        EXPECT_EQ(placed.color_space, c.color_space);
+        EXPECT_EQ(placed.filter, c.kind);
+        EXPECT_EQ(placed.bits_per_component, c.bits);
+        EXPECT_EQ(placed.is_mask, c.is_mask);
+        EXPECT_TRUE(placed.is_inline);
+        EXPECT_EQ((std::vector<double>{placed.x, placed.y, placed.w, placed.h}), (std::vector<double>{10, 20, 2, 3}));
+        EXPECT_EQ(content.run.output.image_bytes, placed.data.size());
+    }
+}
+
+TEST(InlineImagePlacement, InvalidDimensionsShowTheirValues) {
+    struct Case {
+        std::string content;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"BI /H 4 /W ID \x01 EI", "inline image has invalid dimensions (width=0, height=4), skipping"},
+        {"BI /W -5 /H 3 ID \x01 EI", "inline image has invalid dimensions (width=-5, height=3), skipping"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        ContentRun content;
+        content.interpret(c.content);
+        ASSERT_FALSE(content.records().empty());
+        EXPECT_EQ(content.records().back(),
+                  run_warning_record(c.message, PdfWarningKind::InvalidImageMetadata));
+        EXPECT_TRUE(content.run.output.images.empty());
+    }
+}
+
+}  // namespace
+}  // namespace zarn::pdf
