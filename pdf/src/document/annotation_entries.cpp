@@ -9,14 +9,6 @@ namespace zarn::pdf {
 
 namespace {
 
-std::optional<double> number_of(const PdfObject& value) {
-    if (const auto* integer = std::get_if<PdfInteger>(&value.value))
-        return double(integer->value);
-    if (const auto* real = std::get_if<PdfReal>(&value.value))
-        return real->value;
-    return std::nullopt;
-}
-
 // The smaller and larger of two coordinates; a NaN gives way to the other.
 std::pair<double, double> ordered(double a, double b) {
     if (std::isnan(a))
@@ -56,7 +48,7 @@ std::optional<PageRect> annotation_rect(const PdfDictionary& annotation) {
         return std::nullopt;
     double corners[4];
     for (std::size_t i = 0; i < 4; ++i) {
-        std::optional<double> number = number_of(array->items[i]);
+        std::optional<double> number = number_value(array->items[i]);
         if (!number)
             return std::nullopt;
         corners[i] = *number;

@@ -9,6 +9,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -122,6 +123,16 @@ std::string debug_form(const PdfObject& object);
 // The kind of the object as messages name it: "null", "boolean", "integer",
 // "real", "name", "string", "array", "dictionary", "stream" or "reference".
 std::string_view object_type_name(const PdfObject& object);
+
+// The value of an integer or real object as a double; nothing for any other
+// object.
+inline std::optional<double> number_value(const PdfObject& object) {
+    if (const auto* integer = std::get_if<PdfInteger>(&object.value))
+        return double(integer->value);
+    if (const auto* real = std::get_if<PdfReal>(&object.value))
+        return real->value;
+    return std::nullopt;
+}
 
 // A real in display form: the shortest decimal that reads back to the same
 // value, never with an exponent, no fraction when integral; NaN, inf, -inf.

@@ -6,6 +6,7 @@
 
 #include "pdf/tests/document/document_test_support.h"
 #include "pdf/tests/support/poppler_oracles.h"
+#include "pdf/tests/document/outline_text.h"
 
 #include <gtest/gtest.h>
 
@@ -70,17 +71,7 @@ std::string recorded_outline() {
     return out + std::string(depth, ')');
 }
 
-std::string outline_text(const std::vector<OutlineItem>& items) {
-    std::string out;
-    for (const OutlineItem& item : items) {
-        if (&item != &items.front())
-            out += ' ';
-        out += item.title;
-        if (!item.children.empty())
-            out += "(" + outline_text(item.children) + ")";
-    }
-    return out;
-}
+using testing::outline_text;
 
 TEST(LinksFixture, UrisAsPdfinfoAndInternalLinksAsPageTargets) {
     auto [opened, sink] = open_test_document(read_file(fixture_path("links/links.pdf")));

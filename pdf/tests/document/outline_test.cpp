@@ -2,6 +2,7 @@
 
 #include "pdf/src/document/open_document.h"
 #include "pdf/tests/document/document_test_support.h"
+#include "pdf/tests/document/outline_text.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,7 @@ std::string outline_file(const std::string& catalog, const std::vector<std::stri
     return pdf.bytes();
 }
 
-// "A(B C) D": titles, children in brackets.
-std::string outline_text(const std::vector<OutlineItem>& items) {
-    std::string out;
-    for (const OutlineItem& item : items) {
-        if (&item != &items.front())
-            out += ' ';
-        out += item.title;
-        if (!item.children.empty())
-            out += "(" + outline_text(item.children) + ")";
-    }
-    return out;
-}
+using testing::outline_text;
 
 struct OutlineRead {
     std::vector<OutlineItem> items;

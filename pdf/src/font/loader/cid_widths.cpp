@@ -14,14 +14,6 @@ namespace zarn::pdf {
 
 namespace {
 
-std::optional<double> number_of(const PdfObject& value) {
-    if (const auto* integer = std::get_if<PdfInteger>(&value.value))
-        return double(integer->value);
-    if (const auto* real = std::get_if<PdfReal>(&value.value))
-        return real->value;
-    return std::nullopt;
-}
-
 // Walks the entries of /W, handing each width to visitor.set(cid, width),
 // which answers false to end the walk. visitor.full() says whether the
 // distinct-CID limit is reached; visitor.warn(text) receives the faults.
@@ -55,7 +47,7 @@ void walk_cid_widths(const std::vector<PdfObject>& w, Visitor& visitor) {
                 visitor.warn("/W array: truncated range entry (missing width)");
                 return;
             }
-            std::optional<double> width = number_of(w[i + 2]);
+            std::optional<double> width = number_value(w[i + 2]);
             if (!width) {
                 visitor.warn(core::format("/W array: expected number (width) at index {}, got {}", i + 2,
                                           object_type_name(w[i + 2])));
@@ -80,7 +72,7 @@ void walk_cid_widths(const std::vector<PdfObject>& w, Visitor& visitor) {
                 // No CID lies past the 32-bit range.
                 if (visitor.full() || k > UINT32_MAX - c_first)
                     break;
-                std::optional<double> width = number_of(widths->items[k]);
+                std::optional<double> width = number_value(widths->items[k]);
                 if (width && !visitor.set(std::uint32_t(c_first + k), *width))
                     return;
             }
