@@ -1,0 +1,41 @@
+// A PDF page's annotations as paint records of the presentation layer:
+// highlights as translucent polygons, underlines, strike-outs and squiggles
+// as strokes along their quads, ink as round strokes, and the appearance
+// streams of stamps, watermarks, links, free-text boxes and other kinds as
+// the paths and spans they paint. Annotation records sit above the page's
+// own content: the i-th annotation of the page starts at
+// z = 2,147,483,647 + 16·i, its records counting up from there.
+#pragma once
+
+#include "core/src/document/paint.h"
+#include "core/src/document/presentation.h"
+#include "pdf/src/document/annotations.h"
+#include "pdf/src/document/page.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zarn::app {
+
+// Four corners: lower left, lower right, upper right, upper left.
+using AnnotationQuad = std::array<core::Point, 4>;
+
+// The annotation's quads from its quad points, eight numbers a quad (a
+// trailing partial group ignored), each with its corners put in order; with
+// fewer than eight numbers, its rectangle as the one quad.
+std::vector<AnnotationQuad> annotation_quads(const pdf::PdfAnnotation& annotation);
+
+// The first z of the annotation at `position` in the page's list.
+std::uint32_t annotation_base_z(std::size_t position);
+
+// The paint records of one annotation drawn without its appearance
+// (highlight, underline, strike-out, squiggly, ink); none for other kinds.
+std::vector<core::PaintPath> markup_paint_paths(const pdf::PdfAnnotation& annotation, std::uint32_t base_z,
+                                                std::uint64_t page_index);
+
+// Paints every visible annotation of the page into the presentation layer:
+// paint paths, and raw spans for the text of appearances.
+void append_page_annotations(pdf::PdfPage& page, std::uint64_t page_index, core::Presentation& presentation);
+
+}  // namespace zarn::app
