@@ -244,5 +244,93 @@ TEST(PageRecords, TableCellsFlagsAndOrderCarryOver) {
     EXPECT_TRUE(convert_pdf_tables({}).empty());
 }
 
+TEST(PageRecords, ImageFormatFollowsTheFilterKind) {
+    struct Case {
+        ImageFilterKind filter;
+        core::ImageFormat format;
+    };
+    const Case cases[] = {
+        {ImageFilterKind::Dct, core::ImageFormat::Jpeg},       {ImageFilterKind::Jpx, core::ImageFormat::Jpeg2000},
+        {ImageFilterKind::Jbig2, core::ImageFormat::Jbig2},    {ImageFilterKind::Ccitt, core::ImageFormat::Ccitt},
+        {ImageFilterKind::Decoded, core::ImageFormat::Raw},    {ImageFilterKind::Indirect, core::ImageFormat::Raw},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.filter));
+        PdfImage image;
+        image.filter = c.filter;
+        EXPECT_EQ(convert_pdf_image(std::move(image)).format, c.format);
+    }
+}
+
+TEST(PageRecords, ImageBoxesGetOrderedCorners) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double x, y, w, h;
+        core::BoundingBox expected;
+    };
+    const Case cases[] = {
+        {"upright", 10, 20, 100, 50, {10, 20, 110, 70}},
+        {"mirrored by the matrix", 110, 70, -100, -50, {10, 20, 110, 70}},
+        {"NaN width takes the origin", 10, 20, nan, 50, {10, 20, 10, 70}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfImage image;
+        image.x = c.x;
+        image.y = c.y;
+        image.w = c.w;
+        image.h = c.h;
+        EXPECT_EQ(convert_pdf_image(std::move(image)).bbox, c.expected);
+    }
+}
+
+TEST(PageRecords, ImageFieldsCarryOverAndAltTextFollowsItsImage) {
+    PdfImage masked;
+    masked.data = {1, 2, 3, 4, 5, 6};
+    masked.width = 2;
+    masked.height = 1;
+    masked.bits_per_component = 8;
+    masked.color_space = "DeviceRGB";
+    masked.soft_mask = std::vector<std::uint8_t>{0, 255};
+    masked.soft_mask_width = 2;
+    masked.soft_mask_height = 1;
+    masked.ctm = core::Transform{2, 0, 0, 1, 5, 6};
+    masked.z_index = 7;
+    masked.mcid = 3;
+    masked.is_inline = true;
+    PdfImage stencil;
+    stencil.data = {0x80};
+    stencil.width = 1;
+    stencil.height = 1;
+    stencil.bits_per_component = 1;
+    stencil.is_mask = true;
+    stencil.mask_color = core::Color{255, 0, 0};
+
+    std::vector<PdfImageWithAlt> images;
+    images.push_back(PdfImageWithAlt{masked, std::string("A chart")});
+    images.push_back(PdfImageWithAlt{stencil, std::nullopt});
+    std::vector<core::PageImage> converted = convert_pdf_images_with_alt(std::move(images));
+    ASSERT_EQ(converted.size(), 2u);
+    const core::PageImage& a = converted[0];
+    EXPECT_EQ(a.data, masked.data);
+    EXPECT_EQ(a.width, 2u);
+    EXPECT_EQ(a.height, 1u);
+    EXPECT_EQ(a.color_space, "DeviceRGB");
+    EXPECT_EQ(a.soft_mask, masked.soft_mask);
+    EXPECT_EQ(a.soft_mask_width, 2u);
+    EXPECT_EQ(a.soft_mask_height, 1u);
+    EXPECT_EQ(a.ctm, masked.ctm);
+    EXPECT_EQ(a.z_index, 7u);
+    EXPECT_FALSE(a.is_mask);
+    EXPECT_EQ(a.alt_text, std::optional<std::string>("A chart"));
+    const core::PageImage& b = converted[1];
+    EXPECT_TRUE(b.is_mask);
+    EXPECT_EQ(b.bits_per_component, 1);
+    EXPECT_EQ(b.mask_color, (core::Color{255, 0, 0}));
+    EXPECT_FALSE(b.alt_text.has_value());
+    EXPECT_EQ(convert_pdf_images({stencil}).size(), 1u);
+}
+
 }  // namespace
 }  // namespace zarn::pdf
