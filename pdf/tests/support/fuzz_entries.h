@@ -6,9 +6,13 @@
 // left to the sanitizers.
 #pragma once
 
+#include "pdf/src/convert/annotation_appearances.h"
 #include "pdf/src/convert/page_extraction.h"
 #include "pdf/src/convert/page_records.h"
+#include "pdf/src/document/annotations.h"
+#include "pdf/src/document/links.h"
 #include "pdf/src/document/open_document.h"
+#include "pdf/src/document/outline.h"
 #include "pdf/src/document/page.h"
 #include "pdf/src/font/loader/font_loader.h"
 #include "pdf/src/object/diagnostics.h"
@@ -414,6 +418,14 @@ inline Violation extract_every_output(PdfPage& page) {
     auto spans = convert_pdf_spans(std::move(run.value().spans));
     (void)lines;
     (void)spans;
+    // The page's annotations, each appearance run on its rectangle, and its
+    // links: what the conversion asks of a page beside its content.
+    std::vector<PdfAnnotation> annotations = page_annotations(page);
+    if (annotations.size() > annotation_limit)
+        return "more annotations than the page limit";
+    for (const PdfAnnotation& annotation : annotations)
+        (void)annotation_appearance_content(page, annotation);
+    (void)page_links(page);
     return std::nullopt;
 }
 
@@ -494,6 +506,7 @@ inline Violation run_page_extraction(Bytes input) {
         if (Violation violation = extract_every_output(page.value()))
             return violation;
     }
+    (void)document_outline(document.value());
     return std::nullopt;
 }
 
