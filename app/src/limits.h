@@ -17,4 +17,9 @@ inline constexpr std::uint64_t max_range_pages = 1'000'000;
 // points each, so the copies are bounded here.
 inline constexpr std::uint64_t max_shape_clip_points = 4'000'000;
 
+// The segments of one squiggly underline. A wave runs one segment per four
+// units of its quad's length; no page is long enough to reach this, but a
+// quad with coordinates near the double range would be.
+inline constexpr std::uint64_t max_squiggly_segments = 65'536;
+
 }  // namespace zarn::app::limits

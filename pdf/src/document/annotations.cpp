@@ -1,8 +1,257 @@
 #include "pdf/src/document/annotations.h"
 
+#include "core/src/format.h"
+#include "pdf/src/document/annotation_entries.h"
+#include "pdf/src/object/text_string.h"
+#include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
 namespace zarn::pdf {
 
-// FIXME: annotations are not read yet.
-std::vector<PdfAnnotation> page_annotations(PdfPage&) { return {}; }
+namespace {
+
+// Entries are read as stored: a Reference in place of a value counts as the
+// wrong type. Only the annotation itself and its appearance are followed.
+const PdfArray* direct_array(const PdfDictionary& dict, std::string_view key) {
+    const PdfObject* value = dict.find(key);
+    return value ? std::get_if<PdfArray>(&value->value) : nullptr;
+}
+
+const PdfName* direct_name(const PdfDictionary& dict, std::string_view key) {
+    const PdfObject* value = dict.find(key);
+    return value ? std::get_if<PdfName>(&value->value) : nullptr;
+}
+
+// The first N elements of an array of at least N, when each is a number.
+template <std::size_t N>
+std::optional<std::array<double, N>> leading_numbers(const PdfDictionary& dict, std::string_view key) {
+    const PdfArray* array = direct_array(dict, key);
+    if (!array || array->items.size() < N)
+        return std::nullopt;
+    std::array<double, N> numbers{};
+    for (std::size_t i = 0; i < N; ++i) {
+        std::optional<double> number = number_value(array->items[i]);
+        if (!number)
+            return std::nullopt;
+        numbers[i] = *number;
+    }
+    return numbers;
+}
+
+// The kind of a subtype; none for the subtypes that give no record.
+std::optional<AnnotationKind> kind_of(std::string_view subtype) {
+    static constexpr std::string_view skipped[] = {"Popup", "Movie", "Sound", "Screen", "TrapNet", "PrinterMark"};
+    if (std::find(std::begin(skipped), std::end(skipped), subtype) != std::end(skipped))
+        return std::nullopt;
+    static constexpr std::pair<std::string_view, AnnotationKind> kinds[] = {
+        {"Highlight", AnnotationKind::Highlight}, {"Underline", AnnotationKind::Underline},
+        {"StrikeOut", AnnotationKind::StrikeOut}, {"Squiggly", AnnotationKind::Squiggly},
+        {"Stamp", AnnotationKind::Stamp},         {"Watermark", AnnotationKind::Watermark},
+        {"Link", AnnotationKind::Link},           {"FreeText", AnnotationKind::FreeText},
+        {"Ink", AnnotationKind::Ink},
+    };
+    for (const auto& [name, kind] : kinds)
+        if (name == subtype)
+            return kind;
+    return AnnotationKind::Other;
+}
+
+// A component of [0, 1] as a byte, rounded half away from zero; NaN gives 0.
+std::uint8_t channel_byte(double component) {
+    const double scaled = std::round(component * 255.0);
+    if (std::isnan(scaled))
+        return 0;
+    return static_cast<std::uint8_t>(std::clamp(scaled, 0.0, 255.0));
+}
+
+// /C as gray, RGB or CMYK; any other length, or a non-number, gives none.
+std::optional<AnnotationColor> annotation_color(const PdfDictionary& annotation) {
+    const PdfArray* array = direct_array(annotation, "C");
+    if (!array)
+        return std::nullopt;
+    const std::size_t count = array->items.size();
+    if (count != 1 && count != 3 && count != 4)
+        return std::nullopt;
+    double components[4] = {};
+    for (std::size_t i = 0; i < count; ++i) {
+        std::optional<double> number = number_value(array->items[i]);
+        if (!number)
+            return std::nullopt;
+        components[i] = std::clamp(*number, 0.0, 1.0);  // a NaN passes through
+    }
+    if (count == 1) {
+        const std::uint8_t gray = channel_byte(components[0]);
+        return AnnotationColor{gray, gray, gray};
+    }
+    if (count == 3)
+        return AnnotationColor{channel_byte(components[0]), channel_byte(components[1]), channel_byte(components[2])};
+    const double white = 1 - components[3];
+    return AnnotationColor{channel_byte((1 - components[0]) * white), channel_byte((1 - components[1]) * white),
+                           channel_byte((1 - components[2]) * white)};
+}
+
+std::vector<double> numbers_of(const PdfArray& array) {
+    std::vector<double> numbers;
+    numbers.reserve(array.items.size());
+    for (const PdfObject& item : array.items)
+        if (std::optional<double> number = number_value(item))
+            numbers.push_back(*number);
+    return numbers;
+}
+
+std::vector<std::vector<core::Point>> ink_strokes(const PdfDictionary& annotation) {
+    std::vector<std::vector<core::Point>> strokes;
+    const PdfArray* list = direct_array(annotation, "InkList");
+    if (!list)
+        return strokes;
+    for (const PdfObject& element : list->items) {
+        const auto* inner = std::get_if<PdfArray>(&element.value);
+        if (!inner)
+            continue;
+        const std::vector<double> numbers = numbers_of(*inner);
+        std::vector<core::Point>& stroke = strokes.emplace_back();
+        stroke.reserve(numbers.size() / 2);
+        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
+            stroke.push_back(core::Point{numbers[i], numbers[i + 1]});
+    }
+    return strokes;
+}
+
+// /BS /W wins over element 2 of /Border; without either, the kind's default.
+double border_width(const PdfDictionary& annotation, AnnotationKind kind) {
+    if (const PdfObject* style = annotation.find("BS"))
+        if (const PdfDictionary* dict = dictionary_of(*style))
+            if (const PdfObject* width = dict->find("W"))
+                if (std::optional<double> number = number_value(*width))
+                    return *number;
+    if (const PdfArray* border = direct_array(annotation, "Border"); border && border->items.size() >= 3)
+        if (std::optional<double> number = number_value(border->items[2]))
+            return *number;
+    return kind == AnnotationKind::Link ? 0 : 1;
+}
+
+// The reference of the normal appearance stream: /N itself, or the entry of
+// the state /AS names ("Off" without one) in a table of states.
+std::optional<ObjRef> normal_appearance_ref(PdfResolver& resolver, const PdfDictionary& annotation) {
+    const PdfObject* ap = annotation.find("AP");
+    if (!ap)
+        return std::nullopt;
+    std::optional<PdfDictionary> resolved;
+    const PdfDictionary* appearances = std::get_if<PdfDictionary>(&ap->value);
+    if (const auto* ref = std::get_if<ObjRef>(&ap->value)) {
+        auto dict = resolve_dict(resolver, *ref);
+        if (!dict.ok())
+            return std::nullopt;
+        resolved = std::move(dict).value();
+        appearances = &*resolved;
+    }
+    if (!appearances)
+        return std::nullopt;
+    const PdfObject* normal = appearances->find("N");
+    if (!normal)
+        return std::nullopt;
+    if (const auto* ref = std::get_if<ObjRef>(&normal->value))
+        return *ref;
+    const auto* states = std::get_if<PdfDictionary>(&normal->value);
+    if (!states)
+        return std::nullopt;
+    const PdfName* state = direct_name(annotation, "AS");
+    const PdfObject* entry = states->find(state ? std::string_view(state->bytes) : std::string_view("Off"));
+    const auto* ref = entry ? std::get_if<ObjRef>(&entry->value) : nullptr;
+    return ref ? std::optional<ObjRef>(*ref) : std::nullopt;
+}
+
+void read_appearance(PdfPage& page, const PdfDictionary& annotation, PdfAnnotation& record) {
+    if (!page.resolver)
+        return;
+    std::optional<ObjRef> ref = normal_appearance_ref(*page.resolver, annotation);
+    if (!ref)
+        return;
+    auto resolved = resolve_object(*page.resolver, *ref);
+    if (!resolved.ok())
+        return;
+    const auto* stream = std::get_if<PdfStream>(&resolved.value().value);
+    if (!stream)
+        return;
+    record.appearance_bbox = leading_numbers<4>(stream->dict, "BBox");
+    record.appearance_matrix = leading_numbers<6>(stream->dict, "Matrix");
+    record.appearance_resources = dict_get_dict_or_none(*page.resolver, stream->dict, "Resources");
+    auto data = decode_stream_data(*page.resolver, *stream, *ref);
+    if (!data.ok()) {
+        annotation_warning(page, core::format("failed to decode appearance stream {}: {}", reference_text(*ref),
+                                              data.error().text()));
+        return;
+    }
+    const std::vector<std::uint8_t>& bytes = data.value();
+    record.appearance_content.emplace(bytes.begin(), bytes.end());
+}
+
+// The record of one annotation dictionary, or none when it is skipped.
+std::optional<PdfAnnotation> read_annotation(PdfPage& page, const PdfDictionary& annotation) {
+    const PdfName* subtype = direct_name(annotation, "Subtype");
+    if (!subtype)
+        return std::nullopt;
+    std::optional<AnnotationKind> kind = kind_of(subtype->bytes);
+    if (!kind)
+        return std::nullopt;
+    std::optional<PageRect> rect = annotation_rect(annotation);
+    if (!rect)
+        return std::nullopt;
+
+    PdfAnnotation record;
+    record.kind = *kind;
+    record.rect = *rect;
+    if (const PdfObject* flags = annotation.find("F"))
+        if (const auto* integer = std::get_if<PdfInteger>(&flags->value))
+            record.flags = static_cast<std::uint32_t>(integer->value);
+    record.color = annotation_color(annotation);
+    if (const PdfArray* quads = direct_array(annotation, "QuadPoints"))
+        record.quad_points = numbers_of(*quads);
+    record.border_width = border_width(annotation, *kind);
+    if (const PdfObject* contents = annotation.find("Contents"))
+        if (const auto* text = std::get_if<PdfString>(&contents->value))
+            record.contents = decode_text_string(text->bytes);
+    record.ink_list = ink_strokes(annotation);
+    read_appearance(page, annotation, record);
+    return record;
+}
+
+}  // namespace
+
+std::vector<PdfAnnotation> page_annotations(PdfPage& page) {
+    std::vector<PdfAnnotation> annotations;
+    std::size_t position = 0;
+    for (const PdfObject& element : page_annots(page)) {
+        // Every element counts toward the limit, skipped ones included.
+        if (position == annotation_limit) {
+            annotation_warning(page,
+                               core::format("annotation limit ({}) reached, skipping remaining", annotation_limit));
+            break;
+        }
+        ++position;
+        std::optional<PdfAnnotation> record;
+        if (const auto* ref = std::get_if<ObjRef>(&element.value)) {
+            if (!page.resolver)
+                continue;
+            auto resolved = resolve_dict(*page.resolver, *ref);
+            if (!resolved.ok()) {
+                annotation_warning(page, core::format("failed to resolve annotation {}: {}", reference_text(*ref),
+                                                      resolved.error().text()));
+                continue;
+            }
+            record = read_annotation(page, resolved.value());
+        } else if (const auto* direct = std::get_if<PdfDictionary>(&element.value)) {
+            record = read_annotation(page, *direct);
+        }
+        if (record)
+            annotations.push_back(std::move(*record));
+    }
+    return annotations;
+}
 
 }  // namespace zarn::pdf

@@ -30,12 +30,24 @@ std::vector<AnnotationQuad> annotation_quads(const pdf::PdfAnnotation& annotatio
 std::uint32_t annotation_base_z(std::size_t position);
 
 // The paint records of one annotation drawn without its appearance
-// (highlight, underline, strike-out, squiggly, ink); none for other kinds.
+// (highlight, underline, strike-out, squiggly, ink), the j-th at z base_z + j
+// (capped); none for other kinds. A squiggle draws at
+// most limits::max_squiggly_segments lines.
 std::vector<core::PaintPath> markup_paint_paths(const pdf::PdfAnnotation& annotation, std::uint32_t base_z,
                                                 std::uint64_t page_index);
 
-// Paints every visible annotation of the page into the presentation layer:
-// paint paths, and raw spans for the text of appearances.
-void append_page_annotations(pdf::PdfPage& page, std::uint64_t page_index, core::Presentation& presentation);
+// Which records the annotations of a page add to the presentation layer.
+struct AnnotationRecords {
+    bool paint_paths = true;  // markup, ink and appearance paths
+    bool raw_spans = true;    // the text of appearances
+};
+
+// Reads the page's annotations (always: the reading reports its faults to
+// the page's sink) and, with a presentation layer, paints every visible one
+// into it: the records `records` asks for, paths after the page's own and
+// the appearances' spans after the page's raw spans. An appearance is run
+// only when some of its records are kept.
+void append_page_annotations(pdf::PdfPage& page, std::uint64_t page_index, core::Presentation* presentation,
+                             AnnotationRecords records);
 
 }  // namespace zarn::app

@@ -1,6 +1,7 @@
 #include "app/src/format/pdf/pdf_to_document.h"
 
 #include "app/src/format/backend.h"
+#include "app/src/format/pdf/annotation_paint.h"
 #include "app/src/format/pdf/block_nodes.h"
 #include "app/src/format/pdf/font_assets.h"
 #include "app/src/format/pdf/links_and_outline.h"
@@ -134,7 +135,11 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
         append_shapes(*presentation, std::move(content.path_items), index, options.diagnostics.get());
         append_paint_paths(*presentation, std::move(content.paint_paths), index);
     }
-    // FIXME: annotations are not painted yet.
+    // Annotations are read on every page, for the warnings they give; what
+    // they paint reaches only the presentation layer, under the same flags
+    // as the page's own paths and raw spans.
+    append_page_annotations(page, index, presentation,
+                            AnnotationRecords{options.paint_records, options.raw_spans});
     append_page_links(page, converted, seen_urls);
     return {};
 }
