@@ -1,9 +1,9 @@
 // The text, and for the presentation layer the graphics, that annotation
 // appearance streams add to a page. Page extraction runs each annotation's
-// normal appearance in the appearance's own space and adds its spans after
-// the page's; sticky notes and empty form fields add one plain span of their
-// text instead. For a read PdfAnnotation, the appearance can also be run
-// placed on the annotation's rectangle, giving its paint paths and spans.
+// normal appearance placed on the annotation's rectangle and adds its spans
+// after the page's; sticky notes and empty form fields add one plain span of
+// their text instead. For a read PdfAnnotation, the appearance is run the
+// same way, giving its paint paths too.
 //
 // Every run is a fresh interpreter over the appearance's resources, without
 // images, sharing the document's font caches but not its record of empty
@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn::pdf {
@@ -41,7 +42,10 @@ PdfTextSpan annotation_text_span(std::string text, double x, double y);
 void annotation_appearances(PdfPage& page, const PdfDictionary& annotation, std::vector<PdfTextSpan>& spans,
                             AppearanceCycleSet& seen);
 
-// The spans of the annotation's normal appearance, run unplaced. Warns
+// The spans of the annotation's normal appearance, run placed on /Rect as
+// annotation_appearance_content places it, so that each form field's value
+// sits where the field is drawn. None when /Rect is unusable or the
+// stream's /BBox or /Matrix holds a number that is not finite. Warns
 // "annotations: circular /AP reference detected for {n} {g} R, skipping",
 // "annotations: failed to resolve appearance stream {n} {g} R: {error}" and
 // "annotations: failed to decode appearance stream {n} {g} R: {error}".
@@ -61,9 +65,14 @@ struct AnnotationAppearance {
 
 // Runs the record's stored appearance with its box (or [0 0 w h]) and
 // matrix mapped onto its rectangle, collecting paint. Empty lists without
-// stored content, or when the box or matrix holds a number that is not
-// finite. Emits nothing of its own.
+// stored content, or when the rectangle, box, matrix or the placement made
+// of them holds a number that is not finite. Emits nothing of its own.
 AnnotationAppearance annotation_appearance_content(PdfPage& page, const PdfAnnotation& annotation);
+
+// The content a placed appearance runs: "q", the placement's six numbers
+// and "cm", the content, then "Q", each on its own line. The numbers are
+// plain decimals that read back exactly, never with an exponent, -0 kept.
+std::string placed_appearance_content(const core::Transform& placement, std::string_view content);
 
 // The six numbers of the matrix that maps the appearance onto the
 // rectangle: the stored (or identity) matrix followed by the placement of

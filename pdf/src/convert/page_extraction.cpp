@@ -5,10 +5,15 @@
 #include "pdf/src/content/interpreter/content_interpreter.h"
 #include "pdf/src/content/interpreter/font_records.h"
 #include "pdf/src/content/new_content_interpreter.h"
+#include "pdf/src/convert/annotation_appearances.h"
+#include "pdf/src/document/annotation_entries.h"
+#include "pdf/src/document/annotations.h"
 #include "pdf/src/document/open_document.h"
 #include "pdf/src/convert/page_records.h"
 #include "pdf/src/document/alt_text_index.h"
 #include "pdf/src/document/structure_tree.h"
+#include "pdf/src/resolve/resolver.h"
+#include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/src/table/extract_tables.h"
 #include "pdf/src/text/off_page_spans.h"
 #include "pdf/src/text/order.h"
@@ -49,6 +54,62 @@ PageSource page_source(PdfPage& page) {
     source.resources = std::move(resources).value();
     source.content = std::move(content).value();
     return source;
+}
+
+// The page's own /Annots (never inherited) as an array, with a warning when
+// it is there but is none.
+std::optional<std::vector<PdfObject>> annots_array(PdfPage& page) {
+    const PdfObject* annots = page.dict.find("Annots");
+    if (!annots)
+        return std::nullopt;
+    if (const auto* array = std::get_if<PdfArray>(&annots->value))
+        return array->items;
+    const auto* ref = std::get_if<ObjRef>(&annots->value);
+    if (!ref) {
+        annotation_warning(page, "page /Annots is not an array or reference");
+        return std::nullopt;
+    }
+    auto resolved = resolve_object(*page.resolver, *ref);
+    if (!resolved.ok()) {
+        annotation_warning(page, core::format("failed to resolve /Annots: {}", resolved.error().text()));
+        return std::nullopt;
+    }
+    auto* array = std::get_if<PdfArray>(&resolved.value().value);
+    if (!array) {
+        annotation_warning(page, "page /Annots is not an array");
+        return std::nullopt;
+    }
+    return std::move(array->items);
+}
+
+// Appends the text the page's annotations draw, or hold, to `spans`: the
+// first annotation_limit entries of /Annots, with one appearance cycle set
+// for all of them. Entries that are neither a dictionary nor a reference to
+// one are passed over but count toward the limit.
+void append_annotation_text(PdfPage& page, std::vector<PdfTextSpan>& spans) {
+    const std::optional<std::vector<PdfObject>> annots = annots_array(page);
+    if (!annots)
+        return;
+    AppearanceCycleSet seen;
+    for (std::size_t i = 0; i < annots->size(); ++i) {
+        if (i == annotation_limit) {
+            annotation_warning(page, core::format("annotation limit ({}) reached, skipping remaining",
+                                                  annotation_limit));
+            return;
+        }
+        const PdfObject& entry = (*annots)[i];
+        if (const auto* ref = std::get_if<ObjRef>(&entry.value)) {
+            auto annotation = resolve_dict(*page.resolver, *ref);
+            if (!annotation.ok()) {
+                annotation_warning(page, core::format("failed to resolve annotation {}: {}", reference_text(*ref),
+                                                      annotation.error().text()));
+                continue;
+            }
+            annotation_appearances(page, annotation.value(), spans, seen);
+        } else if (const PdfDictionary* annotation = dictionary_of(entry)) {
+            annotation_appearances(page, *annotation, spans, seen);
+        }
+    }
 }
 
 // A copy of the span for reading order, without its per-glyph lists: they
@@ -93,6 +154,10 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
                                          std::optional<PageRect> known_page_box) {
     PageRun result;
     std::vector<PathItem> path_items;
+    // A run for paint paths alone is the presentation layer's: it neither
+    // publishes fonts nor runs annotation appearances, whose paint the
+    // presentation layer places itself.
+    const bool content_run = switches.images || switches.paths || switches.tables || !switches.paint;
     PageSource source = page_source(page);
     // Empty content skips the interpreter: nothing to collect, no fonts.
     if (!source.content.empty()) {
@@ -116,9 +181,14 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
             result.paint_paths = std::move(run.output.paint_paths);
         if (switches.images)
             result.images = std::move(run.output.images);
-        if (switches.images || switches.paths || switches.tables || !switches.paint)
+        if (content_run)
             publish_font_records(run, *page.font_asset_registry, *page.font_resource_registry);
     }
+    // After the page's own spans and outside the page box's cut, so that a
+    // page with no readable content still has its form values and notes;
+    // before tables and reading order, so that both see them.
+    if (content_run)
+        append_annotation_text(page, result.spans);
     // Before reading order, which may take the spans, and on the spans in
     // content order.
     if (switches.tables) {

@@ -11,7 +11,15 @@
 // "page left empty: {}" with the failure, and the page has no content, so a
 // document with one damaged page still yields its other pages.
 //
-// Annotation appearances are not part of a run yet: annotations add no text.
+// Every run but the presentation layer's paint run then adds the text of
+// the page's annotations after the page's own spans (and outside the page
+// box's cut): their appearances' spans, a sticky note's /Contents, an empty
+// form field's value (see annotation_appearances.h). /Annots faults are
+// warnings (InvalidState, the page's index): "annotations: failed to resolve
+// /Annots: {}", "annotations: page /Annots is not an array", "annotations:
+// page /Annots is not an array or reference", "annotations: annotation limit
+// (500) reached, skipping remaining" and "annotations: failed to resolve
+// annotation {n} {g} R: {error}".
 #pragma once
 
 #include "core/src/document/page_records.h"
@@ -84,8 +92,8 @@ struct PageRun {
 };
 
 // One interpretation of the page with `switches`. Publishes the run's fonts
-// unless only paint is asked for (presentation-only runs leave the
-// registries alone). Tables are found against `known_page_box` when the
+// and adds the annotation text unless only paint is asked for
+// (presentation-only runs leave the registries and annotations alone). Tables are found against `known_page_box` when the
 // caller has already looked the page's box up; otherwise page_box is asked
 // after the run (it warns when it falls back, so a page asks it once).
 core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches,
