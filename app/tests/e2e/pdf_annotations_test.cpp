@@ -199,28 +199,29 @@ std::string page_text(const std::string& file) {
     return run.out;
 }
 
-// Enabled when appearance text lands: the Writer form fields' values and
-// the comment come from annotation appearance streams.
-TEST(PdfAnnotationsEndToEnd, DISABLED_WriterFormValuesAndCommentInThePageText) {
+// The Writer form fields' values and the comment come from annotation
+// appearance streams.
+TEST(PdfAnnotationsEndToEnd, WriterFormValuesAndCommentInThePageText) {
     const std::string text = page_text("writer.pdf");
     for (const char* value : {"Ada Lovelace", "Green", "Please recheck the margins"})
         EXPECT_NE(text.find(value), std::string::npos) << value << " in " << text;
 }
 
-// Enabled when appearance text lands: a hidden annotation draws nothing,
-// and the visible ones on either side of it still do.
-TEST(PdfAnnotationsEndToEnd, DISABLED_HiddenAnnotationDrawsNothing) {
+// A hidden annotation adds no text, and the visible ones on either side of
+// it still do.
+TEST(PdfAnnotationsEndToEnd, HiddenAnnotationDrawsNothing) {
     const std::string text = page_text("hidden.pdf");
     expect_in_order(text, {"First visible note", "Second visible note"});
     EXPECT_EQ(text.find("Hidden note text"), std::string::npos) << text;
 }
 
-// Enabled when appearance text lands: the annotation reader stops after 500
-// annotations of a page, once.
-TEST(PdfAnnotationsEndToEnd, DISABLED_AnnotationLimitWarnsOnce) {
+// The annotation readers stop after 500 annotations of a page: the text run
+// and the annotation records each say so, and the two equal warnings are
+// folded into one line.
+TEST(PdfAnnotationsEndToEnd, AnnotationLimitWarnsOnce) {
     const Converted many = convert("many.pdf");
     EXPECT_EQ(count_of(many.run.err, "zarn: warning: page 1: annotations: annotation limit (500) reached, "
-                                     "skipping remaining\n"),
+                                     "skipping remaining (repeated 2 times)\n"),
               1u)
         << many.run.err;
 }

@@ -38,24 +38,6 @@ bool all_finite(std::span<const double> numbers) {
 
 bool transform_finite(const core::Transform& m) { return all_finite(std::array{m.a, m.b, m.c, m.d, m.e, m.f}); }
 
-// The first N elements of a direct Array of at least N elements, when each
-// is an Integer or a Real.
-template <std::size_t N>
-std::optional<std::array<double, N>> leading_numbers(const PdfDictionary& dict, std::string_view key) {
-    const PdfObject* value = dict.find(key);
-    const auto* array = value ? std::get_if<PdfArray>(&value->value) : nullptr;
-    if (!array || array->items.size() < N)
-        return std::nullopt;
-    std::array<double, N> numbers{};
-    for (std::size_t i = 0; i < N; ++i) {
-        std::optional<double> number = number_value(array->items[i]);
-        if (!number)
-            return std::nullopt;
-        numbers[i] = *number;
-    }
-    return numbers;
-}
-
 // Where an appearance goes on the page: the rectangle it is mapped onto,
 // its box as stored and its matrix.
 struct AppearanceFrame {
@@ -193,6 +175,9 @@ void annotation_appearances(PdfPage& page, const PdfDictionary& annotation, std:
     const std::string_view subtype = subtype_name->bytes;
     if (std::find(std::begin(drawing_only_subtypes), std::end(drawing_only_subtypes), subtype) !=
         std::end(drawing_only_subtypes))
+        return;
+    // What the page does not show is not its text either.
+    if (annotation_flags(annotation) & (annotation_hidden_flag | annotation_no_view_flag))
         return;
     const auto anchor = annotation_anchor(annotation);
     // A sticky note's text is its /Contents; its appearance is only the icon.

@@ -38,7 +38,8 @@ PdfTextSpan annotation_text_span(std::string text, double x, double y);
 // annotation its /Contents at the upper-left corner of /Rect; Stamp, FreeText
 // and Widget their appearance's spans, a Widget without any its field value;
 // markup, Ink, Line, Square, Circle and the other drawing-only kinds
-// nothing; every other kind its appearance's spans. Never fails.
+// nothing; every other kind its appearance's spans. A hidden (/F bit 2) or
+// NoView (bit 32) annotation adds nothing. Never fails.
 void annotation_appearances(PdfPage& page, const PdfDictionary& annotation, std::vector<PdfTextSpan>& spans,
                             AppearanceCycleSet& seen);
 

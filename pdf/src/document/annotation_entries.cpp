@@ -58,6 +58,12 @@ std::optional<PageRect> annotation_rect(const PdfDictionary& annotation) {
     return PageRect{x0, y0, x1, y1};
 }
 
+std::uint32_t annotation_flags(const PdfDictionary& annotation) {
+    const PdfObject* flags = annotation.find("F");
+    const auto* integer = flags ? std::get_if<PdfInteger>(&flags->value) : nullptr;
+    return integer ? static_cast<std::uint32_t>(integer->value) : 0;
+}
+
 bool has_subtype(const PdfDictionary& annotation, std::string_view subtype) {
     const PdfObject* value = annotation.find("Subtype");
     const auto* name = value ? std::get_if<PdfName>(&value->value) : nullptr;

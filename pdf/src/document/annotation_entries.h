@@ -1,12 +1,17 @@
 // What the readers of a page's annotations share: the page's /Annots array,
-// the warning form of annotation faults and the annotation rectangle.
+// the warning form of annotation faults, the annotation rectangle, flags and
+// subtype, and the fixed-length number arrays of their dictionaries.
 #pragma once
 
 #include "pdf/src/document/page.h"
 #include "pdf/src/object/object.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn::pdf {
@@ -24,6 +29,27 @@ void annotation_warning(const PdfPage& page, std::string message);
 // least four, each an Integer or Real; where one number of a pair is NaN the
 // other is taken. Nothing for any other value (a Reference included).
 std::optional<PageRect> annotation_rect(const PdfDictionary& annotation);
+
+// /F when it is an Integer (its low 32 bits), else 0.
+std::uint32_t annotation_flags(const PdfDictionary& annotation);
+
+// The first N elements of a direct Array of at least N elements, when each
+// is an Integer or a Real.
+template <std::size_t N>
+std::optional<std::array<double, N>> leading_numbers(const PdfDictionary& dict, std::string_view key) {
+    const PdfObject* value = dict.find(key);
+    const auto* array = value ? std::get_if<PdfArray>(&value->value) : nullptr;
+    if (!array || array->items.size() < N)
+        return std::nullopt;
+    std::array<double, N> numbers{};
+    for (std::size_t i = 0; i < N; ++i) {
+        std::optional<double> number = number_value(array->items[i]);
+        if (!number)
+            return std::nullopt;
+        numbers[i] = *number;
+    }
+    return numbers;
+}
 
 // Whether /Subtype is the Name with exactly these bytes.
 bool has_subtype(const PdfDictionary& annotation, std::string_view subtype);

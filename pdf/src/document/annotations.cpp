@@ -27,22 +27,6 @@ const PdfName* direct_name(const PdfDictionary& dict, std::string_view key) {
     return value ? std::get_if<PdfName>(&value->value) : nullptr;
 }
 
-// The first N elements of an array of at least N, when each is a number.
-template <std::size_t N>
-std::optional<std::array<double, N>> leading_numbers(const PdfDictionary& dict, std::string_view key) {
-    const PdfArray* array = direct_array(dict, key);
-    if (!array || array->items.size() < N)
-        return std::nullopt;
-    std::array<double, N> numbers{};
-    for (std::size_t i = 0; i < N; ++i) {
-        std::optional<double> number = number_value(array->items[i]);
-        if (!number)
-            return std::nullopt;
-        numbers[i] = *number;
-    }
-    return numbers;
-}
-
 // The kind of a subtype; none for the subtypes that give no record.
 std::optional<AnnotationKind> kind_of(std::string_view subtype) {
     static constexpr std::string_view skipped[] = {"Popup", "Movie", "Sound", "Screen", "TrapNet", "PrinterMark"};
@@ -206,9 +190,7 @@ std::optional<PdfAnnotation> read_annotation(PdfPage& page, const PdfDictionary&
     PdfAnnotation record;
     record.kind = *kind;
     record.rect = *rect;
-    if (const PdfObject* flags = annotation.find("F"))
-        if (const auto* integer = std::get_if<PdfInteger>(&flags->value))
-            record.flags = static_cast<std::uint32_t>(integer->value);
+    record.flags = annotation_flags(annotation);
     record.color = annotation_color(annotation);
     if (const PdfArray* quads = direct_array(annotation, "QuadPoints"))
         record.quad_points = numbers_of(*quads);

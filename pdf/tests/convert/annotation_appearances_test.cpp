@@ -171,6 +171,12 @@ TEST(AnnotationAppearances, WhatEachKindOfAnnotationContributes) {
          "<< /Subtype /Stamp /Rect [50 700 200 720] /AP << /N 5 0 R >> >>", {}},
         {"/N that resolves to no stream", {"<< /BBox [0 0 10 10] >>"},
          "<< /Subtype /Stamp /Rect [50 700 200 720] /AP << /N 5 0 R >> >>", {}},
+        {"a hidden stamp", {text_appearance("Approved")},
+         "<< /Subtype /Stamp /F 2 /Rect [50 700 200 720] /AP << /N 5 0 R >> >>", {}},
+        {"a note not shown on screen", {}, "<< /Subtype /Text /F 32 /Contents (Note) /Rect [0 0 10 10] >>", {}},
+        {"a hidden field's value", {}, "<< /Subtype /Widget /F 6 /Rect [50 700 200 720] /V (Secret) >>", {}},
+        {"a printable stamp is shown", {text_appearance("Approved")},
+         "<< /Subtype /Stamp /F 4 /Rect [50 700 200 720] /AP << /N 5 0 R >> >>", {{"Approved", 52, 705, 10}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
