@@ -627,6 +627,15 @@ def main():
     # text painted twice or off the page.
     for name in ["cjk_cid_vertical.pdf", "cjk_cid_encodings.pdf", "res_direct.pdf", "dup_offpage.pdf"]:
         copy("page_extraction", "pdf/tests/data/text/" + name)
+    # Real annotations, form fields, links and outlines, and images of every
+    # filter kind, under their folder's name (two folders hold a writer.pdf).
+    # The 12,000-item outline is left out for its size.
+    for folder in ["annotations", "images", "links"]:
+        path = os.path.join(REPO, "pdf/tests/data", folder)
+        for name in sorted(os.listdir(path)):
+            if name.endswith(".pdf") and name != "flat_outline.pdf":
+                with open(os.path.join(path, name), "rb") as f:
+                    write("page_extraction", folder + "_" + name, f.read())
     for name, data in filters().items():
         write("filter_chain", name, data)
 
