@@ -92,12 +92,37 @@ std::optional<core::Transform> finite_placement(const AppearanceFrame& frame) {
 // A fresh run over the appearance's resources, sharing the document's font
 // caches; the run keeps its own record of empty forms, since a form found
 // empty in one appearance says nothing about the page's content.
-ContentInterpreter appearance_run(PdfPage& page, const PdfDictionary& resources) {
+ContentInterpreter appearance_run(PdfPage& page, const PdfDictionary& resources, const AppearanceBudgets& budgets) {
     ContentInterpreter run = new_content_interpreter(
         resources, *page.resolver, page.diagnostics, page.index,
         SharedRunMaps{page.loaded_font_cache, page.font_name_cache, nullptr, page.direct_fonts});
     run.collect.images = false;
+    run.guards.operators_run = budgets.operators_run;
+    run.guards.operator_budget_spent = budgets.operator_budget_spent;
+    run.guards.page = budgets.page;
+    run.warned = budgets.warned;
     return run;
+}
+
+// What the run spent, for the next appearance run of the page.
+void keep_budgets(const ContentInterpreter& run, AppearanceBudgets& budgets) {
+    budgets.operators_run = run.guards.operators_run;
+    budgets.operator_budget_spent = run.guards.operator_budget_spent;
+    budgets.page = run.guards.page;
+    budgets.warned = run.warned;
+}
+
+// Where the text of an appearance is run: on the annotation's rectangle, so
+// that each form field's value sits where the field is drawn (run where it
+// was written, every value would land near the page's origin and reading
+// order would merge them). Without a rectangle of some area to map onto,
+// the appearance runs where it was written. Nothing when the box, matrix or
+// placement is not finite.
+std::optional<core::Transform> text_placement(const PdfDictionary& annotation, const PdfDictionary& stream) {
+    const std::optional<PageRect> rect = annotation_rect(annotation);
+    if (!rect || !(rect->x1 > rect->x0) || !(rect->y1 > rect->y0))
+        return core::identity_transform;
+    return finite_placement({*rect, leading_numbers<4>(stream, "BBox"), leading_numbers<6>(stream, "Matrix")});
 }
 
 // The normal appearance stream's reference: /N itself, or its entry for
@@ -205,7 +230,7 @@ std::vector<PdfTextSpan> run_appearance_stream(PdfPage& page, const PdfDictionar
         return {};
     // Recorded before resolving, so a stream that fails is not tried again
     // either.
-    if (!seen.insert(*ref).second) {
+    if (!seen.run.insert(*ref).second) {
         annotation_warning(page, core::format("circular /AP reference detected for {}, skipping", reference_text(*ref)));
         return {};
     }
@@ -232,19 +257,14 @@ std::vector<PdfTextSpan> run_appearance_stream(PdfPage& page, const PdfDictionar
     const std::vector<std::uint8_t>& bytes = data.value();
     if (bytes.empty())
         return {};
-    // Run where the annotation is drawn: unplaced, every form field's value
-    // would sit near the page's origin and reading order would merge them.
-    const std::optional<PageRect> rect = annotation_rect(annotation);
-    if (!rect)
-        return {};
-    const std::optional<core::Transform> placement = finite_placement(
-        {*rect, leading_numbers<4>(stream->dict, "BBox"), leading_numbers<6>(stream->dict, "Matrix")});
+    const std::optional<core::Transform> placement = text_placement(annotation, stream->dict);
     if (!placement)
         return {};
-    ContentInterpreter run = appearance_run(page, appearance_resources);
+    ContentInterpreter run = appearance_run(page, appearance_resources, seen.budgets);
     const std::string content = placed_appearance_content(
         *placement, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     interpret_content(run, content);
+    keep_budgets(run, seen.budgets);
     return std::move(run.output.spans);
 }
 
@@ -272,6 +292,12 @@ std::optional<std::string> widget_field_value(PdfResolver& resolver, const PdfDi
 }
 
 AnnotationAppearance annotation_appearance_content(PdfPage& page, const PdfAnnotation& annotation) {
+    AppearanceBudgets budgets;
+    return annotation_appearance_content(page, annotation, budgets);
+}
+
+AnnotationAppearance annotation_appearance_content(PdfPage& page, const PdfAnnotation& annotation,
+                                                   AppearanceBudgets& budgets) {
     if (!annotation.appearance_content)
         return {};
     const std::optional<core::Transform> placement =
@@ -280,10 +306,11 @@ AnnotationAppearance annotation_appearance_content(PdfPage& page, const PdfAnnot
         return {};
     const PdfDictionary no_resources;
     ContentInterpreter run = appearance_run(
-        page, annotation.appearance_resources ? *annotation.appearance_resources : no_resources);
+        page, annotation.appearance_resources ? *annotation.appearance_resources : no_resources, budgets);
     run.collect.paths = true;
     run.collect.paint = true;
     interpret_content(run, placed_appearance_content(*placement, *annotation.appearance_content));
+    keep_budgets(run, budgets);
     return AnnotationAppearance{std::move(run.output.paint_paths), std::move(run.output.spans)};
 }
 

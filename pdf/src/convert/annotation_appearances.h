@@ -7,10 +7,12 @@
 //
 // Every run is a fresh interpreter over the appearance's resources, without
 // images, sharing the document's font caches but not its record of empty
-// forms; its z order counts from the interpreter's start.
+// forms; its z order counts from the interpreter's start. The runs of one
+// page share one set of run budgets.
 #pragma once
 
 #include "core/src/document/paint.h"
+#include "pdf/src/content/interpreter/content_interpreter.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/document/annotations.h"
 #include "pdf/src/document/page.h"
@@ -25,10 +27,25 @@
 
 namespace zarn::pdf {
 
-// The appearance streams already run in one page run. A stream met again
-// (two annotations sharing one appearance included) is reported and
-// skipped.
-using AppearanceCycleSet = std::set<ObjRef>;
+// What the appearance runs of one page have spent of a run's budgets
+// (operators, spans, glyphs, clip and paint elements) and which of their
+// limit warnings were given. Every appearance run of the page starts where
+// the one before it stopped, so that many annotations, each a fresh run,
+// cannot multiply what one page keeps or the time it takes.
+struct AppearanceBudgets {
+    std::uint64_t operators_run = 0;
+    bool operator_budget_spent = false;
+    PageBudgets page;
+    RunWarned warned;
+};
+
+// The appearance streams already run in one page run, and the budgets those
+// runs share. A stream met again (two annotations sharing one appearance
+// included) is reported and skipped.
+struct AppearanceCycleSet {
+    std::set<ObjRef> run;
+    AppearanceBudgets budgets;
+};
 
 // A plain 12-point span of `text` anchored at (x, y): no font, black, no
 // per-glyph lists, z 0.
@@ -45,8 +62,9 @@ void annotation_appearances(PdfPage& page, const PdfDictionary& annotation, std:
 
 // The spans of the annotation's normal appearance, run placed on /Rect as
 // annotation_appearance_content places it, so that each form field's value
-// sits where the field is drawn. None when /Rect is unusable or the
-// stream's /BBox or /Matrix holds a number that is not finite. Warns
+// sits where the field is drawn; where /Rect is unusable or has no area,
+// where the stream was written. None when the stream's /BBox or /Matrix
+// holds a number that is not finite. Warns
 // "annotations: circular /AP reference detected for {n} {g} R, skipping",
 // "annotations: failed to resolve appearance stream {n} {g} R: {error}" and
 // "annotations: failed to decode appearance stream {n} {g} R: {error}".
@@ -68,6 +86,9 @@ struct AnnotationAppearance {
 // matrix mapped onto its rectangle, collecting paint. Empty lists without
 // stored content, or when the rectangle, box, matrix or the placement made
 // of them holds a number that is not finite. Emits nothing of its own.
+AnnotationAppearance annotation_appearance_content(PdfPage& page, const PdfAnnotation& annotation,
+                                                   AppearanceBudgets& budgets);
+// The same for one annotation alone, with budgets of its own.
 AnnotationAppearance annotation_appearance_content(PdfPage& page, const PdfAnnotation& annotation);
 
 // The content a placed appearance runs: "q", the placement's six numbers

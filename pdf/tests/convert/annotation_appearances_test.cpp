@@ -160,8 +160,10 @@ TEST(AnnotationAppearances, WhatEachKindOfAnnotationContributes) {
          {{"Pinned", 52, 705, 10}}},
         {"a subtype that is not a name", {text_appearance("Approved")},
          "<< /Subtype (Stamp) /Rect [50 700 200 720] /AP << /N 5 0 R >> >>", {}},
-        {"a stamp without a usable /Rect", {text_appearance("Approved")},
-         "<< /Subtype /Stamp /Rect [50 700 200] /AP << /N 5 0 R >> >>", {}},
+        {"a stamp without a usable /Rect runs where it was written", {text_appearance("Approved")},
+         "<< /Subtype /Stamp /Rect [50 700 200] /AP << /N 5 0 R >> >>", {{"Approved", 2, 5, 10}}},
+        {"a field whose /Rect has no area runs where it was written", {text_appearance("Typed")},
+         "<< /Subtype /Widget /Rect [0 0 0 0] /AP << /N 5 0 R >> >>", {{"Typed", 2, 5, 10}}},
         // 1.8e308 overflows a double: the rectangle's width is not finite.
         {"a stamp wider than a double can measure", {text_appearance("Approved")},
          "<< /Subtype /Stamp /Rect [-1" + std::string(308, '0') + ".0 700 1" + std::string(308, '0') +
@@ -184,6 +186,42 @@ TEST(AnnotationAppearances, WhatEachKindOfAnnotationContributes) {
         EXPECT_EQ(got.spans, c.spans);
         EXPECT_EQ(got.warnings, std::vector<std::string>{});
     }
+}
+
+// Each appearance is a run of its own, but the runs of one page draw on one
+// budget: a page of many annotations keeps no more text than one run may,
+// and says so once.
+TEST(AnnotationAppearances, TheRunsOfOnePageShareTheirBudgets) {
+    auto [opened, sink] =
+        open_test_document(annotated_file({text_appearance("First"), text_appearance("Second"),
+                                           text_appearance("Third")}));
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    auto page = pdf_page_handle(opened.value(), 0);
+    ASSERT_TRUE(page.ok());
+    AppearanceCycleSet seen;
+    seen.budgets.page.spans.used = seen.budgets.page.spans.limit - 1;
+    std::vector<PdfTextSpan> spans;
+    for (int object = 5; object <= 7; ++object)
+        annotation_appearances(page.value(),
+                               dictionary_from_text("<< /Subtype /Stamp /Rect [0 0 150 20] /AP << /N " +
+                                                    std::to_string(object) + " 0 R >> >>"),
+                               spans, seen);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].text, "First");
+    std::size_t limit_warnings = 0;
+    for (const PdfWarning& record : sink->records)
+        limit_warnings += record.message.starts_with("span count exceeded limit");
+    EXPECT_EQ(limit_warnings, 1u);
+
+    // The operator budget carries over the same way, to the placed runs too.
+    PdfAnnotation stamp;
+    stamp.kind = AnnotationKind::Stamp;
+    stamp.rect = {0, 0, 150, 20};
+    stamp.appearance_content = "0 0 1 rg 0 0 10 10 re f";
+    AppearanceBudgets budgets;
+    budgets.operators_run = limits::max_content_operators;
+    EXPECT_TRUE(annotation_appearance_content(page.value(), stamp, budgets).paint_paths.empty());
+    EXPECT_EQ(annotation_appearance_content(page.value(), stamp).paint_paths.size(), 1u);
 }
 
 TEST(AnnotationAppearances, AStreamIsRunOncePerCycleSet) {

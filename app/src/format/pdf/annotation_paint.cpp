@@ -109,8 +109,8 @@ bool has_appearance_kind(pdf::AnnotationKind kind) {
 // spans lifted by it, each added only when `records` asks for its kind.
 void append_appearance(pdf::PdfPage& page, const pdf::PdfAnnotation& annotation, std::uint32_t base_z,
                        std::uint64_t page_index, AnnotationRecords records, core::Presentation& presentation,
-                       std::vector<pdf::PdfTextSpan>& spans) {
-    pdf::AnnotationAppearance appearance = pdf::annotation_appearance_content(page, annotation);
+                       std::vector<pdf::PdfTextSpan>& spans, pdf::AppearanceBudgets& budgets) {
+    pdf::AnnotationAppearance appearance = pdf::annotation_appearance_content(page, annotation, budgets);
     if (records.paint_paths) {
         std::uint64_t j = 0;
         for (core::PaintPath& path : appearance.paint_paths) {
@@ -217,6 +217,7 @@ void append_page_annotations(pdf::PdfPage& page, std::uint64_t page_index, core:
     if (!presentation || (!records.paint_paths && !records.raw_spans))
         return;
     std::vector<pdf::PdfTextSpan> spans;
+    pdf::AppearanceBudgets budgets;  // shared by the page's appearance runs
     for (std::size_t position = 0; position < annotations.size(); ++position) {
         const pdf::PdfAnnotation& annotation = annotations[position];
         if (annotation.flags & (pdf::annotation_hidden_flag | pdf::annotation_no_view_flag))
@@ -224,7 +225,7 @@ void append_page_annotations(pdf::PdfPage& page, std::uint64_t page_index, core:
         const std::uint32_t base_z = annotation_base_z(position);
         if (has_appearance_kind(annotation.kind)) {
             if (annotation.appearance_content)
-                append_appearance(page, annotation, base_z, page_index, records, *presentation, spans);
+                append_appearance(page, annotation, base_z, page_index, records, *presentation, spans, budgets);
             continue;
         }
         if (!records.paint_paths)
