@@ -165,6 +165,12 @@ inline constexpr std::uint64_t max_inline_image_bytes = 4'194'304;
 inline constexpr std::size_t max_images_per_run = 10'000;
 inline constexpr std::uint64_t max_image_bytes_per_run = 262'144'000;
 
+// What the annotation records of one page hold at most of appearance data
+// and markup geometry together (64 MiB; a quad-point or ink number counts 8
+// bytes), so that annotations sharing one dictionary or one large stream
+// cannot multiply a page's memory.
+inline constexpr std::uint64_t max_annotation_bytes_per_page = 67'108'864;
+
 // Bytes one 8-bit indexed image may expand to (512 MiB).
 inline constexpr std::uint64_t max_indexed_expansion_bytes = 536'870'912;
 

@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "pdf/src/document/annotation_entries.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/object/text_string.h"
 #include "pdf/src/resolve/stream_data.h"
 #include "pdf/src/resolve/typed_lookups.h"
@@ -14,6 +15,32 @@
 namespace zarn::pdf {
 
 namespace {
+
+// What a page's records may still hold of appearance data and markup
+// geometry. Once spent, the rest is left out with one warning, and no
+// further appearance is decoded.
+struct DataBudget {
+    std::uint64_t room = limits::max_annotation_bytes_per_page;
+    bool spent = false;
+};
+
+// Takes `bytes` from the budget; false, with the page's one warning, when
+// they do not fit.
+bool take(PdfPage& page, DataBudget& budget, std::uint64_t bytes) {
+    if (!budget.spent && bytes <= budget.room) {
+        budget.room -= bytes;
+        return true;
+    }
+    if (!budget.spent)
+        annotation_warning(page, core::format("data limit ({} bytes) reached, dropping remaining appearances and "
+                                              "markup geometry",
+                                              limits::max_annotation_bytes_per_page));
+    budget.spent = true;
+    return false;
+}
+
+// Bytes a list of numbers from `array` would take, counted before copying.
+std::uint64_t number_bytes(const PdfArray& array) { return std::uint64_t(array.items.size()) * sizeof(double); }
 
 // Entries are read as stored: a Reference in place of a value counts as the
 // wrong type. Only the annotation itself and its appearance are followed.
@@ -88,6 +115,18 @@ std::vector<double> numbers_of(const PdfArray& array) {
     return numbers;
 }
 
+// Bytes the ink strokes would take: their numbers and one list per stroke.
+std::uint64_t ink_bytes(const PdfDictionary& annotation) {
+    const PdfArray* list = direct_array(annotation, "InkList");
+    if (!list)
+        return 0;
+    std::uint64_t bytes = 0;
+    for (const PdfObject& element : list->items)
+        if (const auto* inner = std::get_if<PdfArray>(&element.value))
+            bytes += number_bytes(*inner) + sizeof(std::vector<core::Point>);
+    return bytes;
+}
+
 std::vector<std::vector<core::Point>> ink_strokes(const PdfDictionary& annotation) {
     std::vector<std::vector<core::Point>> strokes;
     const PdfArray* list = direct_array(annotation, "InkList");
@@ -150,8 +189,8 @@ std::optional<ObjRef> normal_appearance_ref(PdfResolver& resolver, const PdfDict
     return ref ? std::optional<ObjRef>(*ref) : std::nullopt;
 }
 
-void read_appearance(PdfPage& page, const PdfDictionary& annotation, PdfAnnotation& record) {
-    if (!page.resolver)
+void read_appearance(PdfPage& page, const PdfDictionary& annotation, PdfAnnotation& record, DataBudget& budget) {
+    if (!page.resolver || budget.spent)
         return;
     std::optional<ObjRef> ref = normal_appearance_ref(*page.resolver, annotation);
     if (!ref)
@@ -172,11 +211,12 @@ void read_appearance(PdfPage& page, const PdfDictionary& annotation, PdfAnnotati
         return;
     }
     const std::vector<std::uint8_t>& bytes = data.value();
-    record.appearance_content.emplace(bytes.begin(), bytes.end());
+    if (take(page, budget, bytes.size()))
+        record.appearance_content.emplace(bytes.begin(), bytes.end());
 }
 
 // The record of one annotation dictionary, or none when it is skipped.
-std::optional<PdfAnnotation> read_annotation(PdfPage& page, const PdfDictionary& annotation) {
+std::optional<PdfAnnotation> read_annotation(PdfPage& page, const PdfDictionary& annotation, DataBudget& budget) {
     const PdfName* subtype = direct_name(annotation, "Subtype");
     if (!subtype)
         return std::nullopt;
@@ -192,14 +232,15 @@ std::optional<PdfAnnotation> read_annotation(PdfPage& page, const PdfDictionary&
     record.rect = *rect;
     record.flags = annotation_flags(annotation);
     record.color = annotation_color(annotation);
-    if (const PdfArray* quads = direct_array(annotation, "QuadPoints"))
+    if (const PdfArray* quads = direct_array(annotation, "QuadPoints"); quads && take(page, budget, number_bytes(*quads)))
         record.quad_points = numbers_of(*quads);
     record.border_width = border_width(annotation, *kind);
     if (const PdfObject* contents = annotation.find("Contents"))
         if (const auto* text = std::get_if<PdfString>(&contents->value))
             record.contents = decode_text_string(text->bytes);
-    record.ink_list = ink_strokes(annotation);
-    read_appearance(page, annotation, record);
+    if (take(page, budget, ink_bytes(annotation)))
+        record.ink_list = ink_strokes(annotation);
+    read_appearance(page, annotation, record, budget);
     return record;
 }
 
@@ -207,6 +248,7 @@ std::optional<PdfAnnotation> read_annotation(PdfPage& page, const PdfDictionary&
 
 std::vector<PdfAnnotation> page_annotations(PdfPage& page) {
     std::vector<PdfAnnotation> annotations;
+    DataBudget budget;
     std::size_t position = 0;
     for (const PdfObject& element : page_annots(page)) {
         // Every element counts toward the limit, skipped ones included.
@@ -226,9 +268,9 @@ std::vector<PdfAnnotation> page_annotations(PdfPage& page) {
                                                       resolved.error().text()));
                 continue;
             }
-            record = read_annotation(page, resolved.value());
+            record = read_annotation(page, resolved.value(), budget);
         } else if (const auto* direct = std::get_if<PdfDictionary>(&element.value)) {
-            record = read_annotation(page, *direct);
+            record = read_annotation(page, *direct, budget);
         }
         if (record)
             annotations.push_back(std::move(*record));

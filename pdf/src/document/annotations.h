@@ -69,6 +69,10 @@ struct PdfAnnotation {
 // "annotations: annotation limit (500) reached, skipping remaining",
 // "annotations: failed to resolve annotation {n} {g} R: {error}" and
 // "annotations: failed to decode appearance stream {n} {g} R: {error}".
+// The records of a page hold at most 64 MiB of appearance data and markup
+// geometry: past that, one warning "annotations: data limit (67108864
+// bytes) reached, dropping remaining appearances and markup geometry", and
+// later records have no appearance data, quad points or ink.
 // Never fails.
 std::vector<PdfAnnotation> page_annotations(PdfPage& page);
 

@@ -1,5 +1,7 @@
 #include "pdf/src/document/annotations.h"
 
+#include "pdf/src/limits.h"
+
 #include "pdf/tests/document/document_test_support.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +394,30 @@ TEST(PageAnnotations, AppearanceThatFailsToDecodeKeepsItsOtherFields) {
                                        "unsupported stream filter: NoSuchDecode\n"
                                        "  while applying filter /NoSuchDecode\n"
                                        "  while decoding stream data through filter chain"});
+}
+
+// One annotation dictionary listed many times, with a large /QuadPoints and
+// an appearance: the page's records hold its geometry and data only up to
+// the page's limit, then drop them with one warning, and every record is
+// still there.
+TEST(PageAnnotations, SharedLargeDataStopsAtThePageLimit) {
+    const int numbers = 30'000;  // 240,000 bytes a record
+    const std::string marked = "<< /Type /Annot /Subtype /Highlight /Rect [0 0 10 10] /QuadPoints [" +
+                               repeated("1", numbers) + "] /AP << /N 6 0 R >> >>";
+    const std::string appearance = "<< /Length 3 >>\nstream\n0 g\nendstream";
+    AnnotationsRead read = read_annotations("[" + repeated("5 0 R", 400) + "]", {marked, appearance});
+    ASSERT_EQ(read.annotations.size(), 400u);
+    const std::uint64_t per_record = numbers * sizeof(double) + 3;
+    const std::size_t kept = std::size_t(limits::max_annotation_bytes_per_page / per_record);
+    for (std::size_t i = 0; i < read.annotations.size(); ++i) {
+        SCOPED_TRACE(i);
+        const PdfAnnotation& record = read.annotations[i];
+        EXPECT_EQ(record.quad_points.size(), i < kept ? std::size_t(numbers) : 0u);
+        EXPECT_EQ(record.appearance_content.has_value(), i < kept);
+        EXPECT_EQ(record.kind, AnnotationKind::Highlight);
+    }
+    EXPECT_EQ(read.warnings, std::vector<std::string>{"annotations: data limit (67108864 bytes) reached, dropping "
+                                                      "remaining appearances and markup geometry"});
 }
 
 }  // namespace
