@@ -21,5 +21,9 @@ inline constexpr std::uint64_t max_shape_clip_points = 4'000'000;
 // units of its quad's length; no page is long enough to reach this, but a
 // quad with coordinates near the double range would be.
 inline constexpr std::uint64_t max_squiggly_segments = 65'536;
+// Segments of the markup paths (highlights, text-markup lines, ink) of one
+// page, so that a page of very many quads or ink points cannot grow the
+// presentation layer without end.
+inline constexpr std::uint64_t max_annotation_segments_per_page = 2'000'000;
 
 }  // namespace zarn::app::limits

@@ -313,5 +313,25 @@ TEST(AppendPageAnnotations, AnnotationsAreReadWithoutTheLayerOrItsPaths) {
     }
 }
 
+// The markup of a page shares one room of segments: records are made while
+// they fit, and the first that does not ends the annotation's list and
+// leaves no room for the annotations after it.
+TEST(PdfAnnotationPaint, MarkupStopsWhenThePageRoomIsSpent) {
+    const std::vector<double> three_quads = {0, 10, 10, 10, 0, 0, 10, 0, 0, 30, 10, 30, 0, 20, 10, 20,
+                                             0, 50, 10, 50, 0, 40, 10, 40};
+    std::uint64_t room = 12;  // two highlight polygons of five segments
+    EXPECT_EQ(markup_paint_paths(markup(AnnotationKind::Highlight, three_quads), first_z, 0, room).size(), 2u);
+    EXPECT_EQ(room, 0u);
+    EXPECT_TRUE(markup_paint_paths(markup(AnnotationKind::Underline, three_quads), first_z, 0, room).empty());
+
+    pdf::PdfAnnotation ink = markup(AnnotationKind::Ink, {});
+    ink.ink_list = {{{0, 0}, {1, 1}}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}};
+    room = 5;
+    std::vector<core::PaintPath> strokes = markup_paint_paths(ink, first_z, 0, room);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0].segments.size(), 2u);
+    EXPECT_EQ(room, 0u);
+}
+
 }  // namespace
 }  // namespace zarn::app

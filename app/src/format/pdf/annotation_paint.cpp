@@ -2,7 +2,9 @@
 
 #include "app/src/format/pdf/presentation_records.h"
 #include "app/src/limits.h"
+#include "core/src/format.h"
 #include "pdf/src/convert/annotation_appearances.h"
+#include "pdf/src/document/annotation_entries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,19 +164,35 @@ std::uint32_t annotation_base_z(std::size_t position) {
 
 std::vector<core::PaintPath> markup_paint_paths(const pdf::PdfAnnotation& annotation, std::uint32_t base_z,
                                                 std::uint64_t page_index) {
+    std::uint64_t room = limits::max_annotation_segments_per_page;
+    return markup_paint_paths(annotation, base_z, page_index, room);
+}
+
+std::vector<core::PaintPath> markup_paint_paths(const pdf::PdfAnnotation& annotation, std::uint32_t base_z,
+                                                std::uint64_t page_index, std::uint64_t& segment_room) {
     std::vector<core::PaintPath> paths;
-    // The j-th record of the annotation sits j above its base.
+    // The j-th record of the annotation sits j above its base; a record
+    // whose segments do not fit ends the list.
     auto add = [&](core::PaintPath path, std::uint64_t j) {
+        if (path.segments.size() > segment_room) {
+            segment_room = 0;
+            return false;
+        }
+        segment_room -= path.segments.size();
         path.page_index = page_index;
         path.z_index = capped_z(std::uint64_t(base_z) + j);
         paths.push_back(std::move(path));
+        return true;
     };
     const core::Color black{0, 0, 0};
+    if (segment_room == 0)
+        return paths;
     switch (annotation.kind) {
     case pdf::AnnotationKind::Highlight: {
         const std::vector<AnnotationQuad> quads = annotation_quads(annotation);
         for (std::size_t j = 0; j < quads.size(); ++j)
-            add(highlight_path(quads[j], color_or(annotation.color, core::Color{255, 255, 0})), j);
+            if (!add(highlight_path(quads[j], color_or(annotation.color, core::Color{255, 255, 0})), j))
+                break;
         break;
     }
     case pdf::AnnotationKind::Underline:
@@ -182,7 +200,8 @@ std::vector<core::PaintPath> markup_paint_paths(const pdf::PdfAnnotation& annota
     case pdf::AnnotationKind::Squiggly: {
         const std::vector<AnnotationQuad> quads = annotation_quads(annotation);
         for (std::size_t j = 0; j < quads.size(); ++j)
-            add(text_markup_path(annotation.kind, quads[j], color_or(annotation.color, black)), j);
+            if (!add(text_markup_path(annotation.kind, quads[j], color_or(annotation.color, black)), j))
+                break;
         break;
     }
     case pdf::AnnotationKind::Ink: {
@@ -192,6 +211,10 @@ std::vector<core::PaintPath> markup_paint_paths(const pdf::PdfAnnotation& annota
             const std::vector<core::Point>& stroke = annotation.ink_list[j];
             if (stroke.size() < 2)
                 continue;
+            if (stroke.size() > segment_room) {
+                segment_room = 0;
+                break;
+            }
             core::PaintPath path;
             path.segments.reserve(stroke.size());
             path.segments.push_back(move_to(stroke[0]));
@@ -218,6 +241,7 @@ void append_page_annotations(pdf::PdfPage& page, std::uint64_t page_index, core:
         return;
     std::vector<pdf::PdfTextSpan> spans;
     pdf::AppearanceBudgets budgets;  // shared by the page's appearance runs
+    std::uint64_t segment_room = limits::max_annotation_segments_per_page;
     for (std::size_t position = 0; position < annotations.size(); ++position) {
         const pdf::PdfAnnotation& annotation = annotations[position];
         if (annotation.flags & (pdf::annotation_hidden_flag | pdf::annotation_no_view_flag))
@@ -228,10 +252,13 @@ void append_page_annotations(pdf::PdfPage& page, std::uint64_t page_index, core:
                 append_appearance(page, annotation, base_z, page_index, records, *presentation, spans, budgets);
             continue;
         }
-        if (!records.paint_paths)
+        if (!records.paint_paths || segment_room == 0)
             continue;
-        for (core::PaintPath& path : markup_paint_paths(annotation, base_z, page_index))
+        for (core::PaintPath& path : markup_paint_paths(annotation, base_z, page_index, segment_room))
             presentation->paint_paths.push_back(std::move(path));
+        if (segment_room == 0)
+            pdf::annotation_warning(page, core::format("markup paint limit ({}) reached, skipping remaining",
+                                                       limits::max_annotation_segments_per_page));
     }
     if (!spans.empty())
         append_raw_spans(*presentation, std::move(spans), page_index);

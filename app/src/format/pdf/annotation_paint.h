@@ -32,7 +32,12 @@ std::uint32_t annotation_base_z(std::size_t position);
 // The paint records of one annotation drawn without its appearance
 // (highlight, underline, strike-out, squiggly, ink), the j-th at z base_z + j
 // (capped); none for other kinds. A squiggle draws at
-// most limits::max_squiggly_segments lines.
+// most limits::max_squiggly_segments lines. Records are made while their
+// segments fit in `segment_room`, which they use up; the first that does
+// not fit ends the list and leaves no room.
+std::vector<core::PaintPath> markup_paint_paths(const pdf::PdfAnnotation& annotation, std::uint32_t base_z,
+                                                std::uint64_t page_index, std::uint64_t& segment_room);
+// The same with room for a whole page's markup.
 std::vector<core::PaintPath> markup_paint_paths(const pdf::PdfAnnotation& annotation, std::uint32_t base_z,
                                                 std::uint64_t page_index);
 
@@ -46,7 +51,9 @@ struct AnnotationRecords {
 // the page's sink) and, with a presentation layer, paints every visible one
 // into it: the records `records` asks for, paths after the page's own and
 // the appearances' spans after the page's raw spans. An appearance is run
-// only when some of its records are kept.
+// only when some of its records are kept. The markup of a page draws at most
+// limits::max_annotation_segments_per_page segments; past them, one warning
+// "annotations: markup paint limit ({}) reached, skipping remaining".
 void append_page_annotations(pdf::PdfPage& page, std::uint64_t page_index, core::Presentation* presentation,
                              AnnotationRecords records);
 
