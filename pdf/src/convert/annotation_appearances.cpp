@@ -28,6 +28,9 @@ constexpr std::string_view drawing_only_subtypes[] = {
     "Screen", "TrapNet", "Highlight", "Underline", "StrikeOut", "Watermark", "PrinterMark",
 };
 
+// The size of the plain span an annotation's text becomes.
+constexpr double annotation_text_size = 12;
+
 // The smallest extent a transformed box is taken to have, so that a box of
 // no width or height scales hugely instead of dividing by zero.
 constexpr double min_box_extent = 1e-9;
@@ -155,18 +158,15 @@ std::optional<ObjRef> normal_appearance_ref(PdfResolver& resolver, const PdfDict
     return ref ? std::optional<ObjRef>(*ref) : std::nullopt;
 }
 
-// The upper-left corner of /Rect as written: elements 0 and 3 of a direct
-// Array, when both are numbers.
+// Where a plain span of an annotation's text goes: at the left edge of
+// /Rect, its 12-point line hanging from the top edge (down to the bottom
+// edge at most), so that a field's value sits on the line of the field and
+// its label rather than above it.
 std::optional<std::pair<double, double>> annotation_anchor(const PdfDictionary& annotation) {
-    const PdfObject* rect = annotation.find("Rect");
-    const auto* array = rect ? std::get_if<PdfArray>(&rect->value) : nullptr;
-    if (!array || array->items.size() < 4)
+    const std::optional<PageRect> rect = annotation_rect(annotation);
+    if (!rect)
         return std::nullopt;
-    std::optional<double> x = number_value(array->items[0]);
-    std::optional<double> y = number_value(array->items[3]);
-    if (!x || !y)
-        return std::nullopt;
-    return std::pair{*x, *y};
+    return std::pair{rect->x0, std::max(rect->y1 - annotation_text_size, rect->y0)};
 }
 
 std::optional<std::string> non_empty(std::string text) {
@@ -187,7 +187,7 @@ PdfTextSpan annotation_text_span(std::string text, double x, double y) {
     span.font_name = std::make_shared<const std::string>();
     span.x = x;
     span.y = y;
-    span.font_size = 12;
+    span.font_size = annotation_text_size;
     return span;
 }
 

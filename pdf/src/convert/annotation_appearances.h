@@ -52,7 +52,8 @@ struct AppearanceCycleSet {
 PdfTextSpan annotation_text_span(std::string text, double x, double y);
 
 // Adds the spans one annotation dictionary contributes to `spans`: a Text
-// annotation its /Contents at the upper-left corner of /Rect; Stamp, FreeText
+// annotation its /Contents at the left of /Rect, one 12-point line down
+// from its top edge (its bottom edge at most); Stamp, FreeText
 // and Widget their appearance's spans, a Widget without any its field value;
 // markup, Ink, Line, Square, Circle and the other drawing-only kinds
 // nothing; every other kind its appearance's spans. A hidden (/F bit 2) or

@@ -103,18 +103,18 @@ TEST(AnnotationAppearances, WhatEachKindOfAnnotationContributes) {
         std::vector<Placed> spans;
     };
     const std::vector<Case> cases = {
-        {"a note gives its contents at the upper-left corner, never its appearance",
+        {"a note gives its contents in one line hanging from its top edge, never its appearance",
          {text_appearance("Icon")},
          "<< /Subtype /Text /Contents (Note) /Rect [100 700 120 720] /AP << /N 5 0 R >> >>",
-         {{"Note", 100, 720, 12}}},
-        {"the anchor is taken as written, unordered",
+         {{"Note", 100, 708, 12}}},
+        {"the anchor is taken from the ordered rectangle",
          {},
          "<< /Subtype /Text /Contents (Note) /Rect [120 720 100 700] >>",
-         {{"Note", 120, 700, 12}}},
+         {{"Note", 100, 708, 12}}},
         {"a note's UTF-16 contents are decoded",
          {},
          "<< /Subtype /Text /Contents <FEFF00E9> /Rect [0 0 10 10] >>",
-         {{"\xC3\xA9", 0, 10, 12}}},
+         {{"\xC3\xA9", 0, 0, 12}}},  // a box lower than the line: its bottom edge
         {"a note with empty contents", {}, "<< /Subtype /Text /Contents () /Rect [100 700 120 720] >>", {}},
         {"a note whose /Rect is an indirect array", {"[100 700 120 720]"},
          "<< /Subtype /Text /Contents (Note) /Rect 5 0 R >>", {}},
@@ -141,9 +141,9 @@ TEST(AnnotationAppearances, WhatEachKindOfAnnotationContributes) {
         {"a widget whose appearance draws no text gives its value at the anchor",
          {box_appearance},
          "<< /Subtype /Widget /Rect [50 700 200 720] /V /Yes /AP << /N 5 0 R >> >>",
-         {{"Yes", 50, 720, 12}}},
+         {{"Yes", 50, 708, 12}}},
         {"a widget without an appearance gives its value", {},
-         "<< /Subtype /Widget /Rect [50 700 200 720] /V (Filled in) >>", {{"Filled in", 50, 720, 12}}},
+         "<< /Subtype /Widget /Rect [50 700 200 720] /V (Filled in) >>", {{"Filled in", 50, 708, 12}}},
         {"a widget whose value is Off", {box_appearance},
          "<< /Subtype /Widget /Rect [50 700 200 720] /V /Off /AP << /N 5 0 R >> >>", {}},
         {"a widget's drawn value wins over /V", {text_appearance("Drawn")},
@@ -238,7 +238,7 @@ TEST(AnnotationAppearances, AStreamIsRunOncePerCycleSet) {
         {"two stamps sharing a stream", {stamp, stamp}, {{"Shared", 52, 705, 10}}, {circular}},
         {"a widget after a stamp still gives its value",
          {stamp, yes},
-         {{"Shared", 52, 705, 10}, {"Yes", 50, 620, 12}},
+         {{"Shared", 52, 705, 10}, {"Yes", 50, 608, 12}},
          {circular}},
     };
     for (const Case& c : cases) {
