@@ -128,36 +128,6 @@ std::optional<core::Transform> text_placement(const PdfDictionary& annotation, c
     return finite_placement({*rect, leading_numbers<4>(stream, "BBox"), leading_numbers<6>(stream, "Matrix")});
 }
 
-// The normal appearance stream's reference: /N itself, or its entry for
-// the annotation's state (/AS, "Off" without one).
-std::optional<ObjRef> normal_appearance_ref(PdfResolver& resolver, const PdfDictionary& annotation) {
-    const PdfObject* ap = annotation.find("AP");
-    if (!ap)
-        return std::nullopt;
-    std::optional<PdfDictionary> resolved;
-    const PdfDictionary* appearances = std::get_if<PdfDictionary>(&ap->value);
-    if (const auto* ref = std::get_if<ObjRef>(&ap->value)) {
-        auto dict = resolve_dict(resolver, *ref);
-        if (!dict.ok())
-            return std::nullopt;
-        resolved = std::move(dict).value();
-        appearances = &*resolved;
-    }
-    const PdfObject* normal = appearances ? appearances->find("N") : nullptr;
-    if (!normal)
-        return std::nullopt;
-    if (const auto* ref = std::get_if<ObjRef>(&normal->value))
-        return *ref;
-    const auto* states = std::get_if<PdfDictionary>(&normal->value);
-    if (!states)
-        return std::nullopt;
-    const PdfObject* as = annotation.find("AS");
-    const auto* state_name = as ? std::get_if<PdfName>(&as->value) : nullptr;
-    const PdfObject* entry = states->find(state_name ? std::string_view(state_name->bytes) : "Off");
-    const auto* ref = entry ? std::get_if<ObjRef>(&entry->value) : nullptr;
-    return ref ? std::optional<ObjRef>(*ref) : std::nullopt;
-}
-
 // Where a plain span of an annotation's text goes: at the left edge of
 // /Rect, its 12-point line hanging from the top edge (down to the bottom
 // edge at most), so that a field's value sits on the line of the field and

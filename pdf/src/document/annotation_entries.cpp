@@ -1,6 +1,7 @@
 #include "pdf/src/document/annotation_entries.h"
 
 #include "pdf/src/resolve/resolver.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,34 @@ std::uint32_t annotation_flags(const PdfDictionary& annotation) {
     const PdfObject* flags = annotation.find("F");
     const auto* integer = flags ? std::get_if<PdfInteger>(&flags->value) : nullptr;
     return integer ? static_cast<std::uint32_t>(integer->value) : 0;
+}
+
+std::optional<ObjRef> normal_appearance_ref(PdfResolver& resolver, const PdfDictionary& annotation) {
+    const PdfObject* ap = annotation.find("AP");
+    if (!ap)
+        return std::nullopt;
+    std::optional<PdfDictionary> resolved;
+    const PdfDictionary* appearances = std::get_if<PdfDictionary>(&ap->value);
+    if (const auto* ref = std::get_if<ObjRef>(&ap->value)) {
+        auto dict = resolve_dict(resolver, *ref);
+        if (!dict.ok())
+            return std::nullopt;
+        resolved = std::move(dict).value();
+        appearances = &*resolved;
+    }
+    const PdfObject* normal = appearances ? appearances->find("N") : nullptr;
+    if (!normal)
+        return std::nullopt;
+    if (const auto* ref = std::get_if<ObjRef>(&normal->value))
+        return *ref;
+    const auto* states = std::get_if<PdfDictionary>(&normal->value);
+    if (!states)
+        return std::nullopt;
+    const PdfObject* as = annotation.find("AS");
+    const auto* state = as ? std::get_if<PdfName>(&as->value) : nullptr;
+    const PdfObject* entry = states->find(state ? std::string_view(state->bytes) : std::string_view("Off"));
+    const auto* ref = entry ? std::get_if<ObjRef>(&entry->value) : nullptr;
+    return ref ? std::optional<ObjRef>(*ref) : std::nullopt;
 }
 
 bool has_subtype(const PdfDictionary& annotation, std::string_view subtype) {

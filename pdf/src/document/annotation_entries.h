@@ -5,6 +5,7 @@
 
 #include "pdf/src/document/page.h"
 #include "pdf/src/object/object.h"
+#include "pdf/src/resolve/resolver.h"
 
 #include <array>
 #include <cstddef>
@@ -50,6 +51,12 @@ std::optional<std::array<double, N>> leading_numbers(const PdfDictionary& dict, 
     }
     return numbers;
 }
+
+// The reference of the normal appearance stream: /AP (a Dictionary, or a
+// Reference to one) /N when it is a Reference, or when /N is a table of
+// states, its entry for the state /AS names ("Off" without one), when that
+// is a Reference. Nothing otherwise.
+std::optional<ObjRef> normal_appearance_ref(PdfResolver& resolver, const PdfDictionary& annotation);
 
 // Whether /Subtype is the Name with exactly these bytes.
 bool has_subtype(const PdfDictionary& annotation, std::string_view subtype);

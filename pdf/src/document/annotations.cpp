@@ -158,37 +158,6 @@ double border_width(const PdfDictionary& annotation, AnnotationKind kind) {
     return kind == AnnotationKind::Link ? 0 : 1;
 }
 
-// The reference of the normal appearance stream: /N itself, or the entry of
-// the state /AS names ("Off" without one) in a table of states.
-std::optional<ObjRef> normal_appearance_ref(PdfResolver& resolver, const PdfDictionary& annotation) {
-    const PdfObject* ap = annotation.find("AP");
-    if (!ap)
-        return std::nullopt;
-    std::optional<PdfDictionary> resolved;
-    const PdfDictionary* appearances = std::get_if<PdfDictionary>(&ap->value);
-    if (const auto* ref = std::get_if<ObjRef>(&ap->value)) {
-        auto dict = resolve_dict(resolver, *ref);
-        if (!dict.ok())
-            return std::nullopt;
-        resolved = std::move(dict).value();
-        appearances = &*resolved;
-    }
-    if (!appearances)
-        return std::nullopt;
-    const PdfObject* normal = appearances->find("N");
-    if (!normal)
-        return std::nullopt;
-    if (const auto* ref = std::get_if<ObjRef>(&normal->value))
-        return *ref;
-    const auto* states = std::get_if<PdfDictionary>(&normal->value);
-    if (!states)
-        return std::nullopt;
-    const PdfName* state = direct_name(annotation, "AS");
-    const PdfObject* entry = states->find(state ? std::string_view(state->bytes) : std::string_view("Off"));
-    const auto* ref = entry ? std::get_if<ObjRef>(&entry->value) : nullptr;
-    return ref ? std::optional<ObjRef>(*ref) : std::nullopt;
-}
-
 void read_appearance(PdfPage& page, const PdfDictionary& annotation, PdfAnnotation& record, DataBudget& budget) {
     if (!page.resolver || budget.spent)
         return;
