@@ -18,22 +18,9 @@
 namespace zarn::app::testing {
 namespace {
 
-// A run that hangs fails the test instead of hanging it.
-RunOptions bounded() {
-    RunOptions options;
-    options.timeout_seconds = 120;
-    return options;
-}
+std::string fixture(const std::string& name) { return source_file("pdf/tests/data/images/" + name); }
 
-std::string fixture(const std::string& name) {
-    return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/images/" + name;
-}
-
-std::string read_fixture(const std::string& name) {
-    std::ifstream in(fixture(name), std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string read_fixture(const std::string& name) { return read_source_file("pdf/tests/data/images/" + name); }
 
 // What one image is, as both sides can say it.
 struct ImageRow {

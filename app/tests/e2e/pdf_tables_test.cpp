@@ -17,15 +17,9 @@
 namespace zarn::app::testing {
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/tables/" + name;
-}
+std::string fixture(const std::string& name) { return source_file("pdf/tests/data/tables/" + name); }
 
-std::string read_fixture(const std::string& name) {
-    std::ifstream in(fixture(name), std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string read_fixture(const std::string& name) { return read_source_file("pdf/tests/data/tables/" + name); }
 
 using Grid = std::vector<std::vector<std::string>>;
 

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -37,6 +39,23 @@ struct RunOptions {
     // the test, so a program that hangs cannot hang the tests.
     int timeout_seconds = 0;
 };
+
+// A run that hangs fails the test instead of hanging it.
+inline RunOptions bounded(int seconds = 120) {
+    RunOptions options;
+    options.timeout_seconds = seconds;
+    return options;
+}
+
+// A fixture of the source tree, by its path below the tree's root, and its
+// bytes (a missing file fails the test and reads as empty).
+inline std::string source_file(const std::string& relative) { return std::string(ZARN_SOURCE_DIR) + "/" + relative; }
+
+inline std::string read_source_file(const std::string& relative) {
+    std::ifstream in(source_file(relative), std::ios::binary);
+    EXPECT_TRUE(in) << relative;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct RunOutput {
     int exit_status = -1;  // the exit code, or 128 + signal
