@@ -73,8 +73,7 @@ core::Result<FcLcb> read_named_pair(std::span<const std::uint8_t> stream, std::u
 
 }  // namespace
 
-core::Result<Fib> parse_fib(std::span<const std::uint8_t> word_document) {
-    const auto stream = word_document;
+core::Result<Fib> parse_fib(std::span<const std::uint8_t> stream) {
     if (stream.size() < fib_min_size)
         return fib_error(core::format("WordDocument stream too short for FIB: {} bytes, need at least {}",
                                       stream.size(), fib_min_size));
