@@ -1,0 +1,54 @@
+// The text of one story of a Word 97-2003 document, cut into paragraphs:
+// fields resolved to their shown result (or their instruction when they
+// show none), anchors and note marks dropped, breaks made line feeds, and
+// the text split at paragraph marks (0x0D) and at cell and row marks
+// (0x07), each piece remembering the mark that ended it. Every piece keeps
+// the file's character positions, so the formatting runs, heading styles
+// and table flags read at those positions stay right however much text
+// the cleaning removed.
+#pragma once
+
+#include "core/src/error.h"
+#include "core/src/result.h"
+#include "doc/src/piece_table.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::doc {
+
+// The mark that ended a piece of story text.
+enum class ParagraphMark : std::uint8_t {
+    Paragraph,  // 0x0D
+    Cell,       // 0x07: the end of a table cell, or of a table row
+    StoryEnd,   // the story ended without a mark
+};
+
+struct DocParagraph {
+    std::string text;  // cleaned, without its mark; empty only for a cell
+    // File positions: the first character's, and the mark's (for a piece
+    // ended by the story's end, the story's end).
+    std::uint32_t cp_start = 0;
+    std::uint32_t cp_end = 0;
+    ParagraphMark mark = ParagraphMark::Paragraph;
+    bool operator==(const DocParagraph&) const = default;
+};
+
+// Most bytes of one story's text and most pieces one story is cut into.
+inline constexpr std::uint64_t max_story_text_bytes = 52'428'800;
+inline constexpr std::uint64_t max_story_paragraphs = 10'000'000;
+
+// The paragraphs of the story at CPs [first_cp, end_cp); `label` names it in
+// messages ("body", "footnote", "endnote", "header/footer"). Errors: the
+// piece table's, under "assembling {label} text from piece table"; "{label}
+// text too large: {n} bytes, maximum is 52428800"; "too many {label}
+// paragraphs: {n}, maximum is 10000000".
+core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece> pieces,
+                                                           std::span<const std::uint8_t> word_document,
+                                                           std::uint32_t first_cp, std::uint32_t end_cp,
+                                                           std::string_view label);
+
+}  // namespace zarn::doc
