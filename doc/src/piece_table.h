@@ -1,0 +1,62 @@
+// The piece table of a Word 97-2003 document: which byte ranges of the
+// WordDocument stream hold which character positions (CPs), and whether
+// each range is 8-bit text or UTF-16LE. Read once from the Clx in the table
+// stream; every story's text is then assembled through it.
+#pragma once
+
+#include "core/src/diagnostics.h"
+#include "core/src/result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zarn::doc {
+
+// Pieces one PlcPcd may declare; more is taken as a damaged table.
+inline constexpr std::uint32_t max_pieces = 1'000'000;
+
+// One entry of the piece list, in the order of the file's table. The list is
+// neither sorted nor checked for overlaps or gaps.
+struct Piece {
+    std::uint32_t cp_start = 0;  // first CP of the piece
+    std::uint32_t cp_end = 0;    // CP just past the piece
+    std::uint32_t fc = 0;        // offset of the first character in the WordDocument stream
+    bool compressed = false;     // one byte per character (windows-1252) instead of UTF-16LE
+    bool operator==(const Piece&) const = default;
+};
+
+// The piece list used when the Clx holds no piece table (documents left by a
+// fast save): one UTF-16LE piece over CPs 0..total_cp starting right after
+// the FIB's FibRgFcLcb array, at `fib_size`.
+std::vector<Piece> fast_save_fallback(std::uint32_t fib_size, std::uint32_t total_cp);
+
+// Reads the piece list from the Clx at `fc_clx`, `lcb_clx` bytes long, in
+// `table`. An empty Clx, or one whose Prc entries are not followed by a
+// complete Pcdt header, gives the fast-save fallback with a
+// DocFastSaveFallback warning to `sink`. A Clx outside the table, a cut Prc
+// entry and a PlcPcd that is out of bounds, of a size that is not 4 + 12n
+// or of more than `max_pieces` pieces are errors; no partial list is kept.
+core::Result<std::vector<Piece>> parse_piece_table(std::span<const std::uint8_t> table, std::uint32_t fc_clx,
+                                                   std::uint32_t lcb_clx, std::uint32_t fib_size,
+                                                   std::uint32_t total_cp, core::DiagnosticsSink& sink);
+
+// The UTF-8 text of the half-open CP range first_cp..end_cp: the overlapping
+// part of every piece, in list order, each slice decoded on its own (a
+// leading UTF-8 or UTF-16 byte-order mark picks the encoding and is dropped,
+// otherwise windows-1252 or UTF-16LE as the piece says; malformed bytes
+// become U+FFFD). An empty or reversed range gives the empty text. A slice
+// that runs past `word_document` is an error.
+//
+// Once the text holds more than `stop_after_bytes` bytes no further piece is
+// appended: a caller with a size limit passes it here, so overlapping pieces
+// can not make the text grow far past it before it is tested. The text
+// returned is then longer than the limit, and the caller reports its size.
+core::Result<std::string> piece_range_text(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+                                           std::uint32_t first_cp, std::uint32_t end_cp,
+                                           std::size_t stop_after_bytes = std::numeric_limits<std::size_t>::max());
+
+}  // namespace zarn::doc

@@ -1,0 +1,357 @@
+#include "doc/src/piece_table.h"
+
+#include "core/src/diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::doc {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put16(Bytes& out, std::uint32_t value) {
+    out.push_back(std::uint8_t(value));
+    out.push_back(std::uint8_t(value >> 8));
+}
+
+void put32(Bytes& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A descriptor as the file stores it: the CP range and the raw FcCompressed.
+struct RawPiece {
+    std::uint32_t cp_start;
+    std::uint32_t cp_end;
+    std::uint32_t fc_compressed;
+};
+
+// A PlcPcd of consecutive pieces: the first piece's cp_start, then each
+// piece's cp_end, then the descriptors.
+Bytes plc_pcd(const std::vector<RawPiece>& pieces) {
+    Bytes out;
+    if (pieces.empty()) {
+        put32(out, 0);
+        return out;
+    }
+    put32(out, pieces.front().cp_start);
+    for (const RawPiece& piece : pieces)
+        put32(out, piece.cp_end);
+    for (const RawPiece& piece : pieces) {
+        put16(out, 0);
+        put32(out, piece.fc_compressed);
+        put16(out, 0);
+    }
+    return out;
+}
+
+// A Pcdt: marker, declared size, then the given bytes.
+Bytes pcdt(std::uint32_t declared_size, const Bytes& plc) {
+    Bytes out = {0x02};
+    put32(out, declared_size);
+    return concat(out, plc);
+}
+
+Bytes pcdt(const Bytes& plc) {
+    return pcdt(std::uint32_t(plc.size()), plc);
+}
+
+// A Prc with `grpprl_size` bytes of property modifiers.
+Bytes prc(std::uint16_t grpprl_size) {
+    Bytes out = {0x01};
+    put16(out, grpprl_size);
+    out.resize(out.size() + grpprl_size, 0xAA);
+    return out;
+}
+
+constexpr std::uint32_t compressed_bit = 0x4000'0000;
+constexpr std::uint32_t fib_size = 0x4A0;
+constexpr std::uint32_t total_cp = 11;
+const std::string fallback_prefix = "CLX has no Pcdt section (";
+const std::string fallback_suffix = "), using fast-save text extraction fallback";
+
+struct Parsed {
+    core::Result<std::vector<Piece>> pieces;
+    std::vector<core::Warning> warnings;
+};
+
+// Places `clx` after three bytes of unrelated table data and before a
+// Pcdt of its own, which shows up in the result if a read strays past the
+// end of the Clx.
+Parsed parse(const Bytes& clx) {
+    const Bytes table = concat(concat({0xEE, 0xEE, 0xEE}, clx), pcdt(plc_pcd({{0, 9, 0x123}})));
+    core::DiagnosticsCollector sink;
+    auto pieces = parse_piece_table(table, 3, std::uint32_t(clx.size()), fib_size, total_cp, sink);
+    return {std::move(pieces), sink.take_warnings()};
+}
+
+TEST(ParsePieceTable, WalksTheClx) {
+    const Bytes one_piece = plc_pcd({{0, 5, 0x800 | compressed_bit}});
+    const std::vector<Piece> read = {{0, 5, 0x400, true}};
+    const std::vector<Piece> fallback = {{0, total_cp, fib_size, false}};
+    struct Case {
+        std::string_view name;
+        Bytes clx;
+        std::vector<Piece> pieces;  // with an empty error
+        std::string error;
+        std::string fallback_reason;  // the warning's {} when the fallback is taken
+    };
+    const Case cases[] = {
+        {"Pcdt alone", pcdt(one_piece), read, "", ""},
+        {"Prc then Pcdt", concat(prc(10), pcdt(one_piece)), read, "", ""},
+        {"two Prc then Pcdt", concat(concat(prc(1), prc(0)), pcdt(one_piece)), read, "", ""},
+        {"bytes after the PlcPcd are ignored", concat(pcdt(one_piece), {0x07, 0x07}), read, "", ""},
+        {"only a Prc", prc(10), fallback, "", "CLX data ends before Pcdt marker"},
+        {"Prc longer than the Clx", {0x01, 0xFF, 0xFF, 0xAA, 0xAA}, fallback, "", "CLX data ends before Pcdt marker"},
+        {"unknown first byte", {0x03, 0x00, 0x00}, fallback, "",
+         "expected Pcdt marker 0x02 at CLX offset 0, found 0x03"},
+        {"unknown byte after a Prc", concat(prc(2), {0xAB}), fallback, "",
+         "expected Pcdt marker 0x02 at CLX offset 5, found 0xAB"},
+        {"Pcdt header cut", {0x02, 0x10, 0x00, 0x00}, fallback, "", "truncated Pcdt: missing lcbPlcPcd"},
+        {"Prc header cut", {0x01, 0x05}, {}, "truncated Prc entry at CLX offset 0", ""},
+        {"second Prc header cut", concat(prc(0), {0x01, 0x02}), {}, "truncated Prc entry at CLX offset 3", ""},
+        {"PlcPcd longer than the Clx", pcdt(16, Bytes(8, 0)), {},
+         "PlcPcd data out of bounds: need 16 bytes at offset 5, have 8 remaining", ""},
+        {"PlcPcd size near 2^32", concat(prc(0), pcdt(0xFFFF'FFFF, Bytes(4, 0))), {},
+         "PlcPcd data out of bounds: need 4294967295 bytes at offset 8, have 4 remaining", ""},
+        {"PlcPcd missing", pcdt(1, {}), {},
+         "PlcPcd data out of bounds: need 1 bytes at offset 5, have 0 remaining", ""},
+        {"PlcPcd of 3 bytes", pcdt(Bytes(3, 0)), {}, "PlcPcd too small: 3 bytes, need at least 4", ""},
+        {"PlcPcd of 4 bytes", pcdt(Bytes(4, 0)), {}, "", ""},
+        {"PlcPcd of 16 bytes", pcdt(one_piece), read, "", ""},
+        {"PlcPcd of 17 bytes", pcdt(concat(one_piece, {0})), {},
+         "PlcPcd size mismatch: (lcbPlcPcd - 4) = 13 is not divisible by 12", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed parsed = parse(c.clx);
+        if (!c.error.empty()) {
+            ASSERT_FALSE(parsed.pieces.ok());
+            EXPECT_EQ(parsed.pieces.error().text(), c.error);
+            EXPECT_TRUE(parsed.warnings.empty());
+            continue;
+        }
+        ASSERT_TRUE(parsed.pieces.ok()) << parsed.pieces.error().text();
+        EXPECT_EQ(parsed.pieces.value(), c.pieces);
+        if (c.fallback_reason.empty()) {
+            EXPECT_TRUE(parsed.warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(parsed.warnings.size(), 1u);
+        EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "DocFastSaveFallback");
+        EXPECT_EQ(parsed.warnings[0].message, fallback_prefix + c.fallback_reason + fallback_suffix);
+    }
+}
+
+TEST(ParsePieceTable, EmptyClxFallsBackToOneUtf16PieceAfterTheFib) {
+    core::DiagnosticsCollector sink;
+    // ccpText 10 and the other counts 0 make total_cp 11.
+    auto pieces = parse_piece_table(Bytes(4, 0), 2, 0, fib_size, 11, sink);
+    ASSERT_TRUE(pieces.ok());
+    EXPECT_EQ(pieces.value(), (std::vector<Piece>{{0, 11, fib_size, false}}));
+    const auto warnings = sink.take_warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(core::warning_kind_name(warnings[0].kind), "DocFastSaveFallback");
+    EXPECT_EQ(warnings[0].message, "CLX is empty (lcbClx == 0), using fast-save text extraction fallback");
+}
+
+TEST(ParsePieceTable, ClxOutsideTheTableIsAnError) {
+    struct Case {
+        std::uint32_t fc;
+        std::uint32_t lcb;
+        std::string error;
+    };
+    const Case cases[] = {
+        {10, 11, "CLX data out of bounds: offset 10..21, table stream length 20"},
+        {21, 1, "CLX data out of bounds: offset 21..22, table stream length 20"},
+        {0xFFFF'FFFF, 0xFFFF'FFFF, "CLX data out of bounds: offset 4294967295..8589934590, table stream length 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        core::DiagnosticsCollector sink;
+        auto pieces = parse_piece_table(Bytes(20, 0x02), c.fc, c.lcb, fib_size, total_cp, sink);
+        ASSERT_FALSE(pieces.ok());
+        EXPECT_EQ(pieces.error().text(), c.error);
+        EXPECT_TRUE(sink.take_warnings().empty());
+    }
+}
+
+TEST(ParsePieceTable, DescriptorsGiveOffsetAndWidthInFileOrder) {
+    // Out of CP order and overlapping on purpose: the list keeps the file's order.
+    const Bytes plc = plc_pcd({{0, 4, 0x800 | compressed_bit},
+                               {4, 9, 0x800},
+                               {9, 2, 0x800 | 0x8000'0000},
+                               {2, 7, 0x801 | compressed_bit | 0x8000'0000},
+                               {7, 8, 0x3FFF'FFFF}});
+    Parsed parsed = parse(pcdt(plc));
+    ASSERT_TRUE(parsed.pieces.ok()) << parsed.pieces.error().text();
+    const std::vector<Piece> expected = {
+        {0, 4, 0x400, true},
+        {4, 9, 0x800, false},
+        {9, 2, 0x800, false},
+        {2, 7, 0x400, true},
+        {7, 8, 0x3FFF'FFFF, false},
+    };
+    EXPECT_EQ(parsed.pieces.value(), expected);
+}
+
+TEST(ParsePieceTable, PieceCountLimit) {
+    struct Case {
+        std::uint32_t count;
+        std::string error;
+    };
+    const Case cases[] = {
+        {max_pieces, ""},
+        {max_pieces + 1, "too many pieces: 1000001, maximum is 1000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Parsed parsed = parse(pcdt(Bytes(4 + 12 * std::size_t(c.count), 0)));
+        if (c.error.empty()) {
+            ASSERT_TRUE(parsed.pieces.ok()) << parsed.pieces.error().text();
+            EXPECT_EQ(parsed.pieces.value().size(), c.count);
+        } else {
+            ASSERT_FALSE(parsed.pieces.ok());
+            EXPECT_EQ(parsed.pieces.error().text(), c.error);
+        }
+    }
+}
+
+// "abcde" as 8-bit text at byte 0, "FGHIJ" as UTF-16LE at byte 8.
+Bytes two_piece_stream() {
+    Bytes out = {'a', 'b', 'c', 'd', 'e', 0, 0, 0};
+    for (char c : std::string_view("FGHIJ"))
+        put16(out, std::uint8_t(c));
+    return out;
+}
+
+TEST(PieceRangeText, TakesTheOverlapOfEveryPieceInListOrder) {
+    const Bytes stream = two_piece_stream();
+    const std::vector<Piece> pieces = {{0, 5, 0, true}, {5, 10, 8, false}};
+    const std::vector<Piece> swapped = {{5, 10, 8, false}, {0, 5, 0, true}};
+    struct Case {
+        std::string_view name;
+        const std::vector<Piece>* pieces;
+        std::uint32_t first;
+        std::uint32_t end;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"whole", &pieces, 0, 10, "abcdeFGHIJ"},
+        {"tail of one, head of the next", &pieces, 3, 7, "deFG"},
+        {"inside the UTF-16 piece", &pieces, 6, 8, "GH"},
+        {"past every piece", &pieces, 10, 20, ""},
+        {"reaching past the last piece", &pieces, 8, 50, "IJ"},
+        {"empty range", &pieces, 2, 2, ""},
+        {"reversed range", &pieces, 7, 3, ""},
+        {"list order, not CP order", &swapped, 0, 10, "FGHIJabcde"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto text = piece_range_text(*c.pieces, stream, c.first, c.end);
+        ASSERT_TRUE(text.ok()) << text.error().text();
+        EXPECT_EQ(text.value(), c.text);
+    }
+}
+
+TEST(PieceRangeText, DecodesEachSliceByItsMarkOrItsWidth) {
+    struct Case {
+        std::string_view name;
+        Bytes bytes;
+        bool compressed;
+        std::uint32_t first_cp;  // into a piece over CPs 0..cp count
+        std::string text;
+    };
+    const Case cases[] = {
+        {"windows-1252, not Latin-1", {0x80, 'x', 0x9F}, true, 0, "\u20ACx\u0178"},
+        {"undefined 8-bit byte", {'a', 0x81}, true, 0, "a\uFFFD"},
+        {"UTF-16LE", {0xA3, 0x03, 'b', 0x00}, false, 0, "\u03A3b"},
+        {"UTF-16 mark dropped", {0xFF, 0xFE, 'h', 0x00, 'i', 0x00}, false, 0, "hi"},
+        {"mark only counts at the slice start", {0xFF, 0xFE, 'h', 0x00, 'i', 0x00}, false, 1, "hi"},
+        {"UTF-16BE mark", {0xFE, 0xFF, 0x00, 'o', 0x00, 'k'}, false, 0, "ok"},
+        {"UTF-8 mark in an 8-bit piece", {0xEF, 0xBB, 0xBF, 0xC3, 0xA9}, true, 0, "\u00E9"},
+        {"unpaired surrogate", {0x00, 0xD8, 'z', 0x00}, false, 0, "\uFFFDz"},
+        {"characters beyond the BMP", {0x3D, 0xD8, 0x00, 0xDE}, false, 0, "\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t cps = std::uint32_t(c.compressed ? c.bytes.size() : c.bytes.size() / 2);
+        const std::vector<Piece> pieces = {{0, cps, 0, c.compressed}};
+        auto text = piece_range_text(pieces, c.bytes, c.first_cp, cps);
+        ASSERT_TRUE(text.ok()) << text.error().text();
+        EXPECT_EQ(text.value(), c.text);
+    }
+}
+
+TEST(PieceRangeText, SlicesPastTheStreamAreErrors) {
+    const Bytes stream(20, 'a');
+    struct Case {
+        std::string_view name;
+        Piece piece;
+        std::uint32_t first;
+        std::uint32_t end;
+        std::string error;  // empty: the piece is read
+    };
+    const Case cases[] = {
+        {"UTF-16 piece one byte over", {0, 10, 1, false}, 0, 10,
+         "piece byte range 1..21 exceeds WordDocument stream length 20"},
+        {"only the requested part counts", {0, 10, 1, false}, 0, 9, ""},
+        {"offset past the end", {0, 1, 20, true}, 0, 1,
+         "piece byte range 20..21 exceeds WordDocument stream length 20"},
+        {"sums near 2^32 do not wrap", {0, 0xFFFF'FFFF, 0x3FFF'FFFF, false}, 0, 0xFFFF'FFFF,
+         "piece byte range 1073741823..9663676413 exceeds WordDocument stream length 20"},
+        {"late start inside a huge piece", {0, 0xFFFF'FFFF, 0, false}, 0xFFFF'FFFE, 0xFFFF'FFFF,
+         "piece byte range 8589934588..8589934590 exceeds WordDocument stream length 20"},
+        {"reversed piece holds nothing", {10, 2, 0x1000, true}, 0, 20, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Piece> pieces = {c.piece};
+        auto text = piece_range_text(pieces, stream, c.first, c.end);
+        if (c.error.empty()) {
+            EXPECT_TRUE(text.ok()) << text.error().text();
+        } else {
+            ASSERT_FALSE(text.ok());
+            EXPECT_EQ(text.error().text(), c.error);
+        }
+    }
+}
+
+TEST(PieceRangeText, StopsAppendingOncePastTheCallersLimit) {
+    // A million pieces over the same 100 characters: without the stop the
+    // text would reach 100 MB.
+    const Bytes stream(100, 'q');
+    const std::vector<Piece> pieces(1'000'000, Piece{0, 100, 0, true});
+    auto capped = piece_range_text(pieces, stream, 0, 100, 1000);
+    ASSERT_TRUE(capped.ok());
+    EXPECT_EQ(capped.value().size(), 1100u);
+
+    // At the limit exactly, every piece is still taken.
+    const std::vector<Piece> three(3, Piece{0, 100, 0, true});
+    auto exact = piece_range_text(three, stream, 0, 100, 300);
+    ASSERT_TRUE(exact.ok());
+    EXPECT_EQ(exact.value(), std::string(300, 'q'));
+}
+
+TEST(PieceRangeText, NoPiecesGiveEmptyText) {
+    // A PlcPcd of 4 bytes declares no piece: every story reads as empty.
+    Parsed parsed = parse(pcdt(Bytes(4, 0)));
+    ASSERT_TRUE(parsed.pieces.ok());
+    EXPECT_TRUE(parsed.warnings.empty());
+    auto text = piece_range_text(parsed.pieces.value(), two_piece_stream(), 0, 10);
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(text.value(), "");
+}
+
+}  // namespace
+}  // namespace zarn::doc
