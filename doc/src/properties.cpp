@@ -132,6 +132,8 @@ core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> tabl
             core::error_add_context(std::move(pages).error(), core::format("parsing {}", kind.bin_table))};
 
     std::vector<Run> runs;
+    if (pages.value().empty())
+        return runs;
     const FcMap map = build_fc_map(pieces);
     for (std::size_t k = 0; k < pages.value().size(); ++k) {
         std::uint64_t offset = std::uint64_t(pages.value()[k]) * fkp_page_size;
