@@ -1,0 +1,306 @@
+#include "doc/src/properties.h"
+
+#include "doc/src/doc_common.h"
+
+#include "core/src/error.h"
+#include "core/src/format.h"
+
+#include <algorithm>
+#include <queue>
+#include <string_view>
+#include <utility>
+
+namespace zarn::doc {
+namespace {
+
+constexpr std::uint16_t sprm_bold = 0x0835;
+constexpr std::uint16_t sprm_italic = 0x0836;
+constexpr std::uint16_t sprm_font_size = 0x4A43;
+constexpr std::uint16_t sprm_font_index = 0x4A4F;
+constexpr std::uint16_t sprm_in_table = 0x2416;
+constexpr std::uint16_t sprm_row_end = 0x2417;
+
+// FCs carry flags in their top two bits; only the low 30 address bytes.
+constexpr std::uint32_t fc_mask = 0x3FFF'FFFF;
+
+// Operand size by the top three bits of a sprm code; 6 is variable.
+constexpr std::uint8_t operand_size[8] = {1, 1, 2, 4, 2, 2, 0, 3};
+
+// A u32 inside one page; callers only ask for offsets below 508.
+std::uint32_t page_u32(std::span<const std::uint8_t> page, std::size_t offset) {
+    return std::uint32_t(page[offset]) | (std::uint32_t(page[offset + 1]) << 8) |
+           (std::uint32_t(page[offset + 2]) << 16) | (std::uint32_t(page[offset + 3]) << 24);
+}
+
+// Bytes first..last of the page, cut at the page's end; empty when last <= first.
+std::span<const std::uint8_t> page_area(std::span<const std::uint8_t> page, std::int64_t first, std::int64_t last) {
+    last = std::min<std::int64_t>(last, fkp_page_size);
+    if (first >= last)
+        return {};
+    return page.subspan(std::size_t(first), std::size_t(last - first));
+}
+
+bool flag_operand(const Sprm& sprm, std::optional<bool>& flag) {
+    if (sprm.operand.empty())
+        return false;
+    // Toggle values (0x80, 0x81) count as on like any other non-zero byte.
+    flag = sprm.operand[0] != 0;
+    return true;
+}
+
+void apply_u16_operand(const Sprm& sprm, std::optional<std::uint16_t>& field) {
+    if (sprm.operand.size() >= 2)
+        field = std::uint16_t(sprm.operand[0] | (sprm.operand[1] << 8));
+}
+
+void apply_char_sprms(std::span<const std::uint8_t> area, DocCharRun& run) {
+    std::size_t position = 0;
+    while (auto sprm = next_sprm(area, position)) {
+        switch (sprm->code) {
+            case sprm_bold: flag_operand(*sprm, run.bold); break;
+            case sprm_italic: flag_operand(*sprm, run.italic); break;
+            case sprm_font_size: apply_u16_operand(*sprm, run.font_size); break;
+            case sprm_font_index: apply_u16_operand(*sprm, run.font_index); break;
+            default: break;  // formatting the reader does not use
+        }
+    }
+}
+
+void apply_para_sprms(std::span<const std::uint8_t> area, DocParaRun& run) {
+    std::size_t position = 0;
+    while (auto sprm = next_sprm(area, position)) {
+        std::optional<bool> flag;
+        if (sprm->code == sprm_in_table && flag_operand(*sprm, flag))
+            run.in_table = *flag;
+        else if (sprm->code == sprm_row_end && flag_operand(*sprm, flag))
+            run.row_end = *flag;
+    }
+}
+
+// The properties of character run i of a page whose offset bytes start at
+// `offsets`; nothing when the offset byte lies past the page's data.
+std::optional<DocCharRun> read_char_run(std::span<const std::uint8_t> page, std::size_t offsets, std::size_t i) {
+    std::size_t at = offsets + i;
+    if (at > fkp_page_size - 2)
+        return std::nullopt;
+    DocCharRun run;
+    std::int64_t chpx = 2 * std::int64_t(page[at]);
+    if (chpx == 0)
+        return run;
+    std::uint8_t cb = page[std::size_t(chpx)];
+    apply_char_sprms(page_area(page, chpx + 1, chpx + 1 + cb), run);
+    return run;
+}
+
+std::optional<DocParaRun> read_para_run(std::span<const std::uint8_t> page, std::size_t offsets, std::size_t i) {
+    std::size_t at = offsets + 13 * i;
+    if (at > fkp_page_size - 2)
+        return std::nullopt;
+    DocParaRun run;
+    std::uint8_t b = page[at];
+    // 0 points at no PAPX; 255 would place it at the page's last bytes.
+    if (b == 0 || b == 255)
+        return run;
+    std::int64_t papx = 2 * std::int64_t(b);
+    std::uint8_t cb = page[std::size_t(papx)];
+    // cb counts 16-bit words after itself, less one byte; 0 moves the count
+    // into the next byte, which then counts whole words.
+    std::int64_t istd_at = cb != 0 ? papx + 1 : papx + 2;
+    std::int64_t end = cb != 0 ? papx + 2 * std::int64_t(cb) : papx + 2 + 2 * std::int64_t(page[std::size_t(papx + 1)]);
+    run.istd = std::uint16_t(page[std::size_t(istd_at)] | (page[std::size_t(istd_at + 1)] << 8));
+    apply_para_sprms(page_area(page, istd_at + 2, end), run);
+    return run;
+}
+
+struct FkpKind {
+    std::string_view name;      // "ChpxFkp" / "PapxFkp"
+    std::string_view bin_table;  // "PlcfBteChpx" / "PlcfBtePapx"
+};
+
+// Walks every page of the bin table at (fc, lcb): each run whose FCs map to
+// a CP range gets its properties from `read_run` (page, offset of the
+// offset bytes, run index) and is appended. The list is stable-sorted by
+// cp_start at the end, so equal starts keep bin-table and page order.
+template <class Run, class ReadRun>
+core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> table,
+                                              std::span<const std::uint8_t> word_document, std::uint32_t fc,
+                                              std::uint32_t lcb, std::span<const Piece> pieces, FkpKind kind,
+                                              ReadRun read_run) {
+    auto pages = parse_plcf_bte(table, fc, lcb);
+    if (!pages.ok())
+        return core::Failure{
+            core::error_add_context(std::move(pages).error(), core::format("parsing {}", kind.bin_table))};
+
+    std::vector<Run> runs;
+    if (pages.value().empty())
+        return runs;
+    const FcMap map = build_fc_map(pieces);
+    for (std::size_t k = 0; k < pages.value().size(); ++k) {
+        std::uint64_t offset = std::uint64_t(pages.value()[k]) * fkp_page_size;
+        auto page_error = [&](std::string message) {
+            return core::error_add_context(core::Error(std::move(message)),
+                                           core::format("parsing {} page {} at offset 0x{:X}", kind.name, k, offset));
+        };
+        if (offset > word_document.size() || word_document.size() - offset < fkp_page_size)
+            return page_error(core::format("{} page out of bounds: offset {}..{}, WordDocument stream length {}",
+                                           kind.name, offset, offset + fkp_page_size, word_document.size()));
+        auto page = word_document.subspan(std::size_t(offset), fkp_page_size);
+
+        std::uint32_t crun = page[fkp_page_size - 1];
+        if (crun == 0)
+            continue;
+        if (crun > max_fkp_crun)
+            return page_error(core::format("{} crun too large: {}, maximum is {}", kind.name, crun, max_fkp_crun));
+        // crun + 1 FCs must end before the crun byte itself.
+        std::size_t offsets = 4 * (std::size_t(crun) + 1);
+        if (offsets > fkp_page_size - 1)
+            return page_error(
+                core::format("{} rgfc exceeds page: need {} bytes for {} FCs", kind.name, offsets, crun + 1));
+
+        for (std::size_t i = 0; i < crun; ++i) {
+            auto cp_start = fc_to_cp(map, pieces, page_u32(page, 4 * i));
+            auto cp_end = fc_to_cp(map, pieces, page_u32(page, 4 * (i + 1)));
+            if (!cp_start || !cp_end || *cp_start >= *cp_end)
+                continue;
+            std::optional<Run> run = read_run(page, offsets, i);
+            if (!run)
+                continue;
+            run->cp_start = *cp_start;
+            run->cp_end = *cp_end;
+            runs.push_back(*run);
+        }
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.cp_start < b.cp_start; });
+    return runs;
+}
+
+}  // namespace
+
+std::optional<Sprm> next_sprm(std::span<const std::uint8_t> area, std::size_t& position) {
+    if (position > area.size() || area.size() - position < 2)
+        return std::nullopt;
+    std::uint16_t code = std::uint16_t(area[position] | (area[position + 1] << 8));
+    std::size_t operand_at = position + 2;
+    std::size_t size = operand_size[code >> 13];
+    if (size == 0) {
+        // Variable operand: a length byte, then that many bytes.
+        if (operand_at >= area.size())
+            return std::nullopt;
+        size = 1 + std::size_t(area[operand_at]);
+    }
+    if (area.size() - operand_at < size)
+        return std::nullopt;
+    position = operand_at + size;
+    return Sprm{code, area.subspan(operand_at, size)};
+}
+
+core::Result<std::vector<std::uint32_t>> parse_plcf_bte(std::span<const std::uint8_t> table, std::uint32_t fc,
+                                                        std::uint32_t lcb) {
+    if (lcb == 0)
+        return std::vector<std::uint32_t>{};
+    if (lcb < 4)
+        return core::Error(core::format("PlcfBte too small: {} bytes, need at least 4", lcb));
+    std::uint64_t end = std::uint64_t(fc) + lcb;
+    if (end > table.size())
+        return core::Error(
+            core::format("PlcfBte out of bounds: offset {}..{}, table stream length {}", fc, end, table.size()));
+    if ((lcb - 4) % 8 != 0)
+        return core::Error(core::format("PlcfBte size mismatch: (size - 4) = {} is not divisible by 8", lcb - 4));
+    std::uint32_t n = (lcb - 4) / 8;
+    if (n > max_bte_entries)
+        return core::Error(core::format("too many BTE entries: {}, maximum is {}", n, max_bte_entries));
+
+    // n + 1 FCs come first; the page numbers follow them.
+    auto entries = table.subspan(fc, lcb);
+    std::vector<std::uint32_t> pages(n);
+    for (std::uint32_t k = 0; k < n; ++k)
+        pages[k] = *read_u32(entries, 4 * (std::uint64_t(n) + 1) + 4 * std::uint64_t(k));
+    return pages;
+}
+
+FcMap build_fc_map(std::span<const Piece> pieces) {
+    // Each piece covers FCs fc..fc + its byte length, end included; only FCs
+    // below 2^30 are ever looked up, so longer ranges are cut there.
+    struct Range {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::uint32_t piece;
+    };
+    std::vector<Range> ranges;
+    ranges.reserve(pieces.size());
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const Piece& piece = pieces[k];
+        // A reversed piece holds no byte at all.
+        if (piece.cp_end < piece.cp_start || piece.fc > fc_mask)
+            continue;
+        std::uint64_t length = std::uint64_t(piece.cp_end - piece.cp_start) * (piece.compressed ? 1 : 2);
+        std::uint64_t last = std::min<std::uint64_t>(std::uint64_t(piece.fc) + length, fc_mask);
+        ranges.push_back({piece.fc, std::uint32_t(last), std::uint32_t(k)});
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+
+    // The answer changes only where a range starts or ends; between two such
+    // points it is the lowest piece index among the ranges covering them.
+    std::vector<std::uint64_t> points;
+    points.reserve(2 * ranges.size());
+    for (const Range& range : ranges) {
+        points.push_back(range.first);
+        points.push_back(std::uint64_t(range.last) + 1);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+
+    // Min-heap on the piece index; ranges that ended are dropped once they
+    // reach the top.
+    auto later = [](const Range& a, const Range& b) { return a.piece > b.piece; };
+    std::priority_queue<Range, std::vector<Range>, decltype(later)> open(later);
+    FcMap map;
+    std::size_t next = 0;
+    for (std::size_t p = 0; p + 1 < points.size(); ++p) {
+        std::uint64_t at = points[p];
+        while (next < ranges.size() && ranges[next].first <= at)
+            open.push(ranges[next++]);
+        while (!open.empty() && open.top().last < at)
+            open.pop();
+        if (open.empty())
+            continue;
+        auto last = std::uint32_t(points[p + 1] - 1);
+        std::uint32_t piece = open.top().piece;
+        if (!map.segments.empty() && map.segments.back().piece == piece && map.segments.back().fc_last + 1 == at)
+            map.segments.back().fc_last = last;
+        else
+            map.segments.push_back({std::uint32_t(at), last, piece});
+    }
+    return map;
+}
+
+std::optional<std::uint32_t> fc_to_cp(const FcMap& map, std::span<const Piece> pieces, std::uint32_t fc) {
+    std::uint32_t x = fc & fc_mask;
+    auto after = std::upper_bound(map.segments.begin(), map.segments.end(), x,
+                                  [](std::uint32_t value, const FcSegment& s) { return value < s.fc_first; });
+    if (after == map.segments.begin())
+        return std::nullopt;
+    const FcSegment& segment = *(after - 1);
+    if (x > segment.fc_last || segment.piece >= pieces.size())
+        return std::nullopt;
+    const Piece& piece = pieces[segment.piece];
+    std::uint32_t delta = x - piece.fc;
+    return piece.cp_start + (piece.compressed ? delta : delta / 2);
+}
+
+core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_t> table,
+                                                     std::span<const std::uint8_t> word_document, const Fib& fib,
+                                                     std::span<const Piece> pieces) {
+    return parse_fkp_runs<DocCharRun>(table, word_document, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx, pieces,
+                                      {"ChpxFkp", "PlcfBteChpx"}, read_char_run);
+}
+
+core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,
+                                                     std::span<const std::uint8_t> word_document, const Fib& fib,
+                                                     std::span<const Piece> pieces) {
+    return parse_fkp_runs<DocParaRun>(table, word_document, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx, pieces,
+                                      {"PapxFkp", "PlcfBtePapx"}, read_para_run);
+}
+
+}  // namespace zarn::doc
