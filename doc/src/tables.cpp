@@ -1,13 +1,141 @@
 #include "doc/src/tables.h"
 
-namespace zarn::doc {
+#include "core/src/document/builders.h"
 
-// FIXME: tables are not rebuilt yet; every piece stays a paragraph.
-DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const DocParaRun>) {
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace zarn::doc {
+namespace {
+
+// The paragraph runs in cp_start order with the running maximum of their
+// ends, so that the first run holding a CP is two binary searches away:
+// the runs starting at or before the CP are a prefix, and the first run of
+// that prefix ending past the CP is where the running maximum first passes
+// the CP.
+class RunIndex {
+public:
+    explicit RunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
+        auto by_start = [](const DocParaRun& a, const DocParaRun& b) { return a.cp_start < b.cp_start; };
+        // The run parser already sorts; a copy is made only for a caller
+        // that does not, so "first" keeps meaning first in cp_start order.
+        if (!std::is_sorted(runs.begin(), runs.end(), by_start)) {
+            m_sorted.assign(runs.begin(), runs.end());
+            std::stable_sort(m_sorted.begin(), m_sorted.end(), by_start);
+            m_runs = m_sorted;
+        }
+        m_max_end.reserve(m_runs.size());
+        std::uint32_t max_end = 0;
+        for (const DocParaRun& run : m_runs) {
+            max_end = std::max(max_end, run.cp_end);
+            m_max_end.push_back(max_end);
+        }
+    }
+
+    // The first run with cp_start <= cp < cp_end, if any.
+    const DocParaRun* find(std::uint32_t cp) const {
+        auto started = std::upper_bound(m_runs.begin(), m_runs.end(), cp,
+                                         [](std::uint32_t value, const DocParaRun& run) { return value < run.cp_start; });
+        std::size_t started_count = std::size_t(started - m_runs.begin());
+        std::size_t first = std::size_t(std::upper_bound(m_max_end.begin(), m_max_end.end(), cp) - m_max_end.begin());
+        return first < started_count ? &m_runs[first] : nullptr;
+    }
+
+private:
+    std::span<const DocParaRun> m_runs;
+    std::vector<DocParaRun> m_sorted;
+    std::vector<std::uint32_t> m_max_end;
+};
+
+// The CP whose paragraph properties decide for a piece: its mark's. A piece
+// the story's end cut off has no mark, so its last character stands in.
+std::uint32_t deciding_cp(const DocParagraph& paragraph) {
+    if (paragraph.mark == ParagraphMark::StoryEnd && paragraph.cp_end > paragraph.cp_start)
+        return paragraph.cp_end - 1;
+    return paragraph.cp_end;
+}
+
+// Appends `text` to a cell's text, a line feed between two non-empty parts.
+void join_line(std::string& cell, std::string&& text) {
+    if (text.empty())
+        return;
+    if (cell.empty()) {
+        cell = std::move(text);
+        return;
+    }
+    cell += '\n';
+    cell += text;
+}
+
+// What the pass holds between pieces: the text of the cell being read (its
+// paragraphs so far), the cells of the row and the rows of the table.
+struct PendingTable {
+    std::string cell_text;
+    std::vector<core::PageTableCell> cells;
+    std::vector<core::PageTableRow> rows;
+};
+
+void end_cell(PendingTable& pending) {
+    core::PageTableCell cell;
+    cell.text = std::exchange(pending.cell_text, std::string());
+    pending.cells.push_back(std::move(cell));
+}
+
+// Closes the row; a row end with nothing read since the last one adds no
+// empty row. A cell cut short by the row end (paragraphs with no cell mark
+// after them) still counts when it has text.
+void end_row(PendingTable& pending) {
+    if (!pending.cell_text.empty())
+        end_cell(pending);
+    if (pending.cells.empty())
+        return;
+    core::PageTableRow row;
+    row.cells = std::exchange(pending.cells, {});
+    pending.rows.push_back(std::move(row));
+}
+
+void flush_doc_table(PendingTable& pending, std::vector<core::PageTable>& tables) {
+    end_row(pending);
+    if (pending.rows.empty())
+        return;
+    tables.push_back(core::page_table_from_rows(std::exchange(pending.rows, {}), std::nullopt));
+}
+
+}  // namespace
+
+DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const DocParaRun> runs) {
     DocTables out;
-    for (DocParagraph& paragraph : paragraphs)
-        if (!paragraph.text.empty())
-            out.paragraphs.push_back(std::move(paragraph));
+    RunIndex index(runs);
+    PendingTable pending;
+    // Paragraphs outside tables are compacted in place to the front of the
+    // input list, which then becomes the output list.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < paragraphs.size(); ++k) {
+        DocParagraph& paragraph = paragraphs[k];
+        const DocParaRun* run = runs.empty() ? nullptr : index.find(deciding_cp(paragraph));
+        if (!run || !run->in_table) {
+            flush_doc_table(pending, out.tables);
+            if (paragraph.text.empty())
+                continue;
+            if (kept != k)
+                paragraphs[kept] = std::move(paragraph);
+            ++kept;
+            continue;
+        }
+        if (run->row_end) {
+            end_row(pending);  // the row-end mark's own text is not a cell
+            continue;
+        }
+        join_line(pending.cell_text, std::move(paragraph.text));
+        if (paragraph.mark == ParagraphMark::Cell)
+            end_cell(pending);
+    }
+    flush_doc_table(pending, out.tables);
+    paragraphs.erase(paragraphs.begin() + std::ptrdiff_t(kept), paragraphs.end());
+    out.paragraphs = std::move(paragraphs);
     return out;
 }
 

@@ -1,0 +1,308 @@
+#include "doc/src/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zarn::doc {
+
+// Readable records in failure messages.
+void PrintTo(const DocParagraph& paragraph, std::ostream* out) {
+    const char* marks[] = {"0x0D", "0x07", "end"};
+    *out << "{\"" << paragraph.text << "\" " << paragraph.cp_start << ".." << paragraph.cp_end << " "
+         << marks[int(paragraph.mark)] << "}";
+}
+
+namespace {
+
+using Cells = std::vector<std::string>;
+using Rows = std::vector<Cells>;
+
+// How the paragraph run over a piece flags it; NoRun leaves the piece
+// without any run while other pieces have one.
+enum class Flag { Body, InTable, RowEnd, NoRun };
+
+struct StoryPiece {
+    std::string text;
+    ParagraphMark mark;
+    Flag flag;
+};
+
+struct Story {
+    std::vector<DocParagraph> paragraphs;
+    std::vector<DocParaRun> runs;
+};
+
+// Lays the pieces out one after another as the file would: the text, then
+// its mark one CP past it; each piece gets a run over its text and mark.
+Story lay_out(const std::vector<StoryPiece>& pieces) {
+    Story story;
+    std::uint32_t cp = 0;
+    for (const StoryPiece& piece : pieces) {
+        std::uint32_t mark_cp = cp + std::uint32_t(piece.text.size());
+        story.paragraphs.push_back({piece.text, cp, mark_cp, piece.mark});
+        if (piece.flag != Flag::NoRun)
+            story.runs.push_back({cp, mark_cp + 1, 0, piece.flag != Flag::Body, piece.flag == Flag::RowEnd});
+        cp = mark_cp + 1;
+    }
+    return story;
+}
+
+Rows rows_of(const core::PageTable& table) {
+    Rows rows;
+    for (const core::PageTableRow& row : table.rows) {
+        Cells cells;
+        for (const core::PageTableCell& cell : row.cells)
+            cells.push_back(cell.text);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::vector<std::string> texts_of(const std::vector<DocParagraph>& paragraphs) {
+    std::vector<std::string> texts;
+    for (const DocParagraph& paragraph : paragraphs)
+        texts.push_back(paragraph.text);
+    return texts;
+}
+
+constexpr auto P = ParagraphMark::Paragraph;
+constexpr auto C = ParagraphMark::Cell;
+constexpr auto E = ParagraphMark::StoryEnd;
+
+struct LayoutCase {
+    const char* name;
+    std::vector<StoryPiece> pieces;
+    std::vector<Rows> tables;
+    std::vector<std::uint64_t> num_columns;  // one per table
+    std::vector<std::string> paragraphs;
+};
+
+TEST(BuildDocTables, MovesFlaggedPiecesIntoRowsAndCells) {
+    const std::vector<LayoutCase> cases = {
+        {"two cells and a row end, then a paragraph",
+         {{"A", C, Flag::InTable}, {"B", C, Flag::InTable}, {"", C, Flag::RowEnd}, {"after", P, Flag::Body}},
+         {{{"A", "B"}}},
+         {2},
+         {"after"}},
+        {"two rows make one table",
+         {{"A", C, Flag::InTable},
+          {"B", C, Flag::InTable},
+          {"", C, Flag::RowEnd},
+          {"C", C, Flag::InTable},
+          {"D", C, Flag::InTable},
+          {"", C, Flag::RowEnd}},
+         {{{"A", "B"}, {"C", "D"}}},
+         {2},
+         {}},
+        {"the paragraphs of one cell are joined with a line feed",
+         {{"one", P, Flag::InTable},
+          {"two", P, Flag::InTable},
+          {"three", C, Flag::InTable},
+          {"x", C, Flag::InTable},
+          {"", C, Flag::RowEnd}},
+         {{{"one\ntwo\nthree", "x"}}},
+         {2},
+         {}},
+        {"empty paragraphs in a cell add no blank lines",
+         {{"", P, Flag::InTable}, {"one", P, Flag::InTable}, {"", P, Flag::InTable}, {"", C, Flag::InTable},
+          {"", C, Flag::RowEnd}},
+         {{{"one"}}},
+         {1},
+         {}},
+        {"empty cells are kept",
+         {{"", C, Flag::InTable}, {"B", C, Flag::InTable}, {"", C, Flag::InTable}, {"", C, Flag::RowEnd}},
+         {{{"", "B", ""}}},
+         {3},
+         {}},
+        {"two tables split by a paragraph",
+         {{"A", C, Flag::InTable},
+          {"", C, Flag::RowEnd},
+          {"between", P, Flag::Body},
+          {"B", C, Flag::InTable},
+          {"C", C, Flag::InTable},
+          {"", C, Flag::RowEnd}},
+         {{{"A"}}, {{"B", "C"}}},
+         {1, 2},
+         {"between"}},
+        {"rows of 2 and 4 cells give 4 columns",
+         {{"a", C, Flag::InTable},
+          {"b", C, Flag::InTable},
+          {"", C, Flag::RowEnd},
+          {"c", C, Flag::InTable},
+          {"d", C, Flag::InTable},
+          {"e", C, Flag::InTable},
+          {"f", C, Flag::InTable},
+          {"", C, Flag::RowEnd}},
+         {{{"a", "b"}, {"c", "d", "e", "f"}}},
+         {4},
+         {}},
+        {"a row end with no pending cells adds no row",
+         {{"", C, Flag::RowEnd}, {"A", C, Flag::InTable}, {"", C, Flag::RowEnd}, {"", C, Flag::RowEnd}},
+         {{{"A"}}},
+         {1},
+         {}},
+        {"a lone row end makes no table",
+         {{"before", P, Flag::Body}, {"", C, Flag::RowEnd}, {"after", P, Flag::Body}},
+         {},
+         {},
+         {"before", "after"}},
+        {"the row end's own text is dropped",
+         {{"A", C, Flag::InTable}, {"junk", C, Flag::RowEnd}},
+         {{{"A"}}},
+         {1},
+         {}},
+        {"a row end closes a cell that had no cell mark",
+         {{"A", C, Flag::InTable}, {"B", P, Flag::InTable}, {"", C, Flag::RowEnd}},
+         {{{"A", "B"}}},
+         {2},
+         {}},
+        {"a paragraph outside the table closes the open cell and row",
+         {{"A", C, Flag::InTable}, {"B", P, Flag::InTable}, {"after", P, Flag::Body}},
+         {{{"A", "B"}}},
+         {2},
+         {"after"}},
+        {"a piece without a run closes the table and stays a paragraph",
+         {{"A", C, Flag::InTable}, {"loose", P, Flag::NoRun}, {"B", C, Flag::InTable}},
+         {{{"A"}}, {{"B"}}},
+         {1, 1},
+         {"loose"}},
+        {"a table open at the story's end is flushed",
+         {{"before", P, Flag::Body}, {"A", C, Flag::InTable}, {"B", E, Flag::InTable}},
+         {{{"A", "B"}}},
+         {2},
+         {"before"}},
+        {"outside tables, empty pieces are dropped and cell marks stay paragraphs",
+         {{"one", P, Flag::Body}, {"", P, Flag::Body}, {"two", C, Flag::Body}, {"three", E, Flag::Body}},
+         {},
+         {},
+         {"one", "two", "three"}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Story story = lay_out(c.pieces);
+        DocTables out = build_doc_tables(story.paragraphs, story.runs);
+        std::vector<Rows> tables;
+        std::vector<std::uint64_t> num_columns;
+        for (const core::PageTable& table : out.tables) {
+            tables.push_back(rows_of(table));
+            num_columns.push_back(table.num_columns);
+            EXPECT_FALSE(table.bbox);
+            EXPECT_EQ(table.header_row_count, 0u);
+            EXPECT_FALSE(table.may_continue_from_previous);
+            EXPECT_FALSE(table.may_continue_to_next);
+            for (const core::PageTableRow& row : table.rows) {
+                EXPECT_FALSE(row.is_header);
+                for (const core::PageTableCell& cell : row.cells) {
+                    EXPECT_FALSE(cell.bbox);
+                    EXPECT_EQ(cell.col_span, 1u);
+                    EXPECT_EQ(cell.row_span, 1u);
+                }
+            }
+        }
+        EXPECT_EQ(tables, c.tables);
+        EXPECT_EQ(num_columns, c.num_columns);
+        EXPECT_EQ(texts_of(out.paragraphs), c.paragraphs);
+    }
+}
+
+TEST(BuildDocTables, WithoutRunsEveryNonEmptyPieceStaysAParagraph) {
+    Story story = lay_out({{"A", C, Flag::InTable},
+                           {"", C, Flag::InTable},
+                           {"B", C, Flag::InTable},
+                           {"", C, Flag::RowEnd},
+                           {"after", P, Flag::Body}});
+    DocTables out = build_doc_tables(story.paragraphs, {});
+    EXPECT_TRUE(out.tables.empty());
+    // Whole records come through, positions and marks included.
+    std::vector<DocParagraph> expected = {story.paragraphs[0], story.paragraphs[2], story.paragraphs[4]};
+    EXPECT_EQ(out.paragraphs, expected);
+}
+
+// Where one piece lands under a given list of runs.
+enum class Lands { Paragraph, Cell, Nowhere };
+
+Lands where(const DocParagraph& piece, const std::vector<DocParaRun>& runs) {
+    DocTables out = build_doc_tables({piece}, runs);
+    if (!out.paragraphs.empty())
+        return Lands::Paragraph;
+    return out.tables.empty() ? Lands::Nowhere : Lands::Cell;
+}
+
+DocParaRun plain(std::uint32_t start, std::uint32_t end) {
+    return {start, end, 0, false, false};
+}
+DocParaRun cell(std::uint32_t start, std::uint32_t end) {
+    return {start, end, 0, true, false};
+}
+DocParaRun row_end(std::uint32_t start, std::uint32_t end) {
+    return {start, end, 0, true, true};
+}
+
+TEST(BuildDocTables, TheFirstRunHoldingTheMarkDecides) {
+    const DocParagraph marked = {"x", 10, 11, ParagraphMark::Cell};  // text at 10, mark at 11
+    const DocParagraph story_end = {"xy", 10, 12, ParagraphMark::StoryEnd};  // last character at 11
+    struct Case {
+        const char* name;
+        DocParagraph piece;
+        std::vector<DocParaRun> runs;
+        Lands expected;
+    };
+    const std::vector<Case> cases = {
+        {"a run over text and mark", marked, {cell(10, 12)}, Lands::Cell},
+        {"a run over the mark only", marked, {plain(0, 11), cell(11, 12)}, Lands::Cell},
+        {"a run over the text only", marked, {cell(10, 11), plain(11, 12)}, Lands::Paragraph},
+        {"no run reaches the mark", marked, {cell(0, 11), cell(12, 20)}, Lands::Paragraph},
+        {"of two overlapping runs the earlier one", marked, {plain(0, 20), cell(5, 12)}, Lands::Paragraph},
+        {"the earlier one, flagged", marked, {cell(0, 20), plain(5, 12)}, Lands::Cell},
+        {"a long early run past short ones", marked,
+         {cell(0, 100), plain(2, 3), plain(5, 6), plain(11, 12)}, Lands::Cell},
+        {"an early run ending before the mark is passed over", marked,
+         {cell(0, 11), row_end(3, 30), plain(11, 12)}, Lands::Nowhere},
+        {"runs given out of order count in start order", marked, {plain(5, 12), cell(0, 20)}, Lands::Cell},
+        {"equal starts keep list order", marked, {plain(10, 12), cell(10, 12)}, Lands::Paragraph},
+        {"a story end piece uses its last character", story_end, {plain(0, 11), cell(11, 12)}, Lands::Cell},
+        {"not the story's end itself", story_end, {plain(11, 12), cell(12, 13)}, Lands::Paragraph},
+        {"a row end run drops the piece", marked, {row_end(11, 12)}, Lands::Nowhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(where(c.piece, c.runs), c.expected);
+    }
+}
+
+// Many pieces, each with its own run: a scan from the first run for every
+// piece would take 200,000² steps. Each run also reaches the next piece's
+// mark, so that mark lies in two runs and the earlier one must decide.
+TEST(BuildDocTables, FindsRunsByBinarySearchAndPicksTheFirst) {
+    constexpr std::uint32_t count = 200'000;
+    std::vector<DocParagraph> paragraphs;
+    std::vector<DocParaRun> runs;
+    paragraphs.reserve(count);
+    runs.reserve(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        paragraphs.push_back({"p" + std::to_string(k), 2 * k, 2 * k + 1, ParagraphMark::Cell});
+        runs.push_back({2 * k, 2 * k + 4, 0, true, k % 3 == 2});
+    }
+    auto started = std::chrono::steady_clock::now();
+    DocTables out = build_doc_tables(std::move(paragraphs), runs);
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+
+    // Piece k > 0 is decided by run k - 1, so pieces 3, 6, 9 … end rows.
+    ASSERT_EQ(out.tables.size(), 1u);
+    const Rows rows = rows_of(out.tables[0]);
+    ASSERT_EQ(rows.size(), 66'667u);
+    EXPECT_EQ(rows[0], (Cells{"p0", "p1", "p2"}));
+    EXPECT_EQ(rows[1], (Cells{"p4", "p5"}));
+    EXPECT_EQ(rows.back(), (Cells{"p199999"}));
+    EXPECT_EQ(out.tables[0].num_columns, 3u);
+    EXPECT_TRUE(out.paragraphs.empty());
+}
+
+}  // namespace
+}  // namespace zarn::doc
