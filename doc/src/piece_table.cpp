@@ -218,15 +218,12 @@ char32_t utf16_unit(const std::uint8_t* p, bool big_endian) {
     return big_endian ? char32_t(p[0]) << 8 | p[1] : char32_t(p[1]) << 8 | p[0];
 }
 
-// The character at byte `offset` of a slice and how many bytes it takes.
+// The character at byte `offset` of a UTF-8 or UTF-16 slice and how many
+// bytes it takes.
 std::size_t decode_char(std::span<const std::uint8_t> bytes, std::size_t offset, core::CodePage page,
                         char32_t& code_point) {
     const std::uint8_t* p = bytes.data() + offset;
     const std::size_t remaining = bytes.size() - offset;
-    if (page == core::CodePage::Windows1252) {
-        code_point = windows_1252_code_points()[*p];
-        return 1;
-    }
     if (page == core::CodePage::Utf8) {
         if (*p < 0x80) {
             code_point = *p;
@@ -326,6 +323,20 @@ core::Result<void> walk_piece_chars(std::span<const Piece> pieces, std::span<con
         }
         const Slice& slice = found.value();
         const SliceEncoding encoding = slice_encoding(slice.bytes, piece.compressed);
+        if (encoding.page == core::CodePage::Windows1252) {
+            // The common 8-bit piece: one byte, one CP, one table look-up.
+            const std::array<char32_t, 256>& table = windows_1252_code_points();
+            std::uint32_t cp = slice.lo;
+            for (const std::uint8_t byte : slice.bytes) {
+                block[filled] = {table[byte], cp++};
+                if (++filled == block.size()) {
+                    if (!visit(std::span<const PieceChar>(block.data(), filled)))
+                        return {};
+                    filled = 0;
+                }
+            }
+            continue;
+        }
         const std::size_t unit = piece.compressed ? 1 : 2;
         std::size_t offset = encoding.mark_length;
         while (offset < slice.bytes.size()) {
