@@ -4,9 +4,12 @@
 
 #include "core/src/codepage.h"
 #include "core/src/format.h"
+#include "core/src/unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace zarn::doc {
@@ -98,21 +101,152 @@ core::Result<std::vector<Piece>> parse_plc_pcd(std::span<const std::uint8_t> plc
     return pieces;
 }
 
-// One piece's bytes as text. A byte-order mark at the start of the slice
-// overrides the piece's own encoding and is dropped.
+// The part of a piece that lies inside a CP range: its CPs lo..hi and its
+// bytes in the WordDocument stream.
+struct Slice {
+    std::uint32_t lo = 0;
+    std::uint32_t hi = 0;
+    std::span<const std::uint8_t> bytes;
+};
+
+// The overlap of `piece` with first_cp..end_cp, which the caller has found
+// not empty; an error when its bytes run past the stream.
+core::Result<Slice> piece_slice(const Piece& piece, std::span<const std::uint8_t> word_document,
+                                std::uint32_t first_cp, std::uint32_t end_cp) {
+    Slice slice;
+    slice.lo = std::max(first_cp, piece.cp_start);
+    slice.hi = std::min(end_cp, piece.cp_end);
+    const std::uint64_t unit = piece.compressed ? 1 : 2;
+    const std::uint64_t start = std::uint64_t(piece.fc) + unit * (slice.lo - piece.cp_start);
+    const std::uint64_t end = start + unit * (slice.hi - slice.lo);
+    if (end > word_document.size())
+        return core::Error(core::format("piece byte range {}..{} exceeds WordDocument stream length {}", start, end,
+                                        word_document.size()));
+    slice.bytes = word_document.subspan(start, end - start);
+    return slice;
+}
+
+// Whether a piece overlaps first_cp..end_cp with at least one character. A
+// reversed piece (cp_end before cp_start) can pass the overlap test alone; it
+// holds no characters.
+bool overlaps(const Piece& piece, std::uint32_t first_cp, std::uint32_t end_cp) {
+    if (piece.cp_end <= first_cp || piece.cp_start >= end_cp)
+        return false;
+    return std::max(first_cp, piece.cp_start) < std::min(end_cp, piece.cp_end);
+}
+
+// The encoding of a slice: a byte-order mark at its start overrides the
+// piece's own encoding and is dropped.
+struct SliceEncoding {
+    core::CodePage page;
+    std::size_t mark_length;
+};
+
+SliceEncoding slice_encoding(std::span<const std::uint8_t> bytes, bool compressed) {
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        return {core::CodePage::Utf8, 3};
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+        return {core::CodePage::Utf16Le, 2};
+    if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        return {core::CodePage::Utf16Be, 2};
+    return {compressed ? core::CodePage::Windows1252 : core::CodePage::Utf16Le, 0};
+}
+
+// One piece's bytes as text.
 std::string decode_slice(std::span<const std::uint8_t> bytes, bool compressed) {
-    core::CodePage page = compressed ? core::CodePage::Windows1252 : core::CodePage::Utf16Le;
-    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        page = core::CodePage::Utf8;
-        bytes = bytes.subspan(3);
-    } else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        page = core::CodePage::Utf16Le;
-        bytes = bytes.subspan(2);
-    } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-        page = core::CodePage::Utf16Be;
-        bytes = bytes.subspan(2);
+    const SliceEncoding encoding = slice_encoding(bytes, compressed);
+    return core::decode_code_page(bytes.subspan(encoding.mark_length), encoding.page).text;
+}
+
+// ---- character walk ----
+
+constexpr char32_t replacement = 0xFFFD;
+
+// Every byte of windows-1252 as a code point, taken from the code-page
+// converter once so both decoders agree.
+const std::array<char32_t, 256>& windows_1252_code_points() {
+    static const std::array<char32_t, 256> table = [] {
+        std::array<char32_t, 256> built{};
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            const std::uint8_t one[1] = {std::uint8_t(byte)};
+            const std::string text = core::decode_code_page(one, core::CodePage::Windows1252).text;
+            std::size_t position = 0;
+            built[byte] = text.empty() ? replacement : core::next_code_point(text, position);
+        }
+        return built;
+    }();
+    return table;
+}
+
+// The length of the UTF-8 sequence at p (a byte of 0x80 or more) and its
+// code point, or U+FFFD for the longest prefix that could have begun a
+// well-formed sequence: the same replacements the code-page converter makes.
+std::size_t utf8_sequence(const std::uint8_t* p, std::size_t remaining, char32_t& code_point) {
+    const std::uint8_t lead = p[0];
+    std::size_t trail_count = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trail_count = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trail_count = 2;
+        low = lead == 0xE0 ? 0xA0 : 0x80;   // overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trail_count = 3;
+        low = lead == 0xF0 ? 0x90 : 0x80;   // overlong forms
+        high = lead == 0xF4 ? 0x8F : 0xBF;  // above U+10FFFF
+    } else {
+        code_point = replacement;
+        return 1;
     }
-    return core::decode_code_page(bytes, page).text;
+    code_point = replacement;
+    if (remaining < 2 || p[1] < low || p[1] > high)
+        return 1;
+    for (std::size_t i = 2; i <= trail_count; ++i) {
+        if (i >= remaining || (p[i] & 0xC0) != 0x80)
+            return i;
+    }
+    char32_t value = lead & (0x3F >> trail_count);
+    for (std::size_t i = 1; i <= trail_count; ++i)
+        value = (value << 6) | (p[i] & 0x3F);
+    code_point = value;
+    return trail_count + 1;
+}
+
+char32_t utf16_unit(const std::uint8_t* p, bool big_endian) {
+    return big_endian ? char32_t(p[0]) << 8 | p[1] : char32_t(p[1]) << 8 | p[0];
+}
+
+// The character at byte `offset` of a UTF-8 or UTF-16 slice and how many
+// bytes it takes.
+std::size_t decode_char(std::span<const std::uint8_t> bytes, std::size_t offset, core::CodePage page,
+                        char32_t& code_point) {
+    const std::uint8_t* p = bytes.data() + offset;
+    const std::size_t remaining = bytes.size() - offset;
+    if (page == core::CodePage::Utf8) {
+        if (*p < 0x80) {
+            code_point = *p;
+            return 1;
+        }
+        return utf8_sequence(p, remaining, code_point);
+    }
+    // UTF-16: an odd last byte and an unpaired surrogate become U+FFFD.
+    if (remaining < 2) {
+        code_point = replacement;
+        return 1;
+    }
+    const bool big_endian = page == core::CodePage::Utf16Be;
+    const char32_t unit = utf16_unit(p, big_endian);
+    if (unit >= 0xD800 && unit <= 0xDBFF && remaining >= 4) {
+        const char32_t next = utf16_unit(p + 2, big_endian);
+        if (next >= 0xDC00 && next <= 0xDFFF) {
+            code_point = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+            return 4;
+        }
+    }
+    code_point = unit >= 0xD800 && unit <= 0xDFFF ? replacement : unit;
+    return 2;
 }
 
 }  // namespace
@@ -158,25 +292,68 @@ core::Result<std::string> piece_range_text(std::span<const Piece> pieces, std::s
     if (first_cp >= end_cp)
         return text;
     for (const Piece& piece : pieces) {
-        if (piece.cp_end <= first_cp || piece.cp_start >= end_cp)
+        if (!overlaps(piece, first_cp, end_cp))
             continue;
-        const std::uint32_t lo = std::max(first_cp, piece.cp_start);
-        const std::uint32_t hi = std::min(end_cp, piece.cp_end);
-        // A reversed piece (cp_end before cp_start) can still pass the
-        // overlap test; it holds no characters.
-        if (hi <= lo)
-            continue;
-        const std::uint64_t unit = piece.compressed ? 1 : 2;
-        const std::uint64_t start = std::uint64_t(piece.fc) + unit * (lo - piece.cp_start);
-        const std::uint64_t end = start + unit * (hi - lo);
-        if (end > word_document.size())
-            return core::Error(core::format("piece byte range {}..{} exceeds WordDocument stream length {}", start,
-                                            end, word_document.size()));
-        text += decode_slice(word_document.subspan(start, end - start), piece.compressed);
+        core::Result<Slice> slice = piece_slice(piece, word_document, first_cp, end_cp);
+        if (!slice.ok())
+            return std::move(slice).error();
+        text += decode_slice(slice.value().bytes, piece.compressed);
         if (text.size() > stop_after_bytes)
             break;
     }
     return text;
+}
+
+core::Result<void> walk_piece_chars(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+                                    std::uint32_t first_cp, std::uint32_t end_cp,
+                                    const std::function<bool(std::span<const PieceChar>)>& visit) {
+    if (first_cp >= end_cp)
+        return {};
+    std::array<PieceChar, piece_char_block> block;
+    std::size_t filled = 0;
+    for (const Piece& piece : pieces) {
+        if (!overlaps(piece, first_cp, end_cp))
+            continue;
+        core::Result<Slice> found = piece_slice(piece, word_document, first_cp, end_cp);
+        if (!found.ok()) {
+            // What came before the bad slice is handed out first.
+            if (filled > 0)
+                visit(std::span<const PieceChar>(block.data(), filled));
+            return std::move(found).error();
+        }
+        const Slice& slice = found.value();
+        const SliceEncoding encoding = slice_encoding(slice.bytes, piece.compressed);
+        if (encoding.page == core::CodePage::Windows1252) {
+            // The common 8-bit piece: one byte, one CP, one table look-up.
+            const std::array<char32_t, 256>& table = windows_1252_code_points();
+            std::uint32_t cp = slice.lo;
+            for (const std::uint8_t byte : slice.bytes) {
+                block[filled] = {table[byte], cp++};
+                if (++filled == block.size()) {
+                    if (!visit(std::span<const PieceChar>(block.data(), filled)))
+                        return {};
+                    filled = 0;
+                }
+            }
+            continue;
+        }
+        const std::size_t unit = piece.compressed ? 1 : 2;
+        std::size_t offset = encoding.mark_length;
+        while (offset < slice.bytes.size()) {
+            PieceChar& out = block[filled];
+            // The slice holds (hi - lo) units, so this CP stays below hi.
+            out.cp = slice.lo + std::uint32_t(offset / unit);
+            offset += decode_char(slice.bytes, offset, encoding.page, out.code_point);
+            if (++filled == block.size()) {
+                if (!visit(std::span<const PieceChar>(block.data(), filled)))
+                    return {};
+                filled = 0;
+            }
+        }
+    }
+    if (filled > 0)
+        visit(std::span<const PieceChar>(block.data(), filled));
+    return {};
 }
 
 }  // namespace zarn::doc

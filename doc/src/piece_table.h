@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string>
@@ -58,5 +59,28 @@ core::Result<std::vector<Piece>> parse_piece_table(std::span<const std::uint8_t>
 core::Result<std::string> piece_range_text(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
                                            std::uint32_t first_cp, std::uint32_t end_cp,
                                            std::size_t stop_after_bytes = std::numeric_limits<std::size_t>::max());
+
+// One decoded character of piece text and the CP of its first unit in the
+// file. A character can span several CPs (a UTF-16 surrogate pair takes two),
+// so the CP of the next character is not always one more.
+struct PieceChar {
+    char32_t code_point = 0;
+    std::uint32_t cp = 0;
+    bool operator==(const PieceChar&) const = default;
+};
+
+// Most characters handed to a walk's visitor at once.
+inline constexpr std::size_t piece_char_block = 1024;
+
+// The characters of the half-open CP range first_cp..end_cp, decoded as
+// piece_range_text decodes them (same pieces, order, encodings, byte-order
+// marks and U+FFFD), each with its CP. They reach `visit` in order, in blocks
+// of at most piece_char_block characters; `visit` returns false to end the
+// walk early, which is not an error. A slice that runs past `word_document`
+// is the same error as piece_range_text's; the characters of the slices
+// before it have been handed out by then, none of its own.
+core::Result<void> walk_piece_chars(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+                                    std::uint32_t first_cp, std::uint32_t end_cp,
+                                    const std::function<bool(std::span<const PieceChar>)>& visit);
 
 }  // namespace zarn::doc

@@ -1,11 +1,237 @@
 #include "doc/src/text.h"
 
-namespace zarn::doc {
+#include "core/src/format.h"
+#include "core/src/unicode.h"
 
-// FIXME: story text is not read yet.
-core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece>, std::span<const std::uint8_t>,
-                                                           std::uint32_t, std::uint32_t, std::string_view) {
-    return std::vector<DocParagraph>{};
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace zarn::doc {
+namespace {
+
+constexpr char32_t field_begin = 0x13;
+constexpr char32_t field_separator = 0x14;
+constexpr char32_t field_end = 0x15;
+constexpr char32_t paragraph_mark = 0x0D;
+constexpr char32_t cell_mark = 0x07;
+constexpr char32_t dropped = 0xFFFF'FFFF;  // a value no decoder yields
+
+// What a special character of story text becomes: itself, another
+// character, or nothing.
+char32_t cleaned(char32_t c) {
+    switch (c) {
+    case 0x01:  // picture anchor
+    case 0x02:  // footnote or endnote reference mark
+    case 0x03:  // note separator
+    case 0x04:  // note continuation separator
+    case 0x05:  // annotation reference mark
+    case 0x08:  // drawn-object anchor
+        return dropped;
+    case 0x0B:  // line break
+    case 0x0C:  // page or section break: neither ends a paragraph
+        return U'\n';
+    case 0x1E: return 0x2011;  // non-breaking hyphen
+    case 0x1F: return 0x00AD;  // optional hyphen
+    default: return c;
+    }
+}
+
+// The decoders yield only scalar values, so the length follows from the
+// value alone.
+std::uint64_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// A field not yet ended: where its text starts in the story buffer, and
+// whether its separator has been seen (its result is being read).
+struct OpenField {
+    std::uint32_t begin = 0;  // the story's text is far below 2^32 characters
+    bool in_result = false;
+};
+
+// The size of a story's decoded text, before fields and cleaning: its
+// characters and their UTF-8 bytes. Counting stops as soon as the bytes pass
+// the limit, so overlapping pieces can not make it run long.
+struct StorySize {
+    std::uint64_t chars = 0;
+    std::uint64_t bytes = 0;
+    bool too_large() const { return bytes > max_story_text_bytes; }
+};
+
+core::Result<StorySize> measure_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+                                      std::uint32_t first_cp, std::uint32_t end_cp) {
+    StorySize size;
+    core::Result<void> walked =
+        walk_piece_chars(pieces, word_document, first_cp, end_cp, [&](std::span<const PieceChar> block) {
+            for (const PieceChar& piece_char : block) {
+                ++size.chars;
+                size.bytes += utf8_length(piece_char.code_point);
+                if (size.too_large())
+                    return false;
+            }
+            return true;
+        });
+    if (!walked.ok())
+        return std::move(walked).error();
+    return size;
+}
+
+// Builds the story's characters, with their file CPs, as fields resolve.
+// The text of the innermost open field always sits at the end of the
+// buffer, so a field's separator drops its instruction by cutting the
+// buffer back to where the field began, and a field's end leaves its value
+// in place: every character is stored once and removed at most once.
+class StoryAssembly {
+public:
+    explicit StoryAssembly(std::uint64_t chars) { m_text.reserve(chars); }
+
+    void take(std::span<const PieceChar> block) {
+        for (const PieceChar& piece_char : block)
+            take_char(piece_char);
+    }
+
+    // The resolved characters. Fields still open at the story's end give
+    // their values innermost first, after the text before the outermost one.
+    std::vector<PieceChar> finish() && {
+        if (m_fields.empty())
+            return std::move(m_text);
+        // Field k's stretch runs from its begin to the next field's begin.
+        // Reversing the whole tail and then each stretch where it landed
+        // puts the stretches in reverse order with their text forwards.
+        const std::size_t base = m_fields.front().begin;
+        const std::size_t total = m_text.size();
+        std::reverse(m_text.begin() + std::ptrdiff_t(base), m_text.end());
+        for (std::size_t k = 0; k < m_fields.size(); ++k) {
+            const std::size_t begin = m_fields[k].begin;
+            const std::size_t end = k + 1 < m_fields.size() ? m_fields[k + 1].begin : total;
+            std::reverse(m_text.begin() + std::ptrdiff_t(base + (total - end)),
+                         m_text.begin() + std::ptrdiff_t(base + (total - begin)));
+        }
+        m_fields.clear();
+        return std::move(m_text);
+    }
+
+private:
+    void take_char(PieceChar piece_char) {
+        const char32_t c = piece_char.code_point;
+        if (c == field_begin) {
+            m_fields.push_back({std::uint32_t(m_text.size()), false});
+            return;
+        }
+        if (c == field_separator && !m_fields.empty()) {
+            OpenField& field = m_fields.back();
+            if (!field.in_result) {
+                m_text.resize(field.begin);
+                field.in_result = true;
+            }
+            return;
+        }
+        if (c == field_end && !m_fields.empty()) {
+            m_fields.pop_back();
+            return;
+        }
+        // A stray separator or end, with no field open, stays as it is.
+        piece_char.code_point = cleaned(c);
+        if (piece_char.code_point != dropped)
+            m_text.push_back(piece_char);
+    }
+
+    std::vector<PieceChar> m_text;
+    std::vector<OpenField> m_fields;
+};
+
+std::optional<ParagraphMark> mark_of(char32_t c) {
+    if (c == paragraph_mark)
+        return ParagraphMark::Paragraph;
+    if (c == cell_mark)
+        return ParagraphMark::Cell;
+    return std::nullopt;
+}
+
+// Whether the stretch ended by `mark` makes a record: a cell always does,
+// so tables keep their empty cells; other stretches only when not empty.
+bool keeps(ParagraphMark mark, std::size_t length) { return mark == ParagraphMark::Cell || length > 0; }
+
+std::uint64_t count_paragraphs(std::span<const PieceChar> text) {
+    std::uint64_t count = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::optional<ParagraphMark> mark = mark_of(text[i].code_point);
+        if (!mark)
+            continue;
+        count += keeps(*mark, i - start) ? 1 : 0;
+        start = i + 1;
+    }
+    return count + (start < text.size() ? 1 : 0);
+}
+
+DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t mark_cp, ParagraphMark mark) {
+    DocParagraph paragraph;
+    std::size_t length = 0;
+    for (const PieceChar& piece_char : stretch)
+        length += utf8_length(piece_char.code_point);
+    // Four spare bytes let every character be written in place.
+    paragraph.text.resize(length + 4);
+    char* out = paragraph.text.data();
+    for (const PieceChar& piece_char : stretch)
+        out += core::encode_utf8(piece_char.code_point, out);
+    paragraph.text.resize(length);
+    paragraph.cp_start = stretch.empty() ? mark_cp : stretch.front().cp;
+    paragraph.cp_end = mark_cp;
+    paragraph.mark = mark;
+    return paragraph;
+}
+
+}  // namespace
+
+core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece> pieces,
+                                                           std::span<const std::uint8_t> word_document,
+                                                           std::uint32_t first_cp, std::uint32_t end_cp,
+                                                           std::string_view label) {
+    std::vector<DocParagraph> paragraphs;
+    if (first_cp >= end_cp)
+        return paragraphs;
+
+    // The story is measured before anything is stored, so an oversized one
+    // costs one decoding and no memory.
+    const std::string context = core::format("assembling {} text from piece table", label);
+    core::Result<StorySize> size = measure_story(pieces, word_document, first_cp, end_cp);
+    if (!size.ok())
+        return std::move(size).error().with_context(context);
+    if (size.value().too_large())
+        return core::Error(core::format("{} text too large: {} bytes, maximum is {}", label, size.value().bytes,
+                                        max_story_text_bytes),
+                           core::ErrorKind::ResourceLimit);
+
+    StoryAssembly assembly(size.value().chars);
+    core::Result<void> walked =
+        walk_piece_chars(pieces, word_document, first_cp, end_cp, [&](std::span<const PieceChar> block) {
+            assembly.take(block);
+            return true;
+        });
+    if (!walked.ok())
+        return std::move(walked).error().with_context(context);
+    const std::vector<PieceChar> text = std::move(assembly).finish();
+
+    const std::uint64_t count = count_paragraphs(text);
+    if (count > max_story_paragraphs)
+        return core::Error(
+            core::format("too many {} paragraphs: {}, maximum is {}", label, count, max_story_paragraphs),
+            core::ErrorKind::ResourceLimit);
+    paragraphs.reserve(count);
+
+    const std::span<const PieceChar> all(text);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::optional<ParagraphMark> mark = mark_of(all[i].code_point);
+        if (!mark)
+            continue;
+        if (keeps(*mark, i - start))
+            paragraphs.push_back(make_paragraph(all.subspan(start, i - start), all[i].cp, *mark));
+        start = i + 1;
+    }
+    if (start < all.size())
+        paragraphs.push_back(make_paragraph(all.subspan(start), end_cp, ParagraphMark::StoryEnd));
+    return paragraphs;
 }
 
 }  // namespace zarn::doc

@@ -42,10 +42,22 @@ inline constexpr std::uint64_t max_story_text_bytes = 52'428'800;
 inline constexpr std::uint64_t max_story_paragraphs = 10'000'000;
 
 // The paragraphs of the story at CPs [first_cp, end_cp); `label` names it in
-// messages ("body", "footnote", "endnote", "header/footer"). Errors: the
-// piece table's, under "assembling {label} text from piece table"; "{label}
-// text too large: {n} bytes, maximum is 52428800"; "too many {label}
-// paragraphs: {n}, maximum is 10000000".
+// messages ("body", "footnote", "endnote", "header/footer"). An empty or
+// reversed range gives no paragraph and reads no piece.
+//
+// A field (0x13 .. 0x14 .. 0x15) gives its result when it has a separator,
+// else its instruction; fields still open at the story's end give their
+// values there, innermost first; a separator or end with no field open stays
+// as text. Anchors (0x01, 0x08), note and annotation marks and separators
+// (0x02-0x05) are dropped, line and page breaks (0x0B, 0x0C) become "\n",
+// 0x1E becomes U+2011 and 0x1F U+00AD.
+//
+// Errors: the piece table's, under "assembling {label} text from piece
+// table"; "{label} text too large: {n} bytes, maximum is 52428800", where n
+// counts the decoded text before fields and cleaning, up to the character
+// that passed the limit (the story is measured before anything is stored);
+// "too many {label} paragraphs: {n}, maximum is 10000000", counted before
+// any record is made.
 core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece> pieces,
                                                            std::span<const std::uint8_t> word_document,
                                                            std::uint32_t first_cp, std::uint32_t end_cp,

@@ -1,12 +1,15 @@
 #include "doc/src/piece_table.h"
 
 #include "core/src/diagnostics.h"
+#include "core/src/unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::doc {
@@ -351,6 +354,116 @@ TEST(PieceRangeText, NoPiecesGiveEmptyText) {
     auto text = piece_range_text(parsed.pieces.value(), two_piece_stream(), 0, 10);
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(text.value(), "");
+}
+
+// Every character a walk yields, gathered from its blocks.
+struct Walked {
+    core::Result<void> result;
+    std::vector<PieceChar> chars;
+    std::vector<std::size_t> block_sizes;
+};
+
+Walked walk(std::span<const Piece> pieces, std::span<const std::uint8_t> stream, std::uint32_t first,
+            std::uint32_t end, std::size_t stop_after_chars = SIZE_MAX) {
+    Walked walked{core::Result<void>(), {}, {}};
+    walked.result = walk_piece_chars(pieces, stream, first, end, [&](std::span<const PieceChar> block) {
+        walked.block_sizes.push_back(block.size());
+        walked.chars.insert(walked.chars.end(), block.begin(), block.end());
+        return walked.chars.size() < stop_after_chars;
+    });
+    return walked;
+}
+
+std::string utf8_of(const std::vector<PieceChar>& chars) {
+    std::string text;
+    for (const PieceChar& c : chars)
+        core::append_utf8(text, c.code_point);
+    return text;
+}
+
+TEST(WalkPieceChars, YieldsWhatPieceRangeTextDecodesWithEachCharactersCp) {
+    struct Case {
+        std::string_view name;
+        Bytes bytes;
+        bool compressed;
+        std::uint32_t first_cp;  // into a piece over CPs 0..cp count, at byte 0
+        std::vector<PieceChar> chars;
+    };
+    const Case cases[] = {
+        {"windows-1252: 0x80 is the euro sign", {0x80, 'x', 0x9F}, true, 0, {{0x20AC, 0}, {'x', 1}, {0x0178, 2}}},
+        {"undefined 8-bit byte", {'a', 0x81}, true, 0, {{'a', 0}, {0xFFFD, 1}}},
+        {"start inside the piece", {'a', 'b', 'c'}, true, 1, {{'b', 1}, {'c', 2}}},
+        {"UTF-16LE", {0xA3, 0x03, 'b', 0x00}, false, 0, {{0x03A3, 0}, {'b', 1}}},
+        {"a surrogate pair takes two CPs", {'a', 0, 0x3D, 0xD8, 0x00, 0xDE, 'b', 0}, false, 0,
+         {{'a', 0}, {0x1F600, 1}, {'b', 3}}},
+        {"unpaired surrogate", {0x00, 0xD8, 'z', 0x00}, false, 0, {{0xFFFD, 0}, {'z', 1}}},
+        {"UTF-16 mark dropped, its CP skipped", {0xFF, 0xFE, 'h', 0x00, 'i', 0x00}, false, 0, {{'h', 1}, {'i', 2}}},
+        {"mark counts at the slice start", {0xFF, 0xFE, 'h', 0x00, 'i', 0x00}, false, 1, {{'h', 1}, {'i', 2}}},
+        {"UTF-16BE mark", {0xFE, 0xFF, 0x00, 'o', 0x00, 'k'}, false, 0, {{'o', 1}, {'k', 2}}},
+        {"UTF-8 mark in an 8-bit piece", {0xEF, 0xBB, 0xBF, 0xC3, 0xA9, 'e'}, true, 0, {{0xE9, 3}, {'e', 5}}},
+        {"malformed UTF-8: one replacement per maximal part", {0xEF, 0xBB, 0xBF, 0xE2, 0x82, 'a', 0xFF}, true, 0,
+         {{0xFFFD, 3}, {'a', 5}, {0xFFFD, 6}}},
+        {"UTF-16LE mark in an 8-bit piece: two CPs a unit", {0xFF, 0xFE, 'h', 0x00, 'i', 0x00}, true, 0,
+         {{'h', 2}, {'i', 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t cps = std::uint32_t(c.compressed ? c.bytes.size() : c.bytes.size() / 2);
+        const std::vector<Piece> pieces = {{0, cps, 0, c.compressed}};
+        Walked walked = walk(pieces, c.bytes, c.first_cp, cps);
+        ASSERT_TRUE(walked.result.ok()) << walked.result.error().text();
+        EXPECT_EQ(walked.chars, c.chars);
+        auto text = piece_range_text(pieces, c.bytes, c.first_cp, cps);
+        ASSERT_TRUE(text.ok());
+        EXPECT_EQ(utf8_of(walked.chars), text.value());
+    }
+}
+
+TEST(WalkPieceChars, FollowsTheListOrderAcrossPieces) {
+    // CPs 0..3 are UTF-16 "ab" at byte 4 and an 8-bit "c"; CPs 3..5 come
+    // first in the list, 8-bit "de" at byte 0.
+    const Bytes stream = {'d', 'e', 'c', 0, 'a', 0, 'b', 0};
+    const std::vector<Piece> pieces = {{3, 5, 0, true}, {0, 2, 4, false}, {2, 3, 2, true}};
+    Walked walked = walk(pieces, stream, 1, 4);
+    ASSERT_TRUE(walked.result.ok());
+    const std::vector<PieceChar> expected = {{'d', 3}, {'b', 1}, {'c', 2}};
+    EXPECT_EQ(walked.chars, expected);
+}
+
+TEST(WalkPieceChars, HandsOutBoundedBlocksAndStopsWhenAsked) {
+    const Bytes stream(3000, 'k');
+    const std::vector<Piece> pieces = {{0, 3000, 0, true}};
+    Walked whole = walk(pieces, stream, 0, 3000);
+    ASSERT_TRUE(whole.result.ok());
+    EXPECT_EQ(whole.block_sizes, (std::vector<std::size_t>{1024, 1024, 952}));
+    EXPECT_EQ(whole.chars.back(), (PieceChar{'k', 2999}));
+
+    // A million pieces over the same characters: the visitor's stop ends the
+    // walk after its first block.
+    const std::vector<Piece> many(1'000'000, Piece{0, 3000, 0, true});
+    Walked stopped = walk(many, stream, 0, 3000, 1);
+    ASSERT_TRUE(stopped.result.ok());
+    EXPECT_EQ(stopped.block_sizes, std::vector<std::size_t>{1024});
+}
+
+TEST(WalkPieceChars, EmptyRangesAndPiecesPastTheStream) {
+    const Bytes stream = {'a', 'b'};
+    const std::vector<Piece> past = {{0, 1, 0, true}, {1, 3, 1, true}};
+    Walked walked = walk(past, stream, 0, 3);
+    ASSERT_FALSE(walked.result.ok());
+    EXPECT_EQ(walked.result.error().text(), "piece byte range 1..3 exceeds WordDocument stream length 2");
+    // The earlier piece's characters were handed out; none of the bad one's.
+    EXPECT_EQ(walked.chars, (std::vector<PieceChar>{{'a', 0}}));
+
+    for (auto [first, end] : {std::pair{2u, 2u}, std::pair{3u, 1u}}) {
+        Walked empty = walk(past, stream, first, end);
+        EXPECT_TRUE(empty.result.ok());
+        EXPECT_TRUE(empty.block_sizes.empty());
+    }
+    const std::vector<Piece> reversed = {{10, 2, 0x1000, true}};
+    Walked nothing = walk(reversed, stream, 0, 20);
+    EXPECT_TRUE(nothing.result.ok());
+    EXPECT_TRUE(nothing.chars.empty());
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+#include "doc/src/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::doc {
+
+void PrintTo(const DocParagraph& paragraph, std::ostream* out) {
+    static constexpr const char* marks[] = {"Paragraph", "Cell", "StoryEnd"};
+    *out << "{\"" << paragraph.text << "\", " << paragraph.cp_start << ".." << paragraph.cp_end << ", "
+         << marks[std::size_t(paragraph.mark)] << "}";
+}
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Paragraphs = std::vector<DocParagraph>;
+
+constexpr ParagraphMark paragraph = ParagraphMark::Paragraph;
+constexpr ParagraphMark cell = ParagraphMark::Cell;
+constexpr ParagraphMark story_end = ParagraphMark::StoryEnd;
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes utf16le(std::u16string_view text) {
+    Bytes out;
+    for (char16_t unit : text) {
+        out.push_back(std::uint8_t(unit));
+        out.push_back(std::uint8_t(unit >> 8));
+    }
+    return out;
+}
+
+// The whole of `text` as one story: a single 8-bit piece over CPs 0..size.
+core::Result<Paragraphs> story8(std::string_view text, std::string_view label = "body") {
+    const Bytes stream = bytes_of(text);
+    const std::vector<Piece> pieces = {{0, std::uint32_t(stream.size()), 0, true}};
+    return extract_story_text(pieces, stream, 0, std::uint32_t(stream.size()), label);
+}
+
+Paragraphs paragraphs_of(core::Result<Paragraphs> result) {
+    if (!result.ok()) {
+        ADD_FAILURE() << result.error().text();
+        return {};
+    }
+    return std::move(result).value();
+}
+
+TEST(ExtractStoryText, SplitsAtParagraphAndCellMarks) {
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+        Paragraphs paragraphs;
+    };
+    const Case cases[] = {
+        {"two paragraphs", "Hello\rWorld\r", {{"Hello", 0, 5, paragraph}, {"World", 6, 11, paragraph}}},
+        {"an empty paragraph gives no record but keeps its CP", "A\r\rB",
+         {{"A", 0, 1, paragraph}, {"B", 3, 4, story_end}}},
+        {"only paragraph marks", "\r\r\r", {}},
+        {"text after the last mark ends at the story's end", "ab\rcd", {{"ab", 0, 2, paragraph}, {"cd", 3, 5, story_end}}},
+        {"a row of two cells and its row mark", "a\x07" "b\x07\x07",
+         {{"a", 0, 1, cell}, {"b", 2, 3, cell}, {"", 4, 4, cell}}},
+        {"empty cells are kept at their mark", "\x07\x07x\x07",
+         {{"", 0, 0, cell}, {"", 1, 1, cell}, {"x", 2, 3, cell}}},
+        {"paragraphs inside a cell, then a paragraph after the table", "p\rq\x07\x07\rafter\r",
+         {{"p", 0, 1, paragraph}, {"q", 2, 3, cell}, {"", 4, 4, cell}, {"after", 6, 11, paragraph}}},
+        {"line and page breaks stay inside the paragraph", "one\x0Btwo\x0Cthree\r",
+         {{"one\ntwo\nthree", 0, 13, paragraph}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(paragraphs_of(story8(c.text)), c.paragraphs);
+    }
+}
+
+TEST(ExtractStoryText, ResolvesFieldsKeepingFilePositions) {
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+        Paragraphs paragraphs;
+    };
+    const Case cases[] = {
+        {"a field shows its result", "\x13PAGE\x14" "3\x15", {{"3", 6, 8, story_end}}},
+        {"a field without separator shows its instruction", "\x13 XE x \x15\r", {{" XE x ", 1, 8, paragraph}}},
+        {"a nested result in the outer instruction is dropped with it",
+         "\x13IF \x13PAGE\x14" "1\x15 = 1\x14yes\x15\r", {{"yes", 17, 21, paragraph}}},
+        {"nested fields without separators keep every instruction", "\x13" "A\x13" "B\x15" "C\x15",
+         {{"ABC", 1, 7, story_end}}},
+        {"a nested instruction inside the outer result is kept", "\x13X\x14" "a\x13Y\x15" "b\x15",
+         {{"aYb", 3, 9, story_end}}},
+        {"a second separator keeps the result read so far", "\x13X\x14" "a\x14" "b\x15", {{"ab", 3, 7, story_end}}},
+        {"later text keeps its CPs after a hyperlink", "\x13HYPERLINK \"u\"\x14link\x15 after\rnext",
+         {{"link after", 15, 26, paragraph}, {"next", 27, 31, story_end}}},
+        {"a paragraph mark in a dropped instruction splits nothing", "x\x13" "a\rb\x14" "r\x15" "y\r",
+         {{"xry", 0, 9, paragraph}}},
+        {"an unended field with a separator gives its result at the end", "ab\r\x13" "F\x14rs",
+         {{"ab", 0, 2, paragraph}, {"rs", 6, 8, story_end}}},
+        {"unended fields give their values innermost first", "t\x13" "a\x13" "b", {{"tba", 0, 5, story_end}}},
+        {"a lone field end or separator stays", "a\x15" "b\x14" "c", {{"a\x15" "b\x14" "c", 0, 5, story_end}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(paragraphs_of(story8(c.text)), c.paragraphs);
+    }
+}
+
+TEST(ExtractStoryText, CleansControlCharacters) {
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+        std::string cleaned;
+        std::uint32_t cp_start;
+    };
+    const Case cases[] = {
+        {"anchors, note marks and separators are dropped", "\x01\x02\x03\x04\x05\x08z", "z", 6},
+        {"non-breaking hyphen", "a\x1E" "b", "a\u2011b", 0},
+        {"optional hyphen", "a\x1F" "b", "a\u00ADb", 0},
+        {"tab kept", "a\tb", "a\tb", 0},
+        {"8-bit 0x80 is the euro sign", "\x80", "\u20AC", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t end = std::uint32_t(c.text.size());
+        EXPECT_EQ(paragraphs_of(story8(c.text)), (Paragraphs{{c.cleaned, c.cp_start, end, story_end}}));
+    }
+}
+
+TEST(ExtractStoryText, CarriesFileCpsAcrossPiecesAndWideCharacters) {
+    // CPs 0..5 in UTF-16: "a", U+1F600 (two CPs), "b", a paragraph mark;
+    // CPs 5..8 in 8-bit text at byte 20: "c\x01" and a cell mark.
+    Bytes stream = utf16le(u"a\U0001F600b\r");
+    stream.resize(20, 0);
+    for (char c : std::string_view("c\x01\x07"))
+        stream.push_back(std::uint8_t(c));
+    const std::vector<Piece> pieces = {{0, 5, 0, false}, {5, 8, 20, true}};
+    const Paragraphs expected = {{"a\U0001F600b", 0, 4, paragraph}, {"c", 5, 7, cell}};
+    EXPECT_EQ(paragraphs_of(extract_story_text(pieces, stream, 0, 8, "body")), expected);
+
+    // A story that starts and ends inside the pieces: CPs 3..6.
+    const Paragraphs middle = {{"b", 3, 4, paragraph}, {"c", 5, 6, story_end}};
+    EXPECT_EQ(paragraphs_of(extract_story_text(pieces, stream, 3, 6, "footnote")), middle);
+}
+
+TEST(ExtractStoryText, PieceErrorsCarryTheStoryLabel) {
+    const Bytes stream = bytes_of("abc");
+    const std::vector<Piece> pieces = {{0, 2, 0, true}, {2, 10, 2, true}};
+    auto result = extract_story_text(pieces, stream, 0, 10, "footnote");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text(),
+              "assembling footnote text from piece table: piece byte range 2..10 exceeds WordDocument stream length 3");
+
+    // An empty or reversed range reads no piece at all.
+    for (auto [first, end] : {std::pair{4u, 4u}, std::pair{9u, 3u}}) {
+        auto empty = extract_story_text(pieces, stream, first, end, "endnote");
+        ASSERT_TRUE(empty.ok());
+        EXPECT_TRUE(empty.value().empty());
+    }
+}
+
+// A mebibyte of UTF-16 surrogate pairs: 262,144 characters of four UTF-8
+// bytes each, so the size limit is reached in few characters.
+constexpr std::uint32_t mebibyte = 1 << 20;
+constexpr std::uint32_t mebibyte_cps = mebibyte / 2;
+
+Bytes wide_mebibyte() {
+    Bytes out;
+    out.reserve(mebibyte);
+    for (std::uint32_t i = 0; i < mebibyte / 4; ++i)
+        out.insert(out.end(), {0x3D, 0xD8, 0x00, 0xDE});  // U+1F600
+    return out;
+}
+
+TEST(ExtractStoryText, StorySizeLimitCountsTheDecodedText) {
+    // 50 overlapping pieces of the same mebibyte make exactly the limit.
+    Bytes stream = wide_mebibyte();
+    stream.push_back(0x80);
+    std::vector<Piece> pieces(50, Piece{0, mebibyte_cps, 0, false});
+    auto at_limit = extract_story_text(pieces, stream, 0, mebibyte_cps + 1, "body");
+    ASSERT_TRUE(at_limit.ok()) << at_limit.error().text();
+    ASSERT_EQ(at_limit.value().size(), 1u);
+    EXPECT_EQ(at_limit.value()[0].text.size(), max_story_text_bytes);
+
+    // One more character passes it; the length printed is the length reached,
+    // here with the three bytes of an 8-bit euro sign.
+    pieces.push_back(Piece{mebibyte_cps, mebibyte_cps + 1, mebibyte, true});
+    auto over = extract_story_text(pieces, stream, 0, mebibyte_cps + 1, "header/footer");
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error().text(), "header/footer text too large: 52428803 bytes, maximum is 52428800");
+    EXPECT_EQ(over.error().error_kind(), core::ErrorKind::ResourceLimit);
+}
+
+TEST(ExtractStoryText, ManyOverlappingPiecesFailFast) {
+    // A million pieces over the same mebibyte would decode to four terabytes;
+    // the reader stops at the first character past the limit.
+    const Bytes stream = wide_mebibyte();
+    const std::vector<Piece> pieces(1'000'000, Piece{0, mebibyte_cps, 0, false});
+    auto result = extract_story_text(pieces, stream, 0, mebibyte_cps, "body");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text(), "body text too large: 52428804 bytes, maximum is 52428800");
+}
+
+TEST(ExtractStoryText, ParagraphLimit) {
+    // 10,000,001 cells from overlapping pieces of cell marks.
+    constexpr std::uint32_t cells = 1000;
+    const Bytes stream(cells, 0x07);
+    std::vector<Piece> pieces(10'000, Piece{0, cells, 0, true});
+    pieces.push_back(Piece{0, 1, 0, true});
+    auto result = extract_story_text(pieces, stream, 0, cells, "endnote");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text(), "too many endnote paragraphs: 10000001, maximum is 10000000");
+    EXPECT_EQ(result.error().error_kind(), core::ErrorKind::ResourceLimit);
+}
+
+}  // namespace
+}  // namespace zarn::doc
