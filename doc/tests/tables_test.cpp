@@ -1,5 +1,7 @@
 #include "doc/src/tables.h"
 
+#include "doc/tests/doc_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,13 +11,6 @@
 #include <vector>
 
 namespace zarn::doc {
-
-// Readable records in failure messages.
-void PrintTo(const DocParagraph& paragraph, std::ostream* out) {
-    const char* marks[] = {"0x0D", "0x07", "end"};
-    *out << "{\"" << paragraph.text << "\" " << paragraph.cp_start << ".." << paragraph.cp_end << " "
-         << marks[int(paragraph.mark)] << "}";
-}
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "doc/src/text.h"
 
+#include "doc/tests/doc_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,12 +11,6 @@
 #include <vector>
 
 namespace zarn::doc {
-
-void PrintTo(const DocParagraph& paragraph, std::ostream* out) {
-    static constexpr const char* marks[] = {"Paragraph", "Cell", "StoryEnd"};
-    *out << "{\"" << paragraph.text << "\", " << paragraph.cp_start << ".." << paragraph.cp_end << ", "
-         << marks[std::size_t(paragraph.mark)] << "}";
-}
 
 namespace {
 
