@@ -38,8 +38,8 @@ core::Result<std::vector<std::uint8_t>> read_named_stream(const containers::CfbA
         return core::Error(core::format("{} stream not found", name), core::ErrorKind::Malformed);
     auto bytes = containers::read_stream(archive, *entry);
     if (!bytes.ok())
-        return core::Failure{
-            core::error_add_context(containers::container_error_to_error(std::move(bytes).error()), std::string(context))};
+        return core::Failure{core::error_add_context(containers::container_error_to_error(std::move(bytes).error()),
+                                                     std::string(context))};
     return std::move(bytes).value();
 }
 
