@@ -1,0 +1,142 @@
+#include "doc/src/open.h"
+
+#include "doc/src/doc_common.h"
+#include "doc/src/fib.h"
+#include "doc/src/font_table.h"
+#include "doc/src/piece_table.h"
+#include "doc/src/summary_info.h"
+#include "doc/src/tables.h"
+
+#include "containers/src/cfb/archive.h"
+#include "containers/src/error.h"
+#include "core/src/format.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace zarn::doc {
+namespace {
+
+// Character counts and positions from the FIB are summed in 64 bits and
+// held at the largest u32, so a hostile count can not wrap to a small CP.
+std::uint32_t saturating_sum(std::initializer_list<std::uint32_t> values) {
+    std::uint64_t sum = 0;
+    for (std::uint32_t value : values)
+        sum += value;
+    return std::uint32_t(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The named stream's bytes; a missing stream is "{name} stream not found",
+// a read failure gets `context`.
+core::Result<std::vector<std::uint8_t>> read_named_stream(const containers::CfbArchive& archive,
+                                                           std::string_view name, std::string_view context) {
+    const containers::CfbEntry* entry = containers::find_stream(archive, name);
+    if (!entry)
+        return core::Error(core::format("{} stream not found", name), core::ErrorKind::Malformed);
+    auto bytes = containers::read_stream(archive, *entry);
+    if (!bytes.ok())
+        return core::Failure{core::error_add_context(containers::container_error_to_error(std::move(bytes).error()),
+                                                     std::string(context))};
+    return std::move(bytes).value();
+}
+
+// A story other than the body: a failure warns `kind` with "{what}: {error}"
+// and leaves the story empty. Empty cell pieces are dropped, since these
+// stories are kept as plain paragraphs.
+std::vector<DocParagraph> side_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+                                     std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
+                                     std::string_view kind, std::string_view what, core::DiagnosticsSink& sink) {
+    auto story = extract_story_text(pieces, word_document, first_cp, end_cp, label);
+    if (!story.ok()) {
+        sink.warning(doc_warning(kind, core::format("{}: {}", what, story.error().text())));
+        return {};
+    }
+    std::vector<DocParagraph> paragraphs = std::move(story).value();
+    std::erase_if(paragraphs, [](const DocParagraph& paragraph) { return paragraph.text.empty(); });
+    return paragraphs;
+}
+
+// A step whose failure only warns: its value, or an empty one after the
+// warning `kind` "{what}: {error}".
+template <class T>
+T or_warn(core::Result<T> result, std::string_view kind, std::string_view what, core::DiagnosticsSink& sink) {
+    if (result.ok())
+        return std::move(result).value();
+    sink.warning(doc_warning(kind, core::format("{}: {}", what, result.error().text())));
+    return T{};
+}
+
+}  // namespace
+
+core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::shared_ptr<core::DiagnosticsSink> sink) {
+    if (bytes.size() > max_doc_file_size)
+        return core::Error(
+            core::format("DOC file too large ({} bytes, limit is {} bytes)", bytes.size(), max_doc_file_size),
+            core::ErrorKind::ResourceLimit);
+
+    auto opened = containers::cfb_open(bytes, sink, max_doc_stream_size, max_doc_directory_entries);
+    if (!opened.ok())
+        return core::Failure{core::error_add_context(containers::container_error_to_error(std::move(opened).error()),
+                                                     "opening DOC CFB archive")};
+    const containers::CfbArchive& archive = opened.value();
+
+    auto word_document = read_named_stream(archive, "WordDocument", "reading WordDocument stream");
+    if (!word_document.ok())
+        return core::Failure{std::move(word_document).error()};
+    const std::span<const std::uint8_t> word = word_document.value();
+
+    auto parsed_fib = parse_fib(word);
+    if (!parsed_fib.ok())
+        return core::Failure{core::error_add_context(std::move(parsed_fib).error(), "parsing FIB from WordDocument")};
+    const Fib& fib = parsed_fib.value();
+
+    auto table_stream = read_named_stream(archive, fib.table_stream_name, "reading table stream");
+    if (!table_stream.ok())
+        return core::Failure{std::move(table_stream).error()};
+    const std::span<const std::uint8_t> table = table_stream.value();
+
+    // The fallback piece spans every story and one more character, so it is
+    // never empty.
+    const std::uint32_t total_cp = saturating_sum({fib.ccpText, fib.ccpFtn, fib.ccpHdd, fib.ccpAtn, fib.ccpEdn, 1});
+    auto parsed_pieces = parse_piece_table(table, fib.fcClx, fib.lcbClx, fib.fib_size, total_cp, *sink);
+    if (!parsed_pieces.ok())
+        return core::Failure{core::error_add_context(std::move(parsed_pieces).error(), "parsing piece table from CLX")};
+    const std::span<const Piece> pieces = parsed_pieces.value();
+
+    // The stories follow each other in CP order: body, footnotes,
+    // headers/footers, annotations, endnotes.
+    auto body = extract_story_text(pieces, word, 0, fib.ccpText, "body");
+    if (!body.ok())
+        return core::Failure{core::error_add_context(std::move(body).error(), "extracting body paragraphs")};
+
+    DocDocument document;
+    const std::uint32_t footnotes_end = saturating_sum({fib.ccpText, fib.ccpFtn});
+    const std::uint32_t headers_end = saturating_sum({footnotes_end, fib.ccpHdd});
+    const std::uint32_t endnotes_start = saturating_sum({headers_end, fib.ccpAtn});
+    document.footnotes = side_story(pieces, word, fib.ccpText, footnotes_end, "footnote", "DocFootnoteExtractionFailed",
+                                    "failed to extract footnotes", *sink);
+    document.endnotes = side_story(pieces, word, endnotes_start, saturating_sum({endnotes_start, fib.ccpEdn}),
+                                   "endnote", "DocEndnoteExtractionFailed", "failed to extract endnotes", *sink);
+    document.headers_footers =
+        side_story(pieces, word, footnotes_end, headers_end, "header/footer", "DocHeaderFooterExtractionFailed",
+                   "failed to extract headers/footers", *sink);
+
+    document.paragraph_runs = or_warn(parse_papx_fkp(table, word, fib, pieces), "DocParagraphPropertiesFailed",
+                                      "failed to parse paragraph properties", *sink);
+    document.character_runs = or_warn(parse_chpx_fkp(table, word, fib, pieces), "DocCharacterPropertiesFailed",
+                                      "failed to parse character properties", *sink);
+    document.fonts = or_warn(parse_font_table(table, fib.fcSttbfFfn, fib.lcbSttbfFfn), "DocFontTableFailed",
+                             "failed to parse font table", *sink);
+
+    DocTables split = build_doc_tables(std::move(body).value(), document.paragraph_runs);
+    document.paragraphs = std::move(split.paragraphs);
+    document.tables = std::move(split.tables);
+
+    document.metadata = doc_metadata(read_doc_summary(archive, *sink));
+    return document;
+}
+
+}  // namespace zarn::doc

@@ -1,0 +1,50 @@
+// Opening a Word 97-2003 document: the compound file is read once and
+// everything the conversion needs is parsed at once into a DocDocument, the
+// stories cut into paragraphs, the body's tables rebuilt, the formatting
+// runs, the font names and the metadata. Nothing of the input, the streams
+// or the diagnostics sink is kept.
+#pragma once
+
+#include "core/src/diagnostics.h"
+#include "core/src/document/metadata.h"
+#include "core/src/document/page_table.h"
+#include "core/src/result.h"
+#include "doc/src/properties.h"
+#include "doc/src/text.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zarn::doc {
+
+// Largest input accepted, and the compound-file limits it is opened with.
+inline constexpr std::uint64_t max_doc_file_size = 268'435'456;
+inline constexpr std::uint64_t max_doc_stream_size = 262'144'000;
+inline constexpr std::uint64_t max_doc_directory_entries = 100'000;
+
+struct DocDocument {
+    std::vector<DocParagraph> paragraphs;  // the body outside tables, in order
+    std::vector<core::PageTable> tables;   // the body's tables, in order
+    // The note and header/footer stories, empty when one failed. Table cells
+    // left empty are dropped there, so every paragraph has text.
+    std::vector<DocParagraph> footnotes;
+    std::vector<DocParagraph> endnotes;
+    std::vector<DocParagraph> headers_footers;
+    std::vector<DocParaRun> paragraph_runs;  // sorted by cp_start
+    std::vector<DocCharRun> character_runs;  // sorted by cp_start
+    std::vector<std::string> fonts;          // by font index
+    core::DocumentMetadata metadata;         // one page; title, author, subject
+};
+
+// Reads the whole document in `bytes` (borrowed). An input over
+// max_doc_file_size, a damaged compound file, a missing WordDocument or
+// table stream, a bad FIB, an unusable piece table and a body story that
+// cannot be read end the open with an error. The note and header/footer
+// stories, the property runs, the font table and the SummaryInformation
+// only warn to `sink` when damaged and are left empty.
+core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::shared_ptr<core::DiagnosticsSink> sink);
+
+}  // namespace zarn::doc

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Writes the DOC reader's fixtures in this directory.
+
+story.doc: LibreOffice's Word 97 export of a flat OpenDocument text with a
+heading, a paragraph with bold and italic words in two fonts, a 2x2 table, a
+paragraph after it, a footnote and a header, with title, subject and author
+set in its properties.
+
+Usage: make_fixtures.py [OUT_DIR]   (default: the script's own directory)
+Needs soffice (LibreOffice) on the path.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TITLE = "Quarterly notes"
+SUBJECT = "DOC reader fixture"
+AUTHOR = "Ada Lovelace"
+
+NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+      'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+      'xmlns:dc="http://purl.org/dc/elements/1.1/" '
+      'xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0"')
+
+STORY = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document %(ns)s office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:meta><dc:title>%(title)s</dc:title><dc:subject>%(subject)s</dc:subject>
+<meta:initial-creator>%(author)s</meta:initial-creator><dc:creator>%(author)s</dc:creator></office:meta>
+<office:font-face-decls>
+<style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'"/>
+<style:font-face style:name="Liberation Mono" svg:font-family="'Liberation Mono'"/>
+</office:font-face-decls>
+<office:styles>
+<style:style style:name="Standard" style:family="paragraph">
+<style:text-properties style:font-name="Liberation Serif" fo:font-size="12pt"/></style:style>
+<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph"
+ style:parent-style-name="Standard" style:default-outline-level="1">
+<style:text-properties fo:font-size="18pt" fo:font-weight="bold"/></style:style>
+</office:styles>
+<office:automatic-styles>
+<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
+<style:style style:name="T2" style:family="text">
+<style:text-properties fo:font-style="italic" style:font-name="Liberation Mono" fo:font-size="10pt"/></style:style>
+<style:page-layout style:name="pm1"><style:header-style/></style:page-layout>
+</office:automatic-styles>
+<office:master-styles>
+<style:master-page style:name="Standard" style:page-layout-name="pm1">
+<style:header><text:p text:style-name="Standard">Running head</text:p></style:header>
+</style:master-page>
+</office:master-styles>
+<office:body><office:text>
+<text:h text:style-name="Heading_20_1" text:outline-level="1">Opening words</text:h>
+<text:p text:style-name="Standard">Plain then <text:span text:style-name="T1">bold</text:span> and <text:span text:style-name="T2">italic</text:span> words.<text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p text:style-name="Standard">A footnote.</text:p></text:note-body></text:note></text:p>
+<table:table table:name="Grid">
+<table:table-column table:number-columns-repeated="2"/>
+<table:table-row>
+<table:table-cell office:value-type="string"><text:p>North</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>South</text:p></table:table-cell>
+</table:table-row>
+<table:table-row>
+<table:table-cell office:value-type="string"><text:p>East</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>West</text:p></table:table-cell>
+</table:table-row>
+</table:table>
+<text:p text:style-name="Standard">After the table.</text:p>
+</office:text></office:body></office:document>
+""" % {"ns": NS, "title": TITLE, "subject": SUBJECT, "author": AUTHOR}
+
+
+def main():
+    out = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))
+    soffice = shutil.which("soffice")
+    if not soffice:
+        sys.exit("soffice (LibreOffice) is not on the path")
+    with tempfile.TemporaryDirectory() as work:
+        profile = "file://" + os.path.join(work, "profile")
+        source = os.path.join(work, "story.fodt")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(STORY)
+        subprocess.run([soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                        "doc:MS Word 97", "--outdir", out, source], check=True, stdout=subprocess.DEVNULL)
+    if not os.path.exists(os.path.join(out, "story.doc")):
+        sys.exit("soffice wrote no story.doc")
+
+
+if __name__ == "__main__":
+    main()
