@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -101,10 +103,6 @@ TEST(ParseFontTable, ReadsNamesInFileOrder) {
 TEST(ParseFontTable, DamagedTablesAreErrors) {
     Bytes five = sttbf(0, 0, {});
     five.pop_back();
-    Bytes marker_missing;  // starts with the count
-    put16(marker_missing, 5);
-    put16(marker_missing, 0);
-    put16(marker_missing, 0);
     struct Case {
         std::string_view name;
         Bytes sttb;
@@ -112,8 +110,7 @@ TEST(ParseFontTable, DamagedTablesAreErrors) {
     };
     const Case cases[] = {
         {"five bytes", five, "SttbfFfn too small: 5 bytes, need at least 6"},
-        {"count instead of marker", marker_missing, "SttbfFfn: expected extended STTB marker 0xFFFF, got 0x0005"},
-        {"short-string marker", sttbf(0, 0, {}, 0xFFFE), "SttbfFfn: expected extended STTB marker 0xFFFF, got 0xFFFE"},
+        {"a plain count past the limit", sttbf(0, 0, {}, 0xFFFE), "SttbfFfn: too many fonts: 65534, maximum is 10000"},
         {"10,001 entries", sttbf(10'001, 0, {}), "SttbfFfn: too many fonts: 10001, maximum is 10000"},
         {"65,535 entries", sttbf(0xFFFF, 0, {}), "SttbfFfn: too many fonts: 65535, maximum is 10000"},
     };
@@ -123,6 +120,50 @@ TEST(ParseFontTable, DamagedTablesAreErrors) {
         ASSERT_FALSE(names.ok());
         EXPECT_EQ(names.error().text(), c.error);
     }
+}
+
+// The form Word and LibreOffice write: a plain count, the extra size, then
+// records whose first byte is their length less one (that byte counted),
+// the name at the same place as in the extended form.
+TEST(ParseFontTable, CountedFormAsWordWritesIt) {
+    auto record = [](std::string_view name, std::size_t padding = 0) {
+        Bytes out = font(units(name));
+        out.resize(out.size() + padding, 0);
+        out[0] = std::uint8_t(out.size() - 1);
+        return out;
+    };
+    struct Case {
+        std::string_view name;
+        std::uint16_t count;
+        std::vector<Bytes> records;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"two fonts", 2, {record("Times New Roman"), record("Symbol", 4)}, {"Times New Roman", "Symbol"}},
+        {"a count past the records read what is there", 5, {record("Arial")}, {"Arial"}},
+        {"no fonts", 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes sttb;
+        put16(sttb, c.count);
+        put16(sttb, 0);
+        for (const Bytes& r : c.records)
+            sttb.insert(sttb.end(), r.begin(), r.end());
+        sttb.resize(std::max<std::size_t>(sttb.size(), 6), 0);
+        auto names = parse_whole(sttb);
+        ASSERT_TRUE(names.ok()) << names.error().text();
+        EXPECT_EQ(names.value(), c.names);
+    }
+    // A record whose length byte runs past the table ends the list.
+    Bytes cut;
+    put16(cut, 1);
+    put16(cut, 0);
+    cut.push_back(200);
+    cut.resize(20, 0);
+    auto names = parse_whole(cut);
+    ASSERT_TRUE(names.ok());
+    EXPECT_TRUE(names.value().empty());
 }
 
 TEST(ParseFontTable, PlaceInTheTableStream) {

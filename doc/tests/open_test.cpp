@@ -198,8 +198,7 @@ TEST(DocOpen, ReadsRunsFontsAndMetadataOfAWellFormedDocument) {
     EXPECT_EQ(doc.metadata, core::metadata_with_page_count(1));
 }
 
-// enabled when story text lands
-TEST(DocOpen, DISABLED_CutsTheStoriesByTheFibCounts) {
+TEST(DocOpen, CutsTheStoriesByTheFibCounts) {
     Opened opened = open_bytes(DocFiles().build());
     ASSERT_TRUE(opened.result.ok()) << error_text(opened.result);
     const DocDocument& doc = opened.result.value();
@@ -210,8 +209,7 @@ TEST(DocOpen, DISABLED_CutsTheStoriesByTheFibCounts) {
     EXPECT_EQ(doc.endnotes, (std::vector<DocParagraph>{paragraph("End", 16, 19)}));
 }
 
-// enabled when story text lands
-TEST(DocOpen, DISABLED_CountsThatWouldWrapSaturateInstead) {
+TEST(DocOpen, CountsThatWouldWrapSaturateInstead) {
     // ccpText + ccpFtn would wrap to 5 in 32 bits and move the header story
     // onto CPs 5..10; held at the largest CP, the footnote story takes
     // everything after the body and the later stories are empty.
@@ -341,13 +339,12 @@ TEST(DocOpen, DamagedOptionalPartsWarnInStepOrderAndAreLeftEmpty) {
          true, false},
         {"fonts and paragraph properties both damaged",
          [](DocFiles& f) {
-             put_u16(f.table, sttbf_fc, 0x1234);
+             put_u16(f.table, sttbf_fc, 0xFFFE);
              f.set_pair(at_papx, papx_bte_fc, 2);
          },
          {"DocParagraphPropertiesFailed: failed to parse paragraph properties: parsing PlcfBtePapx: PlcfBte too "
           "small: 2 bytes, need at least 4",
-          "DocFontTableFailed: failed to parse font table: SttbfFfn: expected extended STTB marker 0xFFFF, got "
-          "0x1234"},
+          "DocFontTableFailed: failed to parse font table: SttbfFfn: too many fonts: 65534, maximum is 10000"},
          false, true, false},
     };
     for (const Case& c : cases) {
@@ -365,8 +362,7 @@ TEST(DocOpen, DamagedOptionalPartsWarnInStepOrderAndAreLeftEmpty) {
     }
 }
 
-// enabled when story text lands
-TEST(DocOpen, DISABLED_StoryFailures) {
+TEST(DocOpen, StoryFailures) {
     struct Case {
         const char* name;
         std::uint32_t first_cp;  // the story's first CP, whose piece lies past the stream
@@ -507,10 +503,9 @@ TEST(DocOpenStoryFile, ReadsRunsAndMetadata) {
     EXPECT_EQ(row_ends, 2);
 }
 
-// Word and LibreOffice write the SttbfFfn with a plain count where the font
-// table reader wants the 0xFFFF marker, so it warns DocFontTableFailed here.
-// Enabled when the font table reads that form.
-TEST(DocOpenStoryFile, DISABLED_ReadsFontsWithoutWarning) {
+// LibreOffice writes the SttbfFfn with a plain count, not the 0xFFFF marker:
+// its fonts are read all the same, without a warning.
+TEST(DocOpenStoryFile, ReadsFontsWithoutWarning) {
     Opened opened = open_bytes(read_fixture("story.doc"));
     ASSERT_TRUE(opened.result.ok()) << error_text(opened.result);
     EXPECT_TRUE(opened.warnings.empty()) << ::testing::PrintToString(warning_lines(opened.warnings));
@@ -521,8 +516,7 @@ TEST(DocOpenStoryFile, DISABLED_ReadsFontsWithoutWarning) {
                             [&](const DocCharRun& run) { return run.italic == true && run.font_index == mono; }));
 }
 
-// enabled when story text lands
-TEST(DocOpenStoryFile, DISABLED_ParagraphsTablesNotesAndHeader) {
+TEST(DocOpenStoryFile, ParagraphsTablesNotesAndHeader) {
     Opened opened = open_bytes(read_fixture("story.doc"));
     ASSERT_TRUE(opened.result.ok()) << error_text(opened.result);
     const DocDocument& doc = opened.result.value();
