@@ -607,6 +607,12 @@ def main():
                  "fat_cycle.doc", "past_end.doc"]:
         copy("containers", "containers/tests/data/" + name)
 
+    # Word 97-2003: the real LibreOffice file and the containers' small DOC
+    # files (a FAT cycle, a stream past the end).
+    copy("doc", "doc/tests/data/story.doc")
+    for name in ["text.doc", "fat_cycle.doc", "past_end.doc"]:
+        copy("doc", "containers/tests/data/" + name)
+
     for name, data in packages().items():
         write("opc", name, data)
     for name in ["text.docx", "sheet.xlsx", "slides.pptx", "text.odt"]:
