@@ -6,8 +6,18 @@ heading, a paragraph with bold and italic words in two fonts, a 2x2 table, a
 paragraph after it, a footnote and a header, with title, subject and author
 set in its properties.
 
-Usage: make_fixtures.py [OUT_DIR]   (default: the script's own directory)
-Needs soffice (LibreOffice) on the path.
+features.doc: the same export of a richer text: headings of levels 1 and 2,
+bold and italic words in two fonts and sizes, a hyperlink in the paragraph
+right before a 2x2 table, a paragraph after the table, a footnote, an
+endnote, a header and a footer, Greek and Japanese text beside Latin-1 text,
+a euro sign, a soft hyphen and a non-breaking hyphen, with title, subject and
+author set.
+
+Usage: make_fixtures.py [OUT_DIR [NAME...]]
+OUT_DIR defaults to the script's own directory; NAMEs (story, features)
+choose the files to write, all by default. Needs soffice (LibreOffice) on
+the path. LibreOffice versions differ in the bytes they write, so regenerate
+only the file whose source changed.
 """
 import os
 import shutil
@@ -73,20 +83,88 @@ STORY = """<?xml version="1.0" encoding="UTF-8"?>
 """ % {"ns": NS, "title": TITLE, "subject": SUBJECT, "author": AUTHOR}
 
 
+FEATURES_TITLE = "Field report"
+FEATURES_SUBJECT = "Formatting, notes and scripts"
+FEATURES_AUTHOR = "Grace Hopper"
+
+FEATURES = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document %(ns)s xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:meta><dc:title>%(title)s</dc:title><dc:subject>%(subject)s</dc:subject>
+<meta:initial-creator>%(author)s</meta:initial-creator><dc:creator>%(author)s</dc:creator></office:meta>
+<office:font-face-decls>
+<style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'"/>
+<style:font-face style:name="Liberation Sans" svg:font-family="'Liberation Sans'"/>
+<style:font-face style:name="Liberation Mono" svg:font-family="'Liberation Mono'"/>
+</office:font-face-decls>
+<office:styles>
+<style:style style:name="Standard" style:family="paragraph">
+<style:text-properties style:font-name="Liberation Serif" fo:font-size="12pt"/></style:style>
+<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph"
+ style:parent-style-name="Standard" style:default-outline-level="1">
+<style:text-properties fo:font-size="18pt" fo:font-weight="bold"/></style:style>
+<style:style style:name="Heading_20_2" style:display-name="Heading 2" style:family="paragraph"
+ style:parent-style-name="Standard" style:default-outline-level="2">
+<style:text-properties fo:font-size="14pt" fo:font-weight="bold"/></style:style>
+</office:styles>
+<office:automatic-styles>
+<style:style style:name="T1" style:family="text">
+<style:text-properties fo:font-weight="bold" style:font-name="Liberation Sans" fo:font-size="14pt"/></style:style>
+<style:style style:name="T2" style:family="text">
+<style:text-properties fo:font-style="italic" style:font-name="Liberation Mono" fo:font-size="9pt"/></style:style>
+<style:page-layout style:name="pm1"><style:header-style/><style:footer-style/></style:page-layout>
+</office:automatic-styles>
+<office:master-styles>
+<style:master-page style:name="Standard" style:page-layout-name="pm1">
+<style:header><text:p text:style-name="Standard">Report header</text:p></style:header>
+<style:footer><text:p text:style-name="Standard">Report footer</text:p></style:footer>
+</style:master-page>
+</office:master-styles>
+<office:body><office:text>
+<text:h text:style-name="Heading_20_1" text:outline-level="1">Survey results</text:h>
+<text:p text:style-name="Standard">Plain words, <text:span text:style-name="T1">bold sans words</text:span> and <text:span text:style-name="T2">italic mono words</text:span> together.<text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p text:style-name="Standard">Counted by hand.</text:p></text:note-body></text:note></text:p>
+<text:h text:style-name="Heading_20_2" text:outline-level="2">Scripts</text:h>
+<text:p text:style-name="Standard">Greek Καλημέρα κόσμε, Japanese 日本語のテキスト, French café naïve, price 5 € each.</text:p>
+<text:p text:style-name="Standard">Hyphens: co\u00adoperate and well\u2011known.</text:p>
+<text:h text:style-name="Heading_20_2" text:outline-level="2">Grid</text:h>
+<text:p text:style-name="Standard">See the <text:a xlink:type="simple" xlink:href="https://example.com/grid">grid page</text:a> first.</text:p>
+<table:table table:name="Grid">
+<table:table-column table:number-columns-repeated="2"/>
+<table:table-row>
+<table:table-cell office:value-type="string"><text:p>Alpha</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Beta</text:p></table:table-cell>
+</table:table-row>
+<table:table-row>
+<table:table-cell office:value-type="string"><text:p>Gamma</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Delta</text:p></table:table-cell>
+</table:table-row>
+</table:table>
+<text:p text:style-name="Standard">Below the grid.<text:note text:id="n2" text:note-class="endnote"><text:note-citation>i</text:note-citation><text:note-body><text:p text:style-name="Standard">Closing remark.</text:p></text:note-body></text:note></text:p>
+</office:text></office:body></office:document>
+""" % {"ns": NS, "title": FEATURES_TITLE, "subject": FEATURES_SUBJECT, "author": FEATURES_AUTHOR}
+
+SOURCES = {"story": STORY, "features": FEATURES}
+
+
 def main():
     out = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))
+    names = sys.argv[2:] or list(SOURCES)
+    unknown = [name for name in names if name not in SOURCES]
+    if unknown:
+        sys.exit("unknown fixture: " + ", ".join(unknown))
     soffice = shutil.which("soffice")
     if not soffice:
         sys.exit("soffice (LibreOffice) is not on the path")
     with tempfile.TemporaryDirectory() as work:
         profile = "file://" + os.path.join(work, "profile")
-        source = os.path.join(work, "story.fodt")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(STORY)
-        subprocess.run([soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                        "doc:MS Word 97", "--outdir", out, source], check=True, stdout=subprocess.DEVNULL)
-    if not os.path.exists(os.path.join(out, "story.doc")):
-        sys.exit("soffice wrote no story.doc")
+        for name in names:
+            source = os.path.join(work, name + ".fodt")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(SOURCES[name])
+            subprocess.run([soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                            "doc:MS Word 97", "--outdir", out, source], check=True, stdout=subprocess.DEVNULL)
+            if not os.path.exists(os.path.join(out, name + ".doc")):
+                sys.exit("soffice wrote no %s.doc" % name)
 
 
 if __name__ == "__main__":
