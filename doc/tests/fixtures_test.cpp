@@ -3,9 +3,8 @@
 // that each break one field of the file (make_fixtures.py, make_hostile.py).
 #include "doc/src/open.h"
 
-#include "containers/src/cfb/archive.h"
-#include "containers/tests/cfb/cfb_builder.h"
 #include "doc/tests/doc_printers.h"
+#include "doc/tests/overlapping_pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -166,83 +165,16 @@ void expect_opens_without_stray_control(const char* file) {
 }
 
 TEST(DocFixtures, DamagedCopiesLeakNoControlCharacter) {
-    for (const char* file : {"crun127.doc", "crun128.doc"})
+    // The fast-save fallback reads the zero bytes after the FIB as UTF-16
+    // text: U+0000, which must not reach the paragraphs.
+    for (const char* file : {"lcbclx_zero.doc", "crun127.doc", "crun128.doc"})
         expect_opens_without_stray_control(file);
-}
-
-// The fast-save fallback reads the zero bytes after the FIB as U+0000 into the paragraphs.
-TEST(DocFixtures, DISABLED_FastSaveFallbackLeaksNoControlCharacter) {
-    expect_opens_without_stray_control("lcbclx_zero.doc");
-}
-
-// Where story.doc's FIB keeps the fields rewritten below.
-constexpr std::size_t at_flags = 0x0A;
-constexpr std::size_t at_ccp_text = 0x4C;
-constexpr std::size_t at_ccp_ftn = 0x50;
-constexpr std::size_t at_ccp_hdd = 0x54;
-constexpr std::size_t at_ccp_edn = 0x60;
-constexpr std::size_t at_clx = 0x1A2;
-
-// story.doc with a piece table of a million pieces that all lie over one
-// large CP range: the CPs alternate between 0 and 2^30 - 1, so every other
-// piece covers the whole body and the ones between run backwards. The body
-// is made 1,000 characters long and every piece reads it from the same
-// 1,000 UTF-16 characters appended to the WordDocument stream. The table
-// stream (12 MB) no longer fits a committed file, so the compound file is
-// rebuilt here.
-Bytes million_overlapping_pieces() {
-    const Bytes original = read_fixture("story.doc");
-    auto archive = containers::cfb_open(original, nullptr, max_doc_stream_size, max_doc_directory_entries);
-    if (!archive.ok())
-        return {};
-    auto stream = [&](std::string_view name) {
-        const containers::CfbEntry* entry = containers::find_stream(archive.value(), name);
-        if (!entry)
-            return Bytes{};
-        auto bytes = containers::read_stream(archive.value(), *entry);
-        return bytes.ok() ? Bytes(bytes.value().begin(), bytes.value().end()) : Bytes{};
-    };
-    Bytes word = stream("WordDocument");
-    if (word.size() < 0x200)
-        return {};
-    const std::string table_name = (word[at_flags + 1] & 0x02) ? "1Table" : "0Table";
-    Bytes table = stream(table_name);
-
-    constexpr std::uint32_t body_cps = 1000;
-    const auto text_fc = std::uint32_t(word.size());
-    for (std::uint32_t k = 0; k < body_cps; ++k) {
-        word.push_back('a' + k % 26);
-        word.push_back(0);
-    }
-    containers::testing::put_u32(word, at_ccp_text, body_cps);
-    for (std::size_t at : {at_ccp_ftn, at_ccp_hdd, at_ccp_edn})
-        containers::testing::put_u32(word, at, 0);
-
-    constexpr std::uint32_t pieces = 1'000'000;
-    constexpr std::uint32_t large_cp = (1u << 30) - 1;
-    const std::size_t clx_fc = table.size();
-    const std::size_t plc = 4 * (std::size_t(pieces) + 1) + 8 * std::size_t(pieces);
-    table.resize(clx_fc + 5 + plc, 0);
-    table[clx_fc] = 0x02;
-    containers::testing::put_u32(table, clx_fc + 1, std::uint32_t(plc));
-    for (std::uint32_t k = 0; k <= pieces; ++k)
-        containers::testing::put_u32(table, clx_fc + 5 + 4 * std::size_t(k), k % 2 ? large_cp : 0);
-    const std::size_t descriptors = clx_fc + 5 + 4 * (std::size_t(pieces) + 1);
-    for (std::uint32_t k = 0; k < pieces; ++k)
-        containers::testing::put_u32(table, descriptors + 8 * std::size_t(k) + 2, text_fc);
-    containers::testing::put_u32(word, at_clx, std::uint32_t(clx_fc));
-    containers::testing::put_u32(word, at_clx + 4, std::uint32_t(5 + plc));
-
-    containers::testing::CfbBuilder builder(4);
-    builder.add_stream("WordDocument", word);
-    builder.add_stream(table_name, table);
-    return builder.build();
 }
 
 // Half a million copies of the body would be 500 MB of text: the open stops
 // at the story limit instead of assembling them.
 TEST(DocFixtures, MillionOverlappingPiecesStopAtTheStoryLimit) {
-    const Bytes bytes = million_overlapping_pieces();
+    const Bytes bytes = testing::million_overlapping_pieces(read_fixture("story.doc"));
     ASSERT_FALSE(bytes.empty());
     Opened opened = open_bytes(bytes);
     ASSERT_FALSE(opened.result.ok());
