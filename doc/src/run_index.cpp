@@ -53,10 +53,22 @@ std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const 
                            runs.begin());
     };
     std::size_t next = first_ending_after(paragraph.cp_start);
+    const std::string_view text = paragraph.text;
+    // Most paragraphs lie wholly in one run, their characters at
+    // consecutive positions: one slice, without a walk per character.
+    if (paragraph.cp_breaks.empty() && !text.empty() && next < runs.size() &&
+        runs[next].cp_start <= paragraph.cp_start) {
+        std::uint64_t chars = 0;
+        for (char c : text)
+            chars += (std::uint8_t(c) & 0xC0) != 0x80 ? 1 : 0;
+        if (std::uint64_t(paragraph.cp_start) + chars <= runs[next].cp_end) {
+            slices.push_back({text, &runs[next]});
+            return slices;
+        }
+    }
     std::uint32_t previous_cp = paragraph.cp_start;
     std::size_t slice_start = 0;
     const DocCharRun* slice_run = nullptr;
-    const std::string_view text = paragraph.text;
     for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t, std::uint32_t cp) {
         // Positions rise through a paragraph except where unended fields
         // were moved to the story's end; only then is the run searched anew.

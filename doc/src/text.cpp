@@ -47,46 +47,32 @@ struct OpenField {
     bool in_result = false;
 };
 
-// The size of a story's decoded text, before fields and cleaning: its
-// characters and their UTF-8 bytes. Counting stops as soon as the bytes pass
-// the limit, so overlapping pieces can not make it run long.
-struct StorySize {
-    std::uint64_t chars = 0;
-    std::uint64_t bytes = 0;
-    bool too_large() const { return bytes > max_story_text_bytes; }
-};
-
-core::Result<StorySize> measure_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
-                                      std::uint32_t first_cp, std::uint32_t end_cp) {
-    StorySize size;
-    core::Result<void> walked =
-        walk_piece_chars(pieces, word_document, first_cp, end_cp, [&](std::span<const PieceChar> block) {
-            for (const PieceChar& piece_char : block) {
-                ++size.chars;
-                size.bytes += utf8_length(piece_char.code_point);
-                if (size.too_large())
-                    return false;
-            }
-            return true;
-        });
-    if (!walked.ok())
-        return std::move(walked).error();
-    return size;
-}
-
 // Builds the story's characters, with their file CPs, as fields resolve.
 // The text of the innermost open field always sits at the end of the
 // buffer, so a field's separator drops its instruction by cutting the
 // buffer back to where the field began, and a field's end leaves its value
 // in place: every character is stored once and removed at most once.
+//
+// The decoded text is measured as it arrives, before fields and cleaning:
+// its UTF-8 bytes are counted up to the character that passes the limit,
+// where the assembly stops taking.
 class StoryAssembly {
 public:
-    explicit StoryAssembly(std::uint64_t chars) { m_text.reserve(chars); }
+    explicit StoryAssembly(std::size_t expected_chars) { m_text.reserve(expected_chars); }
 
-    void take(std::span<const PieceChar> block) {
-        for (const PieceChar& piece_char : block)
+    // Takes a block; false once the story has passed the size limit.
+    bool take(std::span<const PieceChar> block) {
+        for (const PieceChar& piece_char : block) {
+            m_bytes += utf8_length(piece_char.code_point);
+            if (m_bytes > max_story_text_bytes)
+                return false;
             take_char(piece_char);
+        }
+        return true;
     }
+
+    bool too_large() const { return m_bytes > max_story_text_bytes; }
+    std::uint64_t bytes() const { return m_bytes; }
 
     // The resolved characters. Fields still open at the story's end give
     // their values innermost first, after the text before the outermost one.
@@ -112,6 +98,11 @@ public:
 private:
     void take_char(PieceChar piece_char) {
         const char32_t c = piece_char.code_point;
+        // Most characters are plain text: kept as they are.
+        if ((c >= 0x20 && c < 0x7F) || c >= 0xA0) {
+            m_text.push_back(piece_char);
+            return;
+        }
         if (c == field_begin) {
             m_fields.push_back({std::uint32_t(m_text.size()), false});
             return;
@@ -136,6 +127,7 @@ private:
 
     std::vector<PieceChar> m_text;
     std::vector<OpenField> m_fields;
+    std::uint64_t m_bytes = 0;
 };
 
 std::optional<ParagraphMark> mark_of(char32_t c) {
@@ -198,25 +190,19 @@ core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece
     if (first_cp >= end_cp)
         return paragraphs;
 
-    // The story is measured before anything is stored, so an oversized one
-    // costs one decoding and no memory.
+    // A story has at most one character per CP, and pieces never hold more
+    // characters than their bytes: the smaller bound is reserved, so a
+    // hostile count reserves no more than the stream's size.
     const std::string context = core::format("assembling {} text from piece table", label);
-    core::Result<StorySize> size = measure_story(pieces, word_document, first_cp, end_cp);
-    if (!size.ok())
-        return std::move(size).error().with_context(context);
-    if (size.value().too_large())
-        return core::Error(core::format("{} text too large: {} bytes, maximum is {}", label, size.value().bytes,
-                                        max_story_text_bytes),
-                           core::ErrorKind::ResourceLimit);
-
-    StoryAssembly assembly(size.value().chars);
-    core::Result<void> walked =
-        walk_piece_chars(pieces, word_document, first_cp, end_cp, [&](std::span<const PieceChar> block) {
-            assembly.take(block);
-            return true;
-        });
+    StoryAssembly assembly(std::size_t(std::min<std::uint64_t>(end_cp - first_cp, word_document.size())));
+    core::Result<void> walked = walk_piece_chars(pieces, word_document, first_cp, end_cp,
+                                                 [&](std::span<const PieceChar> block) { return assembly.take(block); });
     if (!walked.ok())
         return std::move(walked).error().with_context(context);
+    if (assembly.too_large())
+        return core::Error(
+            core::format("{} text too large: {} bytes, maximum is {}", label, assembly.bytes(), max_story_text_bytes),
+            core::ErrorKind::ResourceLimit);
     const std::vector<PieceChar> text = std::move(assembly).finish();
 
     const std::uint64_t count = count_paragraphs(text);
