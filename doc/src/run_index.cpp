@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace zarn::doc {
 
@@ -54,17 +55,26 @@ std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const 
     };
     std::size_t next = first_ending_after(paragraph.cp_start);
     const std::string_view text = paragraph.text;
-    // Most paragraphs lie wholly in one run, their characters at
-    // consecutive positions: one slice, without a walk per character.
-    if (paragraph.cp_breaks.empty() && !text.empty() && next < runs.size() &&
-        runs[next].cp_start <= paragraph.cp_start) {
-        std::uint64_t chars = 0;
-        for (char c : text)
-            chars += (std::uint8_t(c) & 0xC0) != 0x80 ? 1 : 0;
-        if (std::uint64_t(paragraph.cp_start) + chars <= runs[next].cp_end) {
-            slices.push_back({text, &runs[next]});
-            return slices;
+    if (paragraph.cp_breaks.empty()) {
+        // The characters sit at consecutive positions from cp_start, so each
+        // slice ends a known number of characters on: the text is stepped
+        // through by UTF-8 lead bytes, a run or a gap at a time.
+        std::size_t offset = 0;
+        std::uint64_t cp = paragraph.cp_start;
+        while (offset < text.size()) {
+            const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
+            const std::uint64_t end_cp = run ? run->cp_end : next < runs.size() ? runs[next].cp_start : UINT64_MAX;
+            const std::size_t start = offset;
+            for (std::uint64_t left = end_cp - cp; left > 0 && offset < text.size(); --left) {
+                ++offset;
+                while (offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
+                    ++offset;
+            }
+            slices.push_back({text.substr(start, offset - start), run});
+            cp = end_cp;
+            next += run ? 1 : 0;
         }
+        return slices;
     }
     std::uint32_t previous_cp = paragraph.cp_start;
     std::size_t slice_start = 0;

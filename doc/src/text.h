@@ -92,8 +92,8 @@ inline constexpr std::uint64_t max_story_paragraphs = 10'000'000;
 // counts the decoded text before fields and cleaning, up to the character
 // that passed the limit (checked as each character arrives, so the text
 // stored stays within the limit);
-// "too many {label} paragraphs: {n}, maximum is 10000000", counted before
-// any record is made.
+// "too many {label} paragraphs: {n}, maximum is 10000000", where n counts
+// every paragraph of the story; none past the limit is made.
 core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece> pieces,
                                                            std::span<const std::uint8_t> word_document,
                                                            std::uint32_t first_cp, std::uint32_t end_cp,
