@@ -339,6 +339,28 @@ core::Result<void> walk_piece_chars(std::span<const Piece> pieces, std::span<con
         }
         const std::size_t unit = piece.compressed ? 1 : 2;
         std::size_t offset = encoding.mark_length;
+        if (encoding.page == core::CodePage::Utf16Le) {
+            // The common Unicode piece: a unit outside the surrogates is the
+            // character itself; pairs and strays take the general decoder.
+            const std::uint8_t* bytes = slice.bytes.data();
+            const std::size_t size = slice.bytes.size();
+            while (offset + 1 < size) {
+                const char32_t value = char32_t(bytes[offset]) | char32_t(bytes[offset + 1]) << 8;
+                PieceChar& out = block[filled];
+                out.cp = slice.lo + std::uint32_t(offset / unit);
+                if (value - 0xD800 >= 0x800) {
+                    out.code_point = value;
+                    offset += 2;
+                } else {
+                    offset += decode_char(slice.bytes, offset, encoding.page, out.code_point);
+                }
+                if (++filled == block.size()) {
+                    if (!visit(std::span<const PieceChar>(block.data(), filled)))
+                        return {};
+                    filled = 0;
+                }
+            }
+        }
         while (offset < slice.bytes.size()) {
             PieceChar& out = block[filled];
             // The slice holds (hi - lo) units, so this CP stays below hi.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace zarn::doc {
 
@@ -53,10 +54,31 @@ std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const 
                            runs.begin());
     };
     std::size_t next = first_ending_after(paragraph.cp_start);
+    const std::string_view text = paragraph.text;
+    if (paragraph.cp_breaks.empty()) {
+        // The characters sit at consecutive positions from cp_start, so each
+        // slice ends a known number of characters on: the text is stepped
+        // through by UTF-8 lead bytes, a run or a gap at a time.
+        std::size_t offset = 0;
+        std::uint64_t cp = paragraph.cp_start;
+        while (offset < text.size()) {
+            const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
+            const std::uint64_t end_cp = run ? run->cp_end : next < runs.size() ? runs[next].cp_start : UINT64_MAX;
+            const std::size_t start = offset;
+            for (std::uint64_t left = end_cp - cp; left > 0 && offset < text.size(); --left) {
+                ++offset;
+                while (offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
+                    ++offset;
+            }
+            slices.push_back({text.substr(start, offset - start), run});
+            cp = end_cp;
+            next += run ? 1 : 0;
+        }
+        return slices;
+    }
     std::uint32_t previous_cp = paragraph.cp_start;
     std::size_t slice_start = 0;
     const DocCharRun* slice_run = nullptr;
-    const std::string_view text = paragraph.text;
     for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t, std::uint32_t cp) {
         // Positions rise through a paragraph except where unended fields
         // were moved to the story's end; only then is the run searched anew.

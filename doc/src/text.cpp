@@ -47,97 +47,6 @@ struct OpenField {
     bool in_result = false;
 };
 
-// The size of a story's decoded text, before fields and cleaning: its
-// characters and their UTF-8 bytes. Counting stops as soon as the bytes pass
-// the limit, so overlapping pieces can not make it run long.
-struct StorySize {
-    std::uint64_t chars = 0;
-    std::uint64_t bytes = 0;
-    bool too_large() const { return bytes > max_story_text_bytes; }
-};
-
-core::Result<StorySize> measure_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
-                                      std::uint32_t first_cp, std::uint32_t end_cp) {
-    StorySize size;
-    core::Result<void> walked =
-        walk_piece_chars(pieces, word_document, first_cp, end_cp, [&](std::span<const PieceChar> block) {
-            for (const PieceChar& piece_char : block) {
-                ++size.chars;
-                size.bytes += utf8_length(piece_char.code_point);
-                if (size.too_large())
-                    return false;
-            }
-            return true;
-        });
-    if (!walked.ok())
-        return std::move(walked).error();
-    return size;
-}
-
-// Builds the story's characters, with their file CPs, as fields resolve.
-// The text of the innermost open field always sits at the end of the
-// buffer, so a field's separator drops its instruction by cutting the
-// buffer back to where the field began, and a field's end leaves its value
-// in place: every character is stored once and removed at most once.
-class StoryAssembly {
-public:
-    explicit StoryAssembly(std::uint64_t chars) { m_text.reserve(chars); }
-
-    void take(std::span<const PieceChar> block) {
-        for (const PieceChar& piece_char : block)
-            take_char(piece_char);
-    }
-
-    // The resolved characters. Fields still open at the story's end give
-    // their values innermost first, after the text before the outermost one.
-    std::vector<PieceChar> finish() && {
-        if (m_fields.empty())
-            return std::move(m_text);
-        // Field k's stretch runs from its begin to the next field's begin.
-        // Reversing the whole tail and then each stretch where it landed
-        // puts the stretches in reverse order with their text forwards.
-        const std::size_t base = m_fields.front().begin;
-        const std::size_t total = m_text.size();
-        std::reverse(m_text.begin() + std::ptrdiff_t(base), m_text.end());
-        for (std::size_t k = 0; k < m_fields.size(); ++k) {
-            const std::size_t begin = m_fields[k].begin;
-            const std::size_t end = k + 1 < m_fields.size() ? m_fields[k + 1].begin : total;
-            std::reverse(m_text.begin() + std::ptrdiff_t(base + (total - end)),
-                         m_text.begin() + std::ptrdiff_t(base + (total - begin)));
-        }
-        m_fields.clear();
-        return std::move(m_text);
-    }
-
-private:
-    void take_char(PieceChar piece_char) {
-        const char32_t c = piece_char.code_point;
-        if (c == field_begin) {
-            m_fields.push_back({std::uint32_t(m_text.size()), false});
-            return;
-        }
-        if (c == field_separator && !m_fields.empty()) {
-            OpenField& field = m_fields.back();
-            if (!field.in_result) {
-                m_text.resize(field.begin);
-                field.in_result = true;
-            }
-            return;
-        }
-        if (c == field_end && !m_fields.empty()) {
-            m_fields.pop_back();
-            return;
-        }
-        // A stray separator or end, with no field open, stays as it is.
-        piece_char.code_point = cleaned(c);
-        if (piece_char.code_point != dropped)
-            m_text.push_back(piece_char);
-    }
-
-    std::vector<PieceChar> m_text;
-    std::vector<OpenField> m_fields;
-};
-
 std::optional<ParagraphMark> mark_of(char32_t c) {
     if (c == paragraph_mark)
         return ParagraphMark::Paragraph;
@@ -149,19 +58,6 @@ std::optional<ParagraphMark> mark_of(char32_t c) {
 // Whether the stretch ended by `mark` makes a record: a cell always does,
 // so tables keep their empty cells; other stretches only when not empty.
 bool keeps(ParagraphMark mark, std::size_t length) { return mark == ParagraphMark::Cell || length > 0; }
-
-std::uint64_t count_paragraphs(std::span<const PieceChar> text) {
-    std::uint64_t count = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::optional<ParagraphMark> mark = mark_of(text[i].code_point);
-        if (!mark)
-            continue;
-        count += keeps(*mark, i - start) ? 1 : 0;
-        start = i + 1;
-    }
-    return count + (start < text.size() ? 1 : 0);
-}
 
 DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t mark_cp, ParagraphMark mark) {
     DocParagraph paragraph;
@@ -188,56 +84,151 @@ DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t ma
     return paragraph;
 }
 
+// Builds the story's paragraphs, with their file CPs, as fields resolve.
+// The text of the innermost open field always sits at the end of the
+// buffer, so a field's separator drops its instruction by cutting the
+// buffer back to where the field began, and a field's end leaves its value
+// in place: every character is stored once and removed at most once. At a
+// mark with no field open the buffer is final: it is cut into paragraphs
+// and emptied, so it holds little more than one paragraph at a time.
+//
+// The decoded text is measured as it arrives, before fields and cleaning:
+// its UTF-8 bytes are counted up to the character that passes the limit,
+// where the assembly stops taking. Paragraphs past the count limit are
+// counted but not made.
+class StoryAssembly {
+public:
+    explicit StoryAssembly(std::uint32_t end_cp) : m_end_cp(end_cp) { m_text.reserve(4096); }
+
+    // Takes a block; false once the story has passed the size limit.
+    bool take(std::span<const PieceChar> block) {
+        for (const PieceChar& piece_char : block) {
+            m_bytes += utf8_length(piece_char.code_point);
+            if (m_bytes > max_story_text_bytes)
+                return false;
+            take_char(piece_char);
+        }
+        return true;
+    }
+
+    bool too_large() const { return m_bytes > max_story_text_bytes; }
+    std::uint64_t bytes() const { return m_bytes; }
+    std::uint64_t paragraph_count() const { return m_count; }
+
+    // The paragraphs. Fields still open at the story's end give their values
+    // innermost first, after the text before the outermost one; what
+    // follows the last mark ends at the story's end.
+    std::vector<DocParagraph> finish() {
+        if (!m_fields.empty()) {
+            // Field k's stretch runs from its begin to the next field's
+            // begin. Reversing the whole tail and then each stretch where it
+            // landed puts the stretches in reverse order with their text
+            // forwards.
+            const std::size_t base = m_fields.front().begin;
+            const std::size_t total = m_text.size();
+            std::reverse(m_text.begin() + std::ptrdiff_t(base), m_text.end());
+            for (std::size_t k = 0; k < m_fields.size(); ++k) {
+                const std::size_t begin = m_fields[k].begin;
+                const std::size_t end = k + 1 < m_fields.size() ? m_fields[k + 1].begin : total;
+                std::reverse(m_text.begin() + std::ptrdiff_t(base + (total - end)),
+                             m_text.begin() + std::ptrdiff_t(base + (total - begin)));
+            }
+            m_fields.clear();
+        }
+        const std::size_t tail = split_buffer();
+        if (tail < m_text.size())
+            emit(std::span<const PieceChar>(m_text).subspan(tail), m_end_cp, ParagraphMark::StoryEnd);
+        return std::move(m_paragraphs);
+    }
+
+private:
+    void take_char(PieceChar piece_char) {
+        const char32_t c = piece_char.code_point;
+        // Most characters are plain text: kept as they are.
+        if ((c >= 0x20 && c < 0x7F) || c >= 0xA0) {
+            m_text.push_back(piece_char);
+            return;
+        }
+        if (c == field_begin) {
+            m_fields.push_back({std::uint32_t(m_text.size()), false});
+            return;
+        }
+        if (c == field_separator && !m_fields.empty()) {
+            OpenField& field = m_fields.back();
+            if (!field.in_result) {
+                m_text.resize(field.begin);
+                field.in_result = true;
+            }
+            return;
+        }
+        if (c == field_end && !m_fields.empty()) {
+            m_fields.pop_back();
+            return;
+        }
+        // A stray separator or end, with no field open, is cleaned away.
+        piece_char.code_point = cleaned(c);
+        if (piece_char.code_point == dropped)
+            return;
+        m_text.push_back(piece_char);
+        if (m_fields.empty() && mark_of(piece_char.code_point)) {
+            split_buffer();
+            m_text.clear();
+        }
+    }
+
+    // Cuts the buffer into paragraphs at its marks; the index after the
+    // last mark.
+    std::size_t split_buffer() {
+        const std::span<const PieceChar> all(m_text);
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const std::optional<ParagraphMark> mark = mark_of(all[i].code_point);
+            if (!mark)
+                continue;
+            if (keeps(*mark, i - start))
+                emit(all.subspan(start, i - start), all[i].cp, *mark);
+            start = i + 1;
+        }
+        return start;
+    }
+
+    void emit(std::span<const PieceChar> stretch, std::uint32_t mark_cp, ParagraphMark mark) {
+        if (++m_count <= max_story_paragraphs)
+            m_paragraphs.push_back(make_paragraph(stretch, mark_cp, mark));
+    }
+
+    std::vector<PieceChar> m_text;
+    std::vector<OpenField> m_fields;
+    std::vector<DocParagraph> m_paragraphs;
+    std::uint64_t m_bytes = 0;
+    std::uint64_t m_count = 0;
+    std::uint32_t m_end_cp = 0;
+};
+
 }  // namespace
 
 core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece> pieces,
                                                            std::span<const std::uint8_t> word_document,
                                                            std::uint32_t first_cp, std::uint32_t end_cp,
                                                            std::string_view label) {
-    std::vector<DocParagraph> paragraphs;
     if (first_cp >= end_cp)
-        return paragraphs;
+        return std::vector<DocParagraph>();
 
-    // The story is measured before anything is stored, so an oversized one
-    // costs one decoding and no memory.
     const std::string context = core::format("assembling {} text from piece table", label);
-    core::Result<StorySize> size = measure_story(pieces, word_document, first_cp, end_cp);
-    if (!size.ok())
-        return std::move(size).error().with_context(context);
-    if (size.value().too_large())
-        return core::Error(core::format("{} text too large: {} bytes, maximum is {}", label, size.value().bytes,
-                                        max_story_text_bytes),
-                           core::ErrorKind::ResourceLimit);
-
-    StoryAssembly assembly(size.value().chars);
-    core::Result<void> walked =
-        walk_piece_chars(pieces, word_document, first_cp, end_cp, [&](std::span<const PieceChar> block) {
-            assembly.take(block);
-            return true;
-        });
+    StoryAssembly assembly(end_cp);
+    core::Result<void> walked = walk_piece_chars(pieces, word_document, first_cp, end_cp,
+                                                 [&](std::span<const PieceChar> block) { return assembly.take(block); });
     if (!walked.ok())
         return std::move(walked).error().with_context(context);
-    const std::vector<PieceChar> text = std::move(assembly).finish();
-
-    const std::uint64_t count = count_paragraphs(text);
-    if (count > max_story_paragraphs)
+    if (assembly.too_large())
         return core::Error(
-            core::format("too many {} paragraphs: {}, maximum is {}", label, count, max_story_paragraphs),
+            core::format("{} text too large: {} bytes, maximum is {}", label, assembly.bytes(), max_story_text_bytes),
             core::ErrorKind::ResourceLimit);
-    paragraphs.reserve(count);
-
-    const std::span<const PieceChar> all(text);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::optional<ParagraphMark> mark = mark_of(all[i].code_point);
-        if (!mark)
-            continue;
-        if (keeps(*mark, i - start))
-            paragraphs.push_back(make_paragraph(all.subspan(start, i - start), all[i].cp, *mark));
-        start = i + 1;
-    }
-    if (start < all.size())
-        paragraphs.push_back(make_paragraph(all.subspan(start), end_cp, ParagraphMark::StoryEnd));
+    std::vector<DocParagraph> paragraphs = assembly.finish();
+    if (assembly.paragraph_count() > max_story_paragraphs)
+        return core::Error(core::format("too many {} paragraphs: {}, maximum is {}", label,
+                                        assembly.paragraph_count(), max_story_paragraphs),
+                           core::ErrorKind::ResourceLimit);
     return paragraphs;
 }
 

@@ -90,9 +90,10 @@ inline constexpr std::uint64_t max_story_paragraphs = 10'000'000;
 // Errors: the piece table's, under "assembling {label} text from piece
 // table"; "{label} text too large: {n} bytes, maximum is 52428800", where n
 // counts the decoded text before fields and cleaning, up to the character
-// that passed the limit (the story is measured before anything is stored);
-// "too many {label} paragraphs: {n}, maximum is 10000000", counted before
-// any record is made.
+// that passed the limit (checked as each character arrives, so the text
+// stored stays within the limit);
+// "too many {label} paragraphs: {n}, maximum is 10000000", where n counts
+// every paragraph of the story; none past the limit is made.
 core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece> pieces,
                                                            std::span<const std::uint8_t> word_document,
                                                            std::uint32_t first_cp, std::uint32_t end_cp,

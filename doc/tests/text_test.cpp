@@ -127,6 +127,8 @@ TEST(ExtractStoryText, ResolvesFieldsKeepingFilePositions) {
         {"a second separator keeps the result read so far", "\x13X\x14" "a\x14" "b\x15", {{"ab", 3, 7, story_end}}},
         {"later text keeps its CPs after a hyperlink", "\x13HYPERLINK \"u\"\x14link\x15 after\rnext",
          {{"link after", 15, 26, paragraph}, {"next", 27, 31, story_end}}},
+        {"paragraph marks in a field's result still split it", "\x13TOC\x14" "a\rb\x15" "c\rd",
+         {{"a", 5, 6, paragraph}, {"bc", 7, 10, paragraph}, {"d", 11, 12, story_end}}},
         {"a paragraph mark in a dropped instruction splits nothing", "x\x13" "a\rb\x14" "r\x15" "y\r",
          {{"xry", 0, 9, paragraph}}},
         {"an unended field with a separator gives its result at the end", "ab\r\x13" "F\x14rs",
