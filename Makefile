@@ -54,6 +54,7 @@ bench:
 	test ! -d $(PEER_SET) || python3 bench/pdf_text_peers.py build/bench/app/zarn $(PEER_SET) --csv build/bench/peers.csv
 	! test -f build/bench/data/large.pptx || python3 bench/presentation_recall.py build/bench/app/zarn build/bench/data/large.fodp build/bench/data/large.pptx
 	! command -v img2pdf >/dev/null || ! command -v soffice >/dev/null || ! command -v pdfimages >/dev/null || /usr/bin/python3 bench/pdf_image_peers.py build/bench/app/zarn --work build/bench/data/images
+	! test -f build/bench/data/large.doc || python3 bench/doc_word_recall.py build/bench/app/zarn build/bench/data/large.doc doc/tests/data
 	python3 bench/office_peers.py build/bench/app/zarn build/bench/data/large.docx build/bench/data/large.xlsx $$(ls build/bench/data/large.doc build/bench/data/large.pptx build/bench/data/large.odt build/bench/data/large.ods build/bench/data/large.odp 2>/dev/null)
 
 clean:

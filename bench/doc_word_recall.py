@@ -3,19 +3,27 @@
 file, on Word 97-2003 documents.
 
 usage: doc_word_recall.py ZARN PATH... [--threshold 0.98] [--missing N]
-                          [--timeout SECONDS]
+                          [--timeout SECONDS] [--raw]
 
 Each PATH is a .doc file or a directory searched recursively for them. Every
 file is read by
 
   zarn      zarn FILE
-  antiword  antiword -m UTF-8.txt FILE   (without -m when that mapping fails)
-  catdoc    catdoc -d utf-8 FILE
+  antiword  antiword -w 0 -m UTF-8.txt FILE   (without -m when that fails)
+  catdoc    catdoc -w -d utf-8 FILE
 
-and each text is cut into words the same way: NFKC, then maximal runs of
-letters and digits (combining marks stay with their letter), case-folded.
-antiword's note and picture markers ("[1]", "[pic]") are dropped first: they
-are its own, not the document's.
+(the peers unwrapped, since a line cut inside a word or a run of CJK text
+would split it), and each text is cut into words the same way: NFKC, then
+maximal runs of letters and digits (combining marks stay with their
+letter), case-folded.
+
+What a peer adds of its own is dropped first, unless --raw: antiword's note
+and picture markers ("[1]", "[pic]"), and the field instructions catdoc
+prints before each field's result (HYPERLINK "url" \l "mark", PAGE \*
+ARABIC, DOCVARIABLE Name ...): a field keyword in capitals after two blanks
+or at a line start, with its switches, quoted arguments and, for the
+keywords that take one, a bare first argument. zarn writes a field's result
+only.
 
 A peer's recall on a file is the share of its words that zarn's text also
 holds, counted as a multiset. The table gives, per file, zarn's time and
@@ -40,6 +48,14 @@ import unicodedata
 
 PEERS = ("antiword", "catdoc")
 ANTIWORD_MARKERS = re.compile(r"\[(?:\d+|pic)\]")
+# Field keywords whose first argument may be a bare word, then those with
+# switches and quoted arguments only.
+FIELDS_WITH_NAME = "HYPERLINK|PAGEREF|NOTEREF|REF|DOCVARIABLE|DOCPROPERTY|SEQ|STYLEREF|MERGEFIELD|INCLUDEPICTURE"
+FIELDS = ("PAGE|NUMPAGES|NUMWORDS|NUMCHARS|SECTIONPAGES|DATE|TIME|CREATEDATE|SAVEDATE|PRINTDATE|EDITTIME|"
+          "USERNAME|USERINITIALS|AUTHOR|TITLE|SUBJECT|FILENAME|TOC|FORMTEXT|FORMCHECKBOX|FORMDROPDOWN")
+_ARGUMENT = r'(?:[ \t]+(?:"[^"\n]*"|\\[*@#][ \t]*(?:"[^"\n]*"|[^\s"\\]+)|\\[a-z!](?:[ \t]*"[^"\n]*")?))'
+CATDOC_FIELDS = re.compile(r'(?:(?<=\s\s)|(?<=^\s)|^)(?:(?:%s)(?:[ \t]+[^\s"\\]+)?|(?:%s))%s*(?=\s|$)'
+                           % (FIELDS_WITH_NAME, FIELDS, _ARGUMENT), re.MULTILINE)
 
 
 @functools.lru_cache(maxsize=None)
@@ -114,15 +130,18 @@ def run(command, timeout):
     return Output(done.stdout.decode("utf-8", "replace"), seconds=seconds)
 
 
-def peer_text(peer, path, timeout):
+def peer_text(peer, path, timeout, raw=False):
     if peer == "antiword":
-        output = run(["antiword", "-m", "UTF-8.txt", path], timeout)
+        output = run(["antiword", "-w", "0", "-m", "UTF-8.txt", path], timeout)
         if output.text is None and output.problem != "timeout":
-            output = run(["antiword", path], timeout)
-        if output.text is not None:
+            output = run(["antiword", "-w", "0", path], timeout)
+        if output.text is not None and not raw:
             output.text = ANTIWORD_MARKERS.sub(" ", output.text)
         return output
-    return run(["catdoc", "-d", "utf-8", path], timeout)
+    output = run(["catdoc", "-w", "-d", "utf-8", path], timeout)
+    if output.text is not None and not raw:
+        output.text = CATDOC_FIELDS.sub(" ", output.text)
+    return output
 
 
 class Totals:
@@ -153,6 +172,7 @@ def main(argv=None):
     parser.add_argument("--threshold", type=float, default=0.98, help="recall below which a file is flagged")
     parser.add_argument("--missing", type=int, default=20, help="most missed words shown per peer")
     parser.add_argument("--timeout", type=float, default=120, help="seconds before a run is killed")
+    parser.add_argument("--raw", action="store_true", help="keep the peers' markers and field instructions")
     args = parser.parse_args(argv)
 
     peers = [peer for peer in PEERS if shutil.which(peer)]
@@ -183,7 +203,7 @@ def main(argv=None):
         notes = [] if ours.problem is None else ["zarn " + ours.problem]
         below = []
         for peer in peers:
-            theirs = peer_text(peer, path, args.timeout)
+            theirs = peer_text(peer, path, args.timeout, args.raw)
             if theirs.text is None:
                 totals[peer].failed += 1
                 notes.append("%s %s" % (peer, theirs.problem))

@@ -36,6 +36,26 @@ class Words(unittest.TestCase):
                 self.assertEqual(recall.words(text), expected)
 
 
+class PeerAdditions(unittest.TestCase):
+    def test_catdoc_field_instructions_dropped(self):
+        cases = [
+            ("hyperlink with its target", 'the   HYPERLINK "http://x.org/l.txt" LaTeX License', "the LaTeX License"),
+            ("hyperlink to a bookmark", '  HYPERLINK  \\l "features" 1 Features', "1 Features"),
+            ("date with a quoted picture", '  DATE \\@"MMMM\\ d\', \'yyyy"  December 13, 2026', "December 13, 2026"),
+            ("page fields with a format switch", 'of   NUMPAGES \\* ARABIC  1  page  PAGE \\* ARABIC  2', "of 1 page 2"),
+            ("a variable's name", '<Company>\t  DOCVARIABLE Company   Acme', "<Company> Acme"),
+            ("at a line start", 'PAGEREF _Toc1 \\h 7', "7"),
+            ("a capital word in running text is kept", "The PAGE is HYPERLINK text", "The PAGE is HYPERLINK text"),
+            ("a longer word is kept", "x  PAGES  HYPERLINKS", "x PAGES HYPERLINKS"),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(" ".join(recall.CATDOC_FIELDS.sub(" ", text).split()), expected)
+
+    def test_antiword_markers_dropped(self):
+        self.assertEqual(recall.ANTIWORD_MARKERS.sub(" ", "word[1] [pic] [12]x [a] [1.2]"), "word     x [a] [1.2]")
+
+
 class Recall(unittest.TestCase):
     def test_multiset(self):
         cases = [
@@ -61,20 +81,21 @@ def write_program(folder, name, body):
 
 class WholeRun(unittest.TestCase):
     """Stand-ins on a PATH of their own, each printing the text stored beside
-    FILE (FILE.antiword, FILE.catdoc, FILE.zarn) and failing when there is
-    none. antiword refuses its mapping when FILE.nomap exists, zarn crashes
-    when FILE.crash exists and catdoc hangs when FILE.hang exists."""
+    FILE, its last argument (FILE.antiword, FILE.catdoc, FILE.zarn), and
+    failing when there is none. antiword refuses its mapping when
+    FILE.nomap exists, zarn crashes when FILE.crash exists and catdoc hangs
+    when FILE.hang exists."""
 
     def run_recall(self, folder, programs, files, *options):
         bin_dir = os.path.join(folder, "bin")
         os.mkdir(bin_dir)
+        last = 'for f; do :; done\n'
         bodies = {
-            "antiword": '[ "$1" = -m ] && [ -e "$3.nomap" ] && exit 1\n'
-                        '[ "$1" = -m ] && shift 2\n'
-                        'exec /bin/cat "$1.antiword"\n',
-            "catdoc": '[ -e "$3.hang" ] && exec /bin/sleep 10\n'
-                      '[ -e "$3.catdoc" ] || { echo "catdoc: cannot read" >&2; exit 1; }\n'
-                      'exec /bin/cat "$3.catdoc"\n',
+            "antiword": last + 'case "$*" in *-m*) [ -e "$f.nomap" ] && exit 1;; esac\n'
+                        'exec /bin/cat "$f.antiword"\n',
+            "catdoc": last + '[ -e "$f.hang" ] && exec /bin/sleep 10\n'
+                      '[ -e "$f.catdoc" ] || { echo "catdoc: cannot read" >&2; exit 1; }\n'
+                      'exec /bin/cat "$f.catdoc"\n',
         }
         for name in programs:
             write_program(bin_dir, name, bodies[name])
@@ -99,7 +120,8 @@ class WholeRun(unittest.TestCase):
 
     def test_both_peers(self):
         files = {
-            "good.doc": {"antiword": "One two[1] [pic]\n|Three |four|\n[1]note", "catdoc": "One two\nThree\tfour\nnote",
+            "good.doc": {"antiword": "One two[1] [pic]\n|Three |four|\n[1]note",
+                         "catdoc": '  HYPERLINK "http://a.b" One two\nThree\tfour\nnote',
                          "zarn": "one two\n\nThree four\n\nnote"},
             "sub/half.DOC": {"antiword": "alpha beta gamma delta", "catdoc": "alpha beta gamma delta",
                              "zarn": "alpha beta"},
@@ -126,6 +148,18 @@ class WholeRun(unittest.TestCase):
         self.assertIn("  most missed: word×1 gamma×1 delta×1\n", text)
         self.assertLess(text.index("crash.doc"), text.index("good.doc"))
         self.assertLess(text.index("nomap.doc"), text.index("sub/half.DOC"))
+
+    def test_raw_keeps_what_the_peers_add(self):
+        files = {"link.doc": {"antiword": "see[1] [pic]", "catdoc": 'see  HYPERLINK "http://a.b" there',
+                              "zarn": "see there"}}
+        cases = [
+            ((), r"\nlink\.doc +\d+ +1 +1\.0000 +2 +1\.0000\n"),
+            (("--raw",), r"\nlink\.doc +\d+ +3 +0\.3333 +6 +0\.3333  below 0\.98\n"),
+        ]
+        for options, row in cases:
+            with self.subTest(options=options), tempfile.TemporaryDirectory() as folder:
+                _, text = self.run_recall(folder, ("antiword", "catdoc"), files, *options)
+                self.assertRegex(text, row)
 
     def test_missing_and_slow_peers(self):
         files = {"slow.doc": {"antiword": "a b", "catdoc": "a b", "zarn": "a", "hang": ""}}
