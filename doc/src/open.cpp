@@ -4,6 +4,7 @@
 #include "doc/src/fib.h"
 #include "doc/src/font_table.h"
 #include "doc/src/piece_table.h"
+#include "doc/src/run_index.h"
 #include "doc/src/summary_info.h"
 #include "doc/src/tables.h"
 
@@ -128,12 +129,14 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
                                       "failed to parse paragraph properties", *sink);
     document.character_runs = or_warn(parse_chpx_fkp(table, word, fib, pieces), "DocCharacterPropertiesFailed",
                                       "failed to parse character properties", *sink);
+    make_runs_disjoint(document.character_runs);
     document.fonts = or_warn(parse_font_table(table, fib.fcSttbfFfn, fib.lcbSttbfFfn), "DocFontTableFailed",
                              "failed to parse font table", *sink);
 
     DocTables split = build_doc_tables(std::move(body).value(), document.paragraph_runs);
     document.paragraphs = std::move(split.paragraphs);
     document.tables = std::move(split.tables);
+    document.table_positions = std::move(split.table_positions);
 
     document.metadata = doc_metadata(read_doc_summary(archive, *sink));
     return document;

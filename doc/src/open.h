@@ -12,6 +12,7 @@
 #include "doc/src/properties.h"
 #include "doc/src/text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,13 +29,15 @@ inline constexpr std::uint64_t max_doc_directory_entries = 100'000;
 struct DocDocument {
     std::vector<DocParagraph> paragraphs;  // the body outside tables, in order
     std::vector<core::PageTable> tables;   // the body's tables, in order
+    // Per table, the number of body paragraphs before it.
+    std::vector<std::size_t> table_positions;
     // The note and header/footer stories, empty when one failed. Table cells
     // left empty are dropped there, so every paragraph has text.
     std::vector<DocParagraph> footnotes;
     std::vector<DocParagraph> endnotes;
     std::vector<DocParagraph> headers_footers;
     std::vector<DocParaRun> paragraph_runs;  // sorted by cp_start
-    std::vector<DocCharRun> character_runs;  // sorted by cp_start
+    std::vector<DocCharRun> character_runs;  // sorted by cp_start, disjoint
     std::vector<std::string> fonts;          // by font index
     core::DocumentMetadata metadata;         // one page; title, author, subject
 };

@@ -1,5 +1,7 @@
 #include "doc/src/tables.h"
 
+#include "doc/src/run_index.h"
+
 #include "core/src/document/builders.h"
 
 #include <algorithm>
@@ -10,45 +12,6 @@
 
 namespace zarn::doc {
 namespace {
-
-// The paragraph runs in cp_start order with the running maximum of their
-// ends, so that the first run holding a CP is two binary searches away:
-// the runs starting at or before the CP are a prefix, and the first run of
-// that prefix ending past the CP is where the running maximum first passes
-// the CP.
-class RunIndex {
-public:
-    explicit RunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
-        auto by_start = [](const DocParaRun& a, const DocParaRun& b) { return a.cp_start < b.cp_start; };
-        // The run parser already sorts; a copy is made only for a caller
-        // that does not, so "first" keeps meaning first in cp_start order.
-        if (!std::is_sorted(runs.begin(), runs.end(), by_start)) {
-            m_sorted.assign(runs.begin(), runs.end());
-            std::stable_sort(m_sorted.begin(), m_sorted.end(), by_start);
-            m_runs = m_sorted;
-        }
-        m_max_end.reserve(m_runs.size());
-        std::uint32_t max_end = 0;
-        for (const DocParaRun& run : m_runs) {
-            max_end = std::max(max_end, run.cp_end);
-            m_max_end.push_back(max_end);
-        }
-    }
-
-    // The first run with cp_start <= cp < cp_end, if any.
-    const DocParaRun* find(std::uint32_t cp) const {
-        auto started = std::upper_bound(m_runs.begin(), m_runs.end(), cp,
-                                         [](std::uint32_t value, const DocParaRun& run) { return value < run.cp_start; });
-        std::size_t started_count = std::size_t(started - m_runs.begin());
-        std::size_t first = std::size_t(std::upper_bound(m_max_end.begin(), m_max_end.end(), cp) - m_max_end.begin());
-        return first < started_count ? &m_runs[first] : nullptr;
-    }
-
-private:
-    std::span<const DocParaRun> m_runs;
-    std::vector<DocParaRun> m_sorted;
-    std::vector<std::uint32_t> m_max_end;
-};
 
 // The CP whose paragraph properties decide for a piece: its mark's. A piece
 // the story's end cut off has no mark, so its last character stands in.
@@ -97,18 +60,19 @@ void end_row(PendingTable& pending) {
     pending.rows.push_back(std::move(row));
 }
 
-void flush_doc_table(PendingTable& pending, std::vector<core::PageTable>& tables) {
+void flush_doc_table(PendingTable& pending, DocTables& out, std::size_t paragraphs_before) {
     end_row(pending);
     if (pending.rows.empty())
         return;
-    tables.push_back(core::page_table_from_rows(std::exchange(pending.rows, {}), std::nullopt));
+    out.tables.push_back(core::page_table_from_rows(std::exchange(pending.rows, {}), std::nullopt));
+    out.table_positions.push_back(paragraphs_before);
 }
 
 }  // namespace
 
 DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const DocParaRun> runs) {
     DocTables out;
-    RunIndex index(runs);
+    ParaRunIndex index(runs);
     PendingTable pending;
     // Paragraphs outside tables are compacted in place to the front of the
     // input list, which then becomes the output list.
@@ -117,7 +81,7 @@ DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const
         DocParagraph& paragraph = paragraphs[k];
         const DocParaRun* run = runs.empty() ? nullptr : index.find(deciding_cp(paragraph));
         if (!run || !run->in_table) {
-            flush_doc_table(pending, out.tables);
+            flush_doc_table(pending, out, kept);
             if (paragraph.text.empty())
                 continue;
             if (kept != k)
@@ -133,7 +97,7 @@ DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const
         if (paragraph.mark == ParagraphMark::Cell)
             end_cell(pending);
     }
-    flush_doc_table(pending, out.tables);
+    flush_doc_table(pending, out, kept);
     paragraphs.erase(paragraphs.begin() + std::ptrdiff_t(kept), paragraphs.end());
     out.paragraphs = std::move(paragraphs);
     return out;

@@ -9,6 +9,7 @@
 #include "doc/src/properties.h"
 #include "doc/src/text.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace zarn::doc {
 struct DocTables {
     std::vector<core::PageTable> tables;      // in reading order
     std::vector<DocParagraph> paragraphs;     // outside tables, in order, none empty
+    // Per table, the number of paragraphs before it: where it stands in
+    // the body.
+    std::vector<std::size_t> table_positions;
 };
 
 // The body's tables and the paragraphs outside them. The paragraph run at a

@@ -18,22 +18,21 @@ constexpr char32_t cell_mark = 0x07;
 constexpr char32_t dropped = 0xFFFF'FFFF;  // a value no decoder yields
 
 // What a special character of story text becomes: itself, another
-// character, or nothing.
+// character, or nothing. Marks are split at later and pass unchanged; any
+// other control character but tab is dropped (anchors 0x01 and 0x08, note
+// and annotation marks 0x02-0x05, stray field characters, DEL, C1).
 char32_t cleaned(char32_t c) {
     switch (c) {
-    case 0x01:  // picture anchor
-    case 0x02:  // footnote or endnote reference mark
-    case 0x03:  // note separator
-    case 0x04:  // note continuation separator
-    case 0x05:  // annotation reference mark
-    case 0x08:  // drawn-object anchor
-        return dropped;
+    case 0x09:  // tab
+    case paragraph_mark:
+    case cell_mark:
+        return c;
     case 0x0B:  // line break
     case 0x0C:  // page or section break: neither ends a paragraph
         return U'\n';
     case 0x1E: return 0x2011;  // non-breaking hyphen
     case 0x1F: return 0x00AD;  // optional hyphen
-    default: return c;
+    default: return c < 0x20 || (c >= 0x7F && c < 0xA0) ? dropped : c;
     }
 }
 
@@ -167,13 +166,21 @@ std::uint64_t count_paragraphs(std::span<const PieceChar> text) {
 DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t mark_cp, ParagraphMark mark) {
     DocParagraph paragraph;
     std::size_t length = 0;
-    for (const PieceChar& piece_char : stretch)
-        length += utf8_length(piece_char.code_point);
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < stretch.size(); ++i) {
+        length += utf8_length(stretch[i].code_point);
+        breaks += i > 0 && stretch[i].cp != stretch[i - 1].cp + 1 ? 1 : 0;
+    }
     // Four spare bytes let every character be written in place.
     paragraph.text.resize(length + 4);
-    char* out = paragraph.text.data();
-    for (const PieceChar& piece_char : stretch)
-        out += core::encode_utf8(piece_char.code_point, out);
+    paragraph.cp_breaks.reserve(breaks);
+    char* const begin = paragraph.text.data();
+    char* out = begin;
+    for (std::size_t i = 0; i < stretch.size(); ++i) {
+        if (i > 0 && stretch[i].cp != stretch[i - 1].cp + 1)
+            paragraph.cp_breaks.push_back({std::uint32_t(out - begin), stretch[i].cp});
+        out += core::encode_utf8(stretch[i].code_point, out);
+    }
     paragraph.text.resize(length);
     paragraph.cp_start = stretch.empty() ? mark_cp : stretch.front().cp;
     paragraph.cp_end = mark_cp;

@@ -12,6 +12,8 @@
 #include "core/src/result.h"
 #include "doc/src/piece_table.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,6 +29,15 @@ enum class ParagraphMark : std::uint8_t {
     StoryEnd,   // the story ended without a mark
 };
 
+// Where a paragraph's characters stop following each other in the file: the
+// character at byte `offset` of the text sits at file position `cp`, and
+// the characters after it at cp + 1, cp + 2 ... up to the next break.
+struct CpBreak {
+    std::uint32_t offset = 0;
+    std::uint32_t cp = 0;
+    bool operator==(const CpBreak&) const = default;
+};
+
 struct DocParagraph {
     std::string text;  // cleaned, without its mark; empty only for a cell
     // File positions: the first character's, and the mark's (for a piece
@@ -34,8 +45,31 @@ struct DocParagraph {
     std::uint32_t cp_start = 0;
     std::uint32_t cp_end = 0;
     ParagraphMark mark = ParagraphMark::Paragraph;
+    // The first character is at cp_start; a removed field instruction, a
+    // dropped anchor or a character of two CPs leaves a break. Most
+    // paragraphs have none.
+    std::vector<CpBreak> cp_breaks;
     bool operator==(const DocParagraph&) const = default;
 };
+
+// Calls visit(offset, length, cp) for each character of the paragraph: its
+// byte offset and UTF-8 length in the text, and its file position.
+template <class Visit>
+void for_each_char_cp(const DocParagraph& paragraph, Visit&& visit) {
+    const std::string& text = paragraph.text;
+    std::size_t next_break = 0;
+    std::uint32_t cp = paragraph.cp_start;
+    for (std::size_t offset = 0; offset < text.size();) {
+        if (next_break < paragraph.cp_breaks.size() && paragraph.cp_breaks[next_break].offset == offset)
+            cp = paragraph.cp_breaks[next_break++].cp;
+        const auto lead = std::uint8_t(text[offset]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        length = std::min(length, text.size() - offset);
+        visit(offset, length, cp);
+        offset += length;
+        ++cp;
+    }
+}
 
 // Most bytes of one story's text and most pieces one story is cut into.
 inline constexpr std::uint64_t max_story_text_bytes = 52'428'800;
@@ -47,10 +81,11 @@ inline constexpr std::uint64_t max_story_paragraphs = 10'000'000;
 //
 // A field (0x13 .. 0x14 .. 0x15) gives its result when it has a separator,
 // else its instruction; fields still open at the story's end give their
-// values there, innermost first; a separator or end with no field open stays
-// as text. Anchors (0x01, 0x08), note and annotation marks and separators
-// (0x02-0x05) are dropped, line and page breaks (0x0B, 0x0C) become "\n",
-// 0x1E becomes U+2011 and 0x1F U+00AD.
+// values there, innermost first; a separator or end with no field open is
+// dropped. Line and page breaks (0x0B, 0x0C) become "\n", 0x1E becomes
+// U+2011 and 0x1F U+00AD; every other control character (anchors, note and
+// annotation marks, separators, C1 controls) is dropped, so only tab and
+// line feed reach the text.
 //
 // Errors: the piece table's, under "assembling {label} text from piece
 // table"; "{label} text too large: {n} bytes, maximum is 52428800", where n

@@ -183,7 +183,7 @@ std::vector<std::string> warning_lines(const std::vector<core::Warning>& warning
 }
 
 DocParagraph paragraph(std::string text, std::uint32_t cp_start, std::uint32_t cp_end) {
-    return {std::move(text), cp_start, cp_end, ParagraphMark::Paragraph};
+    return {std::move(text), cp_start, cp_end, ParagraphMark::Paragraph, {}};
 }
 
 TEST(DocOpen, ReadsRunsFontsAndMetadataOfAWellFormedDocument) {

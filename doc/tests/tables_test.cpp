@@ -39,7 +39,7 @@ Story lay_out(const std::vector<StoryPiece>& pieces) {
     std::uint32_t cp = 0;
     for (const StoryPiece& piece : pieces) {
         std::uint32_t mark_cp = cp + std::uint32_t(piece.text.size());
-        story.paragraphs.push_back({piece.text, cp, mark_cp, piece.mark});
+        story.paragraphs.push_back({piece.text, cp, mark_cp, piece.mark, {}});
         if (piece.flag != Flag::NoRun)
             story.runs.push_back({cp, mark_cp + 1, 0, piece.flag != Flag::Body, piece.flag == Flag::RowEnd});
         cp = mark_cp + 1;
@@ -205,6 +205,23 @@ TEST(BuildDocTables, MovesFlaggedPiecesIntoRowsAndCells) {
     }
 }
 
+TEST(BuildDocTables, TablesKeepTheirPlaceAmongTheParagraphs) {
+    Story story = lay_out({{"first", P, Flag::Body},
+                           {"A", C, Flag::InTable},
+                           {"", C, Flag::RowEnd},
+                           {"", P, Flag::Body},
+                           {"B", C, Flag::InTable},
+                           {"", C, Flag::RowEnd},
+                           {"between", P, Flag::Body},
+                           {"C", E, Flag::InTable}});
+    DocTables out = build_doc_tables(story.paragraphs, story.runs);
+    // The empty paragraph parts A from B but is not kept itself; C is
+    // flushed at the story's end.
+    ASSERT_EQ(out.tables.size(), 3u);
+    EXPECT_EQ(texts_of(out.paragraphs), (std::vector<std::string>{"first", "between"}));
+    EXPECT_EQ(out.table_positions, (std::vector<std::size_t>{1, 1, 2}));
+}
+
 TEST(BuildDocTables, WithoutRunsEveryNonEmptyPieceStaysAParagraph) {
     Story story = lay_out({{"A", C, Flag::InTable},
                            {"", C, Flag::InTable},
@@ -239,8 +256,8 @@ DocParaRun row_end(std::uint32_t start, std::uint32_t end) {
 }
 
 TEST(BuildDocTables, TheFirstRunHoldingTheMarkDecides) {
-    const DocParagraph marked = {"x", 10, 11, ParagraphMark::Cell};  // text at 10, mark at 11
-    const DocParagraph story_end = {"xy", 10, 12, ParagraphMark::StoryEnd};  // last character at 11
+    const DocParagraph marked = {"x", 10, 11, ParagraphMark::Cell, {}};  // text at 10, mark at 11
+    const DocParagraph story_end = {"xy", 10, 12, ParagraphMark::StoryEnd, {}};  // last character at 11
     struct Case {
         const char* name;
         DocParagraph piece;
@@ -280,7 +297,7 @@ TEST(BuildDocTables, FindsRunsByBinarySearchAndPicksTheFirst) {
     paragraphs.reserve(count);
     runs.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k) {
-        paragraphs.push_back({"p" + std::to_string(k), 2 * k, 2 * k + 1, ParagraphMark::Cell});
+        paragraphs.push_back({"p" + std::to_string(k), 2 * k, 2 * k + 1, ParagraphMark::Cell, {}});
         runs.push_back({2 * k, 2 * k + 4, 0, true, k % 3 == 2});
     }
     auto started = std::chrono::steady_clock::now();

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::doc {
@@ -15,7 +16,20 @@ namespace zarn::doc {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Paragraphs = std::vector<DocParagraph>;
+// A paragraph as the cases give it: its text, file positions and mark. The
+// positions of single characters are checked on their own below.
+struct Expected {
+    std::string text;
+    std::uint32_t cp_start = 0;
+    std::uint32_t cp_end = 0;
+    ParagraphMark mark = ParagraphMark::Paragraph;
+    bool operator==(const Expected&) const = default;
+};
+void PrintTo(const Expected& paragraph, std::ostream* out) {
+    PrintTo(DocParagraph{paragraph.text, paragraph.cp_start, paragraph.cp_end, paragraph.mark, {}}, out);
+}
+using Paragraphs = std::vector<Expected>;
+using Story = std::vector<DocParagraph>;
 
 constexpr ParagraphMark paragraph = ParagraphMark::Paragraph;
 constexpr ParagraphMark cell = ParagraphMark::Cell;
@@ -33,18 +47,39 @@ Bytes utf16le(std::u16string_view text) {
 }
 
 // The whole of `text` as one story: a single 8-bit piece over CPs 0..size.
-core::Result<Paragraphs> story8(std::string_view text, std::string_view label = "body") {
+core::Result<Story> story8(std::string_view text, std::string_view label = "body") {
     const Bytes stream = bytes_of(text);
     const std::vector<Piece> pieces = {{0, std::uint32_t(stream.size()), 0, true}};
     return extract_story_text(pieces, stream, 0, std::uint32_t(stream.size()), label);
 }
 
-Paragraphs paragraphs_of(core::Result<Paragraphs> result) {
+Paragraphs paragraphs_of(core::Result<Story> result) {
+    if (!result.ok()) {
+        ADD_FAILURE() << result.error().text();
+        return {};
+    }
+    Paragraphs paragraphs;
+    for (const DocParagraph& paragraph : result.value())
+        paragraphs.push_back({paragraph.text, paragraph.cp_start, paragraph.cp_end, paragraph.mark});
+    return paragraphs;
+}
+
+Story paragraphs_of_with_breaks(core::Result<Story> result) {
     if (!result.ok()) {
         ADD_FAILURE() << result.error().text();
         return {};
     }
     return std::move(result).value();
+}
+
+// Each character of each paragraph with its file position.
+std::vector<std::pair<std::string, std::uint32_t>> char_cps(const Story& paragraphs) {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    for (const DocParagraph& paragraph : paragraphs)
+        for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t length, std::uint32_t cp) {
+            out.emplace_back(paragraph.text.substr(offset, length), cp);
+        });
+    return out;
 }
 
 TEST(ExtractStoryText, SplitsAtParagraphAndCellMarks) {
@@ -97,7 +132,7 @@ TEST(ExtractStoryText, ResolvesFieldsKeepingFilePositions) {
         {"an unended field with a separator gives its result at the end", "ab\r\x13" "F\x14rs",
          {{"ab", 0, 2, paragraph}, {"rs", 6, 8, story_end}}},
         {"unended fields give their values innermost first", "t\x13" "a\x13" "b", {{"tba", 0, 5, story_end}}},
-        {"a lone field end or separator stays", "a\x15" "b\x14" "c", {{"a\x15" "b\x14" "c", 0, 5, story_end}}},
+        {"a lone field end or separator is dropped", "a\x15" "b\x14" "c", {{"abc", 0, 5, story_end}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +153,8 @@ TEST(ExtractStoryText, CleansControlCharacters) {
         {"optional hyphen", "a\x1F" "b", "a\u00ADb", 0},
         {"tab kept", "a\tb", "a\tb", 0},
         {"8-bit 0x80 is the euro sign", "\x80", "\u20AC", 0},
+        {"other C0 controls and DEL are dropped", std::string_view("\x00\x06\x0E\x10\x16\x1D\x7Fz", 8), "z", 7},
+        {"bytes windows-1252 leaves undefined are replacement characters", "a\x81" "b", "a\uFFFDb", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +177,21 @@ TEST(ExtractStoryText, CarriesFileCpsAcrossPiecesAndWideCharacters) {
     // A story that starts and ends inside the pieces: CPs 3..6.
     const Paragraphs middle = {{"b", 3, 4, paragraph}, {"c", 5, 6, story_end}};
     EXPECT_EQ(paragraphs_of(extract_story_text(pieces, stream, 3, 6, "footnote")), middle);
+}
+
+TEST(ExtractStoryText, EveryCharacterKeepsItsFilePosition) {
+    using CharCps = std::vector<std::pair<std::string, std::uint32_t>>;
+    // A hyperlink's instruction and the field characters leave a gap.
+    EXPECT_EQ(char_cps(paragraphs_of_with_breaks(story8("a\x13HL x\x14" "bc\x15" "d\r"))),
+              (CharCps{{"a", 0}, {"b", 7}, {"c", 8}, {"d", 10}}));
+    // A dropped anchor and a two-CP character are skipped over.
+    Bytes stream = utf16le(u"x\x01y\U0001F600z");
+    const std::vector<Piece> pieces = {{0, 6, 0, false}};
+    EXPECT_EQ(char_cps(paragraphs_of_with_breaks(extract_story_text(pieces, stream, 0, 6, "body"))),
+              (CharCps{{"x", 0}, {"y", 2}, {"\U0001F600", 3}, {"z", 5}}));
+    // Unended fields moved to the end keep their own positions.
+    EXPECT_EQ(char_cps(paragraphs_of_with_breaks(story8("t\x13" "a\x13" "b"))),
+              (CharCps{{"t", 0}, {"b", 4}, {"a", 2}}));
 }
 
 TEST(ExtractStoryText, PieceErrorsCarryTheStoryLabel) {

@@ -1,5 +1,6 @@
 #include "app/src/format/openers.h"
 
+#include "app/src/format/adapters/doc_backend.h"
 #include "app/src/format/adapters/docx_backend.h"
 #include "app/src/format/adapters/markdown_backend.h"
 #include "app/src/format/adapters/odf_backend.h"
@@ -31,7 +32,8 @@ constexpr FormatRow rows[] = {
      with_page_context},
     {Format::Xlsx, "XLSX", "XLSX", reader_file_limit, AdapterKind::Pages, open_xlsx, with_page_context},
     {Format::Pptx, "PPTX", "PPTX", reader_file_limit, AdapterKind::Pages, open_pptx_backend, with_page_context},
-    {Format::Doc, "DOC", "DOC", reader_file_limit, AdapterKind::OnePage, nullptr, with_page_context},
+    {Format::Doc, "DOC", "DOC", reader_file_limit, AdapterKind::OnePage, open_single_page<DocReader>,
+     with_page_context},
     {Format::Xls, "XLS", "XLS", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
     {Format::Ppt, "PPT", "PPT", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
     {Format::Odt, "ODT", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},

@@ -526,8 +526,14 @@ void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint
                    },
                    [&](const core::SectionBlock& section) {
                        // Notes are listed once, at the end, from the references.
-                       if (section.role && (section.role->kind == core::SectionRoleKind::Footnotes ||
-                                            section.role->kind == core::SectionRoleKind::Endnotes))
+                       // A reader that keeps its notes only as sections (no
+                       // note relationships) has them written in place instead,
+                       // or their text would be lost.
+                       const bool notes_listed_at_end =
+                           writer.document.relationships && !writer.document.relationships->footnotes.empty();
+                       if (notes_listed_at_end && section.role &&
+                           (section.role->kind == core::SectionRoleKind::Footnotes ||
+                            section.role->kind == core::SectionRoleKind::Endnotes))
                            return;
                        write_citation_comment(writer, section.id);
                        render_children(writer, section.children, depth);

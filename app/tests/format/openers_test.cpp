@@ -2,6 +2,7 @@
 
 #include "app/src/format/open.h"
 #include "app/tests/format/temp_dir.h"
+#include "containers/tests/data/fixtures.h"
 #include "docx/tests/docx_builder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::app {
@@ -31,7 +33,7 @@ TEST(FormatTable, OneRowPerFormat) {
         {Format::Docx, "DOCX", "DOCX", true, AdapterKind::OnePage},
         {Format::Xlsx, "XLSX", "XLSX", true, AdapterKind::Pages},
         {Format::Pptx, "PPTX", "PPTX", true, AdapterKind::Pages},
-        {Format::Doc, "DOC", "DOC", false, AdapterKind::OnePage},
+        {Format::Doc, "DOC", "DOC", true, AdapterKind::OnePage},
         {Format::Xls, "XLS", "XLS", false, AdapterKind::Pages},
         {Format::Ppt, "PPT", "PPT", false, AdapterKind::Pages},
         {Format::Odt, "ODT", "ODF", true, AdapterKind::Pages},
@@ -86,10 +88,14 @@ TEST(FormatTable, OnePageReadersKeepToPageZero) {
                     docx::testing::document_xml("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>"))
                     .bytes();
     const std::string docx_text(docx->begin(), docx->end());
-    const std::map<Format, std::string_view> samples = {
-        {Format::Docx, docx_text},
-        {Format::Rtf, "{\\rtf1 Hello}"},
-        {Format::Markdown, "Hello\n"},
+    const std::vector<std::uint8_t> doc = containers::testing::read_fixture("text.doc");
+    const std::string doc_text(doc.begin(), doc.end());
+    // Each sample and the first line of its page text.
+    const std::map<Format, std::pair<std::string_view, std::string_view>> samples = {
+        {Format::Docx, {docx_text, "Hello"}},
+        {Format::Doc, {doc_text, "Quarterly notes"}},
+        {Format::Rtf, {"{\\rtf1 Hello}", "Hello"}},
+        {Format::Markdown, {"Hello\n", "Hello"}},
     };
     for (const FormatRow& row : format_rows()) {
         if (!row.open || row.adapter != AdapterKind::OnePage)
@@ -98,11 +104,13 @@ TEST(FormatTable, OnePageReadersKeepToPageZero) {
         SCOPED_TRACE(name);
         auto sample = samples.find(row.format);
         ASSERT_NE(sample, samples.end()) << "no sample for a one-page reader";
-        auto backend = open_format_bytes(row.format, bytes_of(sample->second), core::default_open_options());
+        const auto& [bytes, first_line] = sample->second;
+        auto backend = open_format_bytes(row.format, bytes_of(bytes), core::default_open_options());
         ASSERT_TRUE(backend.ok()) << backend.error().text();
         EXPECT_EQ(backend.value()->format(), row.format);
         EXPECT_EQ(backend.value()->page_count(), 1u);
-        EXPECT_EQ(backend.value()->page_text(0).value(), "Hello");
+        const std::string text = backend.value()->page_text(0).value();
+        EXPECT_EQ(text.substr(0, text.find('\n')), first_line);
         auto beyond = backend.value()->page_text(1);
         ASSERT_FALSE(beyond.ok());
         EXPECT_EQ(beyond.error().text(), "opening page 1: page 1 out of range (" + name + " has 1 logical page)");

@@ -155,21 +155,36 @@ TEST(MarkdownDocument, BlocksAreSeparatedByOneEmptyLineAndNoteSectionsVanish) {
         std::vector<core::Block> blocks;
         std::string expected;
     };
+    // Every case ends with a paragraph referring to note 1, so the notes are
+    // listed at the end and the sections that also hold them write nothing.
+    const std::string listed = "[^1]\n\n[^1]: x\n";
     const Case cases[] = {
-        {"empty document", {}, ""},
-        {"one paragraph", {paragraph("a")}, "a\n"},
-        {"two paragraphs", {paragraph("a"), paragraph("b")}, "a\n\nb\n"},
-        {"only a footnotes section", {section({paragraph("n")}, core::SectionRoleKind::Footnotes)}, ""},
+        {"no other block", {}, listed},
+        {"one paragraph", {paragraph("a")}, "a\n\n" + listed},
+        {"two paragraphs", {paragraph("a"), paragraph("b")}, "a\n\nb\n\n" + listed},
         // The section writes nothing, but the separators around it stay.
+        {"only a footnotes section", {section({paragraph("n")}, core::SectionRoleKind::Footnotes)}, "\n" + listed},
         {"footnotes section between paragraphs",
          {paragraph("a"), section({paragraph("n")}, core::SectionRoleKind::Footnotes), paragraph("b")},
-         "a\n\n\nb\n"},
-        {"endnotes section", {section({paragraph("n")}, core::SectionRoleKind::Endnotes)}, ""},
+         "a\n\n\nb\n\n" + listed},
+        {"endnotes section", {section({paragraph("n")}, core::SectionRoleKind::Endnotes)}, "\n" + listed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(markdown(c.blocks), c.expected);
+        std::vector<core::Block> blocks = c.blocks;
+        blocks.push_back(paragraph({footnote_ref("1")}));
+        core::Document document = document_of(std::move(blocks));
+        add_footnote(document, "1", {paragraph("x")});
+        EXPECT_EQ(write_markdown(document), c.expected);
     }
+    EXPECT_EQ(markdown({}), "");
+}
+
+TEST(MarkdownDocument, NoteSectionsAreWrittenWhenNoNoteIsListed) {
+    // A reader that keeps notes only as sections: their text stays.
+    EXPECT_EQ(markdown({paragraph("a"), section({paragraph("n")}, core::SectionRoleKind::Footnotes),
+                        section({paragraph("e")}, core::SectionRoleKind::Endnotes)}),
+              "a\n\nn\n\ne\n");
 }
 
 TEST(MarkdownBlock, HeadingsParagraphsBreaksSectionsAndShapes) {
@@ -516,6 +531,8 @@ TEST(MarkdownCitation, PlacementByBlockKind) {
         set_page(document, id, 0);
     const std::string c1 = "<!-- zarn:page=0 node=node:1 -->\n";
     const std::string c2 = "<!-- zarn:page=0 node=node:2 -->\n";
+    // The document lists its notes at the end, so a notes section is silent.
+    add_footnote(document, "1", {paragraph("x")});
 
     struct Case {
         std::string name;

@@ -1,0 +1,84 @@
+#include "doc/src/run_index.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace zarn::doc {
+
+ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
+    auto by_start = [](const DocParaRun& a, const DocParaRun& b) { return a.cp_start < b.cp_start; };
+    // The run parser already sorts; a copy is made only for a caller that
+    // does not, so "first" keeps meaning first in cp_start order.
+    if (!std::is_sorted(runs.begin(), runs.end(), by_start)) {
+        m_sorted.assign(runs.begin(), runs.end());
+        std::stable_sort(m_sorted.begin(), m_sorted.end(), by_start);
+        m_runs = m_sorted;
+    }
+    m_max_end.reserve(m_runs.size());
+    std::uint32_t max_end = 0;
+    for (const DocParaRun& run : m_runs) {
+        max_end = std::max(max_end, run.cp_end);
+        m_max_end.push_back(max_end);
+    }
+}
+
+const DocParaRun* ParaRunIndex::first_overlapping(std::uint32_t first, std::uint64_t end) const {
+    auto started = std::partition_point(m_runs.begin(), m_runs.end(),
+                                        [end](const DocParaRun& run) { return run.cp_start < end; });
+    const std::size_t started_count = std::size_t(started - m_runs.begin());
+    const std::size_t reaching =
+        std::size_t(std::upper_bound(m_max_end.begin(), m_max_end.end(), first) - m_max_end.begin());
+    return reaching < started_count ? &m_runs[reaching] : nullptr;
+}
+
+void make_runs_disjoint(std::vector<DocCharRun>& runs) {
+    std::size_t kept = 0;
+    std::uint32_t covered_to = 0;
+    for (DocCharRun& run : runs) {
+        run.cp_start = std::max(run.cp_start, covered_to);
+        if (run.cp_start >= run.cp_end)
+            continue;
+        covered_to = run.cp_end;
+        runs[kept++] = run;
+    }
+    runs.resize(kept);
+}
+
+std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs) {
+    std::vector<RunSlice> slices;
+    // The run holding a CP: the first whose end passes it, if it has begun.
+    auto first_ending_after = [&](std::uint32_t cp) {
+        return std::size_t(std::partition_point(runs.begin(), runs.end(),
+                                                [cp](const DocCharRun& run) { return run.cp_end <= cp; }) -
+                           runs.begin());
+    };
+    std::size_t next = first_ending_after(paragraph.cp_start);
+    std::uint32_t previous_cp = paragraph.cp_start;
+    std::size_t slice_start = 0;
+    const DocCharRun* slice_run = nullptr;
+    const std::string_view text = paragraph.text;
+    for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t, std::uint32_t cp) {
+        // Positions rise through a paragraph except where unended fields
+        // were moved to the story's end; only then is the run searched anew.
+        if (cp < previous_cp)
+            next = first_ending_after(cp);
+        while (next < runs.size() && runs[next].cp_end <= cp)
+            ++next;
+        previous_cp = cp;
+        const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
+        if (offset == 0) {
+            slice_run = run;
+            return;
+        }
+        if (run == slice_run)
+            return;
+        slices.push_back({text.substr(slice_start, offset - slice_start), slice_run});
+        slice_start = offset;
+        slice_run = run;
+    });
+    if (slice_start < text.size())
+        slices.push_back({text.substr(slice_start), slice_run});
+    return slices;
+}
+
+}  // namespace zarn::doc

@@ -1,0 +1,215 @@
+#include "doc/src/convert.h"
+
+#include "doc/tests/doc_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarn::doc {
+namespace {
+
+DocParagraph para(std::string text, std::uint32_t cp_start, std::vector<CpBreak> breaks = {}) {
+    const auto end = std::uint32_t(cp_start + text.size());
+    return {std::move(text), cp_start, end, ParagraphMark::Paragraph, std::move(breaks)};
+}
+
+DocParaRun style_run(std::uint32_t cp_start, std::uint32_t cp_end, std::uint16_t istd) {
+    return {cp_start, cp_end, istd, false, false};
+}
+
+// An inline's text, bold, italic and text_styling entry.
+struct InlineView {
+    std::string text;
+    bool bold = false;
+    bool italic = false;
+    std::optional<core::TextStyling> styling;
+    bool operator==(const InlineView&) const = default;
+};
+
+std::vector<InlineView> view(const core::Document& document, const std::vector<core::Inline>& inlines) {
+    std::vector<InlineView> out;
+    for (const core::Inline& item : inlines) {
+        const auto& text = std::get<core::TextInline>(item.value);
+        InlineView v{text.text, text.style.bold, text.style.italic, std::nullopt};
+        if (document.presentation)
+            if (const core::TextStyling* styling = document.presentation->text_styling.get(text.id))
+                v.styling = *styling;
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+core::TextStyling styling(std::optional<double> size, std::optional<std::string> font) {
+    core::TextStyling s;
+    s.font_size = size;
+    s.font_name = std::move(font);
+    return s;
+}
+
+TEST(DocParagraphInlines, RunsGiveStyledInlines) {
+    const std::vector<std::string> fonts = {"Serif"};
+    DocCharRun sized{0, 7, true, std::nullopt, 24, 0};
+    DocCharRun unknown_font{0, 7, std::nullopt, true, 24, 5};
+    DocCharRun bare{0, 7, false, false, std::nullopt, std::nullopt};
+    DocCharRun first_three{0, 3, true, std::nullopt, std::nullopt, std::nullopt};
+    DocCharRun last_two{5, 7, std::nullopt, true, std::nullopt, std::nullopt};
+    struct Case {
+        std::string name;
+        std::vector<DocCharRun> runs;
+        std::vector<InlineView> inlines;
+    };
+    const std::vector<Case> cases = {
+        {"no run: one plain inline", {}, {{"abcdefg", false, false, std::nullopt}}},
+        {"size and font", {sized}, {{"abcdefg", true, false, styling(12, "Serif")}}},
+        {"a font past the table names no font", {unknown_font}, {{"abcdefg", false, true, styling(12, std::nullopt)}}},
+        {"neither size nor font: no styling entry", {bare}, {{"abcdefg", false, false, std::nullopt}}},
+        // Text between two runs is kept as a plain inline rather than lost.
+        {"a gap between runs stays",
+         {first_three, last_two},
+         {{"abc", true, false, std::nullopt}, {"de", false, false, std::nullopt}, {"fg", false, true, std::nullopt}}},
+        {"a run ending before the paragraph is not used",
+         {{0, 10, true, std::nullopt, std::nullopt, std::nullopt}},
+         {{"abcdefg", false, false, std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Document document = core::new_document();
+        // The paragraph sits at CPs 10..17 except for the run that ends at 10.
+        std::vector<DocCharRun> runs = c.runs;
+        for (DocCharRun& run : runs)
+            if (c.name.find("ending before") == std::string::npos) {
+                run.cp_start += 10;
+                run.cp_end += 10;
+            }
+        auto inlines = doc_paragraph_inlines(document, para("abcdefg", 10), runs, fonts);
+        ASSERT_TRUE(inlines.ok());
+        EXPECT_EQ(view(document, inlines.value()), c.inlines);
+    }
+}
+
+TEST(DocParagraphInlines, RunsFollowFilePositionsPastRemovedText) {
+    // "see link." where a hyperlink field's instruction (CPs 5..20) was
+    // removed: "link" sits at CPs 21..24, the bold run covers exactly it.
+    const DocParagraph paragraph = para("see link.", 1, {{4, 21}});
+    const std::vector<DocCharRun> runs = {{1, 4, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+                                          {21, 25, true, std::nullopt, std::nullopt, std::nullopt},
+                                          {25, 26, std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+    core::Document document = core::new_document();
+    auto inlines = doc_paragraph_inlines(document, paragraph, runs, {});
+    ASSERT_TRUE(inlines.ok());
+    const std::vector<InlineView> expected = {{"see", false, false, std::nullopt},
+                                              {" ", false, false, std::nullopt},
+                                              {"link", true, false, std::nullopt},
+                                              {".", false, false, std::nullopt}};
+    EXPECT_EQ(view(document, inlines.value()), expected);
+}
+
+TEST(DocHeadingLevel, TheFirstOverlappingParagraphRunDecides) {
+    struct Case {
+        std::string name;
+        std::vector<DocParaRun> runs;
+        std::optional<std::uint8_t> level;
+    };
+    const std::vector<Case> cases = {
+        {"istd 1", {style_run(0, 6, 1)}, 1},
+        {"istd 9 is capped at 6", {style_run(0, 6, 9)}, 6},
+        {"istd 0", {style_run(0, 6, 0)}, std::nullopt},
+        {"istd 10", {style_run(0, 6, 10)}, std::nullopt},
+        {"a second run's heading style does not count", {style_run(0, 3, 0), style_run(3, 6, 3)}, std::nullopt},
+        {"a run ending where the paragraph starts does not overlap", {style_run(0, 2, 2), style_run(2, 6, 0)},
+         std::nullopt},
+        {"no run", {}, std::nullopt},
+    };
+    const DocParagraph paragraph = para("head", 2);  // CPs 2..6, mark at 6
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(doc_heading_level(ParaRunIndex(c.runs), paragraph), c.level);
+    }
+}
+
+// The blocks of a document as kind and text: "h1:Title", "p:Body",
+// "table", "section:footnotes[p:...]".
+std::string outline(const std::vector<core::Block>& blocks);
+
+std::string inline_text(const std::vector<core::Inline>& inlines) {
+    std::string text;
+    for (const core::Inline& item : inlines)
+        text += std::get<core::TextInline>(item.value).text;
+    return text;
+}
+
+std::string outline(const std::vector<core::Block>& blocks) {
+    std::string out;
+    for (const core::Block& block : blocks) {
+        if (!out.empty())
+            out += ' ';
+        if (const auto* heading = std::get_if<core::HeadingBlock>(&block.value))
+            out += "h" + std::to_string(heading->level) + ":" + inline_text(heading->content);
+        else if (const auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value))
+            out += "p:" + inline_text(paragraph->content);
+        else if (std::holds_alternative<core::TableBlock>(block.value))
+            out += "table";
+        else if (const auto* section = std::get_if<core::SectionBlock>(&block.value))
+            out += "section[" + outline(section->children) + "]";
+    }
+    return out;
+}
+
+TEST(DocToDocument, BodyThenTablesThenSections) {
+    DocDocument document;
+    document.paragraphs = {para("Title", 0), para("", 6), para("Before", 7), para("After", 30)};
+    document.paragraph_runs = {style_run(0, 6, 1), style_run(6, 40, 0)};
+    core::PageTable table;
+    table.rows.resize(1);
+    table.rows[0].cells.resize(2);
+    table.rows[0].cells[0].text = "a";
+    table.rows[0].cells[1].text = "b";
+    table.num_columns = 2;
+    document.tables = {table};
+    document.footnotes = {para("Note", 40)};
+    document.headers_footers = {para("Running", 50)};
+    document.metadata.title = "T";
+    document.metadata.page_count = 1;
+
+    // Without a position the table follows the body.
+    auto unplaced = doc_to_document(document);
+    ASSERT_TRUE(unplaced.ok());
+    EXPECT_EQ(outline(unplaced.value().content),
+              "h1:Title p:Before p:After table section[p:Note] section[p:Running]");
+
+    // The table stands before the fourth paragraph; no endnotes section.
+    document.table_positions = {3};
+    auto converted = doc_to_document(document);
+    ASSERT_TRUE(converted.ok());
+    const core::Document& out = converted.value();
+    EXPECT_EQ(outline(out.content), "h1:Title p:Before table p:After section[p:Note] section[p:Running]");
+    EXPECT_EQ(out.metadata.title, "T");
+    const auto& footnotes = std::get<core::SectionBlock>(out.content[4].value);  // after the table
+    const auto& headers = std::get<core::SectionBlock>(out.content[5].value);
+    ASSERT_TRUE(footnotes.role && headers.role);
+    EXPECT_EQ(footnotes.role->kind, core::SectionRoleKind::Footnotes);
+    EXPECT_EQ(headers.role->kind, core::SectionRoleKind::HeadersFooters);
+
+    // Identifiers in content order: each block's before its inlines'.
+    const auto& heading = std::get<core::HeadingBlock>(out.content[0].value);
+    EXPECT_LT(heading.id, std::get<core::TextInline>(heading.content[0].value).id);
+    const auto& before = std::get<core::ParagraphBlock>(out.content[1].value);
+    EXPECT_LT(std::get<core::TextInline>(heading.content[0].value).id, before.id);
+}
+
+TEST(DocStoryBlocks, NotesNeverBecomeHeadings) {
+    DocDocument document;
+    document.footnotes = {para("Note", 0)};
+    document.paragraph_runs = {style_run(0, 5, 1)};
+    auto converted = doc_to_document(document);
+    ASSERT_TRUE(converted.ok());
+    EXPECT_EQ(outline(converted.value().content), "section[p:Note]");
+}
+
+}  // namespace
+}  // namespace zarn::doc

@@ -1,0 +1,65 @@
+#include "doc/src/run_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarn::doc {
+namespace {
+
+DocCharRun bold_run(std::uint32_t cp_start, std::uint32_t cp_end, bool bold) {
+    return {cp_start, cp_end, bold, std::nullopt, std::nullopt, std::nullopt};
+}
+
+TEST(MakeRunsDisjoint, LaterRunsLoseWhatEarlierOnesCover) {
+    struct Case {
+        std::string name;
+        std::vector<DocCharRun> runs;
+        std::vector<DocCharRun> expected;
+    };
+    const std::vector<Case> cases = {
+        {"adjacent runs stay", {bold_run(0, 2, true), bold_run(2, 4, false)},
+         {bold_run(0, 2, true), bold_run(2, 4, false)}},
+        {"an overlap is clipped", {bold_run(0, 3, true), bold_run(2, 5, false)},
+         {bold_run(0, 3, true), bold_run(3, 5, false)}},
+        {"a run inside an earlier one goes", {bold_run(0, 10, true), bold_run(2, 4, false), bold_run(5, 12, false)},
+         {bold_run(0, 10, true), bold_run(10, 12, false)}},
+        {"copies of one run leave one", std::vector<DocCharRun>(1000, bold_run(1, 9, true)), {bold_run(1, 9, true)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DocCharRun> runs = c.runs;
+        make_runs_disjoint(runs);
+        EXPECT_EQ(runs, c.expected);
+    }
+}
+
+TEST(RunSlices, FollowCharacterPositionsEvenOutOfOrder) {
+    // "tba": unended fields moved "b" (CP 4) before "a" (CP 2).
+    const DocParagraph paragraph{"tba", 0, 5, ParagraphMark::StoryEnd, {{1, 4}, {2, 2}}};
+    const std::vector<DocCharRun> runs = {bold_run(0, 3, true), bold_run(3, 5, false)};
+    std::vector<std::pair<std::string, const DocCharRun*>> got;
+    for (const RunSlice& slice : run_slices(paragraph, runs))
+        got.emplace_back(std::string(slice.text), slice.run);
+    const std::vector<std::pair<std::string, const DocCharRun*>> expected = {
+        {"t", &runs[0]}, {"b", &runs[1]}, {"a", &runs[0]}};
+    EXPECT_EQ(got, expected);
+}
+
+TEST(ParaRunIndex, FindsTheFirstRunReachingARange) {
+    // The long first run reaches past the short second one.
+    const std::vector<DocParaRun> runs = {{0, 100, 1, false, false}, {10, 20, 2, false, false},
+                                          {150, 160, 3, false, false}};
+    const ParaRunIndex index(runs);
+    EXPECT_EQ(index.first_overlapping(15, 18), &runs[0]);
+    EXPECT_EQ(index.first_overlapping(100, 150), nullptr);
+    EXPECT_EQ(index.first_overlapping(100, 151), &runs[2]);
+    EXPECT_EQ(index.find(160), nullptr);
+    EXPECT_EQ(index.find(159), &runs[2]);
+}
+
+}  // namespace
+}  // namespace zarn::doc
