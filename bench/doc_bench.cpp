@@ -1,11 +1,13 @@
 // Reading a large Word 97-2003 document: the open alone (compound file, FIB,
-// piece table, stories, runs, fonts, tables), and the open followed by the
-// body's text joined the way the text output lays paragraphs out. The file
-// comes from ZARN_BENCH_DOC, or the one that `make bench` converts from the
-// large DOCX with LibreOffice (about 9 MB).
+// piece table, stories, runs, fonts, tables), the open with the page's text,
+// and the whole extraction to plain text the way `zarn file.doc` does it
+// (read the file, open, convert, normalise, write). The file comes from
+// ZARN_BENCH_DOC, or the one that `make bench` converts from the large DOCX
+// with LibreOffice (about 15 MB).
 #include "bench/whole_extraction.h"
 #include "core/src/diagnostics.h"
 #include "doc/src/open.h"
+#include "doc/src/page.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +47,7 @@ void BM_DocOpen(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
 }
 
-void BM_DocExtractText(benchmark::State& state) {
+void BM_DocPageText(benchmark::State& state) {
     const auto& bytes = file_bytes();
     if (bytes.empty()) {
         state.SkipWithError(missing_file);
@@ -59,11 +61,7 @@ void BM_DocExtractText(benchmark::State& state) {
             state.SkipWithError("opening failed");
             return;
         }
-        std::string text;
-        for (const auto& paragraph : document.value().paragraphs) {
-            text += paragraph.text;
-            text += "\n\n";
-        }
+        const std::string text = doc::doc_page_text(document.value());
         output += text.size();
         benchmark::DoNotOptimize(text);
     }
@@ -71,7 +69,16 @@ void BM_DocExtractText(benchmark::State& state) {
     state.counters["text_mb"] = double(output) / double(state.iterations()) / 1e6;
 }
 
+void BM_DocExtractText(benchmark::State& state) {
+    if (file_bytes().empty()) {
+        state.SkipWithError(missing_file);
+        return;
+    }
+    bench::run_extract_text(state, file_path(), file_bytes().size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_DocOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocPageText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocExtractText)->Unit(benchmark::kMillisecond);
