@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Measures how many of antiword's and of catdoc's words zarn keeps, file by
+r"""Measures how many of antiword's and of catdoc's words zarn keeps, file by
 file, on Word 97-2003 documents.
 
 usage: doc_word_recall.py ZARN PATH... [--threshold 0.98] [--missing N]
@@ -19,11 +19,13 @@ letter), case-folded.
 
 What a peer adds of its own is dropped first, unless --raw: antiword's note
 and picture markers ("[1]", "[pic]"), and the field instructions catdoc
-prints before each field's result (HYPERLINK "url" \l "mark", PAGE \*
-ARABIC, DOCVARIABLE Name ...): a field keyword in capitals after two blanks
-or at a line start, with its switches, quoted arguments and, for the
-keywords that take one, a bare first argument. zarn writes a field's result
-only.
+prints before each field's result (HYPERLINK "url" \l "mark" \n _top,
+PAGE \* ARABIC, DOCVARIABLE Name ...): a field keyword in capitals after
+two blanks or at a line start, with its switches, quoted arguments and, for
+the keywords that take one, a bare first argument. zarn writes a field's
+result only. Where the document has no blank before a field's result
+("isomath<sup>8</sup>"), catdoc's markers still split the word, and antiword
+prints list numbers zarn does not write: a few such words stay missing.
 
 A peer's recall on a file is the share of its words that zarn's text also
 holds, counted as a multiset. The table gives, per file, zarn's time and
@@ -53,7 +55,9 @@ ANTIWORD_MARKERS = re.compile(r"\[(?:\d+|pic)\]")
 FIELDS_WITH_NAME = "HYPERLINK|PAGEREF|NOTEREF|REF|DOCVARIABLE|DOCPROPERTY|SEQ|STYLEREF|MERGEFIELD|INCLUDEPICTURE"
 FIELDS = ("PAGE|NUMPAGES|NUMWORDS|NUMCHARS|SECTIONPAGES|DATE|TIME|CREATEDATE|SAVEDATE|PRINTDATE|EDITTIME|"
           "USERNAME|USERINITIALS|AUTHOR|TITLE|SUBJECT|FILENAME|TOC|FORMTEXT|FORMCHECKBOX|FORMDROPDOWN")
-_ARGUMENT = r'(?:[ \t]+(?:"[^"\n]*"|\\[*@#][ \t]*(?:"[^"\n]*"|[^\s"\\]+)|\\[a-z!](?:[ \t]*"[^"\n]*")?))'
+# A switch's argument: quoted, or bare after \* \@ \# (a format) and for a
+# frame name ("\n _top").
+_ARGUMENT = r'(?:[ \t]+(?:"[^"\n]*"|\\[*@#][ \t]*(?:"[^"\n]*"|[^\s"\\]+)|\\[a-z!](?:[ \t]*(?:"[^"\n]*"|_[^\s"\\]*))?))'
 CATDOC_FIELDS = re.compile(r'(?:(?<=\s\s)|(?<=^\s)|^)(?:(?:%s)(?:[ \t]+[^\s"\\]+)?|(?:%s))%s*(?=\s|$)'
                            % (FIELDS_WITH_NAME, FIELDS, _ARGUMENT), re.MULTILINE)
 

@@ -40,6 +40,7 @@ class PeerAdditions(unittest.TestCase):
     def test_catdoc_field_instructions_dropped(self):
         cases = [
             ("hyperlink with its target", 'the   HYPERLINK "http://x.org/l.txt" LaTeX License', "the LaTeX License"),
+            ("hyperlink to a frame", 'at   HYPERLINK "http://z.org/" \\n _top http://z.org  and', "at http://z.org and"),
             ("hyperlink to a bookmark", '  HYPERLINK  \\l "features" 1 Features', "1 Features"),
             ("date with a quoted picture", '  DATE \\@"MMMM\\ d\', \'yyyy"  December 13, 2026', "December 13, 2026"),
             ("page fields with a format switch", 'of   NUMPAGES \\* ARABIC  1  page  PAGE \\* ARABIC  2', "of 1 page 2"),
