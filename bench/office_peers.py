@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Times zarn against pandoc and LibreOffice on Office and OpenDocument
-files (.docx, .doc, .odt, .xlsx, .xls, .ods, .pptx, .ppt, .odp): the best
-wall time and the lowest peak memory of several runs of each tool on each
-file.
+"""Times zarn against pandoc, antiword, catdoc and LibreOffice on Office
+and OpenDocument files (.docx, .doc, .odt, .xlsx, .xls, .ods, .pptx, .ppt,
+.odp): the best wall time and the lowest peak memory of several runs of each
+tool on each file.
 
 usage: office_peers.py ZARN PATH... [--repeat N] [--timeout SECONDS]
                        [--no-soffice] [--zarn-arg ARG]...
 
-Each PATH is a document or a directory, searched recursively for the six
+Each PATH is a document or a directory, searched recursively for these
 extensions. Every file is run, one process per run, by
 
   zarn     zarn FILE > /dev/null
   pandoc   pandoc -t plain FILE -o /dev/null     .docx and .odt only
+  antiword antiword FILE > /dev/null             .doc only
+  catdoc   catdoc FILE > /dev/null               .doc only
   soffice  soffice --headless --cat FILE > /dev/null                  .docx, .doc, .odt
            soffice --headless --convert-to csv --outdir TMP FILE       .xlsx, .xls, .ods
            soffice --headless --convert-to odp --outdir TMP FILE       .pptx, .ppt
@@ -22,6 +24,8 @@ first sheet written as CSV, into a temporary directory. LibreOffice has no
 text export for presentations, so a deck is timed by its conversion to ODP:
 a full read of every slide, with more writing than text would need; an ODP
 deck goes to PPTX instead, as its conversion to ODP would be a plain save.
+antiword and catdoc read only Word 97-2003 documents, each to text on
+standard output.
 
 --repeat times each (default 5), the tools in turn, so a slow spell of the
 machine touches each alike. LibreOffice runs with a profile of its own in a
@@ -38,6 +42,8 @@ each peer's, file by file.
 
   /usr/bin/python3 bench/make_large_docx.py /tmp/large.docx
   python3 bench/office_peers.py build/release/app/zarn /tmp/large.docx
+  soffice --headless --convert-to 'doc:MS Word 97' --outdir /tmp /tmp/large.docx
+  python3 bench/office_peers.py build/release/app/zarn /tmp/large.doc
   python3 bench/make_large_fodp.py /tmp/large.fodp
   soffice --headless --convert-to pptx --outdir /tmp /tmp/large.fodp
   python3 bench/office_peers.py build/release/app/zarn /tmp/large.pptx
@@ -57,6 +63,8 @@ SPREADSHEETS = (".xlsx", ".xls", ".ods")
 PRESENTATIONS = (".pptx", ".ppt", ".odp")
 # pandoc reads these by their extension.
 PANDOC_FORMATS = (".docx", ".odt")
+# antiword and catdoc read Word 97-2003 documents only.
+WORD97_FORMATS = (".doc",)
 
 # command: FILE -> argv; formats: the extensions the tool reads.
 Tool = collections.namedtuple("Tool", "name command formats")
@@ -114,6 +122,11 @@ def make_tools(zarn, zarn_args, profile, use_soffice):
         tools.append(Tool("pandoc", lambda f: ["pandoc", "-t", "plain", f, "-o", os.devnull], PANDOC_FORMATS))
     else:
         notes.append("pandoc is not installed: skipped")
+    for name in ("antiword", "catdoc"):
+        if shutil.which(name):
+            tools.append(Tool(name, lambda f, name=name: [name, f], WORD97_FORMATS))
+        else:
+            notes.append("%s is not installed: skipped" % name)
     if not use_soffice:
         notes.append("soffice left out (--no-soffice)")
     elif shutil.which("soffice"):
@@ -184,14 +197,14 @@ NAME_WIDTH = 36
 def print_table(rows, tools):
     header = "%-*s %7s" % (NAME_WIDTH, "file", "MB")
     for tool in tools:
-        header += " %10s %8s" % (tool.name + " ms", "MB")
+        header += " %11s %8s" % (tool.name + " ms", "MB")
     print(header + "  notes")
     for name, size, results in rows:
         shown = name if len(name) <= NAME_WIDTH else name[: NAME_WIDTH - 1] + "~"
         line = "%-*s %7.2f" % (NAME_WIDTH, shown, size / 1e6)
         for tool in tools:
             result = results[tool.name]
-            line += " " + number(None if result.seconds is None else result.seconds * 1000, "%.1f", 10)
+            line += " " + number(None if result.seconds is None else result.seconds * 1000, "%.1f", 11)
             line += " " + number(result.peak_mb, "%.1f", 8)
         notes = ["%s: %s" % (tool.name, results[tool.name].note) for tool in tools if results[tool.name].note]
         print((line + "  " + "; ".join(notes)).rstrip())

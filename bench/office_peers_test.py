@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks bench/office_peers.py with stand-in programs instead of zarn and
 its peers: how a zarn that cannot read a file is reported, which files a
-directory yields, which tool runs on which format, how LibreOffice is asked
-for each format, and the best of the runs."""
+directory yields, which peers are found and how they are called, which tool
+runs on which format, how LibreOffice is asked for each format, and the best
+of the runs."""
 import importlib.util
 import os
+import stat
 import sys
 import tempfile
 import unittest
@@ -48,6 +50,41 @@ class FindTest(unittest.TestCase):
             names = [name for _, name in peers.find_documents([root])]
         self.assertEqual(names, ["a.XLSX", "b.docx", "g.pptx", "i.odp", "l.odt", "sub/c.doc", "sub/d.xls",
                                  "sub/h.PPT", "sub/m.ODS"])
+
+
+class MakeToolsTest(unittest.TestCase):
+    """Stand-in programs on a PATH of their own: each peer found is called
+    by its own name on the formats it reads, one missing is noted and left
+    out."""
+
+    def test_peers_found_on_the_path(self):
+        cases = [
+            # (programs installed, tools expected, notes expected)
+            (("pandoc", "antiword", "catdoc", "soffice"), ["zarn", "pandoc", "antiword", "catdoc", "soffice"], []),
+            (("antiword",), ["zarn", "antiword"], ["pandoc", "catdoc", "soffice"]),
+            (("catdoc", "soffice"), ["zarn", "catdoc", "soffice"], ["pandoc", "antiword"]),
+            ((), ["zarn"], ["pandoc", "antiword", "catdoc", "soffice"]),
+        ]
+        for installed, expected, missing in cases:
+            with self.subTest(installed=installed), tempfile.TemporaryDirectory() as bin_dir:
+                for name in installed:
+                    path = os.path.join(bin_dir, name)
+                    open(path, "w").close()
+                    os.chmod(path, stat.S_IRWXU)
+                old_path = os.environ["PATH"]
+                os.environ["PATH"] = bin_dir
+                try:
+                    tools, notes = peers.make_tools("/x/zarn", ["-q"], "/tmp/p", use_soffice=True)
+                finally:
+                    os.environ["PATH"] = old_path
+                self.assertEqual([tool.name for tool in tools], expected)
+                self.assertEqual(notes, ["%s is not installed: skipped" % name for name in missing])
+                for tool in tools:
+                    if tool.name == "zarn":
+                        self.assertEqual(tool.command("a.doc"), ["/x/zarn", "-q", "a.doc"])
+                    elif tool.name in ("antiword", "catdoc"):
+                        self.assertEqual(tool.command("a.doc"), [tool.name, "a.doc"])
+                        self.assertEqual(tool.formats, (".doc",))
 
 
 class SofficeCommandTest(unittest.TestCase):
@@ -98,6 +135,8 @@ class MeasureTest(unittest.TestCase):
         cases = [
             # (file, zarn's code, tools expected timed, zarn's note)
             ("a.docx", "pass", {"zarn", "pandoc", "soffice"}, ""),
+            ("a.doc", "pass", {"zarn", "antiword", "catdoc", "soffice"}, ""),
+            ("c.doc", refusing, {"antiword", "catdoc", "soffice"}, "cannot open this format yet"),
             ("a.xlsx", "pass", {"zarn", "soffice"}, ""),
             ("a.pptx", "pass", {"zarn", "soffice"}, ""),
             ("a.odt", "pass", {"zarn", "pandoc", "soffice"}, ""),
@@ -110,6 +149,8 @@ class MeasureTest(unittest.TestCase):
             with self.subTest(file=file, zarn=zarn_code):
                 tools, logs = zip(logging_tool("zarn", peers.EXTENSIONS, zarn_code),
                                   logging_tool("pandoc", peers.PANDOC_FORMATS),
+                                  logging_tool("antiword", peers.WORD97_FORMATS),
+                                  logging_tool("catdoc", peers.WORD97_FORMATS),
                                   logging_tool("soffice", peers.EXTENSIONS))
                 for log in logs:
                     if os.path.exists(log):
