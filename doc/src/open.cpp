@@ -125,7 +125,12 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
         side_story(pieces, word, footnotes_end, headers_end, "header/footer", "DocHeaderFooterExtractionFailed",
                    "failed to extract headers/footers", *sink);
 
-    document.paragraph_runs = or_warn(parse_papx_fkp(table, word, fib, pieces), "DocParagraphPropertiesFailed",
+    // The Data stream is optional: only wide table rows need it.
+    std::vector<std::uint8_t> data;
+    if (containers::find_stream(archive, "Data"))
+        data = or_warn(read_named_stream(archive, "Data", "reading Data stream"), "DocParagraphPropertiesFailed",
+                       "failed to read the Data stream", *sink);
+    document.paragraph_runs = or_warn(parse_papx_fkp(table, word, fib, pieces, data), "DocParagraphPropertiesFailed",
                                       "failed to parse paragraph properties", *sink);
     document.character_runs = or_warn(parse_chpx_fkp(table, word, fib, pieces), "DocCharacterPropertiesFailed",
                                       "failed to parse character properties", *sink);

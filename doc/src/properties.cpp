@@ -19,6 +19,9 @@ constexpr std::uint16_t sprm_font_size = 0x4A43;
 constexpr std::uint16_t sprm_font_index = 0x4A4F;
 constexpr std::uint16_t sprm_in_table = 0x2416;
 constexpr std::uint16_t sprm_row_end = 0x2417;
+// Paragraph properties too large for their page (a wide table row's) are
+// kept in the Data stream; this sprm holds their offset there.
+constexpr std::uint16_t sprm_huge_papx = 0x6646;
 
 // FCs carry flags in their top two bits; only the low 30 address bytes.
 constexpr std::uint32_t fc_mask = 0x3FFF'FFFF;
@@ -66,7 +69,19 @@ void apply_char_sprms(std::span<const std::uint8_t> area, DocCharRun& run) {
     }
 }
 
-void apply_para_sprms(std::span<const std::uint8_t> area, DocParaRun& run) {
+// The sprms of a huge PAPX: a u16 byte count at `offset` of the Data
+// stream, then the sprms, cut at the stream's end; none when the offset is
+// past it.
+std::span<const std::uint8_t> huge_papx_sprms(std::span<const std::uint8_t> data, std::uint32_t offset) {
+    if (std::uint64_t(offset) + 2 > data.size())
+        return {};
+    const std::size_t count = std::size_t(data[offset] | (data[offset + 1] << 8));
+    return data.subspan(offset + 2, std::min(count, data.size() - offset - 2));
+}
+
+// `data` is the Data stream, empty inside a huge PAPX so that one can not
+// lead to another.
+void apply_para_sprms(std::span<const std::uint8_t> area, std::span<const std::uint8_t> data, DocParaRun& run) {
     std::size_t position = 0;
     while (auto sprm = next_sprm(area, position)) {
         std::optional<bool> flag;
@@ -74,6 +89,11 @@ void apply_para_sprms(std::span<const std::uint8_t> area, DocParaRun& run) {
             run.in_table = *flag;
         else if (sprm->code == sprm_row_end && flag_operand(*sprm, flag))
             run.row_end = *flag;
+        else if (sprm->code == sprm_huge_papx && sprm->operand.size() == 4 && !data.empty())
+            apply_para_sprms(huge_papx_sprms(data, std::uint32_t(sprm->operand[0] | (sprm->operand[1] << 8) |
+                                                                 (sprm->operand[2] << 16) |
+                                                                 (std::uint32_t(sprm->operand[3]) << 24))),
+                             {}, run);
     }
 }
 
@@ -92,7 +112,8 @@ std::optional<DocCharRun> read_char_run(std::span<const std::uint8_t> page, std:
     return run;
 }
 
-std::optional<DocParaRun> read_para_run(std::span<const std::uint8_t> page, std::size_t offsets, std::size_t i) {
+std::optional<DocParaRun> read_para_run(std::span<const std::uint8_t> page, std::size_t offsets, std::size_t i,
+                                        std::span<const std::uint8_t> data) {
     std::size_t at = offsets + 13 * i;
     if (at > fkp_page_size - 2)
         return std::nullopt;
@@ -108,7 +129,7 @@ std::optional<DocParaRun> read_para_run(std::span<const std::uint8_t> page, std:
     std::int64_t istd_at = cb != 0 ? papx + 1 : papx + 2;
     std::int64_t end = cb != 0 ? papx + 2 * std::int64_t(cb) : papx + 2 + 2 * std::int64_t(page[std::size_t(papx + 1)]);
     run.istd = std::uint16_t(page[std::size_t(istd_at)] | (page[std::size_t(istd_at + 1)] << 8));
-    apply_para_sprms(page_area(page, istd_at + 2, end), run);
+    apply_para_sprms(page_area(page, istd_at + 2, end), data, run);
     return run;
 }
 
@@ -298,9 +319,12 @@ core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_
 
 core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
-                                                     std::span<const Piece> pieces) {
-    return parse_fkp_runs<DocParaRun>(table, word_document, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx, pieces,
-                                      {"PapxFkp", "PlcfBtePapx"}, read_para_run);
+                                                     std::span<const Piece> pieces, std::span<const std::uint8_t> data) {
+    return parse_fkp_runs<DocParaRun>(
+        table, word_document, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx, pieces, {"PapxFkp", "PlcfBtePapx"},
+        [data](std::span<const std::uint8_t> page, std::size_t offsets, std::size_t i) {
+            return read_para_run(page, offsets, i, data);
+        });
 }
 
 }  // namespace zarn::doc

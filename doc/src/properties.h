@@ -94,8 +94,11 @@ core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_
                                                      std::span<const Piece> pieces);
 
 // The same for the paragraph runs of the pages listed by PlcfBtePapx.
+// Properties too large for their page (a wide table row's) are read from
+// `data`, the Data stream, when the file has one.
 core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
-                                                     std::span<const Piece> pieces);
+                                                     std::span<const Piece> pieces,
+                                                     std::span<const std::uint8_t> data = {});
 
 }  // namespace zarn::doc

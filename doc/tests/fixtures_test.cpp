@@ -183,6 +183,26 @@ TEST(DocFixtures, MillionOverlappingPiecesStopAtTheStoryLimit) {
     EXPECT_TRUE(opened.warnings.empty()) << ::testing::PrintToString(opened.warnings);
 }
 
+// A row of 25 columns keeps its properties in the Data stream: without
+// them its row-end marks are no table marks and the table falls apart.
+TEST(DocFixtures, WideTableRowsReadTheirPropertiesFromTheDataStream) {
+    Opened opened = open_bytes(read_fixture("wide.doc"));
+    ASSERT_TRUE(opened.result.ok()) << opened.result.error().text();
+    EXPECT_TRUE(opened.warnings.empty()) << ::testing::PrintToString(opened.warnings);
+    const DocDocument& doc = opened.result.value();
+    EXPECT_EQ(texts(doc.paragraphs), (std::vector<std::string>{"Before the wide table.", "After the wide table."}));
+    ASSERT_EQ(doc.tables.size(), 1u);
+    const core::PageTable& table = doc.tables[0];
+    EXPECT_EQ(table.num_columns, 25u);
+    ASSERT_EQ(table.rows.size(), 2u);
+    for (std::size_t r = 0; r < 2; ++r) {
+        ASSERT_EQ(table.rows[r].cells.size(), 25u);
+        for (std::size_t c = 0; c < 25; c += 24)
+            EXPECT_EQ(table.rows[r].cells[c].text, "r" + std::to_string(r) + "c" + std::to_string(c));
+    }
+    EXPECT_EQ(doc.table_positions, (std::vector<std::size_t>{1}));
+}
+
 class FeaturesFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { opened = new Opened(open_bytes(read_fixture("features.doc"))); }

@@ -356,6 +356,35 @@ TEST(DocFkp, ParagraphPropertiesFromPapx) {
     }
 }
 
+TEST(DocFkp, HugePapxIsReadFromTheDataStream) {
+    // The Data stream: junk, then at offset 4 a count of 6 and the sprms
+    // in-table and row-end; at offset 12 a count past the stream's end and a
+    // huge-PAPX sprm of its own, which is not followed.
+    const Bytes data = {9, 9, 9, 9, 6, 0, 0x16, 0x24, 0x01, 0x17, 0x24, 0x01,
+                        40, 0, 0x16, 0x24, 0x01, 0x46, 0x66, 4, 0, 0, 0};
+    struct Case {
+        const char* name;
+        std::uint8_t offset;  // the huge-PAPX operand's low byte
+        bool with_data;
+        DocParaRun expect;
+    };
+    const Case cases[] = {
+        {"properties from the Data stream", 4, true, para_run(0, 16, 2, true, true)},
+        {"a count past the end is cut, a nested huge PAPX ignored", 12, true, para_run(0, 16, 2, true)},
+        {"an offset past the end gives nothing", 200, true, para_run(0, 16, 2)},
+        {"no Data stream", 4, false, para_run(0, 16, 2)},
+    };
+    for (const Case& c : cases) {
+        Bytes page = fkp({0x1000, 0x1010});
+        // cb 5: istd 2, then sprm 0x6646 with its four-byte offset and one spare byte.
+        set_run(page, Kind::Papx, 0, 40, {5, 0x02, 0x00, 0x46, 0x66, c.offset, 0, 0, 0, 0});
+        Fixture f = fixture(Kind::Papx, {page});
+        auto runs = parse_papx_fkp(f.table, f.word, f.fib, text_pieces, c.with_data ? data : Bytes{});
+        ASSERT_TRUE(runs.ok()) << c.name;
+        EXPECT_EQ(runs.value(), (std::vector<DocParaRun>{c.expect})) << c.name;
+    }
+}
+
 TEST(DocFkp, OffsetBytesPastThePageDropTheirRuns) {
     // 126 character runs: offset bytes at 508 + i, so runs 0..2 only.
     std::vector<std::uint32_t> fcs;

@@ -13,8 +13,11 @@ endnote, a header and a footer, Greek and Japanese text beside Latin-1 text,
 a euro sign, a soft hyphen and a non-breaking hyphen, with title, subject and
 author set.
 
+wide.doc: a paragraph, a table of two rows and 25 columns, a paragraph: the
+rows' properties are too large for their page and sit in the Data stream.
+
 Usage: make_fixtures.py [OUT_DIR [NAME...]]
-OUT_DIR defaults to the script's own directory; NAMEs (story, features)
+OUT_DIR defaults to the script's own directory; NAMEs (story, features, wide)
 choose the files to write, all by default. Needs soffice (LibreOffice) on
 the path. LibreOffice versions differ in the bytes they write, so regenerate
 only the file whose source changed.
@@ -143,7 +146,25 @@ FEATURES = """<?xml version="1.0" encoding="UTF-8"?>
 </office:text></office:body></office:document>
 """ % {"ns": NS, "title": FEATURES_TITLE, "subject": FEATURES_SUBJECT, "author": FEATURES_AUTHOR}
 
-SOURCES = {"story": STORY, "features": FEATURES}
+# A table too wide for its row's properties to fit in their page: Word
+# keeps them in the Data stream.
+WIDE_COLUMNS = 25
+WIDE = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document %(ns)s office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:body><office:text>
+<text:p>Before the wide table.</text:p>
+<table:table table:name="Wide">
+<table:table-column table:number-columns-repeated="%(columns)d"/>
+%(rows)s
+</table:table>
+<text:p>After the wide table.</text:p>
+</office:text></office:body></office:document>
+""" % {"ns": NS, "columns": WIDE_COLUMNS,
+       "rows": "\n".join("<table:table-row>%s</table:table-row>" % "".join(
+           "<table:table-cell><text:p>r%dc%d</text:p></table:table-cell>" % (r, c) for c in range(WIDE_COLUMNS))
+           for r in range(2))}
+
+SOURCES = {"story": STORY, "features": FEATURES, "wide": WIDE}
 
 
 def main():
