@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,25 @@ T or_warn(core::Result<T> result, std::string_view kind, std::string_view what, 
 
 }  // namespace
 
+void limit_formatting_slices(DocDocument& document, core::DiagnosticsSink& sink) {
+    if (document.character_runs.empty())
+        return;
+    std::uint64_t slices = 0;
+    for (const std::vector<DocParagraph>* story :
+         {&document.paragraphs, &document.footnotes, &document.endnotes, &document.headers_footers})
+        for (const DocParagraph& paragraph : *story) {
+            slices += count_run_slices(paragraph, document.character_runs, max_formatting_slices - slices);
+            if (slices > max_formatting_slices) {
+                sink.warning(doc_warning(
+                    "DocCharacterPropertiesFailed",
+                    core::format("character runs cut the text into more than {} pieces, keeping it unformatted",
+                                 max_formatting_slices)));
+                document.character_runs.clear();
+                return;
+            }
+        }
+}
+
 core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::shared_ptr<core::DiagnosticsSink> sink) {
     if (bytes.size() > max_doc_file_size)
         return core::Error(
@@ -125,13 +145,21 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
         side_story(pieces, word, footnotes_end, headers_end, "header/footer", "DocHeaderFooterExtractionFailed",
                    "failed to extract headers/footers", *sink);
 
-    // The Data stream is optional: only wide table rows need it.
-    std::vector<std::uint8_t> data;
-    if (containers::find_stream(archive, "Data"))
-        data = or_warn(read_named_stream(archive, "Data", "reading Data stream"), "DocParagraphPropertiesFailed",
-                       "failed to read the Data stream", *sink);
-    document.paragraph_runs = or_warn(parse_papx_fkp(table, word, fib, pieces, data), "DocParagraphPropertiesFailed",
-                                      "failed to parse paragraph properties", *sink);
+    // The Data stream, which also holds the pictures, is read only when a
+    // table row too wide for its page needs it.
+    std::optional<std::vector<std::uint8_t>> data;
+    auto load_data = [&]() -> std::span<const std::uint8_t> {
+        if (!data) {
+            data.emplace();
+            if (containers::find_stream(archive, "Data"))
+                *data = or_warn(read_named_stream(archive, "Data", "reading Data stream"), "DocDataStreamReadFailed",
+                                "failed to read the Data stream", *sink);
+        }
+        return *data;
+    };
+    document.paragraph_runs = or_warn(parse_papx_fkp(table, word, fib, pieces, load_data),
+                                      "DocParagraphPropertiesFailed", "failed to parse paragraph properties", *sink);
+    data.reset();
     document.character_runs = or_warn(parse_chpx_fkp(table, word, fib, pieces), "DocCharacterPropertiesFailed",
                                       "failed to parse character properties", *sink);
     make_runs_disjoint(document.character_runs);
@@ -143,6 +171,7 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     document.tables = std::move(split.tables);
     document.table_positions = std::move(split.table_positions);
 
+    limit_formatting_slices(document, *sink);
     document.metadata = doc_metadata(read_doc_summary(archive, *sink));
     return document;
 }

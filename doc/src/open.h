@@ -25,6 +25,8 @@ namespace zarn::doc {
 inline constexpr std::uint64_t max_doc_file_size = 268'435'456;
 inline constexpr std::uint64_t max_doc_stream_size = 262'144'000;
 inline constexpr std::uint64_t max_doc_directory_entries = 100'000;
+// Most styled slices the character runs may cut all the stories into.
+inline constexpr std::uint64_t max_formatting_slices = 2'000'000;
 
 struct DocDocument {
     std::vector<DocParagraph> paragraphs;  // the body outside tables, in order
@@ -41,6 +43,14 @@ struct DocDocument {
     std::vector<std::string> fonts;          // by font index
     core::DocumentMetadata metadata;         // one page; title, author, subject
 };
+
+// Character runs cut the text into styled slices, one inline and one span
+// each. A damaged file can make them millions (runs of single characters,
+// repeated pages, pieces that repeat the text), far past what the text
+// itself costs: past max_formatting_slices over all the stories the runs
+// are dropped with the warning DocCharacterPropertiesFailed and the text
+// is kept plain.
+void limit_formatting_slices(DocDocument& document, core::DiagnosticsSink& sink);
 
 // Reads the whole document in `bytes` (borrowed). An input over
 // max_doc_file_size, a damaged compound file, a missing WordDocument or

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <queue>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 
@@ -69,19 +70,77 @@ void apply_char_sprms(std::span<const std::uint8_t> area, DocCharRun& run) {
     }
 }
 
-// The sprms of a huge PAPX: a u16 byte count at `offset` of the Data
-// stream, then the sprms, cut at the stream's end; none when the offset is
-// past it.
-std::span<const std::uint8_t> huge_papx_sprms(std::span<const std::uint8_t> data, std::uint32_t offset) {
-    if (std::uint64_t(offset) + 2 > data.size())
-        return {};
-    const std::size_t count = std::size_t(data[offset] | (data[offset + 1] << 8));
-    return data.subspan(offset + 2, std::min(count, data.size() - offset - 2));
+void apply_flag_sprms(std::span<const std::uint8_t> area, std::optional<bool>& in_table,
+                      std::optional<bool>& row_end) {
+    std::size_t position = 0;
+    while (auto sprm = next_sprm(area, position)) {
+        if (sprm->code == sprm_in_table)
+            flag_operand(*sprm, in_table);
+        else if (sprm->code == sprm_row_end)
+            flag_operand(*sprm, row_end);
+    }
 }
 
-// `data` is the Data stream, empty inside a huge PAPX so that one can not
-// lead to another.
-void apply_para_sprms(std::span<const std::uint8_t> area, std::span<const std::uint8_t> data, DocParaRun& run) {
+// The table flags of huge PAPXs, read from the Data stream once per offset
+// and within a byte budget for the document. At an offset the stream holds
+// a u16 byte count, then the sprms (cut at the stream's end); a huge-PAPX
+// sprm among them is not followed.
+class HugePapxFlags {
+public:
+    explicit HugePapxFlags(const DataStreamSource& source) : m_source(source) {}
+
+    void apply(std::uint32_t offset, DocParaRun& run) {
+        auto found = m_cache.find(offset);
+        if (found == m_cache.end()) {
+            if (m_budget < min_read_cost)
+                return;  // the budget is spent: further offsets are not read
+            found = m_cache.emplace(offset, read(offset)).first;
+        }
+        if (found->second.in_table)
+            run.in_table = *found->second.in_table;
+        if (found->second.row_end)
+            run.row_end = *found->second.row_end;
+    }
+
+private:
+    struct Flags {
+        std::optional<bool> in_table;
+        std::optional<bool> row_end;
+    };
+
+    Flags read(std::uint32_t offset) {
+        Flags flags;
+        if (!m_source)
+            return flags;
+        if (!m_data) {
+            m_data = m_source();
+        }
+        const std::span<const std::uint8_t> data = *m_data;
+        if (std::uint64_t(offset) + 2 > data.size())
+            return flags;
+        const std::size_t count =
+            std::min<std::size_t>(std::size_t(data[offset] | (data[offset + 1] << 8)), data.size() - offset - 2);
+        // Every read costs at least min_read_cost, which also bounds the
+        // cache's size.
+        const std::uint64_t cost = std::max<std::uint64_t>(count, min_read_cost);
+        if (cost > m_budget) {
+            m_budget = 0;
+            return flags;
+        }
+        m_budget -= cost;
+        apply_flag_sprms(data.subspan(offset + 2, count), flags.in_table, flags.row_end);
+        return flags;
+    }
+
+    static constexpr std::uint64_t min_read_cost = 64;
+
+    const DataStreamSource& m_source;
+    std::optional<std::span<const std::uint8_t>> m_data;
+    std::unordered_map<std::uint32_t, Flags> m_cache;
+    std::uint64_t m_budget = max_huge_papx_bytes;
+};
+
+void apply_para_sprms(std::span<const std::uint8_t> area, HugePapxFlags& huge, DocParaRun& run) {
     std::size_t position = 0;
     while (auto sprm = next_sprm(area, position)) {
         std::optional<bool> flag;
@@ -89,11 +148,10 @@ void apply_para_sprms(std::span<const std::uint8_t> area, std::span<const std::u
             run.in_table = *flag;
         else if (sprm->code == sprm_row_end && flag_operand(*sprm, flag))
             run.row_end = *flag;
-        else if (sprm->code == sprm_huge_papx && sprm->operand.size() == 4 && !data.empty())
-            apply_para_sprms(huge_papx_sprms(data, std::uint32_t(sprm->operand[0] | (sprm->operand[1] << 8) |
-                                                                 (sprm->operand[2] << 16) |
-                                                                 (std::uint32_t(sprm->operand[3]) << 24))),
-                             {}, run);
+        else if (sprm->code == sprm_huge_papx && sprm->operand.size() == 4)
+            huge.apply(std::uint32_t(sprm->operand[0] | (sprm->operand[1] << 8) | (sprm->operand[2] << 16) |
+                                     (std::uint32_t(sprm->operand[3]) << 24)),
+                       run);
     }
 }
 
@@ -113,7 +171,7 @@ std::optional<DocCharRun> read_char_run(std::span<const std::uint8_t> page, std:
 }
 
 std::optional<DocParaRun> read_para_run(std::span<const std::uint8_t> page, std::size_t offsets, std::size_t i,
-                                        std::span<const std::uint8_t> data) {
+                                        HugePapxFlags& huge) {
     std::size_t at = offsets + 13 * i;
     if (at > fkp_page_size - 2)
         return std::nullopt;
@@ -129,7 +187,7 @@ std::optional<DocParaRun> read_para_run(std::span<const std::uint8_t> page, std:
     std::int64_t istd_at = cb != 0 ? papx + 1 : papx + 2;
     std::int64_t end = cb != 0 ? papx + 2 * std::int64_t(cb) : papx + 2 + 2 * std::int64_t(page[std::size_t(papx + 1)]);
     run.istd = std::uint16_t(page[std::size_t(istd_at)] | (page[std::size_t(istd_at + 1)] << 8));
-    apply_para_sprms(page_area(page, istd_at + 2, end), data, run);
+    apply_para_sprms(page_area(page, istd_at + 2, end), huge, run);
     return run;
 }
 
@@ -319,11 +377,12 @@ core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_
 
 core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
-                                                     std::span<const Piece> pieces, std::span<const std::uint8_t> data) {
+                                                     std::span<const Piece> pieces, const DataStreamSource& data) {
+    HugePapxFlags huge(data);
     return parse_fkp_runs<DocParaRun>(
         table, word_document, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx, pieces, {"PapxFkp", "PlcfBtePapx"},
-        [data](std::span<const std::uint8_t> page, std::size_t offsets, std::size_t i) {
-            return read_para_run(page, offsets, i, data);
+        [&huge](std::span<const std::uint8_t> page, std::size_t offsets, std::size_t i) {
+            return read_para_run(page, offsets, i, huge);
         });
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -93,12 +94,20 @@ core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
                                                      std::span<const Piece> pieces);
 
+// Gives the Data stream (empty when the file has none); called only when
+// some paragraph needs it.
+using DataStreamSource = std::function<std::span<const std::uint8_t>()>;
+
+// Most bytes of huge PAPX sprms read from the Data stream in one document;
+// each offset is read once.
+inline constexpr std::uint64_t max_huge_papx_bytes = 16'777'216;
+
 // The same for the paragraph runs of the pages listed by PlcfBtePapx.
 // Properties too large for their page (a wide table row's) are read from
-// `data`, the Data stream, when the file has one.
+// the Data stream that `data` gives.
 core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
                                                      std::span<const Piece> pieces,
-                                                     std::span<const std::uint8_t> data = {});
+                                                     const DataStreamSource& data = {});
 
 }  // namespace zarn::doc

@@ -6,6 +6,74 @@
 
 namespace zarn::doc {
 
+namespace {
+
+// Hands each slice to visit(slice) in text order; visit returns false to
+// stop early.
+template <class Visit>
+void visit_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs, Visit&& visit) {
+    // The run holding a CP: the first whose end passes it, if it has begun.
+    auto first_ending_after = [&](std::uint32_t cp) {
+        return std::size_t(std::partition_point(runs.begin(), runs.end(),
+                                                [cp](const DocCharRun& run) { return run.cp_end <= cp; }) -
+                           runs.begin());
+    };
+    std::size_t next = first_ending_after(paragraph.cp_start);
+    const std::string_view text = paragraph.text;
+    if (paragraph.cp_breaks.empty()) {
+        // The characters sit at consecutive positions from cp_start, so each
+        // slice ends a known number of characters on: the text is stepped
+        // through by UTF-8 lead bytes, a run or a gap at a time.
+        std::size_t offset = 0;
+        std::uint64_t cp = paragraph.cp_start;
+        while (offset < text.size()) {
+            const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
+            const std::uint64_t end_cp = run ? run->cp_end : next < runs.size() ? runs[next].cp_start : UINT64_MAX;
+            const std::size_t start = offset;
+            for (std::uint64_t left = end_cp - cp; left > 0 && offset < text.size(); --left) {
+                ++offset;
+                while (offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
+                    ++offset;
+            }
+            if (!visit(RunSlice{text.substr(start, offset - start), run}))
+                return;
+            cp = end_cp;
+            next += run ? 1 : 0;
+        }
+        return;
+    }
+    std::uint32_t previous_cp = paragraph.cp_start;
+    std::size_t slice_start = 0;
+    const DocCharRun* slice_run = nullptr;
+    bool stopped = false;
+    for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t, std::uint32_t cp) {
+        if (stopped)
+            return;
+        // Positions rise through a paragraph except where unended fields
+        // were moved to the story's end; only then is the run searched anew.
+        if (cp < previous_cp)
+            next = first_ending_after(cp);
+        while (next < runs.size() && runs[next].cp_end <= cp)
+            ++next;
+        previous_cp = cp;
+        const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
+        if (offset == 0) {
+            slice_run = run;
+            return;
+        }
+        if (run == slice_run)
+            return;
+        stopped = !visit(RunSlice{text.substr(slice_start, offset - slice_start), slice_run});
+        slice_start = offset;
+        slice_run = run;
+    });
+    if (!stopped && slice_start < text.size())
+        visit(RunSlice{text.substr(slice_start), slice_run});
+}
+
+
+}  // namespace
+
 ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
     auto by_start = [](const DocParaRun& a, const DocParaRun& b) { return a.cp_start < b.cp_start; };
     // The run parser already sorts; a copy is made only for a caller that
@@ -47,60 +115,18 @@ void make_runs_disjoint(std::vector<DocCharRun>& runs) {
 
 std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs) {
     std::vector<RunSlice> slices;
-    // The run holding a CP: the first whose end passes it, if it has begun.
-    auto first_ending_after = [&](std::uint32_t cp) {
-        return std::size_t(std::partition_point(runs.begin(), runs.end(),
-                                                [cp](const DocCharRun& run) { return run.cp_end <= cp; }) -
-                           runs.begin());
-    };
-    std::size_t next = first_ending_after(paragraph.cp_start);
-    const std::string_view text = paragraph.text;
-    if (paragraph.cp_breaks.empty()) {
-        // The characters sit at consecutive positions from cp_start, so each
-        // slice ends a known number of characters on: the text is stepped
-        // through by UTF-8 lead bytes, a run or a gap at a time.
-        std::size_t offset = 0;
-        std::uint64_t cp = paragraph.cp_start;
-        while (offset < text.size()) {
-            const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
-            const std::uint64_t end_cp = run ? run->cp_end : next < runs.size() ? runs[next].cp_start : UINT64_MAX;
-            const std::size_t start = offset;
-            for (std::uint64_t left = end_cp - cp; left > 0 && offset < text.size(); --left) {
-                ++offset;
-                while (offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
-                    ++offset;
-            }
-            slices.push_back({text.substr(start, offset - start), run});
-            cp = end_cp;
-            next += run ? 1 : 0;
-        }
-        return slices;
-    }
-    std::uint32_t previous_cp = paragraph.cp_start;
-    std::size_t slice_start = 0;
-    const DocCharRun* slice_run = nullptr;
-    for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t, std::uint32_t cp) {
-        // Positions rise through a paragraph except where unended fields
-        // were moved to the story's end; only then is the run searched anew.
-        if (cp < previous_cp)
-            next = first_ending_after(cp);
-        while (next < runs.size() && runs[next].cp_end <= cp)
-            ++next;
-        previous_cp = cp;
-        const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
-        if (offset == 0) {
-            slice_run = run;
-            return;
-        }
-        if (run == slice_run)
-            return;
-        slices.push_back({text.substr(slice_start, offset - slice_start), slice_run});
-        slice_start = offset;
-        slice_run = run;
+    visit_run_slices(paragraph, runs, [&](const RunSlice& slice) {
+        slices.push_back(slice);
+        return true;
     });
-    if (slice_start < text.size())
-        slices.push_back({text.substr(slice_start), slice_run});
     return slices;
+}
+
+std::uint64_t count_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs,
+                               std::uint64_t stop_after) {
+    std::uint64_t count = 0;
+    visit_run_slices(paragraph, runs, [&](const RunSlice&) { return ++count <= stop_after; });
+    return count;
 }
 
 }  // namespace zarn::doc

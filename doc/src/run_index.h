@@ -52,4 +52,9 @@ struct RunSlice {
 // slices without a run, so a gap in the runs loses nothing.
 std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs);
 
+// How many slices run_slices would give, counting no further than one past
+// `stop_after`; nothing is stored.
+std::uint64_t count_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs,
+                               std::uint64_t stop_after);
+
 }  // namespace zarn::doc

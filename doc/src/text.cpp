@@ -16,14 +16,16 @@ constexpr char32_t field_end = 0x15;
 constexpr char32_t paragraph_mark = 0x0D;
 constexpr char32_t cell_mark = 0x07;
 constexpr char32_t dropped = 0xFFFF'FFFF;  // a value no decoder yields
+constexpr std::size_t max_open_fields = 10'000;
 
 // What a special character of story text becomes: itself, another
 // character, or nothing. Marks are split at later and pass unchanged; any
-// other control character but tab is dropped (anchors 0x01 and 0x08, note
+// other control character but tab and line feed is dropped (anchors 0x01 and 0x08, note
 // and annotation marks 0x02-0x05, stray field characters, DEL, C1).
 char32_t cleaned(char32_t c) {
     switch (c) {
     case 0x09:  // tab
+    case 0x0A:  // line feed
     case paragraph_mark:
     case cell_mark:
         return c;
@@ -150,7 +152,10 @@ private:
             return;
         }
         if (c == field_begin) {
-            m_fields.push_back({std::uint32_t(m_text.size()), false});
+            // Deeper nesting than any document uses is taken as damage: the
+            // begin is dropped, so open fields cost bounded memory.
+            if (m_fields.size() < max_open_fields)
+                m_fields.push_back({std::uint32_t(m_text.size()), false});
             return;
         }
         if (c == field_separator && !m_fields.empty()) {

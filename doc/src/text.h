@@ -82,7 +82,8 @@ inline constexpr std::uint64_t max_story_paragraphs = 10'000'000;
 // A field (0x13 .. 0x14 .. 0x15) gives its result when it has a separator,
 // else its instruction; fields still open at the story's end give their
 // values there, innermost first; a separator or end with no field open is
-// dropped. Line and page breaks (0x0B, 0x0C) become "\n", 0x1E becomes
+// dropped; a field begun more than 10,000 deep is taken as damage and its
+// begin dropped. Line and page breaks (0x0B, 0x0C) become "\n", 0x1E becomes
 // U+2011 and 0x1F U+00AD; every other control character (anchors, note and
 // annotation marks, separators, C1 controls) is dropped, so only tab and
 // line feed reach the text.

@@ -544,3 +544,40 @@ TEST(DocOpenStoryFile, ParagraphsTablesNotesAndHeader) {
 
 }  // namespace
 }  // namespace zarn::doc
+
+namespace zarn::doc {
+namespace {
+
+// One paragraph of `chars` characters, each in a character run of its own.
+DocDocument single_character_runs(std::uint32_t chars) {
+    DocDocument document;
+    document.paragraphs.push_back({std::string(chars, 'x'), 0, chars, ParagraphMark::Paragraph, {}});
+    document.character_runs.reserve(chars);
+    for (std::uint32_t cp = 0; cp < chars; ++cp)
+        document.character_runs.push_back({cp, cp + 1, cp % 2 == 0, std::nullopt, std::nullopt, std::nullopt});
+    return document;
+}
+
+TEST(LimitFormattingSlices, TooManySlicesDropTheRunsWithAWarning) {
+    struct Case {
+        std::uint32_t chars;
+        bool kept;
+    };
+    for (const Case c : {Case{std::uint32_t(max_formatting_slices), true},
+                         Case{std::uint32_t(max_formatting_slices) + 1, false}}) {
+        SCOPED_TRACE(c.chars);
+        DocDocument document = single_character_runs(c.chars);
+        core::DiagnosticsCollector sink;
+        limit_formatting_slices(document, sink);
+        const std::vector<core::Warning> warnings = sink.take_warnings();
+        EXPECT_EQ(document.character_runs.size(), c.kept ? c.chars : 0u);
+        ASSERT_EQ(warnings.size(), c.kept ? 0u : 1u);
+        if (!c.kept) {
+            EXPECT_EQ(warnings[0].message, "character runs cut the text into more than 2000000 pieces, keeping it "
+                                           "unformatted");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zarn::doc

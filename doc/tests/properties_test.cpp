@@ -379,10 +379,46 @@ TEST(DocFkp, HugePapxIsReadFromTheDataStream) {
         // cb 5: istd 2, then sprm 0x6646 with its four-byte offset and one spare byte.
         set_run(page, Kind::Papx, 0, 40, {5, 0x02, 0x00, 0x46, 0x66, c.offset, 0, 0, 0, 0});
         Fixture f = fixture(Kind::Papx, {page});
-        auto runs = parse_papx_fkp(f.table, f.word, f.fib, text_pieces, c.with_data ? data : Bytes{});
+        int loads = 0;
+        const DataStreamSource source = [&]() -> std::span<const std::uint8_t> {
+            ++loads;
+            return c.with_data ? std::span<const std::uint8_t>(data) : std::span<const std::uint8_t>();
+        };
+        auto runs = parse_papx_fkp(f.table, f.word, f.fib, text_pieces, source);
+        EXPECT_EQ(loads, 1) << c.name;
         ASSERT_TRUE(runs.ok()) << c.name;
         EXPECT_EQ(runs.value(), (std::vector<DocParaRun>{c.expect})) << c.name;
     }
+}
+
+TEST(DocFkp, DataStreamIsReadOnlyWhenAHugePapxNeedsIt) {
+    Bytes page = fkp({0x1000, 0x1010});
+    set_run(page, Kind::Papx, 0, 40, {4, 0x02, 0x00, 0x16, 0x24, 0x01, 0x17, 0x24, 0x01});
+    Fixture f = fixture(Kind::Papx, {page});
+    int loads = 0;
+    const DataStreamSource source = [&]() -> std::span<const std::uint8_t> {
+        ++loads;
+        return {};
+    };
+    ASSERT_TRUE(parse_papx_fkp(f.table, f.word, f.fib, text_pieces, source).ok());
+    EXPECT_EQ(loads, 0);
+}
+
+// A page listed again and again with every run pointing at one large area
+// of the Data stream reads that area once.
+TEST(DocFkp, EachHugePapxOffsetIsReadOnce) {
+    Bytes data = {0xF0, 0xFF};  // a count of 65,520 bytes of sprms
+    for (int i = 0; i < 65'520 / 3; ++i)
+        data.insert(data.end(), {0x16, 0x24, 0x01});
+    Bytes page = fkp({0x1000, 0x1010});
+    set_run(page, Kind::Papx, 0, 40, {5, 0x02, 0x00, 0x46, 0x66, 0, 0, 0, 0, 0});
+    std::vector<Bytes> pages(20'000, page);
+    Fixture f = fixture(Kind::Papx, pages);
+    const DataStreamSource source = [&]() -> std::span<const std::uint8_t> { return data; };
+    auto runs = parse_papx_fkp(f.table, f.word, f.fib, text_pieces, source);
+    ASSERT_TRUE(runs.ok());
+    ASSERT_EQ(runs.value().size(), 20'000u);
+    EXPECT_TRUE(runs.value().back().in_table);
 }
 
 TEST(DocFkp, OffsetBytesPastThePageDropTheirRuns) {

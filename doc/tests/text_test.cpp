@@ -154,6 +154,7 @@ TEST(ExtractStoryText, CleansControlCharacters) {
         {"non-breaking hyphen", "a\x1E" "b", "a\u2011b", 0},
         {"optional hyphen", "a\x1F" "b", "a\u00ADb", 0},
         {"tab kept", "a\tb", "a\tb", 0},
+        {"line feed kept", "a\nb", "a\nb", 0},
         {"8-bit 0x80 is the euro sign", "\x80", "\u20AC", 0},
         {"other C0 controls and DEL are dropped", std::string_view("\x00\x06\x0E\x10\x16\x1D\x7Fz", 8), "z", 7},
         {"bytes windows-1252 leaves undefined are replacement characters", "a\x81" "b", "a\uFFFDb", 0},
