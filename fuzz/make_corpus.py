@@ -610,7 +610,8 @@ def main():
     # Word 97-2003: the real LibreOffice files, their damaged copies and the
     # containers' small DOC files (a FAT cycle, a stream past the end).
     for name in ["story.doc", "features.doc", "encrypted.doc", "nfib_c0.doc", "bad_magic.doc", "lcbclx_zero.doc",
-                 "crun127.doc", "crun128.doc", "piece_past_stream.doc", "wide.doc"]:
+                 "crun127.doc", "crun128.doc", "piece_past_stream.doc", "wide.doc",
+                 "textbox.doc"]:
         copy("doc", "doc/tests/data/" + name)
     for name in ["text.doc", "fat_cycle.doc", "past_end.doc"]:
         copy("doc", "containers/tests/data/" + name)

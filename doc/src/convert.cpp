@@ -108,6 +108,7 @@ core::Result<core::Document> doc_to_document(const DocDocument& document) {
         out, std::span<const core::PageTable>(document.tables).subspan(next_table)));
 
     const std::pair<std::string_view, const std::vector<DocParagraph>*> sections[] = {
+        {"text-boxes", &document.text_boxes},
         {"footnotes", &document.footnotes},
         {"endnotes", &document.endnotes},
         {"headers-footers", &document.headers_footers},

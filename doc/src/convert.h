@@ -1,8 +1,8 @@
 // The conversion of an opened Word 97-2003 document into the shared
 // document model: body paragraphs (headings by their paragraph style) with
-// the body's tables where they stand, then the footnotes, endnotes and
-// headers and footers as sections. Everything comes from the lists read at
-// open.
+// the body's tables where they stand, then the text boxes, footnotes,
+// endnotes and headers and footers as sections. Everything comes from the
+// lists read at open.
 #pragma once
 
 #include "core/src/document/document.h"

@@ -77,8 +77,7 @@ void limit_formatting_slices(DocDocument& document, core::DiagnosticsSink& sink)
     if (document.character_runs.empty())
         return;
     std::uint64_t slices = 0;
-    for (const std::vector<DocParagraph>* story :
-         {&document.paragraphs, &document.footnotes, &document.endnotes, &document.headers_footers})
+    for (const std::vector<DocParagraph>* story : text_stories(document))
         for (const DocParagraph& paragraph : *story) {
             slices += count_run_slices(paragraph, document.character_runs, max_formatting_slices - slices);
             if (slices > max_formatting_slices) {
@@ -144,6 +143,12 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     document.headers_footers =
         side_story(pieces, word, footnotes_end, headers_end, "header/footer", "DocHeaderFooterExtractionFailed",
                    "failed to extract headers/footers", *sink);
+    // Text boxes follow the endnotes, those of the body before those of
+    // the headers and footers. A document may hold all its text in them.
+    const std::uint32_t text_boxes_start = saturating_sum({endnotes_start, fib.ccpEdn});
+    document.text_boxes =
+        side_story(pieces, word, text_boxes_start, saturating_sum({text_boxes_start, fib.ccpTxbx, fib.ccpHdrTxbx}),
+                   "text box", "DocTextBoxExtractionFailed", "failed to extract text boxes", *sink);
 
     // The Data stream, which also holds the pictures, is read only when a
     // table row too wide for its page needs it.

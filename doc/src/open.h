@@ -12,6 +12,7 @@
 #include "doc/src/properties.h"
 #include "doc/src/text.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,11 +39,21 @@ struct DocDocument {
     std::vector<DocParagraph> footnotes;
     std::vector<DocParagraph> endnotes;
     std::vector<DocParagraph> headers_footers;
+    // The text of the text boxes of the body, then of the headers and
+    // footers, kept the same way.
+    std::vector<DocParagraph> text_boxes;
     std::vector<DocParaRun> paragraph_runs;  // sorted by cp_start
     std::vector<DocCharRun> character_runs;  // sorted by cp_start, disjoint
     std::vector<std::string> fonts;          // by font index
     core::DocumentMetadata metadata;         // one page; title, author, subject
 };
+
+// The stories whose paragraphs are page text, in reading order: the body
+// outside tables, the text boxes, footnotes, endnotes, headers and footers.
+inline std::array<const std::vector<DocParagraph>*, 5> text_stories(const DocDocument& document) {
+    return {&document.paragraphs, &document.text_boxes, &document.footnotes, &document.endnotes,
+            &document.headers_footers};
+}
 
 // Character runs cut the text into styled slices, one inline and one span
 // each. A damaged file can make them millions (runs of single characters,

@@ -6,11 +6,10 @@ namespace zarn::doc {
 namespace {
 
 // Calls visit(paragraph) for each paragraph with text: the body's, then
-// the footnotes', endnotes' and headers' and footers'.
+// the text boxes', footnotes', endnotes' and headers' and footers'.
 template <class Visit>
 void for_each_text_paragraph(const DocDocument& document, Visit&& visit) {
-    for (const std::vector<DocParagraph>* story :
-         {&document.paragraphs, &document.footnotes, &document.endnotes, &document.headers_footers})
+    for (const std::vector<DocParagraph>* story : text_stories(document))
         for (const DocParagraph& paragraph : *story)
             if (!paragraph.text.empty())
                 visit(paragraph);

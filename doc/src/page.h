@@ -1,7 +1,7 @@
 // The page operations of a Word 97-2003 document, which has one logical
 // page: the text, lines and spans of its paragraphs (the body outside
-// tables, then footnotes, endnotes, headers and footers), its tables and
-// its metadata. They read the opened document and cannot fail.
+// tables, then text boxes, footnotes, endnotes, headers and footers), its
+// tables and its metadata. They read the opened document and cannot fail.
 #pragma once
 
 #include "core/src/document/metadata.h"

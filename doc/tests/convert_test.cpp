@@ -173,6 +173,7 @@ TEST(DocToDocument, BodyThenTablesThenSections) {
     document.tables = {table};
     document.footnotes = {para("Note", 40)};
     document.headers_footers = {para("Running", 50)};
+    document.text_boxes = {para("Boxed", 60)};
     document.metadata.title = "T";
     document.metadata.page_count = 1;
 
@@ -180,17 +181,21 @@ TEST(DocToDocument, BodyThenTablesThenSections) {
     auto unplaced = doc_to_document(document);
     ASSERT_TRUE(unplaced.ok());
     EXPECT_EQ(outline(unplaced.value().content),
-              "h1:Title p:Before p:After table section[p:Note] section[p:Running]");
+              "h1:Title p:Before p:After table section[p:Boxed] section[p:Note] section[p:Running]");
 
     // The table stands before the fourth paragraph; no endnotes section.
     document.table_positions = {3};
     auto converted = doc_to_document(document);
     ASSERT_TRUE(converted.ok());
     const core::Document& out = converted.value();
-    EXPECT_EQ(outline(out.content), "h1:Title p:Before table p:After section[p:Note] section[p:Running]");
+    EXPECT_EQ(outline(out.content),
+              "h1:Title p:Before table p:After section[p:Boxed] section[p:Note] section[p:Running]");
     EXPECT_EQ(out.metadata.title, "T");
-    const auto& footnotes = std::get<core::SectionBlock>(out.content[4].value);  // after the table
-    const auto& headers = std::get<core::SectionBlock>(out.content[5].value);
+    const auto& boxes = std::get<core::SectionBlock>(out.content[4].value);  // after the body
+    const auto& footnotes = std::get<core::SectionBlock>(out.content[5].value);
+    const auto& headers = std::get<core::SectionBlock>(out.content[6].value);
+    ASSERT_TRUE(boxes.role);
+    EXPECT_EQ(boxes.role->name, "text-boxes");
     ASSERT_TRUE(footnotes.role && headers.role);
     EXPECT_EQ(footnotes.role->kind, core::SectionRoleKind::Footnotes);
     EXPECT_EQ(headers.role->kind, core::SectionRoleKind::HeadersFooters);

@@ -203,6 +203,17 @@ TEST(DocFixtures, WideTableRowsReadTheirPropertiesFromTheDataStream) {
     EXPECT_EQ(doc.table_positions, (std::vector<std::size_t>{1}));
 }
 
+// LibreOffice keeps a text box's text as a story after the endnotes; a
+// document may hold all its words there.
+TEST(DocFixtures, TextBoxTextIsAStoryOfItsOwn) {
+    Opened opened = open_bytes(read_fixture("textbox.doc"));
+    ASSERT_TRUE(opened.result.ok()) << opened.result.error().text();
+    EXPECT_TRUE(opened.warnings.empty()) << ::testing::PrintToString(opened.warnings);
+    const DocDocument& doc = opened.result.value();
+    EXPECT_EQ(texts(doc.paragraphs), (std::vector<std::string>{"Body words."}));
+    EXPECT_EQ(texts(doc.text_boxes), (std::vector<std::string>{"Boxed words."}));
+}
+
 class FeaturesFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { opened = new Opened(open_bytes(read_fixture("features.doc"))); }

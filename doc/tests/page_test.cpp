@@ -26,6 +26,7 @@ DocDocument sample() {
     DocDocument document;
     document.paragraphs = {para("X", 0), para("", 2), para("Yes", 3)};
     document.footnotes = {para("Z", 10)};
+    document.text_boxes = {para("B", 8)};
     document.character_runs = {run(0, 1, true, 0), run(3, 4), run(4, 6, false, 7)};
     document.fonts = {"Serif"};
     core::PageTable table;
@@ -39,7 +40,7 @@ DocDocument sample() {
 }
 
 TEST(DocPage, TextJoinsTheNonEmptyParagraphsOfEveryStory) {
-    EXPECT_EQ(doc_page_text(sample()), "X\nYes\nZ");
+    EXPECT_EQ(doc_page_text(sample()), "X\nYes\nB\nZ");
 }
 
 TEST(DocPage, SpansCountTheSpansBeforeEachParagraph) {
@@ -47,19 +48,20 @@ TEST(DocPage, SpansCountTheSpansBeforeEachParagraph) {
     std::vector<std::pair<std::string, double>> got;
     for (const core::TextSpan& span : spans)
         got.emplace_back(span.text, span.y);
-    // X (1 span), Yes (2 spans), Z (no run: 1 plain span).
-    const std::vector<std::pair<std::string, double>> expected = {{"X", 0}, {"Y", 1}, {"es", 1}, {"Z", 3}};
+    // X (1 span), Yes (2 spans), B and Z (no run: 1 plain span each).
+    const std::vector<std::pair<std::string, double>> expected = {
+        {"X", 0}, {"Y", 1}, {"es", 1}, {"B", 3}, {"Z", 4}};
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(spans[0].is_bold);
     EXPECT_EQ(spans[0].font_name.get(), std::optional<std::string>("Serif"));
     EXPECT_EQ(spans[0].font_size, 0);  // the run's size is not carried
     EXPECT_FALSE(spans[2].font_name.get());  // font 7 is past the table
-    EXPECT_FALSE(spans[3].is_bold);
+    EXPECT_FALSE(spans[4].is_bold);
 }
 
 TEST(DocPage, LinesAreNumberedOverAllStories) {
     const std::vector<core::TextLine> lines = doc_page_lines(sample());
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].baseline, double(i));
         for (const core::TextSpan& span : lines[i].spans)

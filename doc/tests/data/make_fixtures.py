@@ -16,8 +16,11 @@ author set.
 wide.doc: a paragraph, a table of two rows and 25 columns, a paragraph: the
 rows' properties are too large for their page and sit in the Data stream.
 
+textbox.doc: a paragraph and a text box anchored to it, whose text is a
+story of its own.
+
 Usage: make_fixtures.py [OUT_DIR [NAME...]]
-OUT_DIR defaults to the script's own directory; NAMEs (story, features, wide)
+OUT_DIR defaults to the script's own directory; NAMEs (story, features, wide, textbox)
 choose the files to write, all by default. Needs soffice (LibreOffice) on
 the path. LibreOffice versions differ in the bytes they write, so regenerate
 only the file whose source changed.
@@ -164,7 +167,17 @@ WIDE = """<?xml version="1.0" encoding="UTF-8"?>
            "<table:table-cell><text:p>r%dc%d</text:p></table:table-cell>" % (r, c) for c in range(WIDE_COLUMNS))
            for r in range(2))}
 
-SOURCES = {"story": STORY, "features": FEATURES, "wide": WIDE}
+# Text in a text box anchored to the body's only paragraph.
+TEXT_BOX = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document %(ns)s xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:body><office:text>
+<text:p>Body words.<draw:frame draw:name="Box" text:anchor-type="paragraph" svg:width="6cm" svg:height="2cm"
+ svg:x="1cm" svg:y="1cm"><draw:text-box><text:p>Boxed words.</text:p></draw:text-box></draw:frame></text:p>
+</office:text></office:body></office:document>
+""" % {"ns": NS}
+
+SOURCES = {"story": STORY, "features": FEATURES, "wide": WIDE, "textbox": TEXT_BOX}
 
 
 def main():
