@@ -3,6 +3,7 @@
 // that each break one field of the file (make_fixtures.py, make_hostile.py).
 #include "doc/src/open.h"
 
+#include "doc/tests/doc_fixtures.h"
 #include "doc/tests/doc_printers.h"
 #include "doc/tests/overlapping_pieces.h"
 
@@ -23,19 +24,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read_fixture(const char* name) {
-    const std::string path = std::string(ZARN_SOURCE_DIR) + "/doc/tests/data/" + name;
-    Bytes bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    std::uint8_t buffer[8192];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-    return bytes;
-}
+using testing::read_fixture;
 
 struct Opened {
     core::Result<DocDocument> result;

@@ -3,6 +3,7 @@
 #include "containers/src/cfb/archive.h"
 #include "containers/tests/cfb/cfb_builder.h"
 #include "doc/src/fib.h"
+#include "doc/tests/doc_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -424,20 +425,7 @@ TEST(DocOpen, InputSizeLimit) {
     EXPECT_TRUE(at.result.error().text().starts_with("opening DOC CFB archive: ")) << at.result.error().text();
 }
 
-// A file of this directory's fixtures, or nothing when it cannot be read.
-Bytes read_fixture(const char* name) {
-    const std::string path = std::string(ZARN_SOURCE_DIR) + "/doc/tests/data/" + name;
-    Bytes bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    std::uint8_t buffer[8192];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-    return bytes;
-}
+using testing::read_fixture;
 
 std::optional<std::uint16_t> font_index_of(const DocDocument& doc, std::string_view name) {
     auto found = std::find(doc.fonts.begin(), doc.fonts.end(), name);
