@@ -231,7 +231,9 @@ std::vector<Bytes> write_sst(const std::vector<std::u16string>& strings, std::si
             const std::size_t width = wide ? 2 : 1;
             if (segments.back().size() + width > record_limit)
                 segments.push_back(Bytes{std::uint8_t(wide ? 0x01 : 0x00)});
-            append(segments.back(), wide ? u16(unit) : Bytes{std::uint8_t(unit)});
+            segments.back().push_back(std::uint8_t(unit));
+            if (wide)
+                segments.back().push_back(std::uint8_t(unit >> 8));
         }
     }
     return segments;
