@@ -55,7 +55,6 @@ struct XlsMergeRange {
     std::uint16_t first_col = 0;
     std::uint16_t last_col = 0;
 };
-using XlsMergedRange = XlsMergeRange;
 
 struct XlsSheetCells {
     std::vector<XlsCell> cells;  // record order, duplicates kept
