@@ -254,6 +254,9 @@ TEST(XlsFixtures, XlwtCellValuesAndFormats) {
         {3, 0, "n", 45322}, {3, 1, "n", 12.5 / 24}, {3, 2, "n", 62.5 / 24 / 60}, {3, 3, "n", 1.5},
         {3, 4, "n", 0.125},
         {4, 0, "s", 0, "left"},
+        // The writer caches no formula result (special type 3), so both
+        // formulas, 1/0 and a string one, are empty cells.
+        {2, 2, "empty"}, {4, 1, "empty"},
         {5, 0, "s", 0, "merged 2x2"}, {7, 2, "s", 0, "merged 1x3"},
     });
 
@@ -278,6 +281,12 @@ TEST(XlsFixtures, XlwtCellValuesAndFormats) {
     ASSERT_EQ(book.first_sheet.merges.size(), 2u);
     EXPECT_TRUE(same_range(book.first_sheet.merges[0], {7, 7, 2, 4}));
     EXPECT_TRUE(same_range(book.first_sheet.merges[1], {5, 6, 0, 1}));
+
+    std::vector<std::string> messages;
+    for (const core::Warning& warning : book.sink.warnings)
+        messages.push_back(warning.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"FORMULA special result type 0x03 at row=2 col=2",
+                                                  "FORMULA special result type 0x03 at row=4 col=1"}));
 }
 
 TEST(XlsFixtures, Date1904SystemIsReadFromTheGlobals) {
@@ -292,6 +301,7 @@ TEST(XlsFixtures, Date1904SystemIsReadFromTheGlobals) {
     const XlsCell* date = cell_at(book.first_sheet, 0, 0);
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(format_code(book.globals, *date), "yyyy-mm-dd");
+    EXPECT_TRUE(book.sink.warnings.empty());
 }
 
 TEST(XlsFixtures, ChartInsideTheSheetDoesNotEndIt) {
@@ -321,6 +331,7 @@ TEST(XlsFixtures, ChartInsideTheSheetDoesNotEndIt) {
     });
     ASSERT_EQ(book.first_sheet.merges.size(), 1u);
     EXPECT_TRUE(same_range(book.first_sheet.merges[0], {7, 8, 0, 2}));
+    EXPECT_TRUE(book.sink.warnings.empty());
 }
 
 }  // namespace
