@@ -87,7 +87,7 @@ def make_xlwt():
     # Row 3: the formats.
     sheet.write(3, 0, datetime.date(2024, 1, 31), styles["yyyy-mm-dd"])
     sheet.write(3, 1, datetime.time(12, 30, 0), styles["hh:mm:ss"])
-    sheet.write(3, 2, 0.5 / 24 / 60 * 125, styles["mm:ss"])  # 62.5 seconds
+    sheet.write(3, 2, 62.5 / 24 / 60, styles["mm:ss"])  # 62.5 minutes: 1:02:30
     sheet.write(3, 3, 1.5, styles["[h]:mm"])
     sheet.write(3, 4, 0.125, styles["0.00%"])
     # Row 4: a formula with a string result; xlwt caches no result.
