@@ -145,9 +145,11 @@ inline Bytes workbook_stream(const std::vector<SheetSpec>& sheets, const std::ve
 }
 
 // A compound file holding `stream` under `name`, and more streams if given.
+// Version 4 files (4096-byte sectors) hold streams past 7 MB.
 inline Bytes compound_file(std::string_view name, const Bytes& stream,
-                           const std::vector<std::pair<std::string, Bytes>>& others = {}) {
-    containers::testing::CfbBuilder builder;
+                           const std::vector<std::pair<std::string, Bytes>>& others = {},
+                           std::uint16_t major = 3) {
+    containers::testing::CfbBuilder builder(major);
     builder.add_stream(std::string(name), stream);
     for (const auto& [other, bytes] : others)
         builder.add_stream(other, bytes);
