@@ -1,0 +1,34 @@
+#include "xls/src/convert.h"
+
+#include "xls/src/page.h"
+
+#include "core/src/document/builders.h"
+#include "core/src/error.h"
+#include "core/src/format.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zarn::xls {
+
+core::Result<core::Document> xls_to_document(const XlsDocument& document, std::size_t sheet_limit) {
+    core::Document out = core::new_document();
+    out.metadata = xls_metadata(document);
+    const std::size_t count = std::min(document.sheets.size(), sheet_limit);
+    for (std::size_t index = 0; index < count; ++index) {
+        if (auto pushed = core::push_page_break(out); !pushed.ok())
+            return core::Failure{std::move(pushed).error()};
+        auto view = xls_load_sheet(document, index);
+        if (!view.ok())
+            return core::error_with_source(core::format("opening sheet {}", index), std::move(view).error());
+        auto tables = xls_sheet_tables(view.value());
+        if (!tables.ok())
+            return core::error_with_source(core::format("extracting tables from sheet {}", index),
+                                           std::move(tables).error());
+        if (auto pushed = core::push_table_blocks(out, tables.value()); !pushed.ok())
+            return core::Failure{std::move(pushed).error()};
+    }
+    return out;
+}
+
+}  // namespace zarn::xls

@@ -1,0 +1,146 @@
+#include "xls/src/open.h"
+
+#include "xls/src/records.h"
+#include "xls/src/xls_common.h"
+
+#include "containers/src/cfb/archive.h"
+#include "containers/src/cfb/summary.h"
+#include "containers/src/error.h"
+#include "core/src/format.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace zarn::xls {
+namespace {
+
+constexpr std::uint16_t record_bof = 0x0809;
+constexpr std::uint16_t record_eof = 0x000A;
+constexpr std::uint16_t record_sst = 0x00FC;
+constexpr std::uint16_t worksheet_substream = 0x0010;
+
+std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint16_t(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// The payloads of the SST record at `position` and of the CONTINUE records
+// right after it, each cut to the end of the stream. Every header costs at
+// least four bytes, so the walk is bounded by the stream's size.
+std::vector<std::span<const std::uint8_t>> sst_segments(std::span<const std::uint8_t> stream, std::size_t position) {
+    std::vector<std::span<const std::uint8_t>> segments;
+    while (position + 4 <= stream.size()) {
+        const std::uint16_t type = u16_at(stream, position);
+        if (!segments.empty() && type != record_continue)
+            break;
+        const std::size_t begin = position + 4;
+        const std::size_t length = std::min<std::size_t>(u16_at(stream, position + 2), stream.size() - begin);
+        segments.push_back(stream.subspan(begin, length));
+        position = begin + length;
+    }
+    return segments;
+}
+
+core::Result<std::vector<std::uint8_t>> read_entry(const containers::CfbArchive& archive,
+                                                   const containers::CfbEntry& entry, std::string_view context) {
+    auto bytes = containers::read_stream(archive, entry);
+    if (!bytes.ok())
+        return core::Failure{core::error_add_context(containers::container_error_to_error(std::move(bytes).error()),
+                                                     std::string(context))};
+    return std::move(bytes).value();
+}
+
+// Title and author of the SummaryInformation stream; anything unreadable
+// leaves them absent.
+void read_summary(const containers::CfbArchive& archive, core::DocumentMetadata& metadata) {
+    const containers::CfbEntry* entry = containers::find_stream(archive, "\x05SummaryInformation");
+    if (!entry)
+        return;
+    auto bytes = containers::read_stream(archive, *entry);
+    if (!bytes.ok())
+        return;
+    auto summary = containers::parse_summary_information(bytes.value());
+    if (!summary.ok())
+        return;
+    metadata.title = summary.value().title;
+    metadata.author = summary.value().author;
+}
+
+}  // namespace
+
+XlsSharedStrings xls_locate_sst(std::span<const std::uint8_t> stream, core::DiagnosticsSink& sink) {
+    XlsRecordReader reader(stream, sink);
+    auto first = xls_read_record(reader);
+    if (!first.ok() || !first.value() || first.value()->record_type != record_bof)
+        return {};
+    for (;;) {
+        // The SST is taken from the raw headers rather than the record
+        // reader, whose joined records stop at a fixed size.
+        if (reader.position + 4 <= stream.size() && u16_at(stream, reader.position) == record_sst) {
+            const auto segments = sst_segments(stream, reader.position);
+            auto sst = xls_read_sst(segments, sink);
+            if (!sst.ok()) {
+                sink.warning(xls_warning("sst_parse_error", core::format("failed to parse SST: {}", sst.error().text())));
+                return {};
+            }
+            return std::move(sst).value();
+        }
+        auto record = xls_read_record(reader);
+        if (!record.ok() || !record.value())
+            return {};
+        const XlsRecord& current = *record.value();
+        if (current.record_type == record_eof)
+            return {};
+        if (current.record_type == record_bof && current.data.size() >= 4 &&
+            u16_at(current.data, 2) == worksheet_substream)
+            return {};
+    }
+}
+
+core::Result<XlsDocument> xls_open(std::span<const std::uint8_t> bytes, std::shared_ptr<core::DiagnosticsSink> sink) {
+    if (bytes.size() > max_xls_file_size)
+        return core::Error(
+            core::format("XLS file too large ({} bytes, max {} bytes)", bytes.size(), max_xls_file_size),
+            core::ErrorKind::ResourceLimit);
+
+    auto opened = containers::cfb_open(bytes, sink, max_xls_stream_size, max_xls_directory_entries);
+    if (!opened.ok())
+        return core::Failure{core::error_add_context(containers::container_error_to_error(std::move(opened).error()),
+                                                     "opening CFB container")};
+    const containers::CfbArchive& archive = opened.value();
+
+    XlsDocument document;
+    if (const containers::CfbEntry* workbook = containers::find_stream(archive, "Workbook")) {
+        auto stream = read_entry(archive, *workbook, "reading Workbook stream");
+        if (!stream.ok())
+            return core::Failure{std::move(stream).error()};
+        document.stream = std::move(stream).value();
+    } else if (const containers::CfbEntry* book = containers::find_stream(archive, "Book")) {
+        sink->warning(xls_warning("workbook_stream_fallback",
+                                  "Workbook stream not found, falling back to Book stream (BIFF5/BIFF4 file?)"));
+        auto stream = read_entry(archive, *book, "reading Book stream");
+        if (!stream.ok())
+            return core::Failure{std::move(stream).error()};
+        document.stream = std::move(stream).value();
+    } else {
+        return core::Error("no Workbook or Book stream found in CFB container", core::ErrorKind::Malformed);
+    }
+
+    auto globals = xls_read_globals(document.stream, *sink);
+    if (!globals.ok())
+        return core::Failure{std::move(globals).error()};
+    XlsGlobals& read = globals.value();
+    document.sheets = std::move(read.sheets);
+    document.xf_formats = std::move(read.xf_formats);
+    document.formats = std::move(read.formats);
+    document.codepage = read.codepage;
+    document.date1904 = read.date1904;
+    document.sst = xls_locate_sst(document.stream, *sink);
+
+    document.metadata.page_count = document.sheets.size();
+    read_summary(archive, document.metadata);
+    document.sink = std::move(sink);
+    return document;
+}
+
+}  // namespace zarn::xls

@@ -1,0 +1,231 @@
+#include "xls/src/page.h"
+
+#include "xls/src/records.h"
+#include "xls/src/values.h"
+#include "xls/src/xls_common.h"
+
+#include "core/src/format.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+namespace zarn::xls {
+namespace {
+
+constexpr std::uint16_t record_bof = 0x0809;
+
+std::uint32_t cell_key(std::uint32_t row, std::uint32_t col) { return (row << 16) | col; }
+
+struct Spans {
+    std::uint64_t cols = 1;
+    std::uint64_t rows = 1;
+};
+
+// The anchors and covered positions of a sheet's merged ranges, bounded so
+// that many large ranges cost at most max_covered_cells inserts.
+struct MergeLookups {
+    std::unordered_map<std::uint32_t, Spans> anchors;
+    std::unordered_set<std::uint32_t> covered;
+};
+
+MergeLookups merge_lookups(std::span<const XlsMergeRange> merges) {
+    MergeLookups lookups;
+    std::uint64_t budget = max_covered_cells;
+    for (const XlsMergeRange& range : merges) {
+        const Spans spans{range.last_col < range.first_col ? 1u : range.last_col - range.first_col + 1u,
+                          range.last_row < range.first_row ? 1u : range.last_row - range.first_row + 1u};
+        const std::uint64_t cells = spans.cols * spans.rows;
+        if (cells > max_table_merge_cells)
+            continue;
+        lookups.anchors[cell_key(range.first_row, range.first_col)] = spans;
+        if (cells - 1 > budget)
+            continue;
+        budget -= cells - 1;
+        for (std::uint32_t row = range.first_row; row <= range.last_row; ++row)
+            for (std::uint32_t col = range.first_col; col <= range.last_col; ++col)
+                if (row != range.first_row || col != range.first_col)
+                    lookups.covered.insert(cell_key(row, col));
+    }
+    return lookups;
+}
+
+}  // namespace
+
+core::Result<XlsSheetView> xls_load_sheet(const XlsDocument& document, std::size_t index) {
+    if (index >= document.sheets.size())
+        return core::Error(
+            core::format("sheet {} out of range (workbook has {} sheets)", index, document.sheets.size()),
+            core::ErrorKind::InvalidArgument);
+    XlsSheetView view;
+    view.formats = &document.formats;
+    view.xf_formats = document.xf_formats;
+    view.date1904 = document.date1904;
+
+    core::DiagnosticsSink& sink = *document.sink;
+    const XlsSheetEntry& sheet = document.sheets[index];
+    if (sheet.offset >= document.stream.size()) {
+        sink.warning(xls_warning("sheet_offset_out_of_bounds",
+                                 core::format("sheet {} offset {} is out of bounds (stream len {})", sheet.name,
+                                              sheet.offset, document.stream.size())));
+        return view;
+    }
+    XlsRecordReader reader(document.stream, sink, sheet.offset);
+    auto bof = xls_read_record(reader);
+    if (!bof.ok()) {
+        sink.warning(xls_warning("sheet_bof_read_error", core::format("error reading sheet BOF at offset {}: {}",
+                                                                      sheet.offset, bof.error().text())));
+        return view;
+    }
+    if (!bof.value()) {
+        sink.warning(
+            xls_warning("sheet_stream_empty_at_offset", core::format("stream ended at sheet offset {}", sheet.offset)));
+        return view;
+    }
+    if (bof.value()->record_type != record_bof) {
+        sink.warning(xls_warning("sheet_expected_bof",
+                                 core::format("expected BOF at sheet offset {}, got record type {}", sheet.offset,
+                                              record_type_hex(bof.value()->record_type))));
+        return view;
+    }
+    auto cells = xls_parse_cells(reader, document.sst, sink);
+    if (!cells.ok()) {
+        sink.warning(xls_warning("sheet_cell_parse_error", core::format("error parsing cells for sheet {}: {}",
+                                                                        sheet.name, cells.error().text())));
+        return view;
+    }
+    view.cells = std::move(cells).value();
+    return view;
+}
+
+std::optional<std::string> xls_cell_text(const XlsSheetView& view, const XlsCell& cell) {
+    if (const auto* text = std::get_if<XlsText>(&cell.value))
+        return text->text.empty() ? std::nullopt : std::optional<std::string>(text->text);
+    if (const auto* number = std::get_if<XlsNumber>(&cell.value))
+        return xls_format_number(xls_cell_format_id(view.xf_formats, cell.xf), *view.formats, view.date1904,
+                                 number->value);
+    if (const auto* boolean = std::get_if<XlsBool>(&cell.value))
+        return std::string(boolean->value ? "TRUE" : "FALSE");
+    if (const auto* error = std::get_if<XlsError>(&cell.value))
+        return xls_error_text(error->code);
+    return std::nullopt;
+}
+
+std::vector<XlsRow> xls_sheet_rows(const XlsSheetView& view) {
+    std::vector<XlsRow> rows;
+    std::unordered_map<std::uint16_t, std::size_t> row_slots;
+    for (const XlsCell& cell : view.cells.cells) {
+        auto text = xls_cell_text(view, cell);
+        if (!text)
+            continue;
+        auto [slot, added] = row_slots.try_emplace(cell.row, rows.size());
+        if (added)
+            rows.push_back({cell.row, {}});
+        rows[slot->second].cells.emplace_back(cell.col, std::move(*text));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const XlsRow& a, const XlsRow& b) { return a.row < b.row; });
+    for (XlsRow& row : rows)
+        std::stable_sort(row.cells.begin(), row.cells.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    return rows;
+}
+
+core::Result<std::string> xls_sheet_text(const XlsSheetView& view) {
+    std::string text;
+    bool first_row = true;
+    for (const XlsRow& row : xls_sheet_rows(view)) {
+        if (!first_row)
+            text += '\n';
+        first_row = false;
+        for (std::size_t k = 0; k < row.cells.size(); ++k) {
+            if (k > 0)
+                text += '\t';
+            text += row.cells[k].second;
+        }
+    }
+    return text;
+}
+
+core::Result<std::vector<core::TextLine>> xls_sheet_lines(const XlsSheetView& view) {
+    std::vector<core::TextLine> lines;
+    for (XlsRow& row : xls_sheet_rows(view)) {
+        core::TextLine line;
+        line.baseline = row.row;
+        for (std::size_t k = 0; k < row.cells.size(); ++k) {
+            core::TextSpan span;
+            span.width = double(row.cells[k].second.size());
+            span.text = std::move(row.cells[k].second);
+            span.x = double(k);
+            span.y = row.row;
+            span.font_size = 1;
+            line.spans.push_back(std::move(span));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+core::Result<std::vector<core::TextSpan>> xls_sheet_spans(const XlsSheetView& view) {
+    std::vector<core::TextSpan> spans;
+    for (const XlsCell& cell : view.cells.cells) {
+        auto text = xls_cell_text(view, cell);
+        if (!text)
+            continue;
+        core::TextSpan span;
+        span.text = std::move(*text);
+        span.x = cell.col;
+        span.y = cell.row;
+        span.width = 1;
+        span.font_size = 1;
+        spans.push_back(std::move(span));
+    }
+    return spans;
+}
+
+core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& view) {
+    std::vector<XlsRow> rows = xls_sheet_rows(view);
+    if (rows.empty())
+        return std::vector<core::PageTable>{};
+    std::uint64_t columns = 0;
+    for (const XlsRow& row : rows)
+        for (const auto& entry : row.cells)
+            columns = std::max<std::uint64_t>(columns, entry.first + 1u);
+    const MergeLookups lookups = merge_lookups(view.cells.merges);
+
+    core::PageTable table;
+    std::unordered_map<std::uint16_t, std::string*> by_column;
+    for (XlsRow& row : rows) {
+        by_column.clear();
+        for (auto& entry : row.cells)
+            by_column[entry.first] = &entry.second;
+        core::PageTableRow out;
+        std::uint64_t width = 0;
+        for (std::uint64_t col = 0; col < columns;) {
+            const std::uint32_t key = cell_key(row.row, std::uint32_t(col));
+            if (lookups.covered.contains(key)) {
+                ++col;
+                continue;
+            }
+            core::PageTableCell cell;
+            if (auto found = by_column.find(std::uint16_t(col)); found != by_column.end())
+                cell.text = std::move(*found->second);
+            if (auto anchor = lookups.anchors.find(key); anchor != lookups.anchors.end()) {
+                cell.col_span = anchor->second.cols;
+                cell.row_span = anchor->second.rows;
+            }
+            col += cell.col_span;
+            width += cell.col_span;
+            out.cells.push_back(std::move(cell));
+        }
+        table.num_columns = std::max(table.num_columns, width);
+        table.rows.push_back(std::move(out));
+    }
+    std::vector<core::PageTable> tables;
+    tables.push_back(std::move(table));
+    return tables;
+}
+
+core::DocumentMetadata xls_metadata(const XlsDocument& document) { return document.metadata; }
+
+}  // namespace zarn::xls

@@ -1,0 +1,62 @@
+// Sheet loading and the page operations, one page per sheet: the sheet as
+// text, as lines, as positioned spans (the grid stands in for page
+// geometry) and as one table. A sheet is parsed again for every operation.
+#pragma once
+
+#include "core/src/document/metadata.h"
+#include "core/src/document/page_records.h"
+#include "core/src/document/page_table.h"
+#include "core/src/result.h"
+#include "xls/src/cells.h"
+#include "xls/src/open.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarn::xls {
+
+// Covered positions the tables of one sheet may mark; a merged range that
+// would pass it, or that alone holds more than max_table_merge_cells,
+// covers nothing and its anchor still spans.
+inline constexpr std::uint64_t max_covered_cells = 500'000;
+inline constexpr std::uint64_t max_table_merge_cells = 100'000;
+
+// One loaded sheet with what its cell texts need of the workbook; the
+// borrowed parts live as long as the document.
+struct XlsSheetView {
+    XlsSheetCells cells;  // empty when loading failed
+    const std::map<std::uint16_t, std::string>* formats = nullptr;
+    std::span<const std::uint16_t> xf_formats;
+    bool date1904 = false;
+};
+
+struct XlsRow {
+    std::uint16_t row = 0;
+    std::vector<std::pair<std::uint16_t, std::string>> cells;  // (col, text)
+};
+
+// Parses sheet `index`. The only error is an index out of range; a sheet
+// that cannot be read warns and loads empty.
+core::Result<XlsSheetView> xls_load_sheet(const XlsDocument& document, std::size_t index);
+
+// The shown text of a cell; none for an empty cell or empty text.
+std::optional<std::string> xls_cell_text(const XlsSheetView& view, const XlsCell& cell);
+
+// The texts by row, rows and columns ascending; cells of one position keep
+// record order.
+std::vector<XlsRow> xls_sheet_rows(const XlsSheetView& view);
+
+core::Result<std::string> xls_sheet_text(const XlsSheetView& view);
+core::Result<std::vector<core::TextLine>> xls_sheet_lines(const XlsSheetView& view);
+core::Result<std::vector<core::TextSpan>> xls_sheet_spans(const XlsSheetView& view);
+core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& view);
+
+core::DocumentMetadata xls_metadata(const XlsDocument& document);
+
+}  // namespace zarn::xls

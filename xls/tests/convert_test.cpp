@@ -1,0 +1,92 @@
+#include "xls/src/convert.h"
+
+#include "xls/src/open.h"
+#include "xls/tests/record_builder.h"
+#include "xls/tests/workbook_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zarn::xls {
+namespace {
+
+using test::RecordingSink;
+using test::SheetSpec;
+
+// The document's blocks as 'T' (table, with its row count) and '|' (page
+// break).
+std::string outline(const core::Document& document) {
+    std::string out;
+    for (const core::Block& block : document.content) {
+        if (const auto* table = std::get_if<core::TableBlock>(&block.value))
+            out += "T" + std::to_string(table->table.rows.size());
+        else if (std::holds_alternative<core::PageBreakBlock>(block.value))
+            out += "|";
+        else
+            out += "?";
+    }
+    return out;
+}
+
+TEST(XlsToDocument, OneTablePerSheetBetweenPageBreaks) {
+    const SheetSpec two_rows{"Two", {test::number_rec(0, 0, 1), test::number_rec(1, 0, 2)}, {}};
+    const SheetSpec one_row{"One", {test::number_rec(0, 0, 3)}, {}};
+    const SheetSpec empty{"Empty", {}, {}};
+    const SheetSpec unreadable{"Lost", {test::number_rec(0, 0, 4)}, 100'000};
+    constexpr std::size_t all = std::numeric_limits<std::size_t>::max();
+    struct Case {
+        const char* name;
+        std::vector<SheetSpec> sheets;
+        std::size_t limit;
+        std::string outline;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"every sheet", {two_rows, one_row}, all, "T2|T1", {}},
+        {"a limit of one has no page break", {two_rows, one_row}, 1, "T2", {}},
+        {"a limit of zero", {two_rows, one_row}, 0, "", {}},
+        // An empty sheet leaves only its page break, and nothing at the start.
+        {"empty sheet in the middle", {two_rows, empty, one_row}, all, "T2||T1", {}},
+        {"empty sheet first", {empty, one_row}, all, "T1", {}},
+        {"no worksheet", {}, all, "", {}},
+        {"unreadable sheet", {two_rows, unreadable, one_row}, all, "T2||T1", {"sheet_offset_out_of_bounds"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sink = std::make_shared<RecordingSink>();
+        auto opened = xls_open(test::compound_file("Workbook", test::workbook_stream(c.sheets)), sink);
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        auto document = xls_to_document(opened.value(), c.limit);
+        ASSERT_TRUE(document.ok()) << document.error().text();
+        EXPECT_EQ(outline(document.value()), c.outline);
+        EXPECT_EQ(document.value().metadata.page_count, c.sheets.size());
+        EXPECT_EQ(sink->kinds(), c.warnings);
+    }
+}
+
+TEST(XlsToDocument, TablesKeepTheirSpans) {
+    auto sink = std::make_shared<RecordingSink>();
+    auto opened = xls_open(
+        test::compound_file("Workbook", test::workbook_stream({{"S",
+                                                                 {test::number_rec(0, 0, 1), test::number_rec(0, 2, 2),
+                                                                  test::merged_rec({{0, 0, 0, 1}})},
+                                                                 {}}})),
+        sink);
+    ASSERT_TRUE(opened.ok());
+    auto document = xls_to_document(opened.value(), 5);
+    ASSERT_TRUE(document.ok());
+    ASSERT_EQ(document.value().content.size(), 1u);
+    const core::Table& table = std::get<core::TableBlock>(document.value().content[0].value).table;
+    EXPECT_EQ(table.num_columns, 3u);
+    ASSERT_EQ(table.rows.size(), 1u);
+    ASSERT_EQ(table.rows[0].cells.size(), 2u);
+    EXPECT_EQ(table.rows[0].cells[0].col_span, 2u);
+    EXPECT_EQ(table.rows[0].cells[1].col_span, 1u);
+}
+
+}  // namespace
+}  // namespace zarn::xls
