@@ -15,7 +15,7 @@ namespace zarn::xls {
 namespace {
 
 using test::RecordingSink;
-using test::SheetSpec;
+using test::TestSheet;
 
 // The document's blocks as 'T' (table, with its row count) and '|' (page
 // break).
@@ -33,14 +33,14 @@ std::string outline(const core::Document& document) {
 }
 
 TEST(XlsToDocument, OneTablePerSheetBetweenPageBreaks) {
-    const SheetSpec two_rows{"Two", {test::number_rec(0, 0, 1), test::number_rec(1, 0, 2)}, {}};
-    const SheetSpec one_row{"One", {test::number_rec(0, 0, 3)}, {}};
-    const SheetSpec empty{"Empty", {}, {}};
-    const SheetSpec unreadable{"Lost", {test::number_rec(0, 0, 4)}, 100'000};
+    const TestSheet two_rows{"Two", {test::number_rec(0, 0, 1), test::number_rec(1, 0, 2)}, {}};
+    const TestSheet one_row{"One", {test::number_rec(0, 0, 3)}, {}};
+    const TestSheet empty{"Empty", {}, {}};
+    const TestSheet unreadable{"Lost", {test::number_rec(0, 0, 4)}, 100'000};
     constexpr std::size_t all = std::numeric_limits<std::size_t>::max();
     struct Case {
         const char* name;
-        std::vector<SheetSpec> sheets;
+        std::vector<TestSheet> sheets;
         std::size_t limit;
         std::string outline;
         std::vector<std::string> warnings;

@@ -16,7 +16,7 @@ namespace {
 using test::Bytes;
 using test::RecordingSink;
 using test::Rec;
-using test::SheetSpec;
+using test::TestSheet;
 
 struct Opened {
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
@@ -32,7 +32,7 @@ Opened open_stream(const Bytes& stream) {
     return out;
 }
 
-Opened open_sheets(const std::vector<SheetSpec>& sheets, const std::vector<Rec>& globals = {}) {
+Opened open_sheets(const std::vector<TestSheet>& sheets, const std::vector<Rec>& globals = {}) {
     return open_stream(test::workbook_stream(sheets, globals));
 }
 

@@ -102,7 +102,7 @@ inline Rec sst_rec(const std::vector<std::string>& strings) {
     return {0x00FC, payload};
 }
 
-struct SheetSpec {
+struct TestSheet {
     std::string name;
     std::vector<Rec> cells;  // between the sheet's BOF and EOF
     std::optional<std::uint32_t> offset;  // stands in for the real BOF offset
@@ -119,7 +119,7 @@ inline Rec boundsheet_rec(std::uint32_t offset, std::string_view name, std::uint
 
 // The globals (BOF, `globals`, one BOUNDSHEET8 per sheet, EOF) followed by
 // each sheet's BOF, cells and EOF.
-inline Bytes workbook_stream(const std::vector<SheetSpec>& sheets, const std::vector<Rec>& globals = {}) {
+inline Bytes workbook_stream(const std::vector<TestSheet>& sheets, const std::vector<Rec>& globals = {}) {
     auto globals_part = [&](const std::vector<std::uint32_t>& offsets) {
         std::vector<Rec> list{bof_rec(0x0005)};
         list.insert(list.end(), globals.begin(), globals.end());
