@@ -29,14 +29,6 @@ constexpr std::uint16_t record_rk = 0x027E;
 constexpr std::uint16_t record_shrfmla = 0x04BC;
 constexpr std::uint16_t record_bof = 0x0809;
 
-std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint16_t(bytes[offset] | bytes[offset + 1] << 8);
-}
-
-std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint32_t(u16_at(bytes, offset)) | std::uint32_t(u16_at(bytes, offset + 2)) << 16;
-}
-
 double f64_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
     const std::uint64_t bits = std::uint64_t(u32_at(bytes, offset)) | std::uint64_t(u32_at(bytes, offset + 4)) << 32;
     return std::bit_cast<double>(bits);
@@ -144,7 +136,13 @@ private:
         for (std::size_t k = 0; k < pairs && 4 + 6 * k + 6 <= length - 2; ++k) {
             const std::size_t at = 4 + 6 * k;
             const auto col = std::uint16_t(std::min<std::size_t>(std::size_t(first) + k, 0xFFFF));
-            m_cells.cells.push_back(XlsCell{XlsNumber{rk_value(u32_at(data, at + 2))}, row, col, u16_at(data, at)});
+            // Filled in place: a cell built as a temporary here makes GCC 12
+            // warn of an uninitialised string inside the variant.
+            XlsCell& cell = m_cells.cells.emplace_back();
+            cell.value.emplace<XlsNumber>(XlsNumber{rk_value(u32_at(data, at + 2))});
+            cell.row = row;
+            cell.col = col;
+            cell.xf = u16_at(data, at);
         }
     }
 

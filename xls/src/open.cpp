@@ -20,10 +20,6 @@ constexpr std::uint16_t record_eof = 0x000A;
 constexpr std::uint16_t record_sst = 0x00FC;
 constexpr std::uint16_t worksheet_substream = 0x0010;
 
-std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint16_t(bytes[at] | (bytes[at + 1] << 8));
-}
-
 // The payloads of the SST record at `position` and of the CONTINUE records
 // right after it, each cut to the end of the stream. Every header costs at
 // least four bytes, so the walk is bounded by the stream's size.

@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::size_t header_size = 4;
 
-std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint16_t(bytes[offset] | bytes[offset + 1] << 8);
-}
-
 bool continue_header_at(std::span<const std::uint8_t> stream, std::size_t position) {
     return stream.size() - position >= header_size && u16_at(stream, position) == record_continue;
 }

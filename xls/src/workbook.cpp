@@ -23,14 +23,6 @@ constexpr std::uint16_t biff5_version = 0x0500;
 constexpr std::uint16_t biff8_version = 0x0600;
 constexpr std::uint16_t globals_substream = 0x0005;
 
-std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint16_t(bytes[offset] | bytes[offset + 1] << 8);
-}
-
-std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return std::uint32_t(u16_at(bytes, offset)) | std::uint32_t(u16_at(bytes, offset + 2)) << 16;
-}
-
 core::Result<void> check_bof(const std::optional<XlsRecord>& first) {
     if (!first)
         return core::Error("Workbook stream is empty, expected BOF");

@@ -4,8 +4,10 @@
 
 #include "core/src/warning.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,13 @@ core::Warning xls_warning(std::string_view kind_name, std::string_view message,
 // A record type as the reader's messages print it: "0x" and four
 // lower-case hexadecimal digits ("0x00fc").
 std::string record_type_hex(std::uint16_t type);
+
+// Little-endian integers at `offset`; the caller has checked that they fit.
+inline std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return std::uint16_t(bytes[offset] | bytes[offset + 1] << 8);
+}
+inline std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return std::uint32_t(u16_at(bytes, offset)) | std::uint32_t(u16_at(bytes, offset + 2)) << 16;
+}
 
 }  // namespace zarn::xls
