@@ -16,7 +16,8 @@ bool continue_header_at(std::span<const std::uint8_t> stream, std::size_t positi
 
 core::Result<void> count_header(XlsRecordReader& reader) {
     if (++reader.record_count > max_records_per_pass)
-        return core::Error(core::format("exceeded maximum record count ({})", max_records_per_pass));
+        return core::Error(core::format("exceeded maximum record count ({})", max_records_per_pass),
+                           core::ErrorKind::ResourceLimit);
     return {};
 }
 
@@ -66,19 +67,25 @@ core::Result<std::optional<XlsRecord>> xls_read_record(XlsRecordReader& reader) 
                                          start));
         length = remaining;
     }
-    record.data.reserve(joined_size(stream, reader.position + length, length));
-    record.data.assign(stream.begin() + reader.position, stream.begin() + reader.position + length);
+    record.data = stream.subspan(reader.position, length);
     reader.position += length;
+    if (!continue_header_at(stream, reader.position))
+        return std::optional<XlsRecord>(std::move(record));
 
+    // Joined records are rare (shared strings, long formulas and drawings):
+    // only they copy their payload.
+    std::vector<std::uint8_t>& joined = record.joined;
+    joined.reserve(joined_size(stream, reader.position, length));
+    joined.assign(record.data.begin(), record.data.end());
     while (continue_header_at(stream, reader.position)) {
         const std::size_t header = reader.position;
         std::size_t piece = u16_at(stream, header + 2);
         reader.position += header_size;
         ZARN_TRY(count_header(reader));
-        record.continue_offsets.push_back(std::uint32_t(record.data.size()));
+        record.continue_offsets.push_back(std::uint32_t(joined.size()));
 
         const std::size_t left = size - reader.position;
-        if (record.data.size() + piece > max_joined_record_bytes) {
+        if (joined.size() + piece > max_joined_record_bytes) {
             reader.sink->warning(xls_warning("record_size_exceeded",
                                              core::format("reassembled record type {} exceeds {} bytes, truncating",
                                                           record_type_hex(record.record_type), max_joined_record_bytes),
@@ -98,10 +105,10 @@ core::Result<std::optional<XlsRecord>> xls_read_record(XlsRecordReader& reader) 
                             core::format("CONTINUE record truncated: expected {} bytes, have {}", piece, left), header));
             piece = left;
         }
-        record.data.insert(record.data.end(), stream.begin() + reader.position,
-                           stream.begin() + reader.position + piece);
+        joined.insert(joined.end(), stream.begin() + reader.position, stream.begin() + reader.position + piece);
         reader.position += piece;
     }
+    record.data = joined;
     return std::optional<XlsRecord>(std::move(record));
 }
 

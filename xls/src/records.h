@@ -23,13 +23,22 @@ inline constexpr std::uint32_t max_records_per_pass = 2'000'000;
 inline constexpr std::size_t max_joined_record_bytes = 4'194'304;
 
 // One logical record: the payload of its first header followed by the
-// payloads of the CONTINUE records joined to it.
+// payloads of the CONTINUE records joined to it. A record without CONTINUE
+// records is a view of the stream; a joined one owns its bytes, so a record
+// moves (the view follows its buffer) but is never copied.
 struct XlsRecord {
+    XlsRecord() = default;
+    XlsRecord(XlsRecord&&) = default;
+    XlsRecord& operator=(XlsRecord&&) = default;
+    XlsRecord(const XlsRecord&) = delete;
+    XlsRecord& operator=(const XlsRecord&) = delete;
+
     std::uint16_t record_type = 0;
-    std::vector<std::uint8_t> data;
+    std::span<const std::uint8_t> data;
     // For each joined CONTINUE header, the length `data` had when it was
     // reached, which is where its payload begins.
     std::vector<std::uint32_t> continue_offsets;
+    std::vector<std::uint8_t> joined;  // the bytes `data` views once joined
 };
 
 // A cursor for one pass over the stream. The stream is borrowed for the life

@@ -14,6 +14,9 @@ namespace {
 using test::Bytes;
 using test::RecordingSink;
 
+// A record's payload as owned bytes, to compare with the expected ones.
+Bytes payload(const XlsRecord& record) { return Bytes(record.data.begin(), record.data.end()); }
+
 // Every record of the stream until the end, failing the test on an error.
 std::vector<XlsRecord> read_all(XlsRecordReader& reader) {
     std::vector<XlsRecord> out;
@@ -35,7 +38,7 @@ TEST(XlsRecords, PlainRecordsComeInOrderAndAnExactEndIsSilent) {
     const std::vector<XlsRecord> records = read_all(reader);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].record_type, 0x0809);
-    EXPECT_EQ(records[0].data, test::bytes({0x00, 0x06, 0x05, 0x00}));
+    EXPECT_EQ(payload(records[0]), test::bytes({0x00, 0x06, 0x05, 0x00}));
     EXPECT_TRUE(records[0].continue_offsets.empty());
     EXPECT_EQ(records[1].record_type, 0x000A);
     EXPECT_TRUE(records[1].data.empty());
@@ -72,7 +75,7 @@ TEST(XlsRecords, ALengthPastTheEndIsCutToTheRemainingBytes) {
     const std::vector<XlsRecord> records = read_all(reader);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].record_type, 0x00FC);
-    EXPECT_EQ(records[1].data, test::bytes({1, 2, 3}));
+    EXPECT_EQ(payload(records[1]), test::bytes({1, 2, 3}));
     ASSERT_EQ(sink.warnings.size(), 1u);
     EXPECT_EQ(sink.kinds()[0], "record_length_exceeds_data");
     EXPECT_EQ(sink.warnings[0].message, "record type 0x00fc at offset 8 has length 100 but only 3 bytes remain");
@@ -93,7 +96,7 @@ TEST(XlsRecords, ContinueRecordsJoinAnyRecordAndRememberWhereTheyBegan) {
         const std::vector<XlsRecord> records = read_all(reader);
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[0].record_type, type);
-        EXPECT_EQ(records[0].data, test::bytes({1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(payload(records[0]), test::bytes({1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(records[0].continue_offsets, (std::vector<std::uint32_t>{3, 5, 5}));
         EXPECT_EQ(records[1].record_type, 0x000A);
         EXPECT_EQ(reader.record_count, 5u);
@@ -110,7 +113,7 @@ TEST(XlsRecords, AReaderStartsWhereItIsToldAndJoinsNothingBeforeIt) {
     XlsRecordReader reader(stream, sink, sheet);
     const std::vector<XlsRecord> records = read_all(reader);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].data, test::bytes({0, 6, 0x10, 0}));
+    EXPECT_EQ(payload(records[0]), test::bytes({0, 6, 0x10, 0}));
     EXPECT_EQ(reader.record_count, 1u);
 }
 
@@ -123,7 +126,7 @@ TEST(XlsRecords, ATruncatedContinueKeepsWhatIsThere) {
     XlsRecordReader reader(stream, sink);
     const std::vector<XlsRecord> records = read_all(reader);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].data, test::bytes({1, 2, 3, 4, 5}));
+    EXPECT_EQ(payload(records[0]), test::bytes({1, 2, 3, 4, 5}));
     EXPECT_EQ(records[0].continue_offsets, (std::vector<std::uint32_t>{2}));
     ASSERT_EQ(sink.warnings.size(), 1u);
     EXPECT_EQ(sink.kinds()[0], "continue_truncated");
