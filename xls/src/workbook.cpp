@@ -25,22 +25,28 @@ constexpr std::uint16_t globals_substream = 0x0005;
 
 core::Result<void> check_bof(const std::optional<XlsRecord>& first) {
     if (!first)
-        return core::Error("Workbook stream is empty, expected BOF");
+        return core::Error("Workbook stream is empty, expected BOF", core::ErrorKind::Malformed);
     if (first->record_type != record_bof)
         return core::Error(core::format("expected BOF record ({}) as first record, got {}", record_type_hex(record_bof),
-                                        record_type_hex(first->record_type)));
+                                        record_type_hex(first->record_type)),
+                           core::ErrorKind::Malformed);
     if (first->data.size() < 4)
-        return core::Error(core::format("BOF record too short: {} bytes (need at least 4)", first->data.size()));
+        return core::Error(core::format("BOF record too short: {} bytes (need at least 4)", first->data.size()),
+                           core::ErrorKind::Malformed);
     const std::uint16_t version = u16_at(first->data, 0);
     const std::uint16_t substream = u16_at(first->data, 2);
+    // Older versions are a format this reader does not read, not a damaged
+    // file: the kind lets the command line say so.
     if (version == biff5_version)
-        return core::Error("BIFF5 not supported");
+        return core::Error("BIFF5 not supported", core::ErrorKind::UnsupportedFormat);
     if (version != biff8_version)
         return core::Error(core::format("unsupported BIFF version {} (expected {})", record_type_hex(version),
-                                        record_type_hex(biff8_version)));
+                                        record_type_hex(biff8_version)),
+                           core::ErrorKind::UnsupportedFormat);
     if (substream != globals_substream)
         return core::Error(core::format("first BOF is not a globals substream (dt={}, expected {})",
-                                        record_type_hex(substream), record_type_hex(globals_substream)));
+                                        record_type_hex(substream), record_type_hex(globals_substream)),
+                           core::ErrorKind::Malformed);
     return {};
 }
 
@@ -176,7 +182,8 @@ core::Result<XlsGlobals> xls_read_globals(std::span<const std::uint8_t> stream, 
                 globals.date1904 = *value != 0;
             break;
         case record_filepass:
-            return core::Error("XLS file is encrypted (FILEPASS record present); decryption is not supported");
+            return core::Error("XLS file is encrypted (FILEPASS record present); decryption is not supported",
+                               core::ErrorKind::Encryption);
         case record_codepage:
             if (auto value = small_value(*record, sink, "codepage_truncated",
                                          "CODEPAGE record is {} bytes, expected 2; using default CP1252"))

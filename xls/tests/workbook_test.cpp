@@ -73,13 +73,16 @@ XlsGlobals read_ok(const Bytes& stream, RecordingSink& sink) {
     return globals.ok() ? std::move(globals).value() : XlsGlobals{};
 }
 
-std::string read_error(const Bytes& stream, RecordingSink& sink) {
+// The message of the pass's error; its kind goes to `kind` when asked for.
+std::string read_error(const Bytes& stream, RecordingSink& sink, core::ErrorKind* kind = nullptr) {
     auto globals = xls_read_globals(stream, sink);
     EXPECT_FALSE(globals.ok());
     if (globals.ok())
         return {};
     EXPECT_TRUE(globals.error().context().empty());
     EXPECT_EQ(globals.error().source(), nullptr);
+    if (kind != nullptr)
+        *kind = globals.error().error_kind();
     return globals.error().message();
 }
 
@@ -142,10 +145,13 @@ TEST(XlsGlobals, DefaultsHoldWithoutTheirRecordsAndAMissingEofIsSilent) {
 }
 
 TEST(XlsGlobals, AnUnusableFirstRecordRefusesTheWorkbook) {
+    // The kind tells a damaged file from a version this reader does not read.
+    using core::ErrorKind;
     struct Case {
         const char* name;
         Bytes stream;
         std::string message;
+        ErrorKind kind;
     };
     Bytes not_bof, short_bof, biff5, biff7, worksheet;
     test::put_record(not_bof, 0x00E0, xf(0));
@@ -154,17 +160,20 @@ TEST(XlsGlobals, AnUnusableFirstRecordRefusesTheWorkbook) {
     test::put_record(biff7, 0x0809, bof(0x0700, 0x0005));
     test::put_record(worksheet, 0x0809, bof(0x0600, 0x0010));
     const Case cases[] = {
-        {"empty", {}, "Workbook stream is empty, expected BOF"},
-        {"not a BOF", not_bof, "expected BOF record (0x0809) as first record, got 0x00e0"},
-        {"short BOF", short_bof, "BOF record too short: 3 bytes (need at least 4)"},
-        {"BIFF5", biff5, "BIFF5 not supported"},
-        {"other version", biff7, "unsupported BIFF version 0x0700 (expected 0x0600)"},
-        {"worksheet first", worksheet, "first BOF is not a globals substream (dt=0x0010, expected 0x0005)"},
+        {"empty", {}, "Workbook stream is empty, expected BOF", ErrorKind::Malformed},
+        {"not a BOF", not_bof, "expected BOF record (0x0809) as first record, got 0x00e0", ErrorKind::Malformed},
+        {"short BOF", short_bof, "BOF record too short: 3 bytes (need at least 4)", ErrorKind::Malformed},
+        {"BIFF5", biff5, "BIFF5 not supported", ErrorKind::UnsupportedFormat},
+        {"other version", biff7, "unsupported BIFF version 0x0700 (expected 0x0600)", ErrorKind::UnsupportedFormat},
+        {"worksheet first", worksheet, "first BOF is not a globals substream (dt=0x0010, expected 0x0005)",
+         ErrorKind::Malformed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSink sink;
-        EXPECT_EQ(read_error(c.stream, sink), c.message);
+        ErrorKind kind = ErrorKind::Unspecified;
+        EXPECT_EQ(read_error(c.stream, sink, &kind), c.message);
+        EXPECT_EQ(kind, c.kind);
     }
 }
 
@@ -174,8 +183,10 @@ TEST(XlsGlobals, AnEncryptedWorkbookFailsAfterTheWarningsBeforeIt) {
     test::put_record(body, 0x0085, boundsheet(0x1000, 0, 0, "Data"));
     test::put_record(body, 0x002F, test::filled(54));
     RecordingSink sink;
-    EXPECT_EQ(read_error(globals_stream(body), sink),
+    core::ErrorKind kind = core::ErrorKind::Unspecified;
+    EXPECT_EQ(read_error(globals_stream(body), sink, &kind),
               "XLS file is encrypted (FILEPASS record present); decryption is not supported");
+    EXPECT_EQ(kind, core::ErrorKind::Encryption);
     EXPECT_EQ(sink.kinds(), std::vector<std::string>{"codepage_truncated"});
 }
 
