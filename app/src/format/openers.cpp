@@ -8,6 +8,7 @@
 #include "app/src/format/adapters/pptx_backend.h"
 #include "app/src/format/adapters/rtf_backend.h"
 #include "app/src/format/adapters/single_page_backend.h"
+#include "app/src/format/adapters/xls_backend.h"
 #include "app/src/format/adapters/xlsx_backend.h"
 #include "core/src/format.h"
 #include "core/src/limits.h"
@@ -34,7 +35,7 @@ constexpr FormatRow rows[] = {
     {Format::Pptx, "PPTX", "PPTX", reader_file_limit, AdapterKind::Pages, open_pptx_backend, with_page_context},
     {Format::Doc, "DOC", "DOC", reader_file_limit, AdapterKind::OnePage, open_single_page<DocReader>,
      with_page_context},
-    {Format::Xls, "XLS", "XLS", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
+    {Format::Xls, "XLS", "XLS", reader_file_limit, AdapterKind::Pages, open_xls, with_page_context},
     {Format::Ppt, "PPT", "PPT", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
     {Format::Odt, "ODT", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},
     {Format::Ods, "ODS", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},

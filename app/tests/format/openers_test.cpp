@@ -34,7 +34,7 @@ TEST(FormatTable, OneRowPerFormat) {
         {Format::Xlsx, "XLSX", "XLSX", true, AdapterKind::Pages},
         {Format::Pptx, "PPTX", "PPTX", true, AdapterKind::Pages},
         {Format::Doc, "DOC", "DOC", true, AdapterKind::OnePage},
-        {Format::Xls, "XLS", "XLS", false, AdapterKind::Pages},
+        {Format::Xls, "XLS", "XLS", true, AdapterKind::Pages},
         {Format::Ppt, "PPT", "PPT", false, AdapterKind::Pages},
         {Format::Odt, "ODT", "ODF", true, AdapterKind::Pages},
         {Format::Ods, "ODS", "ODF", true, AdapterKind::Pages},
