@@ -6,7 +6,10 @@ tests expect can be checked against two other readers.
 Needs soffice (with Calc), python3-xlwt, python3-openpyxl and xls2csv, so
 it is run by hand, never in CI:
 
-    /usr/bin/python3 xls/tests/data/make_fixtures.py
+    /usr/bin/python3 xls/tests/data/make_fixtures.py [NAME...]
+
+With names (strings, xlwt, date1904, chart, formulas), only those
+fixtures and their references are written again.
 
 - strings.xls: LibreOffice from a CSV: 6,000 unique strings (every tenth
   Greek) so the shared-string table runs over many CONTINUE records, then
@@ -17,6 +20,10 @@ it is run by hand, never in CI:
 - date1904.xls: xlwt with the 1904 date system.
 - chart.xls: an openpyxl workbook with a chart and merged cells, saved as
   XLSX and converted to XLS by LibreOffice.
+- formulas.xls: an openpyxl workbook of formulas, converted by LibreOffice,
+  which computes them and stores their results: numbers, strings (each in
+  a STRING record after its FORMULA), an empty string, booleans, an error,
+  a 300-character string, and a second sheet with a Greek name and text.
 """
 import datetime
 import os
@@ -133,9 +140,45 @@ def make_chart(tmp):
     shutil.copy(os.path.join(tmp, "chart.xls"), os.path.join(HERE, "chart.xls"))
 
 
-def write_references(tmp):
+def make_formulas(tmp):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "Formulas"
+    sheet.append(["name", "qty", "price", "total", "label", "flag"])
+    for row, (name, qty, price) in enumerate([("apple", 3, 0.5), ("pear", 10, 0.25), ("plum", 7, 1.125),
+                                              ("fig", 0, 2.0)], start=2):
+        sheet.append([name, qty, price, "=B%d*C%d" % (row, row), '=UPPER(A%d)&"-"&B%d' % (row, row),
+                      "=B%d>5" % row])
+    sheet.append(["sum", "=SUM(B2:B5)", None, "=SUM(D2:D5)", '=IF(D6>5,"big","small")', "=1/0"])
+    sheet["A8"] = "empty string result"
+    sheet["B8"] = '=""'
+    sheet["A9"] = "date"
+    sheet["B9"] = datetime.date(2024, 2, 29)
+    sheet["B9"].number_format = "yyyy-mm-dd"
+    sheet["C9"] = '=TEXT(B9,"dd mmm yyyy")'
+    sheet["A10"] = "long"
+    sheet["B10"] = '=REPT("ab",150)'
+    greek = book.create_sheet("Ελληνικά")
+    greek["A1"] = "Καλημέρα"
+    greek["B1"] = '=A1&" κόσμε"'
+    src = os.path.join(tmp, "formulas.xlsx")
+    book.save(src)
+    soffice(["--convert-to", 'xls:MS Excel 97', "--outdir", tmp, src], tmp)
+    shutil.copy(os.path.join(tmp, "formulas.xls"), os.path.join(HERE, "formulas.xls"))
+
+
+MAKERS = {
+    "strings": make_strings,
+    "xlwt": lambda tmp: make_xlwt(),
+    "date1904": lambda tmp: make_date1904(),
+    "chart": make_chart,
+    "formulas": make_formulas,
+}
+
+
+def write_references(tmp, names):
     os.makedirs(REFERENCE, exist_ok=True)
-    for name in ["strings", "xlwt", "date1904", "chart"]:
+    for name in names:
         path = os.path.join(HERE, name + ".xls")
         result = subprocess.run(["xls2csv", "-d", "utf-8", path], capture_output=True, check=True)
         with open(os.path.join(REFERENCE, name + ".xls2csv.csv"), "wb") as out:
@@ -150,12 +193,11 @@ def write_references(tmp):
 
 
 def main():
+    names = sys.argv[1:] or list(MAKERS)
     with tempfile.TemporaryDirectory() as tmp:
-        make_strings(tmp)
-        make_xlwt()
-        make_date1904()
-        make_chart(tmp)
-        write_references(tmp)
+        for name in names:
+            MAKERS[name](tmp)
+        write_references(tmp, names)
     return 0
 
 
