@@ -616,6 +616,14 @@ def main():
     for name in ["text.doc", "fat_cycle.doc", "past_end.doc"]:
         copy("doc", "containers/tests/data/" + name)
 
+    # Excel 97-2003: xlwt's workbooks (every cell record kind, merges, a
+    # hidden sheet, the 1904 date system), LibreOffice's with a chart, and
+    # the containers' small sheet. The 330 KB shared-string workbook is left
+    # out: as the largest seed it would make every mutated input that large.
+    for name in ["xlwt.xls", "date1904.xls", "chart.xls"]:
+        copy("xls", "xls/tests/data/" + name)
+    copy("xls", "containers/tests/data/sheet.xls")
+
     for name, data in packages().items():
         write("opc", name, data)
     for name in ["text.docx", "sheet.xlsx", "slides.pptx", "text.odt"]:
