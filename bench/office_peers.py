@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times zarn against pandoc, antiword, catdoc and LibreOffice on Office
+"""Times zarn against pandoc, antiword, catdoc, xls2csv and LibreOffice on Office
 and OpenDocument files (.docx, .doc, .odt, .xlsx, .xls, .ods, .pptx, .ppt,
 .odp): the best wall time and the lowest peak memory of several runs of each
 tool on each file.
@@ -14,6 +14,7 @@ extensions. Every file is run, one process per run, by
   pandoc   pandoc -t plain FILE -o /dev/null     .docx and .odt only
   antiword antiword FILE > /dev/null             .doc only
   catdoc   catdoc FILE > /dev/null               .doc only
+  xls2csv  xls2csv FILE > /dev/null              .xls only
   soffice  soffice --headless --cat FILE > /dev/null                  .docx, .doc, .odt
            soffice --headless --convert-to csv --outdir TMP FILE       .xlsx, .xls, .ods
            soffice --headless --convert-to odp --outdir TMP FILE       .pptx, .ppt
@@ -25,7 +26,8 @@ text export for presentations, so a deck is timed by its conversion to ODP:
 a full read of every slide, with more writing than text would need; an ODP
 deck goes to PPTX instead, as its conversion to ODP would be a plain save.
 antiword and catdoc read only Word 97-2003 documents, each to text on
-standard output.
+standard output; xls2csv (catdoc's sibling) only Excel 97-2003 workbooks,
+every sheet as CSV on standard output.
 
 --repeat times each (default 5), the tools in turn, so a slow spell of the
 machine touches each alike. LibreOffice runs with a profile of its own in a
@@ -44,6 +46,8 @@ each peer's, file by file.
   python3 bench/office_peers.py build/release/app/zarn /tmp/large.docx
   soffice --headless --convert-to 'doc:MS Word 97' --outdir /tmp /tmp/large.docx
   python3 bench/office_peers.py build/release/app/zarn /tmp/large.doc
+  /usr/bin/python3 bench/make_large_xls.py /tmp/large.xls
+  python3 bench/office_peers.py build/release/app/zarn /tmp/large.xls
   python3 bench/make_large_fodp.py /tmp/large.fodp
   soffice --headless --convert-to pptx --outdir /tmp /tmp/large.fodp
   python3 bench/office_peers.py build/release/app/zarn /tmp/large.pptx
@@ -65,6 +69,8 @@ PRESENTATIONS = (".pptx", ".ppt", ".odp")
 PANDOC_FORMATS = (".docx", ".odt")
 # antiword and catdoc read Word 97-2003 documents only.
 WORD97_FORMATS = (".doc",)
+# xls2csv reads Excel 97-2003 workbooks only.
+EXCEL97_FORMATS = (".xls",)
 
 # command: FILE -> argv; formats: the extensions the tool reads.
 Tool = collections.namedtuple("Tool", "name command formats")
@@ -127,6 +133,10 @@ def make_tools(zarn, zarn_args, profile, use_soffice):
             tools.append(Tool(name, lambda f, name=name: [name, f], WORD97_FORMATS))
         else:
             notes.append("%s is not installed: skipped" % name)
+    if shutil.which("xls2csv"):
+        tools.append(Tool("xls2csv", lambda f: ["xls2csv", f], EXCEL97_FORMATS))
+    else:
+        notes.append("xls2csv is not installed: skipped")
     if not use_soffice:
         notes.append("soffice left out (--no-soffice)")
     elif shutil.which("soffice"):

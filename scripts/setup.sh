@@ -21,6 +21,7 @@ if [[ "${1:-}" == "bench" ]]; then
         libbenchmark-dev  # the benchmark programs
         python3-openpyxl  # bench/make_large_xlsx.py
         python3-docx      # bench/make_large_docx.py
+        python3-xlwt      # bench/make_large_xls.py
         time              # bench/pdf_text_peers.py: the peak memory of each run
     )
 fi
