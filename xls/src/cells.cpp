@@ -16,6 +16,7 @@ constexpr std::uint16_t record_formula = 0x0006;
 constexpr std::uint16_t record_eof = 0x000A;
 constexpr std::uint16_t record_mulrk = 0x00BD;
 constexpr std::uint16_t record_mulblank = 0x00BE;
+constexpr std::uint16_t record_rstring = 0x00D6;
 constexpr std::uint16_t record_mergedcells = 0x00E5;
 constexpr std::uint16_t record_labelsst = 0x00FD;
 constexpr std::uint16_t record_blank = 0x0201;
@@ -72,7 +73,8 @@ public:
         case record_rk: rk(data); break;
         case record_mulrk: mulrk(data); break;
         case record_labelsst: labelsst(data); break;
-        case record_label: label(data); break;
+        case record_label: label(data, false); break;
+        case record_rstring: label(data, true); break;
         case record_boolerr: boolerr(data); break;
         case record_formula: formula(data); break;
         case record_string: string(data); break;
@@ -159,9 +161,13 @@ private:
         add(data, XlsText{std::string(m_sst[isst])});
     }
 
-    void label(std::span<const std::uint8_t> data) {
+    // LABEL, and RSTRING, a LABEL followed by formatting runs, which
+    // Gnumeric writes for every cell of rich text; the runs are not read.
+    void label(std::span<const std::uint8_t> data, bool rich) {
         if (data.size() < 8)
-            return warn("label_truncated", core::format("LABEL record too short: {} bytes (need 8+)", data.size()));
+            return warn(rich ? "rstring_truncated" : "label_truncated",
+                        core::format("{} record too short: {} bytes (need 8+)", rich ? "RSTRING" : "LABEL",
+                                     data.size()));
         // Without its flags byte the string cannot be read, and there is
         // nothing to report beyond a cell without text.
         if (data.size() == 8)

@@ -28,6 +28,7 @@ constexpr std::uint16_t labelsst_type = 0x00FD;
 constexpr std::uint16_t blank_type = 0x0201;
 constexpr std::uint16_t number_type = 0x0203;
 constexpr std::uint16_t label_type = 0x0204;
+constexpr std::uint16_t rstring_type = 0x00D6;
 constexpr std::uint16_t boolerr_type = 0x0205;
 constexpr std::uint16_t string_type = 0x0207;
 constexpr std::uint16_t row_type = 0x0208;
@@ -98,6 +99,14 @@ Rec label(std::uint16_t row, std::uint16_t col, const Bytes& string) {
     Bytes payload = cell_head(row, col);
     payload.insert(payload.end(), string.begin(), string.end());
     return {label_type, payload};
+}
+
+// A payload followed by two formatting runs (a count, then character index
+// and font index of each), as RSTRING stores them after its string.
+Bytes with_runs(Bytes payload) {
+    for (std::uint16_t value : {2, 0, 6, 1, 0})
+        test::put_u16(payload, value);
+    return payload;
 }
 
 Rec boolerr(std::uint16_t row, std::uint16_t col, std::uint8_t value, std::uint8_t is_error) {
@@ -270,6 +279,13 @@ TEST(XlsCells, SingleCellRecordsGiveTheirValues) {
              {}},
             {"LABEL short 8-bit body", {label(1, 1, xl_string(9, 0, ascii("abc")))}, {"1,1,0 text:abc"}, {}},
             {"LABEL empty", {label(1, 1, xl_string(0, 0, {}))}, {"1,1,0 text:"}, {}},
+            // RSTRING is a LABEL with formatting runs after the string.
+            {"RSTRING",
+             {{rstring_type, with_runs(label(4, 2, xl_string(5, 0, ascii("Month"))).payload)}},
+             {"4,2,0 text:Month"},
+             {}},
+            {"RSTRING UTF-16", {{rstring_type, with_runs(label(1, 1, xl_string(2, 1, greek)).payload)}},
+             {"1,1,0 text:\xCE\xB1\xCE\xB2"}, {}},
             {"BOOLERR error", {boolerr(2, 0, 0x07, 1)}, {"2,0,0 error:7"}, {}},
             {"BOOLERR error code kept", {boolerr(2, 0, 0x2A, 0x01)}, {"2,0,0 error:42"}, {}},
             {"BOOLERR true", {boolerr(2, 0, 2, 0)}, {"2,0,0 bool:true"}, {}},
@@ -320,6 +336,10 @@ TEST(XlsCells, ShortRecordsAreSkippedWithTheirWarning) {
          {"labelsst_truncated: LABELSST record too short: 9 bytes (need 10)"}},
         {"LABEL", {{label_type, test::filled(7)}}, {}, {"label_truncated: LABEL record too short: 7 bytes (need 8+)"}},
         {"LABEL without flags byte", {{label_type, test::filled(8)}}, {}, {}},
+        {"RSTRING",
+         {{rstring_type, test::filled(5)}},
+         {},
+         {"rstring_truncated: RSTRING record too short: 5 bytes (need 8+)"}},
         {"BOOLERR",
          {{boolerr_type, test::filled(7)}},
          {},
