@@ -617,10 +617,11 @@ def main():
         copy("doc", "containers/tests/data/" + name)
 
     # Excel 97-2003: xlwt's workbooks (every cell record kind, merges, a
-    # hidden sheet, the 1904 date system), LibreOffice's with a chart, and
-    # the containers' small sheet. The 330 KB shared-string workbook is left
+    # hidden sheet, the 1904 date system), LibreOffice's with a chart and
+    # with computed formulas, Gnumeric's with rich text, and the containers'
+    # small sheet. The 330 KB shared-string workbook is left
     # out: as the largest seed it would make every mutated input that large.
-    for name in ["xlwt.xls", "date1904.xls", "chart.xls"]:
+    for name in ["xlwt.xls", "date1904.xls", "chart.xls", "formulas.xls", "gnumeric.xls"]:
         copy("xls", "xls/tests/data/" + name)
     copy("xls", "containers/tests/data/sheet.xls")
 

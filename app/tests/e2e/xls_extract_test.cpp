@@ -1,5 +1,6 @@
 // Excel 97-2003 extraction end to end: the real program on the workbooks of
-// xls/tests/data (see make_fixtures.py for what each holds, and reference/
+// xls/tests/data, written by xlwt, LibreOffice and Gnumeric (see
+// make_fixtures.py for what each holds, and reference/
 // for what xls2csv and LibreOffice make of them) in every output mode, and on
 // the damaged copies of xlwt.xls that make_hostile.py writes, which end with
 // their error or open with their warning.
@@ -73,6 +74,13 @@ TEST(XlsExtractE2e, SheetsInEveryMode) {
          {"\"text\":\"1\\t-7\\t536870911", "\"chunk_index\":0", "\"text\":\"in hidden sheet\\t3\"",
           "\"chunk_index\":1"},
          {"\"chunk_index\":2"}},
+        // Gnumeric writes rich text as RSTRING records.
+        {{"-t", fixture("gnumeric.xls")},
+         {"# Table 1 (page ?, 9 columns, 8 rows)\nLabel\tDate\tDateTime\tTime\tPct\tMoney\tSci\tBool\tFormula\n",
+          "alpha\t2024-01-31\t2024-01-31 12:30:00\t0.5208333333333334\t0.125\t1234.5\t0.000123\tTRUE\t2469\n",
+          "Example link", "plain bold and italic", "Ünïcödé ✓ 中文", "# Table 2", "hidden sheet text",
+          "# Table 3 (page ?, 26 columns, 3 rows)\ntop\t", std::string(25, '\t') + "far away"},
+         {}},
         // The 1904 date system moves the epoch.
         {{fixture("date1904.xls")}, {"2024-01-31\t1904-01-02\t10"}, {}},
     };

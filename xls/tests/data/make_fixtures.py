@@ -3,12 +3,12 @@
 xls2csv and LibreOffice's CSV export give for each, so the values the
 tests expect can be checked against two other readers.
 
-Needs soffice (with Calc), python3-xlwt, python3-openpyxl and xls2csv, so
-it is run by hand, never in CI:
+Needs soffice (with Calc), ssconvert (Gnumeric), python3-xlwt,
+python3-openpyxl and xls2csv, so it is run by hand, never in CI:
 
     /usr/bin/python3 xls/tests/data/make_fixtures.py [NAME...]
 
-With names (strings, xlwt, date1904, chart, formulas), only those
+With names (strings, xlwt, date1904, chart, formulas, gnumeric), only those
 fixtures and their references are written again.
 
 - strings.xls: LibreOffice from a CSV: 6,000 unique strings (every tenth
@@ -24,6 +24,9 @@ fixtures and their references are written again.
   which computes them and stores their results: numbers, strings (each in
   a STRING record after its FORMULA), an empty string, booleans, an error,
   a 300-character string, and a second sheet with a Greek name and text.
+- gnumeric.xls: Gnumeric's ssconvert from xlsx/tests/data/xlsxwriter.xlsx:
+  another writer, which stores rich text as RSTRING records, and dates,
+  times, merges, a link, a hidden sheet and a far cell.
 """
 import datetime
 import os
@@ -167,12 +170,19 @@ def make_formulas(tmp):
     shutil.copy(os.path.join(tmp, "formulas.xls"), os.path.join(HERE, "formulas.xls"))
 
 
+def make_gnumeric(tmp):
+    source = os.path.join(HERE, "..", "..", "..", "xlsx", "tests", "data", "xlsxwriter.xlsx")
+    subprocess.run(["ssconvert", "-T", "Gnumeric_Excel:excel_biff8", source, os.path.join(HERE, "gnumeric.xls")],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 MAKERS = {
     "strings": make_strings,
     "xlwt": lambda tmp: make_xlwt(),
     "date1904": lambda tmp: make_date1904(),
     "chart": make_chart,
     "formulas": make_formulas,
+    "gnumeric": make_gnumeric,
 }
 
 
