@@ -192,31 +192,53 @@ core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& 
         for (const auto& entry : row.cells)
             columns = std::max<std::uint64_t>(columns, entry.first + 1u);
     const MergeLookups lookups = merge_lookups(view.cells.merges);
+    // Both factors are at most 65,536, so the product cannot wrap.
+    const bool dense = rows.size() * columns <= max_dense_table_cells;
 
     core::PageTable table;
-    std::unordered_map<std::uint16_t, std::string*> by_column;
     for (XlsRow& row : rows) {
-        by_column.clear();
-        for (auto& entry : row.cells)
-            by_column[entry.first] = &entry.second;
         core::PageTableRow out;
         std::uint64_t width = 0;
-        for (std::uint64_t col = 0; col < columns;) {
-            const std::uint32_t key = cell_key(row.row, std::uint32_t(col));
-            if (lookups.covered.contains(key)) {
-                ++col;
-                continue;
-            }
-            core::PageTableCell cell;
-            if (auto found = by_column.find(std::uint16_t(col)); found != by_column.end())
-                cell.text = std::move(*found->second);
+        const auto add_cell = [&](std::uint32_t key, std::string* text) {
+            core::PageTableCell& cell = out.cells.emplace_back();
+            if (text != nullptr)
+                cell.text = std::move(*text);
             if (auto anchor = lookups.anchors.find(key); anchor != lookups.anchors.end()) {
                 cell.col_span = anchor->second.cols;
                 cell.row_span = anchor->second.rows;
             }
-            col += cell.col_span;
             width += cell.col_span;
-            out.cells.push_back(std::move(cell));
+            return cell.col_span;
+        };
+        // The entries are sorted by column; of several at one column the
+        // last one counts.
+        std::span<std::pair<std::uint16_t, std::string>> entries = row.cells;
+        std::size_t next = 0;
+        const auto text_at = [&](std::uint64_t col) -> std::string* {
+            std::string* text = nullptr;
+            while (next < entries.size() && entries[next].first < col)
+                ++next;
+            while (next < entries.size() && entries[next].first == col)
+                text = &entries[next++].second;
+            return text;
+        };
+        if (dense) {
+            for (std::uint64_t col = 0; col < columns;) {
+                const std::uint32_t key = cell_key(row.row, std::uint32_t(col));
+                if (lookups.covered.contains(key)) {
+                    ++col;
+                    continue;
+                }
+                col += add_cell(key, text_at(col));
+            }
+        } else {
+            while (next < entries.size()) {
+                const std::uint16_t col = entries[next].first;
+                std::string* text = text_at(col);
+                const std::uint32_t key = cell_key(row.row, col);
+                if (!lookups.covered.contains(key))
+                    add_cell(key, text);
+            }
         }
         table.num_columns = std::max(table.num_columns, width);
         table.rows.push_back(std::move(out));

@@ -26,6 +26,10 @@ namespace zarn::xls {
 // covers nothing and its anchor still spans.
 inline constexpr std::uint64_t max_covered_cells = 500'000;
 inline constexpr std::uint64_t max_table_merge_cells = 100'000;
+// Cells a sheet's table may hold with every empty position filled in (rows
+// with text times columns); past it each row keeps only its cells with text,
+// as in XLSX, so a few far-right cells cannot make millions of empty ones.
+inline constexpr std::uint64_t max_dense_table_cells = 4'000'000;
 
 // One loaded sheet with what its cell texts need of the workbook; the
 // borrowed parts live as long as the document.

@@ -367,6 +367,47 @@ TEST(XlsSheetTables, ManyLargeRangesStayCheap) {
     EXPECT_TRUE(table.rows[1].cells.empty());
 }
 
+// A table with every empty position filled in would hold rows with text
+// times columns cells: 20,000 rows reaching column 255 would be 5,120,000.
+// Past max_dense_table_cells each row keeps only its cells with text, with
+// their spans, and a covered text stays covered.
+TEST(XlsSheetTables, FarRightCellsDoNotFillTheGrid) {
+    struct Case {
+        const char* name;
+        std::uint16_t rows;
+        std::size_t first_row_cells;
+    };
+    const Case cases[] = {
+        {"dense at the limit", 15'625, 256},  // 15,625 x 256 = 4,000,000
+        {"sparse past it", 15'626, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Rec> cells;
+        for (std::uint16_t row = 0; row < c.rows; ++row) {
+            cells.push_back(test::number_rec(row, 0, row));
+            cells.push_back(test::number_rec(row, 255, 1));
+        }
+        // Row 0's far cell spans two rows, so row 1's far cell is covered.
+        cells.push_back(test::number_rec(1, 255, 2));
+        cells.push_back(test::merged_rec({{0, 1, 255, 255}}));
+        Opened opened = open_sheets({{"S", cells, {}}});
+        const core::PageTable table = xls_sheet_tables(load(opened.document, 0)).value().at(0);
+        ASSERT_EQ(table.rows.size(), c.rows);
+        EXPECT_EQ(table.num_columns, c.first_row_cells == 2 ? 2u : 256u);
+        const auto& first = table.rows[0].cells;
+        ASSERT_EQ(first.size(), c.first_row_cells);
+        EXPECT_EQ(first.front().text, "0");
+        EXPECT_EQ(first.back().text, "1");
+        EXPECT_EQ(first.back().row_span, 2u);
+        // Row 1 keeps its first cell; the covered one is gone.
+        const auto& second = table.rows[1].cells;
+        EXPECT_EQ(second.front().text, "1");
+        EXPECT_EQ(second.size(), c.first_row_cells == 2 ? 1u : 255u);
+        EXPECT_EQ(table.rows.back().cells.back().text, "1");
+    }
+}
+
 TEST(XlsMetadata, IsACopyOfTheOpenedMetadata) {
     Opened opened = open_sheets({{"A", {}, {}}, {"B", {}, {}}, {"C", {}, {}}});
     const core::DocumentMetadata metadata = xls_metadata(opened.document);
