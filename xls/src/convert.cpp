@@ -25,7 +25,7 @@ core::Result<core::Document> xls_to_document(const XlsDocument& document, std::s
         if (!tables.ok())
             return core::error_with_source(core::format("extracting tables from sheet {}", index),
                                            std::move(tables).error());
-        if (auto pushed = core::push_table_blocks(out, tables.value()); !pushed.ok())
+        if (auto pushed = core::push_table_blocks(out, std::move(tables).value()); !pushed.ok())
             return core::Failure{std::move(pushed).error()};
     }
     return out;

@@ -80,16 +80,21 @@ Result<void> push_page_break(Document& document) {
     return {};
 }
 
-Result<std::vector<TableRow>> collect_table_rows(const Document& document, std::span<const PageTableRow> rows) {
+namespace {
+
+// The rows of `rows` (const, whose texts are copied, or not, whose texts are
+// moved) as table rows.
+template <class Rows>
+Result<std::vector<TableRow>> table_rows(const Document& document, Rows& rows) {
     std::vector<TableRow> result;
     result.reserve(rows.size());
-    for (const PageTableRow& source_row : rows) {
+    for (auto& source_row : rows) {
         ZARN_TRY_ASSIGN(NodeId row_id, alloc_node_id(document));
         TableRow row{row_id, {}, source_row.is_header};
         row.cells.reserve(source_row.cells.size());
-        for (const PageTableCell& source_cell : source_row.cells) {
+        for (auto& source_cell : source_row.cells) {
             ZARN_TRY_ASSIGN(NodeId cell_id, alloc_node_id(document));
-            ZARN_TRY_ASSIGN(Block paragraph, paragraph_from_text(document, source_cell.text));
+            ZARN_TRY_ASSIGN(Block paragraph, paragraph_from_text(document, std::move(source_cell.text)));
             TableCell cell{cell_id, {}, source_cell.col_span, source_cell.row_span, std::nullopt};
             cell.content.push_back(std::move(paragraph));
             row.cells.push_back(std::move(cell));
@@ -99,14 +104,29 @@ Result<std::vector<TableRow>> collect_table_rows(const Document& document, std::
     return result;
 }
 
-Result<void> push_table_blocks(Document& document, std::span<const PageTable> tables) {
-    for (const PageTable& page_table : tables) {
+template <class Tables>
+Result<void> push_tables(Document& document, Tables& tables) {
+    for (auto& page_table : tables) {
         ZARN_TRY_ASSIGN(NodeId table_id, alloc_node_id(document));
-        ZARN_TRY_ASSIGN(std::vector<TableRow> rows, collect_table_rows(document, page_table.rows));
+        ZARN_TRY_ASSIGN(std::vector<TableRow> rows, table_rows(document, page_table.rows));
         Table table{std::move(rows), page_table.num_columns, page_table.header_row_count, false, false};
         document.content.push_back(Block{TableBlock{table_id, std::move(table)}});
     }
     return {};
+}
+
+}  // namespace
+
+Result<std::vector<TableRow>> collect_table_rows(const Document& document, std::span<const PageTableRow> rows) {
+    return table_rows(document, rows);
+}
+
+Result<void> push_table_blocks(Document& document, std::span<const PageTable> tables) {
+    return push_tables(document, tables);
+}
+
+Result<void> push_table_blocks(Document& document, std::vector<PageTable>&& tables) {
+    return push_tables(document, tables);
 }
 
 Table new_table(std::vector<TableRow> rows) {

@@ -53,6 +53,8 @@ Result<std::vector<TableRow>> collect_table_rows(const Document& document, std::
 // header_row_count are copied, not recomputed; boxes and continuation flags
 // are not carried over. Tables appended before a failure stay.
 Result<void> push_table_blocks(Document& document, std::span<const PageTable> tables);
+// The same, moving each cell's text instead of copying it.
+Result<void> push_table_blocks(Document& document, std::vector<PageTable>&& tables);
 
 // A table from rows: num_columns is the largest sum of column spans of one row,
 // header_row_count the run of header rows from the first; continuation flags off.

@@ -146,6 +146,25 @@ TEST(Builders, TableRowsTakeIdentifiersRowThenCellThenParagraphThenText) {
     EXPECT_EQ(text_of(std::get_if<ParagraphBlock>(&row.cells[1].content[0].value)->content[0]).text, "");
 }
 
+// Handing the tables over moves their texts and builds the same blocks.
+TEST(Builders, MovedTablesGiveTheSameBlocksAsCopiedOnes) {
+    const auto tables = [] {
+        std::vector<PageTable> out(2);
+        out[0].rows.push_back(row_of({"a longer text than a short string holds", ""}, true));
+        out[1].rows.push_back(row_of({"b"}));
+        out[1].num_columns = 1;
+        return out;
+    };
+    Document copied = new_document();
+    const std::vector<PageTable> kept = tables();
+    ASSERT_TRUE(push_table_blocks(copied, kept).ok());
+    EXPECT_EQ(kept[0].rows[0].cells[0].text, "a longer text than a short string holds");
+    Document moved = new_document();
+    ASSERT_TRUE(push_table_blocks(moved, tables()).ok());
+    EXPECT_EQ(moved.content, copied.content);
+    EXPECT_EQ(moved.next_node_id.load(), copied.next_node_id.load());
+}
+
 TEST(Builders, TableBuildFailingAtTheLimitAppendsNothingHalfBuilt) {
     Document document = new_document();
     std::vector<PageTable> tables(2);
