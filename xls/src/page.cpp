@@ -28,6 +28,15 @@ struct Spans {
 struct MergeLookups {
     std::unordered_map<std::uint32_t, Spans> anchors;
     std::unordered_set<std::uint32_t> covered;
+
+    // Most sheets merge nothing: their cells skip the hashing.
+    bool is_covered(std::uint32_t key) const { return !covered.empty() && covered.contains(key); }
+    const Spans* anchor(std::uint32_t key) const {
+        if (anchors.empty())
+            return nullptr;
+        auto found = anchors.find(key);
+        return found == anchors.end() ? nullptr : &found->second;
+    }
 };
 
 MergeLookups merge_lookups(std::span<const XlsMergeRange> merges) {
@@ -115,19 +124,30 @@ std::optional<std::string> xls_cell_text(const XlsSheetView& view, const XlsCell
 std::vector<XlsRow> xls_sheet_rows(const XlsSheetView& view) {
     std::vector<XlsRow> rows;
     std::unordered_map<std::uint16_t, std::size_t> row_slots;
+    std::size_t last = 0;
     for (const XlsCell& cell : view.cells.cells) {
         auto text = xls_cell_text(view, cell);
         if (!text)
             continue;
-        auto [slot, added] = row_slots.try_emplace(cell.row, rows.size());
-        if (added)
-            rows.push_back({cell.row, {}});
-        rows[slot->second].cells.emplace_back(cell.col, std::move(*text));
+        // Writers store a sheet row by row, so the previous cell's row is
+        // almost always the one wanted.
+        if (rows.empty() || rows[last].row != cell.row) {
+            auto [slot, added] = row_slots.try_emplace(cell.row, rows.size());
+            if (added)
+                rows.push_back({cell.row, {}});
+            last = slot->second;
+        }
+        rows[last].cells.emplace_back(cell.col, std::move(*text));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const XlsRow& a, const XlsRow& b) { return a.row < b.row; });
+    // Both are nearly always in order already; a stable sort would still
+    // allocate its buffer for every row.
+    const auto by_row = [](const XlsRow& a, const XlsRow& b) { return a.row < b.row; };
+    if (!std::is_sorted(rows.begin(), rows.end(), by_row))
+        std::stable_sort(rows.begin(), rows.end(), by_row);
+    const auto by_column = [](const auto& a, const auto& b) { return a.first < b.first; };
     for (XlsRow& row : rows)
-        std::stable_sort(row.cells.begin(), row.cells.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (!std::is_sorted(row.cells.begin(), row.cells.end(), by_column))
+            std::stable_sort(row.cells.begin(), row.cells.end(), by_column);
     return rows;
 }
 
@@ -203,9 +223,9 @@ core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& 
             core::PageTableCell& cell = out.cells.emplace_back();
             if (text != nullptr)
                 cell.text = std::move(*text);
-            if (auto anchor = lookups.anchors.find(key); anchor != lookups.anchors.end()) {
-                cell.col_span = anchor->second.cols;
-                cell.row_span = anchor->second.rows;
+            if (auto anchor = lookups.anchor(key)) {
+                cell.col_span = anchor->cols;
+                cell.row_span = anchor->rows;
             }
             width += cell.col_span;
             return cell.col_span;
@@ -225,7 +245,7 @@ core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& 
         if (dense) {
             for (std::uint64_t col = 0; col < columns;) {
                 const std::uint32_t key = cell_key(row.row, std::uint32_t(col));
-                if (lookups.covered.contains(key)) {
+                if (lookups.is_covered(key)) {
                     ++col;
                     continue;
                 }
@@ -236,7 +256,7 @@ core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& 
                 const std::uint16_t col = entries[next].first;
                 std::string* text = text_at(col);
                 const std::uint32_t key = cell_key(row.row, col);
-                if (!lookups.covered.contains(key))
+                if (!lookups.is_covered(key))
                     add_cell(key, text);
             }
         }
