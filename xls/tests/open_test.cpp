@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +124,20 @@ TEST(XlsOpen, FailsWithoutAReadableWorkbook) {
         EXPECT_NE(opened.error().text().find(c.error), std::string::npos) << opened.error().text();
         EXPECT_EQ(sink->kinds(), c.warnings);
     }
+}
+
+// The size is checked before a byte is read: a mapping one byte past the
+// limit, never touched, stands in for the file.
+TEST(XlsOpen, AFileOverTheLimitIsRefusedUnread) {
+    const std::size_t size = max_xls_file_size + 1;
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto opened = xls_open(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), size),
+                           std::make_shared<RecordingSink>());
+    munmap(mapped, size);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().text(), "XLS file too large (268435457 bytes, max 268435456 bytes)");
+    EXPECT_EQ(opened.error().error_kind(), core::ErrorKind::ResourceLimit);
 }
 
 TEST(XlsOpen, FallbackWarningText) {
