@@ -60,10 +60,12 @@ class MakeToolsTest(unittest.TestCase):
     def test_peers_found_on_the_path(self):
         cases = [
             # (programs installed, tools expected, notes expected)
-            (("pandoc", "antiword", "catdoc", "soffice"), ["zarn", "pandoc", "antiword", "catdoc", "soffice"], []),
-            (("antiword",), ["zarn", "antiword"], ["pandoc", "catdoc", "soffice"]),
-            (("catdoc", "soffice"), ["zarn", "catdoc", "soffice"], ["pandoc", "antiword"]),
-            ((), ["zarn"], ["pandoc", "antiword", "catdoc", "soffice"]),
+            (("pandoc", "antiword", "catdoc", "xls2csv", "soffice"),
+             ["zarn", "pandoc", "antiword", "catdoc", "xls2csv", "soffice"], []),
+            (("antiword",), ["zarn", "antiword"], ["pandoc", "catdoc", "xls2csv", "soffice"]),
+            (("catdoc", "soffice"), ["zarn", "catdoc", "soffice"], ["pandoc", "antiword", "xls2csv"]),
+            (("xls2csv",), ["zarn", "xls2csv"], ["pandoc", "antiword", "catdoc", "soffice"]),
+            ((), ["zarn"], ["pandoc", "antiword", "catdoc", "xls2csv", "soffice"]),
         ]
         for installed, expected, missing in cases:
             with self.subTest(installed=installed), tempfile.TemporaryDirectory() as bin_dir:
@@ -85,6 +87,9 @@ class MakeToolsTest(unittest.TestCase):
                     elif tool.name in ("antiword", "catdoc"):
                         self.assertEqual(tool.command("a.doc"), [tool.name, "a.doc"])
                         self.assertEqual(tool.formats, (".doc",))
+                    elif tool.name == "xls2csv":
+                        self.assertEqual(tool.command("a.xls"), ["xls2csv", "a.xls"])
+                        self.assertEqual(tool.formats, (".xls",))
 
 
 class SofficeCommandTest(unittest.TestCase):
@@ -138,6 +143,7 @@ class MeasureTest(unittest.TestCase):
             ("a.doc", "pass", {"zarn", "antiword", "catdoc", "soffice"}, ""),
             ("c.doc", refusing, {"antiword", "catdoc", "soffice"}, "cannot open this format yet"),
             ("a.xlsx", "pass", {"zarn", "soffice"}, ""),
+            ("a.xls", "pass", {"zarn", "xls2csv", "soffice"}, ""),
             ("a.pptx", "pass", {"zarn", "soffice"}, ""),
             ("a.odt", "pass", {"zarn", "pandoc", "soffice"}, ""),
             ("a.ods", "pass", {"zarn", "soffice"}, ""),
@@ -151,13 +157,17 @@ class MeasureTest(unittest.TestCase):
                                   logging_tool("pandoc", peers.PANDOC_FORMATS),
                                   logging_tool("antiword", peers.WORD97_FORMATS),
                                   logging_tool("catdoc", peers.WORD97_FORMATS),
+                                  logging_tool("xls2csv", peers.EXCEL97_FORMATS),
                                   logging_tool("soffice", peers.EXTENSIONS))
                 for log in logs:
                     if os.path.exists(log):
                         os.unlink(log)
                 results = peers.measure(self.runner, self.document(file), tools, repeat=3)
                 for tool, log in zip(tools, logs):
-                    runs = open(log).read().count("run") if os.path.exists(log) else 0
+                    runs = 0
+                    if os.path.exists(log):
+                        with open(log) as runs_log:
+                            runs = runs_log.read().count("run")
                     if tool.name in timed:
                         # zarn's untimed first run comes on top of the three.
                         self.assertEqual(runs, 4 if tool.name == "zarn" else 3, tool.name)
