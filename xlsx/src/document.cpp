@@ -34,7 +34,11 @@ core::Error with_context(containers::ContainerError error, std::string context) 
 std::string part_name_from_root(std::string_view target) {
     while (target.starts_with('/'))
         target.remove_prefix(1);
-    return "/" + std::string(target);
+    // Appended rather than concatenated: GCC 12 warns of a false overlap in
+    // "/" + std::string in release builds.
+    std::string name = "/";
+    name.append(target);
+    return name;
 }
 
 // The part a workbook relationship of `type` names, parsed by `parse`; the
