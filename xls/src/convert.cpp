@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace zarn::xls {
 
@@ -18,14 +19,18 @@ core::Result<core::Document> xls_to_document(const XlsDocument& document, std::s
     for (std::size_t index = 0; index < count; ++index) {
         if (auto pushed = core::push_page_break(out); !pushed.ok())
             return core::Failure{std::move(pushed).error()};
-        auto view = xls_load_sheet(document, index);
-        if (!view.ok())
-            return core::error_with_source(core::format("opening sheet {}", index), std::move(view).error());
-        auto tables = xls_sheet_tables(view.value());
-        if (!tables.ok())
-            return core::error_with_source(core::format("extracting tables from sheet {}", index),
-                                           std::move(tables).error());
-        if (auto pushed = core::push_table_blocks(out, std::move(tables).value()); !pushed.ok())
+        std::vector<core::PageTable> tables;
+        {
+            auto view = xls_load_sheet(document, index);
+            if (!view.ok())
+                return core::error_with_source(core::format("opening sheet {}", index), std::move(view).error());
+            auto built = xls_sheet_tables(std::move(view).value());
+            if (!built.ok())
+                return core::error_with_source(core::format("extracting tables from sheet {}", index),
+                                               std::move(built).error());
+            tables = std::move(built).value();
+        }  // the sheet's cells are freed before the document grows
+        if (auto pushed = core::push_table_blocks(out, std::move(tables)); !pushed.ok())
             return core::Failure{std::move(pushed).error()};
     }
     return out;

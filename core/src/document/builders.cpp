@@ -4,6 +4,7 @@
 #include "core/src/document/keywords.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace zarn::core {
 
@@ -100,6 +101,10 @@ Result<std::vector<TableRow>> table_rows(const Document& document, Rows& rows) {
             row.cells.push_back(std::move(cell));
         }
         result.push_back(std::move(row));
+        // Rows handed over are released as they are converted, so their
+        // memory serves the table's nodes instead of adding to the peak.
+        if constexpr (!std::is_const_v<std::remove_reference_t<decltype(source_row)>>)
+            std::vector<PageTableCell>().swap(source_row.cells);
     }
     return result;
 }
