@@ -121,12 +121,26 @@ std::optional<std::string> xls_cell_text(const XlsSheetView& view, const XlsCell
     return std::nullopt;
 }
 
-std::vector<XlsRow> xls_sheet_rows(const XlsSheetView& view) {
+namespace {
+
+// The text of `cell`, taken out of a text cell of a view that is not kept
+// rather than copied.
+std::optional<std::string> cell_text(const XlsSheetView& view, const XlsCell& cell) {
+    return xls_cell_text(view, cell);
+}
+std::optional<std::string> cell_text(XlsSheetView& view, XlsCell& cell) {
+    if (auto* text = std::get_if<XlsText>(&cell.value))
+        return text->text.empty() ? std::nullopt : std::optional<std::string>(std::move(text->text));
+    return xls_cell_text(view, cell);
+}
+
+template <class View>
+std::vector<XlsRow> rows_of(View& view) {
     std::vector<XlsRow> rows;
     std::unordered_map<std::uint16_t, std::size_t> row_slots;
     std::size_t last = 0;
-    for (const XlsCell& cell : view.cells.cells) {
-        auto text = xls_cell_text(view, cell);
+    for (auto& cell : view.cells.cells) {
+        auto text = cell_text(view, cell);
         if (!text)
             continue;
         // Writers store a sheet row by row, so the previous cell's row is
@@ -150,6 +164,10 @@ std::vector<XlsRow> xls_sheet_rows(const XlsSheetView& view) {
             std::stable_sort(row.cells.begin(), row.cells.end(), by_column);
     return rows;
 }
+
+}  // namespace
+
+std::vector<XlsRow> xls_sheet_rows(const XlsSheetView& view) { return rows_of(view); }
 
 core::Result<std::string> xls_sheet_text(const XlsSheetView& view) {
     std::string text;
@@ -203,15 +221,16 @@ core::Result<std::vector<core::TextSpan>> xls_sheet_spans(const XlsSheetView& vi
     return spans;
 }
 
-core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& view) {
-    std::vector<XlsRow> rows = xls_sheet_rows(view);
+namespace {
+
+core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, std::span<const XlsMergeRange> merges) {
     if (rows.empty())
         return std::vector<core::PageTable>{};
     std::uint64_t columns = 0;
     for (const XlsRow& row : rows)
         for (const auto& entry : row.cells)
             columns = std::max<std::uint64_t>(columns, entry.first + 1u);
-    const MergeLookups lookups = merge_lookups(view.cells.merges);
+    const MergeLookups lookups = merge_lookups(merges);
     // Both factors are at most 65,536, so the product cannot wrap.
     const bool dense = rows.size() * columns <= max_dense_table_cells;
 
@@ -266,6 +285,16 @@ core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& 
     std::vector<core::PageTable> tables;
     tables.push_back(std::move(table));
     return tables;
+}
+
+}  // namespace
+
+core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& view) {
+    return table_of(xls_sheet_rows(view), view.cells.merges);
+}
+
+core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view) {
+    return table_of(rows_of(view), view.cells.merges);
 }
 
 core::DocumentMetadata xls_metadata(const XlsDocument& document) { return document.metadata; }

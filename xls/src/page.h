@@ -60,6 +60,8 @@ core::Result<std::string> xls_sheet_text(const XlsSheetView& view);
 core::Result<std::vector<core::TextLine>> xls_sheet_lines(const XlsSheetView& view);
 core::Result<std::vector<core::TextSpan>> xls_sheet_spans(const XlsSheetView& view);
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& view);
+// The same from a view that is not kept: its texts are moved, not copied.
+core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view);
 
 core::DocumentMetadata xls_metadata(const XlsDocument& document);
 

@@ -231,6 +231,9 @@ TEST(XlsSheetPages, TextLinesSpansAndTableOfASmallSheet) {
     };
     EXPECT_EQ(row_texts(table.rows[0]), (std::vector<std::string>{"1", "", "x"}));
     EXPECT_EQ(row_texts(table.rows[1]), (std::vector<std::string>{"TRUE", "", ""}));
+
+    // A view handed over gives the same table, its texts moved out of it.
+    EXPECT_EQ(xls_sheet_tables(load(opened.document, 0)).value(), tables);
 }
 
 TEST(XlsSheetPages, RowsSortAndKeepDuplicatesInRecordOrder) {

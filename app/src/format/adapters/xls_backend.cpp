@@ -17,7 +17,7 @@ namespace {
 // loaded fails with "opening sheet {}", a failed operation under `context`.
 template <class Operation>
 auto on_sheet(const xls::XlsDocument& document, std::uint64_t index, std::string_view context, Operation operation)
-    -> std::decay_t<decltype(operation(std::declval<const xls::XlsSheetView&>()))> {
+    -> std::decay_t<decltype(operation(std::declval<xls::XlsSheetView&>()))> {
     auto view = xls::xls_load_sheet(document, index);
     if (!view.ok())
         return with_page_context(core::format("opening sheet {}", index), std::move(view).error());
@@ -42,12 +42,13 @@ core::Result<std::vector<core::TextSpan>> XlsBackend::page_spans(std::uint64_t i
 }
 
 core::Result<std::vector<core::PageTable>> XlsBackend::page_tables(std::uint64_t index) {
-    return on_sheet(m_document, index, "extracting tables from sheet {}", xls::xls_sheet_tables);
+    return on_sheet(m_document, index, "extracting tables from sheet {}",
+                    [](xls::XlsSheetView& view) { return xls::xls_sheet_tables(std::move(view)); });
 }
 
 core::Result<std::vector<core::PageImage>> XlsBackend::page_images(std::uint64_t index) {
     // Loading is the only step that can fail, so no extraction context.
-    return on_sheet(m_document, index, "", [](const xls::XlsSheetView&) {
+    return on_sheet(m_document, index, "", [](xls::XlsSheetView&) {
         return core::Result<std::vector<core::PageImage>>(std::vector<core::PageImage>{});
     });
 }
