@@ -19,12 +19,7 @@ namespace {
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/odf/tests/data/" + name; }
 
 TEST(OdfExtractE2e, DocumentsInEveryMode) {
-    struct Case {
-        std::vector<std::string> arguments;
-        std::vector<std::string> fragments;
-        std::vector<std::string> absent;
-    };
-    const Case cases[] = {
+    const OutputCase cases[] = {
         // The table of contents is skipped whole; spaces, tab and line
         // break of a paragraph survive; the notes come after the body.
         {{fixture("libreoffice.odt")},
@@ -89,14 +84,7 @@ TEST(OdfExtractE2e, DocumentsInEveryMode) {
         {{"-j", fixture("template_inspiration.odp")}, {"\"title\":\"Inspiration\"", "\"page_count\":1"}, {}},
         {{"-t", fixture("template_diner.ods")}, {"Heading", "Column Header", "Text (Card)\tInput\t\tResult"}, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        RunOutput run = run_zarn(c.arguments);
-        EXPECT_EQ(run.exit_status, 0) << run.err;
-        expect_in_order(run.out, c.fragments);
-        for (const std::string& fragment : c.absent)
-            EXPECT_EQ(count_of(run.out, fragment), 0u) << fragment;
-    }
+    expect_outputs(cases);
 }
 
 // The business card's logo is its page's one image, read from the package

@@ -16,6 +16,7 @@
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <span>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
@@ -221,7 +222,6 @@ inline RunOutput run_zarn(const std::vector<std::string>& arguments, const RunOp
     return result;
 }
 
-// How often `part` stands in `text`, counting runs that do not overlap.
 // Checks that the fragments appear in `text` in this order.
 inline void expect_in_order(const std::string& text, const std::vector<std::string>& fragments) {
     std::size_t at = 0;
@@ -233,11 +233,31 @@ inline void expect_in_order(const std::string& text, const std::vector<std::stri
     }
 }
 
+// How often `part` stands in `text`, counting runs that do not overlap.
 inline std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
+}
+
+// A run of zarn that succeeds: the fragments its output holds in this order
+// and the texts it must not hold.
+struct OutputCase {
+    std::vector<std::string> arguments;
+    std::vector<std::string> fragments;
+    std::vector<std::string> absent = {};
+};
+
+inline void expect_outputs(std::span<const OutputCase> cases) {
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        expect_in_order(run.out, c.fragments);
+        for (const std::string& fragment : c.absent)
+            EXPECT_EQ(count_of(run.out, fragment), 0u) << fragment;
+    }
 }
 
 }  // namespace zarn::app::testing

@@ -25,15 +25,10 @@ std::string repeated(const std::string& text, int times) {
 }
 
 TEST(XlsExtractE2e, SheetsInEveryMode) {
-    struct Case {
-        std::vector<std::string> arguments;
-        std::vector<std::string> fragments;
-        std::vector<std::string> absent;
-    };
     const std::string xlwt = fixture("xlwt.xls");
     const std::string formulas = fixture("formulas.xls");
     const std::string chart = fixture("chart.xls");
-    const Case cases[] = {
+    const OutputCase cases[] = {
         // Every cell kind xlwt writes; the hidden sheet follows the first.
         {{xlwt},
          {"1\t-7\t536870911\t12.34\t-0.05\n", "TRUE\tFALSE\t\t#ERR7\t#ERR42\n",
@@ -84,14 +79,7 @@ TEST(XlsExtractE2e, SheetsInEveryMode) {
         // The 1904 date system moves the epoch.
         {{fixture("date1904.xls")}, {"2024-01-31\t1904-01-02\t10"}, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        RunOutput run = run_zarn(c.arguments);
-        EXPECT_EQ(run.exit_status, 0) << run.err;
-        expect_in_order(run.out, c.fragments);
-        for (const std::string& fragment : c.absent)
-            EXPECT_EQ(count_of(run.out, fragment), 0u) << fragment;
-    }
+    expect_outputs(cases);
 }
 
 // All 6,000 strings of LibreOffice's shared-string table, which runs over

@@ -16,12 +16,7 @@ namespace {
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/xlsx/tests/data/" + name; }
 
 TEST(XlsxExtractE2e, SheetsInEveryMode) {
-    struct Case {
-        std::vector<std::string> arguments;
-        std::vector<std::string> fragments;
-        std::vector<std::string> absent;
-    };
-    const Case cases[] = {
+    const OutputCase cases[] = {
         {{fixture("libreoffice.xlsx")},
          {"Item\tQty\tPrice\tTotal\tTall note\nApples\t3\t0.5\t1.5\n", "plain bold and italic\tzarn site",
           "Apples & Pears\tFALSE\t#DIV/0!\t1", "Second sheet\t13"},
@@ -66,14 +61,7 @@ TEST(XlsxExtractE2e, SheetsInEveryMode) {
          {}},
         {{"-j", fixture("openpyxl_1904.xlsx")}, {"\"text\":\"2024-01-31\"", "\"text\":\"1904-01-01\""}, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        RunOutput run = run_zarn(c.arguments);
-        EXPECT_EQ(run.exit_status, 0) << run.err;
-        expect_in_order(run.out, c.fragments);
-        for (const std::string& fragment : c.absent)
-            EXPECT_EQ(count_of(run.out, fragment), 0u) << fragment;
-    }
+    expect_outputs(cases);
 }
 
 TEST(XlsxExtractE2e, HostileFilesEndWithTheirWarningOrError) {
