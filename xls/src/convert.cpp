@@ -16,6 +16,7 @@ core::Result<core::Document> xls_to_document(const XlsDocument& document, std::s
     core::Document out = core::new_document();
     out.metadata = xls_metadata(document);
     const std::size_t count = std::min(document.sheets.size(), sheet_limit);
+    std::uint64_t filler_budget = max_table_filler_cells;
     for (std::size_t index = 0; index < count; ++index) {
         if (auto pushed = core::push_page_break(out); !pushed.ok())
             return core::Failure{std::move(pushed).error()};
@@ -24,7 +25,7 @@ core::Result<core::Document> xls_to_document(const XlsDocument& document, std::s
             auto view = xls_load_sheet(document, index);
             if (!view.ok())
                 return core::error_with_source(core::format("opening sheet {}", index), std::move(view).error());
-            auto built = xls_sheet_tables(std::move(view).value());
+            auto built = xls_sheet_tables(std::move(view).value(), filler_budget);
             if (!built.ok())
                 return core::error_with_source(core::format("extracting tables from sheet {}", index),
                                                std::move(built).error());

@@ -223,16 +223,24 @@ core::Result<std::vector<core::TextSpan>> xls_sheet_spans(const XlsSheetView& vi
 
 namespace {
 
-core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, std::span<const XlsMergeRange> merges) {
+core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, std::span<const XlsMergeRange> merges,
+                                                    std::uint64_t& filler_budget) {
     if (rows.empty())
         return std::vector<core::PageTable>{};
     std::uint64_t columns = 0;
-    for (const XlsRow& row : rows)
+    std::uint64_t texts = 0;
+    for (const XlsRow& row : rows) {
+        texts += row.cells.size();
         for (const auto& entry : row.cells)
             columns = std::max<std::uint64_t>(columns, entry.first + 1u);
+    }
     const MergeLookups lookups = merge_lookups(merges);
     // Both factors are at most 65,536, so the product cannot wrap.
-    const bool dense = rows.size() * columns <= max_dense_table_cells;
+    const std::uint64_t positions = rows.size() * columns;
+    const std::uint64_t filler = positions > texts ? positions - texts : 0;
+    const bool dense = filler <= filler_budget;
+    if (dense)
+        filler_budget -= filler;
 
     core::PageTable table;
     for (XlsRow& row : rows) {
@@ -290,11 +298,12 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
 }  // namespace
 
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& view) {
-    return table_of(xls_sheet_rows(view), view.cells.merges);
+    std::uint64_t filler_budget = max_table_filler_cells;
+    return table_of(xls_sheet_rows(view), view.cells.merges, filler_budget);
 }
 
-core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view) {
-    return table_of(rows_of(view), view.cells.merges);
+core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view, std::uint64_t& filler_budget) {
+    return table_of(rows_of(view), view.cells.merges, filler_budget);
 }
 
 core::DocumentMetadata xls_metadata(const XlsDocument& document) { return document.metadata; }

@@ -26,10 +26,11 @@ namespace zarn::xls {
 // covers nothing and its anchor still spans.
 inline constexpr std::uint64_t max_covered_cells = 500'000;
 inline constexpr std::uint64_t max_table_merge_cells = 100'000;
-// Cells a sheet's table may hold with every empty position filled in (rows
-// with text times columns); past it each row keeps only its cells with text,
-// as in XLSX, so a few far-right cells cannot make millions of empty ones.
-inline constexpr std::uint64_t max_dense_table_cells = 4'000'000;
+// Empty cells a sheet's table may fill in between its cells with text (rows
+// with text times columns, less the cells with text). Past it each row keeps
+// only its cells with text, so a few far-right cells cannot make millions of
+// empty ones: every cell of a table costs some 300 bytes in the document.
+inline constexpr std::uint64_t max_table_filler_cells = 1'000'000;
 
 // One loaded sheet with what its cell texts need of the workbook; the
 // borrowed parts live as long as the document.
@@ -60,8 +61,11 @@ core::Result<std::string> xls_sheet_text(const XlsSheetView& view);
 core::Result<std::vector<core::TextLine>> xls_sheet_lines(const XlsSheetView& view);
 core::Result<std::vector<core::TextSpan>> xls_sheet_spans(const XlsSheetView& view);
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& view);
-// The same from a view that is not kept: its texts are moved, not copied.
-core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view);
+// The same from a view that is not kept, its texts moved rather than copied,
+// with the empty cells drawn from `filler_budget` (at most
+// max_table_filler_cells), which a conversion shares among its sheets so that
+// many sheets cannot each fill in a million empty cells.
+core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view, std::uint64_t& filler_budget);
 
 core::DocumentMetadata xls_metadata(const XlsDocument& document);
 

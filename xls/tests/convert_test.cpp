@@ -88,5 +88,31 @@ TEST(XlsToDocument, TablesKeepTheirSpans) {
     EXPECT_EQ(table.rows[0].cells[1].col_span, 1u);
 }
 
+// The empty cells that fill a table's gaps come from one budget for the
+// whole document: two sheets of 2,500 rows reaching column 255 each need
+// 635,000, so the first is laid out on the grid and the second keeps only its
+// cells with text.
+TEST(XlsToDocument, SheetsShareOneBudgetOfEmptyCells) {
+    std::vector<test::Rec> cells;
+    for (std::uint16_t row = 0; row < 2'500; ++row) {
+        cells.push_back(test::number_rec(row, 0, row));
+        cells.push_back(test::number_rec(row, 255, 1));
+    }
+    auto sink = std::make_shared<RecordingSink>();
+    auto opened = xls_open(test::compound_file("Workbook", test::workbook_stream({{"A", cells, {}}, {"B", cells, {}}})),
+                           sink);
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    auto document = xls_to_document(opened.value(), 2);
+    ASSERT_TRUE(document.ok()) << document.error().text();
+    ASSERT_EQ(outline(document.value()), "T2500|T2500");
+    const auto& content = document.value().content;
+    const core::Table& first = std::get<core::TableBlock>(content[0].value).table;
+    const core::Table& second = std::get<core::TableBlock>(content[2].value).table;
+    EXPECT_EQ(first.num_columns, 256u);
+    EXPECT_EQ(first.rows[0].cells.size(), 256u);
+    EXPECT_EQ(second.num_columns, 2u);
+    EXPECT_EQ(second.rows[0].cells.size(), 2u);
+}
+
 }  // namespace
 }  // namespace zarn::xls

@@ -232,8 +232,11 @@ TEST(XlsSheetPages, TextLinesSpansAndTableOfASmallSheet) {
     EXPECT_EQ(row_texts(table.rows[0]), (std::vector<std::string>{"1", "", "x"}));
     EXPECT_EQ(row_texts(table.rows[1]), (std::vector<std::string>{"TRUE", "", ""}));
 
-    // A view handed over gives the same table, its texts moved out of it.
-    EXPECT_EQ(xls_sheet_tables(load(opened.document, 0)).value(), tables);
+    // A view handed over gives the same table, its texts moved out of it,
+    // and draws its empty cells from the budget.
+    std::uint64_t filler_budget = 10;
+    EXPECT_EQ(xls_sheet_tables(load(opened.document, 0), filler_budget).value(), tables);
+    EXPECT_EQ(filler_budget, 7u);
 }
 
 TEST(XlsSheetPages, RowsSortAndKeepDuplicatesInRecordOrder) {
@@ -372,17 +375,18 @@ TEST(XlsSheetTables, ManyLargeRangesStayCheap) {
 
 // A table with every empty position filled in would hold rows with text
 // times columns cells: 20,000 rows reaching column 255 would be 5,120,000.
-// Past max_dense_table_cells each row keeps only its cells with text, with
-// their spans, and a covered text stays covered.
+// Past max_table_filler_cells empty ones each row keeps only its cells with
+// text, with their spans, and a covered text stays covered.
 TEST(XlsSheetTables, FarRightCellsDoNotFillTheGrid) {
     struct Case {
         const char* name;
         std::uint16_t rows;
         std::size_t first_row_cells;
     };
+    // rows x 256 positions less the 2 x rows + 1 texts.
     const Case cases[] = {
-        {"dense at the limit", 15'625, 256},  // 15,625 x 256 = 4,000,000
-        {"sparse past it", 15'626, 2},
+        {"dense at the limit", 3'937, 256},  // 999,997 empty cells
+        {"sparse past it", 3'938, 2},        // 1,000,251
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -43,7 +43,10 @@ core::Result<std::vector<core::TextSpan>> XlsBackend::page_spans(std::uint64_t i
 
 core::Result<std::vector<core::PageTable>> XlsBackend::page_tables(std::uint64_t index) {
     return on_sheet(m_document, index, "extracting tables from sheet {}",
-                    [](xls::XlsSheetView& view) { return xls::xls_sheet_tables(std::move(view)); });
+                    [](xls::XlsSheetView& view) {
+                        std::uint64_t filler_budget = xls::max_table_filler_cells;
+                        return xls::xls_sheet_tables(std::move(view), filler_budget);
+                    });
 }
 
 core::Result<std::vector<core::PageImage>> XlsBackend::page_images(std::uint64_t index) {
