@@ -57,4 +57,34 @@ inline Bytes concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// A UserEditAtom with its usual 28 data bytes; the fields the reader does not
+// use are zero.
+inline Bytes user_edit_atom(std::uint32_t offset_last_edit, std::uint32_t offset_persist_directory,
+                            std::uint32_t doc_persist_id_ref) {
+    Bytes data(8, 0);
+    put_u32(data, offset_last_edit);
+    put_u32(data, offset_persist_directory);
+    put_u32(data, doc_persist_id_ref);
+    data.resize(28, 0);
+    return atom(0x0FF5, data);
+}
+
+// One persist directory entry: IDs first_id, first_id + 1, ... at `offsets`.
+inline Bytes persist_entry(std::uint32_t first_id, std::initializer_list<std::uint32_t> offsets) {
+    Bytes out;
+    put_u32(out, first_id | std::uint32_t(offsets.size()) << 20);
+    for (std::uint32_t offset : offsets)
+        put_u32(out, offset);
+    return out;
+}
+
+// A PersistDirectoryAtom holding the given entries (or any raw bytes).
+inline Bytes persist_directory_atom(std::initializer_list<Bytes> entries) { return atom(0x1772, concat(entries)); }
+
+// Overwrites the 32-bit value at `offset`, for links that point forward.
+inline void patch_u32(Bytes& out, std::size_t offset, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out[offset++] = std::uint8_t(value >> shift);
+}
+
 }  // namespace zarn::ppt::test
