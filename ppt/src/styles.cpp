@@ -183,9 +183,10 @@ core::Result<void> skip_paragraph_runs(PptDataReader& in, std::uint64_t expected
 core::Result<std::vector<PptCharRun>> read_character_runs(PptDataReader& in, std::uint64_t expected,
                                                           core::DiagnosticsSink& sink) {
     std::vector<PptCharRun> runs;
-    // Every run takes at least its header's bytes, so this never reserves
-    // more than the data could hold.
-    runs.reserve(std::min(max_character_runs, in.remaining() / character_run_header_size));
+    // Every run takes at least its header's bytes and a sound atom has no
+    // more runs than characters, so this never reserves more than the data
+    // could hold nor more than the text needs.
+    runs.reserve(std::min({max_character_runs, expected, in.remaining() / character_run_header_size}));
     std::uint64_t covered = 0;
     while (covered < expected) {
         if (in.remaining() < character_run_header_size) {
