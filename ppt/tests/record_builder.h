@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -85,6 +86,67 @@ inline Bytes persist_directory_atom(std::initializer_list<Bytes> entries) { retu
 inline void patch_u32(Bytes& out, std::size_t offset, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8)
         out[offset++] = std::uint8_t(value >> shift);
+}
+
+// A container holding `body`, records already laid out one after another.
+inline Bytes container_body(std::uint16_t rec_type, const Bytes& body, std::uint16_t rec_instance = 0) {
+    Bytes out = header(0xF, rec_instance, rec_type, std::uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// UTF-16LE code units, as a TextCharsAtom holds them.
+inline Bytes utf16(std::u16string_view text) {
+    Bytes out;
+    for (char16_t unit : text)
+        put_u16(out, std::uint16_t(unit));
+    return out;
+}
+
+// A SlidePersistAtom with its usual 20 data bytes: persistIdRef at 0,
+// slideId at 12.
+inline Bytes slide_persist_atom(std::uint32_t persist_id, std::uint32_t slide_id) {
+    Bytes data;
+    put_u32(data, persist_id);
+    put_u32(data, 0);  // flags
+    put_u32(data, 0);  // number of placeholder texts
+    put_u32(data, slide_id);
+    put_u32(data, 0);
+    return atom(0x03F3, data);
+}
+
+inline Bytes text_header_atom(std::uint32_t text_type) {
+    Bytes data;
+    put_u32(data, text_type);
+    return atom(0x0F9F, data);
+}
+
+inline Bytes text_chars_atom(std::u16string_view text) { return atom(0x0FA0, utf16(text)); }
+inline Bytes text_bytes_atom(std::string_view text) { return atom(0x0FA8, ascii(text)); }
+
+// A StyleTextPropAtom with one plain paragraph run and one character run,
+// both covering `count` characters; the character run is bold when asked.
+inline Bytes style_text_prop_atom(std::uint32_t count, bool bold) {
+    Bytes data;
+    put_u32(data, count);
+    put_u16(data, 0);  // indent level
+    put_u32(data, 0);  // no paragraph properties
+    put_u32(data, count);
+    put_u32(data, 0x1);  // character flags present
+    put_u16(data, bold ? 1 : 0);
+    return atom(0x0FA1, data);
+}
+
+inline Bytes notes_atom(std::uint32_t slide_id_ref) {
+    Bytes data;
+    put_u32(data, slide_id_ref);
+    put_u32(data, 0);
+    return atom(0x03F1, data);
+}
+
+// A SlideListWithText: instance 0 lists slides, 2 notes.
+inline Bytes slide_list(std::uint16_t instance, std::initializer_list<Bytes> children) {
+    return container(0x0FF0, children, instance);
 }
 
 }  // namespace zarn::ppt::test
