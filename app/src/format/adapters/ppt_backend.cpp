@@ -1,5 +1,6 @@
 #include "app/src/format/adapters/ppt_backend.h"
 
+#include "app/src/format/adapters/slide_at.h"
 #include "app/src/format/convert.h"
 #include "core/src/format.h"
 #include "ppt/src/convert.h"
@@ -10,42 +11,28 @@
 
 namespace zarn::app {
 
-namespace {
-
-// Slide `index`, or the range failure under "opening slide {}".
-core::Result<const ppt::PptSlide*> slide_at(const ppt::PptDocument& document, std::uint64_t index) {
-    if (index >= document.slides.size())
-        return with_page_context(core::format("opening slide {}", index),
-                                 core::Error(core::format("slide index {} out of range (document has {} slides)", index,
-                                                          document.slides.size()),
-                                             core::ErrorKind::InvalidArgument));
-    return &document.slides[index];
-}
-
-}  // namespace
-
 core::Result<std::string> PptBackend::page_text(std::uint64_t index) {
-    ZARN_TRY_ASSIGN(const ppt::PptSlide* slide, slide_at(m_document, index));
+    ZARN_TRY_ASSIGN(const ppt::PptSlide* slide, slide_at(m_document.slides, index));
     return ppt::ppt_slide_text(*slide);
 }
 
 core::Result<std::vector<core::TextLine>> PptBackend::page_lines(std::uint64_t index) {
-    ZARN_TRY_ASSIGN(const ppt::PptSlide* slide, slide_at(m_document, index));
+    ZARN_TRY_ASSIGN(const ppt::PptSlide* slide, slide_at(m_document.slides, index));
     return ppt::ppt_slide_lines(*slide);
 }
 
 core::Result<std::vector<core::TextSpan>> PptBackend::page_spans(std::uint64_t index) {
-    ZARN_TRY_ASSIGN(const ppt::PptSlide* slide, slide_at(m_document, index));
+    ZARN_TRY_ASSIGN(const ppt::PptSlide* slide, slide_at(m_document.slides, index));
     return ppt::ppt_slide_spans(*slide);
 }
 
 core::Result<std::vector<core::PageTable>> PptBackend::page_tables(std::uint64_t index) {
-    ZARN_TRY(slide_at(m_document, index));
+    ZARN_TRY(slide_at(m_document.slides, index));
     return std::vector<core::PageTable>{};
 }
 
 core::Result<std::vector<core::PageImage>> PptBackend::page_images(std::uint64_t index) {
-    ZARN_TRY(slide_at(m_document, index));
+    ZARN_TRY(slide_at(m_document.slides, index));
     return std::vector<core::PageImage>{};
 }
 

@@ -1,5 +1,6 @@
 #include "app/src/format/adapters/pptx_backend.h"
 
+#include "app/src/format/adapters/slide_at.h"
 #include "app/src/format/convert.h"
 #include "core/src/format.h"
 #include "pptx/src/convert.h"
@@ -9,42 +10,28 @@
 
 namespace zarn::app {
 
-namespace {
-
-// Slide `index`, or the range failure under "opening slide {}".
-core::Result<const pptx::PptxSlide*> slide_at(const pptx::PptxDocument& document, std::uint64_t index) {
-    if (index >= document.slides.size())
-        return with_page_context(core::format("opening slide {}", index),
-                                 core::Error(core::format("slide index {} out of range (document has {} slides)", index,
-                                                          document.slides.size()),
-                                             core::ErrorKind::InvalidArgument));
-    return &document.slides[index];
-}
-
-}  // namespace
-
 core::Result<std::string> PptxBackend::page_text(std::uint64_t index) {
-    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document, index));
+    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document.slides, index));
     return pptx::pptx_slide_text(*slide);
 }
 
 core::Result<std::vector<core::TextLine>> PptxBackend::page_lines(std::uint64_t index) {
-    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document, index));
+    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document.slides, index));
     return pptx::pptx_slide_lines(*slide);
 }
 
 core::Result<std::vector<core::TextSpan>> PptxBackend::page_spans(std::uint64_t index) {
-    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document, index));
+    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document.slides, index));
     return pptx::pptx_slide_spans(*slide);
 }
 
 core::Result<std::vector<core::PageTable>> PptxBackend::page_tables(std::uint64_t index) {
-    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document, index));
+    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document.slides, index));
     return pptx::pptx_slide_tables(*slide);
 }
 
 core::Result<std::vector<core::PageImage>> PptxBackend::page_images(std::uint64_t index) {
-    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document, index));
+    ZARN_TRY_ASSIGN(const pptx::PptxSlide* slide, slide_at(m_document.slides, index));
     return pptx::pptx_slide_images(*slide);
 }
 
