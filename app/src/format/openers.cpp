@@ -5,6 +5,7 @@
 #include "app/src/format/adapters/markdown_backend.h"
 #include "app/src/format/adapters/odf_backend.h"
 #include "app/src/format/adapters/pdf_backend.h"
+#include "app/src/format/adapters/ppt_backend.h"
 #include "app/src/format/adapters/pptx_backend.h"
 #include "app/src/format/adapters/rtf_backend.h"
 #include "app/src/format/adapters/single_page_backend.h"
@@ -36,7 +37,7 @@ constexpr FormatRow rows[] = {
     {Format::Doc, "DOC", "DOC", reader_file_limit, AdapterKind::OnePage, open_single_page<DocReader>,
      with_page_context},
     {Format::Xls, "XLS", "XLS", reader_file_limit, AdapterKind::Pages, open_xls, with_page_context},
-    {Format::Ppt, "PPT", "PPT", reader_file_limit, AdapterKind::Pages, nullptr, with_page_context},
+    {Format::Ppt, "PPT", "PPT", reader_file_limit, AdapterKind::Pages, open_ppt_backend, with_page_context},
     {Format::Odt, "ODT", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},
     {Format::Ods, "ODS", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},
     {Format::Odp, "ODP", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},

@@ -121,7 +121,6 @@ TEST(CommandsE2e, Tables) {
         {"missing document", dir.path("missing.md"), 3},
         // The folder's name plays no part in the code.
         {"unknown bytes in a folder named 'not found'", dir.write("not found/blob.bin", "\x01\x02 no signature"), 2},
-        {"a format without a reader", dir.write("not found/report.ppt", "not a package"), 2},
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(c.name);

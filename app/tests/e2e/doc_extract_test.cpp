@@ -144,22 +144,6 @@ TEST(DocExtractE2e, MillionOverlappingPiecesEndAtTheStoryLimit) {
     expect_in_order(run.err, {"extracting body paragraphs: body text too large: 52428801 bytes, maximum is 52428800"});
 }
 
-// The first control character other than tab and line feed, as a raw byte
-// (C0, DEL, or C1 in UTF-8) or as a JSON escape of one.
-std::optional<std::string> stray_control(const std::string& out) {
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        const auto byte = std::uint8_t(out[k]);
-        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F)
-            return out.substr(k, 1);
-        if (byte == 0xC2 && k + 1 < out.size() && std::uint8_t(out[k + 1]) >= 0x80 && std::uint8_t(out[k + 1]) <= 0x9F)
-            return out.substr(k, 2);
-        if (out.compare(k, 5, "\\u000") == 0 || out.compare(k, 5, "\\u001") == 0 || out.compare(k, 6, "\\u007f") == 0 ||
-            out.compare(k, 6, "\\u007F") == 0 || out.compare(k, 5, "\\u008") == 0 || out.compare(k, 5, "\\u009") == 0)
-            return out.substr(k, 6);
-    }
-    return std::nullopt;
-}
-
 TEST(DocExtractE2e, NoControlCharacterButTabAndLineFeedInAnyOutput) {
     const std::vector<std::vector<std::string>> modes = {
         {}, {"-t"}, {"-j"}, {"-m"}, {"-J"}, {"-O", "chunks", "--chunk-by", "heading"}};

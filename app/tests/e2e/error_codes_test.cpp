@@ -89,7 +89,6 @@ TEST(ErrorCodesE2e, EachSourceOfFailureGetsItsCode) {
         {"encrypted with a wrong password", {"--password", "not found", encrypted}, {"E_ENCRYPTION_REQUIRED", 1}},
         {"unknown forced format", {"--input-format", "md5", markdown}, {"E_FORMAT_UNSUPPORTED", 2}},
         {"undetectable standard input", {"-"}, {"E_FORMAT_UNSUPPORTED", 2}},
-        {"a format without a reader", {dir.write("report.ppt", "not a package")}, {"E_FORMAT_UNSUPPORTED", 2}},
         {"a DOCX that is no package", {dir.write("report.docx", "not a package")}, {"E_PARSE_ERROR", 1}},
         {"a page range that does not parse", {"--pages", "0", markdown}, {"E_INVALID_ARGUMENT", 2}},
         {"a page range worded like a missing file", {"--pages", "not found", markdown}, {"E_INVALID_ARGUMENT", 2}},
@@ -134,7 +133,7 @@ TEST(ErrorCodesE2e, UnreadableInputIsPermissionDenied) {
 // and a missing file outranks both.
 TEST(ErrorCodesE2e, BatchStatusFollowsPriorityInEveryRunner) {
     TempDir dir;
-    const std::string unsupported = dir.write("report.ppt", "not a package");
+    const std::string unsupported = dir.write("report.bin", "\x01\x02 no signature");
     const std::string encrypted = fixture("encrypted.pdf");
     const std::string good = dir.write("good.md", "# Good\n");
     struct Case {

@@ -241,6 +241,22 @@ inline std::size_t count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The first control character other than tab and line feed, as a raw byte
+// (C0, DEL, or C1 in UTF-8) or as a JSON escape of one.
+inline std::optional<std::string> stray_control(const std::string& out) {
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        const auto byte = std::uint8_t(out[k]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F)
+            return out.substr(k, 1);
+        if (byte == 0xC2 && k + 1 < out.size() && std::uint8_t(out[k + 1]) >= 0x80 && std::uint8_t(out[k + 1]) <= 0x9F)
+            return out.substr(k, 2);
+        if (out.compare(k, 5, "\\u000") == 0 || out.compare(k, 5, "\\u001") == 0 || out.compare(k, 6, "\\u007f") == 0 ||
+            out.compare(k, 6, "\\u007F") == 0 || out.compare(k, 5, "\\u008") == 0 || out.compare(k, 5, "\\u009") == 0)
+            return out.substr(k, 6);
+    }
+    return std::nullopt;
+}
+
 // A run of zarn that succeeds: the fragments its output holds in this order
 // and the texts it must not hold.
 struct OutputCase {

@@ -55,11 +55,6 @@ TEST(OpenDocument, FailureMessagesByPath) {
          "opening DOCX '" + dir.path("nope.md") + "': reading " + dir.path("nope.md") + ": " + missing_file_text() +
              ": " + missing_file_text()},
         {"nothing detected", unknown, options_with(100), "unable to detect format for '" + unknown + "'"},
-        {"format without a reader", ten, options_with(100, core::Format::Ppt),
-         "opening PPT '" + ten + "': format PPT not yet supported"},
-        // A file that cannot be read from its start: the answer comes without reading it.
-        {"format without a reader reads nothing", "/proc/self/mem", options_with(100, core::Format::Ppt),
-         "opening PPT '/proc/self/mem': format PPT not yet supported"},
         {"pdf", pdf, options_with(100), "opening PDF '" + pdf + "': " + header_only_pdf},
         {"pdf that cannot be read", dir.path("nope.pdf"), options_with(100, core::Format::Pdf),
          "opening PDF '" + dir.path("nope.pdf") + "': I/O error: " + missing_file_text()},
@@ -169,8 +164,6 @@ TEST(DetectAndOpenBytes, FailureMessages) {
     const Case cases[] = {
         {"over the limit", "0123456789", options_with(9), "input size (10 bytes) exceeds max_file_size limit (9 bytes)"},
         {"unknown magic", "0123456789", options_with(10), "unable to detect format from bytes (unknown magic)"},
-        {"forced format", "# x", options_with(10, core::Format::Ppt),
-         "opening PPT from bytes: format PPT not yet supported"},
         {"pdf", "%PDF-1.7", options_with(100), "opening PDF from bytes: " + header_only_pdf},
     };
     for (const auto& c : cases) {

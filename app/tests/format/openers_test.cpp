@@ -35,7 +35,7 @@ TEST(FormatTable, OneRowPerFormat) {
         {Format::Pptx, "PPTX", "PPTX", true, AdapterKind::Pages},
         {Format::Doc, "DOC", "DOC", true, AdapterKind::OnePage},
         {Format::Xls, "XLS", "XLS", true, AdapterKind::Pages},
-        {Format::Ppt, "PPT", "PPT", false, AdapterKind::Pages},
+        {Format::Ppt, "PPT", "PPT", true, AdapterKind::Pages},
         {Format::Odt, "ODT", "ODF", true, AdapterKind::Pages},
         {Format::Ods, "ODS", "ODF", true, AdapterKind::Pages},
         {Format::Odp, "ODP", "ODF", true, AdapterKind::Pages},
@@ -57,28 +57,6 @@ TEST(FormatTable, OneRowPerFormat) {
     EXPECT_EQ(format_display_name(Format::None), "");
     EXPECT_EQ(read_label(Format::None), "");
     EXPECT_FALSE(has_reader(Format::None));
-}
-
-// Opened by path or from bytes, a format without a reader answers with the
-// same message under the context of its road.
-TEST(FormatTable, FormatsWithoutAReaderAnswerNotYetSupported) {
-    testing::TempDir dir;
-    const std::string path = dir.write("input", "PK\x03\x04 anything");
-    for (const FormatRow& row : format_rows()) {
-        if (row.open)
-            continue;
-        std::string name(row.display_name);
-        SCOPED_TRACE(name);
-        const std::string answer = "format " + name + " not yet supported";
-        auto from_bytes = open_format_bytes(row.format, bytes_of("PK\x03\x04 anything"), core::default_open_options());
-        ASSERT_FALSE(from_bytes.ok());
-        EXPECT_EQ(from_bytes.error().text(), "opening " + name + " from bytes: " + answer);
-        core::OpenOptions forced = core::default_open_options();
-        forced.format = row.format;
-        auto by_path = open_document(path, forced);
-        ASSERT_FALSE(by_path.ok());
-        EXPECT_EQ(by_path.error().text(), "opening " + name + " '" + path + "': " + answer);
-    }
 }
 
 // Every one-page reader in the table answers for page 0 alone and reports
