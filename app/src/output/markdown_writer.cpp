@@ -490,6 +490,9 @@ void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint
                        out += ' ';
                        const std::size_t text_start = out.size();
                        render_markdown_inlines(writer, heading.content, 0);
+                       // A heading is one line: a break inside its text (a
+                       // title set on two lines) would end it early.
+                       std::replace(out.begin() + std::ptrdiff_t(text_start), out.end(), '\n', ' ');
                        protect_heading_end(out, text_start);
                        out += '\n';
                    },

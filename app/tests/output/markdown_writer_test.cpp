@@ -193,6 +193,7 @@ TEST(MarkdownBlock, HeadingsParagraphsBreaksSectionsAndShapes) {
         {"heading level 3", heading(3, "H"), "### H\n"},
         {"heading level 6", heading(6, "H"), "###### H\n"},
         {"heading level 9 is lowered to 6", heading(9, "H"), "###### H\n"},
+        {"a heading set on two lines stays one line", heading(1, "Yellow\nIdea"), "# Yellow Idea\n"},
         {"paragraph with a bold part", paragraph({text("a"), text("b", "B")}), "a**b**\n"},
         {"empty paragraph", paragraph(std::vector<core::Inline>{}), "\n"},
         {"page break", core::Block{core::PageBreakBlock{0}}, "---\n"},
