@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times zarn against pandoc, antiword, catdoc, xls2csv and LibreOffice on Office
+"""Times zarn against pandoc, antiword, catdoc, xls2csv, catppt and LibreOffice on Office
 and OpenDocument files (.docx, .doc, .odt, .xlsx, .xls, .ods, .pptx, .ppt,
 .odp): the best wall time and the lowest peak memory of several runs of each
 tool on each file.
@@ -15,6 +15,7 @@ extensions. Every file is run, one process per run, by
   antiword antiword FILE > /dev/null             .doc only
   catdoc   catdoc FILE > /dev/null               .doc only
   xls2csv  xls2csv FILE > /dev/null              .xls only
+  catppt   catppt FILE > /dev/null               .ppt only
   soffice  soffice --headless --cat FILE > /dev/null                  .docx, .doc, .odt
            soffice --headless --convert-to csv --outdir TMP FILE       .xlsx, .xls, .ods
            soffice --headless --convert-to odp --outdir TMP FILE       .pptx, .ppt
@@ -27,7 +28,8 @@ a full read of every slide, with more writing than text would need; an ODP
 deck goes to PPTX instead, as its conversion to ODP would be a plain save.
 antiword and catdoc read only Word 97-2003 documents, each to text on
 standard output; xls2csv (catdoc's sibling) only Excel 97-2003 workbooks,
-every sheet as CSV on standard output.
+every sheet as CSV on standard output; catppt (another sibling) only
+PowerPoint 97-2003 decks, every slide's text on standard output.
 
 --repeat times each (default 5), the tools in turn, so a slow spell of the
 machine touches each alike. LibreOffice runs with a profile of its own in a
@@ -51,6 +53,8 @@ each peer's, file by file.
   python3 bench/make_large_fodp.py /tmp/large.fodp
   soffice --headless --convert-to pptx --outdir /tmp /tmp/large.fodp
   python3 bench/office_peers.py build/release/app/zarn /tmp/large.pptx
+  soffice --headless --convert-to ppt --outdir /tmp /tmp/large.fodp
+  python3 bench/office_peers.py build/release/app/zarn /tmp/large.ppt
 """
 import argparse
 import collections
@@ -71,6 +75,8 @@ PANDOC_FORMATS = (".docx", ".odt")
 WORD97_FORMATS = (".doc",)
 # xls2csv reads Excel 97-2003 workbooks only.
 EXCEL97_FORMATS = (".xls",)
+# catppt reads PowerPoint 97-2003 decks only.
+POWERPOINT97_FORMATS = (".ppt",)
 
 # command: FILE -> argv; formats: the extensions the tool reads.
 Tool = collections.namedtuple("Tool", "name command formats")
@@ -137,6 +143,10 @@ def make_tools(zarn, zarn_args, profile, use_soffice):
         tools.append(Tool("xls2csv", lambda f: ["xls2csv", f], EXCEL97_FORMATS))
     else:
         notes.append("xls2csv is not installed: skipped")
+    if shutil.which("catppt"):
+        tools.append(Tool("catppt", lambda f: ["catppt", f], POWERPOINT97_FORMATS))
+    else:
+        notes.append("catppt is not installed: skipped")
     if not use_soffice:
         notes.append("soffice left out (--no-soffice)")
     elif shutil.which("soffice"):

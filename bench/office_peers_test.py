@@ -60,12 +60,13 @@ class MakeToolsTest(unittest.TestCase):
     def test_peers_found_on_the_path(self):
         cases = [
             # (programs installed, tools expected, notes expected)
-            (("pandoc", "antiword", "catdoc", "xls2csv", "soffice"),
-             ["zarn", "pandoc", "antiword", "catdoc", "xls2csv", "soffice"], []),
-            (("antiword",), ["zarn", "antiword"], ["pandoc", "catdoc", "xls2csv", "soffice"]),
-            (("catdoc", "soffice"), ["zarn", "catdoc", "soffice"], ["pandoc", "antiword", "xls2csv"]),
-            (("xls2csv",), ["zarn", "xls2csv"], ["pandoc", "antiword", "catdoc", "soffice"]),
-            ((), ["zarn"], ["pandoc", "antiword", "catdoc", "xls2csv", "soffice"]),
+            (("pandoc", "antiword", "catdoc", "xls2csv", "catppt", "soffice"),
+             ["zarn", "pandoc", "antiword", "catdoc", "xls2csv", "catppt", "soffice"], []),
+            (("antiword",), ["zarn", "antiword"], ["pandoc", "catdoc", "xls2csv", "catppt", "soffice"]),
+            (("catdoc", "soffice"), ["zarn", "catdoc", "soffice"], ["pandoc", "antiword", "xls2csv", "catppt"]),
+            (("xls2csv",), ["zarn", "xls2csv"], ["pandoc", "antiword", "catdoc", "catppt", "soffice"]),
+            (("catppt",), ["zarn", "catppt"], ["pandoc", "antiword", "catdoc", "xls2csv", "soffice"]),
+            ((), ["zarn"], ["pandoc", "antiword", "catdoc", "xls2csv", "catppt", "soffice"]),
         ]
         for installed, expected, missing in cases:
             with self.subTest(installed=installed), tempfile.TemporaryDirectory() as bin_dir:
@@ -90,6 +91,9 @@ class MakeToolsTest(unittest.TestCase):
                     elif tool.name == "xls2csv":
                         self.assertEqual(tool.command("a.xls"), ["xls2csv", "a.xls"])
                         self.assertEqual(tool.formats, (".xls",))
+                    elif tool.name == "catppt":
+                        self.assertEqual(tool.command("a.ppt"), ["catppt", "a.ppt"])
+                        self.assertEqual(tool.formats, (".ppt",))
 
 
 class SofficeCommandTest(unittest.TestCase):
@@ -145,10 +149,11 @@ class MeasureTest(unittest.TestCase):
             ("a.xlsx", "pass", {"zarn", "soffice"}, ""),
             ("a.xls", "pass", {"zarn", "xls2csv", "soffice"}, ""),
             ("a.pptx", "pass", {"zarn", "soffice"}, ""),
+            ("b.ppt", "pass", {"zarn", "catppt", "soffice"}, ""),
             ("a.odt", "pass", {"zarn", "pandoc", "soffice"}, ""),
             ("a.ods", "pass", {"zarn", "soffice"}, ""),
             ("a.odp", refusing, {"soffice"}, "cannot open this format yet"),
-            ("a.ppt", refusing, {"soffice"}, "cannot open this format yet"),
+            ("a.ppt", refusing, {"catppt", "soffice"}, "cannot open this format yet"),
             ("b.docx", refusing, {"pandoc", "soffice"}, "cannot open this format yet"),
         ]
         for file, zarn_code, timed, note in cases:
@@ -158,6 +163,7 @@ class MeasureTest(unittest.TestCase):
                                   logging_tool("antiword", peers.WORD97_FORMATS),
                                   logging_tool("catdoc", peers.WORD97_FORMATS),
                                   logging_tool("xls2csv", peers.EXCEL97_FORMATS),
+                                  logging_tool("catppt", peers.POWERPOINT97_FORMATS),
                                   logging_tool("soffice", peers.EXTENSIONS))
                 for log in logs:
                     if os.path.exists(log):

@@ -9,6 +9,7 @@ owns and leaves others alone.
 import base64
 import io
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -542,6 +543,95 @@ def table_pages():
     return {"grid": grid, "shaded": shaded, "rules": rules, "aligned": aligned}
 
 
+# ---------------------------------------------------------------- PowerPoint 97-2003
+def ppt_record(rec_type, payload, instance=0, version=0):
+    return struct.pack("<HHI", version | instance << 4, rec_type, len(payload)) + payload
+
+
+def ppt_container(rec_type, children, instance=0):
+    return ppt_record(rec_type, b"".join(children), instance, 0xF)
+
+
+def ppt_text_block(text_type, text, bold_count=None, as_bytes=False):
+    """A TextHeaderAtom and its text, UTF-16LE or Windows-1252, with a
+    StyleTextPropAtom of one bold run over `bold_count` characters."""
+    out = ppt_record(0x0F9F, struct.pack("<I", text_type))
+    out += ppt_record(0x0FA8, text.encode("cp1252")) if as_bytes else ppt_record(0x0FA0, text.encode("utf-16-le"))
+    if bold_count is not None:
+        out += ppt_record(0x0FA1, struct.pack("<IHIIIH", bold_count, 0, 0, bold_count, 1, 1))
+    return out
+
+
+def ppt_stream():
+    """A "PowerPoint Document" stream: a DocumentContainer with two slides
+    (title, body with a line break and a vertical tab, bytes text) and one
+    notes entry, its persist directory, and the UserEditAtom naming both.
+    Returns the stream and the UserEditAtom's offset."""
+    def persist(persist_id, slide_id):
+        return ppt_record(0x03F3, struct.pack("<IIIII", persist_id, 0, 0, slide_id, 0))
+
+    slides = ppt_container(0x0FF0, [
+        persist(2, 256), ppt_text_block(0, "Seed deck", bold_count=9),
+        ppt_text_block(1, "First point\rSecond\x0bline\ttab"),
+        persist(3, 257), ppt_text_block(6, "Caf\xe9 \u2013 \U0001F600"), ppt_text_block(4, "bytes text", as_bytes=True),
+    ], instance=0)
+    notes = ppt_container(0x0FF0, [persist(4, 258), ppt_text_block(2, "Speaker notes")], instance=2)
+    stream = ppt_container(0x03E8, [slides, notes])
+    directory_offset = len(stream)
+    stream += ppt_record(0x1772, struct.pack("<II", 1 | 1 << 20, 0))
+    edit_offset = len(stream)
+    stream += ppt_record(0x0FF5, bytes(8) + struct.pack("<III", 0, directory_offset, 1) + bytes(16))
+    return stream, edit_offset
+
+
+def compound_file(streams):
+    """A version 3 compound file holding small streams (under 4096 bytes
+    each) in its mini stream: sector 0 the FAT, 1 the directory, 2 the mini
+    FAT, the mini stream after them. The streams hang off the root as a
+    chain of right siblings."""
+    free, end, fat_sector, none = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFF
+    assert len(streams) <= 3 and all(len(data) < 4096 for _, data in streams)
+    mini, mini_fat, starts = b"", [], []
+    for _, data in streams:
+        count = (len(data) + 63) // 64
+        first = len(mini_fat)
+        starts.append(first)
+        mini_fat += [first + i + 1 for i in range(count - 1)] + [end]
+        mini += data + bytes(count * 64 - len(data))
+    mini_sectors = (len(mini) + 511) // 512
+    mini += bytes(mini_sectors * 512 - len(mini))
+    assert len(mini_fat) <= 128
+    fat = [fat_sector, end, end] + [3 + i + 1 for i in range(mini_sectors - 1)] + [end]
+    fat += [free] * (128 - len(fat))
+
+    def entry(name, kind, child, right, start, size):
+        encoded = (name + "\0").encode("utf-16-le")
+        return (encoded + bytes(64 - len(encoded)) + struct.pack("<HBB", len(encoded), kind, 1) +
+                struct.pack("<III", none, right, child) + bytes(36) + struct.pack("<IQ", start, size))
+
+    directory = entry("Root Entry", 5, 1, none, 3, 64 * len(mini_fat))
+    for index, (name, data) in enumerate(streams):
+        following = index + 2 if index + 1 < len(streams) else none
+        directory += entry(name, 2, none, following, starts[index], len(data))
+    directory += bytes(512 - len(directory))
+    header = (bytes.fromhex("D0CF11E0A1B11AE1") + bytes(16) + struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) +
+              bytes(6) + struct.pack("<IIIIIIIII", 0, 1, 1, 0, 4096, 2, 1, end, 0) +
+              struct.pack("<I", 0) + struct.pack("<I", free) * 108)
+    assert len(header) == 512
+    return (header + struct.pack("<128I", *fat) + directory +
+            struct.pack("<128I", *(mini_fat + [free] * (128 - len(mini_fat)))) + mini)
+
+
+def ppt_seeds():
+    stream, edit_offset = ppt_stream()
+    current_user = ppt_record(0x0FF6, struct.pack("<III", 20, 0xE391C05F, edit_offset) + bytes(12))
+    return {
+        "built.ppt": compound_file([("PowerPoint Document", stream), ("Current User", current_user)]),
+        # Without a Current User stream the newest edit is found by a scan.
+        "built_no_current_user.ppt": compound_file([("PowerPoint Document", stream)]),
+    }
+
+
 def main():
     for name, data in table_pages().items():
         write("table_detection", name, data)
@@ -624,6 +714,15 @@ def main():
     for name in ["xlwt.xls", "date1904.xls", "chart.xls", "formulas.xls", "gnumeric.xls"]:
         copy("xls", "xls/tests/data/" + name)
     copy("xls", "containers/tests/data/sheet.xls")
+
+    # PowerPoint 97-2003: the LibreOffice deck (title, bullets with a link,
+    # speaker notes, a table), the containers' small deck, and two decks
+    # built here from records. The two template decks are left out: they add
+    # little but size.
+    copy("ppt", "ppt/tests/data/deck.ppt")
+    copy("ppt", "containers/tests/data/slides.ppt")
+    for name, data in ppt_seeds().items():
+        write("ppt", name, data)
 
     for name, data in packages().items():
         write("opc", name, data)

@@ -62,7 +62,7 @@ run_target() {
     # The PDF dictionary steers only the targets that read PDF (the writers'
     # target reads PDF for one first byte in three).
     local dict=(-dict="$root/fuzz/pdf.dict")
-    case $target in font | font_* | markdown | rtf | xlsx | pptx | containers | opc) dict=() ;; esac
+    case $target in font | font_* | markdown | rtf | xlsx | pptx | ppt | containers | opc) dict=() ;; esac
     # The first corpus directory receives new inputs; the seeds are read only.
     if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${max_len[@]}" \
         "${dict[@]}" -artifact_prefix="$artifacts" -print_final_stats=1 \

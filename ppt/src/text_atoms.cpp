@@ -25,12 +25,29 @@ Marked strip_byte_order_mark(std::span<const std::uint8_t> bytes, core::CodePage
 }
 
 // Slides separate paragraphs with CR and soft breaks with VT; the rest of the
-// system knows only LF. Both are single bytes in UTF-8 and single units in
-// UTF-16, so replacing them in place keeps every run count.
-void normalize_breaks(std::string& text) {
-    for (char& c : text)
-        if (c == '\r' || c == '\v')
-            c = '\n';
+// system knows only LF. Any other control character but tab (C0, DEL, C1:
+// padding NULs, stray marks, bytes of damaged text) must not reach the
+// output and becomes a space. Each replacement is one character for one, a
+// single UTF-16 unit either way, so the character runs keep their positions;
+// a C1 character shrinks from two bytes to one, so the text is compacted in
+// place.
+void clean_controls(std::string& text) {
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < text.size(); ++in) {
+        const auto byte = static_cast<unsigned char>(text[in]);
+        if (byte == '\r' || byte == '\v') {
+            text[out++] = '\n';
+        } else if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) {
+            text[out++] = ' ';
+        } else if (byte == 0xC2 && in + 1 < text.size() && static_cast<unsigned char>(text[in + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[in + 1]) < 0xA0) {
+            text[out++] = ' ';
+            ++in;
+        } else {
+            text[out++] = text[in];
+        }
+    }
+    text.resize(out);
 }
 
 struct AtomNames {
@@ -50,7 +67,7 @@ std::string decode_atom(std::span<const std::uint8_t> data, core::CodePage encod
     core::DecodedText decoded = core::decode_code_page(marked.bytes, marked.page);
     if (decoded.had_errors && !cut)
         sink.warning(ppt_warning(names.decode_kind, names.decode_message));
-    normalize_breaks(decoded.text);
+    clean_controls(decoded.text);
     return std::move(decoded.text);
 }
 

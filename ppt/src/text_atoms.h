@@ -35,7 +35,8 @@ struct PptTextBlock {
 // The text of a TextCharsAtom (UTF-16LE) or a TextBytesAtom (Windows-1252).
 // A leading byte-order mark selects UTF-8, UTF-16LE or UTF-16BE instead and is
 // dropped. Paragraph breaks (U+000D) and soft line breaks (U+000B) become
-// "\n", one unit for one, so character runs keep their positions. Never
+// "\n", and every other control character but tab (C0, DEL, C1) a space,
+// one unit for one, so character runs keep their positions. Never
 // fail: an odd trailing byte is dropped, data past max_text_atom_bytes is
 // cut, and malformed sequences become U+FFFD, each with a warning (no decode
 // warning for a cut atom, whose end may split a character).

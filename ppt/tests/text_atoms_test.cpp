@@ -13,6 +13,7 @@ namespace zarn::ppt {
 namespace {
 
 using test::Bytes;
+using namespace std::string_view_literals;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 TEST(PptTextType, MapsTextHeaderValues) {
@@ -52,6 +53,11 @@ TEST(PptDecodeText, DecodesBothAtoms) {
         {"empty chars", Atom::Chars, Bytes{}, "", {}},
         {"windows-1252", Atom::Bytes, test::ascii("caf\xE9 \x80\x93"), "caf\u00E9 \u20AC\u201C", {}},
         {"bytes breaks", Atom::Bytes, test::ascii("a\rb\vc"), "a\nb\nc", {}},
+        // Other control characters never reach the text; tab stays.
+        {"controls become spaces", Atom::Chars, test::utf16(u"\u0000a\u0014b\tc\u007Fd\u0085e\u009F"sv),
+         " a b\tc d e ", {}},
+        {"bytes controls", Atom::Bytes, Bytes{0x00, 'x', 0x1B, '[', 0x7F, 0x09}, " x [ \t", {}},
+        {"utf-8 controls", Atom::Chars, Bytes{0xEF, 0xBB, 0xBF, 0xC2, 0x80, 0xC2, 0xA0, 0x01}, " \u00A0 ", {}},
         {"undefined byte", Atom::Bytes, Bytes{'x', 0x81}, "x\uFFFD",
          {{"TextBytesDecodeError", "TextBytesAtom contained invalid CP1252 sequences"}}},
         {"utf-8 mark in bytes", Atom::Bytes, Bytes{0xEF, 0xBB, 0xBF, 0xC3, 0xA9}, "\u00E9", {}},
