@@ -30,21 +30,10 @@ const std::vector<std::uint8_t>& file_bytes() {
 constexpr const char* missing_file = "no benchmark DOC: run make bench (LibreOffice converts the large DOCX) or set ZARN_BENCH_DOC";
 
 void BM_DocOpen(benchmark::State& state) {
-    const auto& bytes = file_bytes();
-    if (bytes.empty()) {
-        state.SkipWithError(missing_file);
-        return;
-    }
-    auto sink = std::make_shared<core::NullDiagnostics>();
-    for (auto _ : state) {
-        auto document = doc::doc_open(bytes, sink);
-        if (!document.ok()) {
-            state.SkipWithError("opening failed");
-            return;
-        }
-        benchmark::DoNotOptimize(document);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    bench::run_open(state, file_bytes(), missing_file,
+                    [](const std::vector<std::uint8_t>& bytes, const std::shared_ptr<core::DiagnosticsSink>& sink) {
+                        return doc::doc_open(bytes, sink);
+                    });
 }
 
 void BM_DocPageText(benchmark::State& state) {

@@ -31,21 +31,10 @@ constexpr const char* missing_file =
     "no benchmark PPT: run make bench (bench/make_large_fodp.py, converted by LibreOffice) or set ZARN_BENCH_PPT";
 
 void BM_PptOpen(benchmark::State& state) {
-    const auto& bytes = file_bytes();
-    if (bytes.empty()) {
-        state.SkipWithError(missing_file);
-        return;
-    }
-    auto sink = std::make_shared<core::NullDiagnostics>();
-    for (auto _ : state) {
-        auto document = ppt::open_ppt(bytes, sink);
-        if (!document.ok()) {
-            state.SkipWithError("opening failed");
-            return;
-        }
-        benchmark::DoNotOptimize(document);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    bench::run_open(state, file_bytes(), missing_file,
+                    [](const std::vector<std::uint8_t>& bytes, const std::shared_ptr<core::DiagnosticsSink>& sink) {
+                        return ppt::open_ppt(bytes, sink);
+                    });
 }
 
 void BM_PptSlideText(benchmark::State& state) {

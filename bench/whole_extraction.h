@@ -8,6 +8,7 @@
 #include "app/src/format/open.h"
 #include "app/src/output/text_writer.h"
 #include "app/src/output/tsv_writer.h"
+#include "core/src/diagnostics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,26 @@ inline std::string bench_file_path(const char* variable, const char* fallback) {
 inline std::vector<std::uint8_t> read_bench_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Times `open` (the file's bytes, a sink) over and over; skips with
+// `missing` when the file holds nothing and stops at the first failure.
+template <typename Open>
+void run_open(benchmark::State& state, const std::vector<std::uint8_t>& bytes, const char* missing, Open open) {
+    if (bytes.empty()) {
+        state.SkipWithError(missing);
+        return;
+    }
+    auto sink = std::make_shared<core::NullDiagnostics>();
+    for (auto _ : state) {
+        auto document = open(bytes, sink);
+        if (!document.ok()) {
+            state.SkipWithError("opening failed");
+            return;
+        }
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
 }
 
 class CountingSink final : public app::ByteSink {

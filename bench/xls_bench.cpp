@@ -29,21 +29,10 @@ const std::vector<std::uint8_t>& file_bytes() {
 constexpr const char* missing_file = "no benchmark XLS: run make bench (bench/make_large_xls.py) or set ZARN_BENCH_XLS";
 
 void BM_XlsOpen(benchmark::State& state) {
-    const auto& bytes = file_bytes();
-    if (bytes.empty()) {
-        state.SkipWithError(missing_file);
-        return;
-    }
-    auto sink = std::make_shared<core::NullDiagnostics>();
-    for (auto _ : state) {
-        auto document = xls::xls_open(bytes, sink);
-        if (!document.ok()) {
-            state.SkipWithError("opening failed");
-            return;
-        }
-        benchmark::DoNotOptimize(document);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    bench::run_open(state, file_bytes(), missing_file,
+                    [](const std::vector<std::uint8_t>& bytes, const std::shared_ptr<core::DiagnosticsSink>& sink) {
+                        return xls::xls_open(bytes, sink);
+                    });
 }
 
 void BM_XlsSheetText(benchmark::State& state) {
