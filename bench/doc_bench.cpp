@@ -12,59 +12,37 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 using namespace zarn;
 
-const std::string& file_path() {
-    static const std::string path = bench::bench_file_path("ZARN_BENCH_DOC", "/tmp/zarn-bench/large.doc");
-    return path;
+const bench::BenchFile& input() {
+    static const bench::BenchFile file = bench::load_bench_file(
+        "ZARN_BENCH_DOC", "/tmp/zarn-bench/large.doc",
+        "no benchmark DOC: run make bench (LibreOffice converts the large DOCX) or set ZARN_BENCH_DOC");
+    return file;
 }
-
-const std::vector<std::uint8_t>& file_bytes() {
-    static const std::vector<std::uint8_t> bytes = bench::read_bench_file(file_path());
-    return bytes;
-}
-
-constexpr const char* missing_file = "no benchmark DOC: run make bench (LibreOffice converts the large DOCX) or set ZARN_BENCH_DOC";
 
 void BM_DocOpen(benchmark::State& state) {
-    bench::run_open(state, file_bytes(), missing_file,
-                    [](const std::vector<std::uint8_t>& bytes, const std::shared_ptr<core::DiagnosticsSink>& sink) {
-                        return doc::doc_open(bytes, sink);
-                    });
+    bench::run_open(state, input(), [](const std::vector<std::uint8_t>& bytes, const auto& sink) {
+        return doc::doc_open(bytes, sink);
+    });
 }
 
 void BM_DocPageText(benchmark::State& state) {
-    const auto& bytes = file_bytes();
-    if (bytes.empty()) {
-        state.SkipWithError(missing_file);
-        return;
-    }
-    auto sink = std::make_shared<core::NullDiagnostics>();
-    std::size_t output = 0;
-    for (auto _ : state) {
-        auto document = doc::doc_open(bytes, sink);
-        if (!document.ok()) {
-            state.SkipWithError("opening failed");
-            return;
-        }
-        const std::string text = doc::doc_page_text(document.value());
-        output += text.size();
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
-    state.counters["text_mb"] = double(output) / double(state.iterations()) / 1e6;
+    bench::run_open_and_use(
+        state, input(),
+        [](const std::vector<std::uint8_t>& bytes, const auto& sink) { return doc::doc_open(bytes, sink); },
+        [](const auto& document) -> std::optional<std::size_t> {
+            const std::string text = doc::doc_page_text(document);
+            benchmark::DoNotOptimize(text);
+            return text.size();
+        });
 }
 
-void BM_DocExtractText(benchmark::State& state) {
-    if (file_bytes().empty()) {
-        state.SkipWithError(missing_file);
-        return;
-    }
-    bench::run_extract_text(state, file_path(), file_bytes().size());
-}
+void BM_DocExtractText(benchmark::State& state) { bench::run_extract_text(state, input()); }
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,24 +34,54 @@ inline std::vector<std::uint8_t> read_bench_file(const std::string& path) {
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// Times `open` (the file's bytes, a sink) over and over; skips with
-// `missing` when the file holds nothing and stops at the first failure.
-template <typename Open>
-void run_open(benchmark::State& state, const std::vector<std::uint8_t>& bytes, const char* missing, Open open) {
-    if (bytes.empty()) {
-        state.SkipWithError(missing);
+// A benchmark's input: the file named by an environment variable (or a
+// default path), its bytes, and what to say when it holds nothing.
+struct BenchFile {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    const char* missing = "";
+};
+
+inline BenchFile load_bench_file(const char* variable, const char* fallback, const char* missing) {
+    BenchFile file{bench_file_path(variable, fallback), {}, missing};
+    file.bytes = read_bench_file(file.path);
+    return file;
+}
+
+// Times `open` (the file's bytes, a sink) and then `use` (the opened
+// document), which gives the bytes of text it made, or nothing when it
+// failed. Skips when the file holds nothing and stops at the first failure.
+template <typename Open, typename Use>
+void run_open_and_use(benchmark::State& state, const BenchFile& file, Open open, Use use) {
+    if (file.bytes.empty()) {
+        state.SkipWithError(file.missing);
         return;
     }
     auto sink = std::make_shared<core::NullDiagnostics>();
+    std::size_t output = 0;
     for (auto _ : state) {
-        auto document = open(bytes, sink);
+        auto document = open(file.bytes, sink);
         if (!document.ok()) {
             state.SkipWithError("opening failed");
             return;
         }
+        const std::optional<std::size_t> made = use(document.value());
+        if (!made) {
+            state.SkipWithError("reading the opened document failed");
+            return;
+        }
+        output += *made;
         benchmark::DoNotOptimize(document);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations() * file.bytes.size()));
+    if (output > 0)
+        state.counters["text_mb"] = double(output) / double(state.iterations()) / 1e6;
+}
+
+// Times `open` alone.
+template <typename Open>
+void run_open(benchmark::State& state, const BenchFile& file, Open open) {
+    run_open_and_use(state, file, open, [](const auto&) { return std::optional<std::size_t>(0); });
 }
 
 class CountingSink final : public app::ByteSink {
@@ -100,6 +131,15 @@ inline void run_extract_text(benchmark::State& state, const std::string& path, s
     run_extract(state, path, size, options, [](const core::Document& document, CountingSink& sink) {
         return app::write_document_text(document, sink);
     });
+}
+
+// The same for a benchmark's input, skipping when the file holds nothing.
+inline void run_extract_text(benchmark::State& state, const BenchFile& file) {
+    if (file.bytes.empty()) {
+        state.SkipWithError(file.missing);
+        return;
+    }
+    run_extract_text(state, file.path, file.bytes.size());
 }
 
 // To TSV, with the part of the presentation layer the TSV writer reads (the
