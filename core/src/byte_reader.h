@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace zarn::core {
@@ -157,5 +158,19 @@ private:
     std::size_t m_size = 0;
     bool m_failed = false;
 };
+
+// Little-endian integers at `offset` of `bytes`, or nothing when they do not
+// fit. Offsets are 64-bit so that sums of file values never wrap.
+inline std::optional<std::uint16_t> read_u16_at(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 2)
+        return std::nullopt;
+    return std::uint16_t(bytes[offset] | bytes[offset + 1] << 8);
+}
+inline std::optional<std::uint32_t> read_u32_at(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 4)
+        return std::nullopt;
+    return std::uint32_t(bytes[offset]) | std::uint32_t(bytes[offset + 1]) << 8 |
+           std::uint32_t(bytes[offset + 2]) << 16 | std::uint32_t(bytes[offset + 3]) << 24;
+}
 
 }  // namespace zarn::core

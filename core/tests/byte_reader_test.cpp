@@ -282,5 +282,16 @@ TEST(ByteReader, EmptyViews) {
     }
 }
 
+// The random-access reads give nothing rather than read past the end, also
+// for an offset whose sum with the width would wrap.
+TEST(ReadAt, LittleEndianWithinTheBytesOnly) {
+    const std::vector<std::uint8_t> bytes{1, 2, 3, 4, 5};
+    EXPECT_EQ(read_u16_at(bytes, 3), 0x0504u);
+    EXPECT_FALSE(read_u16_at(bytes, 4));
+    EXPECT_EQ(read_u32_at(bytes, 1), 0x05040302u);
+    EXPECT_FALSE(read_u32_at(bytes, 2));
+    EXPECT_FALSE(read_u32_at(bytes, std::numeric_limits<std::uint64_t>::max()));
+}
+
 }  // namespace
 }  // namespace zarn::core

@@ -16,26 +16,13 @@ std::string hex16(std::uint16_t value) {
     return out;
 }
 
-std::optional<std::uint16_t> read_u16(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
-    if (offset > bytes.size() || bytes.size() - offset < 2)
-        return std::nullopt;
-    return std::uint16_t(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::optional<std::uint32_t> read_u32(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
-    if (offset > bytes.size() || bytes.size() - offset < 4)
-        return std::nullopt;
-    return std::uint32_t(bytes[offset]) | (std::uint32_t(bytes[offset + 1]) << 8) |
-           (std::uint32_t(bytes[offset + 2]) << 16) | (std::uint32_t(bytes[offset + 3]) << 24);
-}
-
 std::optional<std::int16_t> read_i16(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
-    auto value = read_u16(bytes, offset);
+    auto value = core::read_u16_at(bytes, offset);
     return value ? std::optional<std::int16_t>(std::int16_t(*value)) : std::nullopt;
 }
 
 std::optional<std::int32_t> read_i32(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
-    auto value = read_u32(bytes, offset);
+    auto value = core::read_u32_at(bytes, offset);
     return value ? std::optional<std::int32_t>(std::int32_t(*value)) : std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 // their input.
 #pragma once
 
+#include "core/src/byte_reader.h"
 #include "core/src/warning.h"
 
 #include <cstdint>
@@ -21,10 +22,8 @@ core::Warning doc_warning(std::string_view kind_name, std::string_view message);
 // upper-case hexadecimal digits ("0x00C1").
 std::string hex16(std::uint16_t value);
 
-// Little-endian integers at `offset`, or nothing when they do not fit in
-// `bytes`. Offsets are 64-bit so that sums of file values never wrap.
-std::optional<std::uint16_t> read_u16(std::span<const std::uint8_t> bytes, std::uint64_t offset);
-std::optional<std::uint32_t> read_u32(std::span<const std::uint8_t> bytes, std::uint64_t offset);
+// Signed little-endian integers at `offset`, or nothing when they do not fit
+// in `bytes` (the unsigned ones are core::read_u16_at and read_u32_at).
 std::optional<std::int16_t> read_i16(std::span<const std::uint8_t> bytes, std::uint64_t offset);
 std::optional<std::int32_t> read_i32(std::span<const std::uint8_t> bytes, std::uint64_t offset);
 

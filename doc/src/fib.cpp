@@ -31,7 +31,7 @@ core::Error truncated(std::span<const std::uint8_t> stream, unsigned width, std:
 
 core::Result<std::uint16_t> field_u16(std::span<const std::uint8_t> stream, std::string_view field,
                                       std::uint64_t offset) {
-    auto value = read_u16(stream, offset);
+    auto value = core::read_u16_at(stream, offset);
     if (!value)
         return truncated(stream, 2, field, offset);
     return *value;
@@ -39,7 +39,7 @@ core::Result<std::uint16_t> field_u16(std::span<const std::uint8_t> stream, std:
 
 core::Result<std::uint32_t> field_u32(std::span<const std::uint8_t> stream, std::string_view field,
                                       std::uint64_t offset) {
-    auto value = read_u32(stream, offset);
+    auto value = core::read_u32_at(stream, offset);
     if (!value)
         return truncated(stream, 4, field, offset);
     return *value;
@@ -79,9 +79,9 @@ core::Result<Fib> parse_fib(std::span<const std::uint8_t> stream) {
                                       stream.size(), fib_min_size));
 
     // The first 32 bytes are present, so these reads cannot fail.
-    const std::uint16_t magic = read_u16(stream, 0).value_or(0);
-    const std::uint16_t nfib = read_u16(stream, 2).value_or(0);
-    const std::uint16_t flags = read_u16(stream, flags_offset).value_or(0);
+    const std::uint16_t magic = core::read_u16_at(stream, 0).value_or(0);
+    const std::uint16_t nfib = core::read_u16_at(stream, 2).value_or(0);
+    const std::uint16_t flags = core::read_u16_at(stream, flags_offset).value_or(0);
     if (magic != word_magic)
         return fib_error(
             core::format("not a Word document: magic {}, expected {}", hex16(magic), hex16(word_magic)));

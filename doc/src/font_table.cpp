@@ -24,7 +24,7 @@ std::string font_name(std::span<const std::uint8_t> data) {
         return std::string();
     const std::uint64_t max_units = (data.size() - name_offset) / 2;
     std::uint64_t units = 0;
-    while (units < max_units && read_u16(data, name_offset + 2 * units).value_or(0) != 0)
+    while (units < max_units && core::read_u16_at(data, name_offset + 2 * units).value_or(0) != 0)
         ++units;
     return core::decode_code_page(data.subspan(name_offset, 2 * units), core::CodePage::Utf16Le).text;
 }
@@ -34,10 +34,10 @@ std::string font_name(std::span<const std::uint8_t> data) {
 // data after each entry, then entries of a 2-byte size and that many bytes.
 core::Result<std::vector<std::string>> extended_font_names(std::span<const std::uint8_t> sttb) {
     std::vector<std::string> names;
-    const std::uint16_t count = read_u16(sttb, 2).value_or(0);
+    const std::uint16_t count = core::read_u16_at(sttb, 2).value_or(0);
     if (count > max_fonts)
         return core::Error(core::format("SttbfFfn: too many fonts: {}, maximum is {}", count, max_fonts));
-    const std::uint64_t extra_size = read_u16(sttb, 4).value_or(0);
+    const std::uint64_t extra_size = core::read_u16_at(sttb, 4).value_or(0);
 
     const std::uint64_t size = sttb.size();
     // Each entry takes at least its 2-byte size.
@@ -46,7 +46,7 @@ core::Result<std::vector<std::string>> extended_font_names(std::span<const std::
     for (std::uint32_t entry = 0; entry < count; ++entry) {
         if (offset > size || size - offset < 2)
             break;
-        const std::uint64_t data_size = read_u16(sttb, offset).value_or(0);
+        const std::uint64_t data_size = core::read_u16_at(sttb, offset).value_or(0);
         offset += 2;
         if (data_size > size - offset)
             break;
@@ -61,10 +61,10 @@ core::Result<std::vector<std::string>> extended_font_names(std::span<const std::
 // byte; the name sits at the same place as in the extended form's entries.
 core::Result<std::vector<std::string>> counted_font_names(std::span<const std::uint8_t> sttb) {
     std::vector<std::string> names;
-    const std::uint16_t count = read_u16(sttb, 0).value_or(0);
+    const std::uint16_t count = core::read_u16_at(sttb, 0).value_or(0);
     if (count > max_fonts)
         return core::Error(core::format("SttbfFfn: too many fonts: {}, maximum is {}", count, max_fonts));
-    const std::uint64_t extra_size = read_u16(sttb, 2).value_or(0);
+    const std::uint64_t extra_size = core::read_u16_at(sttb, 2).value_or(0);
     const std::uint64_t size = sttb.size();
     names.reserve(std::min<std::uint64_t>(count, size - counted_header_size));
     std::uint64_t offset = counted_header_size;
@@ -93,7 +93,7 @@ core::Result<std::vector<std::string>> parse_font_table(std::span<const std::uin
         return core::Error(core::format("SttbfFfn too small: {} bytes, need at least 6", lcb_sttbf_ffn));
 
     const std::span<const std::uint8_t> sttb = table.subspan(fc_sttbf_ffn, lcb_sttbf_ffn);
-    const std::uint16_t first = read_u16(sttb, 0).value_or(0);
+    const std::uint16_t first = core::read_u16_at(sttb, 0).value_or(0);
     return first == extended_marker ? extended_font_names(sttb) : counted_font_names(sttb);
 }
 

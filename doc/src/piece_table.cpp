@@ -49,7 +49,7 @@ ClxWalk find_plc_pcd(std::span<const std::uint8_t> clx) {
     while (true) {
         const std::uint8_t marker = clx[i];
         if (marker == prc_marker) {
-            const std::optional<std::uint16_t> grpprl_size = read_u16(clx, i + 1);
+            const std::optional<std::uint16_t> grpprl_size = core::read_u16_at(clx, i + 1);
             if (!grpprl_size.has_value())
                 return failed(core::format("truncated Prc entry at CLX offset {}", i));
             i += 3 + std::uint64_t(*grpprl_size);
@@ -59,7 +59,7 @@ ClxWalk find_plc_pcd(std::span<const std::uint8_t> clx) {
         }
         if (marker != pcdt_marker)
             return missing_pcdt(core::format("expected Pcdt marker 0x02 at CLX offset {}, found 0x{:02X}", i, marker));
-        const std::optional<std::uint32_t> plc_size = read_u32(clx, i + 1);
+        const std::optional<std::uint32_t> plc_size = core::read_u32_at(clx, i + 1);
         if (!plc_size.has_value())
             return missing_pcdt("truncated Pcdt: missing lcbPlcPcd");
         const std::uint64_t start = i + 5;
@@ -88,11 +88,11 @@ core::Result<std::vector<Piece>> parse_plc_pcd(std::span<const std::uint8_t> plc
     pieces.reserve(count);
     const std::uint64_t descriptors = 4 * (count + 1);
     for (std::uint64_t k = 0; k < count; ++k) {
-        const std::uint32_t fc_compressed = read_u32(plc, descriptors + 8 * k + 2).value_or(0);
+        const std::uint32_t fc_compressed = core::read_u32_at(plc, descriptors + 8 * k + 2).value_or(0);
         const std::uint32_t value = fc_compressed & fc_value_mask;
         Piece piece;
-        piece.cp_start = read_u32(plc, 4 * k).value_or(0);
-        piece.cp_end = read_u32(plc, 4 * (k + 1)).value_or(0);
+        piece.cp_start = core::read_u32_at(plc, 4 * k).value_or(0);
+        piece.cp_end = core::read_u32_at(plc, 4 * (k + 1)).value_or(0);
         // An 8-bit piece stores its offset doubled.
         piece.compressed = (fc_compressed & fc_compressed_bit) != 0;
         piece.fc = piece.compressed ? value / 2 : value;

@@ -294,7 +294,7 @@ core::Result<std::vector<std::uint32_t>> parse_plcf_bte(std::span<const std::uin
     auto entries = table.subspan(fc, lcb);
     std::vector<std::uint32_t> pages(n);
     for (std::uint32_t k = 0; k < n; ++k)
-        pages[k] = *read_u32(entries, 4 * (std::uint64_t(n) + 1) + 4 * std::uint64_t(k));
+        pages[k] = *core::read_u32_at(entries, 4 * (std::uint64_t(n) + 1) + 4 * std::uint64_t(k));
     return pages;
 }
 

@@ -58,19 +58,19 @@ core::Result<std::uint64_t> scan_for_user_edit(std::span<const std::uint8_t> str
 }  // namespace
 
 core::Result<std::uint64_t> parse_current_user(std::span<const std::uint8_t> stream) {
-    const std::uint64_t skip = stream.size() >= 8 && ppt_read_u16(stream, 2) == record_current_user_atom ? 8 : 0;
+    const std::uint64_t skip = stream.size() >= 8 && core::read_u16_at(stream, 2) == record_current_user_atom ? 8 : 0;
     if (stream.size() - skip < 12)
         return malformed(core::format("Current User stream too short: {} bytes (skip={}), need at least 12",
                                       stream.size() - skip, skip));
     // Three words fit after `skip`, checked just above.
-    const std::uint32_t size = *ppt_read_u32(stream, skip);
+    const std::uint32_t size = *core::read_u32_at(stream, skip);
     if (size < current_user_min_size)
         return malformed(
             core::format("Current User size field too small: {}, minimum is {}", size, current_user_min_size));
-    const std::uint32_t token = *ppt_read_u32(stream, skip + 4);
+    const std::uint32_t token = *core::read_u32_at(stream, skip + 4);
     switch (token) {
     case token_plain:
-        return std::uint64_t(*ppt_read_u32(stream, skip + 8));
+        return std::uint64_t(*core::read_u32_at(stream, skip + 8));
     case token_encrypted:
         return core::Error(
             "PPT file is encrypted (CurrentUserAtom headerToken = 0xF3D1C4DF Crypt); decryption is not supported",

@@ -35,8 +35,8 @@ core::Result<UserEditAtom> read_user_edit_atom(std::span<const std::uint8_t> str
         return core::Error(core::format("truncated UserEditAtom at offset {}: need {} bytes of data, have {}", offset,
                                         user_edit_data_needed, have),
                            core::ErrorKind::Malformed);
-    return UserEditAtom{*ppt_read_u32(stream, data + 8), *ppt_read_u32(stream, data + 12),
-                        *ppt_read_u32(stream, data + 16)};
+    return UserEditAtom{*core::read_u32_at(stream, data + 8), *core::read_u32_at(stream, data + 12),
+                        *core::read_u32_at(stream, data + 16)};
 }
 
 // Whether the walk may go on after a directory.
@@ -69,7 +69,7 @@ core::Result<Continue> read_persist_directory(DirectoryWalk& walk, std::uint64_t
     std::uint64_t position = 0;
     while (length - position >= 4) {
         const std::uint64_t entry = start + position;
-        const std::uint32_t word = *ppt_read_u32(stream, entry);
+        const std::uint32_t word = *core::read_u32_at(stream, entry);
         const std::uint32_t first_id = word & 0xFFFFF;
         const std::uint32_t count = word >> 20;
         const std::uint64_t slots = entry + 4;
@@ -97,7 +97,7 @@ core::Result<Continue> read_persist_directory(DirectoryWalk& walk, std::uint64_t
                 slots));
         for (std::uint32_t k = 0; k < used; ++k) {
             const std::uint32_t persist_id = first_id + k;  // at most 0xFFFFF + 4094
-            const std::uint64_t target = *ppt_read_u32(stream, slots + 4 * std::uint64_t(k));
+            const std::uint64_t target = *core::read_u32_at(stream, slots + 4 * std::uint64_t(k));
             if (target >= stream.size())
                 walk.sink.warning(ppt_warning("InvalidPersistOffset",
                                               core::format("persist ID {} offset {} exceeds stream length {}",

@@ -1,12 +1,12 @@
-// What every part of the PPT reader shares: its warnings and bounded
-// little-endian reads of the "PowerPoint Document" stream.
+// What every part of the PPT reader shares: its warnings, and the bounded
+// little-endian reads of the core (core::read_u16_at, read_u32_at).
 #pragma once
 
+#include "core/src/byte_reader.h"
 #include "core/src/warning.h"
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace zarn::ppt {
@@ -16,10 +16,5 @@ namespace zarn::ppt {
 // caused it, given where the reader knows one.
 core::Warning ppt_warning(std::string_view kind_name, std::string_view message,
                           std::optional<std::uint64_t> offset = std::nullopt);
-
-// Little-endian integers at `offset`, or nothing when they do not fit in
-// `bytes`. Offsets are 64-bit so that sums of file values never wrap.
-std::optional<std::uint16_t> ppt_read_u16(std::span<const std::uint8_t> bytes, std::uint64_t offset);
-std::optional<std::uint32_t> ppt_read_u32(std::span<const std::uint8_t> bytes, std::uint64_t offset);
 
 }  // namespace zarn::ppt

@@ -1,5 +1,6 @@
 #include "ppt/src/records.h"
 
+#include "core/src/checked.h"
 #include "core/src/format.h"
 #include "ppt/src/ppt_common.h"
 
@@ -10,13 +11,6 @@ namespace zarn::ppt {
 namespace {
 
 constexpr std::uint64_t max_offset = std::numeric_limits<std::uint64_t>::max();
-
-// a + b, or nothing when the sum wraps.
-std::optional<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b) {
-    if (b > max_offset - a)
-        return std::nullopt;
-    return a + b;
-}
 
 }  // namespace
 
@@ -29,12 +23,12 @@ core::Result<PptRecordHeader> ppt_read_record_header(std::span<const std::uint8_
                                         record_header_size, left),
                            core::ErrorKind::Malformed);
     }
-    const std::uint16_t version_and_instance = *ppt_read_u16(stream, offset);
+    const std::uint16_t version_and_instance = *core::read_u16_at(stream, offset);
     PptRecordHeader header;
     header.rec_ver = std::uint8_t(version_and_instance & 0x0F);
     header.rec_instance = std::uint16_t(version_and_instance >> 4);
-    header.rec_type = *ppt_read_u16(stream, offset + 2);
-    header.rec_len = *ppt_read_u32(stream, offset + 4);
+    header.rec_type = *core::read_u16_at(stream, offset + 2);
+    header.rec_len = *core::read_u32_at(stream, offset + 4);
     return header;
 }
 
@@ -43,11 +37,11 @@ core::Result<PptDataRange> ppt_container_bounds(std::span<const std::uint8_t> st
     if (header.rec_ver != container_rec_ver)
         return core::Error(core::format("record at offset {} is not a container (rec_ver={})", offset, header.rec_ver),
                            core::ErrorKind::Malformed);
-    const std::optional<std::uint64_t> start = checked_add(offset, record_header_size);
+    const std::optional<std::uint64_t> start = core::checked_add(offset, record_header_size);
     if (!start)
         return core::Error(core::format("container data start overflow at offset {}", offset),
                            core::ErrorKind::Malformed);
-    const std::optional<std::uint64_t> end = checked_add(*start, header.rec_len);
+    const std::optional<std::uint64_t> end = core::checked_add(*start, header.rec_len);
     if (!end)
         return core::Error(
             core::format("container data end overflow at offset {}: rec_len={}", offset, header.rec_len),
@@ -65,7 +59,7 @@ core::Result<std::optional<PptWalkRecord>> PptRecordWalk::next() {
         m_done = true;
         return std::optional<PptWalkRecord>();
     }
-    const std::optional<std::uint64_t> absolute = checked_add(m_range.start, m_position);
+    const std::optional<std::uint64_t> absolute = core::checked_add(m_range.start, m_position);
     auto header = absolute ? ppt_read_record_header(m_stream, *absolute)
                            : core::Result<PptRecordHeader>(core::Error(
                                  core::format("record header offset overflow at {}", m_position),
@@ -76,7 +70,7 @@ core::Result<std::optional<PptWalkRecord>> PptRecordWalk::next() {
     }
     // The record's end, relative to the range and in the stream.
     const std::uint64_t end = m_position + record_header_size;
-    if (!checked_add(*absolute + record_header_size, header.value().rec_len)) {
+    if (!core::checked_add(*absolute + record_header_size, header.value().rec_len)) {
         m_done = true;
         return core::Error(
             core::format("record length overflow at offset {}: rec_len={}", *absolute, header.value().rec_len),

@@ -59,7 +59,7 @@ void ppt_walk_shape_tree(std::span<const std::uint8_t> stream, PptDataRange rang
             return;
 
         if (header.rec_type == record_text_header_atom) {
-            if (const auto text_type = ppt_read_u32(data, 0))
+            if (const auto text_type = core::read_u32_at(data, 0))
                 pending = ppt_text_type(*text_type);
         } else if (text_atom) {
             std::string text = header.rec_type == record_text_chars_atom ? ppt_decode_text_chars(data, sink)

@@ -58,7 +58,7 @@ core::Result<Continue> read_slide_persist_atom(ListState& state, std::span<const
                         core::ErrorKind::Malformed),
             "parsing SlidePersistAtom");
     state.close_entry();
-    state.open = SlideListEntry{*ppt_read_u32(atom, 0), ppt_read_u32(atom, 12).value_or(0), {}};
+    state.open = SlideListEntry{*core::read_u32_at(atom, 0), core::read_u32_at(atom, 12).value_or(0), {}};
     state.pending.reset();
     state.last_text_units = 0;
     return Continue::Yes;
@@ -106,7 +106,7 @@ core::Result<std::vector<SlideListEntry>> ppt_parse_slide_list(std::span<const s
                                                       next->offset, atom.size())));
                 break;
             }
-            state.pending = ppt_text_type(*ppt_read_u32(atom, 0));
+            state.pending = ppt_text_type(*core::read_u32_at(atom, 0));
             break;
         case record_text_chars_atom:
         case record_text_bytes_atom: {

@@ -258,7 +258,7 @@ private:
             if (next.value()->header.rec_type != record_notes_atom)
                 continue;
             const auto data = ppt_record_data(m_stream, range.value(), *next.value());
-            return NotesLink{ppt_read_u32(data, 0), std::nullopt};
+            return NotesLink{core::read_u32_at(data, 0), std::nullopt};
         }
     }
 

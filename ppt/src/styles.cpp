@@ -223,7 +223,7 @@ core::Result<std::vector<PptCharRun>> read_character_runs(PptDataReader& in, std
 }  // namespace
 
 core::Result<std::uint16_t> ppt_read_u16(PptDataReader& in) {
-    const std::optional<std::uint16_t> value = ppt_read_u16(in.data, in.position);
+    const std::optional<std::uint16_t> value = core::read_u16_at(in.data, in.position);
     if (!value)
         return end_of_data(
             core::format("unexpected end of data at offset {}: need 2 bytes, have {}", in.position, in.remaining()));
@@ -232,7 +232,7 @@ core::Result<std::uint16_t> ppt_read_u16(PptDataReader& in) {
 }
 
 core::Result<std::uint32_t> ppt_read_u32(PptDataReader& in) {
-    const std::optional<std::uint32_t> value = ppt_read_u32(in.data, in.position);
+    const std::optional<std::uint32_t> value = core::read_u32_at(in.data, in.position);
     if (!value)
         return end_of_data(
             core::format("unexpected end of data at offset {}: need 4 bytes, have {}", in.position, in.remaining()));

@@ -139,17 +139,11 @@ TEST(PptRecordWalk, ARangeOutsideTheStreamEndsWithTheHeaderError) {
     EXPECT_TRUE(walk.next().ok());  // ended: no record, no error
 }
 
-TEST(PptCommon, WarningsAndBoundedReads) {
+TEST(PptCommon, WarningsCarryTheirKindAndOnlyAGivenOffset) {
     const core::Warning plain = ppt_warning("PptPersistCycle", "m");
     EXPECT_EQ(core::warning_kind_name(plain.kind), "PptPersistCycle");
     EXPECT_FALSE(plain.offset);
     EXPECT_EQ(ppt_warning("PptRecordCut", "m", 900).offset, 900u);
-    const Bytes bytes{1, 2, 3, 4, 5};
-    EXPECT_EQ(ppt_read_u16(bytes, 3), 0x0504u);
-    EXPECT_FALSE(ppt_read_u16(bytes, 4));
-    EXPECT_EQ(ppt_read_u32(bytes, 1), 0x05040302u);
-    EXPECT_FALSE(ppt_read_u32(bytes, 2));
-    EXPECT_FALSE(ppt_read_u32(bytes, std::numeric_limits<std::uint64_t>::max()));
 }
 
 }  // namespace
