@@ -51,6 +51,8 @@ FilterParams read_decode_parms(const PdfDictionary& dict) {
     params.colors = integer_or(dict, "Colors", params.colors);
     params.bits_per_component = integer_or(dict, "BitsPerComponent", params.bits_per_component);
     params.columns = integer_or(dict, "Columns", params.columns);
+    const PdfObject* columns = dict.find("Columns");
+    params.columns_given = columns && std::holds_alternative<PdfInteger>(columns->value);
     params.early_change = integer_or(dict, "EarlyChange", params.early_change);
     params.ccitt_k = integer_or(dict, "K", params.ccitt_k);
     params.rows = integer_or(dict, "Rows", params.rows);
@@ -101,6 +103,13 @@ std::vector<FilterStep> filter_steps(const PdfDictionary& dict,
     if (jbig2_globals) {
         for (FilterStep& step : steps)
             step.params.jbig2_globals = *jbig2_globals;
+    }
+    // An image's size, for CCITT data whose parameters leave it out.
+    const std::int64_t width = integer_or(dict, "Width", 0);
+    const std::int64_t height = integer_or(dict, "Height", 0);
+    for (FilterStep& step : steps) {
+        step.params.image_width = width;
+        step.params.image_height = height;
     }
     return steps;
 }

@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "core/src/values.h"
 #include "pdf/src/limits.h"
+#include "pdf/src/object/filters/image_bilevel.h"
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/object_parser.h"
 #include "pdf/src/parse/repair.h"
@@ -178,6 +179,7 @@ PdfResolver new_resolver(std::vector<std::uint8_t> data, DocumentStructure struc
     resolver.version = structure.version;
     if (diagnostics)
         resolver.diagnostics = std::move(diagnostics);
+    resolver.bilevel_decoders = image_bilevel_decoders();
     return resolver;
 }
 

@@ -76,8 +76,9 @@ struct PdfResolver {
 // "12 0 R".
 std::string reference_text(ObjRef ref);
 
-// A resolver with empty caches, no security handler and the default stream
-// limits. A null sink drops warnings.
+// A resolver with empty caches, no security handler, the default stream
+// limits and the image component's bi-level decoders. A null sink drops
+// warnings.
 PdfResolver new_resolver(std::vector<std::uint8_t> data, DocumentStructure structure,
                          std::shared_ptr<PdfDiagnosticsSink> diagnostics);
 

@@ -17,6 +17,8 @@ struct FakeDecoders final : BilevelDecoders {
     std::uint64_t jbig2_width = 2;
     std::uint64_t jbig2_height = 2;
     int calls = 0;
+    // Bytes a CCITT decode answers with, when set: an image cut short.
+    std::optional<Bytes> ccitt_answer;
     CcittGeometry asked;
     std::optional<std::size_t> globals_length;
 
@@ -26,6 +28,8 @@ struct FakeDecoders final : BilevelDecoders {
         asked = {columns, rows};
         if (!succeed)
             return std::nullopt;
+        if (ccitt_answer)
+            return *ccitt_answer;
         return Bytes(std::size_t(columns) * rows, 0xFF);
     }
     core::Result<std::optional<Bytes>, FilterError> decode_jbig2(std::span<const std::uint8_t>,
@@ -46,30 +50,39 @@ struct FakeDecoders final : BilevelDecoders {
 TEST(Bilevel, CcittGeometryClampsAndEstimates) {
     struct Case {
         const char* name;
-        std::int64_t columns;
+        std::optional<std::int64_t> columns;  // none: no /Columns
         std::int64_t rows;
+        std::int64_t image_width;
+        std::int64_t image_height;
         std::size_t input_length;
-        std::uint32_t expected_columns;
-        std::uint32_t expected_rows;
+        CcittGeometry expected;
     };
     const Case cases[] = {
-        {"defaults: one column, eight rows per byte", 1, 0, 10, 1, 80},
-        {"estimate capped", 1, 0, 100'000, 1, 65'536},
-        {"wide columns clamped", 100'000, 10, 1, 65'536, 10},
-        {"columns below 2 become 1", -4, 3, 1, 1, 3},
-        {"negative rows estimated", 8, -5, 4, 8, 4},
-        {"estimate at least one row", 1000, 0, 1, 1000, 1},
-        {"rows capped", 16, 1'000'000, 1, 16, 65'536},
-        {"empty input", 1, 0, 0, 1, 1},
+        {"columns and rows as written", 100, 10, 5, 5, 1, {100, 10, true}},
+        {"wide columns clamped", 100'000, 10, 0, 0, 1, {65'536, 10, true}},
+        {"columns below 2 become 1", -4, 3, 0, 0, 1, {1, 3, true}},
+        {"rows capped", 16, 1'000'000, 0, 0, 1, {16, 65'536, true}},
+        {"no /Columns: the image width", std::nullopt, 3, 850, 0, 1, {850, 3, true}},
+        {"no /Columns and no width: fax width", std::nullopt, 3, 0, 0, 1, {1728, 3, true}},
+        {"no /Rows: the image height", 8, 0, 0, 1100, 4, {8, 1100, true}},
+        {"height capped", 8, -5, 0, 100'000, 4, {8, 65'536, true}},
+        {"no height either: estimated", 8, -5, 0, 0, 4, {8, 4, false}},
+        {"estimate capped", 1, 0, 0, 0, 100'000, {1, 65'536, false}},
+        {"estimate at least one row", 1000, 0, 0, 0, 1, {1000, 1, false}},
+        {"empty input", 1, 0, 0, 0, 0, {1, 1, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FilterParams params;
-        params.columns = c.columns;
+        params.columns_given = c.columns.has_value();
+        params.columns = c.columns.value_or(1);
         params.rows = c.rows;
+        params.image_width = c.image_width;
+        params.image_height = c.image_height;
         CcittGeometry geometry = ccitt_geometry(params, c.input_length);
-        EXPECT_EQ(geometry.columns, c.expected_columns);
-        EXPECT_EQ(geometry.rows, c.expected_rows);
+        EXPECT_EQ(geometry.columns, c.expected.columns);
+        EXPECT_EQ(geometry.rows, c.expected.rows);
+        EXPECT_EQ(geometry.rows_declared, c.expected.rows_declared);
     }
 }
 
@@ -94,6 +107,7 @@ TEST(Bilevel, SizeCheckUsesTheCap) {
 
 TEST(Bilevel, CcittStepDecodesOrPassesThrough) {
     FilterParams params;
+    params.columns_given = true;
     params.columns = 4;
     params.rows = 2;
     const Bytes input = {1, 2, 3};
@@ -119,8 +133,53 @@ TEST(Bilevel, CcittStepDecodesOrPassesThrough) {
     }
 }
 
+TEST(Bilevel, ShortCcittImagesKeepTheirDeclaredRows) {
+    // Two rows of three columns decoded, one black pixel each.
+    const Bytes decoded = {0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF};
+    struct Case {
+        const char* name;
+        std::int64_t rows;
+        std::int64_t image_height;
+        bool black_is_1;
+        Bytes answer;
+        Bytes expected;
+    };
+    const Bytes white_row = {0xFF, 0xFF, 0xFF};
+    auto with_rows = [&](Bytes image, const Bytes& row, int count) {
+        for (int i = 0; i < count; ++i)
+            image.insert(image.end(), row.begin(), row.end());
+        return image;
+    };
+    const Case cases[] = {
+        {"declared rows filled with white", 4, 0, false, decoded, with_rows(decoded, white_row, 2)},
+        {"the image height counts as declared", 0, 3, false, decoded, with_rows(decoded, white_row, 1)},
+        {"white is 0x00 with BlackIs1", 3, 0, true, decoded, with_rows(decoded, Bytes(3, 0x00), 1)},
+        {"estimated rows are not filled", 0, 0, false, decoded, decoded},
+        {"a partial row is dropped", 0, 0, false, Bytes{0x00, 0xFF, 0xFF, 0x00}, Bytes{0x00, 0xFF, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterParams params;
+        params.columns_given = true;
+        params.columns = 3;
+        params.rows = c.rows;
+        params.image_height = c.image_height;
+        params.black_is_1 = c.black_is_1;
+        FakeDecoders decoders;
+        decoders.ccitt_answer = c.answer;
+        RecordingWarnings warnings;
+        bool decoded_image = false;
+        auto out = decode_ccitt_step(Bytes(40, 1), params, StreamLimits{}, warnings, &decoders, &decoded_image);
+        ASSERT_TRUE(out.ok());
+        EXPECT_EQ(out.value(), c.expected);
+        EXPECT_TRUE(decoded_image);
+        EXPECT_TRUE(warnings.records.empty());
+    }
+}
+
 TEST(Bilevel, OversizedImagesFailBeforeDecoding) {
     FilterParams params;
+    params.columns_given = true;
     params.columns = 65'536;
     params.rows = 65'536;  // 4 GiB of pixels from three bytes
     FakeDecoders decoders;

@@ -203,22 +203,23 @@ TEST(FilterChain, LongChainsAreCutAtSixteen) {
     }
 }
 
-// A decoder that answers every JBIG2 stream with an image of a set size, to
-// give the ratio check outputs that no real filter makes from one byte.
+// A decoder that answers every bi-level stream with an image of a set size,
+// as a blank fax page gives megabytes of pixels from a few hundred bytes.
 struct SizedImages final : BilevelDecoders {
     std::size_t size = 0;
     std::optional<Bytes> decode_ccitt(std::span<const std::uint8_t>, std::uint32_t, std::uint32_t, std::int64_t,
                                       bool) override {
-        return std::nullopt;
+        return Bytes(size, 0xFF);
     }
     core::Result<std::optional<Bytes>, FilterError> decode_jbig2(std::span<const std::uint8_t>,
                                                                  std::optional<std::span<const std::uint8_t>>,
                                                                  const StreamLimits&) override {
-        return std::optional<Bytes>(Bytes(size, 0));
+        return std::optional<Bytes>(Bytes(size, 0xFF));
     }
 };
 
 TEST(FilterChain, OutputPastTheRatioIsCutToTheLimit) {
+    // Zeros deflated, the raw stream padded after its end to a set length.
     struct Case {
         std::size_t raw_length;
         std::size_t output_length;
@@ -226,20 +227,19 @@ TEST(FilterChain, OutputPastTheRatioIsCutToTheLimit) {
         std::optional<std::string> warning;
     };
     const Case cases[] = {
-        {1, 10'485'760, 10'485'760, std::nullopt},  // at the threshold: not checked
-        // Never cut below the threshold; an empty input counts as one byte.
-        {1, 10'485'761, 10'485'760, "decompression ratio 10485761:1 exceeds limit 100:1, keeping the first 10485760 bytes"},
-        {0, 10'485'761, 10'485'760, "decompression ratio 10485761:1 exceeds limit 100:1, keeping the first 10485760 bytes"},
+        {11'000, 10'485'760, 10'485'760, std::nullopt},  // at the threshold: not checked
+        // Never cut below the threshold.
+        {11'000, 10'485'761, 10'485'760, "decompression ratio 953:1 exceeds limit 100:1, keeping the first 10485760 bytes"},
         {104'858, 10'485'761, 10'485'761, std::nullopt},  // ratio 100
         {150'000, 20'971'520, 15'000'000, "decompression ratio 139:1 exceeds limit 100:1, keeping the first 15000000 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output_length);
-        SizedImages images;
-        images.size = c.output_length;
+        Bytes raw = core::deflate_zlib(Bytes(c.output_length, 0), 9).value();
+        ASSERT_LE(raw.size(), c.raw_length);
+        raw.resize(c.raw_length, 0);
         RecordingWarnings warnings;
-        auto out = decode_filter_chain(Bytes(c.raw_length, 0), std::vector{step("JBIG2Decode")}, StreamLimits{},
-                                       warnings, &images);
+        auto out = decode_filter_chain(raw, std::vector{step("FlateDecode")}, StreamLimits{}, warnings);
         ASSERT_TRUE(out.ok()) << out.error().message();
         EXPECT_EQ(out.value().size(), c.kept);
         if (c.warning) {
@@ -250,6 +250,28 @@ TEST(FilterChain, OutputPastTheRatioIsCutToTheLimit) {
             EXPECT_TRUE(warnings.records.empty());
         }
     }
+}
+
+TEST(FilterChain, DecodedBilevelImagesAreSparedTheRatio) {
+    SizedImages images;
+    images.size = 1728 * 12'000;  // 20 MiB of pixels, whole fax rows, from one byte
+    for (const char* filter : {"CCITTFaxDecode", "JBIG2Decode"}) {
+        SCOPED_TRACE(filter);
+        RecordingWarnings warnings;
+        auto out = decode_filter_chain(Bytes{0}, std::vector{step(filter)}, StreamLimits{}, warnings, &images);
+        ASSERT_TRUE(out.ok()) << out.error().message();
+        EXPECT_EQ(out.value().size(), images.size);
+        EXPECT_TRUE(warnings.records.empty());
+    }
+    // A bi-level step that passes its input through spares nothing: the
+    // Flate bomb before it is cut as usual.
+    RecordingWarnings warnings;
+    Bytes raw = core::deflate_zlib(Bytes(20'971'520, 0), 9).value();
+    auto out = decode_filter_chain(raw, std::vector{step("FlateDecode"), step("JBIG2Decode")}, StreamLimits{},
+                                   warnings, nullptr);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.value().size(), 10'485'760u);
+    EXPECT_EQ(warnings.records.size(), 2u);
 }
 
 TEST(FilterChain, FlateOutputPastTheRatioKeepsItsStart) {

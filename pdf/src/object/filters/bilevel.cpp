@@ -12,6 +12,14 @@ namespace zarn::pdf {
 
 namespace {
 
+// The width a CCITT stream has when neither its parameters nor its image
+// give one.
+constexpr std::int64_t default_fax_columns = 1728;
+
+std::uint32_t clamp_side(std::int64_t value) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 1, limits::max_ccitt_side));
+}
+
 }  // namespace
 
 core::Result<void, FilterError> check_bilevel_size(std::uint64_t width, std::uint64_t height,
@@ -24,11 +32,19 @@ core::Result<void, FilterError> check_bilevel_size(std::uint64_t width, std::uin
 
 CcittGeometry ccitt_geometry(const FilterParams& params, std::size_t input_length) {
     CcittGeometry geometry;
-    geometry.columns = static_cast<std::uint32_t>(std::clamp<std::int64_t>(params.columns, 1, limits::max_ccitt_side));
+    if (params.columns_given)
+        geometry.columns = clamp_side(params.columns);
+    else
+        geometry.columns = clamp_side(params.image_width >= 1 ? params.image_width : default_fax_columns);
     if (params.rows >= 1) {
-        geometry.rows = static_cast<std::uint32_t>(std::min(params.rows, limits::max_ccitt_side));
+        geometry.rows = clamp_side(params.rows);
         return geometry;
     }
+    if (params.image_height >= 1) {
+        geometry.rows = clamp_side(params.image_height);
+        return geometry;
+    }
+    geometry.rows_declared = false;
     std::uint64_t bits = core::checked_mul(input_length, 8).value_or(UINT64_MAX);
     std::uint64_t estimate = bits / geometry.columns;
     geometry.rows = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(estimate, 1, limits::max_ccitt_side));
@@ -39,15 +55,25 @@ core::Result<std::vector<std::uint8_t>, FilterError> decode_ccitt_step(std::vect
                                                                        const FilterParams& params,
                                                                        const StreamLimits& limits,
                                                                        FilterWarnings& warnings,
-                                                                       BilevelDecoders* decoders) {
+                                                                       BilevelDecoders* decoders, bool* decoded) {
     CcittGeometry geometry = ccitt_geometry(params, input.size());
     auto fits = check_bilevel_size(geometry.columns, geometry.rows, limits);
     if (!fits.ok())
         return std::move(fits).error();
     if (decoders) {
         auto image = decoders->decode_ccitt(input, geometry.columns, geometry.rows, params.ccitt_k, params.black_is_1);
-        if (image)
+        if (image) {
+            // Whole rows only; an image cut short by its end-of-block code
+            // keeps its declared height with white rows below.
+            const std::size_t row_bytes = geometry.columns;
+            std::size_t size = image->size() - image->size() % row_bytes;
+            if (geometry.rows_declared)
+                size = std::size_t(geometry.columns) * geometry.rows;
+            image->resize(size, params.black_is_1 ? 0x00 : 0xFF);
+            if (decoded)
+                *decoded = true;
             return std::move(*image);
+        }
     }
     warnings.warning(FilterWarningKind::UnsupportedFilter, "CCITTFaxDecode: decoding failed, passing through raw data");
     return std::move(input);
@@ -57,7 +83,7 @@ core::Result<std::vector<std::uint8_t>, FilterError> decode_jbig2_step(std::vect
                                                                        const FilterParams& params,
                                                                        const StreamLimits& limits,
                                                                        FilterWarnings& warnings,
-                                                                       BilevelDecoders* decoders) {
+                                                                       BilevelDecoders* decoders, bool* decoded) {
     std::optional<std::span<const std::uint8_t>> globals;
     if (params.jbig2_globals)
         globals = std::span<const std::uint8_t>(*params.jbig2_globals);
@@ -71,8 +97,11 @@ core::Result<std::vector<std::uint8_t>, FilterError> decode_jbig2_step(std::vect
         auto image = decoders->decode_jbig2(input, globals, limits);
         if (!image.ok())
             return std::move(image).error();
-        if (image.value())
+        if (image.value()) {
+            if (decoded)
+                *decoded = true;
             return std::move(*image.value());
+        }
     }
     warnings.warning(FilterWarningKind::UnsupportedFilter, "JBIG2Decode: decoding failed, passing through raw data");
     return std::move(input);

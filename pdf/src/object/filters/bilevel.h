@@ -26,10 +26,14 @@ core::Result<void, FilterError> check_bilevel_size(std::uint64_t width, std::uin
 struct CcittGeometry {
     std::uint32_t columns = 1;
     std::uint32_t rows = 1;
+    // False when the rows are only an estimate from the data length.
+    bool rows_declared = true;
 };
 
-// Columns and rows clamped to 1..65,536; without a positive /Rows the rows are
-// estimated as one per column's worth of input bits.
+// Columns and rows clamped to 1..65,536. Columns come from /Columns, else the
+// image's /Width, else 1728 (the fax width the format defaults to); rows
+// from a positive /Rows, else the image's /Height, else an estimate of one
+// row per column's worth of input bits.
 CcittGeometry ccitt_geometry(const FilterParams& params, std::size_t input_length);
 
 // The decoders themselves. Both return the image as rows of one byte per
@@ -51,16 +55,21 @@ public:
 // One step each. Without decoders (nullptr) every decode counts as failed.
 // Fail only on the size check; a failed decode warns ("CCITTFaxDecode:
 // decoding failed, passing through raw data", and the same for JBIG2Decode)
-// and hands `input` back.
+// and hands `input` back. `decoded`, when given, tells whether the output is
+// a decoded image (the chain's ratio check spares those: a blank fax page is
+// megabytes of pixels from a few hundred bytes). A CCITT image that ends
+// before its declared rows is filled up with white rows.
 core::Result<std::vector<std::uint8_t>, FilterError> decode_ccitt_step(std::vector<std::uint8_t>&& input,
                                                                        const FilterParams& params,
                                                                        const StreamLimits& limits,
                                                                        FilterWarnings& warnings,
-                                                                       BilevelDecoders* decoders);
+                                                                       BilevelDecoders* decoders,
+                                                                       bool* decoded = nullptr);
 core::Result<std::vector<std::uint8_t>, FilterError> decode_jbig2_step(std::vector<std::uint8_t>&& input,
                                                                        const FilterParams& params,
                                                                        const StreamLimits& limits,
                                                                        FilterWarnings& warnings,
-                                                                       BilevelDecoders* decoders);
+                                                                       BilevelDecoders* decoders,
+                                                                       bool* decoded = nullptr);
 
 }  // namespace zarn::pdf

@@ -23,7 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 core::Result<Bytes, FilterError> run_step(FilterKind kind, std::string_view name, std::span<const std::uint8_t> input,
                                           Bytes&& owned, const FilterParams& params, const StreamLimits& limits,
-                                          FilterWarnings& warnings, BilevelDecoders* bilevel) {
+                                          FilterWarnings& warnings, BilevelDecoders* bilevel, bool& bilevel_image) {
     // The steps that hand their input on need it as a buffer of their own;
     // the first step reads the caller's bytes and copies only then.
     auto take_input = [&]() -> Bytes {
@@ -43,9 +43,9 @@ core::Result<Bytes, FilterError> run_step(FilterKind kind, std::string_view name
         case FilterKind::RunLength:
             return decode_run_length(input, limits, warnings);
         case FilterKind::Ccitt:
-            return decode_ccitt_step(take_input(), params, limits, warnings, bilevel);
+            return decode_ccitt_step(take_input(), params, limits, warnings, bilevel, &bilevel_image);
         case FilterKind::Jbig2:
-            return decode_jbig2_step(take_input(), params, limits, warnings, bilevel);
+            return decode_jbig2_step(take_input(), params, limits, warnings, bilevel, &bilevel_image);
         case FilterKind::Dct:
         case FilterKind::Jpx:
             warnings.warning(
@@ -75,14 +75,18 @@ core::Result<Bytes, FilterError> decode_filter_chain(std::span<const std::uint8_
     // then `buffer`, the previous step's output.
     Bytes buffer;
     std::span<const std::uint8_t> current = raw;
+    // Whether the last step decoded a bi-level image.
+    bool bilevel_image = false;
     for (const FilterStep& step : steps) {
+        bilevel_image = false;
         auto kind = filter_from_name(step.name);
         if (!kind) {
             std::string name = core::to_valid_utf8(step.name);
             return FilterError::data(core::format("unsupported stream filter: {}", name))
                 .with_context(core::format("applying filter /{}", name));
         }
-        auto output = run_step(*kind, step.name, current, std::move(buffer), step.params, limits, warnings, bilevel);
+        auto output = run_step(*kind, step.name, current, std::move(buffer), step.params, limits, warnings, bilevel,
+                               bilevel_image);
         if (!output.ok())
             return std::move(output).error().with_context(
                 core::format("applying filter /{}", core::to_valid_utf8(step.name)));
@@ -93,7 +97,9 @@ core::Result<Bytes, FilterError> decode_filter_chain(std::span<const std::uint8_
         current = buffer;
     }
 
-    if (buffer.size() > limits.ratio_check_threshold) {
+    // A decoded bi-level image is bounded by its size check instead: its
+    // pixels, a byte each, far outgrow any ratio on a blank or sparse page.
+    if (!bilevel_image && buffer.size() > limits.ratio_check_threshold) {
         const std::uint64_t raw_size = std::max<std::uint64_t>(raw.size(), 1);
         std::uint64_t ratio = buffer.size() / raw_size;
         if (ratio > limits.max_decompression_ratio) {

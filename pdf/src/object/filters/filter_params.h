@@ -17,10 +17,17 @@ struct FilterParams {
     std::int64_t colors = 1;
     std::int64_t bits_per_component = 8;
     std::int64_t columns = 1;
+    // Whether /Columns was written: CCITT data without it takes the image's
+    // width instead of the one-column default.
+    bool columns_given = false;
     std::int64_t early_change = 1;
     std::int64_t ccitt_k = 0;
     std::int64_t rows = 0;
     bool black_is_1 = false;
+    // The image's /Width and /Height from the stream dictionary, 0 when
+    // absent: CCITT data without /Columns or /Rows takes its size from them.
+    std::int64_t image_width = 0;
+    std::int64_t image_height = 0;
 };
 
 struct FilterStep {
