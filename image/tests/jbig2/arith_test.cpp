@@ -9,8 +9,8 @@
 namespace zarn::image {
 namespace {
 
-using testing::IntegerEncoder;
-using testing::MqEncoder;
+using jbig2_test::IntegerEncoder;
+using jbig2_test::MqEncoder;
 
 TEST(MqInit, RegistersAfterTheFirstBytes) {
     struct Case {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace zarn::image::testing {
+namespace zarn::image::jbig2_test {
 
 class MqEncoder {
 public:
@@ -207,4 +207,4 @@ inline void encode_generic(MqEncoder& encoder, ContextTable& contexts, const Tes
     }
 }
 
-}  // namespace zarn::image::testing
+}  // namespace zarn::image::jbig2_test

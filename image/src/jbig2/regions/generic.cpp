@@ -133,7 +133,7 @@ void decode_rows(MqDecoder& decoder, MqContext* contexts, bool tpgdon, std::span
         }
         const std::uint8_t* r1 = y >= 1 ? bitmap.row(y - 1) : zero_row.data() + 1;
         const std::uint8_t* r2 = y >= 2 ? bitmap.row(y - 2) : zero_row.data() + 1;
-        Windows w{0, static_cast<std::uint32_t>(r1[0]) << 8, static_cast<std::uint32_t>(r2[0]) << 8};
+        Windows w{0, r1[0], r2[0]};
         std::array<std::uint32_t, 4> a{};
         for (std::uint32_t b = 0; b < row_bytes; ++b) {
             w.above1 = ((w.above1 << 8) | r1[b + 1]) & 0xFFFFFF;
