@@ -93,6 +93,31 @@ inline std::uint32_t read_adaptive(const AtPlan& plan, const Windows& w, std::ui
 
 // The fixed pixels of each template (T.88 6.2.5.3, Figures 3 to 6) from the
 // windows, with the adaptive pixels at their bit positions.
+// With the adaptive pixels at their nominal places (T.88 Figures 3 to 6)
+// each row's pixels, adaptive ones included, form one contiguous run of
+// context bits, so the context is three masked shifts.
+template <int Template>
+inline std::uint32_t nominal_context_of(const Windows& w, std::uint32_t i) {
+    if constexpr (Template == 0) {
+        return (w.current & 0xF) | (((w.above1 >> (12 - i)) & 0x7F) << 4) | (((w.above2 >> (13 - i)) & 0x1F) << 11);
+    } else if constexpr (Template == 1) {
+        return (w.current & 0x7) | (((w.above1 >> (12 - i)) & 0x3F) << 3) | (((w.above2 >> (13 - i)) & 0xF) << 9);
+    } else if constexpr (Template == 2) {
+        return (w.current & 0x3) | (((w.above1 >> (13 - i)) & 0x1F) << 2) | (((w.above2 >> (14 - i)) & 0x7) << 7);
+    } else {
+        return (w.current & 0xF) | (((w.above1 >> (13 - i)) & 0x3F) << 4);
+    }
+}
+
+bool is_nominal(int gb_template, std::span<const AdaptivePixel> at) {
+    auto same = [](AdaptivePixel a, std::int32_t dx, std::int32_t dy) { return a.dx == dx && a.dy == dy; };
+    if (gb_template == 0)
+        return same(at[0], 3, -1) && same(at[1], -3, -1) && same(at[2], 2, -2) && same(at[3], -2, -2);
+    if (gb_template == 1)
+        return same(at[0], 3, -1);
+    return same(at[0], 2, -1);
+}
+
 template <int Template>
 inline std::uint32_t context_of(const Windows& w, std::uint32_t i, const std::array<std::uint32_t, 4>& a) {
     if constexpr (Template == 0) {
@@ -109,7 +134,7 @@ inline std::uint32_t context_of(const Windows& w, std::uint32_t i, const std::ar
     }
 }
 
-template <int Template>
+template <int Template, bool Nominal>
 void decode_rows(MqDecoder& decoder, MqContext* contexts, bool tpgdon, std::span<const AdaptivePixel> at,
                  PackedBitmap& bitmap) {
     constexpr std::size_t at_count = Template == 0 ? 4 : 1;
@@ -142,9 +167,14 @@ void decode_rows(MqDecoder& decoder, MqContext* contexts, bool tpgdon, std::span
             const std::uint32_t end = std::min<std::uint32_t>(8, width - x0);
             std::uint32_t byte = 0;
             for (std::uint32_t i = 0; i < end; ++i) {
-                for (std::size_t k = 0; k < at_count; ++k)
-                    a[k] = read_adaptive(plans[k], w, i, bitmap, x0 + i, y);
-                const std::uint32_t cx = context_of<Template>(w, i, a);
+                std::uint32_t cx;
+                if constexpr (Nominal) {
+                    cx = nominal_context_of<Template>(w, i);
+                } else {
+                    for (std::size_t k = 0; k < at_count; ++k)
+                        a[k] = read_adaptive(plans[k], w, i, bitmap, x0 + i, y);
+                    cx = context_of<Template>(w, i, a);
+                }
                 const std::uint32_t bit = static_cast<std::uint32_t>(mq_decode(decoder, contexts, cx));
                 w.current = (w.current << 1) | bit;
                 byte |= bit << (7 - i);
@@ -158,11 +188,24 @@ void decode_rows(MqDecoder& decoder, MqContext* contexts, bool tpgdon, std::span
 
 void decode_generic_packed(MqDecoder& decoder, MqContext* contexts, std::uint8_t gb_template, bool tpgdon,
                            std::span<const AdaptivePixel> at, PackedBitmap& bitmap) {
+    const bool nominal = is_nominal(gb_template, at);
     switch (gb_template) {
-    case 0: decode_rows<0>(decoder, contexts, tpgdon, at, bitmap); break;
-    case 1: decode_rows<1>(decoder, contexts, tpgdon, at, bitmap); break;
-    case 2: decode_rows<2>(decoder, contexts, tpgdon, at, bitmap); break;
-    default: decode_rows<3>(decoder, contexts, tpgdon, at, bitmap); break;
+    case 0:
+        nominal ? decode_rows<0, true>(decoder, contexts, tpgdon, at, bitmap)
+                : decode_rows<0, false>(decoder, contexts, tpgdon, at, bitmap);
+        break;
+    case 1:
+        nominal ? decode_rows<1, true>(decoder, contexts, tpgdon, at, bitmap)
+                : decode_rows<1, false>(decoder, contexts, tpgdon, at, bitmap);
+        break;
+    case 2:
+        nominal ? decode_rows<2, true>(decoder, contexts, tpgdon, at, bitmap)
+                : decode_rows<2, false>(decoder, contexts, tpgdon, at, bitmap);
+        break;
+    default:
+        nominal ? decode_rows<3, true>(decoder, contexts, tpgdon, at, bitmap)
+                : decode_rows<3, false>(decoder, contexts, tpgdon, at, bitmap);
+        break;
     }
 }
 
@@ -197,9 +240,15 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_generic_region(std:
 
     std::vector<std::uint8_t> region(pixels);
     std::uint8_t* out = region.data();
+    const std::uint32_t whole_bytes = params.width / 8;
     for (std::uint32_t y = 0; y < params.height; ++y) {
         const std::uint8_t* in = packed.row(y);
-        for (std::uint32_t x = 0; x < params.width; ++x)
+        for (std::uint32_t b = 0; b < whole_bytes; ++b) {
+            const std::uint8_t bits = in[b];
+            for (int k = 0; k < 8; ++k)
+                *out++ = (bits & (0x80 >> k)) ? 0x00 : 0xFF;
+        }
+        for (std::uint32_t x = whole_bytes * 8; x < params.width; ++x)
             *out++ = ((in[x >> 3] >> (7 - (x & 7))) & 1) ? 0x00 : 0xFF;
     }
     return region;

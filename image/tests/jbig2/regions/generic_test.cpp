@@ -83,6 +83,13 @@ TEST(DecodeGenericPacked, MatchesThePerPixelDefinitionOnRandomData) {
             // Biased bytes give both busy and sparse bitmaps.
             for (std::uint8_t& byte : data)
                 byte = static_cast<std::uint8_t>(round % 2 ? random() : random() & random());
+            // Every fifth round puts the adaptive pixels at their nominal
+            // places, which take a path of their own.
+            if (round % 5 == 4) {
+                at = gb_template == 0 ? std::vector<AdaptivePixel>{{3, -1}, {-3, -1}, {2, -2}, {-2, -2}}
+                     : gb_template == 1 ? std::vector<AdaptivePixel>{{3, -1}}
+                                        : std::vector<AdaptivePixel>{{2, -1}};
+            }
             const bool tpgdon = round % 4 == 1;
             SCOPED_TRACE(::testing::Message() << "template " << int(gb_template) << " round " << round);
             EXPECT_EQ(decode_fast(data, width, height, gb_template, tpgdon, at).pixels,
