@@ -23,4 +23,18 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_jbig2(std::span<con
                                                                    std::optional<std::span<const std::uint8_t>> globals,
                                                                    std::uint64_t max_bytes);
 
+struct RegionBitmap;
+
+// The page a page information segment creates: width × height bytes.
+struct Jbig2Page {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Combines the region into the page at the region's position with its
+// operator; any byte other than 0xFF is black. What falls outside the page
+// is skipped.
+void jbig2_compose_region(Jbig2Page& page, const RegionBitmap& region);
+
 }  // namespace zarn::image
