@@ -9,6 +9,8 @@ namespace zarn::image {
 
 namespace {
 
+constexpr std::uint64_t initial_reserve = 1u << 20;
+
 struct Colours {
     std::uint8_t white;
     std::uint8_t black;
@@ -201,6 +203,11 @@ std::optional<std::vector<std::uint8_t>> decode_ccitt(std::span<const std::uint8
     Colours colours = black_is_1 ? Colours{0x00, 0xFF} : Colours{0xFF, 0x00};
     BitReader in(data);
     std::vector<std::uint8_t> out;
+    // Every row takes at least one bit (the end-of-block row none), so the
+    // data bounds the rows it can yield. Up to 1 MiB of that is reserved at
+    // once: growing from a single row costs several times the decoding.
+    std::uint64_t row_bound = std::min<std::uint64_t>(rows, std::uint64_t{data.size()} * 8 + 1);
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(row_bound * columns, initial_reserve)));
     bool decoded = k < 0 ? decode_two_dimensional(in, columns, rows, colours, out)
                          : decode_one_dimensional(in, columns, rows, colours, out);
     if (!decoded)
