@@ -13,18 +13,28 @@ namespace {
 // carries the previous plane's contexts over (false).
 constexpr bool fresh_contexts_per_plane = true;
 
-void paint_pattern(std::vector<std::uint8_t>& region, const HalftoneParams& params, const Pattern& pattern,
+// Real grids tile the region, each pixel painted about once; cells stacked on
+// one spot by a zero grid vector would paint without end, so painting stops
+// the decoding past this many times the region's pixels.
+constexpr std::uint64_t max_paint_per_pixel = 64;
+
+// Paints the part of the pattern inside the region; returns the pixels
+// painted.
+std::uint64_t paint_pattern(std::vector<std::uint8_t>& region, const HalftoneParams& params, const Pattern& pattern,
                    std::int64_t px, std::int64_t py) {
     const std::int64_t col_begin = std::max<std::int64_t>(0, -px);
     const std::int64_t col_end = std::min<std::int64_t>(pattern.width, static_cast<std::int64_t>(params.width) - px);
     const std::int64_t row_begin = std::max<std::int64_t>(0, -py);
     const std::int64_t row_end = std::min<std::int64_t>(pattern.height, static_cast<std::int64_t>(params.height) - py);
+    if (row_begin >= row_end || col_begin >= col_end)
+        return 0;
     for (std::int64_t r = row_begin; r < row_end; ++r) {
         const std::uint8_t* from = pattern.pixels.data() + r * pattern.width;
         std::uint8_t* to = region.data() + (py + r) * static_cast<std::int64_t>(params.width) + px;
         for (std::int64_t c = col_begin; c < col_end; ++c)
             to[c] = combine_pixel(params.op, from[c] == 0x00, to[c] != 0) ? 1 : 0;
     }
+    return std::uint64_t(row_end - row_begin) * std::uint64_t(col_end - col_begin);
 }
 
 }  // namespace
@@ -34,6 +44,8 @@ core::Result<void, Jbig2Failure> render_halftone_grid(std::span<const std::vecto
                                                       std::span<const Pattern> patterns,
                                                       std::vector<std::uint8_t>& region) {
     const std::size_t bits = planes.size();
+    const std::uint64_t paint_budget = max_paint_per_pixel * region.size() + 65'536;
+    std::uint64_t painted = 0;
     std::size_t cell = 0;
     for (std::uint32_t mg = 0; mg < params.grid_height; ++mg) {
         for (std::uint32_t ng = 0; ng < params.grid_width; ++ng, ++cell) {
@@ -52,7 +64,9 @@ core::Result<void, Jbig2Failure> render_halftone_grid(std::span<const std::vecto
             const std::int64_t y = static_cast<std::int64_t>(params.grid_y) +
                                    static_cast<std::int64_t>(mg) * params.vector_x -
                                    static_cast<std::int64_t>(ng) * params.vector_y;
-            paint_pattern(region, params, patterns[gray], x >> 8, y >> 8);
+            painted += paint_pattern(region, params, patterns[gray], x >> 8, y >> 8);
+            if (painted > paint_budget)
+                return Jbig2Failure::Undecodable;
         }
     }
     return {};

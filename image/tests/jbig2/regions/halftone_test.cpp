@@ -89,6 +89,27 @@ TEST(RenderHalftoneGrid, GrayCodedValues) {
     EXPECT_FALSE(render_halftone_grid(one_plane, params, std::span(patterns).first(1), region).ok());
 }
 
+TEST(RenderHalftoneGrid, CellsStackedOnOneSpotStopPainting) {
+    // A zero grid vector puts every cell at the origin: a big grid would
+    // paint the same 2 × 2 pixels over and over.
+    const Pattern square = {2, 2, {0x00, 0x00, 0x00, 0x00}};
+    HalftoneParams params;
+    params.width = 2;
+    params.height = 2;
+    params.op = CombinationOperator::Xor;
+    struct Case {
+        std::uint32_t grid_side;
+        bool ok;
+    };
+    for (const Case c : {Case{8, true}, Case{512, false}}) {
+        SCOPED_TRACE(c.grid_side);
+        params.grid_width = params.grid_height = c.grid_side;
+        const std::vector<Bytes> planes = {Bytes(std::size_t(c.grid_side) * c.grid_side, 0)};
+        Bytes region(4, 0);
+        EXPECT_EQ(render_halftone_grid(planes, params, std::span(&square, 1), region).ok(), c.ok);
+    }
+}
+
 TEST(DecodeHalftoneRegion, MmrAcceptsOnlyOnePlane) {
     HalftoneParams params;
     params.width = 4;
