@@ -693,9 +693,13 @@ def gray_planes(values, bpp):
 
 def halftone_region_data(width, height, values, num_patterns, hrx, hry,
                          hgx=0, hgy=0, x=0, y=0, op=OP_OR, template=0,
-                         combop=0, defpixel=0, fresh_plane_contexts=True,
+                         combop=0, defpixel=0, fresh_plane_contexts=False,
                          bpp=None):
-    """A halftone region over a grid of gray values (array HGH x HGW)."""
+    """A halftone region over a grid of gray values (array HGH x HGW).
+
+    The gray-scale planes are coded one after the other through one context
+    table, as pdfimages reads them; fresh_plane_contexts starts each plane
+    on a zeroed table instead."""
     hgh, hgw = values.shape
     if bpp is None:
         bpp = max(1, (num_patterns - 1).bit_length())

@@ -211,6 +211,270 @@ def generic_cases():
     }
 
 
+# ------------------------------------------------------------ text cases
+
+def distinct_symbols(components):
+    """Exactly deduplicated component bitmaps, in order of first use."""
+    seen = {}
+    for _, _, comp in components:
+        seen.setdefault((comp.shape, comp.tobytes()), comp)
+    return list(seen.values())
+
+
+def dictionary(symbols, template=0, at=None, first_id=0):
+    """Symbol dictionary data, the symbols in dictionary order, and a map
+    from a symbol's key to its id counted from first_id."""
+    data, order = J.symbol_dictionary_data(symbols, template, at)
+    ordered = [symbols[i] for i in order]
+    ids = {(sym.shape, sym.tobytes()): first_id + k
+           for k, sym in enumerate(ordered)}
+    return data, ordered, ids
+
+
+def place(components, ids, refcorner, transposed, strips):
+    """One instance per component, each at the position that puts it back
+    where it was, sorted by strip and then along the strip."""
+    out = []
+    for x, y, comp in components:
+        h, w = comp.shape
+        sid = ids[(comp.shape, comp.tobytes())]
+        if not transposed:
+            s, t = x, (y if refcorner in (1, 3) else y + h - 1)
+        else:
+            s, t = y, (x if refcorner in (0, 1) else x + w - 1)
+        out.append(J.Instance(sid, s, t))
+    out.sort(key=lambda i: (i.t // strips, i.s))
+    return out
+
+
+def text_case(crop, refcorner=1, transposed=False, strips=1, dsoffset=0,
+              dict_template=0, in_globals=False, split=False, offset=None,
+              combop=0):
+    """A text region that rebuilds `crop` from its connected components.
+
+    in_globals puts the dictionary into the globals stream; split puts half
+    of the symbols there and the rest into a second dictionary of the page,
+    and the region refers to both. offset places the region on a page 12
+    pixels larger in each direction."""
+    h, w = crop.shape
+    components = J.connected_components(crop)
+    symbols = distinct_symbols(components)
+    pw, ph = (w, h) if offset is None else (w + 12, h + 12)
+    rx, ry = (0, 0) if offset is None else offset
+    globals_data = None
+    if split:
+        half = len(symbols) // 2
+        gdata, gsyms, gids = dictionary(symbols[:half], dict_template)
+        pdata, psyms, pids = dictionary(symbols[half:], dict_template,
+                                        first_id=len(gsyms))
+        globals_data = J.segment(1, J.SYMBOL_DICTIONARY, gdata)
+        page = Page(pw, ph, first=2)
+        local = page.add(J.SYMBOL_DICTIONARY, pdata)
+        referred = [1, local]
+        ordered = gsyms + psyms
+        ids = {**gids, **pids}
+    else:
+        data, ordered, ids = dictionary(symbols, dict_template)
+        if in_globals:
+            globals_data = J.segment(1, J.SYMBOL_DICTIONARY, data)
+            page = Page(pw, ph, first=2)
+            referred = [1]
+        else:
+            page = Page(pw, ph)
+            referred = [page.add(J.SYMBOL_DICTIONARY, data)]
+    instances = place(components, ids, refcorner, transposed, strips)
+    region = np.zeros((h, w), dtype=np.uint8)
+    for inst in instances:
+        J.place_instance(region, ordered[inst.symbol], inst.s, inst.t,
+                         refcorner, transposed)
+    assert (region == crop).all()
+    page.add(J.IMMEDIATE_TEXT_REGION, J.text_region_data(
+        w, h, ordered, instances, x=rx, y=ry, strips=strips,
+        refcorner=refcorner, transposed=transposed, dsoffset=dsoffset,
+        combop=combop), referred)
+    expected = np.zeros((ph, pw), dtype=np.uint8)
+    J.paste(expected, crop, rx, ry)
+    return Case(page.data, expected, globals_data)
+
+
+def refined_text_case(crop, rtemplate, rat=None, seed=0):
+    """Every other instance is a refinement of a dictionary symbol that
+    differs from the component: one column or one row short (so RDW, RDH,
+    RDX and RDY are not all 0) or with a pixel flipped."""
+    h, w = crop.shape
+    rng = np.random.default_rng(seed)
+    components = J.connected_components(crop)
+    symbols, plan = [], []
+    for n, (x, y, comp) in enumerate(components):
+        ch, cw = comp.shape
+        if n % 2 == 0 and ch > 2 and cw > 2:
+            kind = (n // 2) % 4
+            if kind == 0:
+                ref, rdx, rdy = comp[:, :-1], 0, 0
+            elif kind == 1:
+                ref, rdx, rdy = comp[1:, 1:], 1, 1
+            elif kind == 2:
+                ref, rdx, rdy = comp[:-1, :], 0, -1
+            else:
+                ref = comp.copy()
+                ref[rng.integers(0, ch), rng.integers(0, cw)] ^= 1
+                rdx = rdy = 0
+            symbols.append(np.ascontiguousarray(ref))
+            plan.append((len(symbols) - 1, x, y, comp, rdx, rdy))
+        else:
+            symbols.append(comp)
+            plan.append((len(symbols) - 1, x, y, None, 0, 0))
+    data, order = J.symbol_dictionary_data(symbols)
+    position = {orig: k for k, orig in enumerate(order)}
+    ordered = [symbols[i] for i in order]
+    instances = [J.Instance(position[sid], x, y, refined, rdx, rdy)
+                 for sid, x, y, refined, rdx, rdy in plan]
+    instances.sort(key=lambda i: (i.t, i.s))
+    page = Page(w, h)
+    sd = page.add(J.SYMBOL_DICTIONARY, data)
+    page.add(J.IMMEDIATE_TEXT_REGION, J.text_region_data(
+        w, h, ordered, instances, refine=True, rtemplate=rtemplate,
+        rat=rat), [sd])
+    return Case(page.data, crop)
+
+
+def one_symbol_case():
+    """One symbol: no symbol ID bits are coded at all."""
+    sym = np.zeros((9, 6), dtype=np.uint8)
+    sym[1:8, 1] = 1
+    sym[1, 1:5] = 1
+    sym[4, 1:4] = 1
+    w, h = 70, 24
+    instances = [J.Instance(0, 3 + 8 * k, 4 + (k % 3) * 4) for k in range(8)]
+    instances.sort(key=lambda i: (i.t, i.s))
+    expected = np.zeros((h, w), dtype=np.uint8)
+    for inst in instances:
+        J.place_instance(expected, sym, inst.s, inst.t, 1, False)
+    page = Page(w, h)
+    data, _ = J.symbol_dictionary_data([sym])
+    sd = page.add(J.SYMBOL_DICTIONARY, data)
+    page.add(J.IMMEDIATE_TEXT_REGION, J.text_region_data(
+        w, h, [sym], instances, codelen=0), [sd])
+    return Case(page.data, expected)
+
+
+def text_cases():
+    crop_a = text_crop(140, 40, 75, 290)
+    crop_b = text_crop(370, 95, 110, 220)
+    crop_c = text_crop(600, 95, 100, 150)
+    return {
+        "text_topleft": text_case(crop_a, refcorner=1),
+        "text_bottomleft_strips": text_case(crop_b, refcorner=0, strips=4,
+                                            dsoffset=-2),
+        "text_topright_offset": text_case(crop_c, refcorner=3, strips=2,
+                                          dsoffset=3, offset=(7, 5)),
+        "text_bottomright_transposed": text_case(
+            crop_c, refcorner=2, transposed=True, strips=8,
+            dict_template=1),
+        "text_topleft_transposed": text_case(crop_b, refcorner=1,
+                                             transposed=True, strips=2),
+        "text_globals": text_case(crop_a, refcorner=0, strips=2,
+                                  in_globals=True),
+        "text_two_dicts": text_case(crop_b, refcorner=1, split=True,
+                                    dict_template=2),
+        "text_refined_t0": refined_text_case(
+            crop_a, 0, rat=[(-2, -1), (1, 1)], seed=1),
+        "text_refined_t1": refined_text_case(crop_b, 1, seed=2),
+        "text_one_symbol": one_symbol_case(),
+    }
+
+
+# ------------------------------------------------------ refinement cases
+
+def refinement_case(target, reference, template, tpgron=False, at=None,
+                    offset=(0, 0)):
+    """An intermediate generic region holding the reference, refined by an
+    immediate refinement region of the same size and place."""
+    h, w = target.shape
+    x, y = offset
+    page = Page(w + x + 3, h + y + 2)
+    ref = page.add(J.INTERMEDIATE_GENERIC_REGION,
+                   J.generic_region_data(reference, x=x, y=y))
+    page.add(J.IMMEDIATE_REFINEMENT_REGION, J.refinement_region_data(
+        target, reference, x=x, y=y, template=template, at=at,
+        tpgron=tpgron), [ref])
+    expected = np.zeros((h + y + 2, w + x + 3), dtype=np.uint8)
+    J.paste(expected, target, x, y)
+    return Case(page.data, expected)
+
+
+def noisy(bitmap, seed, rate=0.02):
+    rng = np.random.default_rng(seed)
+    return bitmap ^ (rng.random(bitmap.shape) < rate).astype(np.uint8)
+
+
+def refinement_cases():
+    crop = text_crop(140, 40, 75, 290)
+    shapes = random_shapes(150, 90, seed=31)
+    return {
+        "refine_t0": refinement_case(crop, noisy(crop, 1), 0,
+                                     offset=(4, 3)),
+        "refine_t0_at_moved": refinement_case(
+            crop, noisy(crop, 2), 0, at=[(-3, -1), (2, 1)]),
+        "refine_t1": refinement_case(shapes, noisy(shapes, 3), 1,
+                                     offset=(9, 2)),
+    }
+
+
+# ---------------------------------------------------------------- halftone
+
+BAYER4 = np.array([[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9],
+                   [15, 7, 13, 5]])
+
+
+def dither_patterns(count):
+    """4x4 ordered-dither cells from white to black."""
+    return [(BAYER4 < round(k * 16 / max(1, count - 1))).astype(np.uint8)
+            for k in range(count)]
+
+
+def gradient(grid_w, grid_h, levels, seed):
+    """A diagonal gradient of gray levels with a little noise."""
+    rng = np.random.default_rng(seed)
+    yy, xx = np.mgrid[0:grid_h, 0:grid_w]
+    g = (xx / max(1, grid_w - 1) * 0.7 + yy / max(1, grid_h - 1) * 0.3)
+    g = g * (levels - 1) + rng.random(g.shape) - 0.5
+    return np.clip(np.rint(g), 0, levels - 1).astype(np.int64)
+
+
+def halftone_case(levels, grid_w, grid_h, hrx=4 * 256, hry=0, hgx=0, hgy=0,
+                  width=None, height=None, dict_template=0,
+                  region_template=0, seed=0, bpp=None):
+    patterns = dither_patterns(levels)
+    values = gradient(grid_w, grid_h, levels, seed)
+    width = width or grid_w * 4
+    height = height or grid_h * 4
+    page = Page(width, height)
+    pd = page.add(J.PATTERN_DICTIONARY,
+                  J.pattern_dictionary_data(patterns, dict_template))
+    page.add(J.IMMEDIATE_HALFTONE_REGION, J.halftone_region_data(
+        width, height, values, levels, hrx, hry, hgx, hgy,
+        template=region_template, bpp=bpp), [pd])
+    expected = J.render_halftone(width, height, values, patterns, hrx, hry,
+                                 hgx, hgy)
+    return Case(page.data, expected)
+
+
+def halftone_cases():
+    return {
+        "halftone_1plane": halftone_case(2, 40, 30, seed=1),
+        "halftone_3planes": halftone_case(8, 48, 32, seed=2),
+        # 17 patterns: 5 planes; a grid turned by about 16 degrees whose
+        # cells overlap and run past the region's edges.
+        "halftone_5planes_skewed": halftone_case(
+            17, 40, 30, hrx=0x3A0, hry=0x100, hgx=-0x180, hgy=40 * 256,
+            width=170, height=150, dict_template=1, region_template=2,
+            seed=3),
+        # One pattern: no gray-scale plane is coded.
+        "halftone_one_pattern": halftone_case(1, 10, 8, bpp=0),
+    }
+
+
 # ---------------------------------------------------------------- checking
 
 def check(name, case, pdf_path):
@@ -238,7 +502,7 @@ def all_cases():
     return cases
 
 
-CASE_GROUPS = [generic_cases]
+CASE_GROUPS = [generic_cases, text_cases, refinement_cases, halftone_cases]
 
 
 def main(argv):
