@@ -1,6 +1,7 @@
 #include "image/src/ccitt.h"
 
-#include "image/tests/crc32.h"
+#include "core/src/inflate.h"
+#include "image/tests/fixture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,31 +18,6 @@ namespace {
 // Streams encoded by an independent encoder and checked by an independent
 // decoder; make_fixtures.py beside them says how.
 const std::string fixture_dir = std::string(ZARN_SOURCE_DIR) + "/image/tests/data/ccitt/";
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A binary PBM as written by make_fixtures.py ("P4\nW H\n", no comments)
-// turned into one byte per pixel, 0x00 black and 0xFF white.
-std::vector<std::uint8_t> read_pbm_pixels(const std::string& path, std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> file = read_file(path);
-    std::string header = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
-    if (file.size() < header.size() || !std::equal(header.begin(), header.end(), file.begin()))
-        return {};
-    std::size_t stride = (width + 7) / 8;
-    if (file.size() != header.size() + stride * height)
-        return {};
-    std::vector<std::uint8_t> pixels(std::size_t{width} * height);
-    std::uint8_t* out = pixels.data();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = file.data() + header.size() + y * stride;
-        for (std::uint32_t x = 0; x < width; ++x)
-            *out++ = ((row[x / 8] >> (7 - x % 8)) & 1) ? 0x00 : 0xFF;
-    }
-    return pixels;
-}
 
 struct Fixture {
     std::string stream;
@@ -66,34 +42,24 @@ std::vector<Fixture> read_manifest() {
     return fixtures;
 }
 
-// The first differing pixel, to say where a decode went wrong.
-std::string first_difference(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want,
-                             std::uint32_t width) {
-    std::size_t n = std::min(got.size(), want.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (got[i] != want[i])
-            return "first difference at x=" + std::to_string(i % width) + " y=" + std::to_string(i / width);
-    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
-}
-
 TEST(DecodeCcittFixtures, EveryStreamDecodesToItsBitmap) {
     std::vector<Fixture> fixtures = read_manifest();
     ASSERT_FALSE(fixtures.empty()) << "no manifest in " << fixture_dir;
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.stream);
-        std::vector<std::uint8_t> data = read_file(fixture_dir + f.stream);
+        std::vector<std::uint8_t> data = testing::read_file(fixture_dir + f.stream);
         ASSERT_FALSE(data.empty());
         auto decoded = decode_ccitt(data, f.width, f.height, f.k, false);
         ASSERT_TRUE(decoded.has_value());
         ASSERT_EQ(decoded->size(), std::size_t{f.width} * f.height);
         if (f.expected.rfind("crc32=", 0) == 0) {
             char hex[9];
-            std::snprintf(hex, sizeof hex, "%08x", testing::crc32(*decoded));
+            std::snprintf(hex, sizeof hex, "%08x", core::crc32(*decoded));
             EXPECT_EQ(hex, f.expected.substr(6));
         } else {
-            std::vector<std::uint8_t> want = read_pbm_pixels(fixture_dir + f.expected, f.width, f.height);
-            ASSERT_FALSE(want.empty()) << "bad PBM " << f.expected;
-            EXPECT_TRUE(*decoded == want) << first_difference(*decoded, want, f.width);
+            auto want = testing::read_pbm(fixture_dir + f.expected);
+            ASSERT_TRUE(want && want->width == f.width && want->height == f.height) << "bad PBM " << f.expected;
+            EXPECT_TRUE(*decoded == want->pixels) << testing::first_difference(*decoded, want->pixels, f.width);
         }
     }
 }
@@ -101,7 +67,7 @@ TEST(DecodeCcittFixtures, EveryStreamDecodesToItsBitmap) {
 TEST(DecodeCcittFixtures, RowCountUnknownOrDataCut) {
     for (const Fixture& f : read_manifest()) {
         SCOPED_TRACE(f.stream);
-        std::vector<std::uint8_t> data = read_file(fixture_dir + f.stream);
+        std::vector<std::uint8_t> data = testing::read_file(fixture_dir + f.stream);
         std::vector<std::uint8_t> whole = 
             decode_ccitt(data, f.width, f.height, f.k, false).value_or(std::vector<std::uint8_t>{});
         ASSERT_EQ(whole.size(), std::size_t{f.width} * f.height);

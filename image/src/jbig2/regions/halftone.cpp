@@ -9,9 +9,6 @@ namespace zarn::image {
 
 namespace {
 
-// Whether each arithmetic-coded plane starts from zeroed contexts (true) or
-// carries the previous plane's contexts over (false).
-constexpr bool fresh_contexts_per_plane = true;
 
 // Real grids tile the region, each pixel painted about once; cells stacked on
 // one spot by a zero grid vector would paint without end, so painting stops
@@ -79,12 +76,13 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_halftone_region(con
     ZARN_TRY_ASSIGN(const std::uint64_t pixels, jbig2_alloc_bitmap(params.width, params.height));
     if (params.grid_width == 0 || params.grid_height == 0 || patterns.empty())
         return Jbig2Failure::Undecodable;
-    std::uint32_t bits_per_value = 1;
+    // One pattern takes no planes at all: every cell is 0.
+    std::uint32_t bits_per_value = 0;
     while ((1ull << bits_per_value) < patterns.size())
         ++bits_per_value;
     if (bits_per_value > 30)
         return Jbig2Failure::Undecodable;
-    if (params.mmr && bits_per_value != 1)
+    if (params.mmr && bits_per_value > 1)
         return Jbig2Failure::Undecodable;
     ZARN_TRY_ASSIGN(const std::uint64_t cells, jbig2_alloc_bitmap(params.grid_width, params.grid_height));
 
@@ -96,7 +94,9 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_halftone_region(con
     std::vector<std::vector<std::uint8_t>> planes;
     planes.reserve(bits_per_value);
 
-    if (params.mmr) {
+    if (bits_per_value == 0) {
+        // Nothing coded.
+    } else if (params.mmr) {
         auto decoded = decode_ccitt(data, params.grid_width, params.grid_height, -1, false);
         if (!decoded || decoded->size() > cells)
             return Jbig2Failure::Undecodable;
@@ -119,8 +119,6 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_halftone_region(con
         ZARN_TRY(working.reserve(generic_context_count(params.ht_template), sizeof(MqContext)));
         ContextTable contexts = new_context_table(generic_context_count(params.ht_template));
         for (std::uint32_t j = 0; j < bits_per_value; ++j) {
-            if (fresh_contexts_per_plane && j > 0)
-                std::fill(contexts.begin(), contexts.end(), MqContext{});
             PackedBitmap packed = new_packed_bitmap(params.grid_width, params.grid_height);
             decode_generic_packed(*decoder, contexts.data(), params.ht_template, false, template_at, packed);
             std::vector<std::uint8_t> plane(cells);

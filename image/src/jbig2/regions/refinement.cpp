@@ -56,7 +56,8 @@ private:
 
 core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_refinement_region(const RefinementParams& params,
                                                                                MqDecoder& decoder,
-                                                                               Jbig2Budget& budget) {
+                                                                               Jbig2Budget& budget,
+                                                                               ContextTable* shared_contexts) {
     if (params.width == 0 || params.height == 0 || params.gr_template > 1)
         return Jbig2Failure::Undecodable;
     if (params.gr_template == 0 && params.at.size() != 2)
@@ -64,13 +65,19 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_refinement_region(c
     if (params.reference.size() < static_cast<std::uint64_t>(params.reference_width) * params.reference_height)
         return Jbig2Failure::Undecodable;
     ZARN_TRY_ASSIGN(const std::uint64_t pixels, jbig2_alloc_bitmap(params.width, params.height));
-    const std::size_t context_count = params.gr_template == 0 ? 1u << 13 : 1u << 10;
+    const std::size_t context_count = refinement_context_count(params.gr_template);
+    if (shared_contexts && shared_contexts->size() != context_count)
+        return Jbig2Failure::Undecodable;
     BudgetHold working(budget);
-    ZARN_TRY(working.reserve(context_count, sizeof(MqContext)));
+    ContextTable own_contexts;
+    if (!shared_contexts) {
+        ZARN_TRY(working.reserve(context_count, sizeof(MqContext)));
+        own_contexts = new_context_table(context_count);
+    }
+    ContextTable& contexts = shared_contexts ? *shared_contexts : own_contexts;
     ZARN_TRY(budget.reserve(pixels));
 
     std::vector<std::uint8_t> result(pixels, 0xFF);
-    ContextTable contexts = new_context_table(context_count);
     const Refiner refiner(params, result);
     const std::uint32_t sltp_context = params.gr_template == 0 ? 0x0010 : 0x0008;
     int ltp = 0;

@@ -26,12 +26,21 @@ struct RefinementParams {
     std::vector<AdaptivePixel> at;  // template 0: A1 in the result, A2 in the reference
 };
 
+// The number of contexts of a refinement template: 2^13 for template 0, 2^10
+// for template 1.
+inline std::size_t refinement_context_count(std::uint8_t gr_template) {
+    return gr_template == 0 ? std::size_t{1} << 13 : std::size_t{1} << 10;
+}
+
 // GRW × GRH bytes, 0x00 black and 0xFF white; the bytes stay reserved in the
 // budget for the caller to release. Fails on a zero size, a template above
 // 1, template 0 without exactly 2 adaptive pixels, a reference shorter than
-// its size, the size check or the budget.
-core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_refinement_region(const RefinementParams& params,
-                                                                               MqDecoder& decoder,
-                                                                               Jbig2Budget& budget);
+// its size, the size check or the budget. A refinement region segment
+// decodes under contexts of its own; the refined instances of one text
+// region share `shared_contexts` (sized for the template), as encoders
+// code them.
+core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_refinement_region(
+    const RefinementParams& params, MqDecoder& decoder, Jbig2Budget& budget,
+    ContextTable* shared_contexts = nullptr);
 
 }  // namespace zarn::image

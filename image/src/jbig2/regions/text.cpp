@@ -18,17 +18,16 @@ struct InstanceView {
     std::uint32_t height;
 };
 
-// Draws the instance with its top-left pixel at (s0, t0) in S/T
-// coordinates, skipping what falls outside the region.
+// Draws the instance, unturned, with its top-left pixel at (x0, y0),
+// skipping what falls outside the region.
 void draw_instance(std::vector<std::uint8_t>& region, const TextRegionParams& params, const InstanceView& ib,
-                   std::int64_t s0, std::int64_t t0) {
-    // With TRANSPOSED the instance's columns run along T and its rows along S.
+                   std::int64_t x0, std::int64_t y0) {
     const std::int64_t region_w = params.width;
     const std::int64_t region_h = params.height;
     for (std::uint32_t r = 0; r < ib.height; ++r) {
         for (std::uint32_t c = 0; c < ib.width; ++c) {
-            const std::int64_t x = params.transposed ? s0 + r : s0 + c;
-            const std::int64_t y = params.transposed ? t0 + c : t0 + r;
+            const std::int64_t x = x0 + c;
+            const std::int64_t y = y0 + r;
             if (x < 0 || y < 0 || x >= region_w || y >= region_h)
                 continue;
             std::uint8_t& pixel = region[static_cast<std::size_t>(y) * params.width + static_cast<std::size_t>(x)];
@@ -52,7 +51,8 @@ std::int64_t floor_half(std::int64_t v) {
 // Decodes a refined instance of `symbol` into `out` (1 black, 0 white).
 core::Result<InstanceView, Jbig2Failure> refine_instance(const TextRegionParams& params, const SymbolBitmap& symbol,
                                                          MqDecoder& decoder, IntegerContexts& integers,
-                                                         Jbig2Budget& budget, std::vector<std::uint8_t>& out) {
+                                                         ContextTable& contexts, Jbig2Budget& budget,
+                                                         std::vector<std::uint8_t>& out) {
     ZARN_TRY_ASSIGN(const std::int64_t rdw, required(decode_integer(integers, decoder, IntegerDecoder::Iardw)));
     ZARN_TRY_ASSIGN(const std::int64_t rdh, required(decode_integer(integers, decoder, IntegerDecoder::Iardh)));
     ZARN_TRY_ASSIGN(const std::int64_t rdx, required(decode_integer(integers, decoder, IntegerDecoder::Iardx)));
@@ -78,7 +78,7 @@ core::Result<InstanceView, Jbig2Failure> refine_instance(const TextRegionParams&
     refinement.reference_dy = floor_half(rdh) + rdy;
     refinement.tpgron = false;
     refinement.at = params.rat;
-    ZARN_TRY_ASSIGN(out, decode_refinement_region(refinement, decoder, budget));
+    ZARN_TRY_ASSIGN(out, decode_refinement_region(refinement, decoder, budget, &contexts));
     for (std::uint8_t& p : out)
         p = p != 0xFF;
     return InstanceView{out.data(), refinement.width, refinement.height};
@@ -105,7 +105,8 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_text_region(const T
     const std::uint64_t num_symbols = symbols.size();
     if (num_symbols == 0)
         return Jbig2Failure::Undecodable;
-    std::uint32_t code_length = 1;
+    // One symbol takes no bits at all.
+    std::uint32_t code_length = 0;
     while ((1ull << code_length) < num_symbols)
         ++code_length;
     if (code_length > 30)
@@ -114,6 +115,12 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_text_region(const T
     ZARN_TRY(table_hold.reserve(1ull << code_length, sizeof(MqContext)));
     ContextTable iaid = new_context_table(std::size_t{1} << code_length);
     reset_integer_contexts(integers);
+    // The refined instances of the region share one context table.
+    ContextTable refinement_contexts;
+    if (params.sbrefine) {
+        ZARN_TRY(table_hold.reserve(refinement_context_count(params.r_template), sizeof(MqContext)));
+        refinement_contexts = new_context_table(refinement_context_count(params.r_template));
+    }
 
     const std::int64_t strips = params.strips;
     auto next_int = [&](IntegerDecoder which) { return required(decode_integer(integers, decoder, which)); };
@@ -149,19 +156,25 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_text_region(const T
             if (params.sbrefine) {
                 ZARN_TRY_ASSIGN(const std::int64_t ri, next_int(IntegerDecoder::Iari));
                 if (ri != 0) {
-                    ZARN_TRY_ASSIGN(ib, refine_instance(params, symbol, decoder, integers, budget, refined));
+                    ZARN_TRY_ASSIGN(ib, refine_instance(params, symbol, decoder, integers, refinement_contexts, budget, refined));
                     // decode_refinement_region left the result reserved.
                     refined_hold.adopt(refined.size());
                 }
             }
+            // The instance starts at CURS along S whatever the corner; the
+            // corner moves it back along T only. With TRANSPOSED, S runs
+            // down and T across, and the bitmap is drawn unturned.
             const std::int64_t s_extent = params.transposed ? ib.height : ib.width;
-            const std::int64_t t_extent = params.transposed ? ib.width : ib.height;
             const bool right = params.ref_corner == RefCorner::BottomRight || params.ref_corner == RefCorner::TopRight;
             const bool bottom =
                 params.ref_corner == RefCorner::BottomLeft || params.ref_corner == RefCorner::BottomRight;
-            const std::int64_t s0 = right ? core::saturating_sub_i64(cur_s, s_extent - 1) : cur_s;
-            const std::int64_t t0 = bottom ? core::saturating_sub_i64(t, t_extent - 1) : t;
-            draw_instance(region, params, ib, s0, t0);
+            if (params.transposed) {
+                const std::int64_t x0 = right ? core::saturating_sub_i64(t, std::int64_t(ib.width) - 1) : t;
+                draw_instance(region, params, ib, x0, cur_s);
+            } else {
+                const std::int64_t y0 = bottom ? core::saturating_sub_i64(t, std::int64_t(ib.height) - 1) : t;
+                draw_instance(region, params, ib, cur_s, y0);
+            }
 
             if (instances + 1 == params.num_instances) {
                 result_hold.keep();

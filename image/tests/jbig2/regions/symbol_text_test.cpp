@@ -210,12 +210,15 @@ TEST(TextRegion, PlacesInstancesByCornerAndTransposition) {
         std::string expected;
     };
     // Symbol 0 at S 1, then symbol 1 after a gap of 1; the strip's T is 2.
-    // The foot of the L falls below the region with a top corner.
+    // The foot of the L falls below the region with a top corner. An
+    // instance starts at S whatever its corner; transposed, S runs down and
+    // T across, and the bitmap is drawn unturned.
     const Case cases[] = {
         {"bottom-left", RefCorner::BottomLeft, false, 0, ".#....|.#....|.###..|......|"},
         {"top-left", RefCorner::TopLeft, false, 0, "......|......|.#.#..|.#....|"},
-        {"top-right with offset -1", RefCorner::TopRight, false, -1, "......|......|#.#...|#.....|"},
-        {"top-left transposed", RefCorner::TopLeft, true, 0, "......|......|.####.|...#..|"},
+        {"top-right with offset -1", RefCorner::TopRight, false, -1, "......|......|.##...|.#....|"},
+        {"top-left transposed", RefCorner::TopLeft, true, 0, "......|..#...|..#...|..##..|"},
+        {"bottom-right transposed", RefCorner::BottomRight, true, 0, "......|.#....|.#....|.##...|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,18 +255,23 @@ TEST(TextRegion, ControlCases) {
         EXPECT_FALSE(decode_text(params, {}, {}).ok());
     }
     {
-        SCOPED_TRACE("one symbol takes a 1-bit code; id 1 names nothing");
+        SCOPED_TRACE("one symbol takes no code bits");
         params.num_instances = 1;
-        EXPECT_FALSE(decode_text(params, one, encode_text({{{1, 0}}}, 0, 1)).ok());
-        auto region = decode_text(params, one, encode_text({{{0, 2}}}, -1, 1));
+        auto region = decode_text(params, one, encode_text({{{0, 2}}}, -1, 0));
         ASSERT_TRUE(region.ok());
         EXPECT_EQ(picture(region.value(), 4), "....|..#.|");
+    }
+    {
+        SCOPED_TRACE("three symbols take 2-bit codes; id 3 names nothing");
+        const std::vector<SymbolBitmap> three = {one[0], one[0], one[0]};
+        EXPECT_FALSE(decode_text(params, three, encode_text({{{3, 0}}}, 0, 2)).ok());
+        EXPECT_TRUE(decode_text(params, three, encode_text({{{2, 0}}}, 0, 2)).ok());
     }
     {
         SCOPED_TRACE("partly outside the region: only the visible part is drawn");
         const std::vector<SymbolBitmap> block = {{3, 3, Bytes(9, 1)}};
         params.ref_corner = RefCorner::TopLeft;
-        auto region = decode_text(params, block, encode_text({{{0, -2}}}, 1, 1));
+        auto region = decode_text(params, block, encode_text({{{0, -2}}}, 1, 0));
         ASSERT_TRUE(region.ok());
         EXPECT_EQ(picture(region.value(), 4), "#...|#...|");
         params.ref_corner = RefCorner::BottomLeft;
@@ -271,7 +279,7 @@ TEST(TextRegion, ControlCases) {
     {
         SCOPED_TRACE("a huge instance count on data that ends at once");
         params.num_instances = 0xFFFFFFFF;
-        EXPECT_FALSE(decode_text(params, one, encode_text({{{0, 0}}}, 0, 1, true)).ok());
+        EXPECT_FALSE(decode_text(params, one, encode_text({{{0, 0}}}, 0, 0, true)).ok());
     }
 }
 
@@ -293,7 +301,7 @@ TEST(DecodeJbig2, TextRegionUsesTheGlobalsDictionary) {
 
     Bytes text = concat({region_info(4, 3, 0, 0, 0), Bytes{0x00, 0x10}});  // top-left corner
     put_u32(text, 1);
-    text = concat({text, encode_text({{{0, 1}}}, -1, 1)});
+    text = concat({text, encode_text({{{0, 1}}}, -1, 0)});
     // Page segment 1 is renumbered to 2; the text region's reference to 1
     // still finds the globals dictionary.
     const Bytes page = concat({segment(1, 48, {}, page_information(4, 3, 0)), segment(2, 6, {1}, text)});
