@@ -724,6 +724,35 @@ def main():
     for name, data in ppt_seeds().items():
         write("ppt", name, data)
 
+    # Bi-level images: the smaller CCITT fixtures behind their parameter
+    # bytes, and every JBIG2 fixture behind its globals length.
+    ccitt_data = os.path.join(REPO, "image/tests/data/ccitt")
+    with open(os.path.join(ccitt_data, "expected.txt")) as manifest:
+        for line in manifest:
+            fields = line.split()
+            if not fields or fields[0].startswith("#"):
+                continue
+            stream, k, width, height = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+            with open(os.path.join(ccitt_data, stream), "rb") as f:
+                coded = f.read()
+            if len(coded) > 8192 or width > 65536 or height > 65536:
+                continue
+            flags = 1 if k < 0 else 2 if k > 0 else 0
+            header = struct.pack(">HHB", width - 1, height - 1, flags)
+            write("ccitt", stream.replace(".", "_"), header + coded)
+    jbig2_data = os.path.join(REPO, "image/tests/data/jbig2")
+    for name in sorted(os.listdir(jbig2_data)):
+        if not name.endswith(".jb2"):
+            continue
+        with open(os.path.join(jbig2_data, name), "rb") as f:
+            page = f.read()
+        globals_path = os.path.join(jbig2_data, name[:-4] + ".globals")
+        globals_data = b""
+        if os.path.exists(globals_path):
+            with open(globals_path, "rb") as f:
+                globals_data = f.read()
+        write("jbig2", name[:-4], struct.pack(">H", len(globals_data)) + globals_data + page)
+
     for name, data in packages().items():
         write("opc", name, data)
     for name in ["text.docx", "sheet.xlsx", "slides.pptx", "text.odt"]:

@@ -52,9 +52,13 @@ std::vector<ExpectedImage> read_expected(const std::string& path) {
 
 TEST(BilevelFiles, ImagesDecodeToTheirPixels) {
     std::vector<ExpectedImage> images = read_expected("tests/data/bilevel/expected.txt");
-    const std::vector<ExpectedImage> jbig2 = read_expected("tests/data/bilevel/expected_jbig2.txt");
-    images.insert(images.end(), jbig2.begin(), jbig2.end());
-    ASSERT_GE(images.size(), 4u);
+    // The JBIG2 files of the test encoder, and CCITT files as another
+    // writer stores them (without /Columns and /Rows).
+    for (const char* list : {"tests/data/bilevel/expected_jbig2.txt", "tests/data/bilevel/expected_producers.txt"}) {
+        const std::vector<ExpectedImage> more = read_expected(list);
+        images.insert(images.end(), more.begin(), more.end());
+    }
+    ASSERT_GE(images.size(), 8u);
     for (const ExpectedImage& image : images) {
         SCOPED_TRACE(image.file);
         auto sink = std::make_shared<testing::RecordingSink>();

@@ -18,6 +18,7 @@
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/filters/buffer_pool.h"
 #include "pdf/src/object/filters/filter_chain.h"
+#include "pdf/src/object/filters/image_bilevel.h"
 #include "pdf/src/object/filters/filter_params.h"
 #include "pdf/src/object/filters/filter_warnings.h"
 #include "pdf/src/object/filters/stream_limits.h"
@@ -345,6 +346,9 @@ inline FilterParams fuzz_filter_params(Bytes step) {
     params.black_is_1 = flags & 0x02;
     params.ccitt_k = (flags & 0x0C) == 0x04 ? -1 : (flags & 0x0C) == 0x08 ? 1 : 0;
     params.rows = (flags & 0x10) ? step[5] : 0;
+    params.columns_given = !(flags & 0x40);
+    params.image_width = step[4] * 16;
+    params.image_height = (flags & 0x20) ? step[5] * 16 : 0;
     return params;
 }
 
@@ -370,7 +374,7 @@ inline Violation run_filter_chain(Bytes input) {
     }
     Bytes raw = input.subspan(at);
     CountingFilterWarnings warnings;
-    auto decoded = decode_filter_chain(raw, steps, limits, warnings);
+    auto decoded = decode_filter_chain(raw, steps, limits, warnings, image_bilevel_decoders().get());
     if (!decoded.ok()) {
         (void)decoded.error().message();
         return std::nullopt;
