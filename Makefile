@@ -45,6 +45,7 @@ bench:
 	test -f build/bench/data/large.xls || /usr/bin/python3 bench/make_large_xls.py build/bench/data/large.xls
 	test -f build/bench/data/long-text.pdf || ! command -v soffice >/dev/null || python3 bench/make_long_text_pdf.py build/bench/data/long-text.pdf
 	test -f build/bench/data/large.fodp || python3 bench/make_large_fodp.py build/bench/data/large.fodp 500
+	test -f build/bench/data/bilevel/page_g4.pdf -a -f build/bench/data/bilevel/page_text.pdf || ! command -v pdftoppm >/dev/null || ! command -v pdfimages >/dev/null || ! /usr/bin/python3 -c 'import pikepdf' 2>/dev/null || ! test -f /usr/share/doc/libtasn1-doc/libtasn1.pdf || /usr/bin/python3 bench/make_bilevel_pages.py build/bench/data/bilevel
 	! command -v soffice >/dev/null || for f in pptx ppt odp; do test -f build/bench/data/large.$$f || soffice -env:UserInstallation=file://$(CURDIR)/build/bench/soffice-profile --headless --convert-to $$f --outdir build/bench/data build/bench/data/large.fodp >/dev/null || exit 1; done
 	! command -v soffice >/dev/null || for pair in docx:odt xlsx:ods; do from=$${pair%%:*}; to=$${pair##*:}; test -f build/bench/data/large.$$to || soffice -env:UserInstallation=file://$(CURDIR)/build/bench/soffice-profile --headless --convert-to $$to --outdir build/bench/data build/bench/data/large.$$from >/dev/null || exit 1; done
 	! command -v soffice >/dev/null || test -f build/bench/data/large.doc || soffice -env:UserInstallation=file://$(CURDIR)/build/bench/soffice-profile --headless --convert-to 'doc:MS Word 97' --outdir build/bench/data build/bench/data/large.docx >/dev/null
@@ -55,6 +56,7 @@ bench:
 	test ! -d $(PEER_SET) || python3 bench/pdf_text_peers.py build/bench/app/zarn $(PEER_SET) --csv build/bench/peers.csv
 	! test -f build/bench/data/large.pptx || python3 bench/presentation_recall.py build/bench/app/zarn build/bench/data/large.fodp build/bench/data/large.pptx
 	! command -v img2pdf >/dev/null || ! command -v soffice >/dev/null || ! command -v pdfimages >/dev/null || /usr/bin/python3 bench/pdf_image_peers.py build/bench/app/zarn --work build/bench/data/images
+	! test -f build/bench/data/bilevel/page_text.pdf || ! command -v pdfimages >/dev/null || /usr/bin/python3 bench/bilevel_peers.py
 	! test -f build/bench/data/large.doc || python3 bench/doc_word_recall.py build/bench/app/zarn build/bench/data/large.doc doc/tests/data
 	python3 bench/office_peers.py build/bench/app/zarn build/bench/data/large.docx build/bench/data/large.xlsx build/bench/data/large.xls $$(ls build/bench/data/large.doc build/bench/data/large.pptx build/bench/data/large.ppt build/bench/data/large.odt build/bench/data/large.ods build/bench/data/large.odp 2>/dev/null)
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes a letter-size text page at 300 dpi as JBIG2 for the bi-level
-decoder benchmarks.
+"""Writes a letter-size text page at 300 dpi as JBIG2, and PDFs of it and
+of the committed Group 4 page, for the bi-level decoder benchmarks.
 
 usage: make_bilevel_pages.py OUTDIR
 
@@ -14,6 +14,12 @@ OUTDIR receives
                                globals, one text region placing them, and a
                                generic region for the components too large
                                to be symbols
+  page_g4.pdf                  the committed Group 4 stream
+                               image/tests/data/ccitt/tasn1_p15_300dpi.g4 (an
+                               other page of the same manual) as the image
+                               of a one-page PDF
+  blank.pdf                    a one-page PDF with no image, to time a PDF
+                               reader's start-up
 Each PDF is decoded with pdfimages and must give the page back. Takes about
 a minute; not run in CI.
 """
@@ -22,6 +28,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import zlib
 
 import numpy as np
 
@@ -36,6 +43,11 @@ WIDTH, HEIGHT = 2550, 3300
 # Components larger than this (in either direction) go into the generic
 # region instead of the dictionary.
 MAX_SYMBOL = 120
+G4_PAGE = os.path.join(HERE, "..", "image", "tests", "data", "ccitt",
+                       "tasn1_p15_300dpi.g4")
+# CRC-32 of the Group 4 page as one byte per pixel, 0x00 black and 0xFF
+# white (image/tests/data/ccitt/expected.txt).
+G4_PAGE_CRC = 0x9840FCDD
 
 
 def render_page():
@@ -97,6 +109,66 @@ def text_streams(page):
     return data, globals_data, len(symbols), len(instances), len(large)
 
 
+def write_pdf(path, objects):
+    """Writes a PDF of the given objects (bodies of objects 1, 2, ...; the
+    first is the catalog) with its cross-reference table."""
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def stream(dictionary, data):
+    return (b"<< %s /Length %d >>\nstream\n" % (dictionary, len(data))
+            + data + b"\nendstream")
+
+
+def g4_pdf(path, width, height, data):
+    """A one-page PDF whose only image is the Group 4 stream, white coded
+    as 0 (BlackIs1 false)."""
+    content = b"q %d 0 0 %d 0 0 cm /Im0 Do Q" % (width, height)
+    write_pdf(path, [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] "
+        b"/Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>"
+        % (width, height),
+        stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d "
+               b"/BitsPerComponent 1 /ColorSpace /DeviceGray "
+               b"/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns %d "
+               b"/Rows %d /BlackIs1 false >>"
+               % (width, height, width, height), data),
+        stream(b"", content),
+    ])
+
+
+def blank_pdf(path):
+    write_pdf(path, [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+    ])
+
+
+def check_g4(pdf_path):
+    got = J.pdfimages_bitmap(pdf_path)
+    if got is None or got.shape != (HEIGHT, WIDTH):
+        raise SystemExit("%s: pdfimages gives no page" % pdf_path)
+    pixels = ((1 - got) * 0xFF).astype(np.uint8).tobytes()
+    if zlib.crc32(pixels) != G4_PAGE_CRC:
+        raise SystemExit("%s: pdfimages does not give the page back"
+                         % pdf_path)
+
+
 def check(pdf_path, page):
     got = J.pdfimages_bitmap(pdf_path)
     if got is None or got.shape != page.shape or (got != page).any():
@@ -109,6 +181,11 @@ def main(argv):
         raise SystemExit(__doc__)
     out = argv[1]
     os.makedirs(out, exist_ok=True)
+    with open(G4_PAGE, "rb") as f:
+        pdf = os.path.join(out, "page_g4.pdf")
+        g4_pdf(pdf, WIDTH, HEIGHT, f.read())
+    check_g4(pdf)
+    blank_pdf(os.path.join(out, "blank.pdf"))
     page = render_page()
     with open(os.path.join(out, "page.pbm"), "wb") as f:
         f.write(J.pbm_bytes(page))
