@@ -145,6 +145,36 @@ TEST(PdfImagesEndToEnd, ImagesAgreeWithTheRecordedListingPageByPage) {
     }
 }
 
+TEST(PdfImagesEndToEnd, BilevelImagesBecomeBytesPerPixel) {
+    // CCITT and JBIG2 images come out decoded: raw 8-bit gray samples, one
+    // byte per pixel, whichever writer stored them and however.
+    const struct {
+        const char* name;
+        std::uint64_t width;
+        std::uint64_t height;
+    } files[] = {
+        {"g4_tiff2pdf.pdf", 850, 1100},   // Group 4 as a TIFF converter writes it
+        {"g3_1d.pdf", 850, 1100},         // one-dimensional Group 3
+        {"gs_no_columns.pdf", 1728, 2192}, // Group 4 without /Columns or /Rows
+        {"jbig2_text_globals.pdf", 290, 75}, // JBIG2 with its dictionary in globals
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        RunOutput run = run_zarn({"-j", source_file(std::string("pdf/tests/data/bilevel/") + file.name)}, bounded());
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err.find("decoding failed"), std::string::npos) << run.err;
+        const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_FALSE(document.is_discarded());
+        ASSERT_EQ(document["images"].size(), 1u);
+        const nlohmann::json& image = document["images"][0];
+        EXPECT_EQ(image["filter"], "raw");
+        EXPECT_EQ(image["bits_per_component"], 8);
+        EXPECT_EQ(image["width"], file.width);
+        EXPECT_EQ(image["height"], file.height);
+        EXPECT_EQ(image["data_length"], file.width * file.height);
+    }
+}
+
 TEST(PdfImagesEndToEnd, FigureAlternateTextReachesTheImageBlockAndTheText) {
     const nlohmann::json document = zarn_json("tagged_figure.pdf");
     ASSERT_FALSE(document.is_discarded());

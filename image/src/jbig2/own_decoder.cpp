@@ -17,7 +17,14 @@
 
 namespace zarn::image {
 
-void jbig2_compose_region(Jbig2Page& page, const RegionBitmap& region) {
+namespace {
+
+// Combines the visible rows of a region into the page byte by byte. With
+// black as 0x00 and white as 0xFF each operator is one bitwise operation
+// (OR of black pixels is AND of bytes, and so on), which the compiler turns
+// into vector code; any byte other than 0xFF counts as black first.
+template <class Combine>
+void compose_rows(Jbig2Page& page, const RegionBitmap& region, Combine combine) {
     const std::int64_t x = region.x;
     const std::int64_t y = region.y;
     const std::int64_t col_begin = std::max<std::int64_t>(0, -x);
@@ -27,8 +34,28 @@ void jbig2_compose_region(Jbig2Page& page, const RegionBitmap& region) {
     for (std::int64_t r = row_begin; r < row_end; ++r) {
         const std::uint8_t* from = region.bytes.data() + r * static_cast<std::int64_t>(region.width);
         std::uint8_t* to = page.bytes.data() + (y + r) * static_cast<std::int64_t>(page.width) + x;
-        for (std::int64_t c = col_begin; c < col_end; ++c)
-            to[c] = combine_pixel(region.op, from[c] != 0xFF, to[c] != 0xFF) ? 0x00 : 0xFF;
+        for (std::int64_t c = col_begin; c < col_end; ++c) {
+            const std::uint8_t region_byte = from[c] == 0xFF ? 0xFF : 0x00;
+            const std::uint8_t page_byte = to[c] == 0xFF ? 0xFF : 0x00;
+            to[c] = combine(region_byte, page_byte);
+        }
+    }
+}
+
+}  // namespace
+
+void jbig2_compose_region(Jbig2Page& page, const RegionBitmap& region) {
+    switch (region.op) {
+    case CombinationOperator::Or:
+        return compose_rows(page, region, [](std::uint8_t r, std::uint8_t p) { return std::uint8_t(r & p); });
+    case CombinationOperator::And:
+        return compose_rows(page, region, [](std::uint8_t r, std::uint8_t p) { return std::uint8_t(r | p); });
+    case CombinationOperator::Xor:
+        return compose_rows(page, region, [](std::uint8_t r, std::uint8_t p) { return std::uint8_t(~(r ^ p)); });
+    case CombinationOperator::Xnor:
+        return compose_rows(page, region, [](std::uint8_t r, std::uint8_t p) { return std::uint8_t(r ^ p); });
+    case CombinationOperator::Replace:
+        return compose_rows(page, region, [](std::uint8_t r, std::uint8_t) { return r; });
     }
 }
 

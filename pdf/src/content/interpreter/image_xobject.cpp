@@ -273,9 +273,13 @@ void do_image_xobject(ContentInterpreter& run, std::string_view name, ObjRef ref
             image.color_space = std::move(expanded.expansion->base);
         }
     }
+    // A decoded bi-level image is one byte per pixel, 0x00 black and 0xFF
+    // white: 8-bit samples, whatever /BitsPerComponent said of the coded data.
     if ((image.filter == ImageFilterKind::Jbig2 || image.filter == ImageFilterKind::Ccitt) &&
-        holds_decoded_samples(image.data.size(), image.width, image.height, image.color_space))
+        holds_decoded_samples(image.data.size(), image.width, image.height, image.color_space)) {
         image.filter = ImageFilterKind::Decoded;
+        image.bits_per_component = 8;
+    }
 
     const std::uint64_t bytes = mask_bytes > std::numeric_limits<std::uint64_t>::max() - image.data.size()
                                     ? std::numeric_limits<std::uint64_t>::max()
