@@ -1,6 +1,6 @@
 // JBIG2 page data and globals of any bytes. The first two bytes give the
 // length of the globals (big-endian; 0 means none), which follow; the rest
-// is the page data. Decoding runs within a 4 MiB budget and must answer
+// is the page data. Decoding runs within a 1 MiB budget and must answer
 // with black and white bytes or a failure, whatever the segments hold.
 #include "image/src/jbig2/own_decoder.h"
 
@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (globals_length > 0)
         globals = std::span<const std::uint8_t>(data + 2, globals_length);
     const std::span<const std::uint8_t> page(data + 2 + globals_length, size - 2 - globals_length);
-    auto decoded = zarn::image::decode_jbig2(page, globals, std::uint64_t{4} << 20);
+    auto decoded = zarn::image::decode_jbig2(page, globals, std::uint64_t{1} << 20);
     if (!decoded.ok())
         return 0;
-    if (decoded.value().size() > (std::uint64_t{4} << 20))
+    if (decoded.value().size() > (std::uint64_t{1} << 20))
         __builtin_trap();
     for (std::uint8_t byte : decoded.value()) {
         if (byte != 0x00 && byte != 0xFF)
