@@ -32,6 +32,7 @@ public:
     }
     void release(std::uint64_t bytes) { m_used -= bytes < m_used ? bytes : m_used; }
     std::uint64_t used() const { return m_used; }
+    std::uint64_t max_bytes() const { return m_max; }
 
 private:
     std::uint64_t m_max;

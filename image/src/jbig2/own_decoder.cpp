@@ -327,7 +327,11 @@ private:
         // later, which this decoder does not follow.
         if (width == 0 || height == 0 || height == UINT32_MAX)
             return Failure::Undecodable;
+        // A page past what the caller allows is its size limit, as it is for
+        // every other filter; one past the pixel cap within that is damage.
         const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+        if (pixels > m_budget.max_bytes())
+            return Failure::SizeLimit;
         if (pixels > jbig2_limits::max_bitmap_pixels)
             return Failure::Undecodable;
         if (m_page) {

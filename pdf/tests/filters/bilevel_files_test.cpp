@@ -6,6 +6,9 @@
 #include "pdf/src/document/open_document.h"
 #include "pdf/src/resolve/resolver.h"
 #include "pdf/src/resolve/stream_data.h"
+#include "pdf/src/resolve/typed_lookups.h"
+#include "pdf/tests/resolve/resolver_test_support.h"
+#include "pdf/tests/support/mini_pdf.h"
 #include "pdf/tests/support/recording_sink.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +84,76 @@ TEST(BilevelFiles, ImagesDecodeToTheirPixels) {
             if (record.kind == PdfWarningKind::UnsupportedFilter || record.kind == PdfWarningKind::DecodeError)
                 ADD_FAILURE() << record.message;
         }
+    }
+}
+
+// One JBIG2 segment: its number, type and data, referring to nothing, on
+// page 1.
+std::string jbig2_segment(std::uint32_t number, std::uint8_t type, const std::string& data) {
+    std::string out;
+    auto put_u32 = [&](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((value >> shift) & 0xFF);
+    };
+    put_u32(number);
+    out += char(type);
+    out += '\0';  // no referred-to segments
+    out += '\1';  // page 1
+    put_u32(std::uint32_t(data.size()));
+    return out + data;
+}
+
+TEST(BilevelStreams, DamagedOrHugeStreamsWarnOrFail) {
+    const std::vector<std::uint8_t> g4 = read_bytes(std::string(ZARN_SOURCE_DIR) + "/image/tests/data/ccitt/table_p1.g4");
+    ASSERT_FALSE(g4.empty());
+    const std::string half_g4(g4.begin(), g4.begin() + g4.size() / 2);
+    // A page of 60,000 × 60,000 pixels from 30 bytes.
+    std::string huge_page("\0\0\xEA\x60\0\0\xEA\x60", 8);
+    huge_page += std::string(11, '\0');
+    const std::string huge_jbig2 = jbig2_segment(1, 48, huge_page);
+    // A white page of 8 × 8 pixels.
+    const std::string small_jbig2 = jbig2_segment(1, 48, std::string("\0\0\0\x08\0\0\0\x08", 8) + std::string(11, '\0'));
+
+    testing::MiniPdf pdf;
+    pdf.object("<< /Type /Catalog >>");
+    const std::uint32_t truncated = pdf.stream(
+        half_g4, "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 850 /Rows 1100 >> /Width 850 /Height 1100");
+    const std::uint32_t huge = pdf.stream(huge_jbig2, "/Filter /JBIG2Decode /Width 60000 /Height 60000");
+    // Its own globals: the stream decoded as a page, then read as segments.
+    const std::uint32_t cyclic = pdf.next_number();
+    pdf.stream(small_jbig2, "/Filter /JBIG2Decode /DecodeParms << /JBIG2Globals " + std::to_string(cyclic) + " 0 R >>");
+    pdf.xref_table();
+    auto [resolver, sink] = testing::open_resolver(pdf.bytes());
+
+    auto decode = [&](std::uint32_t number) {
+        auto stream = resolve_stream(resolver, ObjRef{number, 0});
+        EXPECT_TRUE(stream.ok());
+        return decode_stream_data(resolver, stream.value(), ObjRef{number, 0});
+    };
+    {
+        SCOPED_TRACE("truncated Group 4: the coded bytes pass through with a warning");
+        sink->records.clear();
+        auto data = decode(truncated);
+        ASSERT_TRUE(data.ok()) << data.error().text();
+        EXPECT_EQ(std::string(data.value().begin(), data.value().end()), half_g4);
+        ASSERT_EQ(sink->records.size(), 1u);
+        EXPECT_EQ(sink->records[0].message, "CCITTFaxDecode: decoding failed, passing through raw data");
+    }
+    {
+        SCOPED_TRACE("a huge JBIG2 page: the size limit");
+        auto data = decode(huge);
+        ASSERT_FALSE(data.ok());
+        EXPECT_NE(data.error().text().find("decompressed size limit (262144000 bytes) exceeded"), std::string::npos)
+            << data.error().text();
+    }
+    {
+        SCOPED_TRACE("JBIG2 that is its own globals: pixels are no segments");
+        sink->records.clear();
+        auto data = decode(cyclic);
+        ASSERT_TRUE(data.ok()) << data.error().text();
+        EXPECT_EQ(std::string(data.value().begin(), data.value().end()), small_jbig2);
+        ASSERT_EQ(sink->records.size(), 1u);
+        EXPECT_EQ(sink->records[0].message, "JBIG2Decode: decoding failed, passing through raw data");
     }
 }
 
