@@ -23,6 +23,9 @@ if [[ "${1:-}" == "bench" ]]; then
         python3-docx      # bench/make_large_docx.py
         python3-xlwt      # bench/make_large_xls.py
         time              # bench/pdf_text_peers.py: the peak memory of each run
+        poppler-utils     # bench/make_bilevel_pages.py and bilevel_peers.py: pdftoppm, pdfimages
+        python3-pikepdf python3-numpy  # bench/make_bilevel_pages.py: the JBIG2 pages and their PDFs
+        libtasn1-doc      # bench/make_bilevel_pages.py: the manual whose page is coded
     )
 fi
 
