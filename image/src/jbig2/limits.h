@@ -21,4 +21,17 @@ inline constexpr std::uint32_t max_idle_iterations = 65'536;
 // counts are garbage.
 inline constexpr std::uint64_t max_bytes_past_end = 4'096;
 
+// Symbol instances a text region may ask for per byte of its coded data,
+// beyond a floor that covers any page: adaptive coding makes a repeated
+// instance cost a few bits, never a sixteenth of a byte, so a larger count
+// cannot be coded by the data that follows.
+inline constexpr std::uint64_t max_instances_per_coded_byte = 16;
+inline constexpr std::uint64_t min_instance_cap = 65'536;
+
+// Pixels a text region may draw and refine, as a multiple of its own pixels
+// beyond a fixed allowance: real instances cover the region about once,
+// while instances stacked on one spot would draw without end.
+inline constexpr std::uint64_t max_text_work_per_pixel = 64;
+inline constexpr std::uint64_t text_work_allowance = 1u << 22;
+
 }  // namespace zarn::image::jbig2_limits

@@ -18,24 +18,25 @@ struct InstanceView {
     std::uint32_t height;
 };
 
-// Draws the instance, unturned, with its top-left pixel at (x0, y0),
-// skipping what falls outside the region.
-void draw_instance(std::vector<std::uint8_t>& region, const TextRegionParams& params, const InstanceView& ib,
-                   std::int64_t x0, std::int64_t y0) {
-    const std::int64_t region_w = params.width;
-    const std::int64_t region_h = params.height;
-    for (std::uint32_t r = 0; r < ib.height; ++r) {
-        for (std::uint32_t c = 0; c < ib.width; ++c) {
-            const std::int64_t x = x0 + c;
-            const std::int64_t y = y0 + r;
-            if (x < 0 || y < 0 || x >= region_w || y >= region_h)
-                continue;
-            std::uint8_t& pixel = region[static_cast<std::size_t>(y) * params.width + static_cast<std::size_t>(x)];
-            const bool black = combine_pixel(params.op, ib.pixels[static_cast<std::size_t>(r) * ib.width + c] != 0,
-                                             pixel != 0xFF);
-            pixel = black ? 0x00 : 0xFF;
+// Draws the instance, unturned, with its top-left pixel at (x0, y0); the
+// part outside the region is skipped. Returns the pixels drawn.
+std::uint64_t draw_instance(std::vector<std::uint8_t>& region, const TextRegionParams& params,
+                            const InstanceView& ib, std::int64_t x0, std::int64_t y0) {
+    const std::int64_t col_begin = std::max<std::int64_t>(0, -x0);
+    const std::int64_t col_end = std::min<std::int64_t>(ib.width, static_cast<std::int64_t>(params.width) - x0);
+    const std::int64_t row_begin = std::max<std::int64_t>(0, -y0);
+    const std::int64_t row_end = std::min<std::int64_t>(ib.height, static_cast<std::int64_t>(params.height) - y0);
+    if (col_begin >= col_end || row_begin >= row_end)
+        return 0;
+    for (std::int64_t r = row_begin; r < row_end; ++r) {
+        const std::uint8_t* from = ib.pixels + r * static_cast<std::int64_t>(ib.width);
+        std::uint8_t* to = region.data() + (y0 + r) * static_cast<std::int64_t>(params.width) + x0;
+        for (std::int64_t c = col_begin; c < col_end; ++c) {
+            const bool black = combine_pixel(params.op, from[c] != 0, to[c] != 0xFF);
+            to[c] = black ? 0x00 : 0xFF;
         }
     }
+    return static_cast<std::uint64_t>(row_end - row_begin) * static_cast<std::uint64_t>(col_end - col_begin);
 }
 
 core::Result<std::int64_t, Jbig2Failure> required(std::optional<std::int64_t> value) {
@@ -105,6 +106,13 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_text_region(const T
     const std::uint64_t num_symbols = symbols.size();
     if (num_symbols == 0)
         return Jbig2Failure::Undecodable;
+    const std::uint64_t instance_cap =
+        std::max(jbig2_limits::min_instance_cap,
+                 jbig2_limits::max_instances_per_coded_byte * static_cast<std::uint64_t>(decoder.data.size()));
+    if (params.num_instances > instance_cap)
+        return Jbig2Failure::Undecodable;
+    const std::uint64_t work_cap = jbig2_limits::max_text_work_per_pixel * pixels + jbig2_limits::text_work_allowance;
+    std::uint64_t work = 0;
     // One symbol takes no bits at all.
     std::uint32_t code_length = 0;
     while ((1ull << code_length) < num_symbols)
@@ -157,6 +165,7 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_text_region(const T
                 ZARN_TRY_ASSIGN(const std::int64_t ri, next_int(IntegerDecoder::Iari));
                 if (ri != 0) {
                     ZARN_TRY_ASSIGN(ib, refine_instance(params, symbol, decoder, integers, refinement_contexts, budget, refined));
+                    work += refined.size();
                     // decode_refinement_region left the result reserved.
                     refined_hold.adopt(refined.size());
                 }
@@ -170,11 +179,13 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_text_region(const T
                 params.ref_corner == RefCorner::BottomLeft || params.ref_corner == RefCorner::BottomRight;
             if (params.transposed) {
                 const std::int64_t x0 = right ? core::saturating_sub_i64(t, std::int64_t(ib.width) - 1) : t;
-                draw_instance(region, params, ib, x0, cur_s);
+                work += draw_instance(region, params, ib, x0, cur_s);
             } else {
                 const std::int64_t y0 = bottom ? core::saturating_sub_i64(t, std::int64_t(ib.height) - 1) : t;
-                draw_instance(region, params, ib, cur_s, y0);
+                work += draw_instance(region, params, ib, cur_s, y0);
             }
+            if (work > work_cap)
+                return Jbig2Failure::Undecodable;
 
             if (instances + 1 == params.num_instances) {
                 result_hold.keep();

@@ -236,6 +236,28 @@ TEST(TextRegion, PlacesInstancesByCornerAndTransposition) {
     }
 }
 
+TEST(TextRegion, InstancesStackedOnOneSpotStopDrawing) {
+    // A 64 × 64 block drawn again and again at the origin of a region of the
+    // same size: each IDS steps back by the block's width.
+    const std::vector<SymbolBitmap> block = {{64, 64, Bytes(64 * 64, 1)}};
+    TextRegionParams params;
+    params.width = 64;
+    params.height = 64;
+    params.ref_corner = RefCorner::TopLeft;
+    params.op = CombinationOperator::Xor;
+    struct Case {
+        std::uint32_t instances;
+        bool ok;
+    };
+    for (const Case c : {Case{100, true}, Case{60'000, false}}) {
+        SCOPED_TRACE(c.instances);
+        std::vector<std::pair<std::uint32_t, std::int64_t>> strip(c.instances, {0, -63});
+        strip[0].second = 0;
+        params.num_instances = c.instances;
+        EXPECT_EQ(decode_text(params, block, encode_text({strip}, 0, 0)).ok(), c.ok);
+    }
+}
+
 TEST(TextRegion, ControlCases) {
     const std::vector<SymbolBitmap> one = {{1, 1, {1}}};
     TextRegionParams params;
