@@ -12,6 +12,7 @@ set(zarn_include_probes
     "core_misses_font|zarn_core|font/src/font_widths.h|missing"
     "font_misses_pdf|zarn_font|pdf/src/object/object.h|missing"
     "image_misses_pdf|zarn_image|pdf/src/object/object.h|missing"
+    "render_misses_pdf|zarn_render|pdf/src/object/object.h|missing"
     "pdf_reaches_image|zarn_pdf|image/src/ccitt.h|reached"
     "pdf_reaches_font|zarn_pdf|font/src/pdf_font.h|reached"
     "pdf_misses_containers|zarn_pdf|containers/src/zip/archive.h|missing"

@@ -9,6 +9,8 @@ packages=(
     zlib1g-dev                  # core: DEFLATE and CRC-32
     libssl-dev                  # pdf: AES and SHA-2 of the security handler
     libicu-dev                  # core: code pages and NFC
+    libjpeg62-turbo-dev         # render: JPEG images
+    libopenjp2-7-dev            # render: JPEG 2000 images
     libgtest-dev                # every component's tests
     nlohmann-json3-dev          # app tests: the JSON output parsed back
     python3                     # container tests: archives written by zipfile

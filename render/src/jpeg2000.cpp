@@ -1,0 +1,7 @@
+#include "render/src/jpeg2000.h"
+
+namespace zarn::render {
+
+std::optional<Jpeg2000Image> decode_jpeg2000(std::span<const std::uint8_t>) { return std::nullopt; }
+
+}  // namespace zarn::render
