@@ -6,17 +6,54 @@
 #include "app/src/format/open.h"
 #include "app/src/format/page_range.h"
 #include "core/src/format.h"
+#include "render/src/font_cache.h"
+#include "render/src/lib.h"
+#include "render/src/png.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <string_view>
+#include <unistd.h>
 
 namespace zarn::app {
 
 namespace {
 
-// FIXME: the page renderer is not part of this build; its font cache is the
-// first thing rendering needs, so the command stops there.
-core::Result<void> render_pages(const core::Document&, const cli::Render&) {
-    return core::Error("rendering is not available in this build");
+core::Result<void> write_png(const std::string& path, const std::vector<std::uint8_t>& png) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int error = errno;
+        return core::Error(core::format("writing {}: {}", path, system_error_text(error)),
+                           core::path_open_kind(std::error_code(error, std::generic_category())));
+    }
+    auto written = write_all_fd(fd, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                                core::format("writing {}", path));
+    ::close(fd);
+    return written;
+}
+
+// Renders every page of the presentation layer to "page-{i}.png"; a page
+// that cannot be rendered is a warning, a file that cannot be written ends
+// the command.
+core::Result<void> render_pages(const core::Document& document, const cli::Render& render) {
+    render::FontCache font_cache = render::new_font_cache(document);
+    const std::size_t pages = document.presentation ? document.presentation->pages.size() : 0;
+    std::uint64_t rendered = 0;
+    for (std::size_t index = 0; index < pages; ++index) {
+        auto page = render::render_page(document, index, render.dpi, font_cache, false);
+        if (!page.ok()) {
+            write_stderr(core::format("zarn render: warning: page {}: {}\n", index, page.error().text()));
+            continue;
+        }
+        const std::vector<std::uint8_t> png = render::encode_png(page.value());
+        const std::string path = (std::filesystem::path(render.output) / core::format("page-{}.png", index)).string();
+        ZARN_TRY(write_png(path, png));
+        ++rendered;
+    }
+    if (rendered == 0 && document.metadata.page_count != 0)
+        return core::Error(core::format("no pages rendered (from {} attempted)", document.metadata.page_count));
+    return {};
 }
 
 }  // namespace

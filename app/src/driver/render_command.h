@@ -1,10 +1,7 @@
 // `zarn render`: opens and extracts one document with the font programs kept,
 // creates the output directory, and renders each page of the presentation
-// layer to "page-N.png" there.
-//
-// This build has no page renderer: after the document is extracted and the
-// directory created, the command fails with "rendering is not available in
-// this build".
+// layer to "page-N.png" there (N from 0). A page that cannot be rendered is
+// reported as "zarn render: warning: page N: ..." and skipped.
 #pragma once
 
 #include "app/src/cli/definition.h"
@@ -17,7 +14,9 @@ namespace zarn::app {
 
 // Fails with the message printed after "zarn render: ":
 // "invalid page range '{}': {}", "extracting '{}': {}",
-// "creating render dir {}: {}", "rendering is not available in this build".
+// "creating render dir {}: {}", "writing {}: {}" (a page file),
+// "no pages rendered (from {} attempted)" (none rendered of the document's
+// page count).
 core::Result<void> render_document(const cli::Render& render);
 
 // Runs render_document; a failure is printed as "zarn render: {}" and
