@@ -1,6 +1,6 @@
 #include "render/src/jpeg.h"
 
-#include "data/codec_fixtures.h"
+#include "render/tests/data/codec_fixtures.h"
 
 #include <gtest/gtest.h>
 
