@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace zarn::render {
@@ -45,6 +46,24 @@ TEST(DecodeJpeg2000, KindsChannelsAndSamples) {
         ASSERT_EQ(image->samples.size(), std::size_t{testing::fixture_size} * testing::fixture_size * per_pixel);
         EXPECT_EQ(testing::quadrant_centres(image->samples, per_pixel), c.expected);
     }
+}
+
+// The RGB file relabelled as sYCC: each quadrant's bytes are read as Y, Cb,
+// Cr and converted (red 255, 0, 0 is read as Y 255 with both chroma at
+// their lowest and comes out as 76, 255, 28).
+TEST(DecodeJpeg2000, SyccBecomesRgb) {
+    Bytes data = testing::read_fixture("rgb.jp2");
+    const std::string_view colr = "colr";
+    const auto found = std::search(data.begin(), data.end(), colr.begin(), colr.end());
+    ASSERT_GE(data.end() - found, 11);
+    // Method, precedence, approximation, then the four-byte colour space.
+    *(found + 10) = 18;
+    const auto image = decode_jpeg2000(data);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->kind, Jpeg2000ColorKind::Rgb);
+    EXPECT_EQ(image->channels, 3u);
+    const Quadrants expected = {Bytes{76, 255, 28}, Bytes{0, 48, 225}, Bytes{178, 0, 0}, Bytes{255, 121, 255}};
+    EXPECT_EQ(testing::quadrant_centres(image->samples, 3), expected);
 }
 
 // The codestream with its image and tile size (the SIZ segment, right after
