@@ -150,7 +150,8 @@ std::optional<std::vector<std::uint8_t>> jpeg_decode(std::span<const std::uint8_
     if (!info)
         return std::nullopt;
     const auto layout = layout_for(decompressor.info.jpeg_color_space);
-    const std::uint64_t bytes = std::uint64_t{info->width} * info->height * static_cast<std::uint64_t>(layout->components);
+    const std::uint64_t bytes =
+        std::uint64_t{info->width} * info->height * static_cast<std::uint64_t>(layout->components);
     if (bytes > max_decoded_bytes)
         return std::nullopt;
     std::vector<std::uint8_t> out;
