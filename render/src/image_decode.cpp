@@ -206,7 +206,9 @@ const DecodedImage* ImageDecodeCache::decoded(std::uint64_t asset_index, const c
     // A JPEG decodes the same whatever the placement names.
     NameKind kind = NameKind::Other;
     if (asset.filter == core::ImageFormat::Jpeg2000)
-        kind = is_grey_name(color_space) ? NameKind::Grey : is_cmyk_name(color_space) ? NameKind::Cmyk : NameKind::Other;
+        kind = is_grey_name(color_space)   ? NameKind::Grey
+               : is_cmyk_name(color_space) ? NameKind::Cmyk
+                                           : NameKind::Other;
     const std::uint64_t key = cache_key(asset_index, kind);
     if (auto found = m_entries.find(key); found != m_entries.end())
         return found->second ? &*found->second : nullptr;

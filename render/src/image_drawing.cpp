@@ -217,8 +217,10 @@ void draw_image_placement(PageBuffer& page, const core::ImagePlacement& placemen
     std::optional<ImageView> image;
     if (asset.filter == core::ImageFormat::Raw) {
         image = raw_image(asset, placement.width, placement.height, raw_components(placement.color_space), unpacked);
-    } else if (const DecodedImage* decoded = decode_cache.decoded(placement.asset_index, asset, placement.color_space)) {
-        image = decoded->view();
+    } else {
+        const DecodedImage* decoded = decode_cache.decoded(placement.asset_index, asset, placement.color_space);
+        if (decoded)
+            image = decoded->view();
     }
     if (!image)
         return;

@@ -93,7 +93,8 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
     if (width == 0 || height == 0)
         return core::Error("page has zero dimensions");
     if (width > limits::max_page_pixels || height > limits::max_page_pixels)
-        return core::Error(core::format("page dimensions {}x{} exceed limit {}", width, height, limits::max_page_pixels));
+        return core::Error(
+            core::format("page dimensions {}x{} exceed limit {}", width, height, limits::max_page_pixels));
 
     std::vector<std::uint8_t> pixels(std::uint64_t(width) * height * 3, 255);
     PageBuffer page{pixels, width, height};

@@ -17,6 +17,8 @@ struct PixelPoint {
 
 inline double pixel_x(const PageGeometry& page, double x) { return (x - page.origin_x) * page.scale; }
 inline double pixel_y(const PageGeometry& page, double y) { return (page.page_top - y) * page.scale; }
-inline PixelPoint to_pixel(const PageGeometry& page, double x, double y) { return {pixel_x(page, x), pixel_y(page, y)}; }
+inline PixelPoint to_pixel(const PageGeometry& page, double x, double y) {
+    return {pixel_x(page, x), pixel_y(page, y)};
+}
 
 }  // namespace zarn::render

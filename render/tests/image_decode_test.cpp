@@ -103,7 +103,8 @@ TEST(ImageFromJpeg, BringsEveryPixelFormatToEightBits) {
     };
     const Case cases[] = {
         {"grey", {2, 1, JpegPixelFormat::Gray8}, {10, 20}, 1, {10, 20}},
-        {"16-bit grey keeps the first byte", {2, 1, JpegPixelFormat::Gray16}, {0x12, 0x34, 0x56, 0x78}, 1, {0x12, 0x56}},
+        {"16-bit grey keeps the first byte", {2, 1, JpegPixelFormat::Gray16}, {0x12, 0x34, 0x56, 0x78}, 1,
+         {0x12, 0x56}},
         {"rgb", {1, 1, JpegPixelFormat::Rgb8}, {1, 2, 3}, 3, {1, 2, 3}},
         {"inverted cmyk to rgb", {2, 1, JpegPixelFormat::Cmyk8}, {255, 100, 0, 200, 255, 255, 255, 255}, 3,
          {200, 45, 0, 255, 255, 255}},
