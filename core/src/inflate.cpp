@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace zarn::core {
@@ -198,6 +199,66 @@ Result<std::vector<std::uint8_t>> deflate_zlib(std::span<const std::uint8_t> byt
     return deflate_with(bytes, level, MAX_WBITS);
 }
 
+struct Deflater::State {
+    z_stream stream{};
+    bool finished = false;
+    // zlib writes here and each filled part is appended to the caller's list.
+    std::array<std::uint8_t, 64 * 1024> buffer;
+
+    ~State() { deflateEnd(&stream); }
+
+    void run(std::span<const std::uint8_t> bytes, int flush, std::vector<std::uint8_t>& out) {
+        // zlib counts in uInt; larger spans are fed in pieces.
+        constexpr std::size_t max_chunk = 1u << 30;
+        do {
+            const std::size_t piece = std::min(bytes.size(), max_chunk);
+            const bool last_piece = piece == bytes.size();
+            stream.next_in = const_cast<Bytef*>(bytes.data());
+            stream.avail_in = static_cast<uInt>(piece);
+            const int mode = last_piece ? flush : Z_NO_FLUSH;
+            // With room left over after a call, zlib has taken all the input
+            // (and, for Z_FINISH, written the whole stream).
+            do {
+                stream.next_out = buffer.data();
+                stream.avail_out = static_cast<uInt>(buffer.size());
+                ::deflate(&stream, mode);
+                out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - stream.avail_out));
+            } while (stream.avail_out == 0);
+            bytes = bytes.subspan(piece);
+        } while (!bytes.empty());
+    }
+};
+
+Result<Deflater> Deflater::create(DeflateWrapper wrapper, int level) {
+    if (level < 0 || level > 9)
+        return Error(format("deflate compression failed: level {} outside 0 to 9", level));
+    auto state = std::make_unique<State>();
+    const int window_bits = wrapper == DeflateWrapper::Zlib ? MAX_WBITS : -MAX_WBITS;
+    if (deflateInit2(&state->stream, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        // deflateEnd on a stream that never started is harmless: zlib checks it.
+        return Error("deflate compression failed: cannot initialise the compressor");
+    }
+    return Deflater(std::move(state));
+}
+
+Deflater::Deflater(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+Deflater::~Deflater() = default;
+Deflater::Deflater(Deflater&&) noexcept = default;
+Deflater& Deflater::operator=(Deflater&&) noexcept = default;
+
+void Deflater::write(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
+    if (m_state->finished || bytes.empty())
+        return;
+    m_state->run(bytes, Z_NO_FLUSH, out);
+}
+
+void Deflater::finish(std::vector<std::uint8_t>& out) {
+    if (m_state->finished)
+        return;
+    m_state->finished = true;
+    m_state->run({}, Z_FINISH, out);
+}
+
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
     // zlib counts in uInt; feed larger inputs in pieces.
     constexpr std::size_t max_chunk = 1u << 30;
@@ -205,6 +266,17 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
     while (!bytes.empty()) {
         std::size_t piece = std::min(bytes.size(), max_chunk);
         value = ::crc32(value, bytes.data(), static_cast<uInt>(piece));
+        bytes = bytes.subspan(piece);
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t adler) {
+    constexpr std::size_t max_chunk = 1u << 30;
+    uLong value = adler;
+    while (!bytes.empty()) {
+        std::size_t piece = std::min(bytes.size(), max_chunk);
+        value = ::adler32(value, bytes.data(), static_cast<uInt>(piece));
         bytes = bytes.subspan(piece);
     }
     return static_cast<std::uint32_t>(value);

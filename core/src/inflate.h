@@ -93,8 +93,36 @@ InflateOutcome inflate_buffer(std::span<const std::uint8_t> input, DeflateWrappe
 Result<std::vector<std::uint8_t>> deflate_raw(std::span<const std::uint8_t> bytes, int level);
 Result<std::vector<std::uint8_t>> deflate_zlib(std::span<const std::uint8_t> bytes, int level);
 
+// Streaming DEFLATE compression, fed in pieces and appending its output to a
+// caller's byte list: a large input is never held twice, and the output
+// goes where the caller wants it (inside a PNG chunk, say). Move-only.
+class Deflater {
+public:
+    // Fails for a level outside 0 to 9 or when zlib cannot start
+    // ("deflate compression failed: {}").
+    static Result<Deflater> create(DeflateWrapper wrapper, int level);
+    ~Deflater();
+    Deflater(Deflater&&) noexcept;
+    Deflater& operator=(Deflater&&) noexcept;
+
+    // Compresses `bytes`, appending the output ready so far to `out`. Writes
+    // after finish() are ignored.
+    void write(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out);
+    // Ends the stream and appends the rest of its output to `out`; once only.
+    void finish(std::vector<std::uint8_t>& out);
+
+private:
+    struct State;
+    explicit Deflater(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+};
+
 // The CRC-32 of ZIP and PNG over `bytes`, continuing from `crc` (0 to start),
 // so a long input can be checked in pieces. Never fails.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
+
+// The Adler-32 of the zlib format over `bytes`, continuing from `adler` (1 to
+// start), so it can be computed in pieces. Never fails.
+std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t adler = 1);
 
 }  // namespace zarn::core

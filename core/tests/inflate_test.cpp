@@ -182,5 +182,87 @@ TEST(Deflate, RejectsLevelsOutsideTheRange) {
     }
 }
 
+// Streamed in uneven pieces (an empty one among them) into an output list
+// that already holds bytes, the stream inflates back to the input for both
+// wrappers; the noise case overflows the compressor's own output buffer.
+TEST(Deflater, StreamsPiecesIntoTheCallersList) {
+    struct Case {
+        const char* name;
+        Bytes plain;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"text", bytes_of("hello, hello, hello")},
+        {"noise", noise(300'000)},
+    };
+    for (auto wrapper : {DeflateWrapper::Zlib, DeflateWrapper::Raw}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto deflater = Deflater::create(wrapper, 1);
+            ASSERT_TRUE(deflater.ok());
+            Bytes out{7, 7};
+            const std::span<const std::uint8_t> all(c.plain);
+            std::size_t position = 0;
+            for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{70'000}, c.plain.size()}) {
+                piece = std::min(piece, c.plain.size() - position);
+                deflater.value().write(all.subspan(position, piece), out);
+                position += piece;
+            }
+            deflater.value().finish(out);
+            // Both are ignored once the stream has ended.
+            deflater.value().write(bytes_of("late"), out);
+            deflater.value().finish(out);
+            ASSERT_GE(out.size(), 2u);
+            EXPECT_EQ(out[0], 7);
+            EXPECT_EQ(out[1], 7);
+            Bytes plain;
+            auto outcome = inflate_buffer(std::span(out).subspan(2), wrapper, 1 << 20, plain);
+            EXPECT_EQ(outcome.end, InflateEnd::Finished);
+            EXPECT_EQ(plain, c.plain);
+        }
+    }
+}
+
+TEST(Deflater, RejectsLevelsOutsideTheRange) {
+    auto deflater = Deflater::create(DeflateWrapper::Raw, 10);
+    ASSERT_FALSE(deflater.ok());
+    EXPECT_EQ(deflater.error().message(), "deflate compression failed: level 10 outside 0 to 9");
+}
+
+TEST(Checksums, KnownValues) {
+    struct Case {
+        std::string_view text;
+        std::uint32_t crc;
+        std::uint32_t adler;
+    };
+    const Case cases[] = {
+        {"", 0x00000000u, 0x00000001u},
+        {"a", 0xE8B7BE43u, 0x00620062u},
+        {"123456789", 0xCBF43926u, 0x091E01DEu},
+        {"Wikipedia", 0xADAAC02Eu, 0x11E60398u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(crc32(bytes_of(c.text)), c.crc);
+        EXPECT_EQ(adler32(bytes_of(c.text)), c.adler);
+    }
+}
+
+// Both sums continue from a previous value, so a long input may be fed in
+// pieces; the sums over pieces must equal the sum over the whole.
+TEST(Checksums, InPiecesEqualWhole) {
+    const Bytes data = noise(100'000);
+    const std::span<const std::uint8_t> all(data);
+    std::uint32_t crc = 0;
+    std::uint32_t adler = 1;
+    for (std::size_t position = 0; position < data.size(); position += 7'919) {
+        auto piece = all.subspan(position, std::min<std::size_t>(7'919, data.size() - position));
+        crc = crc32(piece, crc);
+        adler = adler32(piece, adler);
+    }
+    EXPECT_EQ(crc, crc32(all));
+    EXPECT_EQ(adler, adler32(all));
+}
+
 }  // namespace
 }  // namespace zarn::core

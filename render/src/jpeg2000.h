@@ -21,7 +21,10 @@ struct Jpeg2000Image {
     std::vector<std::uint8_t> samples;
 };
 
-// None when the data does not decode.
+// Colour kinds: gray, RGB (sYCC converted), CMYK as stored (0 is no ink);
+// any other colour space, a bare codestream's included, is Other with its
+// channel count. Samples of other depths are scaled to 8 bits. None when the
+// data does not decode or would exceed 256 MiB decoded.
 std::optional<Jpeg2000Image> decode_jpeg2000(std::span<const std::uint8_t> data);
 
 }  // namespace zarn::render

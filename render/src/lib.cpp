@@ -1,9 +1,123 @@
 #include "render/src/lib.h"
 
+#include "core/src/format.h"
+#include "render/src/compositor.h"
+#include "render/src/convert.h"
+#include "render/src/image_decode.h"
+#include "render/src/image_drawing.h"
+#include "render/src/limits.h"
+#include "render/src/page_geometry.h"
+#include "render/src/paint_list.h"
+#include "render/src/shape_drawing.h"
+#include "render/src/snap_setting.h"
+
+#include <span>
+#include <vector>
+
 namespace zarn::render {
 
-core::Result<RenderedPage> render_page(const core::Document&, std::uint64_t, std::uint32_t, FontCache&, bool) {
-    return core::Error("rendering is not available in this build");
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// Paint paths, shadings, patterns and text take their place in the paint
+// order already, but have no painter yet: these draw nothing.
+void draw_paint_path(PageBuffer&, const core::PaintPath&, const PageGeometry&) {}
+void draw_shading(PageBuffer&, const core::PaintShading&, const PageGeometry&) {}
+void fill_pattern(PageBuffer&, const core::PaintPattern&, const PageGeometry&) {}
+void draw_text_run(PageBuffer&, const core::RawSpan&, const PageGeometry&, FontCache&) {}
+
+// The page's text runs. Until neighbouring spans are joined into runs,
+// each span of the page is a run of its own.
+std::vector<core::RawSpan> page_text_runs(const std::vector<core::RawSpan>& raw_spans, std::uint64_t page_index) {
+    std::vector<core::RawSpan> runs;
+    for (const core::RawSpan& span : raw_spans) {
+        if (span.page_index == page_index)
+            runs.push_back(span);
+    }
+    return runs;
+}
+
+// The drawn pixels turned by a quarter, half or three-quarter turn
+// clockwise; any other rotation leaves them as drawn.
+RenderedPage rotated(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                     std::uint16_t rotation) {
+    if (rotation != 90 && rotation != 180 && rotation != 270)
+        return RenderedPage{std::move(pixels), width, height};
+    const bool swaps = rotation != 180;
+    const std::uint32_t out_width = swaps ? height : width;
+    const std::uint32_t out_height = swaps ? width : height;
+    std::vector<std::uint8_t> out(pixels.size(), 255);
+    for (std::uint64_t y = 0; y < height; ++y) {
+        for (std::uint64_t x = 0; x < width; ++x) {
+            std::uint64_t tx = 0;
+            std::uint64_t ty = 0;
+            if (rotation == 90) {
+                tx = height - 1 - y;
+                ty = x;
+            } else if (rotation == 180) {
+                tx = width - 1 - x;
+                ty = height - 1 - y;
+            } else {
+                tx = y;
+                ty = width - 1 - x;
+            }
+            const std::uint8_t* from = pixels.data() + (y * width + x) * 3;
+            std::uint8_t* to = out.data() + (ty * out_width + tx) * 3;
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
+    return RenderedPage{std::move(out), out_width, out_height};
+}
+
+}  // namespace
+
+core::Result<RenderedPage> render_page(const core::Document& document, std::uint64_t page_index, std::uint32_t dpi,
+                                       FontCache& font_cache, bool snap) {
+    const SnapScope snap_scope(snap);
+    if (!document.presentation)
+        return core::Error("document has no presentation data for rendering");
+    const core::Presentation& presentation = *document.presentation;
+    if (page_index >= presentation.pages.size())
+        return core::Error(core::format("page index {} out of range", page_index));
+    const core::PageDef& page_def = presentation.pages[page_index];
+
+    const double scale = double(dpi) / 72.0;
+    const std::uint32_t width = round_to_u32(page_def.width * scale);
+    const std::uint32_t height = round_to_u32(page_def.height * scale);
+    if (width == 0 || height == 0)
+        return core::Error("page has zero dimensions");
+    if (width > limits::max_page_pixels || height > limits::max_page_pixels)
+        return core::Error(
+            core::format("page dimensions {}x{} exceed limit {}", width, height, limits::max_page_pixels));
+
+    std::vector<std::uint8_t> pixels(std::uint64_t(width) * height * 3, 255);
+    PageBuffer page{pixels, width, height};
+    const PageGeometry geometry{page_def.origin_x, page_def.origin_y + page_def.height, scale};
+
+    const std::vector<core::RawSpan> text_runs = page_text_runs(presentation.raw_spans, page_index);
+    const std::vector<PaintItem> items =
+        build_paint_list(presentation, page_index, text_runs, path_items_from_environment());
+    ImageDecodeCache decode_cache;
+    for (const PaintItem& item : items) {
+        std::visit(Overloaded{
+                       [&](const core::ImagePlacement* placement) {
+                           draw_image_placement(page, *placement, document.images, geometry, decode_cache);
+                       },
+                       [&](const core::PositionedShape* shape) { draw_positioned_shape(page, *shape, geometry); },
+                       [&](const core::PaintPath* path) { draw_paint_path(page, *path, geometry); },
+                       [&](const core::PaintShading* shading) { draw_shading(page, *shading, geometry); },
+                       [&](const core::PaintPattern* pattern) { fill_pattern(page, *pattern, geometry); },
+                       [&](const core::RawSpan* run) { draw_text_run(page, *run, geometry, font_cache); },
+                   },
+                   item.record);
+    }
+    return rotated(std::move(pixels), width, height, page_def.rotation);
 }
 
 }  // namespace zarn::render

@@ -1,0 +1,119 @@
+// The operations that put colour into a page buffer: anti-aliased span and
+// band fills, coverage compositing, the graded restore of a saved box, and
+// the reading of one decoded image pixel. They share one blend rule: weight
+// w mixes a colour into a channel as floor((old × (255 − w) + new × w) / 255),
+// in integers, with w = 0 leaving the pixel and w = 255 storing the colour.
+//
+// None of them fails or reports anything: pixels outside the buffer are not
+// written and degenerate spans, bands and bitmaps draw nothing.
+#pragma once
+
+#include "core/src/values.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zarn::render {
+
+// A view of W × H pixels of three bytes (R, G, B), rows from the top; pixel
+// (x, y) starts at byte (y × W + x) × 3.
+struct PageBuffer {
+    std::span<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// An 8-bit coverage image placed on the page; 0 empty, 255 fully covered.
+struct CoverageBitmap {
+    std::vector<std::uint8_t> coverage;  // width × height bytes, rows from the top
+    // Kept for the bitmap's user (text drawing stores its x adjustments
+    // here); the compositing ignores them.
+    double dx_min = 0;
+    double dx_max = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::int32_t left = 0;  // page pixel of the first byte
+    std::int32_t top = 0;
+};
+
+// A page-sized plane of one byte per pixel: 255 keep, 0 hidden.
+struct PageMask {
+    std::vector<std::uint8_t> bytes;  // width × height, rows from the top
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Decoded image samples: rows from the top, no padding, one byte per
+// component.
+struct ImageView {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t components = 0;
+    std::span<const std::uint8_t> samples;
+};
+
+// One channel mixed by weight w: floor((old × (255 − w) + new × w) / 255).
+inline std::uint8_t mix_channel(std::uint8_t old_value, std::uint8_t new_value, unsigned weight) {
+    return std::uint8_t((old_value * (255u - weight) + new_value * weight) / 255u);
+}
+
+// The pixel's bytes, or null when (x, y) lies off the buffer.
+inline std::uint8_t* pixel_at(PageBuffer& page, std::int64_t x, std::int64_t y) {
+    if (x < 0 || y < 0 || x >= std::int64_t(page.width) || y >= std::int64_t(page.height))
+        return nullptr;
+    const std::uint64_t offset = (std::uint64_t(y) * page.width + std::uint64_t(x)) * 3;
+    if (offset + 2 >= page.pixels.size())
+        return nullptr;
+    return page.pixels.data() + offset;
+}
+
+// Weight 0 leaves the pixel, 255 stores the colour, anything between mixes.
+inline void store_or_blend(std::uint8_t* pixel, core::Color color, std::uint8_t weight) {
+    if (weight == 0)
+        return;
+    if (weight == 255) {
+        pixel[0] = color.r;
+        pixel[1] = color.g;
+        pixel[2] = color.b;
+        return;
+    }
+    pixel[0] = mix_channel(pixel[0], color.r, weight);
+    pixel[1] = mix_channel(pixel[1], color.g, weight);
+    pixel[2] = mix_channel(pixel[2], color.b, weight);
+}
+
+inline void store_or_blend(PageBuffer& page, std::int64_t x, std::int64_t y, core::Color color,
+                           std::uint8_t weight) {
+    if (std::uint8_t* pixel = pixel_at(page, x, y))
+        store_or_blend(pixel, color, weight);
+}
+
+// Fills row y from x0 to x1 (pixels) at the given alpha; the pixels that x0
+// and x1 cut get the covered fraction of it.
+void fill_span_aa(PageBuffer& page, std::int64_t y, double x0, double x1, core::Color color, std::uint8_t alpha);
+
+// Fills the opaque vertical band centred on x from y_a to y_b (either order),
+// line_width wide but never narrower than one pixel; the end rows and edge
+// columns get their covered fractions.
+void fill_vband_aa(PageBuffer& page, core::Color color, double x, double y_a, double y_b, double line_width);
+
+// Blends the colour through the bitmap placed at (left + dx, top + dy).
+void composite_coverage(PageBuffer& page, const CoverageBitmap& bitmap, core::Color color, std::int32_t dx,
+                        std::int32_t dy);
+
+// After drawing into the box [x0, x1) × [y0, y1), moves each pixel of the box
+// back toward its saved value by the mask byte at the same page position:
+// 255 keeps the drawing, 0 restores the saved pixel. `saved` holds the box
+// row by row, (x1 − x0) × 3 bytes a row. Pixels off the mask, the page or
+// the saved bytes are left as drawn.
+void apply_clip_mask(PageBuffer& page, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                     const PageMask& mask, std::span<const std::uint8_t> saved);
+
+// The RGB colour of one image pixel: one component is grey, four are CMYK,
+// any other count reads the first three bytes as R, G, B. Bytes past the end
+// of the samples read as 0, so that a component count that does not match
+// the samples (two, say) never reads outside them.
+core::Color sample_image_pixel(const ImageView& image, std::uint64_t column, std::uint64_t row);
+
+}  // namespace zarn::render

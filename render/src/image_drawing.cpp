@@ -1,0 +1,234 @@
+#include "render/src/image_drawing.h"
+
+#include "render/src/convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace zarn::render {
+
+namespace {
+
+// The placement's bbox in pixels.
+struct DeviceBox {
+    double x0 = 0;
+    double x1 = 0;
+    double top = 0;
+    double bottom = 0;
+
+    bool holds_centre(double cx, double cy) const { return x0 <= cx && cx <= x1 && top <= cy && cy <= bottom; }
+};
+
+// Whole pixels from `begin` up to but not including `end`, each way.
+struct PixelRange {
+    std::int64_t column_begin = 0;
+    std::int64_t column_end = 0;
+    std::int64_t row_begin = 0;
+    std::int64_t row_end = 0;
+
+    bool empty() const { return column_begin >= column_end || row_begin >= row_end; }
+};
+
+DeviceBox device_box(const core::ImagePlacement& placement, const PageGeometry& geometry) {
+    return {pixel_x(geometry, placement.bbox.x_min), pixel_x(geometry, placement.bbox.x_max),
+            pixel_y(geometry, placement.bbox.y_max), pixel_y(geometry, placement.bbox.y_min)};
+}
+
+PixelRange pixel_range(const DeviceBox& box) {
+    return {floor_i32(box.x0), ceil_i32(box.x1), floor_i32(box.top), ceil_i32(box.bottom)};
+}
+
+// The part of the range that lies on the page.
+PixelRange on_page(const PixelRange& range, const PageBuffer& page) {
+    return {std::max<std::int64_t>(range.column_begin, 0), std::min<std::int64_t>(range.column_end, page.width),
+            std::max<std::int64_t>(range.row_begin, 0), std::min<std::int64_t>(range.row_end, page.height)};
+}
+
+// Image samples per pixel of the box, each way.
+double samples_per_pixel(std::uint32_t samples, double low, double high) {
+    return double(samples) / std::max(high - low, 1e-9);
+}
+
+// Writes the colour of image pixel (column, row) of a width × height image,
+// weighted by the placement's soft-mask sample over that pixel.
+void write_through_soft_mask(std::uint8_t* pixel, core::Color color, const core::ImagePlacement& placement,
+                             std::uint64_t column, std::uint64_t row, std::uint32_t width, std::uint32_t height) {
+    const std::uint64_t mask_width = placement.soft_mask_width;
+    const std::uint64_t mask_height = placement.soft_mask_height;
+    if (!placement.soft_mask || mask_width == 0 || mask_height == 0) {
+        store_or_blend(pixel, color, 255);
+        return;
+    }
+    const std::uint64_t mask_column = std::min(column * mask_width / width, mask_width - 1);
+    const std::uint64_t mask_row = std::min(row * mask_height / height, mask_height - 1);
+    const std::uint64_t index = mask_row * mask_width + mask_column;
+    const std::vector<std::uint8_t>& mask = *placement.soft_mask;
+    store_or_blend(pixel, color, index < mask.size() ? mask[index] : 255);
+}
+
+void draw_stencil_mask(PageBuffer& page, const core::ImagePlacement& placement, const core::ImageAsset& asset,
+                       const DeviceBox& box) {
+    const std::uint32_t width = placement.width;
+    const std::uint32_t height = placement.height;
+    if (asset.data.empty() || width == 0 || height == 0)
+        return;
+    const PixelRange range = pixel_range(box);
+    if (range.empty())
+        return;
+    std::vector<std::uint8_t> unpacked;
+    std::span<const std::uint8_t> samples = asset.data;
+    if (needs_unpacking(asset.bits_per_component)) {
+        unpacked = unpack_samples(asset.data, width, height, asset.bits_per_component);
+        samples = unpacked;
+    }
+    const double sx = samples_per_pixel(width, box.x0, box.x1);
+    const double sy = samples_per_pixel(height, box.top, box.bottom);
+    const PixelRange visible = on_page(range, page);
+    for (std::int64_t py = visible.row_begin; py < visible.row_end; ++py) {
+        const double cy = double(py) + 0.5;
+        for (std::int64_t px = visible.column_begin; px < visible.column_end; ++px) {
+            const double cx = double(px) + 0.5;
+            if (!box.holds_centre(cx, cy))
+                continue;
+            const std::uint64_t row = sample_index_upto((cy - box.top) * sy, height - 1);
+            const std::uint64_t column = sample_index_upto((cx - box.x0) * sx, width - 1);
+            const std::uint64_t index = row * width + column;
+            if (index < samples.size() && samples[index] <= 128)
+                store_or_blend(page, px, py, placement.mask_color, 255);
+        }
+    }
+}
+
+// Rotated and skewed RGB placements: each page pixel's centre is taken back
+// through the inverse of the matrix into the image's unit square.
+void draw_by_inverse_matrix(PageBuffer& page, const core::ImagePlacement& placement, const ImageView& image,
+                            const DeviceBox& box, const PageGeometry& geometry) {
+    const core::Transform& m = placement.ctm;
+    const double det = m.a * m.d - m.b * m.c;
+    if (std::fabs(det) < 1e-9)
+        return;
+    const PixelRange range = pixel_range(box);
+    if (range.empty())
+        return;
+    const PixelRange visible = on_page(range, page);
+    for (std::int64_t py = visible.row_begin; py < visible.row_end; ++py) {
+        const double y = geometry.page_top - (double(py) + 0.5) / geometry.scale - m.f;
+        for (std::int64_t px = visible.column_begin; px < visible.column_end; ++px) {
+            const double x = (double(px) + 0.5) / geometry.scale + geometry.origin_x - m.e;
+            const double u = (m.d * x - m.c * y) / det;
+            const double v = (-m.b * x + m.a * y) / det;
+            if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1))
+                continue;
+            const std::uint64_t column = sample_index_upto(u * image.width, image.width - 1);
+            const std::uint64_t row = sample_index_upto((1 - v) * image.height, image.height - 1);
+            const std::uint64_t first = (row * image.width + column) * 3;
+            if (first + 2 >= image.samples.size())
+                continue;
+            const core::Color color{image.samples[first], image.samples[first + 1], image.samples[first + 2]};
+            if (std::uint8_t* pixel = pixel_at(page, px, py))
+                write_through_soft_mask(pixel, color, placement, column, row, image.width, image.height);
+        }
+    }
+}
+
+// One end of the source samples a page pixel covers: ceil(min(edge, count)),
+// with a not-a-number edge counting as the whole count.
+std::uint64_t covered_end(double edge, std::uint32_t count) {
+    const double upper = std::isnan(edge) ? double(count) : std::min(edge, double(count));
+    return std::min<std::uint64_t>(sample_index(std::ceil(upper)), count);
+}
+
+// The integer mean of the samples in rows [r0, r1) and columns [c0, c1).
+core::Color mean_color(const ImageView& image, std::uint64_t r0, std::uint64_t r1, std::uint64_t c0,
+                       std::uint64_t c1) {
+    std::uint64_t sums[3] = {0, 0, 0};
+    for (std::uint64_t r = r0; r < r1; ++r) {
+        for (std::uint64_t c = c0; c < c1; ++c) {
+            const core::Color sample = sample_image_pixel(image, c, r);
+            sums[0] += sample.r;
+            sums[1] += sample.g;
+            sums[2] += sample.b;
+        }
+    }
+    const std::uint64_t count = (r1 - r0) * (c1 - c0);
+    return {std::uint8_t(sums[0] / count), std::uint8_t(sums[1] / count), std::uint8_t(sums[2] / count)};
+}
+
+// Upright placements: the bbox is filled with the image, stretched. Images
+// reduced by two or more average the samples under each page pixel, so that
+// thin lines and fine text survive the reduction.
+void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const ImageView& image,
+                 const DeviceBox& box) {
+    const PixelRange range = pixel_range(box);
+    if (range.empty())
+        return;
+    const std::uint32_t w = image.width;
+    const std::uint32_t h = image.height;
+    const double sx = samples_per_pixel(w, box.x0, box.x1);
+    const double sy = samples_per_pixel(h, box.top, box.bottom);
+    const bool averaging = sx >= 2 || sy >= 2;
+    const PixelRange visible = on_page(range, page);
+    for (std::int64_t py = visible.row_begin; py < visible.row_end; ++py) {
+        const double cy = double(py) + 0.5;
+        std::uint64_t r0 = 0;
+        std::uint64_t r1 = 0;
+        if (averaging) {
+            r0 = sample_index_upto(std::max((double(py) - box.top) * sy, 0.0), h - 1);
+            r1 = std::max(covered_end((double(py) + 1 - box.top) * sy, h), r0 + 1);
+        }
+        for (std::int64_t px = visible.column_begin; px < visible.column_end; ++px) {
+            const double cx = double(px) + 0.5;
+            if (!box.holds_centre(cx, cy))
+                continue;
+            const std::uint64_t column = sample_index_upto((cx - box.x0) * sx, w - 1);
+            const std::uint64_t row = sample_index_upto((cy - box.top) * sy, h - 1);
+            core::Color color;
+            if (averaging) {
+                const std::uint64_t c0 = sample_index_upto(std::max((double(px) - box.x0) * sx, 0.0), w - 1);
+                const std::uint64_t c1 = std::max(covered_end((double(px) + 1 - box.x0) * sx, w), c0 + 1);
+                color = mean_color(image, r0, r1, c0, c1);
+            } else {
+                color = sample_image_pixel(image, column, row);
+            }
+            if (std::uint8_t* pixel = pixel_at(page, px, py))
+                write_through_soft_mask(pixel, color, placement, column, row, w, h);
+        }
+    }
+}
+
+bool rotated_or_skewed(const core::Transform& m) { return std::fabs(m.b) > 1e-6 || std::fabs(m.c) > 1e-6; }
+
+}  // namespace
+
+void draw_image_placement(PageBuffer& page, const core::ImagePlacement& placement,
+                          std::span<const core::ImageAsset> images, const PageGeometry& geometry,
+                          ImageDecodeCache& decode_cache) {
+    if (placement.asset_index >= images.size())
+        return;
+    const core::ImageAsset& asset = images[placement.asset_index];
+    const DeviceBox box = device_box(placement, geometry);
+    if (placement.is_mask) {
+        draw_stencil_mask(page, placement, asset, box);
+        return;
+    }
+
+    std::vector<std::uint8_t> unpacked;
+    std::optional<ImageView> image;
+    if (asset.filter == core::ImageFormat::Raw) {
+        image = raw_image(asset, placement.width, placement.height, raw_components(placement.color_space), unpacked);
+    } else {
+        const DecodedImage* decoded = decode_cache.decoded(placement.asset_index, asset, placement.color_space);
+        if (decoded)
+            image = decoded->view();
+    }
+    if (!image)
+        return;
+
+    if (rotated_or_skewed(placement.ctm) && image->components == 3)
+        draw_by_inverse_matrix(page, placement, *image, box, geometry);
+    else
+        draw_by_box(page, placement, *image, box);
+}
+
+}  // namespace zarn::render

@@ -1,0 +1,43 @@
+#include "render/src/paint_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace zarn::render {
+
+namespace {
+
+template <class Record>
+void append_page_records(std::vector<PaintItem>& items, const std::vector<Record>& records,
+                         std::uint64_t page_index) {
+    for (const Record& record : records) {
+        if (record.page_index == page_index)
+            items.push_back(PaintItem{record.z_index, &record});
+    }
+}
+
+}  // namespace
+
+PathItems path_items_from_environment() {
+    const char* value = std::getenv("ZARN_SKIP_PATHS");
+    return value && std::strcmp(value, "1") == 0 ? PathItems::Skipped : PathItems::Listed;
+}
+
+std::vector<PaintItem> build_paint_list(const core::Presentation& presentation, std::uint64_t page_index,
+                                        std::span<const core::RawSpan> text_runs, PathItems paths) {
+    std::vector<PaintItem> items;
+    append_page_records(items, presentation.image_placements, page_index);
+    append_page_records(items, presentation.shapes, page_index);
+    if (paths == PathItems::Listed)
+        append_page_records(items, presentation.paint_paths, page_index);
+    append_page_records(items, presentation.shadings, page_index);
+    append_page_records(items, presentation.patterns, page_index);
+    for (const core::RawSpan& run : text_runs)
+        items.push_back(PaintItem{run.z_index, &run});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const PaintItem& a, const PaintItem& b) { return a.z_index < b.z_index; });
+    return items;
+}
+
+}  // namespace zarn::render

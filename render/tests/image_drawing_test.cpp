@@ -1,0 +1,249 @@
+#include "render/src/image_drawing.h"
+
+#include "render/tests/support/canvas.h"
+
+#include <gtest/gtest.h>
+
+namespace zarn::render {
+namespace {
+
+using fixtures::black;
+using fixtures::Canvas;
+using fixtures::green;
+using fixtures::red;
+using fixtures::white;
+using Bytes = std::vector<std::uint8_t>;
+
+core::ImageAsset raw_asset(Bytes data, std::uint8_t bits = 8) {
+    core::ImageAsset asset;
+    asset.filter = core::ImageFormat::Raw;
+    asset.data = std::move(data);
+    asset.bits_per_component = bits;
+    return asset;
+}
+
+core::ImagePlacement placement(std::uint32_t width, std::uint32_t height, core::BoundingBox bbox,
+                               std::optional<std::string> color_space) {
+    core::ImagePlacement p;
+    p.width = width;
+    p.height = height;
+    p.bbox = bbox;
+    p.color_space = std::move(color_space);
+    return p;
+}
+
+// Draws on a canvas whose pixels are page points, page top at its height.
+void draw(Canvas& canvas, const core::ImagePlacement& p, const std::vector<core::ImageAsset>& images) {
+    PageBuffer page = canvas.buffer();
+    ImageDecodeCache cache;
+    draw_image_placement(page, p, images, fixtures::unit_geometry(canvas.height), cache);
+}
+
+// Checks the four 10 × 10 quadrants of a 20 × 20 canvas, by their centres
+// and their inner corners.
+void expect_quadrants(const Canvas& canvas, core::Color top_left, core::Color top_right, core::Color bottom_left,
+                      core::Color bottom_right) {
+    for (std::uint32_t offset : {0u, 5u, 9u}) {
+        EXPECT_EQ(canvas.at(offset, offset), top_left) << offset;
+        EXPECT_EQ(canvas.at(10 + offset, offset), top_right) << offset;
+        EXPECT_EQ(canvas.at(offset, 10 + offset), bottom_left) << offset;
+        EXPECT_EQ(canvas.at(10 + offset, 10 + offset), bottom_right) << offset;
+    }
+}
+
+TEST(DrawImagePlacement, StretchesRawSamplesOverTheBox) {
+    // 2 × 2 samples black, white / white, black in every stored form.
+    struct Case {
+        const char* name;
+        core::ImageAsset asset;
+        std::optional<std::string> color_space;
+    };
+    const Case cases[] = {
+        {"8-bit grey", raw_asset({0, 255, 255, 0}), "DeviceGray"},
+        {"1-bit grey, rows padded", raw_asset({0b01000000, 0b10000000}, 1), "CalGray"},
+        {"2-bit grey", raw_asset({0b00110000, 0b11000000}, 2), "DeviceGray"},
+        {"4-bit grey", raw_asset({0x0F, 0xF0}, 4), "DeviceGray"},
+        {"16-bit grey", raw_asset({0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF}, 16), "DeviceGray"},
+        {"8-bit rgb", raw_asset({0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0}), std::nullopt},
+        {"8-bit cmyk", raw_asset({0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255}), "DeviceCMYK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(20, 20);
+        draw(canvas, placement(2, 2, {0, 0, 20, 20}, c.color_space), {c.asset});
+        expect_quadrants(canvas, black, white, white, black);
+    }
+}
+
+TEST(DrawImagePlacement, SkipsImagesWithoutSamplesForTheirSize) {
+    struct Case {
+        const char* name;
+        core::ImageAsset asset;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::optional<std::string> color_space;
+        std::uint64_t asset_index;
+    };
+    const Case cases[] = {
+        {"no colour space needs three components", raw_asset({0, 0, 0, 0}), 2, 2, std::nullopt, 0},
+        {"1-bit rows one short", raw_asset({0b01000000}, 1), 2, 2, "DeviceGray", 0},
+        {"zero height", raw_asset({0, 0}), 2, 0, "DeviceGray", 0},
+        {"asset index equals the image count", raw_asset({0}), 1, 1, "DeviceGray", 1},
+        {"jpeg that does not decode", core::ImageAsset{{1, 2, 3}, core::ImageFormat::Jpeg, 1, 1, 8}, 1, 1,
+         std::nullopt, 0},
+        {"jpeg 2000 that does not decode", core::ImageAsset{{1, 2, 3}, core::ImageFormat::Jpeg2000, 1, 1, 8}, 1, 1,
+         std::nullopt, 0},
+        {"format that is not drawn", core::ImageAsset{{0}, core::ImageFormat::Png, 1, 1, 8}, 1, 1, "DeviceGray", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(4, 4);
+        core::ImagePlacement p = placement(c.width, c.height, {0, 0, 4, 4}, c.color_space);
+        p.asset_index = c.asset_index;
+        draw(canvas, p, {c.asset});
+        EXPECT_TRUE(canvas.all_white());
+    }
+}
+
+TEST(DrawImagePlacement, StencilMasksPaintWhereSamplesAreDark) {
+    struct Case {
+        const char* name;
+        core::ImageAsset asset;
+        std::uint32_t width;
+        std::vector<int> row;  // red channel is always 255; green shows the paint
+    };
+    const Case cases[] = {
+        {"128 paints", raw_asset({128}), 1, {0, 0, 0, 0}},
+        {"129 does not", raw_asset({129}), 1, {255, 255, 255, 255}},
+        {"1-bit samples, 0 paints", raw_asset({0b01010000}, 1), 4, {0, 255, 0, 255}},
+        {"samples past the data do not paint", raw_asset({0, 0}), 4, {0, 0, 255, 255}},
+        {"the format code is not consulted", core::ImageAsset{{0}, core::ImageFormat::Jpeg, 1, 1, 8}, 1,
+         {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(4, 1);
+        core::ImagePlacement p = placement(c.width, 1, {0, 0, 4, 1}, std::nullopt);
+        p.is_mask = true;
+        p.mask_color = red;
+        p.soft_mask = Bytes{0};  // not used by stencil masks
+        p.soft_mask_width = 1;
+        p.soft_mask_height = 1;
+        draw(canvas, p, {c.asset});
+        std::vector<int> greens;
+        for (std::uint32_t x = 0; x < 4; ++x)
+            greens.push_back(canvas.at(x, 0).g);
+        EXPECT_EQ(greens, c.row);
+    }
+}
+
+// 100 × 100 RGB samples whose red is the column and green the row.
+core::ImageAsset gradient_asset() {
+    Bytes data;
+    for (int row = 0; row < 100; ++row) {
+        for (int column = 0; column < 100; ++column)
+            data.insert(data.end(), {std::uint8_t(column), std::uint8_t(row), 0});
+    }
+    return raw_asset(std::move(data));
+}
+
+TEST(DrawImagePlacement, AveragesImagesReducedByTwoOrMore) {
+    Canvas canvas(10, 10);
+    draw(canvas, placement(100, 100, {0, 0, 10, 10}, std::nullopt), {gradient_asset()});
+    // Each page pixel is the mean of its 10 × 10 block: 4.5 past the block's
+    // first column and row, truncated.
+    EXPECT_EQ(canvas.at(0, 0), (core::Color{4, 4, 0}));
+    EXPECT_EQ(canvas.at(3, 7), (core::Color{34, 74, 0}));
+    EXPECT_EQ(canvas.at(9, 9), (core::Color{94, 94, 0}));
+
+    // Reduced by exactly two: the mean of 2 × 2 samples, not the nearest.
+    Canvas halved(50, 50);
+    draw(halved, placement(100, 100, {0, 0, 50, 50}, std::nullopt), {gradient_asset()});
+    EXPECT_EQ(halved.at(3, 20), (core::Color{6, 40, 0}));
+}
+
+TEST(DrawImagePlacement, TakesTheNearestSampleWhenReducedLess) {
+    Canvas canvas(60, 60);
+    draw(canvas, placement(100, 100, {0, 0, 60, 60}, std::nullopt), {gradient_asset()});
+    EXPECT_EQ(canvas.at(0, 0), (core::Color{0, 0, 0}));
+    EXPECT_EQ(canvas.at(30, 1), (core::Color{50, 2, 0}));  // 30.5 × 100 / 60 = 50.8
+    EXPECT_EQ(canvas.at(59, 59), (core::Color{99, 99, 0}));
+}
+
+TEST(DrawImagePlacement, InvertsTheMatrixOnlyForRotatedRgbImages) {
+    // Two samples side by side, placed a quarter turn counter-clockwise over
+    // the page: the image's left sample ends at the bottom.
+    const core::Transform quarter_turn{0, 10, -10, 0, 10, 0};
+    struct Case {
+        const char* name;
+        core::ImageAsset asset;
+        std::optional<std::string> color_space;
+        core::Transform ctm;
+        core::Color top, bottom, left, right;
+    };
+    const Case cases[] = {
+        {"rgb turned", raw_asset({255, 0, 0, 0, 255, 0}), std::nullopt, quarter_turn, green, red, red, red},
+        {"grey stretched upright", raw_asset({0, 255}), "DeviceGray", quarter_turn, white, white, black, white},
+        {"rgb with a and d zero but no turn uses the box", raw_asset({255, 0, 0, 0, 255, 0}), std::nullopt,
+         core::Transform{0, 0, 0, 0, 0, 0}, green, green, red, green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(10, 10);
+        core::ImagePlacement p = placement(2, 1, {0, 0, 10, 10}, c.color_space);
+        p.ctm = c.ctm;
+        draw(canvas, p, {c.asset});
+        // Top and bottom in the right-hand column, left and right in the
+        // lower middle row.
+        EXPECT_EQ(canvas.at(6, 2), c.top);
+        EXPECT_EQ(canvas.at(6, 7), c.bottom);
+        EXPECT_EQ(canvas.at(2, 5), c.left);
+        EXPECT_EQ(canvas.at(7, 5), c.right);
+    }
+}
+
+TEST(DrawImagePlacement, SkipsRotatedRgbWithASingularMatrix) {
+    Canvas canvas(10, 10);
+    core::ImagePlacement p = placement(1, 1, {0, 0, 10, 10}, std::nullopt);
+    p.ctm = core::Transform{2, 2, 1, 1, 0, 0};
+    draw(canvas, p, {raw_asset({0, 0, 0})});
+    EXPECT_TRUE(canvas.all_white());
+}
+
+TEST(DrawImagePlacement, WritesThroughTheSoftMask) {
+    struct Case {
+        const char* name;
+        std::optional<Bytes> mask;
+        std::uint32_t mask_width;
+        std::uint32_t mask_height;
+        std::vector<int> row;  // a black 2 × 1 image on white
+    };
+    const Case cases[] = {
+        {"none", std::nullopt, 1, 1, {0, 0}},
+        {"half strength", Bytes{128}, 1, 1, {127, 127}},
+        {"transparent", Bytes{0}, 1, 1, {255, 255}},
+        {"one sample per image pixel", Bytes{0, 255}, 2, 1, {255, 0}},
+        {"zero width is opaque", Bytes{0}, 0, 1, {0, 0}},
+        {"a sample missing is opaque", Bytes{0}, 2, 1, {255, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(2, 1);
+        core::ImagePlacement p = placement(2, 1, {0, 0, 2, 1}, "DeviceGray");
+        p.soft_mask = c.mask;
+        p.soft_mask_width = c.mask_width;
+        p.soft_mask_height = c.mask_height;
+        draw(canvas, p, {raw_asset({0, 0})});
+        EXPECT_EQ(canvas.red_row(0), c.row);
+    }
+}
+
+TEST(DrawImagePlacement, ClipsToThePage) {
+    Canvas canvas(4, 4);
+    draw(canvas, placement(1, 1, {-100, -100, 100, 100}, "DeviceGray"), {raw_asset({0})});
+    EXPECT_EQ(canvas.at(0, 0), black);
+    EXPECT_EQ(canvas.at(3, 3), black);
+}
+
+}  // namespace
+}  // namespace zarn::render

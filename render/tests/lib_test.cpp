@@ -1,0 +1,222 @@
+#include "render/src/lib.h"
+
+#include "render/src/snap_setting.h"
+#include "render/tests/support/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zarn::render {
+namespace {
+
+using fixtures::black;
+using fixtures::green;
+using fixtures::one_page_document;
+using fixtures::pixel;
+using fixtures::red;
+using fixtures::white;
+
+core::PositionedShape filled_rect(double x, double y, double width, double height, core::Color color,
+                                  std::uint32_t z_index = 0) {
+    core::PositionedShape shape;
+    shape.kind.value = core::RectShape{x, y, width, height};
+    shape.filled = true;
+    shape.fill_color = color;
+    shape.z_index = z_index;
+    return shape;
+}
+
+core::Result<RenderedPage> render(const core::Document& document, std::uint64_t page_index = 0,
+                                  std::uint32_t dpi = 72) {
+    FontCache fonts;
+    return render_page(document, page_index, dpi, fonts, false);
+}
+
+TEST(RenderPage, RefusesPagesItCannotDraw) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        bool presentation;
+        double width;
+        double height;
+        std::uint64_t page_index;
+        std::uint32_t dpi;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no presentation, index also out of range", false, 10, 10, 5, 72,
+         "document has no presentation data for rendering"},
+        {"index past the pages", true, 10, 10, 1, 72, "page index 1 out of range"},
+        {"0.4 points wide rounds to 0", true, 0.4, 10, 0, 72, "page has zero dimensions"},
+        {"dpi 0", true, 612, 792, 0, 0, "page has zero dimensions"},
+        {"negative height", true, 10, -10, 0, 72, "page has zero dimensions"},
+        {"width not a number", true, nan, 10, 0, 72, "page has zero dimensions"},
+        {"zero checked before the limit", true, 0, 9000, 0, 72, "page has zero dimensions"},
+        {"8500.5 pixels round to 8501", true, 612, 8500.5, 0, 72, "page dimensions 612x8501 exceed limit 8500"},
+        {"too wide", true, 8501, 10, 0, 72, "page dimensions 8501x10 exceed limit 8500"},
+        {"infinite width saturates", true, INFINITY, 10, 0, 72, "page dimensions 4294967295x10 exceed limit 8500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Document document = c.presentation ? one_page_document(c.width, c.height) : core::new_document();
+        auto page = render(document, c.page_index, c.dpi);
+        ASSERT_FALSE(page.ok());
+        EXPECT_EQ(page.error().text(), c.message);
+    }
+}
+
+TEST(RenderPage, SizesThePageByItsPointsAndDpi) {
+    struct Case {
+        double width;
+        double height;
+        std::uint32_t dpi;
+        std::uint32_t pixel_width;
+        std::uint32_t pixel_height;
+    };
+    const Case cases[] = {
+        {612, 792, 72, 612, 792},   {612, 792, 300, 2550, 3300}, {0.5, 10, 72, 1, 10},
+        {612, 8500.4, 72, 612, 8500}, {10.5, 20.49, 72, 11, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<double>{c.width, c.height, double(c.dpi)}));
+        auto page = render(one_page_document(c.width, c.height), 0, c.dpi);
+        ASSERT_TRUE(page.ok()) << page.error().text();
+        EXPECT_EQ(page.value().width, c.pixel_width);
+        EXPECT_EQ(page.value().height, c.pixel_height);
+        EXPECT_EQ(page.value().pixels.size(), std::size_t(c.pixel_width) * c.pixel_height * 3);
+    }
+}
+
+TEST(RenderPage, PicksThePageByPositionNotByItsIndexField) {
+    core::Document document = one_page_document(10, 10);
+    core::PageDef second;
+    second.index = 0;
+    second.width = 20;
+    second.height = 30;
+    core::presentation_mut(document).pages.front().index = 1;
+    core::presentation_mut(document).pages.push_back(second);
+    auto page = render(document, 1);
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.value().width, 20u);
+    EXPECT_EQ(page.value().height, 30u);
+}
+
+TEST(RenderPage, APageWithoutRecordsIsWhite) {
+    core::Document document = one_page_document(30, 20);
+    core::presentation_mut(document).shapes.push_back(filled_rect(0, 0, 30, 20, red));
+    core::presentation_mut(document).shapes.back().page_index = 1;  // another page's
+    auto page = render(document);
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.value().pixels, std::vector<std::uint8_t>(30 * 20 * 3, 255));
+}
+
+TEST(RenderPage, MapsPagePointsFromTheTopLeftOfThePageBox) {
+    // A 1-point square at the page's lower-left corner, on a page whose box
+    // starts at (100, 200).
+    core::Document document = one_page_document(20, 10);
+    core::presentation_mut(document).pages.front().origin_x = 100;
+    core::presentation_mut(document).pages.front().origin_y = 200;
+    core::presentation_mut(document).shapes.push_back(filled_rect(100, 200, 1, 1, red));
+    auto at_72 = render(document, 0, 72);
+    ASSERT_TRUE(at_72.ok());
+    EXPECT_EQ(pixel(at_72.value(), 0, 9), red);
+    EXPECT_EQ(pixel(at_72.value(), 0, 8), white);
+    EXPECT_EQ(pixel(at_72.value(), 1, 9), white);
+    auto at_144 = render(document, 0, 144);
+    ASSERT_TRUE(at_144.ok());
+    EXPECT_EQ(pixel(at_144.value(), 1, 19), red);
+    EXPECT_EQ(pixel(at_144.value(), 0, 18), red);
+    EXPECT_EQ(pixel(at_144.value(), 2, 19), white);
+}
+
+TEST(RenderPage, TurnsTheImageByQuarterTurnsOnly) {
+    struct Case {
+        std::uint16_t rotation;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint32_t red_x, red_y;      // where the source's top-left pixel lands
+        std::uint32_t green_x, green_y;  // where its right neighbour lands
+    };
+    const Case cases[] = {
+        {0, 200, 100, 0, 0, 1, 0},      {90, 100, 200, 99, 0, 99, 1},  {180, 200, 100, 199, 99, 198, 99},
+        {270, 100, 200, 0, 199, 0, 198}, {360, 200, 100, 0, 0, 1, 0}, {45, 200, 100, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        core::Document document = one_page_document(200, 100, c.rotation);
+        core::presentation_mut(document).shapes.push_back(filled_rect(0, 99, 1, 1, red));
+        core::presentation_mut(document).shapes.push_back(filled_rect(1, 99, 1, 1, green));
+        auto page = render(document);
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(page.value().width, c.width);
+        EXPECT_EQ(page.value().height, c.height);
+        EXPECT_EQ(pixel(page.value(), c.red_x, c.red_y), red);
+        EXPECT_EQ(pixel(page.value(), c.green_x, c.green_y), green);
+    }
+}
+
+TEST(RenderPage, LaterItemsPaintOverEarlierOnes) {
+    // A black raw image and a red rectangle over the same 10 × 10 points.
+    struct Case {
+        const char* name;
+        std::uint32_t image_z;
+        std::uint32_t shape_z;
+        core::Color centre;
+    };
+    const Case cases[] = {
+        {"equal z: image first, then shape", 3, 3, red},
+        {"image above", 4, 3, black},
+        {"shape above", 3, 4, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Document document = one_page_document(20, 20);
+        core::ImageAsset asset;
+        asset.filter = core::ImageFormat::Raw;
+        asset.data = {0};
+        document.images.push_back(asset);
+        core::ImagePlacement placement;
+        placement.bbox = {5, 5, 15, 15};
+        placement.width = 1;
+        placement.height = 1;
+        placement.color_space = "DeviceGray";
+        placement.z_index = c.image_z;
+        core::Presentation& presentation = core::presentation_mut(document);
+        presentation.shapes.push_back(filled_rect(5, 5, 10, 10, red, c.shape_z));
+        presentation.image_placements.push_back(placement);
+        auto page = render(document);
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(pixel(page.value(), 10, 10), c.centre);
+    }
+}
+
+TEST(RenderPage, PutsTheThreadsSnapSettingBackOnEveryPath) {
+    EXPECT_FALSE(snap_enabled());
+    const SnapScope outer(true);
+    FontCache fonts;
+    core::Document drawable = one_page_document(10, 10);
+    ASSERT_TRUE(render_page(drawable, 0, 72, fonts, false).ok());
+    EXPECT_TRUE(snap_enabled());
+    core::Document refused = core::new_document();
+    ASSERT_FALSE(render_page(refused, 0, 72, fonts, false).ok());
+    EXPECT_TRUE(snap_enabled());
+}
+
+TEST(SnapScope, NestsAndRestores) {
+    EXPECT_FALSE(snap_enabled());
+    {
+        const SnapScope outer(true);
+        EXPECT_TRUE(snap_enabled());
+        {
+            const SnapScope inner(false);
+            EXPECT_FALSE(snap_enabled());
+        }
+        EXPECT_TRUE(snap_enabled());
+    }
+    EXPECT_FALSE(snap_enabled());
+}
+
+}  // namespace
+}  // namespace zarn::render
