@@ -53,6 +53,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ENVIRONMENT = dict(os.environ, SOURCE_DATE_EPOCH="1700000000", FORCE_SOURCE_DATE="1", TZ="UTC")
 PROFILE = "file:///tmp/lo-profile-render"
 REFERENCE_DPI = 50
+# Most drawings lie on the pixel grid of the references, and their images
+# are enlarged by whole pixels: pdftoppm and zarn sample an image edge that
+# falls inside a pixel differently, and that difference is not what the
+# references are for.
+PIXEL_PT = 72 / REFERENCE_DPI
+PIXEL_CM = 2.54 / REFERENCE_DPI
 
 
 def run(command, cwd):
@@ -67,10 +73,10 @@ def soffice_pdf(source, work):
 
 
 def photo(width, height, mode="RGB"):
-    """A smooth colour field with some detail, so that JPEG has something to keep."""
+    """A smooth colour field with a few soft waves."""
     image = Image.new("RGB", (width, height))
-    image.putdata([((x * 255) // width, (y * 255) // height, ((x ^ y) * 5) % 256)
-                   for y in range(height) for x in range(width)])
+    image.putdata([((x * 255) // width, (y * 255) // height,
+                    int(128 + 100 * math.sin(x / 5) * math.cos(y / 7))) for y in range(height) for x in range(width)])
     return image.convert(mode)
 
 
@@ -179,13 +185,18 @@ def impress_document():
     blocks.putdata([colours[(x // 8 + y // 8 + (x > y)) % 4] for y in range(40) for x in range(64)])
     translucent = photo(48, 32).convert("RGBA")
     translucent.putalpha(Image.frombytes("L", (48, 32), bytes(255 if x < 24 else 96 for y in range(32) for x in range(48))))
-    jpeg = encoded(photo(120, 80), "JPEG", quality=85)
+    jpeg = encoded(photo(80, 54), "JPEG", quality=85)
+
+    def cm(*pixels):
+        return [round(value * PIXEL_CM, 4) for value in pixels]
+
+    # Each picture sample two reference pixels wide and tall.
     styles = [graphic_style("backdrop", fill="#fcaf3e"), graphic_style("plain")]
     shapes = [
-        rect("backdrop", 0.5, 0.5, 19.0, 3.0),
-        picture(1.0, 4.0, 8.0, 5.0, encoded(blocks, "PNG")),
-        picture(10.5, 4.0, 8.5, 5.7, jpeg),
-        picture(13.0, 0.8, 4.0, 2.5, encoded(translucent, "PNG")),
+        rect("backdrop", *cm(10, 10, 370, 60)),
+        picture(*cm(20, 90, 128, 80), encoded(blocks, "PNG")),
+        picture(*cm(200, 90, 160, 108), jpeg),
+        picture(*cm(260, 6, 96, 64), encoded(translucent, "PNG")),
     ]
     return flat_document("application/vnd.oasis.opendocument.presentation", "presentation", 20, 12, styles, shapes)
 
@@ -205,9 +216,10 @@ def make_libreoffice(output, work):
 
 def make_img2pdf(output, work):
     sources = {
-        "jpeg_rgb": ("jpg", encoded(photo(160, 120), "JPEG", quality=85, dpi=(72, 72))),
-        "jpeg_gray": ("jpg", encoded(photo(150, 100, "L"), "JPEG", quality=85, dpi=(72, 72))),
-        "jpeg_cmyk": ("jpg", encoded(photo(120, 120, "CMYK"), "JPEG", quality=85, dpi=(72, 72))),
+        # At 25 dpi a sample is two reference pixels.
+        "jpeg_rgb": ("jpg", encoded(photo(80, 60), "JPEG", quality=85, dpi=(25, 25))),
+        "jpeg_gray": ("jpg", encoded(photo(75, 50, "L"), "JPEG", quality=85, dpi=(25, 25))),
+        "jpeg_cmyk": ("jpg", encoded(photo(60, 60, "CMYK"), "JPEG", quality=85, dpi=(25, 25))),
     }
     for name, (extension, data) in sources.items():
         source = os.path.join(work, f"{name}.{extension}")
@@ -217,10 +229,10 @@ def make_img2pdf(output, work):
     # opj_compress takes a PPM; img2pdf reads no resolution from the codestream
     # box, so the page size is given.
     ppm = os.path.join(work, "jpeg2000.ppm")
-    photo(140, 100).save(ppm)
+    photo(70, 50).save(ppm)
     jp2 = os.path.join(work, "jpeg2000.jp2")
     run(["opj_compress", "-i", ppm, "-o", jp2, "-r", "20"], work)
-    run(["img2pdf", "--imgsize", "140ptx100pt", "-o", os.path.join(output, "jpeg2000.pdf"), jp2], work)
+    run(["img2pdf", "--imgsize", f"{70 * 2 * PIXEL_PT:.2f}ptx{50 * 2 * PIXEL_PT:.2f}pt", "-o", os.path.join(output, "jpeg2000.pdf"), jp2], work)
     return list(sources) + ["jpeg2000"]
 
 
@@ -241,7 +253,14 @@ def image_xobject(pdf, width, height, data, colour_space, bits, **extra):
     return pdf.make_indirect(image)
 
 
-def add_page(pdf, content, xobjects=None, box=(0, 0, 200, 200)):
+GRID_PAGE = (0, 0, 140 * PIXEL_PT, 140 * PIXEL_PT)
+
+
+def add_page(pdf, content, xobjects=None, box=GRID_PAGE, on_grid=True):
+    """A page of `box`; with `on_grid` its content counts in reference
+    pixels from the lower left corner."""
+    if on_grid:
+        content = f"{PIXEL_PT} 0 0 {PIXEL_PT} 0 0 cm ".encode() + content
     resources = pikepdf.Dictionary(XObject=pikepdf.Dictionary(xobjects or {}))
     page = pikepdf.Dictionary(Type=pikepdf.Name.Page, MediaBox=list(box), Resources=resources,
                               Contents=pdf.make_stream(content))
@@ -273,7 +292,7 @@ def packed(samples, bits, row_length):
 
 
 def gradient_samples(width, height, components, maximum):
-    """Ramps across and down (a checker of them for grey), a checker alone at one bit."""
+    """Ramps across and down (grey: their mean), a checker at one bit."""
     samples = []
     for y in range(height):
         for x in range(width):
@@ -281,8 +300,8 @@ def gradient_samples(width, height, components, maximum):
                 samples += [(x // 3 + y // 2) % 2] * components
                 continue
             values = ((x * maximum) // (width - 1), (y * maximum) // (height - 1),
-                      ((x + y) % 5) * maximum // 4)
-            samples += values[:components] if components == 3 else [values[(x // 4 + y // 4) % 2]]
+                      ((x + y) * maximum) // (width + height - 2))
+            samples += values[:components] if components == 3 else [(values[0] + values[1]) // 2]
     return samples
 
 
@@ -293,7 +312,7 @@ def make_pikepdf(output):
     rows = [[1 if (x - 16) ** 2 + (y - 16) ** 2 > 196 and (x // 4 + y // 4) % 3 else 0 for x in range(48)]
             for y in range(32)]
     mask = image_xobject(pdf, 48, 32, packed(sum(rows, []), 1, 48), None, 1, ImageMask=True)
-    add_page(pdf, b"0.8 0.1 0.1 rg q 150 0 0 100 25 50 cm /M Do Q", {"/M": mask})
+    add_page(pdf, b"0.8 0.1 0.1 rg q 96 0 0 64 22 38 cm /M Do Q", {"/M": mask})
     save(pdf, output, "stencil_mask")
     made.append("stencil_mask")
 
@@ -302,7 +321,7 @@ def make_pikepdf(output):
                           pikepdf.Name.DeviceGray, 8)
     colour = bytes(v for y in range(32) for x in range(32) for v in (x * 8, y * 8, 200))
     image = image_xobject(pdf, 32, 32, colour, pikepdf.Name.DeviceRGB, 8, SMask=alpha)
-    add_page(pdf, b"0.5 g 20 20 160 60 re f q 140 0 0 140 30 40 cm /Im0 Do Q", {"/Im0": image})
+    add_page(pdf, b"0.5 g 10 10 120 40 re f q 96 0 0 96 22 30 cm /Im0 Do Q", {"/Im0": image})
     save(pdf, output, "soft_mask")
     made.append("soft_mask")
 
@@ -316,18 +335,18 @@ def make_pikepdf(output):
             data = packed(gradient_samples(width, height, components, maximum), bits, width * components)
             name = f"/Im{slot}"
             xobjects[name] = image_xobject(pdf, width, height, data, pikepdf.Name("/" + space), bits)
-            content += f"q 160 0 0 80 20 {110 - slot * 95} cm {name} Do Q ".encode()
+            content += f"q 96 0 0 64 22 {72 - slot * 68} cm {name} Do Q ".encode()
         add_page(pdf, content, xobjects)
     save(pdf, output, "bit_depths")
     made.append("bit_depths")
 
     pdf = pikepdf.new()
-    add_page(pdf, b"1 0.9 0.5 rg 10 140 50 40 re f "           # light, 2000 square points
-             b"0.6 0.8 0.95 rg 70 110 120 80 re f "          # light, 9600 square points
-             b"0.1 0.1 0.1 rg 10 80 50 40 re f "             # dark, 2000 square points
-             b"0.15 0.2 0.4 rg 70 20 120 70 re f "           # dark blue, 8400 square points
-             b"0.6 0 0 RG 3 w 15 20 40 40 re S "
-             b"0 G 1 w 10 10 m 190 10 l S 0 0.5 0 RG 4 w 65 100 m 65 195 l S 2 w 10 195 m 60 125 l S")
+    add_page(pdf, b"1 0.9 0.5 rg 6 98 35 28 re f "             # light, about 2000 square points
+             b"0.6 0.8 0.95 rg 50 78 84 56 re f "            # light, about 9800 square points
+             b"0.1 0.1 0.1 rg 6 56 35 28 re f "              # dark, about 2000 square points
+             b"0.15 0.2 0.4 rg 50 14 84 50 re f "            # dark blue, about 8700 square points
+             b"0.6 0 0 RG 2 w 10 14 26 26 re S "
+             b"0 G 1 w 6 6.5 m 134 6.5 l S 0 0.5 0 RG 3 w 45.5 70 m 45.5 136 l S 1 w 6 136 m 40 90 l S")
     save(pdf, output, "shapes")
     made.append("shapes")
 
@@ -336,7 +355,7 @@ def make_pikepdf(output):
                           pikepdf.Name.DeviceRGB, 8)
     add_page(pdf, b"0.2 0.4 0.8 rg 36 700 200 56 re f 0.9 0.3 0.1 rg 36 560 80 120 re f "
              b"0 G 2 w 36 540 m 300 540 l S q 160 0 0 120 140 560 cm /Im0 Do Q",
-             {"/Im0": image}, box=(0, 0, 612, 792))
+             {"/Im0": image}, box=(0, 0, 612, 792), on_grid=False)
     save(pdf, output, "letter")
     made.append("letter")
     run(["qpdf", "--rotate=+90", os.path.join(output, "letter.pdf"), os.path.join(output, "letter_rotated.pdf")],
@@ -345,7 +364,7 @@ def make_pikepdf(output):
 
     for name, box in (("zero_size", (0, 0, 0, 0)), ("oversized", (0, 0, 5000, 5000))):
         pdf = pikepdf.new()
-        add_page(pdf, b"0 g 10 10 50 50 re f", box=box)
+        add_page(pdf, b"0 g 10 10 50 50 re f", box=box, on_grid=False)
         save(pdf, output, name)
     return made
 
@@ -358,13 +377,12 @@ def pixels_at(points):
 # Pages whose pixels are compared with the reference; the other pages of the
 # list are checked for their size only, for the reason given.
 SIZE_ONLY = {
-    # Raw image assets keep the samples packed as the file stores them (1 bit
-    # a sample for a stencil mask, 1, 4 or 16 bits a component here), while
-    # the renderer reads raw samples as one byte each.
+    # pdftoppm paints an image whose edges lie on pixel boundaries one pixel
+    # further left and down than its box, and moves the edges between its
+    # samples one column left; on these hard-edged one-bit images that alone
+    # is a mean difference above 3.
     ("stencil_mask", 0),
     ("bit_depths", 0),
-    ("bit_depths", 1),
-    ("bit_depths", 2),
 }
 
 
