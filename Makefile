@@ -10,6 +10,9 @@ TEXT_PDFS := build/bench/data/long-text.pdf /usr/share/doc/texlive-doc/pdftex/ma
 # A directory of PDFs timed against the peers file by file when it exists
 # (bench/make_peer_set.py makes a varied one from Debian's documentation).
 PEER_SET ?= build/bench/peerset
+# The PDF whose pages render_bench draws and render_peers.py times against
+# mutool and pdftoppm.
+RENDER_PDF ?= /usr/share/doc/libtasn1-doc/libtasn1.pdf
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
@@ -50,13 +53,14 @@ bench:
 	! command -v soffice >/dev/null || for pair in docx:odt xlsx:ods; do from=$${pair%%:*}; to=$${pair##*:}; test -f build/bench/data/large.$$to || soffice -env:UserInstallation=file://$(CURDIR)/build/bench/soffice-profile --headless --convert-to $$to --outdir build/bench/data build/bench/data/large.$$from >/dev/null || exit 1; done
 	! command -v soffice >/dev/null || test -f build/bench/data/large.doc || soffice -env:UserInstallation=file://$(CURDIR)/build/bench/soffice-profile --headless --convert-to 'doc:MS Word 97' --outdir build/bench/data build/bench/data/large.docx >/dev/null
 	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null | paste -sd:); \
-	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf ZARN_BENCH_DOCX=build/bench/data/large.docx ZARN_BENCH_DOC=build/bench/data/large.doc ZARN_BENCH_XLS=build/bench/data/large.xls ZARN_BENCH_PPTX=build/bench/data/large.pptx ZARN_BENCH_PPT=build/bench/data/large.ppt ZARN_BENCH_ODT=build/bench/data/large.odt ZARN_BENCH_ODS=build/bench/data/large.ods ZARN_BENCH_ODP=build/bench/data/large.odp ZARN_BENCH_TEXT_PDFS=$$text_pdfs $$b; done
+	for b in build/bench/bench/*_bench; do ZARN_BENCH_PDF=build/bench/data/large.pdf ZARN_BENCH_XLSX=build/bench/data/large.xlsx ZARN_BENCH_RTF=build/bench/data/large.rtf ZARN_BENCH_DOCX=build/bench/data/large.docx ZARN_BENCH_DOC=build/bench/data/large.doc ZARN_BENCH_XLS=build/bench/data/large.xls ZARN_BENCH_PPTX=build/bench/data/large.pptx ZARN_BENCH_PPT=build/bench/data/large.ppt ZARN_BENCH_ODT=build/bench/data/large.odt ZARN_BENCH_ODS=build/bench/data/large.ods ZARN_BENCH_ODP=build/bench/data/large.odp ZARN_BENCH_TEXT_PDFS=$$text_pdfs ZARN_BENCH_RENDER_PDF=$(RENDER_PDF) $$b; done
 	text_pdfs=$$(ls $(TEXT_PDFS) 2>/dev/null); \
 	test -z "$$text_pdfs" || python3 bench/pdf_text_peers.py build/bench/app/zarn $$text_pdfs
 	test ! -d $(PEER_SET) || python3 bench/pdf_text_peers.py build/bench/app/zarn $(PEER_SET) --csv build/bench/peers.csv
 	! test -f build/bench/data/large.pptx || python3 bench/presentation_recall.py build/bench/app/zarn build/bench/data/large.fodp build/bench/data/large.pptx
 	! command -v img2pdf >/dev/null || ! command -v soffice >/dev/null || ! command -v pdfimages >/dev/null || /usr/bin/python3 bench/pdf_image_peers.py build/bench/app/zarn --work build/bench/data/images
 	! test -f build/bench/data/bilevel/page_text.pdf || ! command -v pdfimages >/dev/null || /usr/bin/python3 bench/bilevel_peers.py
+	! command -v mutool >/dev/null || ! command -v pdftoppm >/dev/null || ! test -f $(RENDER_PDF) || /usr/bin/python3 bench/render_peers.py $(RENDER_PDF)
 	! test -f build/bench/data/large.doc || python3 bench/doc_word_recall.py build/bench/app/zarn build/bench/data/large.doc doc/tests/data
 	python3 bench/office_peers.py build/bench/app/zarn build/bench/data/large.docx build/bench/data/large.xlsx build/bench/data/large.xls $$(ls build/bench/data/large.doc build/bench/data/large.pptx build/bench/data/large.ppt build/bench/data/large.odt build/bench/data/large.ods build/bench/data/large.odp 2>/dev/null)
 

@@ -27,7 +27,9 @@ if [[ "${1:-}" == "bench" ]]; then
         time              # bench/pdf_text_peers.py: the peak memory of each run
         poppler-utils     # bench/make_bilevel_pages.py and bilevel_peers.py: pdftoppm, pdfimages
         python3-pikepdf python3-numpy  # bench/make_bilevel_pages.py: the JBIG2 pages and their PDFs
-        libtasn1-doc      # bench/make_bilevel_pages.py: the manual whose page is coded
+        libtasn1-doc      # bench/make_bilevel_pages.py: the manual whose page is coded; render_bench draws it
+        mupdf-tools       # bench/render_peers.py: mutool draw
+        python3-pil       # bench/render_compare.py: the PNG and PGM pages
     )
 fi
 
