@@ -1,6 +1,7 @@
 #include "render/src/lib.h"
 
 #include "core/src/format.h"
+#include "core/src/values.h"
 #include "render/src/compositor.h"
 #include "render/src/convert.h"
 #include "render/src/image_decode.h"
@@ -17,11 +18,6 @@
 namespace zarn::render {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 // Paint paths, shadings, patterns and text take their place in the paint
 // order already, but have no painter yet: these draw nothing.
@@ -105,7 +101,7 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
         build_paint_list(presentation, page_index, text_runs, path_items_from_environment());
     ImageDecodeCache decode_cache;
     for (const PaintItem& item : items) {
-        std::visit(Overloaded{
+        std::visit(core::Overloaded{
                        [&](const core::ImagePlacement* placement) {
                            draw_image_placement(page, *placement, document.images, geometry, decode_cache);
                        },
