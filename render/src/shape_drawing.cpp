@@ -1,5 +1,6 @@
 #include "render/src/shape_drawing.h"
 
+#include "core/src/values.h"
 #include "render/src/convert.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@
 namespace zarn::render {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 constexpr core::Color black{0, 0, 0};
 
@@ -291,7 +287,7 @@ bool is_left_out(const core::PositionedShape& shape) {
 
 PixelBounds shape_pixel_bounds(const core::PositionedShape& shape, const PageGeometry& geometry) {
     return std::visit(
-        Overloaded{
+        core::Overloaded{
             [&](const core::RectShape& rect) {
                 const double x = pixel_x(geometry, rect.x);
                 const double y = (geometry.page_top - rect.y - rect.height) * geometry.scale;
@@ -323,7 +319,7 @@ PixelBounds shape_pixel_bounds(const core::PositionedShape& shape, const PageGeo
 void draw_positioned_shape(PageBuffer& page, const core::PositionedShape& shape, const PageGeometry& geometry) {
     if (is_left_out(shape))
         return;
-    std::visit(Overloaded{
+    std::visit(core::Overloaded{
                    [&](const core::RectShape& rect) { draw_rect(page, shape, rect, geometry); },
                    [&](const core::LineShape& line) { draw_line(page, shape, line, geometry); },
                    [&](const core::PolygonShape& polygon) { draw_polygon(page, shape, polygon, geometry); },
