@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/src/diagnostics.h"
+#include "core/tests/source_files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -33,17 +34,7 @@ inline std::string wordml_part(std::string_view root, std::string_view body,
 
 // A file under docx/tests/data/, whole, or nothing when it cannot be read.
 inline std::vector<std::uint8_t> read_data_file(std::string_view name) {
-    std::string path = std::string(ZARN_SOURCE_DIR) + "/docx/tests/data/" + std::string(name);
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    std::uint8_t buffer[8192];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-    return bytes;
+    return core::testing::read_source_bytes("docx/tests/data/" + std::string(name));
 }
 
 // Keeps each warning, repeats included, so a test counts one per occurrence.

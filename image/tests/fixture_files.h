@@ -2,6 +2,8 @@
 // expected bitmaps) turned into one byte per pixel, 0x00 black.
 #pragma once
 
+#include "core/tests/source_files.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -13,10 +15,7 @@
 
 namespace zarn::image::testing {
 
-inline std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::vector<std::uint8_t> read_file(const std::string& path) { return core::testing::read_file_bytes(path); }
 
 struct PbmImage {
     std::uint32_t width = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "containers/src/xml/reader.h"
+#include "core/tests/source_files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,17 +21,7 @@ inline constexpr std::string_view fixture_author = "Ada Lovelace";
 
 // The whole file, or nothing when it cannot be read.
 inline std::vector<std::uint8_t> read_fixture(std::string_view name) {
-    std::string path = std::string(ZARN_SOURCE_DIR) + "/containers/tests/data/" + std::string(name);
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    std::uint8_t buffer[8192];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-    return bytes;
+    return core::testing::read_source_bytes("containers/tests/data/" + std::string(name));
 }
 
 inline bool is_xml_part_name(std::string_view name) {

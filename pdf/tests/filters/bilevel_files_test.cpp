@@ -3,6 +3,7 @@
 // gives (recorded as a CRC-32 of one byte per pixel, 0x00 black, by the
 // scripts that made the files).
 #include "core/src/inflate.h"
+#include "core/tests/source_files.h"
 #include "pdf/src/document/open_document.h"
 #include "pdf/src/resolve/resolver.h"
 #include "pdf/src/resolve/stream_data.h"
@@ -30,10 +31,7 @@ struct ExpectedImage {
     std::uint32_t crc = 0;
 };
 
-std::vector<std::uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<std::uint8_t> read_bytes(const std::string& path) { return core::testing::read_file_bytes(path); }
 
 // The lines "file object width height crc32" of a list; # starts a comment.
 std::vector<ExpectedImage> read_expected(const std::string& path) {

@@ -3,6 +3,8 @@
 // left, bottom right of a 16 x 16 image).
 #pragma once
 
+#include "core/tests/source_files.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -24,17 +26,7 @@ inline const Quadrants rgba_quadrants = {Bytes{255, 0, 0, 255}, Bytes{0, 255, 0,
 
 // The whole file, or nothing when it cannot be read.
 inline Bytes read_fixture(std::string_view name) {
-    const std::string path = std::string(ZARN_SOURCE_DIR) + "/render/tests/data/" + std::string(name);
-    Bytes bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    std::uint8_t buffer[8192];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-    return bytes;
+    return core::testing::read_source_bytes("render/tests/data/" + std::string(name));
 }
 
 // The samples of the pixel at the centre of each quadrant.
