@@ -753,6 +753,15 @@ def main():
                 globals_data = f.read()
         write("jbig2", name[:-4], struct.pack(">H", len(globals_data)) + globals_data + page)
 
+    # Pages to render (behind the byte that picks the resolution): the PDF
+    # image fixtures of every filter kind and the bi-level ones.
+    for folder in ["images", "bilevel"]:
+        path = os.path.join(REPO, "pdf/tests/data", folder)
+        for name in sorted(os.listdir(path)):
+            if name.endswith(".pdf") and name != "g4_400dpi.pdf":
+                with open(os.path.join(path, name), "rb") as f:
+                    write("render", folder + "_" + name, bytes([2]) + f.read())
+
     for name, data in packages().items():
         write("opc", name, data)
     for name in ["text.docx", "sheet.xlsx", "slides.pptx", "text.odt"]:
