@@ -754,13 +754,14 @@ def main():
         write("jbig2", name[:-4], struct.pack(">H", len(globals_data)) + globals_data + page)
 
     # Pages to render (behind the byte that picks the resolution): the PDF
-    # image fixtures of every filter kind and the bi-level ones.
-    for folder in ["images", "bilevel"]:
-        path = os.path.join(REPO, "pdf/tests/data", folder)
+    # image fixtures of every filter kind, the bi-level ones and the
+    # renderer's own pages of images and shapes.
+    for folder in ["pdf/tests/data/images", "pdf/tests/data/bilevel", "app/tests/data/render"]:
+        path = os.path.join(REPO, folder)
         for name in sorted(os.listdir(path)):
             if name.endswith(".pdf") and name != "g4_400dpi.pdf":
                 with open(os.path.join(path, name), "rb") as f:
-                    write("render", folder + "_" + name, bytes([2]) + f.read())
+                    write("render", os.path.basename(folder) + "_" + name, bytes([2]) + f.read())
 
     for name, data in packages().items():
         write("opc", name, data)
