@@ -125,13 +125,14 @@ void apply_clip_mask(PageBuffer& page, std::int32_t x0, std::int32_t y0, std::in
     const std::uint64_t box_width = std::uint64_t(std::int64_t(x1) - x0);
     // Rows and columns off the mask are left as drawn, so only the part of
     // the box that lies on it is visited.
-    const std::int64_t y_begin = std::max<std::int64_t>(y0, 0);
-    const std::int64_t y_end = std::min<std::int64_t>(y1, mask.height);
-    const std::int64_t x_begin = std::max<std::int64_t>(x0, 0);
-    const std::int64_t x_end = std::min<std::int64_t>(x1, mask.width);
+    const std::int64_t y_begin = std::max<std::int64_t>(y0, mask.top);
+    const std::int64_t y_end = std::min<std::int64_t>(y1, std::int64_t(mask.top) + mask.height);
+    const std::int64_t x_begin = std::max<std::int64_t>(x0, mask.left);
+    const std::int64_t x_end = std::min<std::int64_t>(x1, std::int64_t(mask.left) + mask.width);
     for (std::int64_t y = y_begin; y < y_end; ++y) {
         for (std::int64_t x = x_begin; x < x_end; ++x) {
-            const std::uint64_t mask_index = std::uint64_t(y) * mask.width + std::uint64_t(x);
+            const std::uint64_t mask_index =
+                std::uint64_t(y - mask.top) * mask.width + std::uint64_t(x - mask.left);
             if (mask_index >= mask.bytes.size())
                 continue;
             const std::uint8_t m = mask.bytes[mask_index];

@@ -37,11 +37,15 @@ struct CoverageBitmap {
     std::int32_t top = 0;
 };
 
-// A page-sized plane of one byte per pixel: 255 keep, 0 hidden.
+// A plane of one byte per page pixel: 255 keep, 0 hidden. It covers the
+// page, or only the box of it that a masked drawing can reach (the rest is
+// never read), placed with its first byte at page pixel (left, top).
 struct PageMask {
     std::vector<std::uint8_t> bytes;  // width × height, rows from the top
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
 };
 
 // Decoded image samples: rows from the top, no padding, one byte per
@@ -103,8 +107,9 @@ void composite_coverage(PageBuffer& page, const CoverageBitmap& bitmap, core::Co
                         std::int32_t dy);
 
 // After drawing into the box [x0, x1) × [y0, y1), moves each pixel of the box
-// back toward its saved value by the mask byte at the same page position:
-// 255 keeps the drawing, 0 restores the saved pixel. `saved` holds the box
+// back toward its saved value by the mask byte at the same page position
+// (the mask's byte (x − left, y − top)): 255 keeps the drawing, 0 restores
+// the saved pixel. `saved` holds the box
 // row by row, (x1 − x0) × 3 bytes a row. Pixels off the mask, the page or
 // the saved bytes are left as drawn.
 void apply_clip_mask(PageBuffer& page, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,

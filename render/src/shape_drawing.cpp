@@ -1,11 +1,13 @@
 #include "render/src/shape_drawing.h"
 
 #include "core/src/values.h"
+#include "render/src/clip.h"
 #include "render/src/convert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace zarn::render {
@@ -186,22 +188,29 @@ struct Crossing {
     int direction = 0;
 };
 
-void add_edge(std::vector<PolygonEdge>& edges, PixelPoint a, PixelPoint b, std::int64_t page_height) {
+// The edge from a to b (pixels) on the rows its ends truncate to, or
+// nothing when both ends truncate to the same row.
+std::optional<PolygonEdge> polygon_edge(PixelPoint a, PixelPoint b) {
     const std::int32_t row_a = trunc_i32(a.y);
     const std::int32_t row_b = trunc_i32(b.y);
     if (row_a == row_b)
-        return;
+        return std::nullopt;
     const bool downward = row_a < row_b;
     const PixelPoint& upper = downward ? a : b;
     PolygonEdge edge;
     edge.y_start = downward ? row_a : row_b;
     edge.y_end = downward ? row_b : row_a;
     edge.direction = downward ? 1 : -1;
-    if (edge.y_start >= page_height || edge.y_end < 0)
-        return;
     edge.slope = std::fabs(b.y - a.y) > 1e-10 ? (b.x - a.x) / (b.y - a.y) : 0.0;
     edge.x = upper.x + (double(edge.y_start) - upper.y) * edge.slope;
-    edges.push_back(edge);
+    return edge;
+}
+
+void add_edge(std::vector<PolygonEdge>& edges, PixelPoint a, PixelPoint b, std::int64_t page_height) {
+    const std::optional<PolygonEdge> edge = polygon_edge(a, b);
+    if (!edge || edge->y_start >= page_height || edge->y_end < 0)
+        return;
+    edges.push_back(*edge);
 }
 
 // Sorts by x, keeping equal values in order. A crossing whose x is not a
@@ -273,6 +282,48 @@ void draw_polygon(PageBuffer& page, const core::PositionedShape& shape, const co
     }
 }
 
+// The box of a polygon's points together with every crossing its scan can
+// produce. A crossing is taken at the top edge of the edge's first row,
+// above the upper end, so a nearly flat edge that crosses a row boundary
+// reaches far beyond the points; a crossing that is not a number draws
+// from column 0.
+PixelBounds polygon_bounds(const core::PolygonShape& polygon, const PageGeometry& geometry) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    PixelBounds bounds{inf, inf, -inf, -inf};
+    const auto add = [&](double x, double y) {
+        bounds.min_x = std::min(bounds.min_x, x);
+        bounds.min_y = std::min(bounds.min_y, y);
+        bounds.max_x = std::max(bounds.max_x, x);
+        bounds.max_y = std::max(bounds.max_y, y);
+    };
+    const auto crossing_x = [](double x) { return std::isnan(x) ? 0.0 : x; };
+    for (const core::Subpath& subpath : polygon.subpaths) {
+        for (std::size_t i = 0; i < subpath.size(); ++i) {
+            const PixelPoint a = to_pixel(geometry, subpath[i].x, subpath[i].y);
+            add(a.x, a.y);
+            if (subpath.size() < 2)
+                continue;
+            const core::Point& next = subpath[(i + 1) % subpath.size()];
+            const std::optional<PolygonEdge> edge = polygon_edge(a, to_pixel(geometry, next.x, next.y));
+            if (!edge)
+                continue;
+            const double last_x = edge->x + double(std::int64_t(edge->y_end) - 1 - edge->y_start) * edge->slope;
+            add(crossing_x(edge->x), edge->y_start);
+            add(crossing_x(last_x), edge->y_end);
+        }
+    }
+    return bounds;
+}
+
+void draw_unmasked(PageBuffer& page, const core::PositionedShape& shape, const PageGeometry& geometry) {
+    std::visit(core::Overloaded{
+                   [&](const core::RectShape& rect) { draw_rect(page, shape, rect, geometry); },
+                   [&](const core::LineShape& line) { draw_line(page, shape, line, geometry); },
+                   [&](const core::PolygonShape& polygon) { draw_polygon(page, shape, polygon, geometry); },
+               },
+               shape.kind.value);
+}
+
 }  // namespace
 
 bool is_left_out(const core::PositionedShape& shape) {
@@ -289,29 +340,24 @@ PixelBounds shape_pixel_bounds(const core::PositionedShape& shape, const PageGeo
     return std::visit(
         core::Overloaded{
             [&](const core::RectShape& rect) {
+                // A negative width or height still draws at the corner
+                // (x, y), one pixel wide: order the corners.
                 const double x = pixel_x(geometry, rect.x);
                 const double y = (geometry.page_top - rect.y - rect.height) * geometry.scale;
-                return PixelBounds{x, y, x + rect.width * geometry.scale, y + rect.height * geometry.scale};
+                const double x_end = x + rect.width * geometry.scale;
+                const double y_end = y + rect.height * geometry.scale;
+                return PixelBounds{std::min(x, x_end), std::min(y, y_end), std::max(x, x_end), std::max(y, y_end)};
             },
             [&](const core::LineShape& line) {
+                // The hard-edged line takes a coordinate that is not a
+                // number as 0.
+                const auto number = [](double v) { return std::isnan(v) ? 0.0 : v; };
                 const PixelPoint a = to_pixel(geometry, line.x1, line.y1);
                 const PixelPoint b = to_pixel(geometry, line.x2, line.y2);
-                return PixelBounds{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+                return PixelBounds{std::min(number(a.x), number(b.x)), std::min(number(a.y), number(b.y)),
+                                   std::max(number(a.x), number(b.x)), std::max(number(a.y), number(b.y))};
             },
-            [&](const core::PolygonShape& polygon) {
-                constexpr double inf = std::numeric_limits<double>::infinity();
-                PixelBounds bounds{inf, inf, -inf, -inf};
-                for (const core::Subpath& subpath : polygon.subpaths) {
-                    for (const core::Point& point : subpath) {
-                        const PixelPoint p = to_pixel(geometry, point.x, point.y);
-                        bounds.min_x = std::min(bounds.min_x, p.x);
-                        bounds.min_y = std::min(bounds.min_y, p.y);
-                        bounds.max_x = std::max(bounds.max_x, p.x);
-                        bounds.max_y = std::max(bounds.max_y, p.y);
-                    }
-                }
-                return bounds;
-            },
+            [&](const core::PolygonShape& polygon) { return polygon_bounds(polygon, geometry); },
         },
         shape.kind.value);
 }
@@ -319,12 +365,22 @@ PixelBounds shape_pixel_bounds(const core::PositionedShape& shape, const PageGeo
 void draw_positioned_shape(PageBuffer& page, const core::PositionedShape& shape, const PageGeometry& geometry) {
     if (is_left_out(shape))
         return;
-    std::visit(core::Overloaded{
-                   [&](const core::RectShape& rect) { draw_rect(page, shape, rect, geometry); },
-                   [&](const core::LineShape& line) { draw_line(page, shape, line, geometry); },
-                   [&](const core::PolygonShape& polygon) { draw_polygon(page, shape, polygon, geometry); },
-               },
-               shape.kind.value);
+    if (shape.active_clips.empty() && shape.active_soft_masks.empty()) {
+        draw_unmasked(page, shape, geometry);
+        return;
+    }
+    const PixelBounds bounds = shape_pixel_bounds(shape, geometry);
+    const PixelBox box = masking_box(bounds.min_x, bounds.min_y, bounds.max_x, bounds.max_y, shape.line_width,
+                                     geometry.scale, page.width, page.height);
+    // The box holds everything the shape draws: when none of it is on the
+    // page, there is nothing to draw or mask.
+    if (box.empty())
+        return;
+    const std::optional<PageMask> clip = build_clip_mask(shape.active_clips, geometry, box);
+    const std::optional<PageMask> soft = build_soft_mask(shape.active_soft_masks, geometry, box);
+    const std::vector<std::uint8_t> saved = save_box(page, box);
+    draw_unmasked(page, shape, geometry);
+    apply_shape_masks(page, box, saved, clip, soft);
 }
 
 }  // namespace zarn::render

@@ -14,9 +14,10 @@
 
 namespace zarn::render {
 
-// The corners of a shape's geometry in pixels, for the box a masked shape
-// saves and restores. A polygon without points gives an empty box (min
-// above max).
+// The corners of what a shape draws, in pixels, for the box a masked shape
+// saves and restores: its geometry, and for a polygon also the crossings
+// its scan conversion extrapolates to. A polygon without points gives an
+// empty box (min above max).
 struct PixelBounds {
     double min_x = 0;
     double min_y = 0;
@@ -31,7 +32,9 @@ PixelBounds shape_pixel_bounds(const core::PositionedShape& shape, const PageGeo
 // below 30.
 bool is_left_out(const core::PositionedShape& shape);
 
-// Draws the shape straight into the page.
+// Draws the shape into the page. A shape with clip paths or soft masks is
+// drawn over a saved copy of its box and then masked; any other is drawn
+// straight in.
 void draw_positioned_shape(PageBuffer& page, const core::PositionedShape& shape, const PageGeometry& geometry);
 
 }  // namespace zarn::render

@@ -156,6 +156,25 @@ TEST(ApplyClipMask, ReadsTheSavedBoxRelativeToItsCorner) {
     EXPECT_EQ(canvas.at(0, 2), white);
 }
 
+TEST(ApplyClipMask, ReadsAMaskPlacedOnPartOfThePage) {
+    Canvas canvas(4, 3);
+    PageBuffer page = canvas.buffer();
+    const std::vector<std::uint8_t> saved(4 * 3 * 3, 255);
+    for (int y = 0; y < 3; ++y)
+        fill_span_aa(page, y, 0, 4, red, 255);
+    // Covers columns 1..2 of rows 1..2: hides (1, 1) and (2, 2) only.
+    PageMask mask{{0, 255, 255, 0}, 2, 2, 1, 1};
+    apply_clip_mask(page, 0, 0, 4, 3, mask, saved);
+    const std::vector<int> red_row(4, 255);
+    EXPECT_EQ(canvas.red_row(0), red_row);
+    EXPECT_EQ(canvas.at(1, 1), white);
+    EXPECT_EQ(canvas.at(2, 1), red);
+    EXPECT_EQ(canvas.at(1, 2), red);
+    EXPECT_EQ(canvas.at(2, 2), white);
+    EXPECT_EQ(canvas.at(0, 1), red);
+    EXPECT_EQ(canvas.at(3, 2), red);
+}
+
 TEST(SampleImagePixel, ConvertsByComponentCount) {
     struct Case {
         const char* name;

@@ -192,6 +192,32 @@ TEST(RenderPage, LaterItemsPaintOverEarlierOnes) {
     }
 }
 
+TEST(RenderPage, DrawsShadingsThenPatternsOverShapesOfEqualZ) {
+    // At z 1: a red shape clipped to x < 5, a half-transparent blue shading
+    // over the whole page, and a green pattern over the top half.
+    core::Document document = one_page_document(20, 20);
+    core::Presentation& presentation = core::presentation_mut(document);
+    core::PositionedShape shape = filled_rect(0, 0, 20, 20, red, 1);
+    shape.active_clips = {core::ClipPath{{{{0, 0}, {5, 0}, {5, 20}, {0, 20}}}, core::ClipFillRule::NonZero}};
+    presentation.shapes.push_back(shape);
+    core::PaintShading shading;
+    shading.kind.value = core::AxialShading{0, 0, 0, 20, {fixtures::blue}, true, true};
+    shading.alpha = 128;
+    shading.z_index = 1;
+    presentation.shadings.push_back(shading);
+    core::PaintPattern pattern;
+    pattern.fill_subpaths = {{{0, 10}, {20, 10}, {20, 20}, {0, 20}}};
+    pattern.fallback_color = green;
+    pattern.z_index = 1;
+    presentation.patterns.push_back(pattern);
+    auto page = render(document);
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(pixel(page.value(), 2, 15), (core::Color{127, 0, 128}));     // blue over red
+    EXPECT_EQ(pixel(page.value(), 12, 15), (core::Color{127, 127, 255}));  // blue over white
+    EXPECT_EQ(pixel(page.value(), 2, 5), green);
+    EXPECT_EQ(pixel(page.value(), 12, 5), green);
+}
+
 TEST(RenderPage, PutsTheThreadsSnapSettingBackOnEveryPath) {
     EXPECT_FALSE(snap_enabled());
     const SnapScope outer(true);
