@@ -16,10 +16,12 @@ inline constexpr std::uint32_t max_region_side = 65'536;
 inline constexpr std::uint32_t max_idle_iterations = 65'536;
 
 // Byte-ins past the end of the coded data after which a loop whose count
-// comes from the stream stops: a real encoder's data ends within a few
-// bytes of its last decision, so thousands of invented 0xFF bytes mean the
-// counts are garbage.
-inline constexpr std::uint64_t max_bytes_past_end = 4'096;
+// comes from the stream (symbols, height classes, export runs, text-region
+// instances) fails and the rows of a generic or refinement region left to
+// decode stay white: a real encoder's data ends within a few bytes of its
+// last decision. Past the end, strongly adapted contexts can decode tens of
+// thousands of decisions per invented byte, so the bound stays small.
+inline constexpr std::uint64_t max_bytes_past_end = 64;
 
 // Symbol instances a text region may ask for per byte of its coded data,
 // beyond a floor that covers any page: adaptive coding makes a repeated

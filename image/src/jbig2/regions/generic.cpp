@@ -147,6 +147,11 @@ void decode_rows(MqDecoder& decoder, MqContext* contexts, bool tpgdon, std::span
     const std::uint32_t row_bytes = (width + 7) / 8;
     int ltp = 0;
     for (std::uint32_t y = 0; y < bitmap.height; ++y) {
+        // Data that ran out long ago decodes only what the invented bytes
+        // dictate; the rows left stay white, so the work stays bounded by the
+        // data however large the region claims to be.
+        if (decoder.bytes_past_end > jbig2_limits::max_bytes_past_end)
+            return;
         std::uint8_t* out = bitmap.row(y);
         if (tpgdon) {
             ltp ^= mq_decode(decoder, contexts, sltp_context[Template]);

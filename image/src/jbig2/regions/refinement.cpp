@@ -1,5 +1,6 @@
 #include "image/src/jbig2/regions/refinement.h"
 
+#include "image/src/jbig2/limits.h"
 #include "image/src/jbig2/regions/generic.h"
 
 namespace zarn::image {
@@ -82,6 +83,9 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_refinement_region(c
     const std::uint32_t sltp_context = params.gr_template == 0 ? 0x0010 : 0x0008;
     int ltp = 0;
     for (std::uint32_t y = 0; y < params.height; ++y) {
+        // As in generic regions: rows past long-exhausted data stay white.
+        if (decoder.bytes_past_end > jbig2_limits::max_bytes_past_end)
+            break;
         if (params.tpgron)
             ltp ^= mq_decode(decoder, contexts, sltp_context);
         std::uint8_t* row = result.data() + static_cast<std::size_t>(y) * params.width;

@@ -83,6 +83,8 @@ core::Result<void, Jbig2Failure> decode_direct_symbols(const SymbolDictionaryPar
         std::int64_t width = 0;
         bool produced = false;
         for (;;) {
+            if (ran_past_end(decoder))
+                return Jbig2Failure::Undecodable;
             const auto dw = decode_integer(integers, decoder, IntegerDecoder::Iadw);
             if (!dw)
                 break;

@@ -1,9 +1,11 @@
 #include "image/src/jbig2/regions/generic.h"
 
+#include "image/src/jbig2/limits.h"
 #include "image/tests/jbig2/mq_encoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace zarn::image {
@@ -147,6 +149,23 @@ TEST(DecodeGenericRegion, EmptyDataStillGivesTheWholeRegion) {
     EXPECT_EQ(region.value().size(), 13u * 9u);
     // The result stays reserved for the caller; the working bitmap does not.
     EXPECT_EQ(budget.used(), 13u * 9u);
+}
+
+TEST(DecodeGenericRegion, RowsFarPastTheDataStayWhite) {
+    // A tall region from three bytes: once the decoder has invented many
+    // bytes past them, the remaining rows are left white, not decoded, so
+    // the work is bounded by the data rather than by the claimed size.
+    const std::vector<std::uint8_t> data = {0x5A, 0xC3, 0x3C};
+    MqDecoder decoder = mq_init(data);
+    Jbig2Budget budget(std::uint64_t{1} << 26);
+    GenericRegionParams params{4096, 4096, 0, false, false, {{3, -1}, {-3, -1}, {2, -2}, {-2, -2}}};
+    auto region = decode_generic_region(data, params, &decoder, budget);
+    ASSERT_TRUE(region.ok());
+    ASSERT_EQ(region.value().size(), 4096u * 4096u);
+    // The bound is checked row by row: at most one more row's worth is read.
+    EXPECT_LE(decoder.bytes_past_end, jbig2_limits::max_bytes_past_end + 2 * 4096);
+    const auto last_row = region.value().end() - 4096;
+    EXPECT_TRUE(std::all_of(last_row, region.value().end(), [](std::uint8_t b) { return b == 0xFF; }));
 }
 
 TEST(DecodeGenericRegion, BudgetSmallerThanTheRegionIsASizeLimit) {
