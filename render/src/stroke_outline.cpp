@@ -115,7 +115,7 @@ void stroke_join(DevicePolygon& plus, DevicePolygon& minus, core::LineJoin join,
 }
 
 DevicePolygon stroke_polyline(std::span<const PixelPoint> points, bool closed, const core::StrokeStyle& style,
-                              double half_width) {
+                              double half_width, std::size_t max_points) {
     if (points.size() < 2)
         return {};
     const double hw = half_width;
@@ -137,6 +137,10 @@ DevicePolygon stroke_polyline(std::span<const PixelPoint> points, bool closed, c
         }
         plus.push_back(points[i + 1] + offset);
         minus.push_back(points[i + 1] - offset);
+        // A vertex adds at most 69 points (a 64-step round join and the
+        // segment's ends), so the sides never pass the limit by more.
+        if (plus.size() + minus.size() > max_points)
+            return {};
     }
     if (plus.empty() || minus.empty())
         return {};
@@ -189,6 +193,8 @@ DevicePolygon stroke_polyline(std::span<const PixelPoint> points, bool closed, c
         }
     }
 
+    if (plus.size() + minus.size() + start_cap.size() > max_points)
+        return {};
     DevicePolygon outline;
     outline.reserve(plus.size() + minus.size() + start_cap.size());
     outline.insert(outline.end(), plus.begin(), plus.end());

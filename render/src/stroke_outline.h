@@ -13,6 +13,8 @@
 #include "render/src/page_geometry.h"
 #include "render/src/scanline_fill.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace zarn::render {
@@ -20,9 +22,10 @@ namespace zarn::render {
 // The outline of the polyline: the plus side (points p + hw·n, n the left
 // normal of each segment), the minus side reversed, then the start cap. It
 // may be empty; fewer than three points fill nothing. The style gives the
-// cap, the join and the miter limit; `half_width` is in pixels.
+// cap, the join and the miter limit; `half_width` is in pixels. An outline
+// that would have more than `max_points` points is given up and empty.
 DevicePolygon stroke_polyline(std::span<const PixelPoint> points, bool closed, const core::StrokeStyle& style,
-                              double half_width);
+                              double half_width, std::size_t max_points = SIZE_MAX);
 
 // Appends the points of the join at vertex p, between segments with unit
 // normals n_in and n_out, to both sides: the inner side of the turn gets its

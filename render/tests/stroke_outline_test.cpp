@@ -125,7 +125,8 @@ TEST(StrokePolyline, MiterLimitDecidesBetweenTipAndBevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DevicePolygon outline = stroke_polyline(turn, false, style(core::LineCap::Butt, c.join, c.miter_limit), 1.0);
+        const DevicePolygon outline =
+            stroke_polyline(turn, false, style(core::LineCap::Butt, c.join, c.miter_limit), 1.0);
         EXPECT_EQ(contains_near(outline, tip), c.has_tip);
         Canvas canvas(12, 12);
         PageBuffer page = canvas.buffer();
@@ -229,6 +230,16 @@ TEST(StrokePolyline, DegenerateSegmentsAreSkipped) {
         const DevicePolygon outline = stroke_polyline(c.points, c.closed, style(core::LineCap::Round), 0.5);
         EXPECT_EQ(outline.size(), c.size);
     }
+}
+
+TEST(StrokePolyline, GivesUpPastItsPointLimit) {
+    // A butt-capped line: four side points and the end cap's two.
+    const PixelPoint line[] = {{2, 5}, {8, 5}};
+    EXPECT_EQ(stroke_polyline(line, false, style(core::LineCap::Butt), 1.0, 6).size(), 6u);
+    EXPECT_TRUE(stroke_polyline(line, false, style(core::LineCap::Butt), 1.0, 5).empty());
+    // Square caps add three points at the end and two at the start.
+    EXPECT_TRUE(stroke_polyline(line, false, style(core::LineCap::ProjectingSquare), 1.0, 9).empty());
+    EXPECT_EQ(stroke_polyline(line, false, style(core::LineCap::ProjectingSquare), 1.0, 10).size(), 10u);
 }
 
 }  // namespace
