@@ -9,6 +9,7 @@
 #include "render/src/limits.h"
 #include "render/src/page_geometry.h"
 #include "render/src/paint_list.h"
+#include "render/src/path_paint.h"
 #include "render/src/shape_drawing.h"
 #include "render/src/snap_setting.h"
 
@@ -19,9 +20,8 @@ namespace zarn::render {
 
 namespace {
 
-// Paint paths, shadings, patterns and text take their place in the paint
-// order already, but have no painter yet: these draw nothing.
-void draw_paint_path(PageBuffer&, const core::PaintPath&, const PageGeometry&) {}
+// Shadings, patterns and text take their place in the paint order already,
+// but have no painter yet: these draw nothing.
 void draw_shading(PageBuffer&, const core::PaintShading&, const PageGeometry&) {}
 void fill_pattern(PageBuffer&, const core::PaintPattern&, const PageGeometry&) {}
 void draw_text_run(PageBuffer&, const core::RawSpan&, const PageGeometry&, FontCache&) {}
