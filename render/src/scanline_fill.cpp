@@ -72,6 +72,18 @@ std::vector<ScanEdge> scan_edges(std::span<const DevicePolygon> polygons) {
 // The y of sub-scanline j (0 to 3) of pixel row r.
 double sub_scanline_y(std::int64_t r, int j) { return double(r) + (j + 0.5) * 0.25; }
 
+// How many sub-scanlines of rows first to end − 1 the edges cross in all:
+// sub-scanline s (counted from y = 0) lies at y = (s + 0.5) / 4.
+double crossing_count(std::span<const ScanEdge> edges, std::int64_t first, std::int64_t end) {
+    double count = 0;
+    for (const ScanEdge& edge : edges) {
+        const double from = std::max(std::ceil(edge.y_min * 4 - 0.5), double(first) * 4);
+        const double to = std::min(std::ceil(edge.y_max * 4 - 0.5), double(end) * 4);
+        count += std::max(to - from, 0.0);
+    }
+    return count;
+}
+
 // One pixel row's coverage, one float per column, with the range of
 // columns touched since it was last cleared so that a narrow polygon on a
 // wide page costs only its own columns.
@@ -157,7 +169,7 @@ void add_spans(CoverageRow& row, std::span<const Crossing> crossings, core::Fill
 }  // namespace
 
 void fill_path_scanlines(PageBuffer& page, std::span<const DevicePolygon> polygons, core::FillRule rule,
-                         core::Color color, std::uint8_t alpha) {
+                         core::Color color, std::uint8_t alpha, std::uint64_t max_crossings) {
     if (alpha == 0 || page.width == 0)
         return;
     const std::vector<ScanEdge> edges = scan_edges(polygons);
@@ -172,6 +184,8 @@ void fill_path_scanlines(PageBuffer& page, std::span<const DevicePolygon> polygo
     const std::int64_t first = std::max<std::int64_t>(floor_i32(lowest), 0);
     const std::int64_t end = std::min<std::int64_t>(ceil_i32(highest), page.height);
     if (end <= first)
+        return;
+    if (crossing_count(edges, first, end) > double(max_crossings))
         return;
 
     // Edges bucketed by the first row they can cross: the row of y_min, or

@@ -11,6 +11,7 @@
 
 #include "core/src/document/paint.h"
 #include "render/src/compositor.h"
+#include "render/src/limits.h"
 #include "render/src/page_geometry.h"
 
 #include <cstdint>
@@ -23,8 +24,11 @@ namespace zarn::render {
 using DevicePolygon = std::vector<PixelPoint>;
 
 // Fills the polygons together by the fill rule (a point is inside when its
-// winding number is not 0, or odd), so overlaps are blended only once.
+// winding number is not 0, or odd), so overlaps are blended only once. A
+// fill whose edges would cross the page's sub-scanlines more than
+// `max_crossings` times in all is left out.
 void fill_path_scanlines(PageBuffer& page, std::span<const DevicePolygon> polygons, core::FillRule rule,
-                         core::Color color, std::uint8_t alpha);
+                         core::Color color, std::uint8_t alpha,
+                         std::uint64_t max_crossings = limits::max_fill_crossings);
 
 }  // namespace zarn::render

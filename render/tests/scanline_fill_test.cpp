@@ -31,6 +31,31 @@ void fill(Canvas& canvas, std::vector<DevicePolygon> polygons, core::FillRule ru
     fill_path_scanlines(page, polygons, rule, color, alpha);
 }
 
+TEST(FillPathScanlines, FillsNeedingTooManyCrossingsAreLeftOut) {
+    struct Case {
+        const char* name;
+        DevicePolygon polygon;
+        std::uint64_t max_crossings;
+        bool drawn;
+    };
+    // Sub-scanlines lie at y = 0.125, 0.375, ...: a 10-row page has 40.
+    const Case cases[] = {
+        {"two sides over all 40 sub-scanlines, 80 allowed", rectangle(2, 0, 8, 10), 80, true},
+        {"two sides over all 40 sub-scanlines, 79 allowed", rectangle(2, 0, 8, 10), 79, false},
+        {"only sub-scanlines on the page count", rectangle(2, -50, 8, 60), 80, true},
+        {"rows 2.1 to 4.2: sub-scanlines 2.125 to 4.125", rectangle(2, 2.1, 8, 4.2), 18, true},
+        {"rows 2.1 to 4.2, 17 allowed", rectangle(2, 2.1, 8, 4.2), 17, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(10, 10);
+        PageBuffer page = canvas.buffer();
+        const std::vector<DevicePolygon> polygons{c.polygon};
+        fill_path_scanlines(page, polygons, core::FillRule::NonZeroWinding, black, 255, c.max_crossings);
+        EXPECT_EQ(!canvas.all_white(), c.drawn);
+    }
+}
+
 TEST(FillPathScanlines, CoversCutColumnsByTheirExactFraction) {
     Canvas canvas(24, 8);
     fill(canvas, {rectangle(10.25, 5, 20.75, 6)});
