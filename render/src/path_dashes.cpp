@@ -17,6 +17,20 @@ struct DashCursor {
     bool on = false;
 };
 
+// Adds a finished dash of two or more points. A dash of no length (a dash
+// entry of 0, as dotted lines are written) is given a millionth of a pixel
+// along the line it lies on, so that round and projecting caps draw it as a
+// dot or square turned with the line instead of nothing; butt caps still
+// leave it invisible.
+void finish_dash(std::vector<DevicePolygon>& dashes, DevicePolygon& dash, double ux, double uy) {
+    if (dash.size() < 2)
+        return;
+    const PixelPoint start = dash.front();
+    if (std::all_of(dash.begin(), dash.end(), [&](PixelPoint p) { return p.x == start.x && p.y == start.y; }))
+        dash = {start, {start.x + 1e-6 * ux, start.y + 1e-6 * uy}};
+    dashes.push_back(dash);
+}
+
 // A phase brought into [0, total).
 double wrapped(double phase, double total) {
     double wrapped_phase = std::fmod(phase, total);
@@ -73,6 +87,8 @@ std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath
             dash.push_back(points.front());
 
         double subpath_length = 0;
+        double ux = 1;
+        double uy = 0;
         for (std::size_t s = 1; s < points.size(); ++s) {
             const PixelPoint from = points[s - 1];
             const double dx = points[s].x - from.x;
@@ -81,8 +97,8 @@ std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath
             subpath_length += segment_length;
             if (!(segment_length >= 1e-9))
                 continue;
-            const double ux = dx / segment_length;
-            const double uy = dy / segment_length;
+            ux = dx / segment_length;
+            uy = dy / segment_length;
             PixelPoint at = from;
             double pos = 0;
             while (pos < segment_length) {
@@ -100,8 +116,7 @@ std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath
                 cursor.index = (cursor.index + 1) % count;
                 cursor.remaining = entries[cursor.index];
                 if (cursor.on) {
-                    if (dash.size() >= 2)
-                        dashes.push_back(dash);
+                    finish_dash(dashes, dash, ux, uy);
                     dash.clear();
                 } else {
                     dash.push_back(at);
@@ -109,8 +124,8 @@ std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath
                 cursor.on = !cursor.on;
             }
         }
-        if (cursor.on && dash.size() >= 2)
-            dashes.push_back(dash);
+        if (cursor.on)
+            finish_dash(dashes, dash, ux, uy);
         phase = wrapped(phase + subpath_length, total);
     }
     return dashes;

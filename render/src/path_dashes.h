@@ -1,7 +1,8 @@
 // Cutting a path's subpaths into dashes. The pattern runs on from one
 // subpath into the next instead of restarting, a closed subpath is dashed
 // round its closing side too, and a negative entry moves the cut backwards
-// along the line.
+// along the line. A dash of no length is kept a millionth of a pixel long in
+// the line's direction, so that round caps make dotted lines of it.
 #pragma once
 
 #include "render/src/path_paint.h"

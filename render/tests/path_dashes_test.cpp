@@ -63,6 +63,23 @@ TEST(CutDashes, PatternAndPhaseOnOneLine) {
     }
 }
 
+TEST(CutDashes, DashesOfNoLengthPointAlongTheirLine) {
+    // Dots every 5 pixels down a vertical line: each dash keeps the
+    // direction of travel, so that its caps can be drawn.
+    const FlatSubpath subpaths[] = {FlatSubpath{{{3, 0}, {3, 12}}, false}};
+    const std::vector<double> entries{0, 5};
+    const auto dashes = cut_dashes(subpaths, entries, 0);
+    ASSERT_TRUE(dashes.has_value());
+    ASSERT_EQ(dashes->size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ((*dashes)[i].size(), 2u);
+        EXPECT_EQ((*dashes)[i][0].y, 5.0 * double(i));
+        EXPECT_EQ((*dashes)[i][1].x, 3);
+        EXPECT_NEAR((*dashes)[i][1].y - (*dashes)[i][0].y, 1e-6, 1e-12);
+    }
+}
+
 TEST(CutDashes, PatternsWithoutPositiveEntryStrokeSolid) {
     const std::vector<double> patterns[] = {{}, {0, 0}, {-1, -2}, {0, -3}, {nan, nan}};
     const FlatSubpath subpaths[] = {horizontal(0, 10)};

@@ -325,6 +325,45 @@ TEST(DrawPaintPath, DashPatternsAlongALine) {
     }
 }
 
+TEST(DrawPaintPath, DashesOfNoLengthDrawTheirCaps) {
+    struct Case {
+        const char* name;
+        core::LineCap cap;
+        std::string picture;
+    };
+    // Dashes [0, 5] along y = 2.5, three pixels wide: dots of radius 1.5
+    // round x = 1.5, 6.5 and 11.5 (their corner pixels about half covered,
+    // their side pixels 97%).
+    const Case cases[] = {
+        {"round caps: dots", core::LineCap::Round,
+         "...............\n"
+         "+#+..+#+..+#+..\n"
+         "+#+..+#+..+#+..\n"
+         "+#+..+#+..+#+..\n"
+         "...............\n"},
+        {"projecting caps: squares", core::LineCap::ProjectingSquare,
+         "...............\n"
+         "###..###..###..\n"
+         "###..###..###..\n"
+         "###..###..###..\n"
+         "...............\n"},
+        {"butt caps: nothing", core::LineCap::Butt,
+         "...............\n"
+         "...............\n"
+         "...............\n"
+         "...............\n"
+         "...............\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::PaintPath path = stroked({move(1.5, 2.5), line(14, 2.5)}, 3, c.cap);
+        path.stroke->dash_pattern = {0, 5};
+        Scene scene(15, 5);
+        scene.draw(path);
+        EXPECT_EQ(scene.canvas.picture(), c.picture);
+    }
+}
+
 TEST(DrawPaintPath, DashesScaleWithTheMatrixAndRunOnAcrossSubpaths) {
     // Two subpaths 1.5 units long under a matrix doubling lengths: the
     // pattern [2, 2] (4 pixels each) covers the first whole and the first
