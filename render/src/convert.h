@@ -4,6 +4,8 @@
 // that no painter has to guard its own casts.
 #pragma once
 
+#include "render/src/limits.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -67,6 +69,18 @@ inline std::uint64_t sample_index(double v) {
 inline std::uint64_t sample_index_upto(double v, std::uint64_t last) {
     const std::uint64_t index = sample_index(v);
     return index < last ? index : last;
+}
+
+// A path coordinate in pixels held within ±limits::max_device_coordinate;
+// not-a-number gives 0.
+inline double device_coordinate(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v < -limits::max_device_coordinate)
+        return -limits::max_device_coordinate;
+    if (v > limits::max_device_coordinate)
+        return limits::max_device_coordinate;
+    return v;
 }
 
 }  // namespace zarn::render

@@ -9,6 +9,7 @@
 #include "render/src/limits.h"
 #include "render/src/page_geometry.h"
 #include "render/src/paint_list.h"
+#include "render/src/path_paint.h"
 #include "render/src/pattern.h"
 #include "render/src/shading.h"
 #include "render/src/shape_drawing.h"
@@ -21,9 +22,8 @@ namespace zarn::render {
 
 namespace {
 
-// Paint paths and text take their place in the paint order already, but
-// have no painter yet: these draw nothing.
-void draw_paint_path(PageBuffer&, const core::PaintPath&, const PageGeometry&) {}
+// Text takes its place in the paint order already, but has no painter yet:
+// it draws nothing.
 void draw_text_run(PageBuffer&, const core::RawSpan&, const PageGeometry&, FontCache&) {}
 
 // The page's text runs. Until neighbouring spans are joined into runs,

@@ -1,6 +1,7 @@
 // Fixed limits of the page renderer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zarn::render::limits {
@@ -12,5 +13,39 @@ inline constexpr std::uint32_t max_page_pixels = 8500;
 // Decoded JPEG and JPEG 2000 samples one page keeps for reuse by later
 // placements of the same image; past it the kept images are dropped.
 inline constexpr std::uint64_t max_cached_image_bytes = 256ull << 20;
+
+// Device coordinates of paths are held within ±1e9 pixels (and a value that
+// is not a number becomes 0), so that every later product, square and slope
+// stays finite. Nothing on a page of at most 8500 pixels can tell such a
+// point from one further out.
+inline constexpr double max_device_coordinate = 1e9;
+
+// Edge crossings one polygon fill may visit (each costs a few nanoseconds
+// to find and sort, so this is about three seconds): a fill that would need
+// more is left out. Legible drawings need far fewer: 3,000 crossings on
+// every sub-scanline of the tallest page. Many long edges at once, such as
+// a dense zig-zag over the whole page or a wide stroke of thousands of
+// segments, could otherwise take minutes.
+inline constexpr std::uint64_t max_fill_crossings = 100'000'000;
+
+// Points one flattened curve adds at most. A curve this fine would span
+// millions of pixels; past it the rest of the curve is cut into straight
+// pieces as they come.
+inline constexpr std::size_t max_curve_points = 4096;
+
+// Points the flattening of one paint path keeps at most; once reached, each
+// further curve becomes a straight line to its end point. Lines are kept as
+// they are: their number is the path's own.
+inline constexpr std::size_t max_path_points = 2'000'000;
+
+// Outline points of one stroked path (about 64 MB, and 160 MB more for the
+// edges of their fill). A subpath or dash whose outline would pass what is
+// left is not stroked.
+inline constexpr std::size_t max_outline_points = 4'000'000;
+
+// Steps the cutting of one path's dashes may take. A pattern that needs more
+// (entries tiny against the path, or lengths that no longer move a position
+// in double precision) draws the path solid instead.
+inline constexpr std::uint64_t max_dash_steps = 1'000'000;
 
 }  // namespace zarn::render::limits

@@ -218,6 +218,29 @@ TEST(RenderPage, DrawsShadingsThenPatternsOverShapesOfEqualZ) {
     EXPECT_EQ(pixel(page.value(), 12, 5), green);
 }
 
+TEST(RenderPage, DrawsPaintPathsAfterShapesOfTheSameZ) {
+    // A 5-point square moved by its matrix to (7, 8)–(12, 13) on the page,
+    // drawn at 144 dpi over a red rectangle of the same z_index.
+    core::Document document = one_page_document(20, 20);
+    core::Presentation& presentation = core::presentation_mut(document);
+    presentation.shapes.push_back(filled_rect(0, 0, 20, 20, red, 2));
+    core::PaintPath path;
+    path.segments = {{core::MoveTo{5, 5}}, {core::LineTo{10, 5}}, {core::LineTo{10, 10}}, {core::LineTo{5, 10}},
+                     {core::ClosePath{}}};
+    path.fill = core::FillRule::NonZeroWinding;
+    path.fill_color = green;
+    path.ctm = core::Transform{1, 0, 0, 1, 2, 3};
+    path.z_index = 2;
+    presentation.paint_paths.push_back(path);
+    auto page = render(document, 0, 144);
+    ASSERT_TRUE(page.ok());
+    // Page x 7–12 is columns 14–23; page y 13–8 is rows 14–23.
+    EXPECT_EQ(pixel(page.value(), 14, 14), green);
+    EXPECT_EQ(pixel(page.value(), 23, 23), green);
+    EXPECT_EQ(pixel(page.value(), 13, 14), red);
+    EXPECT_EQ(pixel(page.value(), 14, 24), red);
+}
+
 TEST(RenderPage, PutsTheThreadsSnapSettingBackOnEveryPath) {
     EXPECT_FALSE(snap_enabled());
     const SnapScope outer(true);

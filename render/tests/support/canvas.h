@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace zarn::core {
@@ -54,6 +55,20 @@ struct Canvas {
         for (std::uint32_t y = 0; y < height; ++y)
             column.push_back(at(x, y).r);
         return column;
+    }
+
+    // The page as text, one line per row, for black drawn on white: '#' for
+    // full coverage, '+' for half or more, '-' for less, '.' for none.
+    std::string picture() const {
+        std::string text;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const int value = at(x, y).r;
+                text += value == 0 ? '#' : value <= 127 ? '+' : value < 255 ? '-' : '.';
+            }
+            text += '\n';
+        }
+        return text;
     }
 
     bool all_white() const {

@@ -1,0 +1,134 @@
+#include "render/src/path_dashes.h"
+
+#include "render/src/limits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarn::render {
+
+namespace {
+
+// The pattern position: the entry index, what is left of that entry, and
+// whether it is a dash (even index) or a gap.
+struct DashCursor {
+    std::size_t index = 0;
+    double remaining = 0;
+    bool on = false;
+};
+
+// Adds a finished dash of two or more points. A dash of no length (a dash
+// entry of 0, as dotted lines are written) is given a millionth of a pixel
+// along the line it lies on, so that round and projecting caps draw it as a
+// dot or square turned with the line instead of nothing; butt caps still
+// leave it invisible.
+void finish_dash(std::vector<DevicePolygon>& dashes, DevicePolygon& dash, double ux, double uy) {
+    if (dash.size() < 2)
+        return;
+    const PixelPoint start = dash.front();
+    if (std::all_of(dash.begin(), dash.end(), [&](PixelPoint p) { return p.x == start.x && p.y == start.y; }))
+        dash = {start, {start.x + 1e-6 * ux, start.y + 1e-6 * uy}};
+    dashes.push_back(dash);
+}
+
+// A phase brought into [0, total).
+double wrapped(double phase, double total) {
+    double wrapped_phase = std::fmod(phase, total);
+    if (wrapped_phase < 0)
+        wrapped_phase += std::fabs(total);
+    return wrapped_phase;
+}
+
+}  // namespace
+
+std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath> subpaths,
+                                                     std::span<const double> entries, double phase) {
+    if (std::none_of(entries.begin(), entries.end(), [](double entry) { return entry > 0; }))
+        return std::nullopt;
+    double total = 0;
+    for (double entry : entries)
+        total += entry;
+    std::vector<DevicePolygon> dashes;
+    if (total <= 0)
+        return dashes;
+
+    // Every pass of either loop below counts as a step, so that patterns
+    // whose positions stop moving in double precision still end.
+    std::uint64_t steps = 0;
+    const std::size_t count = entries.size();
+    DevicePolygon points;
+    DevicePolygon dash;
+    for (const FlatSubpath& subpath : subpaths) {
+        points.assign(subpath.points.begin(), subpath.points.end());
+        if (subpath.closed)
+            points.push_back(subpath.points.front());
+
+        // Where the pattern stands at the subpath's start. An entry of 0 or
+        // less reached here is passed over, so the start never lands inside
+        // a backward move.
+        double ph = wrapped(phase, total);
+        DashCursor cursor{0, entries[0], false};
+        while (ph > 0) {
+            if (++steps > limits::max_dash_steps)
+                return std::nullopt;
+            if (cursor.remaining > ph) {
+                cursor.remaining -= ph;
+                break;
+            }
+            cursor.index = (cursor.index + 1) % count;
+            if (entries[cursor.index] <= 0)
+                cursor.index = (cursor.index + 1) % count;
+            ph -= cursor.remaining;
+            cursor.remaining = entries[cursor.index];
+        }
+        cursor.on = cursor.index % 2 == 0;
+        dash.clear();
+        if (cursor.on)
+            dash.push_back(points.front());
+
+        double subpath_length = 0;
+        double ux = 1;
+        double uy = 0;
+        for (std::size_t s = 1; s < points.size(); ++s) {
+            const PixelPoint from = points[s - 1];
+            const double dx = points[s].x - from.x;
+            const double dy = points[s].y - from.y;
+            const double segment_length = std::sqrt(dx * dx + dy * dy);
+            subpath_length += segment_length;
+            if (!(segment_length >= 1e-9))
+                continue;
+            ux = dx / segment_length;
+            uy = dy / segment_length;
+            PixelPoint at = from;
+            double pos = 0;
+            while (pos < segment_length) {
+                if (++steps > limits::max_dash_steps)
+                    return std::nullopt;
+                const double step = std::min(cursor.remaining, segment_length - pos);
+                at.x += step * ux;
+                at.y += step * uy;
+                pos += step;
+                cursor.remaining -= step;
+                if (cursor.on)
+                    dash.push_back(at);
+                if (cursor.remaining > 1e-9)
+                    continue;
+                cursor.index = (cursor.index + 1) % count;
+                cursor.remaining = entries[cursor.index];
+                if (cursor.on) {
+                    finish_dash(dashes, dash, ux, uy);
+                    dash.clear();
+                } else {
+                    dash.push_back(at);
+                }
+                cursor.on = !cursor.on;
+            }
+        }
+        if (cursor.on)
+            finish_dash(dashes, dash, ux, uy);
+        phase = wrapped(phase + subpath_length, total);
+    }
+    return dashes;
+}
+
+}  // namespace zarn::render

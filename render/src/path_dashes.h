@@ -1,0 +1,24 @@
+// Cutting a path's subpaths into dashes. The pattern runs on from one
+// subpath into the next instead of restarting, a closed subpath is dashed
+// round its closing side too, and a negative entry moves the cut backwards
+// along the line. A dash of no length is kept a millionth of a pixel long in
+// the line's direction, so that round caps make dotted lines of it.
+#pragma once
+
+#include "render/src/path_paint.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zarn::render {
+
+// The dashes of the subpaths, as open polylines, for the pattern `entries`
+// (alternately on and off, in pixels) started `phase` pixels in. A pattern
+// whose entries add up to 0 or less gives no dashes at all. None means that
+// the path is stroked solid: the pattern has no entry above 0, or cutting
+// it would take more than limits::max_dash_steps steps.
+std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath> subpaths,
+                                                     std::span<const double> entries, double phase);
+
+}  // namespace zarn::render
