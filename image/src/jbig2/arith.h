@@ -27,6 +27,15 @@ ContextTable new_context_table(std::size_t n);
 // Bytes at or past the end of the data read as 0xFF, so decoding never
 // fails; bytes_past_end counts the byte-ins that invented such a byte,
 // which lets loops driven by decoded counts notice they run on nothing.
+// The pixels one whole decoding may still decode arithmetically, shared by
+// every decoder of the call: the arithmetic coder can turn one byte into
+// hundreds of thousands of pixels, so the work is bounded by the input's
+// size, not only by the bitmaps it claims.
+struct PixelAllowance {
+    std::uint64_t left = 0;
+    bool spent = false;
+};
+
 struct MqDecoder {
     std::span<const std::uint8_t> data;  // borrowed from the segment's data
     std::size_t bp = 0;
@@ -35,7 +44,21 @@ struct MqDecoder {
     std::int32_t ct = 0;
     std::uint8_t b = 0xFF;
     std::uint64_t bytes_past_end = 0;
+    PixelAllowance* allowance = nullptr;  // none: no limit
 };
+
+// Takes `pixels` from the decoder's allowance; false (and the allowance
+// marked spent) when too few are left.
+inline bool mq_take_pixels(MqDecoder& d, std::uint64_t pixels) {
+    if (!d.allowance)
+        return true;
+    if (d.allowance->left < pixels) {
+        d.allowance->spent = true;
+        return false;
+    }
+    d.allowance->left -= pixels;
+    return true;
+}
 
 // INITDEC of T.88 E.3.5.
 MqDecoder mq_init(std::span<const std::uint8_t> data);

@@ -23,6 +23,13 @@ inline constexpr std::uint32_t max_idle_iterations = 65'536;
 // thousands of decisions per invented byte, so the bound stays small.
 inline constexpr std::uint64_t max_bytes_past_end = 64;
 
+// Pixels one decoding may decode arithmetically: this many per byte of its
+// input (page data and globals), and at least the floor, which covers a
+// 400-dpi page coded with no typical prediction. Rows that typical prediction
+// copies cost nothing. Real text pages take a few hundred pixels a byte.
+inline constexpr std::uint64_t decoded_pixels_per_input_byte = 4'096;
+inline constexpr std::uint64_t min_decoded_pixels = 1u << 24;
+
 // Symbol instances a text region may ask for per byte of its coded data,
 // beyond a floor that covers any page: adaptive coding makes a repeated
 // instance cost a few bits, never a sixteenth of a byte, so a larger count

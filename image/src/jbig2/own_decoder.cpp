@@ -83,9 +83,33 @@ struct Stored {
 
 class Decoder {
 public:
-    explicit Decoder(std::uint64_t max_bytes) : m_budget(max_bytes) {}
+    Decoder(std::uint64_t max_bytes, std::uint64_t pixel_allowance) : m_budget(max_bytes) {
+        m_allowance.left = pixel_allowance;
+    }
 
     core::Result<void, Failure> handle(const Jbig2Segment& segment, Bytes data) {
+        ZARN_TRY(dispatch(segment, data));
+        if (m_allowance.spent)
+            return Failure::Undecodable;
+        return {};
+    }
+
+    core::Result<std::vector<std::uint8_t>, Failure> finish() && {
+        if (!m_page)
+            return Failure::Undecodable;
+        return std::move(m_page->bytes);
+    }
+
+private:
+    // An arithmetic decoder on a segment's coded data, drawing on the call's
+    // pixel allowance.
+    MqDecoder start(Bytes coded) {
+        MqDecoder decoder = mq_init(coded);
+        decoder.allowance = &m_allowance;
+        return decoder;
+    }
+
+    core::Result<void, Failure> dispatch(const Jbig2Segment& segment, Bytes data) {
         switch (segment.kind) {
         case SegmentKind::SymbolDictionary: return symbol_dictionary(segment, data);
         case SegmentKind::IntermediateTextRegion:
@@ -112,13 +136,6 @@ public:
         return {};
     }
 
-    core::Result<std::vector<std::uint8_t>, Failure> finish() && {
-        if (!m_page)
-            return Failure::Undecodable;
-        return std::move(m_page->bytes);
-    }
-
-private:
     // The symbols of every referred-to dictionary, in header order; numbers
     // that name no dictionary are passed over.
     std::vector<const SymbolBitmap*> input_symbols(const Jbig2Segment& segment) const {
@@ -160,7 +177,7 @@ private:
         const std::vector<const SymbolBitmap*> inputs = input_symbols(segment);
         if (inputs.size() > UINT32_MAX)
             return Failure::Undecodable;
-        MqDecoder decoder = mq_init(data.subspan(offset));
+        MqDecoder decoder = start(data.subspan(offset));
         IntegerContexts integers = new_integer_contexts();
         ZARN_TRY_ASSIGN(std::vector<SymbolBitmap> symbols,
                         decode_symbol_dictionary(params, static_cast<std::uint32_t>(inputs.size()), decoder, integers,
@@ -202,7 +219,7 @@ private:
         offset += 4;
 
         const std::vector<const SymbolBitmap*> symbols = input_symbols(segment);
-        MqDecoder decoder = mq_init(data.subspan(offset));
+        MqDecoder decoder = start(data.subspan(offset));
         IntegerContexts integers = new_integer_contexts();
         ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes,
                         decode_text_region(params, symbols, decoder, integers, m_budget));
@@ -221,7 +238,7 @@ private:
         if (params.gray_max == UINT32_MAX)
             return Failure::Undecodable;
         const Bytes coded = data.subspan(7);
-        MqDecoder decoder = mq_init(coded);
+        MqDecoder decoder = start(coded);
         ZARN_TRY_ASSIGN(std::vector<Pattern> patterns,
                         decode_pattern_dictionary(params, coded, params.mmr ? nullptr : &decoder, m_budget));
         const std::uint64_t cost = patterns.size() * pattern_cost(params.width, params.height);
@@ -252,7 +269,7 @@ private:
         params.vector_x = read_u16_be(data, 34);
         params.vector_y = read_u16_be(data, 36);
         const Bytes coded = data.subspan(38);
-        MqDecoder decoder = mq_init(coded);
+        MqDecoder decoder = start(coded);
         ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes,
                         decode_halftone_region(params, coded, dictionary->second.value,
                                                params.mmr ? nullptr : &decoder, m_budget));
@@ -281,7 +298,7 @@ private:
             offset += 2 * at_count;
         }
         const Bytes coded = data.subspan(offset);
-        MqDecoder decoder = mq_init(coded);
+        MqDecoder decoder = start(coded);
         ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes,
                         decode_generic_region(coded, params, params.mmr ? nullptr : &decoder, m_budget));
         return place(segment, info, std::move(bytes));
@@ -312,7 +329,7 @@ private:
         params.reference = reference->second.value.bytes;
         params.reference_width = reference->second.value.width;
         params.reference_height = reference->second.value.height;
-        MqDecoder decoder = mq_init(data.subspan(offset));
+        MqDecoder decoder = start(data.subspan(offset));
         ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, decode_refinement_region(params, decoder, m_budget));
         return place(segment, info, std::move(bytes));
     }
@@ -376,6 +393,7 @@ private:
     }
 
     Jbig2Budget m_budget;
+    PixelAllowance m_allowance;
     std::optional<Jbig2Page> m_page;
     std::unordered_map<std::uint32_t, Stored<std::vector<SymbolBitmap>>> m_symbols;
     std::unordered_map<std::uint32_t, Stored<std::vector<Pattern>>> m_patterns;
@@ -394,7 +412,10 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_jbig2(std::span<con
     auto segments = jbig2_read_segments(globals, page_data);
     if (!segments.ok())
         return Failure::Undecodable;
-    Decoder decoder(max_bytes);
+    const std::uint64_t input_bytes = page_data.size() + (globals ? globals->size() : 0);
+    const std::uint64_t allowance = std::max(jbig2_limits::min_decoded_pixels,
+                                             jbig2_limits::decoded_pixels_per_input_byte * input_bytes);
+    Decoder decoder(max_bytes, allowance);
     for (const Jbig2Segment& segment : segments.value())
         ZARN_TRY(decoder.handle(segment, segment_data(segment, input_of(segment, page_data, globals))));
     return std::move(decoder).finish();

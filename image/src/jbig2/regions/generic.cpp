@@ -161,6 +161,8 @@ void decode_rows(MqDecoder& decoder, MqContext* contexts, bool tpgdon, std::span
                 continue;
             }
         }
+        if (!mq_take_pixels(decoder, width))
+            return;
         const std::uint8_t* r1 = y >= 1 ? bitmap.row(y - 1) : zero_row.data() + 1;
         const std::uint8_t* r2 = y >= 2 ? bitmap.row(y - 2) : zero_row.data() + 1;
         Windows w{0, r1[0], r2[0]};

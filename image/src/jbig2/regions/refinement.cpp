@@ -84,7 +84,7 @@ core::Result<std::vector<std::uint8_t>, Jbig2Failure> decode_refinement_region(c
     int ltp = 0;
     for (std::uint32_t y = 0; y < params.height; ++y) {
         // As in generic regions: rows past long-exhausted data stay white.
-        if (decoder.bytes_past_end > jbig2_limits::max_bytes_past_end)
+        if (decoder.bytes_past_end > jbig2_limits::max_bytes_past_end || !mq_take_pixels(decoder, params.width))
             break;
         if (params.tpgron)
             ltp ^= mq_decode(decoder, contexts, sltp_context);

@@ -3,6 +3,8 @@
 #include "image/src/jbig2/limits.h"
 #include "image/src/jbig2/regions/generic.h"
 
+#include <utility>
+
 namespace zarn::image {
 
 std::uint64_t symbol_cost(std::uint32_t width, std::uint32_t height) {
@@ -12,7 +14,10 @@ std::uint64_t symbol_cost(std::uint32_t width, std::uint32_t height) {
 SymbolBitmap decode_symbol_bitmap(MqDecoder& decoder, ContextTable& contexts, std::uint32_t width,
                                   std::uint32_t height, std::uint8_t sd_template, std::span<const AdaptivePixel> at) {
     PackedBitmap packed = new_packed_bitmap(width, height);
+    // The dictionary pays for a symbol's pixels before it is decoded.
+    PixelAllowance* const allowance = std::exchange(decoder.allowance, nullptr);
     decode_generic_packed(decoder, contexts.data(), sd_template, false, at, packed);
+    decoder.allowance = allowance;
     SymbolBitmap symbol{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
     std::uint8_t* out = symbol.pixels.data();
     for (std::uint32_t y = 0; y < height; ++y)
@@ -95,6 +100,10 @@ core::Result<void, Jbig2Failure> decode_direct_symbols(const SymbolDictionaryPar
             const auto w = static_cast<std::uint32_t>(width);
             const auto h = static_cast<std::uint32_t>(height);
             ZARN_TRY(jbig2_alloc_bitmap(w, h));
+            // Every pixel of a symbol is decoded: one the allowance cannot
+            // pay for fails before anything is allocated.
+            if (!mq_take_pixels(decoder, std::uint64_t(w) * h))
+                return Jbig2Failure::Undecodable;
             ZARN_TRY(reserved.reserve(symbol_cost(w, h), 1));
             // The packed working copy lives only while the symbol decodes.
             {

@@ -333,5 +333,37 @@ TEST(DecodeJbig2, TextRegionUsesTheGlobalsDictionary) {
     EXPECT_FALSE(decode_jbig2(page, std::nullopt, 1 << 20).ok());  // no dictionary, no symbols
 }
 
+TEST(SymbolDictionary, LargeSymbolsDecodeOrFailBeforeTheirPixels) {
+    using namespace jbig2_test;
+    // A megapixel symbol coded in full decodes; a 25-megapixel one declared
+    // by a few bytes fails before it is decoded (its pixels pass the
+    // decoding's allowance, at least 2^24, and its data ends at once).
+    struct Case {
+        std::int64_t side;
+        bool ok;
+    };
+    for (const Case c : {Case{1000, true}, Case{5000, false}}) {
+        SCOPED_TRACE(c.side);
+        DictionaryCoder coder;
+        coder.integers.encode(IntegerDecoder::Iadh, c.side);
+        coder.integers.encode(IntegerDecoder::Iadw, c.side);
+        if (c.ok) {
+            // A white symbol, then the end of its class and the export runs.
+            const auto side = static_cast<std::uint32_t>(c.side);
+            encode_generic(coder.encoder, coder.generic,
+                           {side, side, std::vector<std::uint8_t>(std::size_t(side) * side, 0)}, 0, nominal_at);
+            coder.integers.encode(IntegerDecoder::Iadw, std::nullopt);
+            coder.integers.encode(IntegerDecoder::Iaex, 0);
+            coder.integers.encode(IntegerDecoder::Iaex, 1);
+        }
+        Bytes dictionary = {0x00, 0x00, 3, 0xFF, 0xFD, 0xFF, 2, 0xFE, 0xFE, 0xFE};
+        put_u32(dictionary, 1);
+        put_u32(dictionary, 1);
+        dictionary = concat({dictionary, coder.encoder.finish()});
+        const Bytes page = concat({segment(1, 48, {}, page_information(4, 4, 0)), segment(2, 0, {}, dictionary)});
+        EXPECT_EQ(decode_jbig2(page, std::nullopt, std::uint64_t{1} << 30).ok(), c.ok);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::image
