@@ -122,8 +122,9 @@ std::optional<std::vector<core::Color>> sample_stitching(const PdfDictionary& fu
                                             t0, t1));
         return std::nullopt;
     }
-    const std::vector<double> bounds = read_number_array(function.find("Bounds"), resolver).value_or(std::vector<double>{});
-    const std::vector<double> encode = read_number_array(function.find("Encode"), resolver).value_or(std::vector<double>{});
+    const std::vector<double> none;
+    const std::vector<double> bounds = read_number_array(function.find("Bounds"), resolver).value_or(none);
+    const std::vector<double> encode = read_number_array(function.find("Encode"), resolver).value_or(none);
     // A parameter past the bound after the last part has no part: a
     // scan needs to look at no more bounds than there are parts.
     const std::size_t scanned_bounds = std::min(bounds.size(), parts->size());
