@@ -42,8 +42,8 @@ struct OpenOptions {
     bool presentation = true;
     // Parts of the presentation layer that cost most to build, read only
     // when `presentation` is set: positioned spans with their glyphs, and
-    // the paint records (shapes, paint paths). Page definitions and the
-    // overlays come with the layer itself.
+    // the paint records (shapes, paint paths, shadings, pattern fills).
+    // Page definitions and the overlays come with the layer itself.
     bool raw_spans = true;
     bool paint_records = true;
     // Readers may join neighbouring text runs of one style into one inline:

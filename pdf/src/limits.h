@@ -195,6 +195,24 @@ inline constexpr std::uint32_t max_type3_runs = 256;
 // in more is simply run.
 inline constexpr std::size_t max_guarded_empty_places = 8;
 
+// Shadings: numbers read from one array of a shading or of its colour
+// function (Coords, Domain, C0, C1, Bounds, Encode; the elements after these
+// are not looked at), and the parts of one stitching function. Legitimate
+// functions stay far below both; a stitching function cannot nest another,
+// so one level of parts is all there is to bound.
+inline constexpr std::size_t max_function_array_numbers = 1024;
+inline constexpr std::size_t max_stitching_functions = 256;
+
+// Tiling patterns: the decoded content of one tile (4 MiB), and the tile
+// content that one page run copies into its pattern records in all (64 MiB),
+// since every fill with a pattern carries its own copy.
+inline constexpr std::uint64_t max_pattern_content_bytes = 4'194'304;
+inline constexpr std::uint64_t max_page_pattern_bytes = 67'108'864;
+
+// Pattern names a run remembers as missing, so as to report each once; past
+// this many, further missing names are not reported.
+inline constexpr std::size_t max_missing_pattern_names = 1024;
+
 // Annotations: elements of a page's /Annots examined (link annotations
 // counted apart from the rest), references and named destinations followed
 // for one link target, and the bytes of a URI kept.

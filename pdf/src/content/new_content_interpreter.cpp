@@ -2,6 +2,7 @@
 
 #include "pdf/src/content/color/color_space_components.h"
 #include "pdf/src/content/color/pattern_color_space.h"
+#include "pdf/src/content/pattern/pattern_resources.h"
 #include "pdf/src/object/resource_name.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
@@ -141,6 +142,7 @@ ResourceTables load_resource_tables(const PdfDictionary& resources, PdfResolver&
     tables.direct_color_space_components = direct_color_space_components(resources, resolver);
     tables.color_spaces.direct_patterns = load_pattern_color_spaces(resources, resolver);
     tables.shading_resources = shading_resources(resources, resolver);
+    tables.pattern_resources = load_pattern_resources(resources, resolver);
     return tables;
 }
 

@@ -41,8 +41,8 @@ NamedResourceRefs load_named_resource_refs(const PdfDictionary& resources, PdfRe
 
 // Every resource table of a run, in this order: the Font, XObject,
 // ExtGState, Properties and ColorSpace references, the component counts of
-// the direct colour spaces, the direct pattern colour spaces, and the
-// shading entries (copies, unresolved). Damaged ColorSpace and Shading
+// the direct colour spaces, the direct pattern colour spaces, the shading
+// entries and the pattern entries (copies, unresolved). Damaged ColorSpace and Shading
 // categories leave their extra tables empty without a further report.
 ResourceTables load_resource_tables(const PdfDictionary& resources, PdfResolver& resolver, PdfDiagnosticsSink& sink,
                                     DirectFontRegistry& direct_fonts);

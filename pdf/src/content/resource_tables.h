@@ -41,12 +41,17 @@ struct ColorSpaceTables {
     bool operator==(const ColorSpaceTables&) const = default;
 };
 
+// The /Pattern entries by name: copies of the values, direct or references,
+// unresolved; a fill with a pattern loads its entry afresh every time.
+using PatternResources = std::unordered_map<std::string, PdfObject>;
+
 // The tables of a run. A nested run with resources of its own replaces the
-// first two while it runs; the page's direct colour-space counts and
+// first three while it runs; the page's direct colour-space counts and
 // shadings stay in force inside it.
 struct ResourceTables {
     NamedResourceRefs named;
     ColorSpaceTables color_spaces;
+    PatternResources pattern_resources;
     // Component counts of the direct /ColorSpace entries whose count is known.
     std::unordered_map<std::string, std::uint8_t> direct_color_space_components;
     std::unordered_map<std::string, PdfObject> shading_resources;  // copies, unresolved

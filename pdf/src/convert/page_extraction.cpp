@@ -177,8 +177,11 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
             drop_spans_off_page(result.spans, *box);
         if (switches.paths || switches.tables)
             path_items = std::move(run.output.path_items);
-        if (switches.paint)
+        if (switches.paint) {
             result.paint_paths = std::move(run.output.paint_paths);
+            result.paint_shadings = std::move(run.output.paint_shadings);
+            result.paint_patterns = std::move(run.output.paint_patterns);
+        }
         if (switches.images)
             result.images = std::move(run.output.images);
         if (content_run)
@@ -285,7 +288,7 @@ core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page) {
     // The spans of this run are dropped, so their glyphs are not built.
     switches.glyphs = false;
     ZARN_TRY_ASSIGN(PageRun run, run_page(page, switches));
-    return PageGraphics{std::move(run.paint_paths)};
+    return PageGraphics{std::move(run.paint_paths), std::move(run.paint_shadings), std::move(run.paint_patterns)};
 }
 
 core::Result<PageExtraction, PdfError> extract_page_full(PdfPage& page) {

@@ -58,9 +58,10 @@ struct PageRunSwitches {
     // a device polyline built per painting operator and the state's clips
     // shared by every item.
     bool paths = false;
-    // Paint paths for the presentation layer: the path as built, in user
-    // space, with its stroke style, one record per painting operator. Builds
-    // the path items too, though they are dropped unless paths is set.
+    // Paint records for the presentation layer: the path as built, in user
+    // space, with its stroke style, one record per painting operator; the
+    // shadings sh paints; the areas filled with a tiling pattern. Builds the
+    // path items too, though they are dropped unless paths is set.
     bool paint = false;
     // Table detection over the spans that stay on the page and the path
     // items, which are built for it even when paths is off and then dropped
@@ -87,6 +88,8 @@ struct PageRun {
     std::vector<PdfTextSpan> spans;     // content order
     std::vector<PathItem> path_items;   // painting order
     std::vector<core::PaintPath> paint_paths;
+    std::vector<core::PaintShading> paint_shadings;
+    std::vector<core::PaintPattern> paint_patterns;
     std::vector<PdfTable> tables;
     std::vector<PdfImage> images;       // painting order
 };
@@ -129,10 +132,12 @@ core::Result<std::vector<PdfTextLine>, PdfError> pdf_page_lines(PdfPage& page);
 std::string join_line_texts(std::span<const PdfTextLine> lines);
 core::Result<std::string, PdfError> pdf_page_text(PdfPage& page);
 
-// The paint paths of the page's own content (the presentation layer's
-// records); publishes no fonts.
+// The paint paths, shadings and pattern fills of the page's own content
+// (the presentation layer's records); publishes no fonts.
 struct PageGraphics {
     std::vector<core::PaintPath> paint_paths;
+    std::vector<core::PaintShading> paint_shadings;
+    std::vector<core::PaintPattern> paint_patterns;
 };
 core::Result<PageGraphics, PdfError> pdf_page_graphics(PdfPage& page);
 

@@ -117,7 +117,7 @@ TEST(PageBudget, NestedFormsShareOneBudgetPerKind) {
         // A stroked path of two segments with a dash pattern of two.
         {"paint elements", "[2 1] 0 d 0 0 m 10 0 l S", &PageBudgets::paint_elements, 50, paint_elements_kept,
          {core::WarningLevel::Warning, PdfWarningKind::ResourceLimit,
-          "paint path elements exceeded page limit (50), dropping further paint paths"}},
+          "paint elements exceeded page limit (50), dropping further paint records"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

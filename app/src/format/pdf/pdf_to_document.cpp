@@ -134,6 +134,8 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     if (presentation && options.paint_records) {
         append_shapes(*presentation, std::move(content.path_items), index, options.diagnostics.get());
         append_paint_paths(*presentation, std::move(content.paint_paths), index);
+        append_paint_shadings(*presentation, std::move(content.paint_shadings), index);
+        append_paint_patterns(*presentation, std::move(content.paint_patterns), index);
     }
     // Annotations are read on every page, for the warnings they give; what
     // they paint reaches only the presentation layer, under the same flags

@@ -168,6 +168,22 @@ void append_paint_paths(core::Presentation& presentation, std::vector<core::Pain
     }
 }
 
+void append_paint_shadings(core::Presentation& presentation, std::vector<core::PaintShading> shadings,
+                           std::uint64_t page_index) {
+    for (core::PaintShading& shading : shadings) {
+        shading.page_index = page_index;
+        presentation.shadings.push_back(std::move(shading));
+    }
+}
+
+void append_paint_patterns(core::Presentation& presentation, std::vector<core::PaintPattern> patterns,
+                           std::uint64_t page_index) {
+    for (core::PaintPattern& pattern : patterns) {
+        pattern.page_index = page_index;
+        presentation.patterns.push_back(std::move(pattern));
+    }
+}
+
 core::ImagePlacement image_placement(const core::PageImage& image, const core::BoundingBox& box,
                                      std::uint64_t asset_index, std::uint64_t page_index) {
     core::ImagePlacement placement;

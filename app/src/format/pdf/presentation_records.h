@@ -1,6 +1,6 @@
 // The presentation records of a converted PDF page: raw text spans, shapes
-// from the painted path items, paint paths, and the placement of each image
-// block. Nothing here fails: every source record becomes a record, except the
+// from the painted path items, paint paths, shadings and pattern fills, and
+// the placement of each image block. Nothing here fails: every source record becomes a record, except the
 // paint paths that the shapes already report and the clipped shapes past the
 // page's clip budget.
 #pragma once
@@ -46,6 +46,13 @@ void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> 
 // already report.
 void append_paint_paths(core::Presentation& presentation, std::vector<core::PaintPath> paths,
                         std::uint64_t page_index);
+
+// Each shading and each pattern fill moved in, in order, and placed on the
+// page.
+void append_paint_shadings(core::Presentation& presentation, std::vector<core::PaintShading> shadings,
+                           std::uint64_t page_index);
+void append_paint_patterns(core::Presentation& presentation, std::vector<core::PaintPattern> patterns,
+                           std::uint64_t page_index);
 
 // The placement of an image block with a box. Without a placement matrix the
 // image's unit square is mapped onto the box.

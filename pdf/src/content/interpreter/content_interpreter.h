@@ -117,6 +117,11 @@ struct RunOutput {
     std::vector<PathItem> path_items;
     // Their page index is left 0 for the caller to set.
     std::vector<core::PaintPath> paint_paths;
+    // The shadings sh painted and the areas filled with a tiling pattern;
+    // their page index is left 0 too. The three paint lists number their
+    // records together (see next_paint_z).
+    std::vector<core::PaintShading> paint_shadings;
+    std::vector<core::PaintPattern> paint_patterns;
     // Images placed by Do and BI, at most limits::max_images_per_run, whose
     // data adds up to image_bytes (at most limits::max_image_bytes_per_run).
     std::vector<PdfImage> images;
@@ -180,6 +185,7 @@ struct PageBudgets {
     PageBudget clip_points{limits::max_page_clip_points};
     PageBudget polygon_points{limits::max_page_polygon_points};
     PageBudget paint_elements{limits::max_page_paint_elements};
+    PageBudget pattern_bytes{limits::max_page_pattern_bytes};  // tile content copied into pattern records
 };
 
 // The budgets and guards of a run. Nested runs (forms, glyph procedures)
@@ -211,6 +217,10 @@ struct RunWarned {
     bool clip_budget = false;
     bool polygon_budget = false;
     bool paint_budget = false;
+    bool pattern_budget = false;
+    // Pattern names a fill asked for that the pattern table lacks, each
+    // reported once (at most limits::max_missing_pattern_names of them).
+    std::unordered_set<std::string> missing_patterns;
 };
 
 // Form XObjects found to draw nothing, skipped when met again: the run's own

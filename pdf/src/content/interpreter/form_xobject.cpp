@@ -5,6 +5,7 @@
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/new_content_interpreter.h"
+#include "pdf/src/content/pattern/pattern_resources.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/typed_lookups.h"
@@ -24,10 +25,10 @@ namespace {
 
 // The tables a form's own /Resources replace while it runs. The page's
 // direct colour-space counts and shadings stay in force inside forms.
-// FIXME: the pattern table joins these once the run keeps one.
 struct FormTables {
     NamedResourceRefs named;
     ColorSpaceTables color_spaces;
+    PatternResources patterns;
 };
 
 FormTables load_form_tables(ContentInterpreter& run, const PdfDictionary& resources) {
@@ -36,6 +37,7 @@ FormTables load_form_tables(ContentInterpreter& run, const PdfDictionary& resour
     FormTables tables;
     tables.color_spaces.references = load_resource_category(resources, "ColorSpace", resolver, sink);
     tables.color_spaces.direct_patterns = load_pattern_color_spaces(resources, resolver);
+    tables.patterns = load_pattern_resources(resources, resolver);
     tables.named = load_named_resource_refs(resources, resolver, sink, *run.fonts.direct);
     return tables;
 }
@@ -88,6 +90,8 @@ struct OutputCounts {
     std::size_t spans = 0;
     std::size_t path_items = 0;
     std::size_t paint_paths = 0;
+    std::size_t paint_shadings = 0;
+    std::size_t paint_patterns = 0;
     // A form that only places an image (a logo drawn through one form on
     // every page) is not empty: skipping it would lose the image.
     std::size_t images = 0;
@@ -95,8 +99,9 @@ struct OutputCounts {
 };
 
 OutputCounts output_counts(const ContentInterpreter& run) {
-    return OutputCounts{run.output.spans.size(), run.output.path_items.size(), run.output.paint_paths.size(),
-                        run.output.images.size()};
+    return OutputCounts{run.output.spans.size(),          run.output.path_items.size(),
+                        run.output.paint_paths.size(),    run.output.paint_shadings.size(),
+                        run.output.paint_patterns.size(), run.output.images.size()};
 }
 
 // Text shown without Tf inside a form uses the caller's font, and shows
@@ -165,7 +170,8 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
     // caller's tables, so that what it adds (a font name that gs registers)
     // goes with it.
     FormTables tables = resources ? load_form_tables(run, *resources)
-                                  : FormTables{run.resources.named, run.resources.color_spaces};
+                                  : FormTables{run.resources.named, run.resources.color_spaces,
+                                               run.resources.pattern_resources};
     const FormRunOutcome outcome = resources ? FormRunOutcome::Ran : FormRunOutcome::RanOnCallerResources;
     resources.reset();
 
@@ -196,6 +202,7 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
         parts.marked.emplace();
         parts.named_resources = std::move(tables.named);
         parts.color_spaces = std::move(tables.color_spaces);
+        parts.pattern_resources = std::move(tables.patterns);
         NestedRun nested(run, std::move(parts));
         interpret_content(run, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
     }

@@ -5,6 +5,7 @@
 #include "pdf/src/content/interpreter/marked_content.h"
 #include "pdf/src/content/interpreter/operand_reader.h"
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
+#include "pdf/src/content/interpreter/shading_operator.h"
 #include "pdf/src/content/interpreter/state_operators.h"
 #include "pdf/src/content/interpreter/text_operators.h"
 #include "pdf/src/content/interpreter/xobject_operator.h"
@@ -110,8 +111,7 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
         case two_bytes('C', 'S'): set_color_space(run, ColorTarget::Stroke); return;
         case two_bytes('s', 'c'): set_color(run, ColorTarget::Fill); return;
         case two_bytes('S', 'C'): set_color(run, ColorTarget::Stroke); return;
-        // Shading: sh.
-        case two_bytes('s', 'h'): return;
+        case two_bytes('s', 'h'): paint_shading(run); return;
         case two_bytes('r', 'e'): append_rectangle(run); return;
         case two_bytes('f', '*'): paint_path(run, PaintOperator::FillEvenOdd); return;
         case two_bytes('B', '*'): paint_path(run, PaintOperator::FillStrokeEvenOdd); return;

@@ -28,6 +28,7 @@ void NestedRun::swap_parts() {
     swap_part(m_run.output.spans, m_parts.spans);
     swap_part(m_run.resources.named, m_parts.named_resources);
     swap_part(m_run.resources.color_spaces, m_parts.color_spaces);
+    swap_part(m_run.resources.pattern_resources, m_parts.pattern_resources);
 }
 
 }  // namespace zarn::pdf

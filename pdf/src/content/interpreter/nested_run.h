@@ -25,6 +25,7 @@ struct NestedRunParts {
     std::optional<std::vector<PdfTextSpan>> spans;  // the output's spans alone
     std::optional<NamedResourceRefs> named_resources;
     std::optional<ColorSpaceTables> color_spaces;
+    std::optional<PatternResources> pattern_resources;
 };
 
 // Puts `parts` in force for the lifetime of the object, and the caller's

@@ -1,13 +1,12 @@
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
 
 #include "pdf/src/content/color/color_conversion.h"
+#include "pdf/src/content/interpreter/paint_records.h"
 #include "pdf/src/content/interpreter/path_ops/path_items.h"
+#include "pdf/src/content/interpreter/path_ops/pattern_fill.h"
 
-#include "core/src/format.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -80,41 +79,36 @@ core::StrokeStyle stroke_style(const GraphicsState& state) {
     return style;
 }
 
-// The presentation record takes the paint segments; without one they are
-// dropped all the same.
-void record_paint_path(ContentInterpreter& run, const PaintFlags& flags) {
+// The presentation records of a painting operator: a pattern record when
+// it fills with a pattern selected and the pattern gives one, and a paint
+// path for the rest (the stroke alone after a pattern record). The paint
+// path takes the paint segments; without one they are dropped all the same.
+void record_paint(ContentInterpreter& run, PaintFlags flags) {
     if (!run.collect.paint || run.path.paint_segments.empty() || !(flags.stroke || flags.fill)) {
         run.path.paint_segments.clear();
         return;
     }
     const GraphicsState& state = run.graphics.state;
+    if (flags.fill && state.fill_pattern_name && fill_with_pattern(run, flags.fill_rule)) {
+        flags.fill = false;
+        if (!flags.stroke) {
+            run.path.paint_segments.clear();
+            return;
+        }
+    }
     // The record, its segments and its dash pattern count against the
     // page's budget; a record it cannot take is dropped.
-    PageBudget& budget = run.guards.page.paint_elements;
     const std::uint64_t cost = 1 + run.path.paint_segments.size() + (flags.stroke ? state.dash_array.size() : 0);
-    if (cost > budget.room()) {
-        budget.used = budget.limit;
+    if (!take_paint_budget(run, cost)) {
         run.path.paint_segments.clear();
-        if (!run.warned.paint_budget) {
-            run.warned.paint_budget = true;
-            run_warning(run,
-                        core::format("paint path elements exceeded page limit ({}), dropping further paint paths",
-                                     budget.limit),
-                        PdfWarningKind::ResourceLimit);
-        }
         return;
     }
-    budget.used += cost;
-    std::vector<core::PaintPath>& paths = run.output.paint_paths;
     core::PaintPath record;
     // Copied at their size: the scratch list keeps the capacity of the
     // longest path so far (a long clip path ended by n, say), which a
     // moved-out list would carry into every later record.
     record.segments.assign(run.path.paint_segments.begin(), run.path.paint_segments.end());
     run.path.paint_segments.clear();
-    // FIXME: a fill with a pattern selected paints in fill_rgb, as when the
-    // pattern is missing, until the run has a pattern table to fill from;
-    // the pattern records will then count in the paint order below too.
     if (flags.fill) {
         record.fill = flags.fill_rule;
         record.fill_color = state.fill_rgb;
@@ -123,9 +117,8 @@ void record_paint_path(ContentInterpreter& run, const PaintFlags& flags) {
     if (flags.stroke)
         record.stroke = stroke_style(state);
     record.ctm = state.ctm;
-    // The presentation records made before this one.
-    record.z_index = std::uint32_t(std::min<std::size_t>(paths.size(), std::numeric_limits<std::uint32_t>::max()));
-    paths.push_back(std::move(record));
+    record.z_index = next_paint_z(run);
+    run.output.paint_paths.push_back(std::move(record));
 }
 
 }  // namespace
@@ -143,7 +136,7 @@ void paint_path(ContentInterpreter& run, PaintOperator op) {
         run.path.pending_clip = false;
         flags.fill = false;
     }
-    record_paint_path(run, flags);
+    record_paint(run, flags);
     run.path.subpath_start.reset();
     run.path.current_point.reset();
     run.output.z_counter += 1;

@@ -1,0 +1,38 @@
+#include "pdf/src/content/interpreter/shading_operator.h"
+
+#include "pdf/src/content/color/color_conversion.h"
+#include "pdf/src/content/interpreter/paint_records.h"
+#include "pdf/src/content/shading/shading_function.h"
+#include "pdf/src/content/shading/shading_setup.h"
+
+#include "core/src/format.h"
+
+#include <utility>
+#include <variant>
+
+namespace zarn::pdf {
+
+void paint_shading(ContentInterpreter& run) {
+    if (run.operands.empty())
+        return;
+    const auto* name = std::get_if<OperandName>(&run.operands.back().value);
+    if (!name || !run.collect.paint)
+        return;
+    auto found = run.resources.shading_resources.find(name->text);
+    if (found == run.resources.shading_resources.end()) {
+        run_warning(run, core::format("sh: /Shading /{} not found in /Resources", name->text));
+        return;
+    }
+    // Counted before the shading is read, so that a page past its budget
+    // spends no time sampling.
+    if (!take_paint_budget(run, 1 + shading_sample_count))
+        return;
+    core::PaintShading record;
+    record.kind = setup_shading(found->second, *run.environment.resolver, *run.environment.sink);
+    record.ctm = run.graphics.state.ctm;
+    record.alpha = unit_to_byte(run.graphics.state.fill_alpha);
+    record.z_index = next_paint_z(run);
+    run.output.paint_shadings.push_back(std::move(record));
+}
+
+}  // namespace zarn::pdf

@@ -1,0 +1,48 @@
+// Reading a shading resource for sh: axial (type 2) and radial (type 3)
+// shadings become their geometry, extend flags and 256 RGB samples of their
+// colour function; every other shading becomes an unsupported record with
+// its type, so that a consumer knows something was painted there.
+//
+// Reports go to the sink at level warning, without page or offset:
+// "sh: shading resource is not a dict/stream, skipping" and "sh: invalid
+// /ShadingType {}" (InvalidState, unsupported type 0), "sh: unsupported
+// /ShadingType {}, falling through to base fill" (UnsupportedShadingType),
+// "sh: Type {2|3} shading missing /Coords array", "sh: Type 2 /Coords has
+// {} elements, expected 4 [x0 y0 x1 y1]", "sh: Type 3 /Coords has {}
+// elements, expected 6 [x0 y0 r0 x1 y1 r1]" (InvalidState), and those of
+// the colour function (shading_function.h).
+#pragma once
+
+#include "pdf/src/object/diagnostics.h"
+#include "pdf/src/object/object.h"
+#include "pdf/src/resolve/resolver.h"
+
+#include "core/src/document/paint.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace zarn::pdf {
+
+struct ShadingExtend {
+    bool start = false;
+    bool end = false;
+    bool operator==(const ShadingExtend&) const = default;
+};
+
+// /Extend: each flag set only by the boolean true in its place; a missing,
+// unresolvable or non-array entry sets neither.
+ShadingExtend read_extend(const PdfObject* object, PdfResolver& resolver);
+
+// The components a shading's colour space gives its function: 1 for the
+// gray spaces, 4 for CMYK, and 3 for every other name (RGB, Lab, and the
+// spaces whose samples would need a table or a transform not read here).
+std::uint8_t shading_color_space_components(std::string_view name);
+
+// The shading of a resource entry (a dictionary, a stream, or a reference
+// to either). Coordinates are in the space the CTM at sh maps to the page;
+// a negative or NaN radius is taken as 0. Never fails: what cannot be read
+// is Unsupported, with the type when it was known and 0 otherwise.
+core::ShadingKind setup_shading(const PdfObject& shading, PdfResolver& resolver, PdfDiagnosticsSink& sink);
+
+}  // namespace zarn::pdf

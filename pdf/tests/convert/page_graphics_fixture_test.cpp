@@ -1,0 +1,160 @@
+// The shadings and pattern fills of real files (pdf/tests/data/shading,
+// written by make_shading_fixtures.py), against the samples the script
+// evaluated from the functions it wrote.
+#include "pdf/src/convert/page_extraction.h"
+
+#include "pdf/tests/content/color_printing.h"
+#include "pdf/tests/document/document_test_support.h"
+#include "pdf/tests/support/poppler_oracles.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+using testing::fixture_path;
+using testing::open_test_document;
+using testing::read_file;
+
+struct Graphics {
+    PageGraphics graphics;
+    std::vector<std::string> messages;
+};
+
+Graphics page_graphics(const std::string& name) {
+    auto [opened, sink] = open_test_document(read_file(fixture_path("shading/" + name)));
+    EXPECT_TRUE(opened.ok());
+    if (!opened.ok())
+        return {};
+    auto page = pdf_page_handle(opened.value(), 0);
+    EXPECT_TRUE(page.ok());
+    if (!page.ok())
+        return {};
+    sink->records.clear();
+    auto graphics = pdf_page_graphics(page.value());
+    EXPECT_TRUE(graphics.ok());
+    if (!graphics.ok())
+        return {};
+    Graphics out{std::move(graphics).value(), {}};
+    for (const PdfWarning& record : sink->records)
+        out.messages.push_back(record.message);
+    return out;
+}
+
+// shadings.samples: per line a name and 256 R G B triples.
+std::vector<std::pair<std::string, std::vector<core::Color>>> expected_samples() {
+    std::vector<std::pair<std::string, std::vector<core::Color>>> out;
+    std::istringstream lines(read_file(fixture_path("shading/shadings.samples")));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        fields >> name;
+        std::vector<core::Color> colors;
+        int r = 0, g = 0, b = 0;
+        while (fields >> r >> g >> b)
+            colors.push_back(core::Color{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+        out.emplace_back(name, std::move(colors));
+    }
+    return out;
+}
+
+std::vector<core::Color> samples_of(const core::ShadingKind& kind) {
+    if (const auto* axial = std::get_if<core::AxialShading>(&kind.value))
+        return axial->samples;
+    if (const auto* radial = std::get_if<core::RadialShading>(&kind.value))
+        return radial->samples;
+    return {};
+}
+
+TEST(PageGraphicsFixture, ShadingSamplesMatchTheFunctionsEvaluatedApart) {
+    Graphics page = page_graphics("shadings.pdf");
+    EXPECT_EQ(page.messages, std::vector<std::string>{});
+    const auto expected = expected_samples();
+    const std::vector<core::PaintShading>& shadings = page.graphics.paint_shadings;
+    ASSERT_EQ(expected.size(), 3u);
+    ASSERT_EQ(shadings.size(), expected.size());
+    for (std::size_t i = 0; i < shadings.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(samples_of(shadings[i].kind), expected[i].second);
+        EXPECT_EQ(shadings[i].z_index, i);
+    }
+
+    const auto* axial = std::get_if<core::AxialShading>(&shadings[0].kind.value);
+    ASSERT_NE(axial, nullptr);
+    EXPECT_EQ((std::array<double, 4>{axial->p0x, axial->p0y, axial->p1x, axial->p1y}),
+              (std::array<double, 4>{0, 0, 200, 0}));
+    EXPECT_TRUE(axial->extend_start);
+    EXPECT_FALSE(axial->extend_end);
+    EXPECT_EQ(shadings[0].ctm, (core::Transform{1, 0, 0, 1, 50, 500}));
+
+    const auto* radial = std::get_if<core::RadialShading>(&shadings[1].kind.value);
+    ASSERT_NE(radial, nullptr);
+    EXPECT_EQ((std::array<double, 6>{radial->c0x, radial->c0y, radial->r0, radial->c1x, radial->c1y, radial->r1}),
+              (std::array<double, 6>{100, 100, 0, 100, 100, 80}));
+    EXPECT_TRUE(radial->extend_start && radial->extend_end);
+    EXPECT_EQ(shadings[1].ctm, (core::Transform{0.5, 0, 0, 0.5, 300, 300}));
+    EXPECT_EQ(shadings[2].ctm, core::identity_transform);
+}
+
+TEST(PageGraphicsFixture, PatternFillsAndTheirFallbacks) {
+    Graphics page = page_graphics("patterns.pdf");
+    const std::vector<core::PaintPattern>& patterns = page.graphics.paint_patterns;
+    ASSERT_EQ(patterns.size(), 4u);
+    const std::string tile = "1 0 0 rg 0 0 5 5 re f 0 0 1 rg 5 5 5 5 re f";
+    const std::string form_tile = "0 1 0 rg 0 0 4 4 re f";
+    struct Expected {
+        std::string content;
+        std::array<double, 4> bbox;
+        core::Transform matrix;
+        core::Transform ctm;
+        core::FillRule rule;
+        core::Color fallback;
+        std::size_t points;
+    };
+    const Expected expected[] = {
+        {tile, {0, 0, 10, 10}, {1, 0, 0, 1, 5, 5}, {}, core::FillRule::NonZeroWinding, {0, 0, 255}, 5},
+        // The curve's eight points and the closing point.
+        {tile, {0, 0, 10, 10}, {1, 0, 0, 1, 5, 5}, {}, core::FillRule::EvenOdd, {0, 0, 255}, 10},
+        // The form names its own tile P1.
+        {form_tile, {0, 0, 4, 4}, {2, 0, 0, 2, 0, 0}, {1, 0, 0, 1, 400, 100}, core::FillRule::NonZeroWinding,
+         {0, 255, 0}, 5},
+        {tile, {0, 0, 10, 10}, {1, 0, 0, 1, 5, 5}, {}, core::FillRule::NonZeroWinding, {0, 0, 255}, 5},
+    };
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        SCOPED_TRACE(i);
+        const core::PaintPattern& pattern = patterns[i];
+        EXPECT_EQ(pattern.resource_name, "P1");
+        EXPECT_EQ(std::string(pattern.content_stream.begin(), pattern.content_stream.end()), expected[i].content);
+        EXPECT_EQ(pattern.bbox, expected[i].bbox);
+        EXPECT_EQ(pattern.xstep, expected[i].bbox[2]);
+        EXPECT_EQ(pattern.ystep, expected[i].bbox[3]);
+        EXPECT_EQ(pattern.matrix, expected[i].matrix);
+        EXPECT_EQ(pattern.ctm_at_paint, expected[i].ctm);
+        EXPECT_EQ(pattern.fill_rule, expected[i].rule);
+        EXPECT_EQ(pattern.fallback_color, expected[i].fallback);
+        ASSERT_EQ(pattern.fill_subpaths.size(), 1u);
+        EXPECT_EQ(pattern.fill_subpaths[0].size(), expected[i].points);
+    }
+    // The shading pattern and the missing one fill flat, in black.
+    const std::vector<core::PaintPath>& paths = page.graphics.paint_paths;
+    ASSERT_EQ(paths.size(), 2u);
+    for (const core::PaintPath& path : paths)
+        EXPECT_EQ(path.fill_color, (core::Color{0, 0, 0}));
+    EXPECT_EQ(paths[0].z_index, 2u);
+    EXPECT_EQ(paths[1].z_index, 3u);
+    EXPECT_EQ(patterns[2].z_index, 4u);
+    EXPECT_EQ(page.messages,
+              (std::vector<std::string>{
+                  "Pattern /P2: unsupported /PatternType 2 ( ships Type 1 coloured tiling only), falling through to "
+                  "base fill",
+                  "scn: Pattern /P3 not found in /Resources /Pattern, falling through to base fill"}));
+}
+
+}  // namespace
+}  // namespace zarn::pdf
