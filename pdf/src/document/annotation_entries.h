@@ -40,16 +40,7 @@ template <std::size_t N>
 std::optional<std::array<double, N>> leading_numbers(const PdfDictionary& dict, std::string_view key) {
     const PdfObject* value = dict.find(key);
     const auto* array = value ? std::get_if<PdfArray>(&value->value) : nullptr;
-    if (!array || array->items.size() < N)
-        return std::nullopt;
-    std::array<double, N> numbers{};
-    for (std::size_t i = 0; i < N; ++i) {
-        std::optional<double> number = number_value(array->items[i]);
-        if (!number)
-            return std::nullopt;
-        numbers[i] = *number;
-    }
-    return numbers;
+    return array ? leading_numbers<N>(*array) : std::nullopt;
 }
 
 // The reference of the normal appearance stream: /AP (a Dictionary, or a

@@ -7,6 +7,7 @@
 
 #include "core/src/format.h"
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -132,6 +133,22 @@ inline std::optional<double> number_value(const PdfObject& object) {
     if (const auto* real = std::get_if<PdfReal>(&object.value))
         return real->value;
     return std::nullopt;
+}
+
+// The first N elements of an array of at least N elements, when each is an
+// integer or a real.
+template <std::size_t N>
+std::optional<std::array<double, N>> leading_numbers(const PdfArray& array) {
+    if (array.items.size() < N)
+        return std::nullopt;
+    std::array<double, N> numbers{};
+    for (std::size_t i = 0; i < N; ++i) {
+        std::optional<double> number = number_value(array.items[i]);
+        if (!number)
+            return std::nullopt;
+        numbers[i] = *number;
+    }
+    return numbers;
 }
 
 // A real in display form: the shortest decimal that reads back to the same

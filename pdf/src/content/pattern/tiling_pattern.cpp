@@ -47,16 +47,7 @@ std::optional<std::array<double, N>> leading_numbers(const PdfObject* object, Pd
     PdfObject resolved;
     const PdfObject* value = follow_reference(*object, resolver, resolved);
     const auto* array = value ? std::get_if<PdfArray>(&value->value) : nullptr;
-    if (!array || array->items.size() < N)
-        return std::nullopt;
-    std::array<double, N> numbers{};
-    for (std::size_t i = 0; i < N; ++i) {
-        std::optional<double> number = number_value(array->items[i]);
-        if (!number)
-            return std::nullopt;
-        numbers[i] = *number;
-    }
-    return numbers;
+    return array ? leading_numbers<N>(*array) : std::nullopt;
 }
 
 bool usable_step(double step) { return std::isfinite(step) && step != 0; }

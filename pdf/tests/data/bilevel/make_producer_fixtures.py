@@ -2,7 +2,7 @@
 """Makes CCITT images as another PDF writer stores them, and records the
 pixels pdfimages decodes from them.
 
-gs_no_columns.pdf: a page of the shared-mime-info specification rendered by
+gs_no_columns.pdf: a page of the shared-mime-info manual rendered by
 Ghostscript as a Group 4 fax TIFF at 200 dpi, wrapped by img2pdf and written
 again by Ghostscript's pdfwrite, which stores the image with /K -1 and no
 /Columns or /Rows (the fax width 1728 and the image's /Height are meant).
