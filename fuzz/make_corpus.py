@@ -739,7 +739,7 @@ def main():
                 continue
             flags = 1 if k < 0 else 2 if k > 0 else 0
             header = struct.pack(">HHB", width - 1, height - 1, flags)
-            write("ccitt", stream.replace(".", "_"), header + coded)
+            write("image_ccitt", stream.replace(".", "_"), header + coded)
     jbig2_data = os.path.join(REPO, "image/tests/data/jbig2")
     for name in sorted(os.listdir(jbig2_data)):
         if not name.endswith(".jb2"):
@@ -751,7 +751,7 @@ def main():
         if os.path.exists(globals_path):
             with open(globals_path, "rb") as f:
                 globals_data = f.read()
-        write("jbig2", name[:-4], struct.pack(">H", len(globals_data)) + globals_data + page)
+        write("image_jbig2", name[:-4], struct.pack(">H", len(globals_data)) + globals_data + page)
 
     # Pages to render (behind the byte that picks the resolution): the PDF
     # image fixtures of every filter kind, the bi-level ones and the
