@@ -17,6 +17,19 @@ void append_page_records(std::vector<PaintItem>& items, const std::vector<Record
     }
 }
 
+// The z indices of the page's paint paths, sorted. A shape that shares one
+// was reported by the same painting operator as that path, which draws it
+// whole: with its curves, dashes and anti-aliased edges.
+std::vector<std::uint32_t> paint_path_orders(const std::vector<core::PaintPath>& paths, std::uint64_t page_index) {
+    std::vector<std::uint32_t> orders;
+    for (const core::PaintPath& path : paths) {
+        if (path.page_index == page_index)
+            orders.push_back(path.z_index);
+    }
+    std::sort(orders.begin(), orders.end());
+    return orders;
+}
+
 }  // namespace
 
 PathItems path_items_from_environment() {
@@ -28,9 +41,16 @@ std::vector<PaintItem> build_paint_list(const core::Presentation& presentation, 
                                         std::span<const core::RawSpan> text_runs, PathItems paths) {
     std::vector<PaintItem> items;
     append_page_records(items, presentation.image_placements, page_index);
-    append_page_records(items, presentation.shapes, page_index);
-    if (paths == PathItems::Listed)
+    if (paths == PathItems::Listed) {
+        const std::vector<std::uint32_t> drawn = paint_path_orders(presentation.paint_paths, page_index);
+        for (const core::PositionedShape& shape : presentation.shapes) {
+            if (shape.page_index == page_index && !std::binary_search(drawn.begin(), drawn.end(), shape.z_index))
+                items.push_back(PaintItem{shape.z_index, &shape});
+        }
         append_page_records(items, presentation.paint_paths, page_index);
+    } else {
+        append_page_records(items, presentation.shapes, page_index);
+    }
     append_page_records(items, presentation.shadings, page_index);
     append_page_records(items, presentation.patterns, page_index);
     for (const core::RawSpan& run : text_runs)

@@ -218,12 +218,12 @@ TEST(RenderPage, DrawsShadingsThenPatternsOverShapesOfEqualZ) {
     EXPECT_EQ(pixel(page.value(), 12, 5), green);
 }
 
-TEST(RenderPage, DrawsPaintPathsAfterShapesOfTheSameZ) {
+TEST(RenderPage, DrawsPaintPathsThroughTheirMatrix) {
     // A 5-point square moved by its matrix to (7, 8)–(12, 13) on the page,
-    // drawn at 144 dpi over a red rectangle of the same z_index.
+    // drawn at 144 dpi over a red rectangle painted before it.
     core::Document document = one_page_document(20, 20);
     core::Presentation& presentation = core::presentation_mut(document);
-    presentation.shapes.push_back(filled_rect(0, 0, 20, 20, red, 2));
+    presentation.shapes.push_back(filled_rect(0, 0, 20, 20, red, 1));
     core::PaintPath path;
     path.segments = {{core::MoveTo{5, 5}}, {core::LineTo{10, 5}}, {core::LineTo{10, 10}}, {core::LineTo{5, 10}},
                      {core::ClosePath{}}};

@@ -38,8 +38,29 @@ TEST(BuildPaintList, EqualZIndexKeepsTheOrderOfKinds) {
     const core::Presentation presentation = one_of_each(7);
     std::vector<core::RawSpan> runs(1);
     runs[0].z_index = 7;
-    const auto items = build_paint_list(presentation, 0, runs, PathItems::Listed);
-    EXPECT_EQ(kinds(items), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    // The shape shares the paint path's z index, so the path stands for it.
+    EXPECT_EQ(kinds(build_paint_list(presentation, 0, runs, PathItems::Listed)),
+              (std::vector<std::size_t>{0, 2, 3, 4, 5}));
+    EXPECT_EQ(kinds(build_paint_list(presentation, 0, runs, PathItems::Skipped)),
+              (std::vector<std::size_t>{0, 1, 3, 4, 5}));
+}
+
+TEST(BuildPaintList, AShapeIsLeftOutOnlyForAPaintPathOfItsPageAndZIndex) {
+    core::Presentation presentation;
+    presentation.paint_paths.resize(2);
+    presentation.paint_paths[0].z_index = 5;
+    presentation.paint_paths[1].z_index = 2;
+    presentation.paint_paths[1].page_index = 1;
+    presentation.shapes.resize(4);
+    presentation.shapes[0].z_index = 5;  // the first path's line
+    presentation.shapes[1].z_index = 5;  // and another
+    presentation.shapes[2].z_index = 2;  // the second path's z, but on page 0
+    presentation.shapes[3].z_index = 6;
+    const auto items = build_paint_list(presentation, 0, {}, PathItems::Listed);
+    ASSERT_EQ(kinds(items), (std::vector<std::size_t>{1, 2, 1}));
+    EXPECT_EQ(std::get<const core::PositionedShape*>(items[0].record), &presentation.shapes[2]);
+    EXPECT_EQ(std::get<const core::PaintPath*>(items[1].record), &presentation.paint_paths[0]);
+    EXPECT_EQ(std::get<const core::PositionedShape*>(items[2].record), &presentation.shapes[3]);
 }
 
 TEST(BuildPaintList, LowerZIndexDrawsFirstWhateverTheKind) {
@@ -76,7 +97,7 @@ TEST(BuildPaintList, TakesOnlyTheRecordsOfThePage) {
     const auto on_page_1 = build_paint_list(presentation, 1, {}, PathItems::Listed);
     EXPECT_EQ(kinds(on_page_1), (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(std::get<const core::PositionedShape*>(on_page_1[1].record), &presentation.shapes[1]);
-    EXPECT_EQ(kinds(build_paint_list(presentation, 0, {}, PathItems::Listed)), (std::vector<std::size_t>{1, 2, 3, 4}));
+    EXPECT_EQ(kinds(build_paint_list(presentation, 0, {}, PathItems::Listed)), (std::vector<std::size_t>{2, 3, 4}));
 }
 
 TEST(BuildPaintList, SkippedPathsAreLeftOut) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -230,6 +231,33 @@ TEST(AppendPaintPaths, ShapesTheItemsReportAreLeftOut) {
         SCOPED_TRACE(c.name);
         core::PaintPath path;
         path.segments = c.segments;
+        core::Presentation presentation;
+        append_paint_paths(presentation, {path}, 0);
+        EXPECT_EQ(presentation.paint_paths.size(), c.kept ? 1u : 0u);
+    }
+}
+
+// Shapes carry no dashes, so a dashed stroke keeps its paint path whatever
+// its geometry; patterns that draw solid leave the shape to the items.
+TEST(AppendPaintPaths, DashedStrokesOfShapesAreKept) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<float>> dashes;  // no stroke when absent
+        bool kept;
+    };
+    const Case cases[] = {
+        {"not stroked", std::nullopt, false},     {"solid", std::vector<float>{}, false},
+        {"all zero", std::vector<float>{0, 0}, false}, {"dashed", std::vector<float>{3, 2}, true},
+        {"dotted", std::vector<float>{0, 2}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::PaintPath path;
+        path.segments = {move(0, 0), line_to(5, 5)};
+        if (c.dashes) {
+            path.stroke = core::StrokeStyle{};
+            path.stroke->dash_pattern = *c.dashes;
+        }
         core::Presentation presentation;
         append_paint_paths(presentation, {path}, 0);
         EXPECT_EQ(presentation.paint_paths.size(), c.kept ? 1u : 0u);

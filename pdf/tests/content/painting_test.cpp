@@ -348,7 +348,7 @@ TEST(Painting, PaintPathRecordsTheStrokeStyleFillAndMatrix) {
     EXPECT_EQ(paint.fill_color, (core::Color{4, 5, 6}));
     EXPECT_EQ(paint.fill_alpha, 64);
     EXPECT_EQ(paint.fill, core::FillRule::EvenOdd);
-    EXPECT_EQ(paint.z_index, 0u);
+    EXPECT_EQ(paint.z_index, 1u);  // the operator's, as its path items
     EXPECT_EQ(paint.page_index, 0u);  // the caller places it on its page
 }
 
@@ -393,15 +393,17 @@ TEST(Painting, PatternFillFallsBackToTheColour) {
     EXPECT_EQ(content.run.output.path_items.size(), 1u);
 }
 
-// Paint paths number themselves by the records before them; path items by
-// the run's paint order, which every painting operator advances.
+// Every painting operator advances the run's paint order; its paint path
+// and its path items take the new value, so a consumer can tell which
+// items a paint path also draws. The lone point draws no item but has a
+// paint path.
 TEST(Painting, PaintOrder) {
     PathRun content(Collect::PathsAndPaint);
     content.interpret("0 0 m 1 1 l S 0 0 10 10 re W n 5 5 m S 0 0 1 1 re 2 2 1 1 re f 0 0 m 2 2 l S");
     std::vector<std::uint64_t> paint_order;
     for (const core::PaintPath& paint : content.run.output.paint_paths)
         paint_order.push_back(paint.z_index);
-    EXPECT_EQ(paint_order, (std::vector<std::uint64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(paint_order, (std::vector<std::uint64_t>{1, 2, 3, 4}));
     std::vector<std::uint32_t> item_order;
     for (const PathItem& item : content.run.output.path_items)
         item_order.push_back(item.shape.z_index);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -103,12 +105,18 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
         EXPECT_EQ(item.clip_paths.entries().data(), clips.entries().data());
 
     // One paint path per painted path, in order, with the stroke's own width
-    // and the fill's rule.
+    // and the fill's rule, in the paint order of its own path items.
+    std::set<std::uint32_t> item_orders;
+    for (const PathItem& item : run.output.path_items)
+        item_orders.insert(item.shape.z_index);
     ASSERT_EQ(run.output.paint_paths.size(), trace.size());
     for (std::size_t i = 0; i < trace.size(); ++i) {
         SCOPED_TRACE("paint path " + std::to_string(i));
         const core::PaintPath& paint = run.output.paint_paths[i];
-        EXPECT_EQ(paint.z_index, i);
+        EXPECT_TRUE(item_orders.contains(paint.z_index));
+        if (i > 0) {
+            EXPECT_GT(paint.z_index, run.output.paint_paths[i - 1].z_index);
+        }
         EXPECT_EQ(paint.stroke.has_value(), trace[i].stroke);
         EXPECT_EQ(paint.fill_color.has_value(), !trace[i].stroke);
         if (trace[i].stroke) {

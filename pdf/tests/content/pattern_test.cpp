@@ -304,7 +304,7 @@ TEST(PatternFill, AColouredTileFillsThePath) {
     expected.content_stream = bytes_of(tile_content);
     expected.ctm_at_paint = {1, 0, 0, 1, 3, 4};
     expected.alpha = 51;
-    expected.z_index = 0;
+    expected.z_index = 1;  // the operator's, as its path items
     expected.fill_subpaths = {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}};
     expected.fill_rule = core::FillRule::EvenOdd;
     expected.fallback_color = core::Color{255, 0, 0};
@@ -390,8 +390,8 @@ TEST(PatternFill, PatternsThatGiveNoTileFillFlat) {
     }
 }
 
-// Paint paths, shadings and patterns number their records together, in the
-// order the content paints them.
+// Paint paths, shadings and patterns take their z index from the run's one
+// paint order, in the order the content paints them.
 TEST(PatternFill, PaintRecordsShareOneOrder) {
     PatternPage page;
     page.file.run.resources.shading_resources["Sh"] = PdfObject{PdfInteger{0}};
@@ -399,13 +399,15 @@ TEST(PatternFill, PaintRecordsShareOneOrder) {
     ASSERT_EQ(page.paths().size(), 2u);
     ASSERT_EQ(page.patterns().size(), 2u);
     ASSERT_EQ(page.file.run.output.paint_shadings.size(), 2u);
-    EXPECT_EQ(page.paths()[0].z_index, 0u);
-    EXPECT_EQ(page.patterns()[0].z_index, 1u);
-    EXPECT_EQ(page.file.run.output.paint_shadings[0].z_index, 2u);
-    // B: the pattern first, then the stroke over it.
-    EXPECT_EQ(page.patterns()[1].z_index, 3u);
-    EXPECT_EQ(page.paths()[1].z_index, 4u);
-    EXPECT_EQ(page.file.run.output.paint_shadings[1].z_index, 5u);
+    EXPECT_EQ(page.paths()[0].z_index, 1u);
+    EXPECT_EQ(page.patterns()[0].z_index, 2u);
+    EXPECT_EQ(page.file.run.output.paint_shadings[0].z_index, 3u);
+    // B: the pattern first, then the stroke over it, with the path items.
+    EXPECT_EQ(page.patterns()[1].z_index, 4u);
+    EXPECT_EQ(page.paths()[1].z_index, 5u);
+    ASSERT_FALSE(page.file.run.output.path_items.empty());
+    EXPECT_EQ(page.file.run.output.path_items.back().shape.z_index, 5u);
+    EXPECT_EQ(page.file.run.output.paint_shadings[1].z_index, 6u);
 }
 
 TEST(PatternFill, TileContentCountsAgainstThePageBudget) {

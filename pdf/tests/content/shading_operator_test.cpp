@@ -180,16 +180,16 @@ TEST(ShOperator, RecordsTheShadingWithTheStateAtSh) {
     EXPECT_EQ(shadings[0].ctm, (core::Transform{2, 0, 0, 2, 10, 20}));
     ASSERT_TRUE(std::holds_alternative<core::AxialShading>(shadings[0].kind.value));
     EXPECT_EQ(shadings[0].alpha, 255);
-    EXPECT_EQ(shadings[0].z_index, 0u);
+    EXPECT_EQ(shadings[0].z_index, 1u);
     EXPECT_EQ(shadings[0].page_index, 0u);
     // Recorded whatever the shading gave, after its report.
     EXPECT_EQ(shadings[1].kind, (core::ShadingKind{core::UnsupportedShading{4}}));
     EXPECT_EQ(shadings[1].ctm, core::identity_transform);
-    EXPECT_EQ(shadings[1].z_index, 1u);
+    EXPECT_EQ(shadings[1].z_index, 2u);
     // The path around the sh is painted whole, after both.
     ASSERT_EQ(page.file.run.output.paint_paths.size(), 1u);
     EXPECT_EQ(page.file.run.output.paint_paths[0].segments.size(), 2u);
-    EXPECT_EQ(page.file.run.output.paint_paths[0].z_index, 2u);
+    EXPECT_EQ(page.file.run.output.paint_paths[0].z_index, 3u);
 }
 
 TEST(ShOperator, FillOpacityBecomesTheAlpha) {

@@ -82,7 +82,7 @@ TEST(PageGraphicsFixture, ShadingSamplesMatchTheFunctionsEvaluatedApart) {
     for (std::size_t i = 0; i < shadings.size(); ++i) {
         SCOPED_TRACE(expected[i].first);
         EXPECT_EQ(samples_of(shadings[i].kind), expected[i].second);
-        EXPECT_EQ(shadings[i].z_index, i);
+        EXPECT_EQ(shadings[i].z_index, i + 1);
     }
 
     const auto* axial = std::get_if<core::AxialShading>(&shadings[0].kind.value);
@@ -146,9 +146,9 @@ TEST(PageGraphicsFixture, PatternFillsAndTheirFallbacks) {
     ASSERT_EQ(paths.size(), 2u);
     for (const core::PaintPath& path : paths)
         EXPECT_EQ(path.fill_color, (core::Color{0, 0, 0}));
-    EXPECT_EQ(paths[0].z_index, 2u);
-    EXPECT_EQ(paths[1].z_index, 3u);
-    EXPECT_EQ(patterns[2].z_index, 4u);
+    EXPECT_EQ(paths[0].z_index, 3u);
+    EXPECT_EQ(paths[1].z_index, 4u);
+    EXPECT_EQ(patterns[2].z_index, 5u);
     EXPECT_EQ(page.messages,
               (std::vector<std::string>{
                   "Pattern /P2: unsupported /PatternType 2 ( ships Type 1 coloured tiling only), falling through to "

@@ -84,6 +84,17 @@ bool is_shape_path(std::span<const core::PathSegment> segments) {
     return true;
 }
 
+// A shape carries no dash pattern, so a dashed stroke keeps its paint path
+// even where its geometry is one of the shapes.
+bool dashed(const core::PaintPath& path) {
+    if (!path.stroke)
+        return false;
+    for (float length : path.stroke->dash_pattern)
+        if (length > 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 core::BoundingBox raw_span_box(const core::PlacedTextRun& span) {
@@ -161,7 +172,7 @@ void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> 
 void append_paint_paths(core::Presentation& presentation, std::vector<core::PaintPath> paths,
                         std::uint64_t page_index) {
     for (core::PaintPath& path : paths) {
-        if (is_shape_path(path.segments))
+        if (is_shape_path(path.segments) && !dashed(path))
             continue;
         path.page_index = page_index;
         presentation.paint_paths.push_back(std::move(path));

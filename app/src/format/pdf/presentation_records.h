@@ -43,7 +43,9 @@ void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> 
 // Each paint path moved in, in order, and placed on the page, except a
 // single line, a line closed back on itself and a closed four-sided path
 // with axis-parallel edges: those are the shapes that the path items
-// already report.
+// already report. A dashed stroke is kept all the same, since shapes have
+// no dashes; a renderer draws it in place of its shapes, which share its
+// z index.
 void append_paint_paths(core::Presentation& presentation, std::vector<core::PaintPath> paths,
                         std::uint64_t page_index);
 

@@ -118,8 +118,8 @@ struct RunOutput {
     // Their page index is left 0 for the caller to set.
     std::vector<core::PaintPath> paint_paths;
     // The shadings sh painted and the areas filled with a tiling pattern;
-    // their page index is left 0 too. The three paint lists number their
-    // records together (see next_paint_z).
+    // their page index is left 0 too. All three take their z index from
+    // z_counter, the order of text, images and path items too.
     std::vector<core::PaintShading> paint_shadings;
     std::vector<core::PaintPattern> paint_patterns;
     // Images placed by Do and BI, at most limits::max_images_per_run, whose

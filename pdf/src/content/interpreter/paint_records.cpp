@@ -2,16 +2,20 @@
 
 #include "core/src/format.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace zarn::pdf {
 
-std::uint32_t next_paint_z(const ContentInterpreter& run) {
-    const RunOutput& output = run.output;
-    // Each list is bounded by the paint budget, far below the sum's overflow.
-    const std::size_t made = output.paint_paths.size() + output.paint_shadings.size() + output.paint_patterns.size();
-    return std::uint32_t(std::min<std::size_t>(made, std::numeric_limits<std::uint32_t>::max()));
+std::uint32_t painting_operator_z(const ContentInterpreter& run) {
+    // The operator's path items take the counter's next value once the
+    // paint records are made.
+    const std::uint32_t counter = run.output.z_counter;
+    return counter == std::numeric_limits<std::uint32_t>::max() ? counter : counter + 1;
+}
+
+std::uint32_t take_paint_z(ContentInterpreter& run) {
+    run.output.z_counter = painting_operator_z(run);
+    return run.output.z_counter;
 }
 
 bool take_paint_budget(ContentInterpreter& run, std::uint64_t cost) {

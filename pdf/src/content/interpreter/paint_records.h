@@ -1,5 +1,5 @@
-// What the presentation paint records of a run share: one numbering across
-// the paint path, shading and pattern lists, and one page budget.
+// What the presentation paint records of a run share: the run's one paint
+// order, and one page budget.
 #pragma once
 
 #include "pdf/src/content/interpreter/content_interpreter.h"
@@ -8,10 +8,16 @@
 
 namespace zarn::pdf {
 
-// The z index of the next paint record of any of the three kinds: how many
-// paint paths, shadings and patterns the run has recorded, so that a
-// consumer sorting the three lists together paints them in content order.
-std::uint32_t next_paint_z(const ContentInterpreter& run);
+// The z index of a paint record made by the painting operator under way:
+// the value its path items take, so that a consumer sorting paint paths
+// and patterns together with text, images and shapes paints them all in
+// content order, and can tell the shapes a paint path also draws.
+std::uint32_t painting_operator_z(const ContentInterpreter& run);
+
+// Takes the next value of the run's paint order for a record painted on its
+// own: a shading painted by sh, or a pattern fill that the same operator's
+// stroke paints over.
+std::uint32_t take_paint_z(ContentInterpreter& run);
 
 // Takes `cost` elements of the page's paint budget (a paint path counts
 // itself, its segments and its dash entries; a shading itself and its

@@ -31,7 +31,7 @@ void paint_shading(ContentInterpreter& run) {
     record.kind = setup_shading(found->second, *run.environment.resolver, *run.environment.sink);
     record.ctm = run.graphics.state.ctm;
     record.alpha = unit_to_byte(run.graphics.state.fill_alpha);
-    record.z_index = next_paint_z(run);
+    record.z_index = take_paint_z(run);
     run.output.paint_shadings.push_back(std::move(record));
 }
 

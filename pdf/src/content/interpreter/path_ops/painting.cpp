@@ -95,6 +95,9 @@ void record_paint(ContentInterpreter& run, PaintFlags flags) {
             run.path.paint_segments.clear();
             return;
         }
+        // The pattern keeps the value it took; the stroke, painted over
+        // it, and the operator's path items take the next.
+        take_paint_z(run);
     }
     // The record, its segments and its dash pattern count against the
     // page's budget; a record it cannot take is dropped.
@@ -117,7 +120,7 @@ void record_paint(ContentInterpreter& run, PaintFlags flags) {
     if (flags.stroke)
         record.stroke = stroke_style(state);
     record.ctm = state.ctm;
-    record.z_index = next_paint_z(run);
+    record.z_index = painting_operator_z(run);
     run.output.paint_paths.push_back(std::move(record));
 }
 

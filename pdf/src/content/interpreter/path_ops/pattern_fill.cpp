@@ -80,7 +80,7 @@ bool fill_with_pattern(ContentInterpreter& run, core::FillRule rule) {
     record.content_stream = std::move(tile->content);
     record.ctm_at_paint = state.ctm;
     record.alpha = unit_to_byte(state.fill_alpha);
-    record.z_index = next_paint_z(run);
+    record.z_index = painting_operator_z(run);
     record.fill_subpaths = std::move(subpaths);
     record.fill_rule = rule;
     run.output.paint_patterns.push_back(std::move(record));
