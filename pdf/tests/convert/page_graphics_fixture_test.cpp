@@ -1,6 +1,7 @@
 // The shadings and pattern fills of real files (pdf/tests/data/shading,
-// written by make_shading_fixtures.py), against the samples the script
-// evaluated from the functions it wrote.
+// written by make_shading_fixtures.py and, from tikz.tex through pdflatex,
+// make_tikz_fixtures.py), against the samples the scripts evaluated from
+// the functions in the files.
 #include "pdf/src/convert/page_extraction.h"
 
 #include "pdf/tests/content/color_printing.h"
@@ -46,10 +47,10 @@ Graphics page_graphics(const std::string& name) {
     return out;
 }
 
-// shadings.samples: per line a name and 256 R G B triples.
-std::vector<std::pair<std::string, std::vector<core::Color>>> expected_samples() {
+// A samples file: per line a name and 256 R G B triples.
+std::vector<std::pair<std::string, std::vector<core::Color>>> expected_samples(const std::string& name) {
     std::vector<std::pair<std::string, std::vector<core::Color>>> out;
-    std::istringstream lines(read_file(fixture_path("shading/shadings.samples")));
+    std::istringstream lines(read_file(fixture_path("shading/" + name)));
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
@@ -75,7 +76,7 @@ std::vector<core::Color> samples_of(const core::ShadingKind& kind) {
 TEST(PageGraphicsFixture, ShadingSamplesMatchTheFunctionsEvaluatedApart) {
     Graphics page = page_graphics("shadings.pdf");
     EXPECT_EQ(page.messages, std::vector<std::string>{});
-    const auto expected = expected_samples();
+    const auto expected = expected_samples("shadings.samples");
     const std::vector<core::PaintShading>& shadings = page.graphics.paint_shadings;
     ASSERT_EQ(expected.size(), 3u);
     ASSERT_EQ(shadings.size(), expected.size());
@@ -100,6 +101,90 @@ TEST(PageGraphicsFixture, ShadingSamplesMatchTheFunctionsEvaluatedApart) {
     EXPECT_TRUE(radial->extend_start && radial->extend_end);
     EXPECT_EQ(shadings[1].ctm, (core::Transform{0.5, 0, 0, 0.5, 300, 300}));
     EXPECT_EQ(shadings[2].ctm, core::identity_transform);
+}
+
+// pgf paints each shading from a form of its own whose /Resources name it
+// Sh. A name that sh uses inside a form is looked up among the page's
+// shadings only, and pgf's page has none: each sh is reported and paints
+// nothing.
+TEST(PageGraphicsFixture, TikzShadingsNamedInFormsAreNotFound) {
+    Graphics page = page_graphics("tikz_shadings.pdf");
+    EXPECT_EQ(page.messages, std::vector<std::string>(4, "sh: /Shading /Sh not found in /Resources"));
+    EXPECT_TRUE(page.graphics.paint_shadings.empty());
+}
+
+// The same shading objects, named in the page's /Shading as well: pgf's
+// stitched functions over Domain [0 100.00128] (axial) or [0 50.00064]
+// (radial), against the samples the script evaluated from them.
+TEST(PageGraphicsFixture, TikzShadingsSampleAsTheirFunctions) {
+    Graphics page = page_graphics("tikz_shadings_on_page.pdf");
+    EXPECT_EQ(page.messages, std::vector<std::string>{});
+    const auto expected = expected_samples("tikz_shadings.samples");
+    const std::vector<core::PaintShading>& shadings = page.graphics.paint_shadings;
+    struct Shape {
+        std::string name;
+        bool radial;
+        std::vector<double> coords;
+        bool extend_start;
+    };
+    const Shape shapes[] = {
+        {"Fm1/Sh", false, {0, 0, 0, 100.00128}, false},
+        {"Fm2/Sh", false, {0, 0, 0, 100.00128}, false},
+        {"Fm3/Sh", true, {50.00064, 50.00064, 0, 50.00064, 50.00064, 50.00064}, true},
+        {"Fm4/Sh", true, {40.00052, 60.00076, 0, 50.00064, 50.00064, 50.00064}, true},
+    };
+    ASSERT_EQ(expected.size(), std::size(shapes));
+    ASSERT_EQ(shadings.size(), expected.size());
+    for (std::size_t i = 0; i < shadings.size(); ++i) {
+        const Shape& shape = shapes[i];
+        SCOPED_TRACE(shape.name);
+        EXPECT_EQ(expected[i].first, shape.name);
+        EXPECT_EQ(expected[i].second.size(), 256u);
+        EXPECT_EQ(samples_of(shadings[i].kind), expected[i].second);
+        std::vector<double> coords;
+        bool extend_start = false, extend_end = false;
+        if (const auto* axial = std::get_if<core::AxialShading>(&shadings[i].kind.value)) {
+            EXPECT_FALSE(shape.radial);
+            coords = {axial->p0x, axial->p0y, axial->p1x, axial->p1y};
+            extend_start = axial->extend_start;
+            extend_end = axial->extend_end;
+        } else if (const auto* radial = std::get_if<core::RadialShading>(&shadings[i].kind.value)) {
+            EXPECT_TRUE(shape.radial);
+            coords = {radial->c0x, radial->c0y, radial->r0, radial->c1x, radial->c1y, radial->r1};
+            extend_start = radial->extend_start;
+            extend_end = radial->extend_end;
+        }
+        EXPECT_EQ(coords, shape.coords);
+        EXPECT_EQ(extend_start, shape.extend_start);
+        EXPECT_FALSE(extend_end);
+    }
+}
+
+// The rectangle filled with the pattern declared in tikz.tex, a tile in
+// its own compressed stream.
+TEST(PageGraphicsFixture, TikzTilingPatternFill) {
+    Graphics page = page_graphics("tikz_shadings.pdf");
+    const std::vector<core::PaintPattern>& patterns = page.graphics.paint_patterns;
+    ASSERT_EQ(patterns.size(), 1u);
+    const core::PaintPattern& pattern = patterns[0];
+    EXPECT_EQ(pattern.resource_name, "pgfpat21");
+    EXPECT_EQ(std::string(pattern.content_stream.begin(), pattern.content_stream.end()),
+              "q 1 0.5 0 rg 0.0 0.0 3.9851 3.9851 re f 0.4 0.4 1 rg 3.9851 3.9851 3.9851 3.9851 re f Q ");
+    EXPECT_EQ(pattern.bbox, (std::array<double, 4>{0, 0, 7.97021, 7.97021}));
+    EXPECT_EQ(pattern.xstep, 7.97021);
+    EXPECT_EQ(pattern.ystep, 7.97021);
+    EXPECT_EQ(pattern.matrix, core::identity_transform);
+    EXPECT_EQ(pattern.ctm_at_paint, (core::Transform{1, 0, 0, 1, 148.712, 610.505}));
+    EXPECT_EQ(pattern.fill_rule, core::FillRule::NonZeroWinding);
+    // The last fill colour the tile sets is 0.4 0.4 1 rg (the light blue).
+    EXPECT_EQ(pattern.fallback_color, (core::Color{102, 102, 255}));
+    // pgf's path: a lone moveto, the closed rectangle, and a moveto after
+    // the close; only the rectangle (four corners and the closing point)
+    // is an area.
+    ASSERT_EQ(pattern.fill_subpaths.size(), 1u);
+    EXPECT_EQ(pattern.fill_subpaths[0].size(), 5u);
+    // A fill that made a pattern record paints no flat path as well.
+    EXPECT_EQ(page.graphics.paint_paths.size(), 0u);
 }
 
 TEST(PageGraphicsFixture, PatternFillsAndTheirFallbacks) {
