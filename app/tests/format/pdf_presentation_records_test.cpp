@@ -237,26 +237,39 @@ TEST(AppendPaintPaths, ShapesTheItemsReportAreLeftOut) {
     }
 }
 
-// Shapes carry no dashes, so a dashed stroke keeps its paint path whatever
-// its geometry; patterns that draw solid leave the shape to the items.
-TEST(AppendPaintPaths, DashedStrokesOfShapesAreKept) {
+// Shapes carry no dashes and no caps, so a dashed stroke keeps its paint
+// path whatever its geometry, and so does a single line with round or
+// square caps; patterns that draw solid leave the shape to the items.
+TEST(AppendPaintPaths, StrokesTheShapesCannotDrawAreKept) {
+    const std::vector<core::PathSegment> single_line = {move(0, 0), line_to(5, 5)};
+    const std::vector<core::PathSegment> rectangle = {move(0, 0), line_to(10, 0), line_to(10, 5), line_to(0, 5),
+                                                      close_path()};
     struct Case {
         const char* name;
+        std::vector<core::PathSegment> segments;
         std::optional<std::vector<float>> dashes;  // no stroke when absent
+        core::LineCap cap;
         bool kept;
     };
     const Case cases[] = {
-        {"not stroked", std::nullopt, false},     {"solid", std::vector<float>{}, false},
-        {"all zero", std::vector<float>{0, 0}, false}, {"dashed", std::vector<float>{3, 2}, true},
-        {"dotted", std::vector<float>{0, 2}, true},
+        {"not stroked", single_line, std::nullopt, core::LineCap::Butt, false},
+        {"solid", single_line, std::vector<float>{}, core::LineCap::Butt, false},
+        {"all zero", single_line, std::vector<float>{0, 0}, core::LineCap::Butt, false},
+        {"dashed", single_line, std::vector<float>{3, 2}, core::LineCap::Butt, true},
+        {"dotted", single_line, std::vector<float>{0, 2}, core::LineCap::Round, true},
+        {"a dashed rectangle", rectangle, std::vector<float>{3, 2}, core::LineCap::Butt, true},
+        {"round caps", single_line, std::vector<float>{}, core::LineCap::Round, true},
+        {"square caps", single_line, std::vector<float>{}, core::LineCap::ProjectingSquare, true},
+        {"a rectangle has no caps", rectangle, std::vector<float>{}, core::LineCap::Round, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         core::PaintPath path;
-        path.segments = {move(0, 0), line_to(5, 5)};
+        path.segments = c.segments;
         if (c.dashes) {
             path.stroke = core::StrokeStyle{};
             path.stroke->dash_pattern = *c.dashes;
+            path.stroke->line_cap = c.cap;
         }
         core::Presentation presentation;
         append_paint_paths(presentation, {path}, 0);

@@ -84,15 +84,16 @@ bool is_shape_path(std::span<const core::PathSegment> segments) {
     return true;
 }
 
-// A shape carries no dash pattern, so a dashed stroke keeps its paint path
-// even where its geometry is one of the shapes.
-bool dashed(const core::PaintPath& path) {
+// A shape carries no dash pattern and no line cap, so a dashed stroke, and
+// a single line with round or square caps, keep their paint path even
+// where their geometry is one of the shapes.
+bool stroke_beyond_shapes(const core::PaintPath& path) {
     if (!path.stroke)
         return false;
     for (float length : path.stroke->dash_pattern)
         if (length > 0)
             return true;
-    return false;
+    return path.segments.size() == 2 && path.stroke->line_cap != core::LineCap::Butt;
 }
 
 }  // namespace
@@ -172,7 +173,7 @@ void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> 
 void append_paint_paths(core::Presentation& presentation, std::vector<core::PaintPath> paths,
                         std::uint64_t page_index) {
     for (core::PaintPath& path : paths) {
-        if (is_shape_path(path.segments) && !dashed(path))
+        if (is_shape_path(path.segments) && !stroke_beyond_shapes(path))
             continue;
         path.page_index = page_index;
         presentation.paint_paths.push_back(std::move(path));

@@ -43,9 +43,9 @@ void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> 
 // Each paint path moved in, in order, and placed on the page, except a
 // single line, a line closed back on itself and a closed four-sided path
 // with axis-parallel edges: those are the shapes that the path items
-// already report. A dashed stroke is kept all the same, since shapes have
-// no dashes; a renderer draws it in place of its shapes, which share its
-// z index.
+// already report. A dashed stroke, and a single line with round or square
+// caps, are kept all the same, since shapes have neither; a renderer draws
+// them in place of their shapes, which share their z index.
 void append_paint_paths(core::Presentation& presentation, std::vector<core::PaintPath> paths,
                         std::uint64_t page_index);
 
