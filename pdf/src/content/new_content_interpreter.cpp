@@ -2,7 +2,7 @@
 
 #include "pdf/src/content/color/color_space_components.h"
 #include "pdf/src/content/color/pattern_color_space.h"
-#include "pdf/src/content/pattern/pattern_resources.h"
+#include "pdf/src/content/paint_resources.h"
 #include "pdf/src/object/resource_name.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
@@ -34,16 +34,6 @@ std::unordered_map<std::string, std::uint8_t> direct_color_space_components(cons
             counts.insert_or_assign(resource_name_text(entry.key), *count);
     }
     return counts;
-}
-
-std::unordered_map<std::string, PdfObject> shading_resources(const PdfDictionary& resources, PdfResolver& resolver) {
-    std::unordered_map<std::string, PdfObject> shadings;
-    std::optional<PdfDictionary> entries = dict_get_dict_or_none(resolver, resources, "Shading");
-    if (!entries)
-        return shadings;
-    for (auto& entry : entries->entries)
-        shadings.insert_or_assign(resource_name_text(entry.key), std::move(entry.value));
-    return shadings;
 }
 
 void report_direct_entry(PdfDiagnosticsSink& sink, std::string_view category, const std::string& key,
@@ -141,7 +131,7 @@ ResourceTables load_resource_tables(const PdfDictionary& resources, PdfResolver&
     tables.color_spaces.references = load_resource_category(resources, "ColorSpace", resolver, sink);
     tables.direct_color_space_components = direct_color_space_components(resources, resolver);
     tables.color_spaces.direct_patterns = load_pattern_color_spaces(resources, resolver);
-    tables.shading_resources = shading_resources(resources, resolver);
+    tables.shading_resources = load_shading_resources(resources, resolver);
     tables.pattern_resources = load_pattern_resources(resources, resolver);
     return tables;
 }

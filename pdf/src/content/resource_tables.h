@@ -44,17 +44,19 @@ struct ColorSpaceTables {
 // The /Pattern entries by name: copies of the values, direct or references,
 // unresolved; a fill with a pattern loads its entry afresh every time.
 using PatternResources = std::unordered_map<std::string, PdfObject>;
+// The /Shading entries in the same form: copies, unresolved.
+using ShadingResources = std::unordered_map<std::string, PdfObject>;
 
 // The tables of a run. A nested run with resources of its own replaces the
-// first three while it runs; the page's direct colour-space counts and
-// shadings stay in force inside it.
+// first four while it runs; the page's direct colour-space counts stay in
+// force inside it.
 struct ResourceTables {
     NamedResourceRefs named;
     ColorSpaceTables color_spaces;
     PatternResources pattern_resources;
+    ShadingResources shading_resources;
     // Component counts of the direct /ColorSpace entries whose count is known.
     std::unordered_map<std::string, std::uint8_t> direct_color_space_components;
-    std::unordered_map<std::string, PdfObject> shading_resources;  // copies, unresolved
 };
 
 }  // namespace zarn::pdf

@@ -2,7 +2,7 @@
 
 #include "pdf/src/content/pattern/estimate_fill_color.h"
 #include "pdf/src/content/pattern/fill_subpaths.h"
-#include "pdf/src/content/pattern/pattern_resources.h"
+#include "pdf/src/content/paint_resources.h"
 #include "pdf/src/content/pattern/tiling_pattern.h"
 #include "pdf/src/limits.h"
 #include "pdf/tests/content/path_test_support.h"

@@ -225,6 +225,27 @@ TEST(ShOperator, NamesNotFoundAndRunsWithoutPaint) {
     }
 }
 
+// A form with resources of its own names its shadings there (TikZ paints
+// each shading from a form of its own); a form without them uses the
+// caller's, and the caller's table is back after the form.
+TEST(ShOperator, FormsSwapTheShadingTable) {
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 10 10] ";
+    const std::string green = "<< /ShadingType 2 /Coords [0 0 1 0] /Function << /FunctionType 2 /C0 [0 1 0] "
+                              "/C1 [0 1 0] >> >>";
+    ObjectRun file({"<< /ShadingType 2 /Coords [0 0 1 0] " + red_to_blue + " >>",
+                    stream_object("/Sh0 sh", form + "/Resources << /Shading << /Sh0 " + green + " >> >>"),
+                    stream_object("/Sh0 sh", form), stream_object("/Sh0 sh", form + "/Resources << /Font << >> >>")});
+    file.run.resources.shading_resources["Sh0"] = PdfObject{ObjRef{2, 0}};
+    file.xobject("Own", 3).xobject("None", 4).xobject("Other", 5);
+    file.interpret("/Own Do /None Do /Other Do /Sh0 sh");
+
+    std::vector<core::Color> firsts;
+    for (const core::PaintShading& shading : file.run.output.paint_shadings)
+        firsts.push_back(samples_of(shading.kind).at(0));
+    EXPECT_EQ(firsts, (std::vector<core::Color>{{0, 255, 0}, {255, 0, 0}, {255, 0, 0}}));
+    EXPECT_EQ(file.messages(), std::vector<std::string>{"sh: /Shading /Sh0 not found in /Resources"});
+}
+
 TEST(ShOperator, PastThePaintBudgetNothingIsSampled) {
     ShadingPage page;
     page.file.run.guards.page.paint_elements.limit = 600;

@@ -104,20 +104,11 @@ TEST(PageGraphicsFixture, ShadingSamplesMatchTheFunctionsEvaluatedApart) {
 }
 
 // pgf paints each shading from a form of its own whose /Resources name it
-// Sh. A name that sh uses inside a form is looked up among the page's
-// shadings only, and pgf's page has none: each sh is reported and paints
-// nothing.
-TEST(PageGraphicsFixture, TikzShadingsNamedInFormsAreNotFound) {
-    Graphics page = page_graphics("tikz_shadings.pdf");
-    EXPECT_EQ(page.messages, std::vector<std::string>(4, "sh: /Shading /Sh not found in /Resources"));
-    EXPECT_TRUE(page.graphics.paint_shadings.empty());
-}
-
-// The same shading objects, named in the page's /Shading as well: pgf's
-// stitched functions over Domain [0 100.00128] (axial) or [0 50.00064]
-// (radial), against the samples the script evaluated from them.
+// Sh, and the page has no /Shading: the stitched functions over Domain
+// [0 100.00128] (axial) or [0 50.00064] (radial), against the samples the
+// script evaluated from them.
 TEST(PageGraphicsFixture, TikzShadingsSampleAsTheirFunctions) {
-    Graphics page = page_graphics("tikz_shadings_on_page.pdf");
+    Graphics page = page_graphics("tikz_shadings.pdf");
     EXPECT_EQ(page.messages, std::vector<std::string>{});
     const auto expected = expected_samples("tikz_shadings.samples");
     const std::vector<core::PaintShading>& shadings = page.graphics.paint_shadings;

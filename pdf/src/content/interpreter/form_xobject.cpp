@@ -5,7 +5,7 @@
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/new_content_interpreter.h"
-#include "pdf/src/content/pattern/pattern_resources.h"
+#include "pdf/src/content/paint_resources.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/typed_lookups.h"
@@ -23,12 +23,15 @@
 namespace zarn::pdf {
 namespace {
 
-// The tables a form's own /Resources replace while it runs. The page's
-// direct colour-space counts and shadings stay in force inside forms.
+// The tables a form's own /Resources replace while it runs: a form names
+// its fonts, patterns and shadings in its own resources (a TikZ shading is
+// a form whose sh names its own /Shading). The page's direct colour-space
+// counts stay in force inside forms.
 struct FormTables {
     NamedResourceRefs named;
     ColorSpaceTables color_spaces;
     PatternResources patterns;
+    ShadingResources shadings;
 };
 
 FormTables load_form_tables(ContentInterpreter& run, const PdfDictionary& resources) {
@@ -38,6 +41,7 @@ FormTables load_form_tables(ContentInterpreter& run, const PdfDictionary& resour
     tables.color_spaces.references = load_resource_category(resources, "ColorSpace", resolver, sink);
     tables.color_spaces.direct_patterns = load_pattern_color_spaces(resources, resolver);
     tables.patterns = load_pattern_resources(resources, resolver);
+    tables.shadings = load_shading_resources(resources, resolver);
     tables.named = load_named_resource_refs(resources, resolver, sink, *run.fonts.direct);
     return tables;
 }
@@ -171,7 +175,7 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
     // goes with it.
     FormTables tables = resources ? load_form_tables(run, *resources)
                                   : FormTables{run.resources.named, run.resources.color_spaces,
-                                               run.resources.pattern_resources};
+                                               run.resources.pattern_resources, run.resources.shading_resources};
     const FormRunOutcome outcome = resources ? FormRunOutcome::Ran : FormRunOutcome::RanOnCallerResources;
     resources.reset();
 
@@ -203,6 +207,7 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
         parts.named_resources = std::move(tables.named);
         parts.color_spaces = std::move(tables.color_spaces);
         parts.pattern_resources = std::move(tables.patterns);
+        parts.shading_resources = std::move(tables.shadings);
         NestedRun nested(run, std::move(parts));
         interpret_content(run, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
     }

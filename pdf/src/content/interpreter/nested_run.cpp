@@ -29,6 +29,7 @@ void NestedRun::swap_parts() {
     swap_part(m_run.resources.named, m_parts.named_resources);
     swap_part(m_run.resources.color_spaces, m_parts.color_spaces);
     swap_part(m_run.resources.pattern_resources, m_parts.pattern_resources);
+    swap_part(m_run.resources.shading_resources, m_parts.shading_resources);
 }
 
 }  // namespace zarn::pdf

@@ -26,6 +26,7 @@ struct NestedRunParts {
     std::optional<NamedResourceRefs> named_resources;
     std::optional<ColorSpaceTables> color_spaces;
     std::optional<PatternResources> pattern_resources;
+    std::optional<ShadingResources> shading_resources;
 };
 
 // Puts `parts` in force for the lifetime of the object, and the caller's

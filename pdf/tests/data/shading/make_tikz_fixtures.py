@@ -14,12 +14,6 @@
                          \\pgfdeclarepatterninherentlycolored (an orange and
                          a light blue square in an 8pt cell). Streams are
                          compressed and the objects sit in object streams.
-  tikz_shadings_on_page.pdf
-                         the same file with each form's shading object
-                         also named in the page's /Resources /Shading (as
-                         Sh1 to Sh4, the form's sh renamed to match):
-                         a name used inside a form is looked up in the
-                         page's table, so only this copy shows the samples
   tikz_shadings.samples  what each shading's function gives at the 256
                          sample points: one line per sh in content order
                          (forms followed where Do paints them), the form's
@@ -145,21 +139,6 @@ def painted_shadings(content_owner, resources, prefix):
     return found
 
 
-def write_on_page_copy(pdf_path, directory):
-    with pikepdf.open(pdf_path) as pdf:
-        page = pdf.pages[0]
-        page_shadings = pikepdf.Dictionary()
-        for number, (name, shading) in enumerate(painted_shadings(page, page.Resources, ""), start=1):
-            form = page.Resources.XObject["/" + name.split("/")[0]]
-            shared = pdf.make_indirect(shading)
-            key = "/Sh%d" % number
-            form.Resources.Shading = pikepdf.Dictionary({key: shared})
-            form.write(("%s sh" % key).encode())
-            page_shadings[key] = shared
-        page.Resources.Shading = page_shadings
-        pdf.save(os.path.join(directory, "tikz_shadings_on_page.pdf"), static_id=True)
-
-
 def write_samples(pdf_path, directory):
     with pikepdf.open(pdf_path) as pdf:
         page = pdf.pages[0]
@@ -173,7 +152,6 @@ def main():
     directory = sys.argv[1] if len(sys.argv) > 1 else HERE
     pdf_path = run_pdflatex(directory)
     write_samples(pdf_path, directory)
-    write_on_page_copy(pdf_path, directory)
 
 
 if __name__ == "__main__":
