@@ -24,8 +24,25 @@ inline std::int32_t saturate_i32(double v) {
     return std::int32_t(v);
 }
 
-inline std::int32_t floor_i32(double v) { return saturate_i32(std::floor(v)); }
-inline std::int32_t ceil_i32(double v) { return saturate_i32(std::ceil(v)); }
+// Inside the 32-bit range, floor and ceiling from the truncation: without
+// SSE4.1 the compiler makes std::floor and std::ceil library calls, and the
+// fills take several per edge. Outside it, and for not-a-number, the
+// saturating path.
+inline std::int32_t floor_i32(double v) {
+    if (v > -2147483648.0 && v < 2147483647.0) {
+        const std::int32_t t = std::int32_t(v);
+        return v < double(t) ? t - 1 : t;
+    }
+    return saturate_i32(std::floor(v));
+}
+
+inline std::int32_t ceil_i32(double v) {
+    if (v > -2147483648.0 && v < 2147483647.0) {
+        const std::int32_t t = std::int32_t(v);
+        return v > double(t) ? t + 1 : t;
+    }
+    return saturate_i32(std::ceil(v));
+}
 inline std::int32_t trunc_i32(double v) { return saturate_i32(v); }
 
 // v rounded to the nearest integer, halves away from zero, clamped to 0..max

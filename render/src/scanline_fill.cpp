@@ -34,8 +34,27 @@ bool crossing_before(const Crossing& a, const Crossing& b) {
     return a.x == b.x && a.edge < b.edge;
 }
 
-std::vector<ScanEdge> scan_edges(std::span<const DevicePolygon> polygons) {
-    std::vector<ScanEdge> edges;
+// Sorts by crossing_before, a strict order (no two crossings share an
+// edge), so every sorting method gives the same list. A sub-scanline of a
+// small mark has a handful of crossings, which an insertion sort orders
+// faster than a general sort sets itself up.
+void sort_crossings(std::vector<Crossing>& crossings) {
+    if (crossings.size() > 16) {
+        std::sort(crossings.begin(), crossings.end(), crossing_before);
+        return;
+    }
+    for (std::size_t i = 1; i < crossings.size(); ++i) {
+        const Crossing moving = crossings[i];
+        std::size_t j = i;
+        for (; j > 0 && crossing_before(moving, crossings[j - 1]); --j)
+            crossings[j] = crossings[j - 1];
+        crossings[j] = moving;
+    }
+}
+
+// Fills the edges of the polygons into `edges`, emptied first.
+void scan_edges(std::span<const DevicePolygon> polygons, std::vector<ScanEdge>& edges) {
+    edges.clear();
     for (const DevicePolygon& polygon : polygons) {
         if (polygon.size() < 2)
             continue;
@@ -51,7 +70,7 @@ std::vector<ScanEdge> scan_edges(std::span<const DevicePolygon> polygons) {
             // Crossings carry a 32-bit edge number; no page can use more
             // edges than that, so the rest are left out.
             if (edges.size() == std::numeric_limits<std::uint32_t>::max())
-                return edges;
+                return;
             ScanEdge edge;
             double x_at_y_max = 0;
             if (y1 > y0) {
@@ -66,7 +85,6 @@ std::vector<ScanEdge> scan_edges(std::span<const DevicePolygon> polygons) {
             edges.push_back(edge);
         }
     }
-    return edges;
 }
 
 // The y of sub-scanline j (0 to 3) of pixel row r.
@@ -84,20 +102,31 @@ double crossing_count(std::span<const ScanEdge> edges, std::int64_t first, std::
     return count;
 }
 
-// One pixel row's coverage, one float per column, with the range of
-// columns touched since it was last cleared so that a narrow polygon on a
-// wide page costs only its own columns.
+// One pixel row's coverage over the columns [origin, origin + width) of
+// the page, one float per column, with the range of columns touched since
+// it was last cleared. It spans only the polygon's own columns, so that a
+// small mark on a wide page costs neither a page-wide buffer nor its
+// clearing: a scatter plot fills a hundred thousand of them.
 struct CoverageRow {
-    std::vector<float> values;
+    std::vector<float>& values;
+    std::int64_t origin = 0;
     std::int64_t touched_begin = 0;
     std::int64_t touched_end = 0;
 
-    explicit CoverageRow(std::uint32_t width) : values(width, 0.0f), touched_begin(width), touched_end(0) {}
+    // Takes `storage` as its zeroed columns; every column touched is zero
+    // again after each blend.
+    CoverageRow(std::vector<float>& storage, std::int64_t first_column, std::int64_t end_column)
+        : values(storage), origin(first_column), touched_begin(end_column), touched_end(first_column) {
+        values.assign(std::size_t(end_column - first_column), 0.0f);
+    }
+
+    std::int64_t end() const { return origin + std::int64_t(values.size()); }
 
     void add(std::int64_t column, double amount) {
-        if (column >= std::int64_t(values.size()))
+        if (column < origin || column >= end())
             return;
-        values[std::size_t(column)] = float(values[std::size_t(column)] + amount);
+        float& value = values[std::size_t(column - origin)];
+        value = float(value + amount);
         touched_begin = std::min(touched_begin, column);
         touched_end = std::max(touched_end, column + 1);
     }
@@ -106,9 +135,8 @@ struct CoverageRow {
     void add_span(double a, double b) {
         if (!(a < b))
             return;
-        const double width = double(values.size());
-        a = std::max(a, 0.0);
-        b = std::min(b, width);
+        a = std::max(a, double(origin));
+        b = std::min(b, double(end()));
         if (a >= b)
             return;
         const std::int64_t i0 = floor_i32(a);
@@ -129,8 +157,9 @@ struct CoverageRow {
     // what was touched.
     void blend_into(PageBuffer& page, std::int64_t y, core::Color color, std::uint8_t alpha) {
         for (std::int64_t c = touched_begin; c < touched_end; ++c) {
-            const float v = values[std::size_t(c)];
-            values[std::size_t(c)] = 0.0f;
+            float& value = values[std::size_t(c - origin)];
+            const float v = value;
+            value = 0.0f;
             if (!(v > 0.0f))
                 continue;
             // At most 255, since the coverage is held at 1.
@@ -138,8 +167,8 @@ struct CoverageRow {
             if (weight >= 1.0f)
                 store_or_blend(page, c, y, color, std::uint8_t(weight));
         }
-        touched_begin = std::int64_t(values.size());
-        touched_end = 0;
+        touched_begin = end();
+        touched_end = origin;
     }
 };
 
@@ -166,33 +195,84 @@ void add_spans(CoverageRow& row, std::span<const Crossing> crossings, core::Fill
     }
 }
 
+// The working lists of one fill, kept per thread between fills: a page of
+// many small marks (the markers of a scatter plot) would otherwise spend
+// more time allocating them than filling. Lists grown past a few megabytes
+// by one large fill are let go afterwards.
+struct FillScratch {
+    std::vector<ScanEdge> edges;
+    std::vector<std::uint32_t> bucket_begin;
+    std::vector<std::uint32_t> bucketed;
+    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> active;
+    std::vector<Crossing> crossings;
+    std::vector<float> coverage;
+
+    void release_large() {
+        constexpr std::size_t kept_bytes = std::size_t(4) << 20;
+        release_if_large(edges, kept_bytes);
+        release_if_large(bucket_begin, kept_bytes);
+        release_if_large(bucketed, kept_bytes);
+        release_if_large(next, kept_bytes);
+        release_if_large(active, kept_bytes);
+        release_if_large(crossings, kept_bytes);
+        release_if_large(coverage, kept_bytes);
+    }
+
+    template <class T>
+    static void release_if_large(std::vector<T>& list, std::size_t kept_bytes) {
+        if (list.capacity() * sizeof(T) > kept_bytes)
+            std::vector<T>().swap(list);
+    }
+};
+
+// Lets the scratch go once the fill is over, whichever way it returns.
+struct ScratchRelease {
+    FillScratch& scratch;
+    ~ScratchRelease() { scratch.release_large(); }
+};
+
 }  // namespace
 
 void fill_path_scanlines(PageBuffer& page, std::span<const DevicePolygon> polygons, core::FillRule rule,
                          core::Color color, std::uint8_t alpha, std::uint64_t max_crossings) {
     if (alpha == 0 || page.width == 0)
         return;
-    const std::vector<ScanEdge> edges = scan_edges(polygons);
+    thread_local FillScratch scratch;
+    const ScratchRelease release{scratch};
+    std::vector<ScanEdge>& edges = scratch.edges;
+    scan_edges(polygons, edges);
     if (edges.empty())
         return;
     double lowest = edges.front().y_min;
     double highest = edges.front().y_max;
+    double leftmost = edges.front().x_at_y_min;
+    double rightmost = leftmost;
     for (const ScanEdge& edge : edges) {
         lowest = std::min(lowest, edge.y_min);
         highest = std::max(highest, edge.y_max);
+        const double x_at_y_max = edge.x_at_y_min + (edge.y_max - edge.y_min) * edge.dxdy;
+        leftmost = std::min({leftmost, edge.x_at_y_min, x_at_y_max});
+        rightmost = std::max({rightmost, edge.x_at_y_min, x_at_y_max});
     }
     const std::int64_t first = std::max<std::int64_t>(floor_i32(lowest), 0);
     const std::int64_t end = std::min<std::int64_t>(ceil_i32(highest), page.height);
     if (end <= first)
         return;
-    if (crossing_count(edges, first, end) > double(max_crossings))
+    // Each edge crosses at most 4 × its height + 1 sub-scanlines; the exact
+    // count is needed only when that bound is over the limit.
+    double crossing_bound = 0;
+    for (const ScanEdge& edge : edges)
+        crossing_bound += (edge.y_max - edge.y_min) * 4 + 1;
+    if (crossing_bound > double(max_crossings) && crossing_count(edges, first, end) > double(max_crossings))
         return;
 
     // Edges bucketed by the first row they can cross: the row of y_min, or
     // the first row for edges that begin above it. An edge beginning at or
     // below the last row never crosses a visited sub-scanline.
     const std::size_t rows = std::size_t(end - first);
-    std::vector<std::uint32_t> bucket_begin(rows + 1, 0);
+    std::vector<std::uint32_t>& bucket_begin = scratch.bucket_begin;
+    bucket_begin.assign(rows + 1, 0);
     const auto bucket_of = [&](const ScanEdge& edge) -> std::int64_t {
         const std::int64_t row = floor_i32(edge.y_min);
         return row >= end ? -1 : std::max(row, first) - first;
@@ -203,18 +283,25 @@ void fill_path_scanlines(PageBuffer& page, std::span<const DevicePolygon> polygo
     }
     for (std::size_t r = 0; r < rows; ++r)
         bucket_begin[r + 1] += bucket_begin[r];
-    std::vector<std::uint32_t> bucketed(bucket_begin[rows]);
+    std::vector<std::uint32_t>& bucketed = scratch.bucketed;
+    bucketed.resize(bucket_begin[rows]);
     {
-        std::vector<std::uint32_t> next(bucket_begin.begin(), bucket_begin.end() - 1);
+        std::vector<std::uint32_t>& next = scratch.next;
+        next.assign(bucket_begin.begin(), bucket_begin.end() - 1);
         for (std::uint32_t i = 0; i < edges.size(); ++i) {
             if (const std::int64_t bucket = bucket_of(edges[i]); bucket >= 0)
                 bucketed[next[std::size_t(bucket)]++] = i;
         }
     }
 
-    CoverageRow coverage(page.width);
-    std::vector<std::uint32_t> active;
-    std::vector<Crossing> crossings;
+    // Every crossing lies between the edges' ends; a column more on each
+    // side takes in rounding in the crossings' x.
+    const std::int64_t first_column = std::clamp<std::int64_t>(std::int64_t(floor_i32(leftmost)) - 1, 0, page.width);
+    const std::int64_t end_column = std::clamp<std::int64_t>(std::int64_t(ceil_i32(rightmost)) + 1, first_column, page.width);
+    CoverageRow coverage(scratch.coverage, first_column, end_column);
+    std::vector<std::uint32_t>& active = scratch.active;
+    active.clear();
+    std::vector<Crossing>& crossings = scratch.crossings;
     for (std::int64_t r = first; r < end; ++r) {
         const std::size_t bucket = std::size_t(r - first);
         for (std::uint32_t k = bucket_begin[bucket]; k < bucket_begin[bucket + 1]; ++k)
@@ -233,7 +320,7 @@ void fill_path_scanlines(PageBuffer& page, std::span<const DevicePolygon> polygo
                 if (edge.y_min <= y && y < edge.y_max)
                     crossings.push_back({edge.x_at_y_min + (y - edge.y_min) * edge.dxdy, edge.direction, i});
             }
-            std::sort(crossings.begin(), crossings.end(), crossing_before);
+            sort_crossings(crossings);
             add_spans(coverage, crossings, rule);
         }
         coverage.blend_into(page, r, color, alpha);
