@@ -415,6 +415,14 @@ Token PdfLexer::next_token() {
     return lex_garbage(p);
 }
 
+namespace {
+
+// 10^0 to 10^22, the powers of ten a double holds exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
 Token PdfLexer::lex_number(const char* start) {
     const char* end = m_data + m_size;
     const char* p = start;
@@ -425,6 +433,7 @@ Token PdfLexer::lex_number(const char* start) {
     }
     std::uint64_t magnitude = 0;
     std::uint32_t digits = 0;
+    std::uint32_t fraction_digits = 0;
     bool dot = false;
     for (; p < end; ++p) {
         char c = *p;
@@ -433,6 +442,7 @@ Token PdfLexer::lex_number(const char* start) {
             if (digits < 18)
                 magnitude = magnitude * 10 + std::uint64_t(c - '0');
             ++digits;
+            fraction_digits += dot ? 1 : 0;
         } else if (c == '.' && !dot) {
             dot = true;
         } else {
@@ -447,6 +457,15 @@ Token PdfLexer::lex_number(const char* start) {
     }
     if (!dot && digits <= 18)
         return {token::Integer{negative ? -std::int64_t(magnitude) : std::int64_t(magnitude)}};
+
+    // Most reals of a content stream have a few digits: their digits and
+    // the power of ten are both exact doubles, so one division gives the
+    // correctly rounded value, the one from_chars gives, at a fraction of
+    // its cost.
+    if (dot && digits <= 15 && fraction_digits < std::size(exact_powers_of_ten)) {
+        const double value = double(magnitude) / exact_powers_of_ten[fraction_digits];
+        return {token::Real{negative ? -value : value}};
+    }
 
     std::string_view text(start, std::size_t(p - start));
     // from_chars takes no "+" sign; the text keeps it for messages.

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -201,6 +204,48 @@ TEST(PdfLexer, GarbageResynchronises) {
         {"1 > 2", "Integer(1) Error(UnexpectedByte(62)) Integer(2)",
          {{2, Kind::GarbageBytes, "unexpected '>' outside of hex string"}}},
     });
+}
+
+// Reals with few digits take a shortcut past from_chars; their values must
+// be the same bits as from_chars gives, for every length of either part,
+// signs, leading and trailing zeros and the longest digit runs on both
+// sides of the shortcut's bounds.
+TEST(PdfLexer, RealsAreTheCorrectlyRoundedValue) {
+    std::vector<std::string> texts = {"0.1", "-0.0", ".3", "-.7", "5.", "0.30000000000000004",
+                                      "123456789012345.", "1234567890123456.", "0.1234567890123456789012",
+                                      "0.00000000000000000000001", "0.000000000000000000000001", "999999999999999.9",
+                                      "+2.5", "-123.456e", "00000000000000000000.5"};
+    std::uint64_t state = 88172645463325252u;  // xorshift, a fixed sequence
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int whole = int(next() % 10);
+        const int fraction = int(next() % 24);
+        std::string text = next() % 2 ? "-" : "";
+        for (int d = 0; d < whole; ++d)
+            text += char('0' + next() % 10);
+        text += '.';
+        for (int d = 0; d < fraction; ++d)
+            text += char('0' + next() % 10);
+        if (whole + fraction > 0)
+            texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        PdfLexer lexer(text, nullptr);
+        const Token token = lexer.next_token();
+        const auto* real = std::get_if<token::Real>(&token.value);
+        ASSERT_NE(real, nullptr);
+        const std::size_t length = lexer.position();
+        const char* first = text[0] == '+' ? text.data() + 1 : text.data();
+        double expected = 0;
+        ASSERT_EQ(std::from_chars(first, text.data() + length, expected).ec, std::errc());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(real->value), std::bit_cast<std::uint64_t>(expected));
+    }
 }
 
 TEST(PdfLexer, EofRepeatsAndPositionIsClamped) {
