@@ -61,6 +61,8 @@ bench:
 	! command -v img2pdf >/dev/null || ! command -v soffice >/dev/null || ! command -v pdfimages >/dev/null || /usr/bin/python3 bench/pdf_image_peers.py build/bench/app/zarn --work build/bench/data/images
 	! test -f build/bench/data/bilevel/page_text.pdf || ! command -v pdfimages >/dev/null || /usr/bin/python3 bench/bilevel_peers.py
 	! command -v mutool >/dev/null || ! command -v pdftoppm >/dev/null || ! test -f $(RENDER_PDF) || /usr/bin/python3 bench/render_peers.py $(RENDER_PDF)
+	test -f build/bench/data/vector/scatter.pdf -a -f build/bench/data/vector/calc_cells.pdf || ! command -v soffice >/dev/null || /usr/bin/python3 bench/make_vector_pages.py build/bench/data/vector
+	! command -v mutool >/dev/null || ! command -v pdftoppm >/dev/null || ! test -f build/bench/data/vector/scatter.pdf || /usr/bin/python3 bench/render_peers.py build/bench/data/vector/scatter.pdf build/bench/data/vector/calc_cells.pdf app/tests/data/render/draw_lines.pdf app/tests/data/render/plot_lines.pdf
 	! test -f build/bench/data/large.doc || python3 bench/doc_word_recall.py build/bench/app/zarn build/bench/data/large.doc doc/tests/data
 	python3 bench/office_peers.py build/bench/app/zarn build/bench/data/large.docx build/bench/data/large.xlsx build/bench/data/large.xls $$(ls build/bench/data/large.doc build/bench/data/large.pptx build/bench/data/large.ppt build/bench/data/large.odt build/bench/data/large.ods build/bench/data/large.odp 2>/dev/null)
 

@@ -12,9 +12,16 @@ differ by more than 64. For the --worst pages with the largest difference
 NAME.pN.side.png, zarn's page on the left and pdftoppm's on the right, and
 NAME.pN.diff.png, the absolute difference, darker where they differ more.
 
+Pages that paint a shading or fill with a tiling pattern are listed with the
+reason and left out of the summary: zarn paints a shading over the whole
+page without its clip and fills a pattern's area with one flat colour, on
+purpose, so their difference from pdftoppm says nothing about the rest of
+the drawing. The pages come from zarn's own JSON presentation records.
+
 usage: render_compare.py [--zarn PROGRAM] [--dpi N] [--out DIR] [--worst N] PDF...
 """
 import argparse
+import json
 import os
 import re
 import subprocess
@@ -73,6 +80,22 @@ def write_pictures(out, stem, ours, theirs, difference):
     Image.fromarray(255 - difference).save(os.path.join(out, stem + ".diff.png"))
 
 
+def excluded_pages(zarn, pdf):
+    """Page index -> reasons the page is left out of the summary."""
+    done = subprocess.run([zarn, "--out", "json", pdf], capture_output=True)
+    if done.returncode != 0:
+        return {}
+    presentation = json.loads(done.stdout).get("presentation") or {}
+    reasons = {}
+    for key, reason in (("shadings", "shading drawn over the whole page"),
+                        ("patterns", "pattern filled flat")):
+        for record in presentation.get(key) or []:
+            page_reasons = reasons.setdefault(record["page_index"], [])
+            if reason not in page_reasons:
+                page_reasons.append(reason)
+    return reasons
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("pdfs", nargs="+")
@@ -87,6 +110,7 @@ def main():
     results = []
     for pdf in args.pdfs:
         name = os.path.splitext(os.path.basename(pdf))[0]
+        excluded = excluded_pages(args.zarn, pdf)
         with tempfile.TemporaryDirectory() as work:
             zarn_pages, poppler_pages = render(args.zarn, pdf, args.dpi, work)
             for page in sorted(set(zarn_pages) | set(poppler_pages)):
@@ -98,13 +122,16 @@ def main():
                 theirs = numpy.asarray(Image.open(poppler_pages[page]).convert("L"))
                 mae, off, difference = compare(ours, theirs)
                 sizes = (f"{ours.shape[1]}x{ours.shape[0]}", f"{theirs.shape[1]}x{theirs.shape[0]}")
-                print(f"{name[:28]:<28} {page:>4} {sizes[0]:>11} {sizes[1]:>11} {mae:>7.2f} {off:>7.2%}")
-                results.append((mae, f"{name}.p{page}", ours, theirs, difference))
-    if results:
-        maes = [result[0] for result in results]
-        print(f"{len(results)} pages: mean MAE {sum(maes) / len(maes):.2f}, largest {max(maes):.2f}")
+                note = f"  excluded: {'; '.join(excluded[page])}" if page in excluded else ""
+                print(f"{name[:28]:<28} {page:>4} {sizes[0]:>11} {sizes[1]:>11} {mae:>7.2f} {off:>7.2%}{note}")
+                results.append((mae, f"{name}.p{page}", ours, theirs, difference, page in excluded))
+    counted = [result[0] for result in results if not result[5]]
+    if counted:
+        print(f"{len(counted)} pages: mean MAE {sum(counted) / len(counted):.2f}, largest {max(counted):.2f}")
+    if len(counted) < len(results):
+        print(f"{len(results) - len(counted)} pages excluded from the summary")
     results.sort(key=lambda result: -result[0])
-    for mae, stem, ours, theirs, difference in results[:args.worst]:
+    for mae, stem, ours, theirs, difference, _ in results[:args.worst]:
         write_pictures(args.out, stem, ours, theirs, difference)
         print(f"wrote {os.path.join(args.out, stem)}.side.png and .diff.png (MAE {mae:.2f})")
 

@@ -30,6 +30,7 @@ if [[ "${1:-}" == "bench" ]]; then
         libtasn1-doc      # bench/make_bilevel_pages.py: the manual whose page is coded; render_bench draws it
         mupdf-tools       # bench/render_peers.py: mutool draw
         python3-pil       # bench/render_compare.py: the PNG and PGM pages
+        python3-matplotlib  # bench/make_vector_pages.py: the scatter of 100,000 markers
     )
 fi
 

@@ -4,6 +4,18 @@
   draw_shapes.pdf     LibreOffice Draw export of draw_shapes.fodg: filled and
                       stroked rectangles (light and dark, small and large),
                       lines and polygons
+  draw_lines.pdf      LibreOffice Draw export of draw_lines.fodg: solid,
+                      dashed, dotted and dash-dot lines and zig-zag polylines
+                      in several widths with mitred and round joins and
+                      arrow heads, slanted lines, and a dashed, filled closed
+                      curve
+  calc_cells.pdf      LibreOffice Calc export of calc_cells.xlsx (written with
+                      openpyxl): cells with thin, thick, dashed and dotted
+                      borders and alternating fills, drawn under the page's
+                      clip
+  plot_lines.pdf      a matplotlib figure without text: lines in the four line
+                      styles and several widths, mitred and round joins, an
+                      area filled under a curve, markers and a dotted grid
   impress_pictures.pdf
                       LibreOffice Impress export of impress_pictures.fodp: an
                       embedded PNG and an embedded JPEG picture on a coloured
@@ -30,8 +42,8 @@ page with the pixel size the page has at 50 dpi (its box times 50/72,
 rounded half away from zero, turned by its /Rotate) and whether its pixels
 are compared with the reference ("pixels") or only its size ("size").
 The tests read only the PDFs, the PGMs and the list, so only this script
-needs LibreOffice, img2pdf, opj_compress, Pillow, pikepdf, qpdf and
-poppler-utils.
+needs LibreOffice, img2pdf, opj_compress, Pillow, pikepdf, openpyxl,
+matplotlib, qpdf and poppler-utils.
 
 Usage: make_fixtures.py [OUTPUT_DIR]   (default: this script's directory)
 """
@@ -201,9 +213,97 @@ def impress_document():
     return flat_document("application/vnd.oasis.opendocument.presentation", "presentation", 20, 12, styles, shapes)
 
 
+STROKE_DASHES = """<office:styles>
+<draw:stroke-dash draw:name="Dash" draw:style="rect" draw:dots1="1" draw:dots1-length="0.4cm" draw:distance="0.2cm"/>
+<draw:stroke-dash draw:name="Dot" draw:style="round" draw:dots1="1" draw:dots1-length="0cm" draw:distance="0.15cm"/>
+<draw:stroke-dash draw:name="DashDot" draw:style="rect" draw:dots1="1" draw:dots1-length="0.5cm" draw:dots2="1"
+ draw:dots2-length="0.05cm" draw:distance="0.15cm"/>
+<draw:marker draw:name="Arrow" svg:viewBox="0 0 20 30" svg:d="M10 0l-10 30h20z"/>
+</office:styles>"""
+
+
+def draw_lines_document():
+    styles = []
+    shapes = []
+    kinds = [(None, 0.02, "miter", "#000000"), ("Dash", 0.05, "miter", "#c00000"), ("Dot", 0.08, "round", "#0060c0"),
+             ("DashDot", 0.03, "miter", "#008000"), ("Dash", 0.15, "round", "#804000"),
+             (None, 0.3, "round", "#606060")]
+    for index, (dash, width, join, colour) in enumerate(kinds):
+        stroke = f'draw:stroke="dash" draw:stroke-dash="{dash}"' if dash else 'draw:stroke="solid"'
+        cap = "round" if join == "round" else "butt"
+        styles.append(f'<style:style style:name="s{index}" style:family="graphic"><style:graphic-properties '
+                      f'draw:fill="none" {stroke} svg:stroke-color="{colour}" svg:stroke-width="{width}cm" '
+                      f'draw:stroke-linejoin="{join}" svg:stroke-linecap="{cap}" draw:marker-end="Arrow" '
+                      f'draw:marker-end-width="0.3cm"/></style:style>')
+        y = 1 + index * 1.2
+        shapes.append(line(f"s{index}", 1, y, 9, y))
+        points = " ".join(f"{i * 1000},{(i % 2) * 800}" for i in range(8))
+        shapes.append(f'<draw:polyline draw:style-name="s{index}" svg:x="10cm" svg:y="{y - 0.4}cm" '
+                      f'svg:width="7cm" svg:height="0.8cm" svg:viewBox="0 0 7000 800" draw:points="{points}"/>')
+        shapes.append(line(f"s{index}", 1 + index, 9, 3 + index * 2, 13))
+    styles.append('<style:style style:name="curve" style:family="graphic"><style:graphic-properties '
+                  'draw:fill="solid" draw:fill-color="#ffe0a0" draw:stroke="dash" draw:stroke-dash="Dash" '
+                  'svg:stroke-color="#000000" svg:stroke-width="0.04cm"/></style:style>')
+    shapes.append('<draw:path draw:style-name="curve" svg:x="12cm" svg:y="9cm" svg:width="6cm" svg:height="5cm" '
+                  'svg:viewBox="0 0 6000 5000" svg:d="M0 2500C0 0 6000 0 6000 2500 6000 5000 0 5000 0 2500z"/>')
+    document = flat_document("application/vnd.oasis.opendocument.graphics", "drawing", 20, 15, styles, shapes)
+    return document.replace("<office:styles/>", STROKE_DASHES)
+
+
+def make_calc(output, work):
+    import openpyxl
+    from openpyxl.styles import Border, PatternFill, Side
+
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sides = [Side(style="thin", color="404040"), Side(style="thick", color="000080"),
+             Side(style="dashed", color="800000"), Side(style="dotted", color="006000")]
+    fills = [PatternFill("solid", fgColor="DDEEFF"), PatternFill("solid", fgColor="FFF2CC")]
+    for row in range(1, 13):
+        for column in range(1, 7):
+            side = sides[(row // 3 + column) % len(sides)]
+            cell = sheet.cell(row=row, column=column)
+            cell.border = Border(left=side, right=side, top=side, bottom=side)
+            cell.fill = fills[(row + column) % 2]
+    source = os.path.join(work, "calc_cells.xlsx")
+    book.save(source)
+    shutil.copy(soffice_pdf(source, work), os.path.join(output, "calc_cells.pdf"))
+    return ["calc_cells"]
+
+
+def make_plot(output):
+    import matplotlib
+    matplotlib.use("pdf")
+    matplotlib.rcParams["pdf.compression"] = 9
+    from matplotlib import pyplot
+
+    # Lines of 1.5 points and more: at the references' 50 dpi a thinner line
+    # is a fraction of a pixel, which pdftoppm widens to a whole one and
+    # zarn draws as partial coverage, and that alone would fill the bound.
+    matplotlib.rcParams["axes.linewidth"] = 2
+    figure, axes = pyplot.subplots(figsize=(7, 5))
+    xs = [i / 25 for i in range(251)]
+    for index, style in enumerate(["-", "--", ":", "-."]):
+        axes.plot(xs, [math.sin(x + index) + index * 0.6 for x in xs], linestyle=style, linewidth=1.5 + index,
+                  solid_joinstyle="round" if index % 2 else "miter")
+    axes.fill_between(xs, [math.cos(x) * 0.3 - 1.5 for x in xs], -2.2, alpha=0.4)
+    axes.plot(xs[::25], [0.2 * x - 1 for x in xs[::25]], "o", markersize=7)
+    axes.plot(xs[::20], [0.1 * x + 2.8 for x in xs[::20]], "s", markersize=7, markeredgewidth=1.5,
+              markerfacecolor="none")
+    axes.grid(True, linestyle=":", linewidth=1.5)
+    # No text: the page measures the drawing of paths.
+    axes.set_xticklabels([])
+    axes.set_yticklabels([])
+    figure.savefig(os.path.join(output, "plot_lines.pdf"), metadata={"CreationDate": None})
+    pyplot.close(figure)
+    return ["plot_lines"]
+
+
 def make_libreoffice(output, work):
     made = []
-    for name, text in (("draw_shapes.fodg", draw_document()), ("impress_pictures.fodp", impress_document())):
+    documents = (("draw_shapes.fodg", draw_document()), ("draw_lines.fodg", draw_lines_document()),
+                 ("impress_pictures.fodp", impress_document()))
+    for name, text in documents:
         source = os.path.join(output, name)
         with open(source, "w", encoding="utf-8") as out:
             out.write(text)
@@ -410,7 +510,9 @@ def main():
     output = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else HERE
     with tempfile.TemporaryDirectory() as work:
         names = make_libreoffice(output, work)
+        names += make_calc(output, work)
         names += make_img2pdf(output, work)
+    names += make_plot(output)
     names += make_pikepdf(output)
     make_references(output, names)
 
