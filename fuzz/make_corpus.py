@@ -754,9 +754,10 @@ def main():
         write("image_jbig2", name[:-4], struct.pack(">H", len(globals_data)) + globals_data + page)
 
     # Pages to render (behind the byte that picks the resolution): the PDF
-    # image fixtures of every filter kind, the bi-level ones and the
-    # renderer's own pages of images and shapes.
-    for folder in ["pdf/tests/data/images", "pdf/tests/data/bilevel", "app/tests/data/render"]:
+    # image fixtures of every filter kind, the bi-level ones, shadings and
+    # patterns, and the renderer's own pages of images, shapes and paths.
+    for folder in ["pdf/tests/data/images", "pdf/tests/data/bilevel", "pdf/tests/data/shading",
+                   "app/tests/data/render"]:
         path = os.path.join(REPO, folder)
         for name in sorted(os.listdir(path)):
             if name.endswith(".pdf") and name != "g4_400dpi.pdf":
