@@ -28,6 +28,7 @@ TEST(TrueTypeOutline, SimpleGlyphs) {
     ASSERT_TRUE(outline.has_value());
     EXPECT_EQ(outline->contours, std::vector<Contour>{triangle});
     EXPECT_EQ(outline->bbox, (GlyphBox{0, 0, 100, 80}));
+    EXPECT_TRUE(outline->quadratic);  // its off-curve points are quadratic controls
     EXPECT_TRUE(outline->hstems.empty());
     EXPECT_TRUE(outline->vstems.empty());
 

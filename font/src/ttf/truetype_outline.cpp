@@ -192,6 +192,7 @@ std::optional<GlyphOutline> decode_glyf_glyph(const TrueTypeFont& font, std::siz
     outline.bbox.y_min = header.i16_be();
     outline.bbox.x_max = header.i16_be();
     outline.bbox.y_max = header.i16_be();
+    outline.quadratic = true;
     return outline;
 }
 

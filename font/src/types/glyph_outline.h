@@ -37,12 +37,14 @@ struct GlyphBox {
 
 // Contours close implicitly from their last point back to the first. Off
 // curve points are quadratic control points for TrueType and cubic ones
-// (two per segment) for the PostScript-flavoured readers and Type 3.
+// (two per segment) for the PostScript-flavoured readers and Type 3;
+// `quadratic` says which, so that a rasterizer reads the curves as drawn.
 struct GlyphOutline {
     std::vector<std::vector<OutlinePoint>> contours;
     std::vector<StemHint> hstems;  // horizontal stems: positions on the y axis
     std::vector<StemHint> vstems;  // vertical stems: positions on the x axis
     GlyphBox bbox;
+    bool quadratic = false;  // set by the TrueType reader; not in the byte form
 
     bool operator==(const GlyphOutline&) const = default;
 };
