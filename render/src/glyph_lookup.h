@@ -1,0 +1,49 @@
+// Finding something to draw and something to measure for any (font name,
+// character): the document's own font first, then the built-in faces by
+// what the font's name says it is, by the character's Unicode block, and
+// finally by a plain serif-or-sans guess.
+#pragma once
+
+#include "render/src/fallback_faces.h"
+#include "render/src/font_cache.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zarn::render {
+
+// The name both classifiers test: the subset tag stripped, then A to Z
+// lower-cased (no other byte changes).
+std::string normalised_font_name(std::string_view name);
+
+// The face a font name asks for: TeX math, TeX italic, TeX roman, monospace,
+// the sans and serif families with their styles, Arabic; None when the name
+// names none of them.
+FallbackFace fallback_face_for_font_name(std::string_view name);
+
+// The serif face for names that sound serif (Times, Roman, Nimbus, ...), the
+// sans face for every other name, the empty one included.
+FallbackFace serif_or_sans_fallback(std::string_view name);
+
+// fallback_face_for_font_name and serif_or_sans_fallback of the name,
+// memoised in the cache.
+NameFaces name_faces(FontCache& cache, std::string_view name);
+
+// The outline of `ch` for the font: the document's Type 3, TrueType, CFF
+// or Type 1 font of that name, then the face the name asks for, the face of
+// the character's block (math, Greek, Arabic), and the last-resort face.
+// Null when every step fails; that is reported once per (font, character)
+// as a MissingGlyph warning when the cache has a diagnostics sink. The
+// result, present or not, is memoised under the character.
+SharedOutline glyph_outline_for_char(FontCache& cache, std::string_view name, char32_t ch);
+
+// The advance of `ch` in the units of whichever font supplies it, along the
+// same chain; 600 when not even the last-resort face maps the character.
+// Type 3 glyphs have no advance: their names fall through to the faces.
+std::uint16_t glyph_advance_with_fallback(FontCache& cache, std::string_view name, char32_t ch);
+
+// Whether glyph_outline_for_char finds an outline.
+bool font_cache_has_glyph(FontCache& cache, std::string_view name, char32_t ch);
+
+}  // namespace zarn::render
