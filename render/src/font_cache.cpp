@@ -1,6 +1,7 @@
 #include "render/src/font_cache.h"
 
 #include "font/src/cff/cff_lookup.h"
+#include "font/src/cff/font_file3.h"
 #include "font/src/cff/type2_charstring.h"
 #include "font/src/ttf/truetype_cmap.h"
 #include "font/src/ttf/truetype_outline.h"
@@ -83,6 +84,18 @@ const Font* find_font(const FontNameMap<Font>& fonts, std::string_view name) {
     return found == fonts.end() ? nullptr : &found->second;
 }
 
+// Whether the program is a whole OpenType font with CFF outlines.
+bool is_opentype_cff(std::span<const std::uint8_t> program) {
+    return program.size() >= 4 && program[0] == 'O' && program[1] == 'T' && program[2] == 'T' && program[3] == 'O';
+}
+
+// A bare CFF program, or the 'CFF ' table of an OpenType font: embedded as
+// a whole OpenType font, the program is still the document's own.
+void add_cff_font(FontCache& cache, const core::FontAsset& asset) {
+    if (auto parsed = font::parse_font_file3(asset.program); parsed.ok())
+        cache.cff_fonts.insert_or_assign(asset.name, std::move(parsed).value());
+}
+
 }  // namespace
 
 std::optional<Type3GlyphName> parse_type3_glyph_name(std::string_view name) {
@@ -118,12 +131,15 @@ FontCache build_font_cache(std::span<const core::FontAsset> fonts, std::shared_p
         }
         switch (asset.kind) {
         case core::FontProgramKind::TrueType:
-            if (auto parsed = font::parse_truetype(asset.program); parsed.ok())
+            // An OpenType font with CFF outlines stored as TrueType is read
+            // as the CFF program it holds.
+            if (is_opentype_cff(asset.program))
+                add_cff_font(cache, asset);
+            else if (auto parsed = font::parse_truetype(asset.program); parsed.ok())
                 cache.truetype_fonts.insert_or_assign(asset.name, std::move(parsed).value());
             break;
         case core::FontProgramKind::Cff:
-            if (auto parsed = font::parse_cff(asset.program); parsed.ok())
-                cache.cff_fonts.insert_or_assign(asset.name, std::move(parsed).value());
+            add_cff_font(cache, asset);
             break;
         case core::FontProgramKind::Type1:
             if (auto parsed = font::parse_type1(asset.program); parsed.ok()) {

@@ -94,6 +94,22 @@ TEST(FontCacheBuild, LaterAssetOfTheSameNameReplacesTheEarlier) {
     EXPECT_EQ(glyph_advance_by_gid(cache, "F", 36), 2048 * 300 / 1000);
 }
 
+// A whole OpenType font with CFF outlines is read through its 'CFF '
+// table, whether the document calls it CFF or TrueType; before, it failed
+// to parse and its glyphs came from a fallback face.
+TEST(FontCacheBuild, OpenTypeWrappedCffIsTheDocumentsOwnProgram) {
+    const char* const opentype = "render/data/fonts/lmroman10-regular.otf";
+    for (FontProgramKind kind : {FontProgramKind::Cff, FontProgramKind::TrueType}) {
+        SCOPED_TRACE(int(kind));
+        FontCache cache = cache_of({font_asset("LM", kind, opentype)});
+        EXPECT_EQ(cache.cff_fonts.size(), 1u);
+        EXPECT_TRUE(cache.truetype_fonts.empty());
+        const SharedOutline outline = glyph_outline_for_char(cache, "LM", U'A');
+        ASSERT_NE(outline, nullptr);
+        EXPECT_FALSE(outline->quadratic);
+    }
+}
+
 TEST(FontCacheBuild, Type1EncodingIsMergedUnderTheDocumentsNames) {
     core::FontAsset lm = font_asset("LM", FontProgramKind::Type1, test::lmr10_type1);
     lm.glyph_names = {{{65, "B"}}};
