@@ -89,9 +89,9 @@ its pixel size at 100 dpi and its check:
 
 The tests read only the PDFs, the PGMs and the list, so only this script
 needs LibreOffice, pdflatex, xelatex (texlive-xetex) with fonts-noto-cjk,
-Ghostscript's ps2pdf, matplotlib, pikepdf, fontTools and poppler-utils. The
-references of the pages whose fonts are not embedded depend on the faces
-installed where they were made.
+Ghostscript's ps2pdf, matplotlib, pikepdf, fontTools, pdftoppm and
+pdffonts. The references of the pages whose fonts are not embedded depend
+on the faces installed where they were made.
 
 Usage: make_fixtures.py [OUTPUT_DIR]   (default: this script's directory)
 """
