@@ -14,6 +14,7 @@
 #include "render/src/shading.h"
 #include "render/src/shape_drawing.h"
 #include "render/src/snap_setting.h"
+#include "render/src/span_merge.h"
 
 #include <span>
 #include <vector>
@@ -25,17 +26,6 @@ namespace {
 // Text takes its place in the paint order already, but has no painter yet:
 // it draws nothing.
 void draw_text_run(PageBuffer&, const core::RawSpan&, const PageGeometry&, FontCache&) {}
-
-// The page's text runs. Until neighbouring spans are joined into runs,
-// each span of the page is a run of its own.
-std::vector<core::RawSpan> page_text_runs(const std::vector<core::RawSpan>& raw_spans, std::uint64_t page_index) {
-    std::vector<core::RawSpan> runs;
-    for (const core::RawSpan& span : raw_spans) {
-        if (span.page_index == page_index)
-            runs.push_back(span);
-    }
-    return runs;
-}
 
 // The drawn pixels turned by a quarter, half or three-quarter turn
 // clockwise; any other rotation leaves them as drawn.
@@ -96,7 +86,7 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
     PageBuffer page{pixels, width, height};
     const PageGeometry geometry{page_def.origin_x, page_def.origin_y + page_def.height, scale};
 
-    const std::vector<core::RawSpan> text_runs = page_text_runs(presentation.raw_spans, page_index);
+    const std::vector<core::RawSpan> text_runs = merge_raw_spans(presentation.raw_spans, page_index);
     const std::vector<PaintItem> items =
         build_paint_list(presentation, page_index, text_runs, path_items_from_environment());
     ImageDecodeCache decode_cache;

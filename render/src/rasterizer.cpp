@@ -286,9 +286,14 @@ void accumulate_edge_row(std::span<double> accumulation, std::uint32_t width, co
 }
 
 std::optional<CoverageBitmap> rasterize_fill(std::span<const std::vector<font::OutlinePoint>> contours,
+                                             const StemHints* hints, const font::PsHintParams* params,
                                              OutlineCurves curves, double scale, double x_offset, double y_offset) {
     if (contours.empty() || !(scale > 0) || !std::isfinite(scale))
         return std::nullopt;
+    if (hints || params) {
+        const Contours fitted = prepare_path(contours, hints, params, scale);
+        return rasterize_fill(fitted, nullptr, nullptr, curves, scale, x_offset, y_offset);
+    }
     const DeviceMap map{scale, x_offset, y_offset};
 
     std::vector<FloatEdge> stored;

@@ -6,8 +6,10 @@
 // Nothing here fails: an outline that draws nothing gives no bitmap.
 #pragma once
 
+#include "font/src/postscript/ps_hint_params.h"
 #include "font/src/types/glyph_outline.h"
 #include "render/src/compositor.h"
+#include "render/src/outline_fit.h"
 #include "render/src/page_geometry.h"
 
 #include <cstdint>
@@ -35,13 +37,16 @@ struct RasterEdge {
 
 // The coverage of `contours` (outline units, y up) mapped to device pixels
 // as X = x_offset + x × scale, Y = y_offset − y × scale. The bitmap's left
-// and top are its device position; dx_min and dx_max are 0.
+// and top are its device position; dx_min and dx_max are 0. When stem hints
+// or hint parameters are given (not null), the outline is grid-fitted at
+// `scale` by prepare_path first.
 //
 // No bitmap when there is nothing to draw: no contours, a scale that is not
 // above 0 (or not a number), no contour that flattens to two points, or a
 // box taller than 8500 or wider than 25500 pixels. A contour of one point
 // still gives a (blank) bitmap.
 std::optional<CoverageBitmap> rasterize_fill(std::span<const std::vector<font::OutlinePoint>> contours,
+                                             const StemHints* hints, const font::PsHintParams* params,
                                              OutlineCurves curves, double scale, double x_offset, double y_offset);
 
 // Appends the flattening of the cubic p0 p1 p2 p3 (p0 already in `points`),

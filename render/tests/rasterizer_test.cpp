@@ -32,7 +32,7 @@ double covered_area(const CoverageBitmap& bitmap) {
 std::optional<CoverageBitmap> rasterize(const std::vector<Contour>& contours,
                                         OutlineCurves curves = OutlineCurves::Quadratic, double scale = 1,
                                         double x_offset = 0, double y_offset = 0) {
-    return rasterize_fill(contours, curves, scale, x_offset, y_offset);
+    return rasterize_fill(contours, nullptr, nullptr, curves, scale, x_offset, y_offset);
 }
 
 TEST(RasterizeFill, ReadsOffCurveRunsAsQuadraticOrCubicCurves) {
@@ -81,6 +81,41 @@ TEST(RasterizeFill, HintedPointsAtScaleOneAreQuadraticToo) {
     EXPECT_EQ(bitmap->left, 12);
     EXPECT_EQ(bitmap->top, 15);
     EXPECT_NEAR(covered_area(*bitmap), 3200 + 2 * 1600 * 2.0 / 3, 40);
+}
+
+TEST(RasterizeFill, GridFitsFirstWithStemHintsOrHintParameters) {
+    // At 0.02 pixel per unit the box is 0.96 pixel wide (x 2 to 2.96) and
+    // 10.2 tall (device y 9.8 to 20). The stem takes its sides to x 2 and
+    // 3; the zone takes the top, 510, to 500 (device y 10).
+    const std::vector<Contour> contours{box(100, 0, 148, 510)};
+    const std::vector<font::StemHint> stems{{100, 48}};
+    const StemHints vertical{{}, stems};
+    font::PsHintParams zones;
+    zones.blue_values = {{-15, 0}, {510, 525}};
+    struct Case {
+        const char* name;
+        const StemHints* hints;
+        const font::PsHintParams* params;
+        std::int32_t top;
+        std::uint32_t height;
+        std::uint8_t bottom_row;
+    };
+    const Case cases[] = {
+        {"neither", nullptr, nullptr, 9, 11, 245},
+        {"stem hints", &vertical, nullptr, 9, 11, 255},
+        {"hint parameters", nullptr, &zones, 10, 10, 245},
+        {"both", &vertical, &zones, 10, 10, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bitmap = rasterize_fill(contours, c.hints, c.params, OutlineCurves::Cubic, 0.02, 0, 20);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(bitmap->left, 2);
+        EXPECT_EQ(bitmap->width, 1u);
+        EXPECT_EQ(bitmap->top, c.top);
+        ASSERT_EQ(bitmap->height, c.height);
+        EXPECT_EQ(bitmap->coverage.back(), c.bottom_row);
+    }
 }
 
 TEST(RasterizeFill, ExactCoverageOfSquaresAndOverlaps) {

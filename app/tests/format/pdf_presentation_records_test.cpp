@@ -115,6 +115,7 @@ TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
     invisible.page_index = 5;
     invisible.font_size = 10;
     invisible.is_subscript = true;
+    invisible.is_invisible = true;
     EXPECT_EQ(presentation.raw_spans[3], invisible);
 }
 

@@ -239,6 +239,11 @@ TEST(JsonPresentation, RawSpanGlyphData) {
     }
 }
 
+TEST(JsonPresentation, RawSpanInvisibleFlagStaysInMemory) {
+    const auto hidden = make<core::RawSpan>([](auto& span) { span.is_invisible = true; });
+    EXPECT_EQ(compact(hidden), default_span_text);
+}
+
 TEST(JsonPresentation, FullLayerGolden) {
     const core::Presentation presentation = testing::full_presentation();
     auto write = [&](JsonWriter& json) { write_presentation_json(json, presentation, true); };

@@ -97,6 +97,10 @@ struct RawSpan : TextRun {
     SharedName font_id;  // the producer's name for the font
     std::vector<ClipPath> active_clips;
     std::vector<SoftMask> active_soft_masks;
+    // Painted in an invisible render mode (the text layer over a scanned
+    // page): kept for extraction, never drawn. Held in memory only; the
+    // JSON writer leaves it out.
+    bool is_invisible = false;
     bool operator==(const RawSpan&) const = default;
 };
 

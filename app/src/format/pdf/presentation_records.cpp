@@ -132,6 +132,7 @@ void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfText
         raw.font_id = names.get(span.font_id);
         raw.page_index = page_index;
         raw.font_size = span.font_size;
+        raw.is_invisible = span.is_invisible;
         // The run moves whole; of the rest the raw span keeps the names,
         // size and style, and its box stands for the placement.
         static_cast<core::TextRun&>(raw) = std::move(static_cast<core::TextRun&>(span));
