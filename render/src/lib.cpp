@@ -15,6 +15,7 @@
 #include "render/src/shape_drawing.h"
 #include "render/src/snap_setting.h"
 #include "render/src/span_merge.h"
+#include "render/src/text_drawing.h"
 
 #include <span>
 #include <vector>
@@ -23,9 +24,13 @@ namespace zarn::render {
 
 namespace {
 
-// Text takes its place in the paint order already, but has no painter yet:
-// it draws nothing.
-void draw_text_run(PageBuffer&, const core::RawSpan&, const PageGeometry&, FontCache&) {}
+// Each run its own identity in the page's glyph bitmaps (its position in
+// the page's runs), except runs without font names, which share one.
+std::uint32_t font_key_identity(const core::RawSpan& run, std::span<const core::RawSpan> runs) {
+    if (!run.font_id.get() && !run.font_name.get())
+        return font_key_identity_default;
+    return std::uint32_t(&run - runs.data());
+}
 
 // The drawn pixels turned by a quarter, half or three-quarter turn
 // clockwise; any other rotation leaves them as drawn.
@@ -90,6 +95,8 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
     const std::vector<PaintItem> items =
         build_paint_list(presentation, page_index, text_runs, path_items_from_environment());
     ImageDecodeCache decode_cache;
+    GlyphBitmapCache glyph_bitmaps;
+    TextTarget text{page, geometry, font_cache, glyph_bitmaps};
     for (const PaintItem& item : items) {
         std::visit(core::Overloaded{
                        [&](const core::ImagePlacement* placement) {
@@ -99,7 +106,12 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
                        [&](const core::PaintPath* path) { draw_paint_path(page, *path, geometry); },
                        [&](const core::PaintShading* shading) { draw_shading(page, *shading, geometry); },
                        [&](const core::PaintPattern* pattern) { fill_pattern(page, *pattern, geometry); },
-                       [&](const core::RawSpan* run) { draw_text_run(page, *run, geometry, font_cache); },
+                       [&](const core::RawSpan* run) {
+                           // The text layer of a scanned page is painted
+                           // invisibly: it is there to be read, not seen.
+                           if (!run->is_invisible)
+                               draw_text_run(*run, font_key_identity(*run, text_runs), text);
+                       },
                    },
                    item.record);
     }

@@ -1,0 +1,364 @@
+#include "render/src/text_drawing.h"
+
+#include "core/src/unicode.h"
+#include "render/src/convert.h"
+#include "render/src/glyph_lookup.h"
+#include "render/src/outline_fit.h"
+#include "render/src/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace zarn::render {
+
+namespace {
+
+constexpr std::uint32_t glyph_key_base = 0xF0000u;
+constexpr core::Color placeholder_grey{180, 180, 180};
+
+std::vector<char32_t> scalars_of(std::string_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    std::size_t position = 0;
+    while (position < text.size())
+        out.push_back(core::next_code_point(text, position));
+    return out;
+}
+
+std::uint16_t clamp_u16(double v) {
+    if (!(v > 0))
+        return 0;
+    return v >= 65535.0 ? 65535 : std::uint16_t(v);
+}
+
+// Half away from zero, into 32 bits.
+std::int32_t round_i32(double v) { return trunc_i32(std::round(v)); }
+
+std::uint8_t phase_of(double pen_x) {
+    const double phase = std::floor((pen_x - std::floor(pen_x)) * 24);
+    if (!(phase > 0))
+        return 0;
+    return phase >= 23 ? 23 : std::uint8_t(phase);
+}
+
+// An outline found by one lookup or another: shared from the cache's memo,
+// or made for this glyph alone.
+struct FoundOutline {
+    SharedOutline shared;
+    std::optional<font::GlyphOutline> owned;
+
+    const font::GlyphOutline* get() const { return owned ? &*owned : shared.get(); }
+};
+
+FoundOutline by_gid_or_char(FontCache& fonts, std::string_view key, std::uint16_t gid, char32_t ch) {
+    if (auto outline = glyph_outline_by_gid(fonts, key, gid))
+        return FoundOutline{nullptr, std::move(outline)};
+    return FoundOutline{glyph_outline_for_char(fonts, key, ch), std::nullopt};
+}
+
+// What one run's glyphs share.
+struct RunSetup {
+    std::string_view font_key;
+    std::uint32_t font_key_identity = 0;
+    core::Color color;
+    TextOrientation orientation = TextOrientation::Horizontal;
+    double unit_scale = 0;
+    std::uint16_t quarter_size = 0;
+    std::optional<font::PsHintParams> hint_params;
+};
+
+void composite_at(TextTarget& target, const CoverageBitmap& bitmap, const RunSetup& run, double x, double pen_y) {
+    composite_coverage(target.page, bitmap, run.color, floor_i32(x), round_i32(pen_y));
+}
+
+// The glyph's contours as they are rasterised: turned for vertical runs,
+// and fitted on the x axis to the glyph's vertical stems when it has some.
+Contours placed_contours(const font::GlyphOutline& outline, TextOrientation turn, double unit_scale) {
+    Contours contours = outline.contours;
+    if (turn != TextOrientation::Horizontal) {
+        for (auto& contour : contours) {
+            for (font::OutlinePoint& point : contour) {
+                const double x = point.x;
+                const double y = point.y;
+                if (turn == TextOrientation::VerticalUp) {
+                    point.x = -y;
+                    point.y = x;
+                } else {
+                    point.x = y;
+                    point.y = -x;
+                }
+            }
+        }
+    }
+    if (!outline.vstems.empty()) {
+        const StemHints x_stems{{}, outline.vstems};
+        contours = prepare_path(contours, &x_stems, nullptr, unit_scale);
+    }
+    return contours;
+}
+
+// The bitmap of an outline at the phase. The glyph's horizontal stems and
+// the font's hint values fit it only when it has no vertical stems (those
+// have fitted it already).
+std::optional<CoverageBitmap> rasterized(const font::GlyphOutline& outline, const Contours& contours,
+                                         const RunSetup& run, std::uint8_t phase) {
+    const bool fitted = !outline.vstems.empty();
+    const StemHints y_stems{outline.hstems, {}};
+    const StemHints* hints = !fitted && !outline.hstems.empty() ? &y_stems : nullptr;
+    const font::PsHintParams* params = !fitted && run.hint_params ? &*run.hint_params : nullptr;
+    const OutlineCurves curves = outline.quadratic ? OutlineCurves::Quadratic : OutlineCurves::Cubic;
+    return rasterize_fill(contours, hints, params, curves, run.unit_scale, (phase + 0.5) / 24, 0);
+}
+
+// A glyph of the code and glyph-id paths: drawn upright in vertical-down
+// runs, composited without an x carry.
+void draw_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutline& outline, std::uint32_t glyph_key,
+                double pen_x, double pen_y) {
+    const std::uint8_t phase = phase_of(pen_x);
+    const GlyphBitmapKey key{run.font_key_identity, glyph_key, run.quarter_size, phase};
+    if (const CoverageBitmap* cached = target.bitmaps.find(key)) {
+        composite_at(target, *cached, run, std::floor(pen_x), pen_y);
+        return;
+    }
+    const TextOrientation turn =
+        run.orientation == TextOrientation::VerticalUp ? TextOrientation::VerticalUp : TextOrientation::Horizontal;
+    const Contours contours = placed_contours(outline, turn, run.unit_scale);
+    std::optional<CoverageBitmap> bitmap = rasterized(outline, contours, run, phase);
+    if (!bitmap)
+        return;
+    const CoverageBitmap& kept = target.bitmaps.store(key, std::move(*bitmap));
+    composite_at(target, kept, run, std::floor(pen_x), pen_y);
+}
+
+// The grey box of a character no font can draw, set only where it meets
+// the page (a huge size must not walk a huge box).
+void draw_placeholder(PageBuffer& page, double pen_x, double pen_y, double advance, double size_px) {
+    const std::int64_t width = trunc_i32(std::max(advance, 1.0));
+    const std::int64_t height = trunc_i32(size_px);
+    if (width <= 0 || height <= 0)
+        return;
+    const std::int64_t left = trunc_i32(pen_x);
+    const std::int64_t top = trunc_i32(pen_y);
+    const std::int64_t x0 = std::max<std::int64_t>(left, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(left + width, page.width);
+    const std::int64_t y0 = std::max<std::int64_t>(top, 0);
+    const std::int64_t y1 = std::min<std::int64_t>(top + height, page.height);
+    for (std::int64_t y = y0; y < y1; ++y) {
+        for (std::int64_t x = x0; x < x1; ++x) {
+            std::uint8_t* pixel = pixel_at(page, x, y);
+            pixel[0] = placeholder_grey.r;
+            pixel[1] = placeholder_grey.g;
+            pixel[2] = placeholder_grey.b;
+        }
+    }
+}
+
+struct Pen {
+    double x = 0;
+    double y = 0;
+
+    void advance(TextOrientation orientation, double a) {
+        switch (orientation) {
+        case TextOrientation::VerticalUp: y -= a; break;
+        case TextOrientation::VerticalDown: y += a; break;
+        case TextOrientation::Horizontal: x += a; break;
+        }
+    }
+};
+
+double advance_at(const std::vector<double>& advances, std::size_t i) {
+    return i < advances.size() ? advances[i] : 0.0;
+}
+
+}  // namespace
+
+TextOrientation text_orientation(double rotation) {
+    if (std::fabs(rotation - 90) < 5)
+        return TextOrientation::VerticalUp;
+    if (std::fabs(rotation - 270) < 5 || std::fabs(rotation + 90) < 5)
+        return TextOrientation::VerticalDown;
+    return TextOrientation::Horizontal;
+}
+
+std::string_view run_font_key(const core::RawSpan& run) {
+    if (const auto& id = run.font_id.get())
+        return *id;
+    if (const auto& name = run.font_name.get())
+        return *name;
+    return "default";
+}
+
+std::vector<double> glyph_advances(FontCache& fonts, const AdvanceInput& input) {
+    const std::size_t n = input.characters.size();
+    const std::size_t glyphs =
+        input.char_codes && !input.char_codes->empty() ? std::min(input.char_codes->size(), n) : n;
+    if (input.char_advances && !input.char_advances->empty() && input.char_advances->size() == glyphs) {
+        const std::span<const double> recorded = *input.char_advances;
+        double sum = 0;
+        for (double a : recorded)
+            sum += a;
+        const double first = recorded[0];
+        const bool varied =
+            glyphs == 1 ||
+            std::any_of(recorded.begin(), recorded.end(), [&](double a) { return std::fabs(a - first) > 0.01 * first; });
+        if (sum > 0 && varied) {
+            std::vector<double> out;
+            out.reserve(glyphs);
+            for (double a : recorded)
+                out.push_back(a * input.extent / sum);
+            return out;
+        }
+    }
+    if (n == 0)
+        return {};
+    std::vector<double> raw(n, 0.0);
+    bool by_gid = input.char_gids && input.char_gids->size() == n;
+    if (by_gid) {
+        for (std::size_t i = 0; i < n && by_gid; ++i) {
+            const auto advance = glyph_advance_by_gid(fonts, input.advance_name, (*input.char_gids)[i]);
+            if (advance)
+                raw[i] = *advance * input.unit_scale;
+            else
+                by_gid = false;
+        }
+    }
+    if (!by_gid) {
+        for (std::size_t i = 0; i < n; ++i)
+            raw[i] = glyph_advance_with_fallback(fonts, input.advance_name, input.characters[i]) * input.unit_scale;
+    }
+    double total = 0;
+    for (double r : raw)
+        total += r;
+    std::vector<double> out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = total > 0 ? raw[i] * input.extent / total : input.extent / double(n);
+    return out;
+}
+
+void draw_text_run(const core::RawSpan& run, std::uint32_t font_key_identity, TextTarget& target) {
+    const double size = run.font_size.value_or(12.0);
+    if (!(size > 0))
+        return;
+    FontCache& fonts = target.fonts;
+    const double s = target.geometry.scale;
+    RunSetup setup;
+    setup.font_key = run_font_key(run);
+    setup.font_key_identity = font_key_identity;
+    const std::uint16_t units_per_em = font_units_per_em(fonts, setup.font_key);
+    if (units_per_em == 0)
+        return;
+    setup.color = run.color.value_or(core::Color{0, 0, 0});
+    setup.orientation = text_orientation(run.rotation);
+    const double size_px = size * s;
+    setup.unit_scale = size_px / units_per_em;
+    setup.quarter_size = clamp_u16(std::round(4 * size_px));
+    setup.hint_params = font_hint_params(fonts, setup.font_key);
+
+    const std::vector<char32_t> characters = scalars_of(run.text);
+    const std::size_t n = characters.size();
+    const auto codes = run.glyphs.char_codes();
+    const auto gids = run.glyphs.char_gids();
+    const bool codes_usable = codes && codes->size() == n;
+    const bool gids_usable = gids && gids->size() == n;
+    const bool vertical = setup.orientation != TextOrientation::Horizontal;
+    const core::BoundingBox& box = run.bbox;
+    const double extent = vertical ? (box.y_max - box.y_min) * s : (box.x_max - box.x_min) * s;
+
+    const auto& font_name = run.font_name.get();
+    const AdvanceInput advance_input{characters,
+                                     run.glyphs.char_advances(),
+                                     codes,
+                                     gids,
+                                     font_name ? std::string_view(*font_name) : std::string_view("default"),
+                                     extent,
+                                     setup.unit_scale};
+    const std::vector<double> advances = glyph_advances(fonts, advance_input);
+
+    const PageGeometry& geometry = target.geometry;
+    Pen pen{((setup.orientation == TextOrientation::VerticalUp ? box.x_max : box.x_min) - geometry.origin_x) * s,
+            (geometry.page_top - box.y_min) * s};
+
+    // The code path: codes for fewer characters than the text holds.
+    if (codes && codes->size() < n) {
+        for (std::size_t i = 0; i < codes->size(); ++i) {
+            const char32_t ch = characters[i];
+            if (ch != U' ') {
+                SharedOutline outline = glyph_outline_by_name(fonts, setup.font_key, (*codes)[i]);
+                if (!outline)
+                    outline = glyph_outline_for_char(fonts, setup.font_key, ch);
+                if (outline)
+                    draw_glyph(target, setup, *outline, glyph_key_base + (*codes)[i], pen.x, pen.y);
+            }
+            pen.advance(setup.orientation, advance_at(advances, i));
+        }
+        return;
+    }
+    // The glyph-id path: glyph ids for fewer characters than the text holds.
+    if (gids && gids->size() < n) {
+        for (std::size_t i = 0; i < gids->size(); ++i) {
+            const char32_t ch = characters[i];
+            if (ch != U' ') {
+                const FoundOutline outline = by_gid_or_char(fonts, setup.font_key, (*gids)[i], ch);
+                if (const font::GlyphOutline* found = outline.get())
+                    draw_glyph(target, setup, *found, glyph_key_base + (*gids)[i], pen.x, pen.y);
+            }
+            pen.advance(setup.orientation, advance_at(advances, i));
+        }
+        return;
+    }
+
+    // The character path.
+    double carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t ch = characters[i];
+        const double advance = advance_at(advances, i);
+        if (ch == U' ') {
+            carry = 0;
+            pen.advance(setup.orientation, advance);
+            continue;
+        }
+        const std::uint8_t phase = phase_of(pen.x);
+        FoundOutline outline;
+        if (gids_usable) {
+            outline = by_gid_or_char(fonts, setup.font_key, (*gids)[i], ch);
+        } else if (codes_usable) {
+            outline.shared = glyph_outline_by_name(fonts, setup.font_key, (*codes)[i]);
+            if (!outline.shared) {
+                // A hinted TrueType font whose cmap lacks the character is
+                // drawn by the glyph its code names.
+                const std::optional<std::uint16_t> by_code =
+                    truetype_gid_for_byte_code(fonts, setup.font_key, (*codes)[i]);
+                const bool mapped = font_cache_gid_for_char(fonts, setup.font_key, ch).has_value();
+                if (by_code && !mapped && truetype_has_hinting(fonts, setup.font_key))
+                    outline = by_gid_or_char(fonts, setup.font_key, *by_code, ch);
+                else
+                    outline.shared = glyph_outline_for_char(fonts, setup.font_key, ch);
+            }
+        } else {
+            outline.shared = glyph_outline_for_char(fonts, setup.font_key, ch);
+        }
+        const font::GlyphOutline* found = outline.get();
+        if (!found) {
+            draw_placeholder(target.page, pen.x, pen.y, advance, size_px);
+            carry = 0;
+            pen.advance(setup.orientation, advance);
+            continue;
+        }
+        const GlyphBitmapKey key{setup.font_key_identity, std::uint32_t(ch), setup.quarter_size, phase};
+        const CoverageBitmap* bitmap = target.bitmaps.find(key);
+        if (!bitmap) {
+            const Contours contours = placed_contours(*found, setup.orientation, setup.unit_scale);
+            if (std::optional<CoverageBitmap> made = rasterized(*found, contours, setup, phase))
+                bitmap = &target.bitmaps.store(key, std::move(*made));
+        }
+        if (bitmap) {
+            composite_at(target, *bitmap, setup, std::floor(carry + pen.x - bitmap->dx_min), pen.y);
+            carry = bitmap->dx_max;
+        }
+        pen.advance(setup.orientation, advance);
+    }
+}
+
+}  // namespace zarn::render

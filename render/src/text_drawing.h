@@ -1,0 +1,61 @@
+// Drawing one merged text run: each character becomes a glyph from the
+// run's font or a fallback face, placed so that the advances fill the
+// run's box exactly, fitted to its stems, rasterised (once per glyph, size
+// and sub-pixel phase on the page) and blended in the run's colour. Text is
+// drawn without the run's clips and soft masks. Nothing here fails: a
+// character no font can draw leaves a grey box (or, where the run gives
+// codes or glyph ids for fewer characters than it has, a gap).
+#pragma once
+
+#include "core/src/document/presentation.h"
+#include "render/src/compositor.h"
+#include "render/src/font_cache.h"
+#include "render/src/glyph_bitmap_cache.h"
+#include "render/src/page_geometry.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zarn::render {
+
+enum class TextOrientation : std::uint8_t { Horizontal, VerticalUp, VerticalDown };
+
+// Vertical up within 5 degrees of 90, vertical down within 5 of 270 or
+// −90, horizontal otherwise.
+TextOrientation text_orientation(double rotation);
+
+// The font key of a run: its font id, else its font name, else "default".
+std::string_view run_font_key(const core::RawSpan& run);
+
+// What the advance rules read of a run, in pixels where they are lengths.
+struct AdvanceInput {
+    std::span<const char32_t> characters;
+    std::optional<std::span<const double>> char_advances;
+    std::optional<std::span<const std::uint8_t>> char_codes;
+    std::optional<std::span<const std::uint16_t>> char_gids;
+    std::string_view advance_name;  // the font name, or "default"
+    double extent = 0;              // the run's length along its direction, pixels
+    double unit_scale = 0;          // pixels per font unit
+};
+
+// The pen advance of every character, in pixels. They always add up to the
+// extent: recorded advances that differ (by more than 1% of the first) set
+// the proportions when there is one per glyph; otherwise the font's
+// advances do; with no advance known every character gets an equal share.
+std::vector<double> glyph_advances(FontCache& fonts, const AdvanceInput& input);
+
+struct TextTarget {
+    PageBuffer& page;
+    const PageGeometry& geometry;
+    FontCache& fonts;
+    GlyphBitmapCache& bitmaps;
+};
+
+// Draws the run. `font_key_identity` tells runs apart in the page's bitmap
+// cache: each run its own, font_key_identity_default for runs without font
+// names.
+void draw_text_run(const core::RawSpan& run, std::uint32_t font_key_identity, TextTarget& target);
+
+}  // namespace zarn::render

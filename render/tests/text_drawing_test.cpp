@@ -1,0 +1,205 @@
+#include "render/src/text_drawing.h"
+
+#include "render/src/fallback_faces.h"
+#include "render/src/font_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace zarn::render {
+namespace {
+
+TEST(TextOrientation, FiveDegreesEitherSideOfUpAndDown) {
+    struct Case {
+        double rotation;
+        TextOrientation orientation;
+    };
+    const Case cases[] = {
+        {0, TextOrientation::Horizontal},    {88, TextOrientation::VerticalUp},
+        {85, TextOrientation::Horizontal},   {95, TextOrientation::Horizontal},
+        {-92, TextOrientation::VerticalDown}, {270, TextOrientation::VerticalDown},
+        {266, TextOrientation::VerticalDown}, {180, TextOrientation::Horizontal},
+        {std::nan(""), TextOrientation::Horizontal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        EXPECT_EQ(text_orientation(c.rotation), c.orientation);
+    }
+}
+
+FontCache empty_cache() { return build_font_cache({}, shared_fallback_fonts()); }
+
+double sum(const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
+
+// The advances always fill the extent; recorded advances set the
+// proportions only when they differ, and only with one per glyph.
+TEST(GlyphAdvances, FillTheExtent) {
+    FontCache fonts = empty_cache();
+    const std::vector<char32_t> four = {U'a', U'b', U'c', U'd'};
+    const std::vector<char32_t> three = {U'i', U'm', U'i'};
+    const std::vector<double> varied = {10, 12, 10};
+    const std::vector<double> near_equal = {10, 10.05, 10};
+    const std::vector<double> one = {7};
+
+    AdvanceInput input;
+    input.advance_name = "Helvetica";
+    input.extent = 120;
+    input.unit_scale = 0.01;
+
+    input.characters = three;
+    input.char_advances = varied;
+    EXPECT_EQ(glyph_advances(fonts, input), (std::vector<double>{37.5, 45, 37.5}));
+
+    // Within 1% of the first: the font's own proportions (i is narrower
+    // than m in Liberation Sans).
+    input.char_advances = near_equal;
+    const std::vector<double> by_font = glyph_advances(fonts, input);
+    ASSERT_EQ(by_font.size(), 3u);
+    EXPECT_NEAR(sum(by_font), 120, 1e-9);
+    EXPECT_LT(by_font[0], by_font[1]);
+    EXPECT_DOUBLE_EQ(by_font[0], by_font[2]);
+
+    // One glyph: its recorded advance is the whole extent.
+    const std::vector<char32_t> single = {U'x'};
+    input.characters = single;
+    input.char_advances = one;
+    EXPECT_EQ(glyph_advances(fonts, input), (std::vector<double>{120}));
+
+    // Three advances for four characters: not one per glyph, so the fonts
+    // decide, for all four.
+    input.characters = four;
+    input.char_advances = varied;
+    const std::vector<double> four_by_font = glyph_advances(fonts, input);
+    ASSERT_EQ(four_by_font.size(), 4u);
+    EXPECT_NEAR(sum(four_by_font), 120, 1e-9);
+
+    // Codes for three of the four characters: three glyphs, and the fourth
+    // character gets no advance.
+    const std::vector<std::uint8_t> codes = {1, 2, 3};
+    input.char_codes = codes;
+    EXPECT_EQ(glyph_advances(fonts, input), (std::vector<double>{37.5, 45, 37.5}));
+
+    input.characters = {};
+    input.char_codes.reset();
+    input.char_advances.reset();
+    EXPECT_TRUE(glyph_advances(fonts, input).empty());
+}
+
+TEST(GlyphAdvances, EqualSharesWhenNoAdvanceIsKnown) {
+    FontCache fonts = empty_cache();
+    const std::vector<char32_t> text = {U'a', U'b', U'c'};
+    AdvanceInput input;
+    input.characters = text;
+    input.advance_name = "default";
+    input.extent = 30;
+    input.unit_scale = 0;  // every font advance becomes 0
+    EXPECT_EQ(glyph_advances(fonts, input), (std::vector<double>{10, 10, 10}));
+}
+
+// A page of W × H white pixels and what the text drawing needs around it.
+struct TextPage {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::vector<std::uint8_t> pixels;
+    PageBuffer page;
+    PageGeometry geometry;
+    FontCache fonts = empty_cache();
+    GlyphBitmapCache bitmaps;
+
+    TextPage(std::uint32_t w, std::uint32_t h, double scale)
+        : width(w),
+          height(h),
+          pixels(std::size_t(w) * h * 3, 255),
+          page{pixels, w, h},
+          geometry{0, h / scale, scale} {}
+
+    void draw(const core::RawSpan& run, std::uint32_t identity = 0) {
+        TextTarget target{page, geometry, fonts, bitmaps};
+        draw_text_run(run, identity, target);
+    }
+
+    // Pixels darker than white inside [x0, x1) × [y0, y1).
+    std::size_t inked(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) const {
+        std::size_t count = 0;
+        for (std::uint32_t y = y0; y < y1 && y < height; ++y)
+            for (std::uint32_t x = x0; x < x1 && x < width; ++x)
+                count += pixels[(std::size_t(y) * width + x) * 3] < 255 ? 1 : 0;
+        return count;
+    }
+
+    std::size_t grey(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) const {
+        std::size_t count = 0;
+        for (std::uint32_t y = y0; y < y1 && y < height; ++y)
+            for (std::uint32_t x = x0; x < x1 && x < width; ++x) {
+                const std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 3];
+                count += p[0] == 180 && p[1] == 180 && p[2] == 180 ? 1 : 0;
+            }
+        return count;
+    }
+};
+
+core::RawSpan span(std::string text, double x0, double y0, double x1, double size, std::string font) {
+    core::RawSpan run;
+    run.text = std::move(text);
+    run.bbox = {x0, y0, x1, y0 + size};  // x_min, y_min, x_max, y_max
+    run.font_size = size;
+    run.font_name = core::SharedName(std::optional<std::string>(std::move(font)));
+    return run;
+}
+
+// A non-embedded Helvetica run is drawn from Liberation Sans inside its
+// box, above the baseline; a space draws nothing.
+TEST(DrawTextRun, FallbackFaceGlyphsInsideTheBox) {
+    TextPage page(200, 60, 1);
+    page.draw(span("Hello", 10, 20, 110, 30, "Helvetica"));
+    EXPECT_GT(page.inked(10, 0, 110, 40), 300u);
+    EXPECT_EQ(page.inked(0, 41, 200, 60), 0u);   // nothing below the baseline
+    EXPECT_EQ(page.inked(115, 0, 200, 60), 0u);  // nor past the box
+    TextPage blank(200, 60, 1);
+    blank.draw(span("   ", 10, 20, 110, 30, "Helvetica"));
+    EXPECT_EQ(blank.inked(0, 0, 200, 60), 0u);
+}
+
+// Size 0 or below, and empty text, draw nothing.
+TEST(DrawTextRun, NothingToDraw) {
+    for (double size : {0.0, -12.0}) {
+        TextPage page(100, 40, 1);
+        core::RawSpan run = span("Hi", 10, 10, 60, 20, "Helvetica");
+        run.font_size = size;
+        page.draw(run);
+        EXPECT_EQ(page.inked(0, 0, 100, 40), 0u);
+    }
+    TextPage page(100, 40, 1);
+    page.draw(span("", 10, 10, 60, 20, "Helvetica"));
+    EXPECT_EQ(page.inked(0, 0, 100, 40), 0u);
+}
+
+// A character no face can draw is a grey box from the pen down, one
+// advance wide and the size tall, set only where it meets the page.
+TEST(DrawTextRun, GreyBoxForACharacterWithoutOutline) {
+    TextPage page(100, 60, 1);
+    page.draw(span("\u4E00", 10, 40, 30, 12, "MS-Mincho"));
+    // The pen is at (10, 20); the box 20 wide and 12 tall.
+    EXPECT_EQ(page.grey(10, 20, 30, 32), 240u);
+    EXPECT_EQ(page.grey(0, 0, 100, 60), 240u);
+    // Most of a huge box lies off the page: only its part on the page is set.
+    TextPage huge(50, 50, 1);
+    huge.draw(span("\u4E00", 40, 40, 1e9, 1e9, "MS-Mincho"));
+    EXPECT_EQ(huge.grey(0, 0, 50, 50), 10u * 40u);
+}
+
+// Glyph bitmaps are kept per run: a second run with the same font name is
+// another identity and rasterises its own; runs without font names share.
+TEST(DrawTextRun, BitmapsAreKeptPerRunIdentity) {
+    TextPage page(200, 60, 1);
+    page.draw(span("aa", 10, 20, 50, 20, "Helvetica"), 1);
+    EXPECT_NE(page.bitmaps.find(GlyphBitmapKey{1, U'a', 80, 0}), nullptr);
+    EXPECT_EQ(page.bitmaps.find(GlyphBitmapKey{2, U'a', 80, 0}), nullptr);
+}
+
+}  // namespace
+}  // namespace zarn::render
