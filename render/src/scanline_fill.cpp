@@ -34,15 +34,9 @@ bool crossing_before(const Crossing& a, const Crossing& b) {
     return a.x == b.x && a.edge < b.edge;
 }
 
-// Sorts by crossing_before, a strict order (no two crossings share an
-// edge), so every sorting method gives the same list. A sub-scanline of a
-// small mark has a handful of crossings, which an insertion sort orders
-// faster than a general sort sets itself up.
-void sort_crossings(std::vector<Crossing>& crossings) {
-    if (crossings.size() > 16) {
-        std::sort(crossings.begin(), crossings.end(), crossing_before);
-        return;
-    }
+// A handful of crossings: the usual case of small marks and glyph-sized
+// fills.
+void insertion_sort(std::vector<Crossing>& crossings) {
     for (std::size_t i = 1; i < crossings.size(); ++i) {
         const Crossing moving = crossings[i];
         std::size_t j = i;
@@ -50,6 +44,49 @@ void sort_crossings(std::vector<Crossing>& crossings) {
             crossings[j] = crossings[j - 1];
         crossings[j] = moving;
     }
+}
+
+// Sorts by crossing_before, a strict order (no two crossings share an
+// edge), so every sorting method gives the same list. The crossings come in
+// the order of the sub-scanline before (see keep_crossing_order), which
+// they mostly still have: an insertion sort finishes such a list in one
+// pass. A list that turns out far from sorted goes to a general sort, so a
+// tangle of edges costs n log n and not n².
+void sort_crossings(std::vector<Crossing>& crossings) {
+    if (crossings.size() <= 16) {
+        insertion_sort(crossings);
+        return;
+    }
+    const std::size_t allowed_moves = 4 * crossings.size();
+    std::size_t moves = 0;
+    for (std::size_t i = 1; i < crossings.size(); ++i) {
+        const Crossing moving = crossings[i];
+        std::size_t j = i;
+        for (; j > 0 && crossing_before(moving, crossings[j - 1]); --j)
+            crossings[j] = crossings[j - 1];
+        crossings[j] = moving;
+        moves += i - j;
+        if (moves > allowed_moves) {
+            std::sort(crossings.begin(), crossings.end(), crossing_before);
+            return;
+        }
+    }
+}
+
+// Puts the active edges in the order of the sub-scanline's sorted
+// crossings, those that did not cross it after them in their order, so
+// that the next sub-scanline collects its crossings nearly sorted.
+void keep_crossing_order(std::vector<std::uint32_t>& active, const std::vector<Crossing>& crossings,
+                         const std::vector<ScanEdge>& edges, double y, std::vector<std::uint32_t>& reordered) {
+    reordered.clear();
+    for (const Crossing& crossing : crossings)
+        reordered.push_back(crossing.edge);
+    for (std::uint32_t i : active) {
+        const ScanEdge& edge = edges[i];
+        if (!(edge.y_min <= y && y < edge.y_max))
+            reordered.push_back(i);
+    }
+    active.swap(reordered);
 }
 
 // Fills the edges of the polygons into `edges`, emptied first.
@@ -205,6 +242,7 @@ struct FillScratch {
     std::vector<std::uint32_t> bucketed;
     std::vector<std::uint32_t> next;
     std::vector<std::uint32_t> active;
+    std::vector<std::uint32_t> reordered;
     std::vector<Crossing> crossings;
     std::vector<float> coverage;
 
@@ -215,6 +253,7 @@ struct FillScratch {
         release_if_large(bucketed, kept_bytes);
         release_if_large(next, kept_bytes);
         release_if_large(active, kept_bytes);
+        release_if_large(reordered, kept_bytes);
         release_if_large(crossings, kept_bytes);
         release_if_large(coverage, kept_bytes);
     }
@@ -322,6 +361,9 @@ void fill_path_scanlines(PageBuffer& page, std::span<const DevicePolygon> polygo
             }
             sort_crossings(crossings);
             add_spans(coverage, crossings, rule);
+            // Small lists sort quickly in any order.
+            if (crossings.size() > 16)
+                keep_crossing_order(active, crossings, edges, y, scratch.reordered);
         }
         coverage.blend_into(page, r, color, alpha);
     }
