@@ -91,6 +91,11 @@ const font::TrueTypeFont* fallback_truetype_face(const FallbackFonts& fonts, Fal
     return font ? std::get_if<font::TrueTypeFont>(font) : nullptr;
 }
 
+std::uint16_t fallback_face_units_per_em(const FallbackFonts& fonts, FallbackFace face) {
+    const font::TrueTypeFont* truetype = fallback_truetype_face(fonts, face);
+    return truetype ? truetype->units_per_em : 1000;
+}
+
 std::optional<font::GlyphOutline> fallback_face_glyph_outline(const FallbackFonts& fonts, FallbackFace face,
                                                               char32_t ch) {
     const FallbackFaceFont* font = face_font(fonts, face);

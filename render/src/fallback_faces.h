@@ -66,6 +66,10 @@ const font::TrueTypeFont* fallback_truetype_face(const FallbackFonts& fonts, Fal
 std::optional<font::GlyphOutline> fallback_face_glyph_outline(const FallbackFonts& fonts, FallbackFace face,
                                                               char32_t ch);
 
+// The face's units per em: its 'head' value for a TrueType face, 1000 for
+// the CFF faces; 1000 for None.
+std::uint16_t fallback_face_units_per_em(const FallbackFonts& fonts, FallbackFace face);
+
 // The advance of `ch` in the face's font units; none when the face does not
 // map it.
 std::optional<std::uint16_t> fallback_glyph_advance(const FallbackFonts& fonts, FallbackFace face, char32_t ch);

@@ -8,7 +8,9 @@
 #include "font/src/ttf/truetype_outline.h"
 #include "font/src/type1/type1_glyphs.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace zarn::render {
@@ -144,8 +146,43 @@ SharedOutline document_font_outline(FontCache& cache, std::string_view name, cha
     return nullptr;
 }
 
+// How much larger the name's font units are than the face's: the text
+// drawing scales every glyph of a run by the units per em of the run's
+// font, so a glyph from a face with other units (Latin Modern and Noto
+// Sans Arabic have 1000, Liberation 2048) is brought into the font's units
+// first; drawn in its own, it came out half or twice its size.
+double units_ratio(const FontCache& cache, std::string_view name, FallbackFace face) {
+    return double(font_units_per_em(cache, name)) / fallback_face_units_per_em(*cache.fallbacks, face);
+}
+
+void scale_outline(font::GlyphOutline& outline, double ratio) {
+    if (ratio == 1.0)
+        return;
+    for (auto& contour : outline.contours) {
+        for (font::OutlinePoint& point : contour) {
+            point.x *= ratio;
+            point.y *= ratio;
+        }
+    }
+    for (auto* stems : {&outline.hstems, &outline.vstems}) {
+        for (font::StemHint& stem : *stems) {
+            stem.position *= ratio;
+            stem.width *= ratio;
+        }
+    }
+    const auto scaled = [ratio](std::int16_t v) {
+        return std::int16_t(std::clamp(std::round(v * ratio), -32768.0, 32767.0));
+    };
+    outline.bbox = {scaled(outline.bbox.x_min), scaled(outline.bbox.y_min), scaled(outline.bbox.x_max),
+                    scaled(outline.bbox.y_max)};
+}
+
+std::uint16_t scaled_advance(std::uint16_t advance, double ratio) {
+    return std::uint16_t(std::clamp(std::round(advance * ratio), 0.0, 65535.0));
+}
+
 // The later links: the face the name asks for, the face of the character's
-// block, the last-resort face.
+// block, the last-resort face; the outline in the name's font units.
 SharedOutline face_outline(FontCache& cache, std::string_view name, char32_t ch) {
     if (!cache.fallbacks)
         return nullptr;
@@ -154,8 +191,10 @@ SharedOutline face_outline(FontCache& cache, std::string_view name, char32_t ch)
     for (FallbackFace face : {named.by_name, block_face(ch), named.last_resort}) {
         if (face == FallbackFace::None)
             continue;
-        if (auto outline = fallback_face_glyph_outline(faces, face, ch))
+        if (auto outline = fallback_face_glyph_outline(faces, face, ch)) {
+            scale_outline(*outline, units_ratio(cache, name, face));
             return share(std::move(outline));
+        }
     }
     return nullptr;
 }
@@ -188,10 +227,15 @@ void report_missing(FontCache& cache, std::string_view name, char32_t ch) {
     cache.diagnostics->warning(std::move(warning));
 }
 
-std::optional<std::uint16_t> face_advance(const FontCache& cache, FallbackFace face, char32_t ch) {
+// A face's advance in the name's font units, as its outlines are.
+std::optional<std::uint16_t> face_advance(const FontCache& cache, std::string_view name, FallbackFace face,
+                                          char32_t ch) {
     if (face == FallbackFace::None)
         return std::nullopt;
-    return fallback_glyph_advance(*cache.fallbacks, face, ch);
+    const auto advance = fallback_glyph_advance(*cache.fallbacks, face, ch);
+    if (!advance)
+        return std::nullopt;
+    return scaled_advance(*advance, units_ratio(cache, name, face));
 }
 
 }  // namespace
@@ -249,13 +293,13 @@ std::uint16_t glyph_advance_with_fallback(FontCache& cache, std::string_view nam
     if (!cache.fallbacks)
         return 600;
     const NameFaces named = name_faces(cache, name);
-    if (const auto advance = face_advance(cache, named.by_name, ch))
+    if (const auto advance = face_advance(cache, name, named.by_name, ch))
         return *advance;
-    if (const auto advance = face_advance(cache, block_face(ch), ch))
+    if (const auto advance = face_advance(cache, name, block_face(ch), ch))
         return *advance;
     if (const auto* face = fallback_truetype_face(*cache.fallbacks, named.last_resort)) {
         if (const auto gid = font::truetype_glyph_for_char(face->cmap, ch))
-            return hmtx_advance(*face, *gid);
+            return scaled_advance(hmtx_advance(*face, *gid), units_ratio(cache, name, named.last_resort));
     }
     return 600;
 }

@@ -131,32 +131,50 @@ TEST_F(GlyphLookupChain, DocumentFontsFirst) {
     EXPECT_EQ(glyph_outline_for_char(cache, "TT", U'A'), truetype);
 }
 
+// A face's glyph comes in the font units of the name it stands in for:
+// the text drawing scales a run's glyphs by that font's units per em, so a
+// glyph kept in the face's own units (1000 for Latin Modern and Noto Sans
+// Arabic, 2048 for Liberation) was drawn at half or twice its size.
 TEST_F(GlyphLookupChain, FacesByNameBlockAndLastResort) {
     struct Case {
         const char* label;
         const char* font;
         char32_t ch;
         FallbackFace face;
+        double units;  // the name's units per em over the face's
     };
+    const double to_1000 = 1000.0 / 2048;  // a Liberation glyph for a font of 1000 units
+    const double to_2048 = 2048.0 / 1000;  // a 1000-unit face's glyph for a name drawn in 2048
     const Case cases[] = {
-        {"document font lacks B: last-resort sans", "TT", U'B', FallbackFace::SansRegular},
-        {"Type 3 font lacks B", "F3", U'B', FallbackFace::SansRegular},
-        {"Type 1 code beyond one byte", "T1", U'\u0416', FallbackFace::SansRegular},
-        {"unparsable program: the name's face", "Helvetica", U'A', FallbackFace::SansRegular},
-        {"monospace by name", "Courier-Bold", U'A', FallbackFace::Mono},
-        {"serif bold by name", "ABCDEF+Times-Bold", U'A', FallbackFace::SerifBold},
-        {"Cambria: last-resort serif", "Cambria", U'A', FallbackFace::SerifRegular},
-        {"Greek from the sans face", "Nowhere", U'\u03B1', FallbackFace::SansRegular},
-        {"the name's face before the block's", "Times", U'\u03B1', FallbackFace::SerifRegular},
-        {"integral from the math face", "Nowhere", U'\u222B', FallbackFace::TexMath},
-        {"alef from the Arabic face", "Nowhere", U'\u0627', FallbackFace::ArabicRegular},
-        {"math font by name", "cmsy10", U'\u222B', FallbackFace::TexMath},
+        {"document font lacks B: last-resort sans", "TT", U'B', FallbackFace::SansRegular, 1},
+        {"Type 3 font lacks B", "F3", U'B', FallbackFace::SansRegular, to_1000},
+        {"Type 1 code beyond one byte", "T1", U'\u0416', FallbackFace::SansRegular, to_1000},
+        {"unparsable program: the name's face", "Helvetica", U'A', FallbackFace::SansRegular, 1},
+        {"monospace by name", "Courier-Bold", U'A', FallbackFace::Mono, 1},
+        {"serif bold by name", "ABCDEF+Times-Bold", U'A', FallbackFace::SerifBold, 1},
+        {"Cambria: last-resort serif", "Cambria", U'A', FallbackFace::SerifRegular, 1},
+        {"Greek from the sans face", "Nowhere", U'\u03B1', FallbackFace::SansRegular, 1},
+        {"the name's face before the block's", "Times", U'\u03B1', FallbackFace::SerifRegular, 1},
+        {"integral from the math face", "Nowhere", U'\u222B', FallbackFace::TexMath, to_2048},
+        {"alef from the Arabic face", "Nowhere", U'\u0627', FallbackFace::ArabicRegular, to_2048},
+        {"math font by name", "cmsy10", U'\u222B', FallbackFace::TexMath, to_2048},
+        {"the math face for a CFF font", "CFF", U'\u222B', FallbackFace::TexMath, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const SharedOutline outline = glyph_outline_for_char(cache, c.font, c.ch);
         ASSERT_NE(outline, nullptr);
-        EXPECT_EQ(*outline, face_outline(c.face, c.ch));
+        const font::GlyphOutline face = face_outline(c.face, c.ch);
+        ASSERT_EQ(outline->contours.size(), face.contours.size());
+        for (std::size_t i = 0; i < face.contours.size(); ++i) {
+            ASSERT_EQ(outline->contours[i].size(), face.contours[i].size());
+            for (std::size_t j = 0; j < face.contours[i].size(); ++j) {
+                EXPECT_EQ(outline->contours[i][j].x, face.contours[i][j].x * c.units);
+                EXPECT_EQ(outline->contours[i][j].y, face.contours[i][j].y * c.units);
+                EXPECT_EQ(outline->contours[i][j].on_curve, face.contours[i][j].on_curve);
+            }
+        }
+        EXPECT_EQ(outline->quadratic, face.quadratic);
         EXPECT_TRUE(font_cache_has_glyph(cache, c.font, c.ch));
     }
 }
@@ -212,9 +230,10 @@ TEST_F(GlyphLookupChain, Advances) {
         {"TrueType space", "TT", U' ', 569},
         {"CFF", "CFF", U'a', 500},
         {"Type 1 by code", "T1", U'A', 667},
-        {"Type 3 falls through to the faces", "F3", U'A', 1366},
+        {"Type 3 falls through to the faces, in its 1000 units", "F3", U'A', 667},
         {"monospace face by name", "Courier", U'A', 1229},
         {"Greek block face", "Nowhere", U'\u03B1', 1184},
+        {"math face (665 of its 1000 units) in 2048ths", "Nowhere", U'\u222B', 1362},
         {"last-resort sans space", "Nowhere", U' ', 569},
         {"last-resort serif space", "Cambria", U' ', 512},
         {"document font lacks it: last resort", "TT", U'B', 1366},
