@@ -21,12 +21,13 @@ inline constexpr std::uint64_t max_cached_image_bytes = 256ull << 20;
 inline constexpr double max_device_coordinate = 1e9;
 
 // Edge crossings one polygon fill may visit (each costs a few nanoseconds
-// to find and sort, so this is about three seconds): a fill that would need
-// more is left out. Legible drawings need far fewer: 3,000 crossings on
-// every sub-scanline of the tallest page. Many long edges at once, such as
-// a dense zig-zag over the whole page or a wide stroke of thousands of
-// segments, could otherwise take minutes.
-inline constexpr std::uint64_t max_fill_crossings = 100'000'000;
+// to find, order and cover, so this is about half a second): a fill that
+// would need more is left out. Legible drawings need far fewer: this is
+// 750 crossings on every sub-scanline of a letter page at 600 dpi. Many
+// long edges at once, such as a dense zig-zag over the whole page or a
+// page-wide dashed stroke of thousands of dashes, could otherwise take
+// seconds to minutes.
+inline constexpr std::uint64_t max_fill_crossings = 20'000'000;
 
 // Points one flattened curve adds at most. A curve this fine would span
 // millions of pixels; past it the rest of the curve is cut into straight
