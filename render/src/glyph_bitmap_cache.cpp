@@ -1,8 +1,23 @@
 #include "render/src/glyph_bitmap_cache.h"
 
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace zarn::render {
+
+std::uint32_t GlyphBitmapCache::signature(const RunSignature& run) {
+    // The fixed-size fields as bytes, then the font key.
+    const std::uint64_t scale_bits = std::bit_cast<std::uint64_t>(run.unit_scale);
+    const char flags[] = {char(run.orientation), char(run.gids_usable), char(run.codes_usable), char(run.superscript),
+                          char(run.subscript)};
+    std::string text(sizeof scale_bits + sizeof flags, '\0');
+    std::memcpy(text.data(), &scale_bits, sizeof scale_bits);
+    std::memcpy(text.data() + sizeof scale_bits, flags, sizeof flags);
+    text.append(run.font_key);
+    const auto found = m_signatures.try_emplace(std::move(text), std::uint32_t(m_signatures.size())).first;
+    return found->second;
+}
 
 const CoverageBitmap* GlyphBitmapCache::find(const GlyphBitmapKey& key) const {
     const auto found = m_bitmaps.find(key);

@@ -24,14 +24,6 @@ namespace zarn::render {
 
 namespace {
 
-// Each run its own identity in the page's glyph bitmaps (its position in
-// the page's runs), except runs without font names, which share one.
-std::uint32_t font_key_identity(const core::RawSpan& run, std::span<const core::RawSpan> runs) {
-    if (!run.font_id.get() && !run.font_name.get())
-        return font_key_identity_default;
-    return std::uint32_t(&run - runs.data());
-}
-
 // The drawn pixels turned by a quarter, half or three-quarter turn
 // clockwise; any other rotation leaves them as drawn.
 RenderedPage rotated(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
@@ -110,7 +102,7 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
                            // The text layer of a scanned page is painted
                            // invisibly: it is there to be read, not seen.
                            if (!run->is_invisible)
-                               draw_text_run(*run, font_key_identity(*run, text_runs), text);
+                               draw_text_run(*run, text);
                        },
                    },
                    item.record);

@@ -61,7 +61,7 @@ FoundOutline by_gid_or_char(FontCache& fonts, std::string_view key, std::uint16_
 // What one run's glyphs share.
 struct RunSetup {
     std::string_view font_key;
-    std::uint32_t font_key_identity = 0;
+    std::uint32_t signature = 0;
     core::Color color;
     TextOrientation orientation = TextOrientation::Horizontal;
     double unit_scale = 0;
@@ -117,7 +117,7 @@ std::optional<CoverageBitmap> rasterized(const font::GlyphOutline& outline, cons
 void draw_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutline& outline, std::uint32_t glyph_key,
                 double pen_x, double pen_y) {
     const std::uint8_t phase = phase_of(pen_x);
-    const GlyphBitmapKey key{run.font_key_identity, glyph_key, run.quarter_size, phase};
+    const GlyphBitmapKey key{run.signature, glyph_key, 0, run.quarter_size, phase};
     if (const CoverageBitmap* cached = target.bitmaps.find(key)) {
         composite_at(target, *cached, run, std::floor(pen_x), pen_y);
         return;
@@ -237,7 +237,7 @@ std::vector<double> glyph_advances(FontCache& fonts, const AdvanceInput& input) 
     return out;
 }
 
-void draw_text_run(const core::RawSpan& run, std::uint32_t font_key_identity, TextTarget& target) {
+void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     const double size = run.font_size.value_or(12.0);
     if (!(size > 0))
         return;
@@ -245,7 +245,6 @@ void draw_text_run(const core::RawSpan& run, std::uint32_t font_key_identity, Te
     const double s = target.geometry.scale;
     RunSetup setup;
     setup.font_key = run_font_key(run);
-    setup.font_key_identity = font_key_identity;
     const std::uint16_t units_per_em = font_units_per_em(fonts, setup.font_key);
     if (units_per_em == 0)
         return;
@@ -262,6 +261,15 @@ void draw_text_run(const core::RawSpan& run, std::uint32_t font_key_identity, Te
     const auto gids = run.glyphs.char_gids();
     const bool codes_usable = codes && codes->size() == n;
     const bool gids_usable = gids && gids->size() == n;
+    const bool code_path = codes && codes->size() < n;
+    const bool gid_path = !code_path && gids && gids->size() < n;
+    // The glyph keys of the code and glyph-id paths share one range, so
+    // the path is part of the signature as well.
+    const auto path = std::uint8_t(code_path ? 1 : gid_path ? 2 : 0);
+    setup.signature = target.bitmaps.signature(RunSignature{setup.font_key, setup.unit_scale,
+                                                            std::uint8_t(std::uint8_t(setup.orientation) | path << 2),
+                                                            gids_usable, codes_usable, run.is_superscript,
+                                                            run.is_subscript});
     const bool vertical = setup.orientation != TextOrientation::Horizontal;
     const core::BoundingBox& box = run.bbox;
     const double extent = vertical ? (box.y_max - box.y_min) * s : (box.x_max - box.x_min) * s;
@@ -281,7 +289,7 @@ void draw_text_run(const core::RawSpan& run, std::uint32_t font_key_identity, Te
             (geometry.page_top - box.y_min) * s};
 
     // The code path: codes for fewer characters than the text holds.
-    if (codes && codes->size() < n) {
+    if (code_path) {
         for (std::size_t i = 0; i < codes->size(); ++i) {
             const char32_t ch = characters[i];
             if (ch != U' ') {
@@ -296,7 +304,7 @@ void draw_text_run(const core::RawSpan& run, std::uint32_t font_key_identity, Te
         return;
     }
     // The glyph-id path: glyph ids for fewer characters than the text holds.
-    if (gids && gids->size() < n) {
+    if (gid_path) {
         for (std::size_t i = 0; i < gids->size(); ++i) {
             const char32_t ch = characters[i];
             if (ch != U' ') {
@@ -346,7 +354,8 @@ void draw_text_run(const core::RawSpan& run, std::uint32_t font_key_identity, Te
             pen.advance(setup.orientation, advance);
             continue;
         }
-        const GlyphBitmapKey key{setup.font_key_identity, std::uint32_t(ch), setup.quarter_size, phase};
+        const std::uint32_t source = gids_usable ? (*gids)[i] : codes_usable ? (*codes)[i] : 0;
+        const GlyphBitmapKey key{setup.signature, std::uint32_t(ch), source, setup.quarter_size, phase};
         const CoverageBitmap* bitmap = target.bitmaps.find(key);
         if (!bitmap) {
             const Contours contours = placed_contours(*found, setup.orientation, setup.unit_scale);

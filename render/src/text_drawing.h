@@ -53,9 +53,8 @@ struct TextTarget {
     GlyphBitmapCache& bitmaps;
 };
 
-// Draws the run. `font_key_identity` tells runs apart in the page's bitmap
-// cache: each run its own, font_key_identity_default for runs without font
-// names.
-void draw_text_run(const core::RawSpan& run, std::uint32_t font_key_identity, TextTarget& target);
+// Draws the run; its glyph bitmaps are kept in the target's cache for
+// every later run of the same signature.
+void draw_text_run(const core::RawSpan& run, TextTarget& target);
 
 }  // namespace zarn::render

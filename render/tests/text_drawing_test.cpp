@@ -117,9 +117,9 @@ struct TextPage {
           page{pixels, w, h},
           geometry{0, h / scale, scale} {}
 
-    void draw(const core::RawSpan& run, std::uint32_t identity = 0) {
+    void draw(const core::RawSpan& run) {
         TextTarget target{page, geometry, fonts, bitmaps};
-        draw_text_run(run, identity, target);
+        draw_text_run(run, target);
     }
 
     // Pixels darker than white inside [x0, x1) × [y0, y1).
@@ -192,13 +192,19 @@ TEST(DrawTextRun, GreyBoxForACharacterWithoutOutline) {
     EXPECT_EQ(huge.grey(0, 0, 50, 50), 10u * 40u);
 }
 
-// Glyph bitmaps are kept per run: a second run with the same font name is
-// another identity and rasterises its own; runs without font names share.
-TEST(DrawTextRun, BitmapsAreKeptPerRunIdentity) {
-    TextPage page(200, 60, 1);
-    page.draw(span("aa", 10, 20, 50, 20, "Helvetica"), 1);
-    EXPECT_NE(page.bitmaps.find(GlyphBitmapKey{1, U'a', 80, 0}), nullptr);
-    EXPECT_EQ(page.bitmaps.find(GlyphBitmapKey{2, U'a', 80, 0}), nullptr);
+// Runs of one font, size and kind share their glyph bitmaps; another size
+// or font has its own.
+TEST(DrawTextRun, RunsOfOneSignatureShareBitmaps) {
+    TextPage page(300, 80, 1);
+    page.draw(span("aa", 10, 20, 50, 20, "Helvetica"));
+    const std::uint32_t helvetica = page.bitmaps.signature(RunSignature{"Helvetica", 20.0 / 2048, 0});
+    EXPECT_NE(page.bitmaps.find(GlyphBitmapKey{helvetica, U'a', 0, 80, 0}), nullptr);
+    page.draw(span("ab", 10, 50, 50, 20, "Helvetica"));
+    EXPECT_EQ(page.bitmaps.signature(RunSignature{"Helvetica", 20.0 / 2048, 0}), helvetica);
+    EXPECT_NE(page.bitmaps.find(GlyphBitmapKey{helvetica, U'b', 0, 80, 0}), nullptr);
+    EXPECT_NE(page.bitmaps.signature(RunSignature{"Helvetica", 21.0 / 2048, 0}), helvetica);
+    EXPECT_NE(page.bitmaps.signature(RunSignature{"Times", 20.0 / 2048, 0}), helvetica);
+    EXPECT_NE(page.bitmaps.signature(RunSignature{"Helvetica", 20.0 / 2048, 0, true}), helvetica);
 }
 
 }  // namespace
