@@ -156,6 +156,18 @@ inline std::set<std::string> listing(const std::string& dir) {
     return names;
 }
 
+// The lines of a reference list that are neither empty nor comments ("#").
+inline std::vector<std::string> listed_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] != '#')
+            out.push_back(line);
+    }
+    return out;
+}
+
 inline std::set<std::string> page_files(std::size_t count) {
     std::set<std::string> names;
     for (std::size_t page = 0; page < count; ++page)

@@ -39,11 +39,7 @@ struct Reference {
 
 std::vector<Reference> references() {
     std::vector<Reference> rows;
-    std::istringstream lines(read_source_file(fixture_dir + "references.tsv"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+    for (const std::string& line : listed_lines(read_source_file(fixture_dir + "references.tsv"))) {
         std::istringstream fields(line);
         Reference row;
         std::string check;

@@ -87,11 +87,7 @@ std::optional<PixelBox> box_from(const std::string& text) {
 
 std::vector<TextReference> references() {
     std::vector<TextReference> rows;
-    std::istringstream lines(read_source_file(fixture_dir + "references.tsv"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+    for (const std::string& line : listed_lines(read_source_file(fixture_dir + "references.tsv"))) {
         std::istringstream fields(line);
         TextReference row;
         std::string check_name;
