@@ -22,8 +22,23 @@ struct DashCursor {
 // along the line it lies on, so that round and projecting caps draw it as a
 // dot or square turned with the line instead of nothing; butt caps still
 // leave it invisible.
-void finish_dash(std::vector<DevicePolygon>& dashes, DevicePolygon& dash, double ux, double uy) {
-    if (dash.size() < 2)
+// Whether the dash's box meets the window.
+bool reaches_into(const DevicePolygon& dash, const DashWindow* window) {
+    if (!window)
+        return true;
+    double x_min = dash.front().x, x_max = x_min, y_min = dash.front().y, y_max = y_min;
+    for (const PixelPoint& p : dash) {
+        x_min = std::min(x_min, p.x);
+        x_max = std::max(x_max, p.x);
+        y_min = std::min(y_min, p.y);
+        y_max = std::max(y_max, p.y);
+    }
+    return x_max >= window->x_min && x_min <= window->x_max && y_max >= window->y_min && y_min <= window->y_max;
+}
+
+void finish_dash(std::vector<DevicePolygon>& dashes, DevicePolygon& dash, double ux, double uy,
+                 const DashWindow* window) {
+    if (dash.size() < 2 || !reaches_into(dash, window))
         return;
     const PixelPoint start = dash.front();
     if (std::all_of(dash.begin(), dash.end(), [&](PixelPoint p) { return p.x == start.x && p.y == start.y; }))
@@ -42,7 +57,8 @@ double wrapped(double phase, double total) {
 }  // namespace
 
 std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath> subpaths,
-                                                     std::span<const double> entries, double phase) {
+                                                     std::span<const double> entries, double phase,
+                                                     const DashWindow* window) {
     if (std::none_of(entries.begin(), entries.end(), [](double entry) { return entry > 0; }))
         return std::nullopt;
     double total = 0;
@@ -116,7 +132,7 @@ std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath
                 cursor.index = (cursor.index + 1) % count;
                 cursor.remaining = entries[cursor.index];
                 if (cursor.on) {
-                    finish_dash(dashes, dash, ux, uy);
+                    finish_dash(dashes, dash, ux, uy, window);
                     dash.clear();
                 } else {
                     dash.push_back(at);
@@ -125,7 +141,7 @@ std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath
             }
         }
         if (cursor.on)
-            finish_dash(dashes, dash, ux, uy);
+            finish_dash(dashes, dash, ux, uy, window);
         phase = wrapped(phase + subpath_length, total);
     }
     return dashes;

@@ -13,12 +13,25 @@
 
 namespace zarn::render {
 
+// Where a dash can leave ink: the page grown by how far a stroke reaches
+// past its centre line. A dash wholly outside it is walked over but not
+// kept: a long dashed line mostly off the page (or a page-wide pattern of
+// tiny dashes) would otherwise outline and fill every one of them.
+struct DashWindow {
+    double x_min = 0;
+    double y_min = 0;
+    double x_max = 0;
+    double y_max = 0;
+};
+
 // The dashes of the subpaths, as open polylines, for the pattern `entries`
-// (alternately on and off, in pixels) started `phase` pixels in. A pattern
-// whose entries add up to 0 or less gives no dashes at all. None means that
-// the path is stroked solid: the pattern has no entry above 0, or cutting
-// it would take more than limits::max_dash_steps steps.
+// (alternately on and off, in pixels) started `phase` pixels in; only
+// those that reach into `window` when one is given. A pattern whose
+// entries add up to 0 or less gives no dashes at all. None means that the
+// path is stroked solid: the pattern has no entry above 0, or cutting it
+// would take more than limits::max_dash_steps steps.
 std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath> subpaths,
-                                                     std::span<const double> entries, double phase);
+                                                     std::span<const double> entries, double phase,
+                                                     const DashWindow* window = nullptr);
 
 }  // namespace zarn::render

@@ -159,8 +159,12 @@ void stroke_path(PageBuffer& page, const std::vector<FlatSubpath>& subpaths, con
     entries.reserve(style.dash_pattern.size());
     for (float entry : style.dash_pattern)
         entries.push_back(double(entry) * k);
+    // A stroke reaches past its centre line by half its width, a square cap
+    // by √2 of that, a miter join by up to the miter limit of it.
+    const double reach = hw * std::max(double(style.miter_limit), 1.5) + 2;
+    const DashWindow window{-reach, -reach, page.width + reach, page.height + reach};
     const std::optional<std::vector<DevicePolygon>> dashes =
-        cut_dashes(subpaths, entries, double(style.dash_phase) * k);
+        cut_dashes(subpaths, entries, double(style.dash_phase) * k, &window);
 
     std::vector<DevicePolygon> outlines;
     std::size_t outline_points = 0;

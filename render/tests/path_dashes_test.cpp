@@ -111,6 +111,20 @@ TEST(CutDashes, PatternRunsOnIntoTheNextSubpath) {
     EXPECT_EQ((*dashes)[2].front().y, 2);
 }
 
+// Dashes that do not reach the window are walked over but not kept; the
+// pattern still runs through them, so the kept ones stand where they
+// would without a window, and a dash reaching in from outside is kept
+// whole.
+TEST(CutDashes, OnlyDashesReachingTheWindowAreKept) {
+    const FlatSubpath subpaths[] = {horizontal(-1000, 1000, 5), horizontal(0, 20, 500)};
+    const std::vector<double> entries{3, 7};
+    const DashWindow window{-8, -1, 25, 25};  // the dash at -10 to -7 reaches in
+    const auto dashes = cut_dashes(subpaths, entries, 0, &window);
+    ASSERT_TRUE(dashes.has_value());
+    expect_extents(*dashes, {{-10, -7}, {0, 3}, {10, 13}, {20, 23}});
+    EXPECT_EQ(dashes->size(), 4u);  // nothing of the second subpath, below the window
+}
+
 TEST(CutDashes, ClosedSubpathIsDashedRoundCornersAndItsClosingSide) {
     // A 10 × 5 rectangle, 30 round: dashes at 0–4, 8–12, 16–20 and 24–28,
     // the last one turning the corner into the closing side.
