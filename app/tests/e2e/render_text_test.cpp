@@ -171,11 +171,13 @@ TEST(RenderTextE2e, ReferencesAgreeWithTheirList) {
 }
 
 TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
-    // Text is not drawn yet, so this comparison fails today; it runs when
-    // ZARN_RENDER_TEXT_TESTS is 1. The switch goes once text is drawn.
+    // Glyphs are not hinted yet, and unhinted the pages in embedded fonts
+    // (small pages packed with text) differ from their references by up to
+    // 9.4: their bounds are held only when ZARN_RENDER_TEXT_TESTS is 1, and
+    // their figures printed either way. The switch goes once glyphs are
+    // hinted. Every other check holds now.
     const char* enabled = std::getenv("ZARN_RENDER_TEXT_TESTS");
-    if (enabled == nullptr || std::string(enabled) != "1")
-        GTEST_SKIP() << "set ZARN_RENDER_TEXT_TESTS=1 to compare drawn text";
+    const bool embedded_bounds = enabled != nullptr && std::string(enabled) == "1";
 
     std::map<std::string, std::vector<TextReference>> by_file;
     for (const TextReference& row : references())
@@ -208,7 +210,9 @@ TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
             switch (page.check) {
             case Check::Embedded:
                 measure = mean_difference(png.grey, *reference);
-                EXPECT_LE(measure, embedded_page_bound);
+                if (embedded_bounds) {
+                    EXPECT_LE(measure, embedded_page_bound);
+                }
                 embedded_sum += measure;
                 ++embedded_count;
                 break;
@@ -235,7 +239,9 @@ TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
         }
     ASSERT_GT(embedded_count, 0u);
     const double embedded_mean = embedded_sum / double(embedded_count);
-    EXPECT_LE(embedded_mean, embedded_mean_bound);
+    if (embedded_bounds) {
+        EXPECT_LE(embedded_mean, embedded_mean_bound);
+    }
     std::printf("  embedded pages, mean difference: %.2f\n", embedded_mean);
 }
 
