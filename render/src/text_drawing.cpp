@@ -112,16 +112,28 @@ std::optional<CoverageBitmap> rasterized(const font::GlyphOutline& outline, cons
     return rasterize_fill(contours, hints, params, curves, run.unit_scale, (phase + 0.5) / 24, 0);
 }
 
-// A glyph of the code and glyph-id paths: drawn upright in vertical-down
-// runs, composited without an x carry.
-void draw_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutline& outline, std::uint32_t glyph_key,
+// The key of a glyph of the code and glyph-id paths. Its outline is found
+// by the code or glyph id, else by the character, so the key holds both.
+GlyphBitmapKey recorded_glyph_key(const RunSetup& run, std::uint32_t recorded, char32_t ch, double pen_x) {
+    return GlyphBitmapKey{run.signature, glyph_key_base + recorded, std::uint32_t(ch), run.quarter_size,
+                          phase_of(pen_x)};
+}
+
+// Composites the bitmap kept under the key, if there is one. Checked
+// before the glyph's outline is looked up: a kept bitmap needs none, and
+// an outline by glyph id is read from the font program afresh each time.
+bool drew_kept(TextTarget& target, const RunSetup& run, const GlyphBitmapKey& key, double x, double pen_y) {
+    const CoverageBitmap* kept = target.bitmaps.find(key);
+    if (kept)
+        composite_at(target, *kept, run, x, pen_y);
+    return kept != nullptr;
+}
+
+// A glyph of the code and glyph-id paths not kept yet: drawn upright in
+// vertical-down runs, composited without an x carry.
+void draw_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutline& outline, const GlyphBitmapKey& key,
                 double pen_x, double pen_y) {
-    const std::uint8_t phase = phase_of(pen_x);
-    const GlyphBitmapKey key{run.signature, glyph_key, 0, run.quarter_size, phase};
-    if (const CoverageBitmap* cached = target.bitmaps.find(key)) {
-        composite_at(target, *cached, run, std::floor(pen_x), pen_y);
-        return;
-    }
+    const std::uint8_t phase = key.phase;
     const TextOrientation turn =
         run.orientation == TextOrientation::VerticalUp ? TextOrientation::VerticalUp : TextOrientation::Horizontal;
     const Contours contours = placed_contours(outline, turn, run.unit_scale);
@@ -292,12 +304,13 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     if (code_path) {
         for (std::size_t i = 0; i < codes->size(); ++i) {
             const char32_t ch = characters[i];
-            if (ch != U' ') {
+            const GlyphBitmapKey key = recorded_glyph_key(setup, (*codes)[i], ch, pen.x);
+            if (ch != U' ' && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
                 SharedOutline outline = glyph_outline_by_name(fonts, setup.font_key, (*codes)[i]);
                 if (!outline)
                     outline = glyph_outline_for_char(fonts, setup.font_key, ch);
                 if (outline)
-                    draw_glyph(target, setup, *outline, glyph_key_base + (*codes)[i], pen.x, pen.y);
+                    draw_glyph(target, setup, *outline, key, pen.x, pen.y);
             }
             pen.advance(setup.orientation, advance_at(advances, i));
         }
@@ -307,10 +320,11 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     if (gid_path) {
         for (std::size_t i = 0; i < gids->size(); ++i) {
             const char32_t ch = characters[i];
-            if (ch != U' ') {
+            const GlyphBitmapKey key = recorded_glyph_key(setup, (*gids)[i], ch, pen.x);
+            if (ch != U' ' && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
                 const FoundOutline outline = by_gid_or_char(fonts, setup.font_key, (*gids)[i], ch);
                 if (const font::GlyphOutline* found = outline.get())
-                    draw_glyph(target, setup, *found, glyph_key_base + (*gids)[i], pen.x, pen.y);
+                    draw_glyph(target, setup, *found, key, pen.x, pen.y);
             }
             pen.advance(setup.orientation, advance_at(advances, i));
         }
@@ -328,6 +342,17 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             continue;
         }
         const std::uint8_t phase = phase_of(pen.x);
+        // A kept bitmap needs no outline: its key determines the outline it
+        // was made from.
+        const std::uint32_t source = gids_usable ? (*gids)[i] : codes_usable ? (*codes)[i] : 0;
+        const GlyphBitmapKey key{setup.signature, std::uint32_t(ch), source, setup.quarter_size, phase};
+        const CoverageBitmap* bitmap = target.bitmaps.find(key);
+        if (bitmap) {
+            composite_at(target, *bitmap, setup, std::floor(carry + pen.x - bitmap->dx_min), pen.y);
+            carry = bitmap->dx_max;
+            pen.advance(setup.orientation, advance);
+            continue;
+        }
         FoundOutline outline;
         if (gids_usable) {
             outline = by_gid_or_char(fonts, setup.font_key, (*gids)[i], ch);
@@ -354,14 +379,9 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             pen.advance(setup.orientation, advance);
             continue;
         }
-        const std::uint32_t source = gids_usable ? (*gids)[i] : codes_usable ? (*codes)[i] : 0;
-        const GlyphBitmapKey key{setup.signature, std::uint32_t(ch), source, setup.quarter_size, phase};
-        const CoverageBitmap* bitmap = target.bitmaps.find(key);
-        if (!bitmap) {
-            const Contours contours = placed_contours(*found, setup.orientation, setup.unit_scale);
-            if (std::optional<CoverageBitmap> made = rasterized(*found, contours, setup, phase))
-                bitmap = &target.bitmaps.store(key, std::move(*made));
-        }
+        const Contours contours = placed_contours(*found, setup.orientation, setup.unit_scale);
+        if (std::optional<CoverageBitmap> made = rasterized(*found, contours, setup, phase))
+            bitmap = &target.bitmaps.store(key, std::move(*made));
         if (bitmap) {
             composite_at(target, *bitmap, setup, std::floor(carry + pen.x - bitmap->dx_min), pen.y);
             carry = bitmap->dx_max;
