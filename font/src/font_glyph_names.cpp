@@ -1,6 +1,7 @@
 #include "font/src/font_glyph_names.h"
 
 #include "font/src/glyph_names.h"
+#include "font/src/program_text.h"
 
 #include <array>
 
@@ -15,6 +16,14 @@ std::optional<std::vector<CodeGlyphName>> simple_names(const SimpleFont& font) {
             continue;
         if (auto name = glyph_list_name(*code_point))
             names[code] = std::string(*name);
+    }
+    // The program's own names: the glyphs the codes draw, whatever
+    // characters a ToUnicode map gives them.
+    if (font.program_encoding_base && font.program) {
+        if (auto program_names = program_code_names(*font.program, font.program_kind)) {
+            for (auto& pair : *program_names)
+                names[pair.code] = std::move(pair.name);
+        }
     }
     for (const auto& difference : font.differences)
         names[difference.code] = difference.name;

@@ -106,6 +106,12 @@ struct SimpleFont {
     std::optional<std::string> base_font;  // /BaseFont as written, subset tag kept
     SimpleEncoding encoding;
     std::vector<CodeGlyphName> differences;  // /Differences in array order
+    // The embedded program's own encoding underlies the codes: no /Encoding
+    // (or one naming no standard encoding), or a symbolic font's
+    // /Differences without /BaseEncoding. `encoding` may still hold a
+    // standard table when a ToUnicode map made reading the program
+    // unnecessary for the text.
+    bool program_encoding_base = false;
     std::optional<ToUnicodeMap> to_unicode;
     std::optional<SimpleWidths> widths;
     std::optional<std::vector<std::uint8_t>> program;  // the decoded embedded program

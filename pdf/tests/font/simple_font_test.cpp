@@ -1,5 +1,6 @@
 #include "pdf/src/font/loader/simple_font.h"
 
+#include "font/src/font_glyph_names.h"
 #include "pdf/src/font/loader/font_encoding.h"
 #include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/tests/font/loader_test_support.h"
@@ -239,6 +240,8 @@ TEST(SimpleFont, MathEncodingUnderTheEncoding) {
 // A Type 1 program's own encoding array gives the characters of a font
 // without /Encoding or ToUnicode (TeX's text fonts); an /Encoding, a
 // ToUnicode map, a math table or a program of another kind leaves it aside.
+// The glyph names the renderer draws by still come from the program
+// whenever its encoding underlies the codes, ToUnicode map or not.
 TEST(SimpleFont, TheProgramsOwnEncoding) {
     const std::string program = "/FontName /CMR10 def /Encoding 256 array 0 1 255 {1 index exch /.notdef put} for "
                                 "dup 92 /quotedblleft put dup 123 /endash put dup 12 /fi put readonly def "
@@ -249,19 +252,21 @@ TEST(SimpleFont, TheProgramsOwnEncoding) {
         std::string descriptor;
         char32_t at_92;
         bool applied;
+        std::string glyph_92;
     };
     const Case cases[] = {
-        {"no /Encoding", "<< /BaseFont /CMR10 /FontDescriptor 2 0 R >>", "<< /FontFile 3 0 R >>", U'\u201C', true},
+        {"no /Encoding", "<< /BaseFont /CMR10 /FontDescriptor 2 0 R >>", "<< /FontFile 3 0 R >>", U'\u201C', true,
+         "quotedblleft"},
         {"an unknown encoding name", "<< /BaseFont /CMR10 /Encoding /TeXText /FontDescriptor 2 0 R >>",
-         "<< /FontFile 3 0 R >>", U'\u201C', true},
+         "<< /FontFile 3 0 R >>", U'\u201C', true, "quotedblleft"},
         {"a standard /Encoding", "<< /BaseFont /CMR10 /Encoding /WinAnsiEncoding /FontDescriptor 2 0 R >>",
-         "<< /FontFile 3 0 R >>", U'\\', false},
+         "<< /FontFile 3 0 R >>", U'\\', false, "backslash"},
         {"a ToUnicode map", "<< /BaseFont /CMR10 /ToUnicode 4 0 R /FontDescriptor 2 0 R >>", "<< /FontFile 3 0 R >>",
-         U'\\', false},
+         U'\\', false, "quotedblleft"},
         {"a math font", "<< /BaseFont /CMSY10 /FontDescriptor 2 0 R >>", "<< /FontFile 3 0 R >>", U'\u2229',
-         false},
+         false, "quotedblleft"},
         {"a compact font program", "<< /BaseFont /CMR10 /FontDescriptor 2 0 R >>", "<< /FontFile3 3 0 R >>",
-         U'\\', false},
+         U'\\', false, "backslash"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +281,12 @@ TEST(SimpleFont, TheProgramsOwnEncoding) {
         const LoaderMessage applied = info("applied the font program's own encoding for CMR10");
         EXPECT_EQ(std::find(loaded.messages.begin(), loaded.messages.end(), applied) != loaded.messages.end(),
                   c.applied);
+        std::optional<std::string> glyph_92;
+        for (const auto& pair : font::simple_font_glyph_names(font::PdfFont{loaded.font}).value_or(
+                 std::vector<font::CodeGlyphName>{}))
+            if (pair.code == 92)
+                glyph_92 = pair.name;
+        EXPECT_EQ(glyph_92, c.glyph_92);
     }
 }
 

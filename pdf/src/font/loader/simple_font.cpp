@@ -149,6 +149,7 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
     // encoding dictionary that names no /BaseEncoding.
     const bool program_base = !own_encoding && encoding_dict && !encoding_dict->find("BaseEncoding") &&
                               is_symbolic(resolver, dict);
+    font.program_encoding_base = (own_encoding || program_base) && font.program;
     if ((own_encoding || program_base) && !math_table && !font.to_unicode && font.program) {
         std::span<const font::CodeGlyphName> kept;
         if (program_base)
