@@ -83,9 +83,12 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
     PageBuffer page{pixels, width, height};
     const PageGeometry geometry{page_def.origin_x, page_def.origin_y + page_def.height, scale};
 
-    const std::vector<core::RawSpan> text_runs = merge_raw_spans(presentation.raw_spans, page_index);
+    // Records carry the index of their page in the source; with a page
+    // selection that differs from the page's position in the list.
+    const std::uint64_t source_index = page_def.index;
+    const std::vector<core::RawSpan> text_runs = merge_raw_spans(presentation.raw_spans, source_index);
     const std::vector<PaintItem> items =
-        build_paint_list(presentation, page_index, text_runs, path_items_from_environment());
+        build_paint_list(presentation, source_index, text_runs, path_items_from_environment());
     ImageDecodeCache decode_cache;
     GlyphBitmapCache glyph_bitmaps;
     TextTarget text{page, geometry, font_cache, glyph_bitmaps};

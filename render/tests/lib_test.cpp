@@ -103,6 +103,23 @@ TEST(RenderPage, PicksThePageByPositionNotByItsIndexField) {
     EXPECT_EQ(page.value().height, 30u);
 }
 
+// With a page selection the list holds only the chosen pages, while every
+// record keeps the index of its page in the source: a document opened for
+// its third page alone must still draw that page's records.
+TEST(RenderPage, DrawsTheRecordsOfThePagesSourceIndex) {
+    core::Document document = one_page_document(30, 20);
+    core::Presentation& presentation = core::presentation_mut(document);
+    presentation.pages.front().index = 2;
+    presentation.shapes.push_back(filled_rect(0, 0, 10, 20, red));
+    presentation.shapes.back().page_index = 2;
+    presentation.shapes.push_back(filled_rect(20, 0, 10, 20, green));
+    presentation.shapes.back().page_index = 0;  // the first page's, not drawn
+    auto page = render(document, 0);
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(pixel(page.value(), 5, 10), red);
+    EXPECT_EQ(pixel(page.value(), 25, 10), white);
+}
+
 TEST(RenderPage, APageWithoutRecordsIsWhite) {
     core::Document document = one_page_document(30, 20);
     core::presentation_mut(document).shapes.push_back(filled_rect(0, 0, 30, 20, red));
