@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -24,6 +25,19 @@ using test::font_asset;
 
 FontCache cache_of(const std::vector<core::FontAsset>& assets) {
     return build_font_cache(assets, shared_fallback_fonts());
+}
+
+// The asset with its 'cmap' record renamed, as the TrueType program of a
+// CID-keyed font is often embedded: glyphs are reached by id alone.
+core::FontAsset without_cmap(core::FontAsset asset) {
+    std::vector<std::uint8_t>& bytes = asset.program;
+    const std::size_t tables = std::size_t(bytes.at(4)) << 8 | bytes.at(5);
+    for (std::size_t i = 0; i < tables; ++i) {
+        std::uint8_t* tag = &bytes.at(12 + 16 * i);
+        if (std::string(tag, tag + 4) == "cmap")
+            std::copy_n("xmap", 4, tag);
+    }
+    return asset;
 }
 
 TEST(FontCacheType3Names, SplitAtTheLastMarker) {
@@ -233,14 +247,19 @@ TEST(FontCacheLookups, GlyphIdsBySingleByteCode) {
 }
 
 TEST(FontCacheLookups, OutlinesByGlyphId) {
-    const FontCache cache = cache_of({
+    FontCache cache = cache_of({
         font_asset("TT", FontProgramKind::TrueType, test::liberation_subset),
         font_asset("CFF", FontProgramKind::Cff, test::lmroman_cff),
         font_asset("CID", FontProgramKind::Cff, test::cjk_cid_cff),
+        without_cmap(font_asset("NoCmap", FontProgramKind::TrueType, test::liberation_subset)),
     });
     const auto a = glyph_outline_by_gid(cache, "TT", 36);
     ASSERT_TRUE(a.has_value());
     EXPECT_FALSE(a->contours.empty());
+    const auto no_cmap_a = glyph_outline_by_gid(cache, "NoCmap", 36);
+    ASSERT_TRUE(no_cmap_a.has_value());
+    EXPECT_EQ(no_cmap_a->contours, a->contours);
+    EXPECT_EQ(font_cache_gid_for_char(cache, "NoCmap", U'A'), std::nullopt);
     EXPECT_EQ(glyph_outline_by_gid(cache, "TT", 3), std::nullopt);  // the space is empty
     const auto lm_a = glyph_outline_by_gid(cache, "CFF", 1);
     ASSERT_TRUE(lm_a.has_value());

@@ -150,7 +150,10 @@ core::Result<TrueTypeFont> parse_truetype(std::span<const std::uint8_t> data) {
     hhea_in.seek(34);
     font.num_h_metrics = hhea_in.u16_be();
 
-    ZARN_TRY_ASSIGN(font.cmap, required_table(data, "cmap", "reading cmap table"));
+    // The program of a CID-keyed TrueType font maps no characters (its
+    // glyphs are reached by id) and is often embedded without a cmap: such
+    // a font is read with an empty one.
+    font.cmap = optional_table(data, "cmap");
     ZARN_TRY_ASSIGN(font.loca, required_table(data, "loca", "reading loca table"));
     ZARN_TRY_ASSIGN(font.glyf, required_table(data, "glyf", "reading glyf table"));
     ZARN_TRY_ASSIGN(font.hmtx, required_table(data, "hmtx", "reading hmtx table"));

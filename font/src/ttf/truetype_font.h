@@ -28,7 +28,7 @@ struct MaxpLimits {
 // Immutable after parsing; owns all its bytes, so the program it was read
 // from may be dropped.
 struct TrueTypeFont {
-    std::vector<std::uint8_t> cmap;
+    std::vector<std::uint8_t> cmap;  // empty when absent or past the data
     std::vector<std::uint8_t> loca;
     std::vector<std::uint8_t> glyf;
     std::vector<std::uint8_t> hmtx;
@@ -73,8 +73,8 @@ bool has_truetype_magic(std::span<const std::uint8_t> data);
 // others, to take the 'CFF ' table out of an OpenType font with CFF outlines.
 core::Result<std::vector<std::uint8_t>> sfnt_table(std::span<const std::uint8_t> data, std::string_view tag);
 
-// Reads the sfnt version, the required tables head, maxp, hhea, cmap, loca,
-// glyf and hmtx, and the optional fpgm, prep and cvt. Fails, with the first
+// Reads the sfnt version, the required tables head, maxp, hhea, loca, glyf
+// and hmtx, and the optional cmap, fpgm, prep and cvt. Fails, with the first
 // problem met, on data shorter than the header, an OpenType/CFF or other
 // unknown sfnt version, a required table that is absent or extends past the
 // data (the error names the table and carries "reading TAG table" as its

@@ -42,6 +42,10 @@ caught by the bound on the embedded pages' average.
   xetex_cjk.pdf       xelatex of xetex_cjk.tex: Japanese text in Noto Serif CJK
                       JP (CID-keyed CFF subset, embedded) and a Latin line
                       in Latin Modern
+  xetex_truetype.pdf  xelatex of xetex_truetype.tex: Noto Serif (regular,
+                      bold, italic) and Noto Sans, TrueType faces that are
+                      not among the fallback faces, embedded without a cmap
+                      table (glyphs reached by id alone)
 
 What pdffonts says of them (name, type, embedded):
 
@@ -71,6 +75,9 @@ What pdffonts says of them (name, type, embedded):
   xetex_cjk.pdf             NotoSerifCJKjp-Regular-Identity-H and
                             LMRoman12-Regular-Identity-H: CID Type 0C,
                             Identity-H, embedded subsets
+  xetex_truetype.pdf        NotoSerif-Regular, NotoSerif-Bold,
+                            NotoSerif-Italic, NotoSans-Regular: CID
+                            TrueType, Identity-H, embedded subsets
 
 Every page has a reference NAME.pN.pgm (N from 0): `pdftoppm -r 100 -gray
 -singlefile` of that page, binary PGM. references.tsv lists each page with
@@ -88,10 +95,10 @@ its pixel size at 100 dpi and its check:
                page of the file named in the extra column
 
 The tests read only the PDFs, the PGMs and the list, so only this script
-needs LibreOffice, pdflatex, xelatex (texlive-xetex) with fonts-noto-cjk,
-Ghostscript's ps2pdf, matplotlib, pikepdf, fontTools, pdftoppm and
-pdffonts. The references of the pages whose fonts are not embedded depend
-on the faces installed where they were made.
+needs LibreOffice, pdflatex, xelatex (texlive-xetex) with fonts-noto-cjk and
+fonts-noto-core, Ghostscript's ps2pdf, matplotlib, pikepdf, fontTools,
+pdftoppm and pdffonts. The references of the pages whose fonts are not
+embedded depend on the faces installed where they were made.
 
 Usage: make_fixtures.py [OUTPUT_DIR]   (default: this script's directory)
 """
@@ -247,9 +254,26 @@ A Latin line below the Japanese text.
 """
 
 
+XETEX_TRUETYPE = r"""\documentclass[12pt]{article}
+\usepackage[paperwidth=4in,paperheight=3in,margin=0.3in]{geometry}
+\usepackage{fontspec}
+\setmainfont{Noto Serif}
+\pagestyle{empty}
+\begin{document}
+TrueType glyphs reached by id alone: the program embedded for this
+Identity-H font carries no cmap table, only outlines, metrics and hints.
+
+\textbf{Bold words}, \textit{italic words} and {\fontspec{Noto Sans}a sans serif line, 0123456789.}
+
+{\Large Large AVATAR Wave}
+\end{document}
+"""
+
+
 def make_tex(output, work):
     made = []
-    for name, text, program in (("tex_formula", TEX, "pdflatex"), ("xetex_cjk", XETEX, "xelatex")):
+    for name, text, program in (("tex_formula", TEX, "pdflatex"), ("xetex_cjk", XETEX, "xelatex"),
+                                ("xetex_truetype", XETEX_TRUETYPE, "xelatex")):
         source = os.path.join(output, name + ".tex")
         write(source, text)
         shutil.copy(source, work)
@@ -480,6 +504,7 @@ CHECKS = {
     "writer_scripts_invisible": ("same-as", "writer_scripts.pdf"),
     "tex_formula": ("embedded", None),
     "xetex_cjk": ("embedded", None),
+    "xetex_truetype": ("embedded", None),
     "ps_fonts": ("embedded", None),
     "ps_fonts_unembedded": ("substituted", None),
     "plot_type3": ("embedded", None),
