@@ -95,6 +95,23 @@ std::uint32_t raw_components(const std::optional<std::string>& color_space) {
     return 3;
 }
 
+std::uint32_t raw_components(const core::ImageAsset& asset, std::uint32_t width, std::uint32_t height,
+                             const std::optional<std::string>& color_space) {
+    if (!color_space || *color_space != "ICCBased")
+        return raw_components(color_space);
+    // An ICC profile may describe 1, 3 or 4 channels and the name does not
+    // say which; the samples' size does. RGB stays the guess when no count
+    // fits (short or damaged data).
+    const std::uint64_t bits = needs_unpacking(asset.bits_per_component) ? asset.bits_per_component : 8;
+    for (std::uint32_t components : {3u, 1u, 4u}) {
+        const std::uint64_t row_bits = std::uint64_t(width) * components * bits;
+        const auto size = core::checked_mul((row_bits + 7) / 8, std::uint64_t(height));
+        if (size && *size == asset.data.size())
+            return components;
+    }
+    return 3;
+}
+
 std::optional<DecodedImage> image_from_jpeg(const JpegInfo& info, std::vector<std::uint8_t> samples) {
     switch (info.format) {
     case JpegPixelFormat::Gray8:

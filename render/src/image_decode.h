@@ -35,6 +35,14 @@ struct DecodedImage {
 // none 3, "DeviceGray" and "CalGray" 1, "DeviceCMYK" 4, any other 3.
 std::uint32_t raw_components(const std::optional<std::string>& color_space);
 
+// The same for a placement of `width` × `height` samples of the asset, with
+// one exception: an "ICCBased" image takes the count of 3, 1 or 4 (in that
+// order) whose packed size its samples have exactly, else 3. A grey or CMYK
+// profile is common, and its images would otherwise be read as too short
+// and left out.
+std::uint32_t raw_components(const core::ImageAsset& asset, std::uint32_t width, std::uint32_t height,
+                             const std::optional<std::string>& color_space);
+
 // Decoded JPEG samples in the decoder's pixel format, brought to 8-bit grey
 // or RGB: 16-bit grey keeps the more significant byte, CMYK becomes RGB.
 // None when the samples are fewer than the size needs or the size is 0.

@@ -216,7 +216,8 @@ void draw_image_placement(PageBuffer& page, const core::ImagePlacement& placemen
     std::vector<std::uint8_t> unpacked;
     std::optional<ImageView> image;
     if (asset.filter == core::ImageFormat::Raw) {
-        image = raw_image(asset, placement.width, placement.height, raw_components(placement.color_space), unpacked);
+        image = raw_image(asset, placement.width, placement.height,
+                          raw_components(asset, placement.width, placement.height, placement.color_space), unpacked);
     } else {
         const DecodedImage* decoded = decode_cache.decoded(placement.asset_index, asset, placement.color_space);
         if (decoded)

@@ -93,6 +93,34 @@ TEST(RawComponents, FollowTheColourSpaceName) {
     EXPECT_EQ(raw_components("ICCBased"), 3u);
 }
 
+// An ICC profile's channel count is not in the name: the samples' size
+// decides for a placement, and only for ICCBased.
+TEST(RawComponents, IccBasedImagesCountBySampleSize) {
+    struct Case {
+        const char* name;
+        const char* color_space;
+        std::size_t bytes;
+        std::uint8_t bits;
+        std::uint32_t components;
+    };
+    // A placement of 5 × 4 samples.
+    const Case cases[] = {
+        {"grey profile", "ICCBased", 20, 8, 1},
+        {"RGB profile", "ICCBased", 60, 8, 3},
+        {"CMYK profile", "ICCBased", 80, 8, 4},
+        {"grey at 1 bit: one byte per row", "ICCBased", 4, 1, 1},
+        {"RGB at 16 bits", "ICCBased", 120, 16, 3},
+        {"short data stays RGB", "ICCBased", 19, 8, 3},
+        {"other names keep their rule", "Lab", 20, 8, 3},
+        {"a grey name whatever the size", "DeviceGray", 60, 8, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::ImageAsset asset = raw_asset(Bytes(c.bytes, 0), c.bits);
+        EXPECT_EQ(raw_components(asset, 5, 4, std::string(c.color_space)), c.components);
+    }
+}
+
 TEST(ImageFromJpeg, BringsEveryPixelFormatToEightBits) {
     struct Case {
         const char* name;
