@@ -12,11 +12,14 @@ differ by more than 64. For the --worst pages with the largest difference
 NAME.pN.side.png, zarn's page on the left and pdftoppm's on the right, and
 NAME.pN.diff.png, the absolute difference, darker where they differ more.
 
-Pages that paint a shading or fill with a tiling pattern are listed with the
-reason and left out of the summary: zarn paints a shading over the whole
-page without its clip and fills a pattern's area with one flat colour, on
+Pages that fill with a tiling pattern are listed with the reason and left
+out of the summary: zarn fills a pattern's area with one flat colour, on
 purpose, so their difference from pdftoppm says nothing about the rest of
 the drawing. The pages come from zarn's own JSON presentation records.
+
+When mutool is on the PATH, each page is also drawn by `mutool draw -r DPI
+-c gray` and the "peers" column gives mutool's difference from pdftoppm:
+how far apart two established renderers are on the same page.
 
 usage: render_compare.py [--zarn PROGRAM] [--dpi N] [--out DIR] [--worst N] PDF...
 """
@@ -24,6 +27,7 @@ import argparse
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -61,7 +65,14 @@ def render(zarn, pdf, dpi, work):
     zarn_pages = numbered(ours, r"page-(\d+)\.png") if os.path.isdir(ours) else {}
     # pdftoppm numbers from 1 and pads to the width of the last number.
     poppler_pages = {number - 1: path for number, path in numbered(theirs, r"p-(\d+)\.pgm").items()}
-    return zarn_pages, poppler_pages
+    mutool_pages = {}
+    if shutil.which("mutool"):
+        peer = os.path.join(work, "mutool")
+        os.makedirs(peer)
+        subprocess.run(["mutool", "draw", "-q", "-r", str(dpi), "-c", "gray", "-o", os.path.join(peer, "%d.png"), pdf],
+                       capture_output=True)
+        mutool_pages = {number - 1: path for number, path in numbered(peer, r"(\d+)\.png").items()}
+    return zarn_pages, poppler_pages, mutool_pages
 
 
 def compare(ours, theirs):
@@ -87,8 +98,7 @@ def excluded_pages(zarn, pdf):
         return {}
     presentation = json.loads(done.stdout).get("presentation") or {}
     reasons = {}
-    for key, reason in (("shadings", "shading drawn over the whole page"),
-                        ("patterns", "pattern filled flat")):
+    for key, reason in (("patterns", "pattern filled flat"),):
         for record in presentation.get(key) or []:
             page_reasons = reasons.setdefault(record["page_index"], [])
             if reason not in page_reasons:
@@ -106,13 +116,13 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
-    print(f"{'file':<28} {'page':>4} {'zarn size':>11} {'pdftoppm':>11} {'MAE':>7} {'>64':>7}")
+    print(f"{'file':<28} {'page':>4} {'zarn size':>11} {'pdftoppm':>11} {'MAE':>7} {'>64':>7} {'peers':>7}")
     results = []
     for pdf in args.pdfs:
         name = os.path.splitext(os.path.basename(pdf))[0]
         excluded = excluded_pages(args.zarn, pdf)
         with tempfile.TemporaryDirectory() as work:
-            zarn_pages, poppler_pages = render(args.zarn, pdf, args.dpi, work)
+            zarn_pages, poppler_pages, mutool_pages = render(args.zarn, pdf, args.dpi, work)
             for page in sorted(set(zarn_pages) | set(poppler_pages)):
                 if page not in zarn_pages or page not in poppler_pages:
                     missing = "zarn" if page not in zarn_pages else "pdftoppm"
@@ -121,17 +131,27 @@ def main():
                 ours = grey_of_rgb(Image.open(zarn_pages[page]))
                 theirs = numpy.asarray(Image.open(poppler_pages[page]).convert("L"))
                 mae, off, difference = compare(ours, theirs)
+                peers = None
+                if page in mutool_pages:
+                    peers = compare(grey_of_rgb(Image.open(mutool_pages[page])), theirs)[0]
                 sizes = (f"{ours.shape[1]}x{ours.shape[0]}", f"{theirs.shape[1]}x{theirs.shape[0]}")
                 note = f"  excluded: {'; '.join(excluded[page])}" if page in excluded else ""
-                print(f"{name[:28]:<28} {page:>4} {sizes[0]:>11} {sizes[1]:>11} {mae:>7.2f} {off:>7.2%}{note}")
-                results.append((mae, f"{name}.p{page}", ours, theirs, difference, page in excluded))
-    counted = [result[0] for result in results if not result[5]]
+                peer_text = f"{peers:>7.2f}" if peers is not None else f"{'-':>7}"
+                print(f"{name[:28]:<28} {page:>4} {sizes[0]:>11} {sizes[1]:>11} {mae:>7.2f} {off:>7.2%} "
+                      f"{peer_text}{note}")
+                results.append((mae, f"{name}.p{page}", ours, theirs, difference, page in excluded, peers))
+    counted = [result for result in results if not result[5]]
     if counted:
-        print(f"{len(counted)} pages: mean MAE {sum(counted) / len(counted):.2f}, largest {max(counted):.2f}")
+        maes = [result[0] for result in counted]
+        print(f"{len(counted)} pages: mean MAE {sum(maes) / len(maes):.2f}, largest {max(maes):.2f}")
+        peers = [result[6] for result in counted if result[6] is not None]
+        if len(peers) == len(counted):
+            print(f"  mutool against pdftoppm on the same pages: mean {sum(peers) / len(peers):.2f}, "
+                  f"largest {max(peers):.2f}")
     if len(counted) < len(results):
         print(f"{len(results) - len(counted)} pages excluded from the summary")
     results.sort(key=lambda result: -result[0])
-    for mae, stem, ours, theirs, difference, _ in results[:args.worst]:
+    for mae, stem, ours, theirs, difference, _, _ in results[:args.worst]:
         write_pictures(args.out, stem, ours, theirs, difference)
         print(f"wrote {os.path.join(args.out, stem)}.side.png and .diff.png (MAE {mae:.2f})")
 

@@ -1,12 +1,17 @@
 #include "render/src/shading.h"
 
+#include "render/src/clip.h"
+#include "render/src/convert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <span>
 #include <variant>
+#include <vector>
 
 namespace zarn::render {
 
@@ -58,14 +63,21 @@ bool finite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-void fill_page(PageBuffer& page, core::Color color, std::uint8_t alpha) {
-    const std::uint64_t end = std::uint64_t(drawable_rows(page)) * page.width * 3;
-    for (std::uint64_t offset = 0; offset < end; offset += 3)
-        store_or_blend(page.pixels.data() + offset, color, alpha);
+// The first byte of pixel (x, y).
+std::uint8_t* pixel_at_row(PageBuffer& page, std::int32_t x, std::int32_t y) {
+    return page.pixels.data() + (std::uint64_t(y) * page.width + std::uint64_t(x)) * 3;
 }
 
-void draw_axial(PageBuffer& page, const core::AxialShading& axial, const Ramp& ramp, const core::Transform& ctm,
-                const PageGeometry& geometry) {
+void fill_region(PageBuffer& page, PixelBox region, core::Color color, std::uint8_t alpha) {
+    for (std::int32_t y = region.y0; y < region.y1; ++y) {
+        std::uint8_t* pixel = pixel_at_row(page, region.x0, y);
+        for (std::int32_t x = region.x0; x < region.x1; ++x, pixel += 3)
+            store_or_blend(pixel, color, alpha);
+    }
+}
+
+void draw_axial(PageBuffer& page, PixelBox region, const core::AxialShading& axial, const Ramp& ramp,
+                const core::Transform& ctm, const PageGeometry& geometry) {
     const PixelPoint p0 = shading_to_pixel(ctm, axial.p0x, axial.p0y, geometry);
     const PixelPoint p1 = shading_to_pixel(ctm, axial.p1x, axial.p1y, geometry);
     const double dx = p1.x - p0.x;
@@ -74,16 +86,15 @@ void draw_axial(PageBuffer& page, const core::AxialShading& axial, const Ramp& r
     if (!finite({p0.x, p0.y, dx, dy, length_squared}))
         return;
     // An axis shorter than a tiny fraction of a pixel has no direction:
-    // the whole page takes the middle colour.
+    // the whole region takes the middle colour.
     if (length_squared < 1e-9) {
-        fill_page(page, ramp.samples[ramp.samples.size() / 2], ramp.alpha);
+        fill_region(page, region, ramp.samples[ramp.samples.size() / 2], ramp.alpha);
         return;
     }
-    const std::uint32_t rows = drawable_rows(page);
-    for (std::uint32_t i = 0; i < rows; ++i) {
+    for (std::int32_t i = region.y0; i < region.y1; ++i) {
         const double row_term = (double(i) + 0.5 - p0.y) * dy;
-        std::uint8_t* pixel = page.pixels.data() + std::uint64_t(i) * page.width * 3;
-        for (std::uint32_t k = 0; k < page.width; ++k, pixel += 3)
+        std::uint8_t* pixel = pixel_at_row(page, region.x0, i);
+        for (std::int32_t k = region.x0; k < region.x1; ++k, pixel += 3)
             ramp.paint(pixel, ((double(k) + 0.5 - p0.x) * dx + row_term) / length_squared);
     }
 }
@@ -115,7 +126,7 @@ double radial_parameter(double a, double b, double c, double r0, double dr) {
     return none;
 }
 
-void draw_radial(PageBuffer& page, const core::RadialShading& radial, const Ramp& ramp,
+void draw_radial(PageBuffer& page, PixelBox region, const core::RadialShading& radial, const Ramp& ramp,
                  const core::Transform& ctm, const PageGeometry& geometry) {
     // Radii scale by the geometric mean of the lengths of the ctm's axes.
     const double k = std::sqrt(std::sqrt(ctm.c * ctm.c + ctm.d * ctm.d) * std::sqrt(ctm.a * ctm.a + ctm.b * ctm.b));
@@ -131,13 +142,12 @@ void draw_radial(PageBuffer& page, const core::RadialShading& radial, const Ramp
     const double r0_squared = r0 * r0;
     if (!finite({c0.x, c0.y, dx, dy, r0, dr, a, r0_dr, r0_squared}))
         return;
-    const std::uint32_t rows = drawable_rows(page);
-    for (std::uint32_t i = 0; i < rows; ++i) {
+    for (std::int32_t i = region.y0; i < region.y1; ++i) {
         const double qy = double(i) + 0.5 - c0.y;
         const double dy_qy = dy * qy;
         const double qy_squared = qy * qy;
-        std::uint8_t* pixel = page.pixels.data() + std::uint64_t(i) * page.width * 3;
-        for (std::uint32_t col = 0; col < page.width; ++col, pixel += 3) {
+        std::uint8_t* pixel = pixel_at_row(page, region.x0, i);
+        for (std::int32_t col = region.x0; col < region.x1; ++col, pixel += 3) {
             const double qx = double(col) + 0.5 - c0.x;
             const double b = dx * qx + dy_qy + r0_dr;
             const double c = qx * qx + qy_squared - r0_squared;
@@ -146,27 +156,70 @@ void draw_radial(PageBuffer& page, const core::RadialShading& radial, const Ramp
     }
 }
 
-}  // namespace
+// The pixels the shading may paint: the drawable page, cut to the box of
+// each clip's points. A clip without points leaves nothing.
+PixelBox shading_region(const PageBuffer& page, const core::PaintShading& shading, const PageGeometry& geometry) {
+    PixelBox region{0, 0, std::int32_t(std::min<std::uint32_t>(page.width, INT32_MAX)),
+                    std::int32_t(std::min<std::uint32_t>(drawable_rows(page), INT32_MAX))};
+    for (const core::ClipPath& clip : shading.active_clips) {
+        double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+        for (const core::Subpath& subpath : clip.subpaths) {
+            for (const core::Point& point : subpath) {
+                const PixelPoint p = to_pixel(geometry, point.x, point.y);
+                min_x = std::fmin(min_x, p.x);
+                min_y = std::fmin(min_y, p.y);
+                max_x = std::fmax(max_x, p.x);
+                max_y = std::fmax(max_y, p.y);
+            }
+        }
+        if (!(min_x <= max_x && min_y <= max_y))
+            return PixelBox{};
+        region.x0 = std::max(region.x0, floor_i32(min_x));
+        region.y0 = std::max(region.y0, floor_i32(min_y));
+        region.x1 = std::min(region.x1, ceil_i32(max_x));
+        region.y1 = std::min(region.y1, ceil_i32(max_y));
+    }
+    return region;
+}
 
-void draw_shading(PageBuffer& page, const core::PaintShading& shading, const PageGeometry& geometry) {
-    if (shading.alpha == 0 || page.width == 0 || page.height == 0)
-        return;
+void draw_in_region(PageBuffer& page, PixelBox region, const core::PaintShading& shading,
+                    const PageGeometry& geometry) {
     std::visit(core::Overloaded{
                    [&](const core::AxialShading& axial) {
                        if (axial.samples.empty())
                            return;
                        const Ramp ramp{axial.samples, axial.extend_start, axial.extend_end, shading.alpha};
-                       draw_axial(page, axial, ramp, shading.ctm, geometry);
+                       draw_axial(page, region, axial, ramp, shading.ctm, geometry);
                    },
                    [&](const core::RadialShading& radial) {
                        if (radial.samples.empty())
                            return;
                        const Ramp ramp{radial.samples, radial.extend_start, radial.extend_end, shading.alpha};
-                       draw_radial(page, radial, ramp, shading.ctm, geometry);
+                       draw_radial(page, region, radial, ramp, shading.ctm, geometry);
                    },
                    [](const core::UnsupportedShading&) {},
                },
                shading.kind.value);
+}
+
+}  // namespace
+
+void draw_shading(PageBuffer& page, const core::PaintShading& shading, const PageGeometry& geometry) {
+    if (shading.alpha == 0 || page.width == 0 || page.height == 0)
+        return;
+    const PixelBox region = shading_region(page, shading, geometry);
+    if (region.empty())
+        return;
+    if (shading.active_clips.empty()) {
+        draw_in_region(page, region, shading, geometry);
+        return;
+    }
+    // Drawn over a saved copy of the clip's box, then put back wherever
+    // the clip hides.
+    const std::optional<PageMask> clip = build_clip_mask(shading.active_clips, geometry, region);
+    const std::vector<std::uint8_t> saved = save_box(page, region);
+    draw_in_region(page, region, shading, geometry);
+    apply_shape_masks(page, region, saved, clip, std::nullopt);
 }
 
 }  // namespace zarn::render

@@ -1,8 +1,9 @@
 // Smooth shadings: the colour function arrives sampled evenly over the
 // parameter range 0..1, so drawing finds each pixel centre's parameter on
 // the axial or radial geometry, picks the nearest sample and blends it in
-// at the shading's alpha. A shading has no clip: it paints every page pixel
-// its geometry and extend flags give a parameter.
+// at the shading's alpha. It paints every pixel inside its clip (the whole
+// page when it has none) that its geometry and extend flags give a
+// parameter; only the box of the clip is visited.
 //
 // Never fails and reports nothing: the unsupported kind, an empty sample
 // list and geometry that is not finite draw nothing; pixels without a

@@ -151,6 +151,52 @@ TEST(DrawShading, PaintsNothingWithoutAParameterOrColour) {
     }
 }
 
+// A clip in page space (y up) on the 12 × 10 canvas: pixels 2..5 across,
+// rows 3..6 from the top.
+core::ClipPath clip_rect(double x0, double x1, double top_row, double bottom_row, double height = 10) {
+    const double y0 = height - bottom_row;
+    const double y1 = height - top_row;
+    return core::ClipPath{{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}, core::ClipFillRule::NonZero};
+}
+
+TEST(DrawShading, PaintsOnlyInsideItsClip) {
+    struct Case {
+        const char* name;
+        std::vector<core::ClipPath> clips;
+        std::uint32_t painted;  // pixels that take the shading's colour
+    };
+    const Case cases[] = {
+        {"no clip: the whole page", {}, 120},
+        {"one rectangle", {clip_rect(2, 6, 3, 7)}, 16},
+        {"two clips intersect", {clip_rect(2, 6, 3, 7), clip_rect(4, 12, 0, 10)}, 8},
+        {"clips that do not meet", {clip_rect(0, 2, 0, 2), clip_rect(5, 7, 5, 7)}, 0},
+        {"a clip without points", {core::ClipPath{}}, 0},
+        {"a clip past the page", {clip_rect(-50, 50, -50, 50)}, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene(12, 10);
+        core::PaintShading shading = axial(0, 0, 1, 0, {red}, true, true, {});
+        shading.active_clips = c.clips;
+        scene.draw(shading);
+        std::uint32_t painted = 0;
+        for (std::uint32_t y = 0; y < 10; ++y)
+            for (std::uint32_t x = 0; x < 12; ++x)
+                painted += scene.canvas.at(x, y) == red;
+        EXPECT_EQ(painted, c.painted);
+    }
+    // Inside the one-rectangle clip and just outside it.
+    Scene scene(12, 10);
+    core::PaintShading shading = axial(0, 0, 1, 0, {red}, true, true, {});
+    shading.active_clips = {clip_rect(2, 6, 3, 7)};
+    scene.draw(shading);
+    EXPECT_EQ(scene.canvas.at(2, 3), red);
+    EXPECT_EQ(scene.canvas.at(5, 6), red);
+    EXPECT_EQ(scene.canvas.at(1, 3), white);
+    EXPECT_EQ(scene.canvas.at(6, 6), white);
+    EXPECT_EQ(scene.canvas.at(2, 7), white);
+}
+
 TEST(DrawShading, AlphaBlendsEverySample) {
     Scene scene(4, 1);
     core::PaintShading shading = axial(0, 0, 4, 0, {red, blue}, false, false, scene.pixels());

@@ -244,10 +244,10 @@ inline core::Presentation full_presentation() {
         5,
     });
     p.shadings.push_back(core::PaintShading{
-        0, {core::AxialShading{0, 0, 1, 0, {{255, 0, 0}, {0, 0, 255}}, true, false}}, core::Transform{}, 255, 6});
+        0, {core::AxialShading{0, 0, 1, 0, {{255, 0, 0}, {0, 0, 255}}, true, false}}, core::Transform{}, 255, 6, {}});
     p.shadings.push_back(core::PaintShading{
-        0, {core::RadialShading{5, 5, 0, 5, 5, 10, {{0, 0, 0}}, false, true}}, core::Transform{}, 64, 7});
-    p.shadings.push_back(core::PaintShading{1, {core::UnsupportedShading{6}}, core::Transform{}, 255, 8});
+        0, {core::RadialShading{5, 5, 0, 5, 5, 10, {{0, 0, 0}}, false, true}}, core::Transform{}, 64, 7, {}});
+    p.shadings.push_back(core::PaintShading{1, {core::UnsupportedShading{6}}, core::Transform{}, 255, 8, {}});
     p.patterns.push_back(core::PaintPattern{0, "P0", {0, 0, 4, 4}, 4, 4, core::Transform{}, {'f'}, core::Transform{},
                                             255, 9, {{{0, 0}, {4, 0}, {4, 4}}}, core::FillRule::NonZeroWinding,
                                             core::Color{128, 128, 128}});

@@ -102,7 +102,7 @@ TEST(JsonPaint, RecordsInCompactForm) {
          R"("dash_phase":0.0,"color":{"r":0,"g":0,"b":0},"alpha":255})"},
         {"axial shading with two samples",
          compact(core::PaintShading{1, {core::AxialShading{0, 0, 100, 0, {{255, 0, 0}, {0, 0, 255}}, true, false}},
-                                    core::Transform{2, 0, 0, 2, 50, 60}, 255, 7}),
+                                    core::Transform{2, 0, 0, 2, 50, 60}, 255, 7, {}}),
          R"({"page_index":1,"kind":{"Axial":{"p0x":0.0,"p0y":0.0,"p1x":100.0,"p1y":0.0,)"
          R"("samples":[[255,0,0],[0,0,255]],"extend_start":true,"extend_end":false}},)"
          R"("ctm":[2.0,0.0,0.0,2.0,50.0,60.0],"alpha":255,"z_index":7})"},
@@ -113,8 +113,10 @@ TEST(JsonPaint, RecordsInCompactForm) {
          R"({"page_index":0,"kind":{"Radial":{"c0x":1.0,"c0y":2.0,"r0":0.0,"c1x":1.0,"c1y":2.0,"r1":30.5,)"
          R"("samples":[[9,8,7]],"extend_start":false,"extend_end":true}},)"
          R"("ctm":[1.0,0.0,0.0,1.0,0.0,0.0],"alpha":128,"z_index":0})"},
-        {"shading type without an axial or radial form", compact(make<core::PaintShading>([](auto& shading) {
+        {"shading type without an axial or radial form; its clip is not written",
+         compact(make<core::PaintShading>([](auto& shading) {
              shading.kind = {core::UnsupportedShading{4}};
+             shading.active_clips = {core::ClipPath{{{{0, 0}, {10, 0}, {10, 10}}}, core::ClipFillRule::EvenOdd}};
          })),
          R"({"page_index":0,"kind":{"Unsupported":{"shading_type":4}},)"
          R"("ctm":[1.0,0.0,0.0,1.0,0.0,0.0],"alpha":255,"z_index":0})"},

@@ -218,6 +218,9 @@ struct PaintShading {
     Transform ctm;  // shading space to page space
     std::uint8_t alpha = 255;
     std::uint32_t z_index = 0;
+    // The clip in force when the shading was painted: it paints only where
+    // every clip covers. Kept in memory for drawing, not written to JSON.
+    std::vector<ClipPath> active_clips;
     bool operator==(const PaintShading&) const = default;
 };
 

@@ -246,6 +246,29 @@ TEST(ShOperator, FormsSwapTheShadingTable) {
     EXPECT_EQ(file.messages(), std::vector<std::string>{"sh: /Shading /Sh0 not found in /Resources"});
 }
 
+// A shading paints only inside the clip in force: the record keeps its own
+// copy of the clip, whose points count toward the page's paint budget.
+TEST(ShOperator, KeepsTheClipInForce) {
+    ShadingPage page;
+    page.file.interpret("/Sh0 sh q 0 0 m 10 0 l 10 10 l h W n /Sh0 sh Q /Sh0 sh");
+    const std::vector<core::PaintShading>& shadings = page.file.run.output.paint_shadings;
+    ASSERT_EQ(shadings.size(), 3u);
+    EXPECT_TRUE(shadings[0].active_clips.empty());
+    ASSERT_EQ(shadings[1].active_clips.size(), 1u);
+    EXPECT_EQ(shadings[1].active_clips[0].subpaths,
+              (std::vector<core::Subpath>{{{0, 0}, {10, 0}, {10, 10}, {0, 0}}}));
+    EXPECT_TRUE(shadings[2].active_clips.empty());
+
+    // 257 for the first shading, 257 + 4 for the clipped one.
+    for (const auto& [limit, kept] : {std::pair{517u, 1u}, std::pair{518u, 2u}}) {
+        SCOPED_TRACE(limit);
+        ShadingPage budgeted;
+        budgeted.file.run.guards.page.paint_elements.limit = limit;
+        budgeted.file.interpret("/Sh0 sh 0 0 m 10 0 l 10 10 l h W n /Sh0 sh");
+        EXPECT_EQ(budgeted.file.run.output.paint_shadings.size(), kept);
+    }
+}
+
 TEST(ShOperator, PastThePaintBudgetNothingIsSampled) {
     ShadingPage page;
     page.file.run.guards.page.paint_elements.limit = 600;

@@ -20,8 +20,8 @@ std::uint32_t painting_operator_z(const ContentInterpreter& run);
 std::uint32_t take_paint_z(ContentInterpreter& run);
 
 // Takes `cost` elements of the page's paint budget (a paint path counts
-// itself, its segments and its dash entries; a shading itself and its
-// samples; a pattern fill itself and its polygon points). When the budget
+// itself, its segments and its dash entries; a shading itself, its
+// samples and the points of its clip; a pattern fill itself and its polygon points). When the budget
 // cannot cover them it is spent for the rest of the run, with one
 // ResourceLimit warning "paint elements exceeded page limit ({}), dropping
 // further paint records", and the answer is false.

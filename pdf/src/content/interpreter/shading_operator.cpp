@@ -2,6 +2,7 @@
 
 #include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/paint_records.h"
+#include "pdf/src/content/interpreter/path_ops/clip_paths.h"
 #include "pdf/src/content/shading/shading_function.h"
 #include "pdf/src/content/shading/shading_setup.h"
 
@@ -11,6 +12,18 @@
 #include <variant>
 
 namespace zarn::pdf {
+
+namespace {
+
+std::uint64_t clip_point_count(const ClipPaths& clips) {
+    std::uint64_t points = 0;
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        for (const core::Subpath& subpath : clips[i].subpaths)
+            points += subpath.size();
+    return points;
+}
+
+}  // namespace
 
 void paint_shading(ContentInterpreter& run) {
     if (run.operands.empty())
@@ -24,10 +37,13 @@ void paint_shading(ContentInterpreter& run) {
         return;
     }
     // Counted before the shading is read, so that a page past its budget
-    // spends no time sampling.
-    if (!take_paint_budget(run, 1 + shading_sample_count))
+    // spends no time sampling. The clip's points count too: the record
+    // keeps its own copy of them.
+    const ClipPaths& clips = run.graphics.state.clip_paths;
+    if (!take_paint_budget(run, 1 + shading_sample_count + clip_point_count(clips)))
         return;
     core::PaintShading record;
+    record.active_clips = clone_clip_paths(clips);
     record.kind = setup_shading(found->second, *run.environment.resolver, *run.environment.sink);
     record.ctm = run.graphics.state.ctm;
     record.alpha = unit_to_byte(run.graphics.state.fill_alpha);
