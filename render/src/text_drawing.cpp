@@ -305,7 +305,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
         for (std::size_t i = 0; i < codes->size(); ++i) {
             const char32_t ch = characters[i];
             const GlyphBitmapKey key = recorded_glyph_key(setup, (*codes)[i], ch, pen.x);
-            if (ch != U' ' && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
+            if (!core::is_white_space(ch) && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
                 SharedOutline outline = glyph_outline_by_name(fonts, setup.font_key, (*codes)[i]);
                 if (!outline)
                     outline = glyph_outline_for_char(fonts, setup.font_key, ch);
@@ -321,7 +321,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
         for (std::size_t i = 0; i < gids->size(); ++i) {
             const char32_t ch = characters[i];
             const GlyphBitmapKey key = recorded_glyph_key(setup, (*gids)[i], ch, pen.x);
-            if (ch != U' ' && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
+            if (!core::is_white_space(ch) && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
                 const FoundOutline outline = by_gid_or_char(fonts, setup.font_key, (*gids)[i], ch);
                 if (const font::GlyphOutline* found = outline.get())
                     draw_glyph(target, setup, *found, key, pen.x, pen.y);
@@ -336,7 +336,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     for (std::size_t i = 0; i < n; ++i) {
         const char32_t ch = characters[i];
         const double advance = advance_at(advances, i);
-        if (ch == U' ') {
+        if (core::is_white_space(ch)) {
             carry = 0;
             pen.advance(setup.orientation, advance);
             continue;

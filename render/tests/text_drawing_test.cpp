@@ -152,16 +152,35 @@ core::RawSpan span(std::string text, double x0, double y0, double x1, double siz
 }
 
 // A non-embedded Helvetica run is drawn from Liberation Sans inside its
-// box, above the baseline; a space draws nothing.
+// box, above the baseline.
 TEST(DrawTextRun, FallbackFaceGlyphsInsideTheBox) {
     TextPage page(200, 60, 1);
     page.draw(span("Hello", 10, 20, 110, 30, "Helvetica"));
     EXPECT_GT(page.inked(10, 0, 110, 40), 300u);
     EXPECT_EQ(page.inked(0, 41, 200, 60), 0u);   // nothing below the baseline
     EXPECT_EQ(page.inked(115, 0, 200, 60), 0u);  // nor past the box
-    TextPage blank(200, 60, 1);
-    blank.draw(span("   ", 10, 20, 110, 30, "Helvetica"));
-    EXPECT_EQ(blank.inked(0, 0, 200, 60), 0u);
+}
+
+// White space of every kind advances without drawing, whatever font it is
+// in: a no-break or ideographic space has no ink to find, and must not
+// become a grey box (office documents are full of no-break spaces).
+TEST(DrawTextRun, WhiteSpaceDrawsNothing) {
+    const char* texts[] = {"   ", "\u00A0\u00A0", "\t", "\u2009\u2003\u2007\u202F", "\u3000"};
+    for (const char* font : {"Helvetica", "MS-Mincho"}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(font) + " " + text);
+            TextPage page(200, 60, 1);
+            page.draw(span(text, 10, 20, 110, 30, font));
+            EXPECT_EQ(page.inked(0, 0, 200, 60), 0u);
+        }
+    }
+    // Between two ideographs without a face the space only moves the pen:
+    // boxes 30 wide from the baseline at row 40 to the page's bottom.
+    TextPage page(200, 60, 1);
+    page.draw(span("\u4E00\u3000\u4E00", 10, 20, 100, 30, "MS-Mincho"));
+    EXPECT_EQ(page.grey(10, 0, 40, 60), 600u);
+    EXPECT_EQ(page.grey(40, 0, 70, 60), 0u);
+    EXPECT_EQ(page.grey(70, 0, 100, 60), 600u);
 }
 
 // Size 0 or below, and empty text, draw nothing.
