@@ -123,6 +123,11 @@ std::optional<std::span<const T>> view_of(const std::optional<std::vector<T>>& l
 
 void join(core::RawSpan& run, RunLists& lists, const core::RawSpan& span) {
     run.text += span.text;
+    // The space between the pieces (a kern, or the stretch of a justified
+    // line) belongs to the advances: without it they fall short of the
+    // run's width, and the drawing, which spreads them over that width,
+    // would shift every glyph of the middle of the run.
+    const double gap = span.bbox.x_min - run.bbox.x_max;
 
     // From the run's left edge to the right edge of the span joined last;
     // in y over every piece. fmin and fmax keep the number of a pair in
@@ -142,6 +147,8 @@ void join(core::RawSpan& run, RunLists& lists, const core::RawSpan& span) {
         assign(lists.char_gids, run.glyphs.char_gids());
         lists.unpacked = true;
     }
+    if (lists.char_advances && !lists.char_advances->empty() && span.glyphs.char_advances() && std::isfinite(gap))
+        lists.char_advances->back() += gap;
     extend(lists.char_advances, span.glyphs.char_advances());
     extend(lists.char_codes, span.glyphs.char_codes());
     extend(lists.char_gids, span.glyphs.char_gids());

@@ -189,5 +189,25 @@ TEST(MergeRawSpans, GlyphListsLastOnlyWhileEverySpanHasThem) {
     EXPECT_TRUE(bare_runs[0].glyphs.empty());
 }
 
+// The gap before each joined piece is added to the advance before it, so
+// the advances reach across the run as the pieces did: a kern narrows, the
+// stretch of a justified line widens.
+TEST(MergeRawSpans, GapsBetweenPiecesJoinTheAdvanceBeforeThem) {
+    const auto with_advances = [](core::RawSpan s, std::vector<double> advances) {
+        s.glyphs = core::GlyphLists(core::SpanGlyphs{std::move(advances), std::nullopt, std::nullopt, std::nullopt});
+        return s;
+    };
+    const std::vector<core::RawSpan> raw{with_advances(span("Hel", 100, 115), {5, 5, 5}),
+                                         with_advances(span("lo", 115.5, 125), {4.5, 5}),
+                                         with_advances(span("!", 124, 127), {3})};
+    const std::vector<core::RawSpan> runs = merge_raw_spans(raw, 0);
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_TRUE(runs[0].glyphs.char_advances());
+    const std::vector<double> advances(runs[0].glyphs.char_advances()->begin(),
+                                       runs[0].glyphs.char_advances()->end());
+    EXPECT_EQ(advances, (std::vector<double>{5, 5, 5.5, 4.5, 4, 3}));
+    EXPECT_EQ(runs[0].bbox.x_max - runs[0].bbox.x_min, 27);
+}
+
 }  // namespace
 }  // namespace zarn::render
