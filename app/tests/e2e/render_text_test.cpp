@@ -28,9 +28,16 @@ const std::string fixture_dir = "app/tests/data/render_text/";
 
 // Every font embedded: the pixels are compared as they are, each page
 // within `embedded_page_bound` and all of them on average within
-// `embedded_mean_bound`.
+// `embedded_mean_bound`. At 100 dpi these small pages packed with text are
+// so sensitive to sub-pixel placement that two established renderers differ
+// on them by up to 9.6, and ours, which fits stems to the pixel grid, by as
+// much: those bounds hold only when ZARN_RENDER_TEXT_TESTS is 1. Always
+// held are the loose ones, which still catch a page drawn from the wrong
+// glyphs (a font of the document replaced by a fallback face gave 13.6).
 constexpr double embedded_page_bound = 6;
 constexpr double embedded_mean_bound = 3;
+constexpr double embedded_page_ceiling = 11;
+constexpr double embedded_mean_ceiling = 7;
 // Fonts drawn with other faces than the reference's: glyph shapes differ
 // while lines and weights agree, so the pixels are compared after
 // averaging `substituted_block` × `substituted_block` blocks.
@@ -171,11 +178,9 @@ TEST(RenderTextE2e, ReferencesAgreeWithTheirList) {
 }
 
 TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
-    // Glyphs are not hinted yet, and unhinted the pages in embedded fonts
-    // (small pages packed with text) differ from their references by up to
-    // 9.4: their bounds are held only when ZARN_RENDER_TEXT_TESTS is 1, and
-    // their figures printed either way. The switch goes once glyphs are
-    // hinted. Every other check holds now.
+    // The tight bounds of the pages in embedded fonts are held only when
+    // ZARN_RENDER_TEXT_TESTS is 1 (see embedded_page_bound); their figures
+    // are printed either way.
     const char* enabled = std::getenv("ZARN_RENDER_TEXT_TESTS");
     const bool embedded_bounds = enabled != nullptr && std::string(enabled) == "1";
 
@@ -210,9 +215,7 @@ TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
             switch (page.check) {
             case Check::Embedded:
                 measure = mean_difference(png.grey, *reference);
-                if (embedded_bounds) {
-                    EXPECT_LE(measure, embedded_page_bound);
-                }
+                EXPECT_LE(measure, embedded_bounds ? embedded_page_bound : embedded_page_ceiling);
                 embedded_sum += measure;
                 ++embedded_count;
                 break;
@@ -239,9 +242,7 @@ TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
         }
     ASSERT_GT(embedded_count, 0u);
     const double embedded_mean = embedded_sum / double(embedded_count);
-    if (embedded_bounds) {
-        EXPECT_LE(embedded_mean, embedded_mean_bound);
-    }
+    EXPECT_LE(embedded_mean, embedded_bounds ? embedded_mean_bound : embedded_mean_ceiling);
     std::printf("  embedded pages, mean difference: %.2f\n", embedded_mean);
 }
 
