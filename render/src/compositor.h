@@ -102,9 +102,10 @@ void fill_span_aa(PageBuffer& page, std::int64_t y, double x0, double x1, core::
 // columns get their covered fractions.
 void fill_vband_aa(PageBuffer& page, core::Color color, double x, double y_a, double y_b, double line_width);
 
-// Blends the colour through the bitmap placed at (left + dx, top + dy).
+// Blends the colour through the bitmap placed at (left + dx, top + dy), each
+// coverage scaled by `alpha` (255: as it is).
 void composite_coverage(PageBuffer& page, const CoverageBitmap& bitmap, core::Color color, std::int32_t dx,
-                        std::int32_t dy);
+                        std::int32_t dy, std::uint8_t alpha = 255);
 
 // After drawing into the box [x0, x1) × [y0, y1), moves each pixel of the box
 // back toward its saved value by the mask byte at the same page position

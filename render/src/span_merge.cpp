@@ -65,10 +65,11 @@ bool continues(const core::RawSpan& run, const core::RawSpan& span) {
     // Same font: a span naming a font id joins only a run with the same
     // id; without ids the font names decide. Text painted invisibly (the
     // text layer of a scanned page) and visible text are never joined,
-    // since only the visible runs are drawn.
+    // since only the visible runs are drawn; nor is text of another
+    // opacity.
     const bool same_font =
         *run.font_id == *span.font_id && (span.font_id->has_value() || *run.font_name == *span.font_name);
-    if (!same_font || run.is_invisible != span.is_invisible)
+    if (!same_font || run.is_invisible != span.is_invisible || run.alpha != span.alpha)
         return false;
     const double size = size_of(run);
     if (!(std::fabs(size - size_of(span)) < same_size_points))

@@ -63,6 +63,7 @@ struct RunSetup {
     std::string_view font_key;
     std::uint32_t signature = 0;
     core::Color color;
+    std::uint8_t alpha = 255;
     TextOrientation orientation = TextOrientation::Horizontal;
     double unit_scale = 0;
     std::uint16_t quarter_size = 0;
@@ -70,7 +71,7 @@ struct RunSetup {
 };
 
 void composite_at(TextTarget& target, const CoverageBitmap& bitmap, const RunSetup& run, double x, double pen_y) {
-    composite_coverage(target.page, bitmap, run.color, floor_i32(x), round_i32(pen_y));
+    composite_coverage(target.page, bitmap, run.color, floor_i32(x), round_i32(pen_y), run.alpha);
 }
 
 // The glyph's contours as they are rasterised: turned for vertical runs,
@@ -261,6 +262,9 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     if (units_per_em == 0)
         return;
     setup.color = run.color.value_or(core::Color{0, 0, 0});
+    setup.alpha = run.alpha;
+    if (setup.alpha == 0)
+        return;
     setup.orientation = text_orientation(run.rotation);
     const double size_px = size * s;
     setup.unit_scale = size_px / units_per_em;

@@ -189,6 +189,15 @@ TEST(MergeRawSpans, GlyphListsLastOnlyWhileEverySpanHasThem) {
     EXPECT_TRUE(bare_runs[0].glyphs.empty());
 }
 
+// Pieces of one line painted at different opacities stay apart: each run
+// is drawn at one opacity.
+TEST(MergeRawSpans, OpacityKeepsRunsApart) {
+    core::RawSpan faint = span("lo", 115.5, 125);
+    faint.alpha = 64;
+    const std::vector<core::RawSpan> raw{span("Hel", 100, 115), faint};
+    EXPECT_EQ(texts(merge_raw_spans(raw, 0)), (std::vector<std::string>{"Hel", "lo"}));
+}
+
 // The gap before each joined piece is added to the advance before it, so
 // the advances reach across the run as the pieces did: a kern narrows, the
 // stretch of a justified line widens.

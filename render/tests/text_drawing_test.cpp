@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -181,6 +182,29 @@ TEST(DrawTextRun, WhiteSpaceDrawsNothing) {
     EXPECT_EQ(page.grey(10, 0, 40, 60), 600u);
     EXPECT_EQ(page.grey(40, 0, 70, 60), 0u);
     EXPECT_EQ(page.grey(70, 0, 100, 60), 600u);
+}
+
+// Text keeps the opacity it was painted with: a watermark at a quarter
+// opacity leaves the text under it readable, and at none draws nothing.
+TEST(DrawTextRun, OpacityScalesTheInk) {
+    const auto darkest = [](const TextPage& page) {
+        std::uint8_t lowest = 255;
+        for (std::size_t i = 0; i < page.pixels.size(); i += 3)
+            lowest = std::min(lowest, page.pixels[i]);
+        return lowest;
+    };
+    struct Case {
+        std::uint8_t alpha;
+        std::uint8_t darkest;
+    };
+    for (const Case& c : {Case{255, 0}, Case{64, 191}, Case{0, 255}}) {
+        SCOPED_TRACE(int(c.alpha));
+        TextPage page(200, 60, 1);
+        core::RawSpan run = span("Hello", 10, 20, 110, 30, "Helvetica");
+        run.alpha = c.alpha;
+        page.draw(run);
+        EXPECT_EQ(darkest(page), c.darkest);
+    }
 }
 
 // Size 0 or below, and empty text, draw nothing.

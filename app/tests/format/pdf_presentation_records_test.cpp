@@ -75,6 +75,7 @@ TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
     static_cast<core::PlacedTextRun&>(hidden) = turned_span("ocr", 20, 0);
     hidden.is_invisible = true;
     hidden.is_subscript = true;
+    hidden.alpha = 77;
     // Shares the reader's name strings with the span before it.
     pdf::PdfTextSpan same_font = styled;
     same_font.glyphs = {};
@@ -116,6 +117,7 @@ TEST(AppendRawSpans, EverySpanVisibleOrNotWithItsGlyphData) {
     invisible.font_size = 10;
     invisible.is_subscript = true;
     invisible.is_invisible = true;
+    invisible.alpha = 77;
     EXPECT_EQ(presentation.raw_spans[3], invisible);
 }
 

@@ -101,6 +101,9 @@ struct RawSpan : TextRun {
     // page): kept for extraction, never drawn. Held in memory only; the
     // JSON writer leaves it out.
     bool is_invisible = false;
+    // The opacity it was painted with (a watermark's is often low): held in
+    // memory only for drawing; the JSON writer leaves it out.
+    std::uint8_t alpha = 255;
     bool operator==(const RawSpan&) const = default;
 };
 

@@ -50,6 +50,7 @@ struct PlacedTextRun : TextRun {
     double font_size = 0;
     std::optional<double> space_width;  // the font's space, in page units
     bool is_invisible = false;  // drawn in an invisible render mode
+    std::uint8_t alpha = 255;   // the opacity it was painted with (255 opaque)
     bool operator==(const PlacedTextRun&) const = default;
 };
 

@@ -213,17 +213,22 @@ TEST(ShowText, RiseOffsetsTheOriginAndMarksScripts) {
 }
 
 TEST(ShowText, RenderModeAndColour) {
+    // The opacity is the fill's, or the stroke's for text that is only
+    // stroked (fill 0.25, stroke 0.5 in every case).
     struct Case {
         std::uint64_t render_mode;
         core::Color fill;
         bool invisible;
         std::optional<core::Color> color;
+        std::uint8_t alpha;
     };
     const Case cases[] = {
-        {0, {0, 0, 0}, false, std::nullopt},
-        {3, {0, 0, 0}, true, std::nullopt},
-        {7, {255, 0, 0}, true, core::Color{255, 0, 0}},
-        {2, {0, 0, 1}, false, core::Color{0, 0, 1}},
+        {0, {0, 0, 0}, false, std::nullopt, 64},
+        {3, {0, 0, 0}, true, std::nullopt, 64},
+        {7, {255, 0, 0}, true, core::Color{255, 0, 0}, 64},
+        {2, {0, 0, 1}, false, core::Color{0, 0, 1}, 64},
+        {1, {0, 0, 0}, false, std::nullopt, 128},
+        {5, {0, 0, 0}, false, std::nullopt, 128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.render_mode);
@@ -231,10 +236,13 @@ TEST(ShowText, RenderModeAndColour) {
         t.select_font("F1", 10);
         t.run.graphics.state.render_mode = c.render_mode;
         t.run.graphics.state.fill_rgb = c.fill;
+        t.run.graphics.state.fill_alpha = 0.25;
+        t.run.graphics.state.stroke_alpha = 0.5;
         show_text(t.run, "H");
         ASSERT_EQ(t.run.output.spans.size(), 1u);
         EXPECT_EQ(t.run.output.spans[0].is_invisible, c.invisible);
         EXPECT_EQ(t.run.output.spans[0].color, c.color);
+        EXPECT_EQ(t.run.output.spans[0].alpha, c.alpha);
     }
 }
 

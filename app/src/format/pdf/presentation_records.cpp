@@ -133,6 +133,7 @@ void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfText
         raw.page_index = page_index;
         raw.font_size = span.font_size;
         raw.is_invisible = span.is_invisible;
+        raw.alpha = span.alpha;
         // The run moves whole; of the rest the raw span keeps the names,
         // size and style, and its box stands for the placement.
         static_cast<core::TextRun&>(raw) = std::move(static_cast<core::TextRun&>(span));

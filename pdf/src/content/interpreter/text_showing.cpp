@@ -1,5 +1,6 @@
 #include "pdf/src/content/interpreter/text_showing.h"
 
+#include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/font_selection.h"
 #include "pdf/src/content/interpreter/marked_content.h"
 #include "pdf/src/content/interpreter/type3_probe.h"
@@ -389,6 +390,9 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
     if (state.char_spacing != 0)
         span.letter_spacing = state.char_spacing;
     span.is_invisible = state.render_mode == 3 || state.render_mode == 7;
+    // Text shown by stroking only takes the stroke's opacity.
+    const bool stroked_only = state.render_mode == 1 || state.render_mode == 5;
+    span.alpha = unit_to_byte(stroked_only ? state.stroke_alpha : state.fill_alpha);
     span.x = x0;
     span.y = y0;
     run.output.spans.push_back(std::move(span));
