@@ -51,20 +51,22 @@ double samples_per_pixel(std::uint32_t samples, double low, double high) {
 }
 
 // Writes the colour of image pixel (column, row) of a width × height image,
-// weighted by the placement's soft-mask sample over that pixel.
+// weighted by the placement's soft-mask sample over that pixel and by its
+// opacity.
 void write_through_soft_mask(std::uint8_t* pixel, core::Color color, const core::ImagePlacement& placement,
                              std::uint64_t column, std::uint64_t row, std::uint32_t width, std::uint32_t height) {
     const std::uint64_t mask_width = placement.soft_mask_width;
     const std::uint64_t mask_height = placement.soft_mask_height;
     if (!placement.soft_mask || mask_width == 0 || mask_height == 0) {
-        store_or_blend(pixel, color, 255);
+        store_or_blend(pixel, color, placement.alpha);
         return;
     }
     const std::uint64_t mask_column = std::min(column * mask_width / width, mask_width - 1);
     const std::uint64_t mask_row = std::min(row * mask_height / height, mask_height - 1);
     const std::uint64_t index = mask_row * mask_width + mask_column;
     const std::vector<std::uint8_t>& mask = *placement.soft_mask;
-    store_or_blend(pixel, color, index < mask.size() ? mask[index] : 255);
+    const unsigned opacity = index < mask.size() ? mask[index] : 255;
+    store_or_blend(pixel, color, std::uint8_t((opacity * placement.alpha + 127) / 255));
 }
 
 void draw_stencil_mask(PageBuffer& page, const core::ImagePlacement& placement, const core::ImageAsset& asset,
@@ -95,7 +97,7 @@ void draw_stencil_mask(PageBuffer& page, const core::ImagePlacement& placement, 
             const std::uint64_t column = sample_index_upto((cx - box.x0) * sx, width - 1);
             const std::uint64_t index = row * width + column;
             if (index < samples.size() && samples[index] <= 128)
-                store_or_blend(page, px, py, placement.mask_color, 255);
+                store_or_blend(page, px, py, placement.mask_color, placement.alpha);
         }
     }
 }

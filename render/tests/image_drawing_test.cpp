@@ -217,6 +217,7 @@ TEST(DrawImagePlacement, WritesThroughTheSoftMask) {
         std::uint32_t mask_width;
         std::uint32_t mask_height;
         std::vector<int> row;  // a black 2 × 1 image on white
+        std::uint8_t alpha = 255;  // the opacity it was painted with
     };
     const Case cases[] = {
         {"none", std::nullopt, 1, 1, {0, 0}},
@@ -225,6 +226,9 @@ TEST(DrawImagePlacement, WritesThroughTheSoftMask) {
         {"one sample per image pixel", Bytes{0, 255}, 2, 1, {255, 0}},
         {"zero width is opaque", Bytes{0}, 0, 1, {0, 0}},
         {"a sample missing is opaque", Bytes{0}, 2, 1, {255, 0}},
+        {"painted at half opacity", std::nullopt, 1, 1, {127, 127}, 128},
+        {"half opacity over a half mask", Bytes{128}, 1, 1, {191, 191}, 128},
+        {"painted at no opacity", Bytes{255}, 1, 1, {255, 255}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +237,7 @@ TEST(DrawImagePlacement, WritesThroughTheSoftMask) {
         p.soft_mask = c.mask;
         p.soft_mask_width = c.mask_width;
         p.soft_mask_height = c.mask_height;
+        p.alpha = c.alpha;
         draw(canvas, p, {raw_asset({0, 0})});
         EXPECT_EQ(canvas.red_row(0), c.row);
     }

@@ -316,6 +316,7 @@ TEST(ImagePlacement, TheImageFactsAndItsMatrix) {
     image.soft_mask = std::vector<std::uint8_t>{0, 255};
     image.soft_mask_width = 2;
     image.soft_mask_height = 1;
+    image.alpha = 90;
     const core::BoundingBox box{10, 20, 110, 70};
 
     core::ImagePlacement expected;
@@ -331,6 +332,7 @@ TEST(ImagePlacement, TheImageFactsAndItsMatrix) {
     expected.soft_mask = std::vector<std::uint8_t>{0, 255};
     expected.soft_mask_width = 2;
     expected.soft_mask_height = 1;
+    expected.alpha = 90;
     // Without a placement matrix the unit square is mapped onto the box.
     expected.ctm = core::Transform{100, 0, 0, 50, 10, 20};
     EXPECT_EQ(image_placement(image, box, 6, 4), expected);

@@ -48,6 +48,8 @@ struct PageImage {
     std::uint8_t bits_per_component = 0;
     Color mask_color;
     std::optional<std::string> alt_text;
+    // The opacity it was painted with: held in memory only, for drawing.
+    std::uint8_t alpha = 255;
     bool operator==(const PageImage&) const = default;
 };
 

@@ -265,6 +265,9 @@ struct ImagePlacement {
     std::uint32_t soft_mask_width = 0;
     std::uint32_t soft_mask_height = 0;
     Transform ctm;  // the image's unit square to page space
+    // The opacity it was painted with, over its soft mask: held in memory
+    // only, for drawing; the JSON writer leaves it out.
+    std::uint8_t alpha = 255;
     bool operator==(const ImagePlacement&) const = default;
 };
 

@@ -194,6 +194,7 @@ core::PageImage convert_pdf_image(PdfImage image) {
     out.format = image_format(image.filter);
     out.bits_per_component = image.bits_per_component;
     out.mask_color = image.mask_color;
+    out.alpha = image.alpha;
     return out;
 }
 

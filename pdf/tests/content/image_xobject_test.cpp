@@ -150,6 +150,7 @@ TEST(ImageXObject, PlacementFromTheStateAtDo) {
     pdf.xref_table();
     ContentRun content(pdf.bytes());
     content.xobject("Im", image);
+    content.run.graphics.state.fill_alpha = 0.5;
     content.interpret("/P <</MCID 7>> BDC /Q BMC 1 0 0 rg q 0 1 -1 0 100 0 cm /Im Do Q EMC EMC");
     EXPECT_EQ(content.records(), std::vector<RunRecord>{run_info_record(
                                      "Do: Image XObject /Im missing /BitsPerComponent, defaulting to 8")});
@@ -162,6 +163,7 @@ TEST(ImageXObject, PlacementFromTheStateAtDo) {
     EXPECT_EQ(placed.bits_per_component, 8);
     EXPECT_EQ(placed.color_space, "DeviceGray");
     EXPECT_EQ(placed.mask_color, (core::Color{255, 0, 0}));
+    EXPECT_EQ(placed.alpha, 128);
     EXPECT_EQ(placed.z_index, 1u);
 }
 

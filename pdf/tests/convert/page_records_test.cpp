@@ -306,6 +306,7 @@ TEST(PageRecords, ImageFieldsCarryOverAndAltTextFollowsItsImage) {
     stencil.bits_per_component = 1;
     stencil.is_mask = true;
     stencil.mask_color = core::Color{255, 0, 0};
+    stencil.alpha = 51;
 
     std::vector<PdfImageWithAlt> images;
     images.push_back(PdfImageWithAlt{masked, std::string("A chart")});
@@ -328,6 +329,8 @@ TEST(PageRecords, ImageFieldsCarryOverAndAltTextFollowsItsImage) {
     EXPECT_TRUE(b.is_mask);
     EXPECT_EQ(b.bits_per_component, 1);
     EXPECT_EQ(b.mask_color, (core::Color{255, 0, 0}));
+    EXPECT_EQ(b.alpha, 51);
+    EXPECT_EQ(a.alpha, 255);
     EXPECT_FALSE(b.alt_text.has_value());
     EXPECT_EQ(convert_pdf_images({stencil}).size(), 1u);
 }

@@ -213,6 +213,7 @@ core::ImagePlacement image_placement(const core::PageImage& image, const core::B
     placement.soft_mask = image.soft_mask;
     placement.soft_mask_width = image.soft_mask_width;
     placement.soft_mask_height = image.soft_mask_height;
+    placement.alpha = image.alpha;
     placement.ctm = image.ctm ? *image.ctm
                               : core::Transform{box.x_max - box.x_min, 0, 0, box.y_max - box.y_min, box.x_min,
                                                 box.y_min};

@@ -1,5 +1,6 @@
 #include "pdf/src/content/interpreter/image_placement.h"
 
+#include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/marked_content.h"
 #include "pdf/src/limits.h"
 
@@ -53,6 +54,7 @@ void append_image(ContentInterpreter& run, PdfImage image, std::uint64_t bytes) 
     image.h = y_max - y_min;
     image.ctm = ctm;
     image.mask_color = run.graphics.state.fill_rgb;
+    image.alpha = unit_to_byte(run.graphics.state.fill_alpha);
     if (auto mcid = current_mcid(run))
         image.mcid = std::int32_t(*mcid);
     image.z_index = ++run.output.z_counter;

@@ -33,6 +33,7 @@ struct PdfImage {
     ImageFilterKind filter = ImageFilterKind::Decoded;
     bool is_mask = false;
     core::Color mask_color;  // the fill colour at the placement: a stencil's colour
+    std::uint8_t alpha = 255;  // the fill opacity at the placement
     // One alpha byte per pixel; the height counts the rows actually present.
     std::optional<std::vector<std::uint8_t>> soft_mask;
     std::uint32_t soft_mask_width = 0;
