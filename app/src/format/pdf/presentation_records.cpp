@@ -37,13 +37,6 @@ core::BoundingBox ordered_box(double x0, double y0, double x1, double y1) {
                              pdf::fold_max(y0, y1)};
 }
 
-std::uint64_t point_count(const core::ClipPath& clip) {
-    std::uint64_t count = 0;
-    for (const auto& subpath : clip.subpaths)
-        count += subpath.size();
-    return count;
-}
-
 // An edge counts as axis-parallel when either difference is below a
 // millionth; a NaN coordinate makes it neither.
 bool axis_parallel(const core::Point& from, const core::Point& to) {
@@ -149,7 +142,7 @@ void append_shapes(core::Presentation& presentation, std::vector<pdf::PathItem> 
     for (pdf::PathItem& item : items) {
         std::uint64_t item_points = 0;
         for (std::size_t index = 0; index < item.clip_paths.size(); ++index)
-            item_points += point_count(item.clip_paths[index]);
+            item_points += pdf::clip_point_count(item.clip_paths[index]);
         // Once one clipped item overruns the budget every later clipped item
         // goes too, so the page keeps a prefix of its clipped shapes.
         if (item_points > 0 && (dropped > 0 || item_points > limits::max_shape_clip_points - clip_points)) {

@@ -15,11 +15,10 @@ namespace zarn::pdf {
 
 namespace {
 
-std::uint64_t clip_point_count(const ClipPaths& clips) {
+std::uint64_t clips_point_count(const ClipPaths& clips) {
     std::uint64_t points = 0;
     for (std::size_t i = 0; i < clips.size(); ++i)
-        for (const core::Subpath& subpath : clips[i].subpaths)
-            points += subpath.size();
+        points += clip_point_count(clips[i]);
     return points;
 }
 
@@ -40,7 +39,7 @@ void paint_shading(ContentInterpreter& run) {
     // spends no time sampling. The clip's points count too: the record
     // keeps its own copy of them.
     const ClipPaths& clips = run.graphics.state.clip_paths;
-    if (!take_paint_budget(run, 1 + shading_sample_count + clip_point_count(clips)))
+    if (!take_paint_budget(run, 1 + shading_sample_count + clips_point_count(clips)))
         return;
     core::PaintShading record;
     record.active_clips = clone_clip_paths(clips);

@@ -35,4 +35,11 @@ std::vector<core::ClipPath> clone_clip_paths(const ClipPaths& clips) {
     return copy;
 }
 
+std::uint64_t clip_point_count(const core::ClipPath& clip) {
+    std::uint64_t count = 0;
+    for (const core::Subpath& subpath : clip.subpaths)
+        count += subpath.size();
+    return count;
+}
+
 }  // namespace zarn::pdf

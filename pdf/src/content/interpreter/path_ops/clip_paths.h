@@ -9,6 +9,7 @@
 #include "core/src/document/paint.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -44,5 +45,8 @@ private:
 
 // An independent deep copy, for holders that outlive or change the clips.
 std::vector<core::ClipPath> clone_clip_paths(const ClipPaths& clips);
+
+// The points of all of a clip's subpaths: what a copy of it costs.
+std::uint64_t clip_point_count(const core::ClipPath& clip);
 
 }  // namespace zarn::pdf
