@@ -226,11 +226,13 @@ TEST(HintInterpreter, GraphicsStateSetters) {
 }
 
 TEST(HintInterpreter, DeltacMovesTheControlValueAtItsSize) {
-    // Pairs pop the argument first, then the index; 0x37 at base 9 is ppem 12, step +8 · 8.
-    HintVm vm = small_machine(12, {100, 100});
-    ASSERT_FALSE(run(vm, Asm().push({1, 0x37, 0, 0x47, 2}).op(op::deltac1)).has_value());
-    EXPECT_EQ(vm.cvt[0], 75);  // 100 font units at 12/1024: 75, then the 0x47 pair is for ppem 13
+    // Pairs pop the index first, then the argument; 0x3F at base 9 is ppem
+    // 12, step +8 · 8, and 0x30 is -8 · 8.
+    HintVm vm = small_machine(12, {100, 100, 100});
+    ASSERT_FALSE(run(vm, Asm().push({0x3F, 1, 0x4F, 0, 0x30, 2, 3}).op(op::deltac1)).has_value());
+    EXPECT_EQ(vm.cvt[0], 75);  // 100 font units at 12/1024: 75, then the 0x4F pair is for ppem 13
     EXPECT_EQ(vm.cvt[1], 75 + 64);
+    EXPECT_EQ(vm.cvt[2], 75 - 64);
 }
 
 TEST(HintInterpreter, VectorsFromLines) {

@@ -237,21 +237,37 @@ TEST(HintPoints, IsectMeetsOrFallsMidway) {
 }
 
 TEST(HintPoints, DeltapMovesAtItsSizeOnly) {
+    // Delta base 9 and shift 3: bits 7-4 of the argument pick ppem 9 + n,
+    // bits 3-0 the step of 8 units, 0 to 7 being -8 to -1 and 8 to 15 +1 to +8.
     struct Case {
         std::uint16_t ppem;
+        std::int32_t arg;
         std::int32_t point;
         std::optional<HintError> error;
         std::int32_t x;
     };
-    const Case cases[] = {{12, 0, std::nullopt, 64}, {13, 0, std::nullopt, 0}, {13, 99, std::nullopt, 0},
-                          {12, 99, reference_error, 0}};
+    const Case cases[] = {
+        {12, 0x3F, 0, std::nullopt, 64},  {12, 0x37, 0, std::nullopt, -8},  {12, 0x38, 0, std::nullopt, 8},
+        {12, 0x30, 0, std::nullopt, -64}, {13, 0x3F, 0, std::nullopt, 0},   {13, 0x3F, 99, std::nullopt, 0},
+        {12, 0x3F, 99, reference_error, 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.ppem << " " << c.point);
+        SCOPED_TRACE(testing::Message() << c.ppem << " " << c.arg << " " << c.point);
         HintVm vm = small_machine(c.ppem);
         vm.glyph = new_hint_zone(1);
-        EXPECT_EQ(run(vm, Asm().push({c.point, 0x37, 1}).op(op::deltap1)), c.error);
+        EXPECT_EQ(run(vm, Asm().push({c.arg, c.point, 1}).op(op::deltap1)), c.error);
         EXPECT_EQ(vm.glyph.cur[0].x, c.x);
+        EXPECT_EQ(vm.glyph.touched_x[0], c.x != 0);
     }
+}
+
+TEST(HintPoints, DeltapRangesAndShift) {
+    // DELTAP2 covers ppem base + 16 to base + 31; SDS 0 makes steps whole pixels.
+    HintVm vm = small_machine(30);
+    vm.glyph = new_hint_zone(2);
+    expect_runs(vm, Asm().push({0}).op(op::sds).push({0x5F, 1, 0x4F, 0, 2}).op(0x71));
+    EXPECT_EQ(vm.glyph.cur[1].x, 8 * 64);
+    EXPECT_EQ(vm.glyph.cur[0].x, 0);
 }
 
 TEST(HintPoints, FlagInstructions) {

@@ -105,6 +105,23 @@ TEST(HintVm, FailingPrepStillSetsTheGlyphStart) {
     EXPECT_EQ(vm.storage[0], 33);
 }
 
+TEST(HintVm, ProgramsStartWithDefaultVectorsAndReferences) {
+    // prep leaves the vectors along y, zone pointers at twilight, rp0 at 3,
+    // a loop count and a minimum distance; only the last carries over.
+    HintVm vm = new_machine({}, Asm().op(op::svtca_y).push({0, 3, 5, 90}).ops({op::smd, op::sloop, op::srp0, op::szps}));
+    (void)hint_vm_set_size(vm, 12, 1000);
+    (void)hint_vm_hint_glyph(vm, square(Asm().op(op::gpv)));
+    EXPECT_EQ(vm.stack, std::vector<std::int32_t>({16384, 0}));
+    EXPECT_EQ(vm.gs.rp0, 0u);
+    EXPECT_EQ(vm.gs.zp0, 1u);
+    EXPECT_EQ(vm.gs.loop, 1);
+    EXPECT_EQ(vm.gs.minimum_distance, 90);
+    // The next size's prep starts from the defaults as well.
+    (void)hint_vm_set_size(vm, 13, 1000);
+    EXPECT_EQ(vm.saved_gs.projection_vector, (HintVector{0, 16384}));
+    EXPECT_EQ(vm.saved_gs.minimum_distance, 90);
+}
+
 TEST(HintVm, GlyphWithoutInstructionsComesBackScaled) {
     HintVm vm = new_machine({}, {});
     (void)hint_vm_set_size(vm, 10, 1000);

@@ -115,14 +115,14 @@ bool op_deltac(HintRun& run, std::uint16_t range_offset) {
     for (std::int32_t i = 0; i < n; ++i) {
         if (!run.need(2))
             return false;
-        std::int32_t arg = run.pop();
+        // The control value index on top, the argument below, as with the
+        // points of DELTAP.
         std::uint32_t index = std::uint32_t(run.pop());
+        std::int32_t arg = run.pop();
         std::uint16_t applies_at = std::uint16_t(vm.gs.delta_base + range_offset + ((arg >> 4) & 15));
         if (applies_at != vm.ppem || index >= vm.cvt.size())
             continue;
-        std::int32_t step = arg & 15;
-        step = step < 8 ? step + 1 : step - 16;
-        vm.cvt[index] = wrap_add(vm.cvt[index], std::int32_t(std::uint32_t(step) << (6 - vm.gs.delta_shift)));
+        vm.cvt[index] = wrap_add(vm.cvt[index], hint::delta_amount(arg, vm.gs.delta_shift));
     }
     return true;
 }

@@ -480,17 +480,17 @@ bool op_deltap(HintRun& run, std::uint16_t range_offset) {
         if (!run.need(2))
             return false;
         const GraphicsState& gs = run.vm.gs;
-        std::int32_t arg = run.pop();
+        // Each pair has its point on top and the argument below, as fonts
+        // push them.
         std::uint32_t p = std::uint32_t(run.pop());
+        std::int32_t arg = run.pop();
         std::uint16_t applies_at = std::uint16_t(gs.delta_base + range_offset + ((arg >> 4) & 15));
         if (applies_at != run.vm.ppem)
             continue;
         HintZone* z = run.point_zone(gs.zp0, p);
         if (!z)
             return run.fail_reference();
-        std::int32_t step = arg & 15;
-        step = step < 8 ? step + 1 : step - 16;
-        move_point(run, *z, p, std::int32_t(std::uint32_t(step) << (6 - gs.delta_shift)));
+        move_point(run, *z, p, delta_amount(arg, gs.delta_shift));
         touch_point(run, *z, p);
     }
     return true;

@@ -40,6 +40,16 @@ inline std::int64_t vector_dot(HintVector a, HintVector b) {
     return wrap_add64(std::int64_t(a.x) * b.x, std::int64_t(a.y) * b.y);
 }
 
+// The move of a DELTAP or DELTAC pair: bits 3-0 of the argument select -8
+// to -1 (0 to 7) or +1 to +8 (8 to 15) steps of 2^-delta_shift pixel. Fonts
+// rely on this order: the width deltas of real fonts are whole pixels only
+// when read this way.
+inline std::int32_t delta_amount(std::int32_t arg, std::uint16_t delta_shift) {
+    std::int32_t step = arg & 15;
+    step = step < 8 ? step - 8 : step - 7;
+    return std::int32_t(std::uint32_t(step) << (6 - delta_shift));
+}
+
 // One hint_vm_execute and the calls it makes: the machine and the first
 // error met. Helpers return false once they have recorded an error.
 struct HintRun {

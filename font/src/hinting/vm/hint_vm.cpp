@@ -35,6 +35,28 @@ void place_phantom_points(HintZone& zone, std::size_t n, std::int32_t advance) {
     zone.org[n + 1] = zone.cur[n + 1] = HintPoint{advance, 0};
 }
 
+// Where a control value or glyph program starts: the saved state, with the
+// vectors, reference points, zone pointers and loop count back at their
+// defaults. Only the rounding, cut-in, distance, delta and flag settings
+// carry over from the programs before; glyph programs of real fonts begin
+// with instructions along x without setting the vectors, although their
+// control value programs leave them along y.
+GraphicsState run_start_state(const GraphicsState& saved) {
+    const GraphicsState defaults;
+    GraphicsState gs = saved;
+    gs.projection_vector = defaults.projection_vector;
+    gs.freedom_vector = defaults.freedom_vector;
+    gs.dual_projection_vector = defaults.dual_projection_vector;
+    gs.rp0 = defaults.rp0;
+    gs.rp1 = defaults.rp1;
+    gs.rp2 = defaults.rp2;
+    gs.zp0 = defaults.zp0;
+    gs.zp1 = defaults.zp1;
+    gs.zp2 = defaults.zp2;
+    gs.loop = defaults.loop;
+    return gs;
+}
+
 }  // namespace
 
 HintZone new_hint_zone(std::size_t n) {
@@ -91,7 +113,7 @@ int hint_vm_set_size(HintVm& vm, std::uint16_t ppem, std::uint16_t units_per_em)
     vm.units_per_em = units_per_em;
     for (std::size_t i = 0; i < vm.cvt.size(); ++i)
         vm.cvt[i] = scale_funits(vm.cvt_funits[i], ppem, units_per_em);
-    vm.gs = vm.saved_gs;
+    vm.gs = run_start_state(vm.saved_gs);
     vm.instruction_count = 0;
     vm.stack.clear();
     if (vm.prep.empty())
@@ -127,7 +149,7 @@ void setup_glyph_zone(HintVm& vm, const HintGlyph& glyph) {
     }
     vm.glyph.contour_ends = glyph.contour_ends;
     place_phantom_points(vm.glyph, n, scale_funits(glyph.advance_width, vm.ppem, vm.units_per_em));
-    vm.gs = vm.saved_gs;
+    vm.gs = run_start_state(vm.saved_gs);
     vm.stack.clear();
     vm.instruction_count = 0;
 }

@@ -104,7 +104,9 @@ struct HintVm {
     HintZone glyph;     // replaced for each glyph
     std::vector<std::uint8_t> prep;
     GraphicsState gs;
-    GraphicsState saved_gs;  // where set-up and every glyph start from
+    // Where set-up and every glyph start from; the vectors, reference
+    // points, zone pointers and loop count start from their defaults.
+    GraphicsState saved_gs;
     std::uint64_t instruction_count = 0;
     std::size_t stack_limit = 256;
     std::uint32_t call_depth = 0;
