@@ -305,11 +305,43 @@ TEST(HintPoints, AlignInstructions) {
     EXPECT_EQ(vm.glyph.cur[2].x, 10);
 }
 
-TEST(HintPoints, TwilightPointsMoveLikeGlyphPoints) {
-    HintVm vm = small_machine();
-    expect_runs(vm, Asm().push({0}).op(op::szp0).push({0, 100}).op(op::wcvtp).push({3, 0}).op(op::miap0));
+TEST(HintPoints, TwilightPointsTakeTheirOriginalPositionFromMiapAndMirp) {
+    HintVm vm = small_machine(12, {100, 40, 0, 0});
+    vm.cvt[0] = 100;
+    vm.cvt[1] = 40;
+    // MIAP twilight 3 to cvt 0, then MIRP twilight 4 from it by cvt 1.
+    expect_runs(vm, Asm().push({0}).op(op::szps).push({3, 0}).op(op::miap0).push({4, 1}).op(op::mirp));
+    EXPECT_EQ(vm.twilight.org[3], (HintPoint{100, 0}));
     EXPECT_EQ(vm.twilight.cur[3], (HintPoint{100, 0}));
-    EXPECT_EQ(vm.twilight.org[3], (HintPoint{0, 0}));
+    EXPECT_EQ(vm.twilight.org[4], (HintPoint{140, 0}));
+    EXPECT_EQ(vm.twilight.cur[4], (HintPoint{140, 0}));
+    // The original outline now measures what was placed.
+    expect_runs(vm, Asm().push({4, 3}).op(op::md1));
+    EXPECT_EQ(vm.stack, std::vector<std::int32_t>({40}));
+}
+
+TEST(HintPoints, MeasureAndGetCoordinate) {
+    // Point 0 loaded at x 100 and moved to 150; point 1 loaded at 30, now 20.
+    struct Case {
+        const char* name;
+        Asm program;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"md current, top point subtracted", Asm().push({0, 1}).op(op::md0), 130},
+        {"md original", Asm().push({0, 1}).op(op::md1), 70},
+        {"md the other way", Asm().push({1, 0}).op(op::md0), -130},
+        {"gc current", Asm().push({0}).op(op::gc0), 150},
+        {"gc original", Asm().push({0}).op(op::gc0 + 1), 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HintVm vm = machine_with_points({{100, 0}, {30, 0}});
+        vm.glyph.cur[0].x = 150;
+        vm.glyph.cur[1].x = 20;
+        expect_runs(vm, c.program);
+        EXPECT_EQ(vm.stack, std::vector<std::int32_t>({c.value}));
+    }
 }
 
 TEST(HintPoints, InvalidReferencesFail) {

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +42,8 @@ std::vector<HintGlyph> glyphs_of(const TrueTypeFont& font, bool whole_font) {
 struct FontCase {
     std::string path;
     bool whole_font;
-    // How far a hinted point may lie from its unhinted position, in pixels;
-    // none where the machine is known to go wrong.
-    std::optional<double> max_deviation;
+    // How far a hinted point may lie from its unhinted position, in pixels.
+    double max_deviation;
     // Whether on-curve points on the baseline land on whole pixels at 12 to
     // 24 ppem; not so in fonts that leave some baseline points to IUP.
     bool baseline_on_grid;
@@ -90,9 +88,7 @@ void check_font(const FontCase& c) {
     std::string failures = testing::internal::GetCapturedStderr();
     ::unsetenv("ZARN_TT_HINT_DEBUG");
     EXPECT_EQ(failures, "");
-    if (c.max_deviation) {
-        EXPECT_LE(worst, *c.max_deviation);
-    }
+    EXPECT_LE(worst, c.max_deviation);
 }
 
 // The fonts move the advance phantom point by whole pixels at chosen sizes
@@ -110,10 +106,8 @@ TEST(HintRealFonts, InstalledFonts) {
         // Diagonal stems of 'M' move its middle vertex along the edges by
         // almost four pixels at some sizes.
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, 4.0, false},
-        // FIXME: the programs run without failing, but glyphs come out far
-        // from their outlines (tens of pixels); the twilight points its
-        // functions align to are never placed.
-        {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", true, std::nullopt, false},
+        // Scales its glyphs by the ratio of twilight distances (MD over GC).
+        {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", true, 2.0, false},
     };
     bool any = false;
     for (const FontCase& c : cases) {

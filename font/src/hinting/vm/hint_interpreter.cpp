@@ -93,6 +93,9 @@ bool op_gc(HintRun& run, bool original) {
     return run.push(original ? run.dual_proj(*z, p) : run.proj(*z, p));
 }
 
+// The distance from the top point to the one below it: fonts divide it by
+// the same distance taken with GC and SUB (lower minus top) to scale their
+// twilight zones, which works only with this sign.
 bool op_md(HintRun& run, bool original) {
     if (!run.need(2))
         return false;
@@ -103,8 +106,8 @@ bool op_md(HintRun& run, bool original) {
     if (!z1 || !z2)
         return run.fail_reference();
     if (original)
-        return run.push(wrap_sub(run.dual_proj(*z2, p2), run.dual_proj(*z1, p1)));
-    return run.push(wrap_sub(run.proj(*z2, p2), run.proj(*z1, p1)));
+        return run.push(wrap_sub(run.dual_proj(*z1, p1), run.dual_proj(*z2, p2)));
+    return run.push(wrap_sub(run.proj(*z1, p1), run.proj(*z2, p2)));
 }
 
 bool op_deltac(HintRun& run, std::uint16_t range_offset) {

@@ -20,6 +20,13 @@ std::int32_t with_sign_of(std::int32_t value, std::int32_t sign_of) {
     return sign_of < 0 ? wrap_neg(m) : m;
 }
 
+// `from` moved by `distance` along the projection vector.
+HintPoint along_projection(const HintRun& run, HintPoint from, std::int32_t distance) {
+    const HintVector pv = run.vm.gs.projection_vector;
+    return HintPoint{wrap_add(from.x, wrap32(std::int64_t(distance) * pv.x / 16384)),
+                     wrap_add(from.y, wrap32(std::int64_t(distance) * pv.y / 16384))};
+}
+
 // Takes the loop count and resets it, as every looping instruction does.
 std::int32_t take_loop(HintRun& run) {
     std::int32_t count = run.vm.gs.loop;
@@ -191,6 +198,13 @@ bool op_miap(HintRun& run, bool round) {
     if (!z)
         return false;
     std::int32_t v = n < run.vm.cvt.size() ? run.vm.cvt[n] : 0;
+    if (z == &run.vm.twilight) {
+        // A twilight point has no outline of its own: MIAP gives it one at
+        // the control value, so that later measures of the original
+        // outline (MD, GC, IP) see where it was placed.
+        z->org[p] = along_projection(run, HintPoint{}, v);
+        z->cur[p] = z->org[p];
+    }
     if (round) {
         std::int32_t current = run.proj(*z, p);
         if (magnitude(std::int64_t(v) - current) > run.vm.gs.control_value_cut_in)
@@ -238,6 +252,12 @@ bool op_mirp(HintRun& run, std::uint8_t opcode) {
     if (!rz)
         return false;
     std::int32_t v = n < run.vm.cvt.size() ? run.vm.cvt[n] : 0;
+    if (z == &run.vm.twilight) {
+        // As with MIAP: the twilight point's original position is put at
+        // the control value's distance from rp0's before anything is measured.
+        z->org[p] = along_projection(run, rz->org[gs.rp0], v);
+        z->cur[p] = z->org[p];
+    }
     const std::int32_t f = wrap_sub(run.dual_proj(*z, p), run.dual_proj(*rz, gs.rp0));
     if (gs.auto_flip && (v < 0) != (f < 0))
         v = wrap_neg(v);
