@@ -217,7 +217,7 @@ TEST(HintInterpreter, GraphicsStateSetters) {
     EXPECT_EQ(vm.gs.minimum_distance, 70);
     EXPECT_EQ(vm.gs.delta_shift, 3);  // 99 is out of range
     EXPECT_EQ(vm.gs.delta_base, 0);
-    EXPECT_EQ(vm.gs.loop, 1);  // SLOOP 0
+    EXPECT_EQ(vm.gs.loop, 0);  // SLOOP 0
     ASSERT_FALSE(run(vm, Asm().push({1, 2, 0}).ops({op::szps, op::sloop, op::flipoff})).has_value());
     EXPECT_EQ(vm.gs.zp0, 0u);
     EXPECT_EQ(vm.gs.zp2, 0u);

@@ -144,6 +144,24 @@ TEST(HintPoints, ShiftsSetTheReferenceDisplacement) {
     EXPECT_TRUE(vm.glyph.touched_x[1]);
 }
 
+TEST(HintPoints, LoopCountDecidesHowManyPointsArePopped) {
+    struct Case {
+        std::int32_t loop;
+        std::vector<std::int32_t> left;  // the stack after SLOOP and SHP
+    };
+    // Stack 7, 1, 1 below the count: SHP takes as many points as the loop.
+    const Case cases[] = {{0, {7, 1, 1}}, {2, {7}}, {-5, {7, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loop);
+        HintVm vm = machine_with_points({{0, 0}, {100, 0}});
+        vm.glyph.cur[0].x = 64;
+        expect_runs(vm, Asm().push({0}).op(op::srp2).push({7, 1, 1, c.loop}).op(op::sloop).op(op::shp0));
+        EXPECT_EQ(vm.stack, c.left);
+        EXPECT_EQ(vm.glyph.cur[1].x, c.loop == 0 ? 100 : 164);
+        EXPECT_EQ(vm.gs.loop, 1);
+    }
+}
+
 TEST(HintPoints, ShcShiftsOneContourAndLeavesTheReference) {
     HintVm vm = machine_with_points({{0, 0}, {10, 0}, {20, 0}, {30, 0}}, {2, 3});
     vm.glyph.cur[1].x = 74;  // the reference, moved by 64

@@ -270,8 +270,11 @@ bool execute(HintRun& run, std::span<const std::uint8_t> code) {
         }
         case 0x17:
             if ((ok = run.need(1))) {
+                // SLOOP 0 makes the next looping instruction take no point:
+                // generated glyph programs push nothing for it. Negative
+                // counts mean one.
                 std::int32_t n = run.pop();
-                gs.loop = n >= 2 ? n : 1;
+                gs.loop = n >= 0 ? n : 1;
             }
             break;
         case 0x18: gs.round_state = round_to_grid; break;
