@@ -61,12 +61,17 @@ GraphicsState run_start_state(const GraphicsState& saved) {
 
 HintZone new_hint_zone(std::size_t n) {
     HintZone zone;
+    reset_hint_zone(zone, n);
+    return zone;
+}
+
+void reset_hint_zone(HintZone& zone, std::size_t n) {
     zone.org.assign(n, HintPoint{});
     zone.cur.assign(n, HintPoint{});
     zone.touched_x.assign(n, false);
     zone.touched_y.assign(n, false);
     zone.on_curve.assign(n, true);
-    return zone;
+    zone.contour_ends.clear();
 }
 
 std::int32_t scale_funits(std::int64_t value, std::uint16_t ppem, std::uint16_t units_per_em) {
@@ -139,7 +144,8 @@ std::vector<OutlinePoint> scale_points_unhinted(const HintGlyph& glyph, std::uin
 
 void setup_glyph_zone(HintVm& vm, const HintGlyph& glyph) {
     const std::size_t n = glyph.points.size();
-    vm.glyph = new_hint_zone(n + 4);
+    // In place, so that the lists keep their storage from glyph to glyph.
+    reset_hint_zone(vm.glyph, n + 4);
     for (std::size_t i = 0; i < n; ++i) {
         const OutlinePoint& p = glyph.points[i];
         HintPoint scaled{scale_coordinate(p.x, vm.ppem, vm.units_per_em),
@@ -147,7 +153,7 @@ void setup_glyph_zone(HintVm& vm, const HintGlyph& glyph) {
         vm.glyph.org[i] = vm.glyph.cur[i] = scaled;
         vm.glyph.on_curve[i] = p.on_curve;
     }
-    vm.glyph.contour_ends = glyph.contour_ends;
+    vm.glyph.contour_ends.assign(glyph.contour_ends.begin(), glyph.contour_ends.end());
     place_phantom_points(vm.glyph, n, scale_funits(glyph.advance_width, vm.ppem, vm.units_per_em));
     vm.gs = run_start_state(vm.saved_gs);
     vm.stack.clear();

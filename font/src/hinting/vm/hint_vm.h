@@ -52,6 +52,8 @@ struct HintZone {
 
 // n points at (0, 0), untouched, on-curve, without contours.
 HintZone new_hint_zone(std::size_t n);
+// The same in an existing zone, keeping its lists' storage.
+void reset_hint_zone(HintZone& zone, std::size_t n);
 
 inline constexpr std::int32_t round_to_grid = 0;
 inline constexpr std::int32_t round_to_half_grid = 1;
