@@ -4,7 +4,6 @@
 #include "font/src/hinting/vm/hint_run.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace zarn::font::hint {
 
@@ -65,6 +64,14 @@ std::int32_t apply_minimum_distance(const HintRun& run, std::int32_t distance, s
     return std::min(distance, wrap_neg(minimum));
 }
 
+// Validates a reference point (rp0, rp1, rp2) in the zone of `pointer`.
+HintZone* reference_zone(HintRun& run, std::size_t pointer, std::size_t point) {
+    HintZone* z = point <= UINT32_MAX ? run.point_zone(pointer, std::uint32_t(point)) : nullptr;
+    if (!z)
+        run.fail_reference();
+    return z;
+}
+
 // The reference point of SHP, SHC and SHZ and how far it has moved from
 // where it was loaded.
 struct ShiftReference {
@@ -74,12 +81,10 @@ struct ShiftReference {
 
 ShiftReference shift_reference(HintRun& run, bool use_rp1) {
     const GraphicsState& gs = run.vm.gs;
-    std::size_t point = use_rp1 ? gs.rp1 : gs.rp2;
-    HintZone* z = run.point_zone(use_rp1 ? gs.zp0 : gs.zp1, std::uint32_t(point));
-    if (point > UINT32_MAX || !z) {
-        run.fail_reference();
+    const std::size_t point = use_rp1 ? gs.rp1 : gs.rp2;
+    HintZone* z = reference_zone(run, use_rp1 ? gs.zp0 : gs.zp1, point);
+    if (!z)
         return {};
-    }
     return ShiftReference{z, wrap_sub(run.proj(*z, point), run.dual_proj(*z, point))};
 }
 
@@ -87,14 +92,6 @@ ShiftReference shift_reference(HintRun& run, bool use_rp1) {
 // shifted a second time.
 void shift_point(HintRun& run, HintZone& zone, std::size_t p, std::int32_t displacement) {
     move_point(run, zone, p, wrap_sub(displacement, wrap_sub(run.proj(zone, p), run.dual_proj(zone, p))));
-}
-
-// Validates a reference point (rp0, rp1, rp2) in the zone of `pointer`.
-HintZone* reference_zone(HintRun& run, std::size_t pointer, std::size_t point) {
-    HintZone* z = point <= UINT32_MAX ? run.point_zone(pointer, std::uint32_t(point)) : nullptr;
-    if (!z)
-        run.fail_reference();
-    return z;
 }
 
 // IUP on one axis: the coordinate accessors of that axis.
@@ -364,10 +361,13 @@ bool op_shc(HintRun& run, bool use_rp1) {
     HintZone* z = run.zone(run.vm.gs.zp2);
     if (!z || c >= z->contour_ends.size() || z->size() == 0)
         return true;
-    std::size_t start = c == 0 ? 0 : z->contour_ends[c - 1] + 1;
-    std::size_t end = std::min(z->contour_ends[c], z->size() - 1);
-    if (c > 0 && z->contour_ends[c - 1] == SIZE_MAX)
-        return true;
+    std::size_t start = 0;
+    if (c > 0) {
+        if (z->contour_ends[c - 1] >= z->size() - 1)
+            return true;
+        start = z->contour_ends[c - 1] + 1;
+    }
+    const std::size_t end = std::min(z->contour_ends[c], z->size() - 1);
     for (std::size_t i = start; i <= end; ++i)
         shift_point(run, *z, i, ref.displacement);
     return true;
