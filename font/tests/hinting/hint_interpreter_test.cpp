@@ -166,6 +166,24 @@ TEST(HintInterpreter, InstructionLimitCoversTheWholeRun) {
     EXPECT_EQ(run(vm, program), limit_error);
 }
 
+TEST(HintInterpreter, WholeZoneInstructionsCountTheirPoints) {
+    // An endless loop of SHZ over 1,000 twilight points (the reference is
+    // twilight point 0) that counts its passes in storage 0:
+    //   0: PUSHB 0, SZP0; 3: PUSHB 0, SHZ[1]; 6: storage 0 += 1 (10 bytes);
+    //  16: PUSHW -16, 19: JMPR back to 3.
+    // With each shifted point counted, the limit ends it after about 990
+    // passes instead of 90,000.
+    auto created = hint_vm_new({}, {}, {}, MaxpLimits{1000, 1, 0, 0});
+    HintVm vm = std::move(created).value();
+    (void)hint_vm_set_size(vm, 12, 1000);
+    Asm program = Asm().ops({0xB0, 0x00, op::szp0, 0xB0, 0x00, 0x37});
+    program.ops({0xB0, 0x00, op::rs, 0xB0, 0x01, op::add, 0xB0, 0x00, op::swap, op::ws});
+    program.ops({0xB8, 0xFF, 0xF0, op::jmpr});
+    EXPECT_EQ(run(vm, program), limit_error);
+    EXPECT_GT(vm.storage[0], 900);
+    EXPECT_LT(vm.storage[0], 1000);
+}
+
 TEST(HintInterpreter, LoopcallOfAnEmptyFunctionCountsEveryRepetition) {
     HintVm vm = small_machine();
     // 2^31 - 1 repetitions: INT32_MIN - 1 wraps to INT32_MAX.

@@ -370,6 +370,8 @@ bool op_shc(HintRun& run, bool use_rp1) {
     const std::size_t end = std::min(z->contour_ends[c], z->size() - 1);
     for (std::size_t i = start; i <= end; ++i)
         shift_point(run, *z, i, ref.displacement);
+    if (start <= end)
+        run.charge(end - start + 1);
     return true;
 }
 
@@ -385,6 +387,7 @@ bool op_shz(HintRun& run, bool use_rp1) {
     HintZone* z = run.zone(std::size_t(e));
     for (std::size_t i = 0; i < z->size(); ++i)
         shift_point(run, *z, i, ref.displacement);
+    run.charge(z->size());
     return true;
 }
 
@@ -445,6 +448,7 @@ bool op_iup(HintRun& run, bool x_axis) {
             continue;
         }
         interpolate_contour(z, axis, start, end);
+        run.charge(end - start + 1);
         start = end + 1;
     }
     return true;
@@ -539,6 +543,8 @@ bool op_fliprg(HintRun& run, bool on) {
     std::size_t last = std::min<std::size_t>(hi, z->size() - 1);
     for (std::size_t i = lo; i <= last; ++i)
         z->on_curve[i] = on;
+    if (lo <= last)
+        run.charge(last - lo + 1);
     return true;
 }
 

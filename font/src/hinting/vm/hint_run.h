@@ -97,6 +97,12 @@ struct HintRun {
         return z && index < z->size() ? z : nullptr;
     }
 
+    // Instructions that walk a whole contour or zone (IUP, SHC, SHZ,
+    // FLIPRGON, FLIPRGOFF) count each point they visit toward the
+    // instruction limit, so that a loop over them ends as soon as a loop of
+    // single-point instructions would.
+    void charge(std::size_t points) { vm.instruction_count += points; }
+
     std::int32_t scale(std::int64_t funits) const { return scale_funits(funits, vm.ppem, vm.units_per_em); }
     std::int32_t round(std::int32_t value) const {
         return round_value(vm.gs.round_state, vm.gs.super_round_selector, value);
