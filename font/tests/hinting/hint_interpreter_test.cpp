@@ -184,6 +184,23 @@ TEST(HintInterpreter, WholeZoneInstructionsCountTheirPoints) {
     EXPECT_LT(vm.storage[0], 1000);
 }
 
+TEST(HintInterpreter, SkippedBytesCount) {
+    // A loop around a false IF over 1,000 bytes that counts its passes in
+    // storage 0: 0: PUSHB 0, IF, 1,000 bytes of no-ops, EIF; storage 0 += 1;
+    // PUSHW back to 0, JMPR. The skip alone costs 1,001 per pass.
+    auto created = hint_vm_new({}, {}, {}, MaxpLimits{0, 1, 0, 0});
+    HintVm vm = std::move(created).value();
+    (void)hint_vm_set_size(vm, 12, 1000);
+    Asm program = Asm().ops({0xB0, 0x00, op::if_});
+    program.bytes.insert(program.bytes.end(), 1000, 0x28);
+    program.op(op::eif).ops({0xB0, 0x00, op::rs, 0xB0, 0x01, op::add, 0xB0, 0x00, op::swap, op::ws});
+    const std::int32_t back = -std::int32_t(program.bytes.size() + 3);  // from the JMPR after the push
+    program.ops({0xB8, std::uint8_t(std::uint16_t(back) >> 8), std::uint8_t(back), op::jmpr});
+    EXPECT_EQ(run(vm, program), limit_error);
+    EXPECT_GT(vm.storage[0], 900);
+    EXPECT_LT(vm.storage[0], 1000);
+}
+
 TEST(HintInterpreter, LoopcallOfAnEmptyFunctionCountsEveryRepetition) {
     HintVm vm = small_machine();
     // 2^31 - 1 repetitions: INT32_MIN - 1 wraps to INT32_MAX.

@@ -291,6 +291,7 @@ bool execute(HintRun& run, std::span<const std::uint8_t> code) {
             auto end = skip_else(code, next);
             if (!end)
                 return run.fail(HintError{InvalidInstruction{op_else}});
+            run.charge(*end - next);
             next = *end;
             break;
         }
@@ -383,6 +384,7 @@ bool execute(HintRun& run, std::span<const std::uint8_t> code) {
                 break;
             std::uint32_t f = std::uint32_t(run.pop());
             FunctionExtent extent = find_function_end(code, next);
+            run.charge(extent.body_end - next);
             if (f < vm.function_defs.size())
                 vm.function_defs[f] = std::make_shared<const std::vector<std::uint8_t>>(
                     code.begin() + std::ptrdiff_t(next), code.begin() + std::ptrdiff_t(extent.body_end));
@@ -489,6 +491,7 @@ bool execute(HintRun& run, std::span<const std::uint8_t> code) {
             auto end = skip_conditional(code, next);
             if (!end)
                 return run.fail(HintError{InvalidInstruction{op_if}});
+            run.charge(*end - next);
             next = *end;
             break;
         }
@@ -572,6 +575,7 @@ bool execute(HintRun& run, std::span<const std::uint8_t> code) {
             auto end = skip_instruction_definition(code, next);
             if (!end)
                 return run.fail(HintError{InvalidInstruction{op_idef}});
+            run.charge(*end - next);
             next = *end;
             break;
         }

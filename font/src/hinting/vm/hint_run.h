@@ -99,8 +99,9 @@ struct HintRun {
 
     // Instructions that walk a whole contour or zone (IUP, SHC, SHZ,
     // FLIPRGON, FLIPRGOFF) count each point they visit toward the
-    // instruction limit, so that a loop over them ends as soon as a loop of
-    // single-point instructions would.
+    // instruction limit, and skips (IF, ELSE, FDEF, IDEF) each byte they step
+    // over, so that a loop over them ends as soon as a loop of simple
+    // instructions would.
     void charge(std::size_t points) { vm.instruction_count += points; }
 
     std::int32_t scale(std::int64_t funits) const { return scale_funits(funits, vm.ppem, vm.units_per_em); }
