@@ -201,6 +201,26 @@ TEST(HintInterpreter, SkippedBytesCount) {
     EXPECT_LT(vm.storage[0], 1000);
 }
 
+TEST(HintInterpreter, MindexCountsTheValuesItMoves) {
+    // 2,000 values (250 zeros, 250 ones, ... 250 sevens), then DEPTH,
+    // MINDEX over and over: each pass rotates the whole stack by one.
+    // 0: NPUSHB 250 ×8; 2008: DEPTH, MINDEX, PUSHW -5, JMPR back to 2008.
+    auto created = hint_vm_new({}, {}, {}, MaxpLimits{0, 0, 0, 4000});
+    HintVm vm = std::move(created).value();
+    (void)hint_vm_set_size(vm, 12, 1000);
+    Asm program;
+    for (int i = 0; i < 8; ++i) {
+        program.ops({op::npushb, 250});
+        program.bytes.insert(program.bytes.end(), 250, std::uint8_t(i));
+    }
+    program.ops({op::depth, op::mindex, 0xB8, 0xFF, 0xFB, op::jmpr});
+    EXPECT_EQ(run(vm, program), limit_error);
+    // About 1,000,000 / 2,004 passes, so the value now at the bottom is one
+    // of the ones (rather than a seven after 250,000 passes).
+    EXPECT_EQ(vm.stack.size(), 2000u);
+    EXPECT_EQ(vm.stack.front(), 1);
+}
+
 TEST(HintInterpreter, LoopcallOfAnEmptyFunctionCountsEveryRepetition) {
     HintVm vm = small_machine();
     // 2^31 - 1 repetitions: INT32_MIN - 1 wraps to INT32_MAX.

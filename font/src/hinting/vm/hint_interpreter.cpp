@@ -357,8 +357,11 @@ bool execute(HintRun& run, std::span<const std::uint8_t> code) {
             std::size_t at = vm.stack.size() - k;
             std::int32_t value = vm.stack[at];
             if (opcode == 0x26) {
+                // Moving a value up from deep in the stack shifts every value
+                // above it; those count like instructions.
                 vm.stack.erase(vm.stack.begin() + std::ptrdiff_t(at));
                 vm.stack.push_back(value);
+                run.charge(k);
             } else {
                 ok = run.push(value);
             }
