@@ -489,6 +489,31 @@ def truetype_font():
                  (b"cvt ", b"\x00\x10\xff\xf0")])
 
 
+def hint_vm_input(limits, ppem, points, fpgm, prep, cvt, glyph):
+    """An input of the hinting-machine target: the four 'maxp' bytes, ppem,
+    point count, program lengths and four control values, then the programs."""
+    header = bytes(limits) + bytes([ppem, points, len(fpgm), len(prep)]) + struct.pack(">4h", *cvt)
+    return header + bytes(fpgm) + bytes(prep) + bytes(glyph)
+
+
+def hint_vm_seeds():
+    # Function 0 rounds a point and aligns the next one to it; the glyph
+    # calls it, moves a point by a control value and interpolates.
+    fpgm = [0xB0, 0x00, 0x2C, 0x20, 0x2F, 0x3C, 0x2D]
+    prep = [0xB0, 0x60, 0x1D, 0xB0, 0x40, 0x1A, 0x18]
+    glyph = [0xB3, 0x01, 0x02, 0x03, 0x00, 0x2B, 0xB2, 0x04, 0x01, 0x10, 0xE5, 0x31, 0x00, 0xB1, 0x05, 0x06, 0x39,
+             0x30]
+    write("font_hint_vm", "functions", hint_vm_input([1, 4, 4, 8], 12, 12, fpgm, prep, [64, 128, -40, 900], glyph))
+    # Twilight points placed by MIAP and measured with MD; a LOOPCALL.
+    fpgm = [0xB0, 0x01, 0x2C, 0x20, 0x60, 0x2D]
+    glyph = [0xB0, 0x00, 0x13, 0xB1, 0x00, 0x01, 0x3F, 0xB2, 0x00, 0x02, 0x4A, 0xB2, 0x03, 0x05, 0x01, 0x2A]
+    write("font_hint_vm", "twilight", hint_vm_input([1, 2, 2, 0], 16, 6, fpgm, [], [500, 0, 0, 0], glyph))
+    # Deltas, super rounding, a conditional and a vector from a line.
+    glyph = [0xB0, 0x48, 0x76, 0xB4, 0x37, 0x01, 0x3F, 0x02, 0x02, 0x5D, 0x4B, 0xB0, 0x0C, 0x54, 0x58, 0xB2, 0x00,
+             0x03, 0x07, 0x1B, 0xB0, 0x01, 0x01, 0x59, 0xB3, 0x3A, 0x01, 0x38, 0x00, 0x02, 0x73, 0x31]
+    write("font_hint_vm", "deltas", hint_vm_input([0, 0, 0, 0], 12, 8, [], [], [100, 200, 0, 0], glyph))
+
+
 def copy(target, path):
     with open(os.path.join(REPO, path), "rb") as f:
         write(target, os.path.basename(path), f.read())
@@ -638,6 +663,7 @@ def main():
     for name, text in FONT.items():
         write("font", name, text)
     write("font_truetype", "small.ttf", truetype_font())
+    hint_vm_seeds()
     copy("font_truetype", "font/tests/data/truetype/dejavu_sans_mono_subset.ttf")
     # CFF: a few glyphs of a named font and of a CID-keyed one.
     copy("font_cff", "font/tests/data/cff/lmroman10-regular.cff")
