@@ -1,6 +1,7 @@
 #include "render/src/auto_hinter/autohint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -41,6 +42,14 @@ XAxisHinting x_axis_autohint_setting(bool has_vertical_stems) {
 AutoHintResult autohint_glyph(std::span<const std::vector<font::OutlinePoint>> contours,
                               const GlobalMetrics& metrics, XAxisHinting x_axis, AutoHintScratch& scratch,
                               double scale) {
+    // A coordinate that is not finite (from a damaged program) would break
+    // the position orderings every step relies on; such outlines are drawn
+    // as they are.
+    for (const std::vector<font::OutlinePoint>& contour : contours)
+        for (const font::OutlinePoint& p : contour)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return unchanged(contours);
+
     std::size_t total = 0;
     for (std::size_t c = 0; c < contours.size(); ++c) {
         if (scratch.points.size() < c + 1)
