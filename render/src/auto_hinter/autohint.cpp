@@ -16,14 +16,6 @@ AutoHintResult unchanged(std::span<const std::vector<font::OutlinePoint>> contou
     return {Contours(contours.begin(), contours.end()), 0, 0};
 }
 
-void build_table(std::span<const HintEdge> edges, HintTable& table, double scale) {
-    table.clear();
-    for (const HintEdge& edge : edges)
-        if (edge.done)
-            table.push_back({edge.position, edge.fitted});
-    finish_hint_table(table, scale);
-}
-
 bool env_is(const char* value, const char* word) { return value && std::strcmp(value, word) == 0; }
 
 }  // namespace
@@ -74,9 +66,9 @@ AutoHintResult autohint_glyph(std::span<const std::vector<font::OutlinePoint>> c
     fit_edges(scratch.edges[1], metrics, x_mode, scale, scratch.fit_work);
 
     const bool hint_x = x_axis == XAxisHinting::On;
-    build_table(scratch.edges[0], scratch.y_table, scale);
+    build_snap_table(scratch.edges[0], scale, scratch.y_table);
     if (hint_x)
-        build_table(scratch.edges[1], scratch.x_table, scale);
+        build_snap_table(scratch.edges[1], scale, scratch.x_table);
 
     double x_min = std::numeric_limits<double>::infinity();
     double x_max = -std::numeric_limits<double>::infinity();

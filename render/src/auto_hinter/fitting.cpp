@@ -159,10 +159,17 @@ void fit_cascade(std::span<HintEdge> edges, const GlobalMetrics& metrics, double
         const bool e_lower = edges[e].position < edges[*l].position;
         HintEdge& lower = e_lower ? edges[e] : edges[*l];
         HintEdge& upper = e_lower ? edges[*l] : edges[e];
+        // The stem keeps its centre as nearly as whole-pixel edges allow:
+        // the lower edge goes to the pixel line nearest to where the centre
+        // puts it. (Rounding the centre to a half pixel instead would put
+        // the edges of every other stem on half pixels, and the snap table,
+        // which rounds the gaps between fitted edges, would then carry that
+        // half pixel up to the blue-snapped edges above the stem.)
         const double w = pair_width(edges, e, *l, metrics, s);
-        const double centre = std::round((lower.position + upper.position) * 0.5 * s * 2) * 0.5;
-        lower.fitted = (centre - w / 2) / s;
-        upper.fitted = (centre + w / 2) / s;
+        const double centre = (lower.position + upper.position) * 0.5 * s;
+        const double bottom = std::round(centre - w / 2);
+        lower.fitted = bottom / s;
+        upper.fitted = (bottom + w) / s;
         lower.done = upper.done = true;
     }
 }
@@ -323,6 +330,24 @@ std::int64_t anchored_stem_width(std::int64_t d, bool round, std::int64_t std64)
     if (f < 10 || f >= 54)
         return w;
     return f < 32 ? w - f + 10 : w - f + 54;
+}
+
+void build_snap_table(std::span<const HintEdge> edges, double scale, HintTable& table) {
+    table.clear();
+    for (const HintEdge& edge : edges)
+        if (edge.done)
+            table.push_back({edge.position, edge.fitted});
+    finish_hint_table(table, 0);  // sorted and thinned; the gaps follow
+    if (!(scale > 0))
+        return;
+    std::size_t base = 0;
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        const double gap = (table[i].fitted - table[base].fitted) * scale;
+        if (gap > 0.5) {
+            table[i].fitted = table[base].fitted + std::round(gap) / scale;
+            base = i;
+        }
+    }
 }
 
 void fit_edges(std::span<HintEdge> edges, const GlobalMetrics& metrics, FitMode mode, double scale, FitWork& work) {

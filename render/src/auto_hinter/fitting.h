@@ -7,6 +7,7 @@
 
 #include "render/src/auto_hinter/edges.h"
 #include "render/src/auto_hinter/metrics.h"
+#include "render/src/snap_zone.h"
 
 #include <cstdint>
 #include <span>
@@ -39,6 +40,15 @@ struct FitWork {
 // font unit. An edge that nothing can place stays not done. Does nothing
 // for no edges or a scale not above 0.
 void fit_edges(std::span<HintEdge> edges, const GlobalMetrics& metrics, FitMode mode, double scale, FitWork& work);
+
+// The snap table of one axis from its fitted edges: the done edges' pairs
+// (position, fitted), sorted, with positions closer than 0.5 unit to the
+// last one kept dropped, and each fitted value more than half a pixel above
+// the last one placed on the grid chain moved to a whole number of pixels
+// above it. Pairs within half a pixel (a serif's thin side) stay where
+// fitting put them and do not become the base of the next gap, so their
+// fraction does not carry up to the edges above them.
+void build_snap_table(std::span<const HintEdge> edges, double scale, HintTable& table);
 
 // The whole-pixel width Cascade mode gives a stem of `distance` pixels
 // when the font's standard width is `standard` pixels (not above 0: none);

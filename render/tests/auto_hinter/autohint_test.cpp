@@ -1,14 +1,10 @@
 #include "render/src/auto_hinter/autohint.h"
 
-#include "render/src/glyph_lookup.h"
-#include "render/tests/support/system_type1.h"
+#include "render/tests/support/env_scope.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace zarn::render {
@@ -17,31 +13,7 @@ namespace {
 using Contour = std::vector<font::OutlinePoint>;
 using Contours = std::vector<Contour>;
 
-// Sets an environment variable for the length of a scope and puts the old
-// value back afterwards.
-class EnvScope {
-public:
-    EnvScope(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvScope() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    EnvScope(const EnvScope&) = delete;
-    EnvScope& operator=(const EnvScope&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using test::EnvScope;
 
 Contour rectangle(double x0, double y0, double x1, double y1) {
     return {{x0, y0, true}, {x1, y0, true}, {x1, y1, true}, {x0, y1, true}};

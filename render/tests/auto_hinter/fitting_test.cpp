@@ -164,19 +164,22 @@ TEST(EdgeFitting, CascadePropagatesFromSnappedEdges) {
     EXPECT_NEAR(edges[2].fitted, 400, 1e-9);  // 1.43 pixels: one pixel below
 }
 
-TEST(EdgeFitting, CascadeFreeStemCentredOnAHalfPixel) {
+TEST(EdgeFitting, CascadeFreeStemOnWholePixelsNearItsCentre) {
     struct Case {
         const char* name;
         double lower, upper;  // font units at scale 0.01
         double lower_px, upper_px;
     };
     const Case cases[] = {
-        // Centre 2.6 px rounds to 2.5; width 1.
-        {"odd width", 240, 280, 2.0, 3.0},
-        // Centre 3.0 px; 2.2 px rounds to 2.
-        {"even width", 190, 410, 2.0, 4.0},
-        // Centre 3.0 px; 0.4 px gives width 1.
-        {"odd width on a whole centre", 280, 320, 2.5, 3.5},
+        // Centre 2.6 px, width 1: the lower edge at round(2.1).
+        {"width 1, centre below the middle of a pixel", 240, 280, 2, 3},
+        // Centre 3.0 px, width 1: round(2.5) goes up; never 2.5 and 3.5.
+        {"width 1 on a whole centre", 280, 320, 3, 4},
+        // 2.2 px rounds to 2; centre 3.0.
+        {"even width", 190, 410, 2, 4},
+        // 2.6 px rounds to 3; centre 3.1: round(1.6).
+        {"odd width of 3", 180, 440, 2, 5},
+        {"below the baseline", -280, -240, -3, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +188,51 @@ TEST(EdgeFitting, CascadeFreeStemCentredOnAHalfPixel) {
         ASSERT_TRUE(edges[0].done && edges[1].done);
         EXPECT_NEAR(edges[1].fitted * 0.01, c.lower_px, 1e-9);
         EXPECT_NEAR(edges[0].fitted * 0.01, c.upper_px, 1e-9);
+    }
+}
+
+TEST(SnapTable, BuiltFromTheDoneEdges) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> edges;  // (position, fitted); fitted NAN: not done
+        double scale;
+        HintTable table;
+    };
+    const double no = NAN;
+    const Case cases[] = {
+        {"no done edge", {{100, no}, {200, no}}, 1, {}},
+        {"sorted by position; scale 0 rounds no gap", {{50, 51}, {0, 0}}, 0, {{0, 0}, {50, 51}}},
+        {"positions closer than 0.5: the first kept", {{100, 100}, {100.3, 104}}, 1, {{100, 100}}},
+        {"a gap above half a pixel becomes whole", {{0, 0}, {50, 1.2}}, 1, {{0, 0}, {50, 1}}},
+        {"a gap of at most half a pixel stays", {{0, 0}, {50, 0.4}}, 1, {{0, 0}, {50, 0.4}}},
+        {"a negative gap stays", {{0, 0}, {50, -3}}, 1, {{0, 0}, {50, -3}}},
+        // The pair at 21 sits 0.378 pixel above the baseline; the pairs
+        // above it are measured from the baseline, not from it.
+        {"a small gap does not carry its fraction up",
+         {{0, 0}, {21, 0.378}, {41, 1}, {662, 12}},
+         1,
+         {{0, 0}, {21, 0.378}, {41, 1}, {662, 12}}},
+        {"each rounded pair is the base of the next gap",
+         {{0, 0.5}, {10, 1.7}, {20, 3.1}},
+         1,
+         {{0, 0.5}, {10, 1.5}, {20, 3.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HintEdge> edges;
+        for (const auto& [position, fitted] : c.edges) {
+            HintEdge e = edge_at(position);
+            e.done = !std::isnan(fitted);
+            e.fitted = e.done ? fitted : position;
+            edges.push_back(e);
+        }
+        HintTable table{{7, 7}};
+        build_snap_table(edges, c.scale, table);
+        ASSERT_EQ(table.size(), c.table.size());
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            EXPECT_DOUBLE_EQ(table[i].source, c.table[i].source);
+            EXPECT_DOUBLE_EQ(table[i].fitted, c.table[i].fitted);
+        }
     }
 }
 
