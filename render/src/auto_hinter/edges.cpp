@@ -15,6 +15,15 @@ constexpr double unscaled_merge_distance = 10;
 // A crossbar spans at least this share of the glyph's width.
 constexpr double crossbar_share = 0.55;
 
+// Two segments of opposite directions are the two sides of a stroke, not
+// one side drawn twice: however thin the stroke, they stay separate edges,
+// so that it is fitted as a stem (at least a pixel thick) instead of being
+// collapsed onto the mean of its sides. A serif on the baseline would
+// otherwise pull the baseline edge off the baseline by half its thickness.
+bool opposite_sides(PointDirection a, PointDirection b) {
+    return a != PointDirection::None && b == opposite_direction(a);
+}
+
 // The index of the largest count, the highest index among equal counts;
 // none when every count is 0.
 std::optional<std::size_t> most_voted(std::span<const std::uint32_t> votes) {
@@ -69,10 +78,12 @@ void detect_edges(std::span<HintSegment> segments, std::uint8_t axis, std::vecto
                      [&](std::size_t a, std::size_t b) { return segments[a].position < segments[b].position; });
 
     const double merge = scale > 0 ? merge_pixels / scale : unscaled_merge_distance;
+    PointDirection edge_direction = PointDirection::None;
     for (const std::size_t index : work.segment_order) {
         HintSegment& segment = segments[index];
         const double p = segment.position;
-        if (!edges.empty() && std::fabs(p - edges.back().position) <= merge) {
+        if (!edges.empty() && std::fabs(p - edges.back().position) <= merge &&
+            !opposite_sides(segment.direction, edge_direction)) {
             HintEdge& edge = edges.back();
             const double n = double(edge.segment_count);
             edge.position = (p + edge.position * n) / (n + 1);
@@ -83,6 +94,7 @@ void detect_edges(std::span<HintSegment> segments, std::uint8_t axis, std::vecto
             edge.segment_count = 1;
             edge.axis = axis;
             edges.push_back(edge);
+            edge_direction = segment.direction;
         }
         segment.edge = edges.size() - 1;
     }

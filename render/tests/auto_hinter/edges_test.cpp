@@ -57,6 +57,38 @@ TEST(EdgeDetection, SegmentsMergeWithTheRunningMean) {
     }
 }
 
+TEST(EdgeDetection, OppositeSidesOfAThinStrokeStayApart) {
+    using D = PointDirection;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, D>> segments;  // position, direction
+        std::vector<double> edge_positions;
+    };
+    const Case cases[] = {
+        // A baseline and the top of a serif 15 units above it, at 10 pixels
+        // per em (merge distance 25 units).
+        {"a serif on the baseline", {{0, D::Right}, {15, D::Left}, {16, D::Left}}, {0, 15.5}},
+        {"same side twice merges", {{0, D::Right}, {15, D::Right}}, {7.5}},
+        // The edge's direction is its first segment's.
+        {"a later opposite side starts its own edge",
+         {{0, D::Right}, {10, D::Right}, {20, D::Left}},
+         {5, 20}},
+        {"equal positions, opposite sides", {{100, D::Left}, {100, D::Right}}, {100, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HintSegment> segments;
+        for (const auto& [position, direction] : c.segments) {
+            segments.push_back(segment_at(position));
+            segments.back().direction = direction;
+        }
+        const auto edges = edges_of(segments, 0.01);
+        ASSERT_EQ(edges.size(), c.edge_positions.size());
+        for (std::size_t e = 0; e < edges.size(); ++e)
+            EXPECT_DOUBLE_EQ(edges[e].position, c.edge_positions[e]);
+    }
+}
+
 TEST(EdgeDetection, FittedStartsAtTheFirstSegmentsPosition) {
     std::vector<HintSegment> segments{segment_at(0), segment_at(0.2)};
     const auto edges = edges_of(segments, 1);

@@ -43,11 +43,10 @@ struct Letter {
 constexpr Letter flat_letters[] = {{U'x', 2}, {U'z', 2}, {U'H', 0}, {U'E', 0}, {U'T', 0}, {U'I', 0}, {U'L', 0}};
 
 struct Options {
-    int first_ppem = 10;
     bool stems = true;  // check the stem widths too
 };
 
-// For every size from first_ppem to 20 and every flat letter: points on the
+// For every size from 10 to 20 and every flat letter: points on the
 // baseline stay on it, the top lands on the pixel its zone rounds to, and
 // (with `stems`) every stem, horizontal and, with x-axis hinting in
 // Cascade mode, vertical, is a whole number of pixels thick.
@@ -57,7 +56,7 @@ void check_face(FontCache& cache, const std::string& name, Options options) {
     ASSERT_TRUE(metrics);
     ASSERT_GE(metrics->zones.size(), 4u);
     const double units = metrics->units_per_em;
-    for (int ppem = options.first_ppem; ppem <= 20; ++ppem) {
+    for (int ppem = 10; ppem <= 20; ++ppem) {
         const double scale = ppem / units;
         for (const Letter& letter : flat_letters) {
             SCOPED_TRACE(::testing::Message() << "ppem " << ppem << ", letter " << char(letter.ch));
@@ -118,15 +117,15 @@ TEST(AutoHintRealGlyphs, SansFacesAtTextSizes) {
     }
 }
 
-// A serif face from 17 pixels per em, where its serifs are thicker than a
-// quarter pixel and stay edges of their own. (Below that they merge with
-// the baseline and x-height edges they sit on, and the merged edge lies
-// between the two.)
-TEST(AutoHintRealGlyphs, SerifFaceFromSeventeenPixels) {
+// A serif face, whose serifs at small sizes are thinner than a quarter
+// pixel and lie on the baseline and x-height: the baseline and the tops
+// still land on the grid. (Its stems are not checked: serif edges move
+// rigidly with the stem they belong to and keep their own thickness.)
+TEST(AutoHintRealGlyphs, SerifFaceAtTextSizes) {
     std::optional<FontCache> cache = test::urw_type1_cache("NimbusRoman-Regular.t1", "F1");
     if (!cache)
         GTEST_SKIP() << "URW base 35 Type 1 fonts are not installed";
-    check_face(*cache, "F1", Options{17, false});
+    check_face(*cache, "F1", Options{false});
 }
 
 }  // namespace
