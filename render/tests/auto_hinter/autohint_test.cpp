@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace zarn::render {
@@ -163,6 +164,31 @@ TEST(AutoHint, ScratchIsEmptiedAndReusedOnTheThread) {
         EXPECT_TRUE(scratch.y_table.empty());
         return 0;
     });
+}
+
+TEST(AutoHint, ThreadsHintWithTheirOwnScratch) {
+    const Contours a = stem_glyph();
+    const Contours b{rectangle(0, -200, 300, 700), rectangle(50, 100, 250, 400)};
+    const auto expected_a = autohint_with_scratch(a, plain_metrics(), XAxisHinting::On, 0.013).contours;
+    const auto expected_b = autohint_with_scratch(b, plain_metrics(), XAxisHinting::On, 0.017).contours;
+    bool a_same = true, b_same = true;
+    std::thread other([&] {
+        for (int i = 0; i < 200; ++i)
+            b_same = b_same && autohint_with_scratch(b, plain_metrics(), XAxisHinting::On, 0.017).contours == expected_b;
+    });
+    for (int i = 0; i < 200; ++i)
+        a_same = a_same && autohint_with_scratch(a, plain_metrics(), XAxisHinting::On, 0.013).contours == expected_a;
+    other.join();
+    EXPECT_TRUE(a_same);
+    EXPECT_TRUE(b_same);
+}
+
+TEST(AutoHintDeathTest, ScratchTakenTwiceOnOneThreadIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(with_autohint_scratch([](AutoHintScratch&) {
+                     return with_autohint_scratch([](AutoHintScratch&) { return 0; });
+                 }),
+                 "in use on the same thread");
 }
 
 TEST(AutoHint, XAxisSettingFromTheEnvironment) {
