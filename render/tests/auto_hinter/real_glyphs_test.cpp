@@ -128,5 +128,38 @@ TEST(AutoHintRealGlyphs, SerifFaceAtTextSizes) {
     check_face(*cache, "F1", Options{false});
 }
 
+// The committed Latin Modern CFF fixture as a document font: its own
+// letters (i, f, A) are hinted, the metrics' other letters come from the
+// built-in Latin Modern face the name falls back to, as in text drawing.
+// Latin Modern's feet are not quite flat (the foot of "i" rises to 3 units
+// between its ends): an edge sits at the middle of its run, so points on
+// y = 0 land within a few hundredths of a pixel of the baseline.
+TEST(AutoHintRealGlyphs, CffFixtureBaselineAtTextSizes) {
+    const core::FontAsset assets[] = {
+        test::font_asset("LMRoman10-Regular", core::FontProgramKind::Cff, test::lmroman_cff)};
+    FontCache cache = build_font_cache(assets, shared_fallback_fonts());
+    GlobalMetricsMap map;
+    const auto& metrics = font_global_metrics(map, cache, "LMRoman10-Regular");
+    ASSERT_TRUE(metrics);
+    ASSERT_EQ(metrics->units_per_em, 1000);
+    for (int ppem = 10; ppem <= 20; ++ppem) {
+        const double scale = ppem / 1000.0;
+        for (const char32_t ch : {U'i', U'f', U'A'}) {
+            SCOPED_TRACE(::testing::Message() << "ppem " << ppem << ", letter " << char(ch));
+            const SharedOutline outline = glyph_outline_for_char(cache, "LMRoman10-Regular", ch);
+            ASSERT_TRUE(outline);
+            const AutoHintResult r = autohint_with_scratch(outline->contours, *metrics, XAxisHinting::Off, scale);
+            std::size_t on_baseline = 0;
+            for (std::size_t c = 0; c < r.contours.size(); ++c)
+                for (std::size_t p = 0; p < r.contours[c].size(); ++p)
+                    if (outline->contours[c][p].y == 0) {
+                        ++on_baseline;
+                        EXPECT_NEAR(r.contours[c][p].y * scale, 0, 0.04);
+                    }
+            EXPECT_GT(on_baseline, 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zarn::render
