@@ -1,5 +1,7 @@
 #include "render/src/auto_hinter/edges.h"
 
+#include "render/src/auto_hinter/small_sort.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -74,8 +76,8 @@ void detect_edges(std::span<HintSegment> segments, std::uint8_t axis, std::vecto
         work.segment_order.push_back(i);
     if (work.segment_order.empty())
         return;
-    std::stable_sort(work.segment_order.begin(), work.segment_order.end(),
-                     [&](std::size_t a, std::size_t b) { return segments[a].position < segments[b].position; });
+    small_stable_sort(std::span(work.segment_order),
+                      [&](std::size_t a, std::size_t b) { return segments[a].position < segments[b].position; });
 
     const double merge = scale > 0 ? merge_pixels / scale : unscaled_merge_distance;
     PointDirection edge_direction = PointDirection::None;

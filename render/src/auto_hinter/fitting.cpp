@@ -1,5 +1,6 @@
 #include "render/src/auto_hinter/fitting.h"
 
+#include "render/src/auto_hinter/small_sort.h"
 #include "render/src/snap_setting.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ constexpr double blue_reach = 10;
 // Zones whose flat and round heights differ by at most this many pixels
 // are aligned on one pixel, with the overshoot kept within a pixel.
 constexpr double overshoot_limit = 0.75;
+// Snap-table positions closer than this are one: the first one is kept.
+constexpr double duplicate_distance = 0.5;
 // Fitted positions closer than this have no span to interpolate over.
 constexpr double degenerate_span = 0.001;
 
@@ -195,8 +198,8 @@ void fit_anchored(std::span<HintEdge> edges, const GlobalMetrics& metrics, doubl
 
     for (std::size_t i = 0; i < edges.size(); ++i)
         work.order.push_back(i);
-    std::stable_sort(work.order.begin(), work.order.end(),
-                     [&](std::size_t a, std::size_t b) { return edges[a].position < edges[b].position; });
+    small_stable_sort(std::span(work.order),
+                      [&](std::size_t a, std::size_t b) { return edges[a].position < edges[b].position; });
 
     std::optional<std::size_t> anchor;
     for (std::size_t k = 0; k < work.order.size(); ++k) {
@@ -277,8 +280,7 @@ void interpolate_rest(std::span<HintEdge> edges, FitWork& work) {
             work.fitted.emplace_back(edge.position, edge.fitted);
     if (work.fitted.empty())
         return;
-    std::stable_sort(work.fitted.begin(), work.fitted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    small_stable_sort(std::span(work.fitted), [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto& pairs = work.fitted;
     for (HintEdge& edge : edges) {
         if (edge.done)
@@ -335,9 +337,18 @@ std::int64_t anchored_stem_width(std::int64_t d, bool round, std::int64_t std64)
 void build_snap_table(std::span<const HintEdge> edges, double scale, HintTable& table) {
     table.clear();
     for (const HintEdge& edge : edges)
-        if (edge.done)
+        if (edge.done && std::isfinite(edge.position) && std::isfinite(edge.fitted))
             table.push_back({edge.position, edge.fitted});
-    finish_hint_table(table, 0);  // sorted and thinned; the gaps follow
+    small_stable_sort(std::span(table), [](const HintPair& a, const HintPair& b) { return a.source < b.source; });
+
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (kept > 0 && std::fabs(table[i].source - table[kept - 1].source) < duplicate_distance)
+            continue;
+        table[kept++] = table[i];
+    }
+    table.resize(kept);
+
     if (!(scale > 0))
         return;
     std::size_t base = 0;

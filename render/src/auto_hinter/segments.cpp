@@ -162,6 +162,11 @@ void add_segment(std::span<const HintPoint> points, std::size_t contour, std::ui
 void detect_segments(std::span<const std::vector<HintPoint>> contours, std::uint8_t axis,
                      std::uint16_t units_per_em, std::vector<HintSegment>& segments) {
     segments.clear();
+    std::size_t total = 0;
+    for (const std::vector<HintPoint>& points : contours)
+        total += points.size();
+    if (total > max_hinted_points)
+        return;
     const SegmentThresholds thresholds = segment_thresholds(units_per_em);
     for (std::size_t c = 0; c < contours.size(); ++c) {
         const std::vector<HintPoint>& points = contours[c];

@@ -50,6 +50,12 @@ struct HintSegment {
     bool operator==(const HintSegment&) const = default;
 };
 
+// Outlines with more points than this get no segments, and so are not
+// hinted: linking compares every pair of segments, which is cheap for the
+// few hundred points of real glyphs but not for a damaged program's
+// hundreds of thousands.
+inline constexpr std::size_t max_hinted_points = 5000;
+
 // The lengths that decide which runs count, scaled to the font's em.
 struct SegmentThresholds {
     double min_length = 10;     // shorter runs make no segment
@@ -72,6 +78,7 @@ void add_segment(std::span<const HintPoint> points, std::size_t contour, std::ui
 
 // Empties the list, then appends the segments of the axis over all
 // contours, links them, and on axis 1 turns one-sided links into serifs.
+// Leaves it empty for more than max_hinted_points points.
 void detect_segments(std::span<const std::vector<HintPoint>> contours, std::uint8_t axis,
                      std::uint16_t units_per_em, std::vector<HintSegment>& segments);
 

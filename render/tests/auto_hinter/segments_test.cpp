@@ -253,5 +253,27 @@ TEST(SegmentDetection, RoundRunsAndSkippedContours) {
     EXPECT_TRUE(segments_of({rectangle(0, 0, 5, 5)}, 1).empty());
 }
 
+TEST(SegmentDetection, OutlinesBeyondThePointLimitGetNoSegments) {
+    struct Case {
+        const char* name;
+        std::size_t points;
+        bool segments;
+    };
+    const Case cases[] = {
+        {"at the limit", max_hinted_points, true},
+        {"one point over", max_hinted_points + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A square, then enough two-point contours to reach the count.
+        std::vector<Contour> contours{rectangle(0, 0, 100, 100)};
+        for (std::size_t n = 4; n + 2 <= c.points; n += 2)
+            contours.push_back({{0, 0, true}, {0, 0, true}});
+        if ((c.points - 4) % 2 == 1)
+            contours.push_back({{0, 0, true}});
+        EXPECT_EQ(segments_of(contours, 0).empty(), !c.segments);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::render
