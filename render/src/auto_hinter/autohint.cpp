@@ -35,22 +35,24 @@ AutoHintResult autohint_glyph(std::span<const std::vector<font::OutlinePoint>> c
                               const GlobalMetrics& metrics, XAxisHinting x_axis, AutoHintScratch& scratch,
                               double scale) {
     // A coordinate that is not finite (from a damaged program) would break
-    // the position orderings every step relies on; such outlines are drawn
-    // as they are.
-    for (const std::vector<font::OutlinePoint>& contour : contours)
+    // the position orderings every step relies on, and an outline beyond
+    // the point limit would get no segments anyway: both are drawn as they
+    // are, before any of their points is copied into the scratch.
+    std::size_t total = 0;
+    for (const std::vector<font::OutlinePoint>& contour : contours) {
+        total += contour.size();
         for (const font::OutlinePoint& p : contour)
             if (!std::isfinite(p.x) || !std::isfinite(p.y))
                 return unchanged(contours);
+    }
+    if (total <= 3 || total > max_hinted_points)
+        return unchanged(contours);
 
-    std::size_t total = 0;
     for (std::size_t c = 0; c < contours.size(); ++c) {
         if (scratch.points.size() < c + 1)
             scratch.points.emplace_back();
         classify_contour_into(contours[c], scratch.points[c]);
-        total += contours[c].size();
     }
-    if (total <= 3)
-        return unchanged(contours);
 
     const std::span<const std::vector<HintPoint>> points(scratch.points.data(), contours.size());
     for (const std::uint8_t axis : {std::uint8_t(0), std::uint8_t(1)})

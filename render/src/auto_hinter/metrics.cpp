@@ -142,6 +142,11 @@ std::optional<GlobalMetrics> measure_global_metrics(const CharOutlineLookup& loo
             add_width(horizontal, stem.width, largest);
         for (const font::StemHint& stem : outline->vstems)
             add_width(vertical, stem.width, largest);
+        std::size_t total = 0;
+        for (const auto& contour : outline->contours)
+            total += contour.size();
+        if (total > max_hinted_points)
+            continue;  // would give no segments; not worth copying
         points.resize(outline->contours.size());
         for (std::size_t c = 0; c < outline->contours.size(); ++c)
             classify_contour_into(outline->contours[c], points[c]);

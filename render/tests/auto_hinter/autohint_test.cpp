@@ -53,6 +53,7 @@ TEST(AutoHint, InputThatCannotBeHintedComesBackUnchanged) {
         {"runs all below the minimum length", {rectangle(0, 0, 9, 9)}, 0.02},
         {"only diagonal runs", {{{0, 0, true}, {100, 100, true}, {200, 0, true}, {100, -100, true}}}, 0.02},
         {"a coordinate that is not finite", {rectangle(0, 0, 100, inf)}, 0.02},
+        {"more points than the limit", {stem_glyph()[0], Contour(max_hinted_points, {5, 5, true})}, 0.02},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
