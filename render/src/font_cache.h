@@ -11,10 +11,12 @@
 #include "core/src/diagnostics.h"
 #include "core/src/document/document.h"
 #include "font/src/cff/cff_font.h"
+#include "font/src/hinting/vm/hint_vm.h"
 #include "font/src/postscript/ps_hint_params.h"
 #include "font/src/ttf/truetype_font.h"
 #include "font/src/type1/type1_font.h"
 #include "font/src/types/glyph_outline.h"
+#include "render/src/auto_hinter/global_metrics.h"
 #include "render/src/fallback_faces.h"
 #include "render/src/font_memo.h"
 
@@ -65,6 +67,14 @@ struct FontCache {
     // The two faces a font name points the fallback chain to, so that the
     // per-character advance lookups classify each name once. Key 0 only.
     FontKeyMemo<NameFaces> name_faces;
+    // The TrueType hinting machines by (font name, ppem), each with the size
+    // it was last set to, and the glyphs they fitted by (font name,
+    // hinted_glyph_key). A machine per size runs the font's control-value
+    // program once per size, not at every change of size.
+    FontKeyMemo<font::HintVm> hint_vms;
+    FontKeyMemo<font::HintedGlyph> hinted_glyphs;
+    // The auto-hinter's measure of each font asked for, an absent one too.
+    GlobalMetricsMap global_metrics;
     // (font name, character) pairs the fallback chain has reported missing;
     // never emptied, so each is reported once per cache.
     FontNameMap<std::unordered_set<char32_t>> reported_missing;

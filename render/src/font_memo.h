@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace zarn::render {
 
@@ -40,9 +41,13 @@ public:
         return entry == fonts->second.end() ? nullptr : &entry->second;
     }
 
+    Value* find(std::string_view font, std::uint32_t key) {
+        return const_cast<Value*>(std::as_const(*this).find(font, key));
+    }
+
     // Stores the value under the key, replacing what the key held; returns
     // the stored value. Only a new key can empty a full memo.
-    const Value& insert(std::string_view font, std::uint32_t key, Value value) {
+    Value& insert(std::string_view font, std::uint32_t key, Value value) {
         if (m_size >= font_memo_capacity && !find(font, key))
             clear();
         auto fonts = m_fonts.find(font);

@@ -1,10 +1,14 @@
 #include "render/src/text_drawing.h"
 
 #include "core/src/unicode.h"
+#include "render/src/auto_hinter/autohint.h"
+#include "render/src/auto_hinter/metrics.h"
 #include "render/src/convert.h"
 #include "render/src/glyph_lookup.h"
 #include "render/src/outline_fit.h"
 #include "render/src/rasterizer.h"
+#include "render/src/split_contours.h"
+#include "render/src/truetype_hinting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +20,13 @@ namespace zarn::render {
 namespace {
 
 constexpr std::uint32_t glyph_key_base = 0xF0000u;
+// The glyph key of a bitmap of a glyph fitted by its font's own hinting
+// program (its glyph id is the key's source); beyond every character and
+// every 0xF0000 + code or glyph id.
+constexpr std::uint32_t bytecode_hinted_key = 0x110000u;
+// Below this size glyphs are drawn without the auto-hinter: a pixel or two
+// per stem leaves nothing to fit.
+constexpr std::uint16_t min_autohint_ppem = 10;
 constexpr core::Color placeholder_grey{180, 180, 180};
 
 std::vector<char32_t> scalars_of(std::string_view text) {
@@ -67,7 +78,16 @@ struct RunSetup {
     TextOrientation orientation = TextOrientation::Horizontal;
     double unit_scale = 0;
     std::uint16_t quarter_size = 0;
+    std::uint16_t ppem = 0;
     std::optional<font::PsHintParams> hint_params;
+    // Whether glyphs are tried through the font's own TrueType hinting
+    // programs first. Only in horizontal runs: those glyphs are drawn
+    // upright, and a turned run draws its glyphs turned.
+    bool bytecode_hinting = false;
+    // The font's measure for the auto-hinter; null where glyphs are not
+    // auto-hinted (small sizes, superscripts and subscripts, fonts with
+    // nothing to measure).
+    const GlobalMetrics* metrics = nullptr;
 };
 
 void composite_at(TextTarget& target, const CoverageBitmap& bitmap, const RunSetup& run, double x, double pen_y) {
@@ -100,17 +120,60 @@ Contours placed_contours(const font::GlyphOutline& outline, TextOrientation turn
     return contours;
 }
 
-// The bitmap of an outline at the phase. The glyph's horizontal stems and
-// the font's hint values fit it only when it has no vertical stems (those
-// have fitted it already).
+// The bitmap of an outline at the phase. The auto-hinter fits it where the
+// run allows; its x adjustments, in pixels, go with the bitmap. Otherwise
+// the glyph's horizontal stems and the font's hint values fit it, but only
+// when it has no vertical stems (those have fitted it already).
 std::optional<CoverageBitmap> rasterized(const font::GlyphOutline& outline, const Contours& contours,
-                                         const RunSetup& run, std::uint8_t phase) {
+                                         const RunSetup& run, std::uint8_t phase, XAxisHinting x_axis) {
+    const OutlineCurves curves = outline.quadratic ? OutlineCurves::Quadratic : OutlineCurves::Cubic;
+    const double x_offset = (phase + 0.5) / 24;
+    if (run.metrics) {
+        const AutoHintResult hinted = autohint_with_scratch(contours, *run.metrics, x_axis, run.unit_scale);
+        std::optional<CoverageBitmap> bitmap =
+            rasterize_fill(hinted.contours, nullptr, nullptr, curves, run.unit_scale, x_offset, 0);
+        if (bitmap) {
+            bitmap->dx_min = hinted.dx_min * run.unit_scale;
+            bitmap->dx_max = hinted.dx_max * run.unit_scale;
+        }
+        return bitmap;
+    }
     const bool fitted = !outline.vstems.empty();
     const StemHints y_stems{outline.hstems, {}};
     const StemHints* hints = !fitted && !outline.hstems.empty() ? &y_stems : nullptr;
     const font::PsHintParams* params = !fitted && run.hint_params ? &*run.hint_params : nullptr;
-    const OutlineCurves curves = outline.quadratic ? OutlineCurves::Quadratic : OutlineCurves::Cubic;
-    return rasterize_fill(contours, hints, params, curves, run.unit_scale, (phase + 0.5) / 24, 0);
+    return rasterize_fill(contours, hints, params, curves, run.unit_scale, x_offset, 0);
+}
+
+// The phase of a glyph placed on whole pixels, beyond the 24 sub-pixel ones.
+constexpr std::uint8_t whole_pixel_phase = 24;
+
+// Draws glyph `gid` as the font's own hinting program fits it, its origin
+// at floor(x) plus the phase (none for whole_pixel_phase), its baseline at
+// pen_y rounded.
+// The bitmap is kept on the page like any other glyph's. False when the
+// program gives no glyph or the glyph draws nothing: the caller then draws
+// the outline.
+bool drew_bytecode_hinted(TextTarget& target, const RunSetup& run, std::uint16_t gid, std::uint8_t phase, double x,
+                          double pen_y) {
+    const GlyphBitmapKey key{run.signature, bytecode_hinted_key, gid, run.quarter_size, phase};
+    const CoverageBitmap* bitmap = target.bitmaps.find(key);
+    if (!bitmap) {
+        const font::HintedGlyph* hinted = hint_truetype_glyph_cached(target.fonts, run.font_key, gid, run.ppem);
+        if (!hinted)
+            return false;
+        const Contours contours = split_contours(hinted->points, hinted->contour_ends);
+        if (contours.empty())
+            return false;
+        std::optional<CoverageBitmap> made =
+            rasterize_fill(contours, nullptr, nullptr, OutlineCurves::Quadratic, 1.0,
+                           phase == whole_pixel_phase ? 0.0 : (phase + 0.5) / 24, 0);
+        if (!made)
+            return false;
+        bitmap = &target.bitmaps.store(key, std::move(*made));
+    }
+    composite_at(target, *bitmap, run, x, pen_y);
+    return true;
 }
 
 // The key of a glyph of the code and glyph-id paths. Its outline is found
@@ -138,7 +201,7 @@ void draw_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutlin
     const TextOrientation turn =
         run.orientation == TextOrientation::VerticalUp ? TextOrientation::VerticalUp : TextOrientation::Horizontal;
     const Contours contours = placed_contours(outline, turn, run.unit_scale);
-    std::optional<CoverageBitmap> bitmap = rasterized(outline, contours, run, phase);
+    std::optional<CoverageBitmap> bitmap = rasterized(outline, contours, run, phase, XAxisHinting::Off);
     if (!bitmap)
         return;
     const CoverageBitmap& kept = target.bitmaps.store(key, std::move(*bitmap));
@@ -269,7 +332,14 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     const double size_px = size * s;
     setup.unit_scale = size_px / units_per_em;
     setup.quarter_size = clamp_u16(std::round(4 * size_px));
+    setup.ppem = clamp_u16(std::round(size_px));
     setup.hint_params = font_hint_params(fonts, setup.font_key);
+    setup.bytecode_hinting = setup.orientation == TextOrientation::Horizontal && setup.ppem > 0 &&
+                             truetype_has_hinting(fonts, setup.font_key);
+    if (setup.ppem >= min_autohint_ppem && !run.is_superscript && !run.is_subscript) {
+        const std::optional<GlobalMetrics>& metrics = font_global_metrics(fonts, setup.font_key);
+        setup.metrics = metrics ? &*metrics : nullptr;
+    }
 
     const std::vector<char32_t> characters = scalars_of(run.text);
     const std::size_t n = characters.size();
@@ -325,7 +395,10 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
         for (std::size_t i = 0; i < gids->size(); ++i) {
             const char32_t ch = characters[i];
             const GlyphBitmapKey key = recorded_glyph_key(setup, (*gids)[i], ch, pen.x);
-            if (!core::is_white_space(ch) && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
+            const bool hinted = setup.bytecode_hinting && !core::is_white_space(ch) &&
+                                drew_bytecode_hinted(target, setup, (*gids)[i], whole_pixel_phase,
+                                                     std::round(pen.x), pen.y);
+            if (!hinted && !core::is_white_space(ch) && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
                 const FoundOutline outline = by_gid_or_char(fonts, setup.font_key, (*gids)[i], ch);
                 if (const font::GlyphOutline* found = outline.get())
                     draw_glyph(target, setup, *found, key, pen.x, pen.y);
@@ -346,6 +419,20 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             continue;
         }
         const std::uint8_t phase = phase_of(pen.x);
+        if (setup.bytecode_hinting) {
+            std::optional<std::uint16_t> gid;
+            if (gids_usable)
+                gid = (*gids)[i];
+            else
+                gid = font_cache_gid_for_char(fonts, setup.font_key, ch);
+            if (!gid && codes_usable)
+                gid = truetype_gid_for_byte_code(fonts, setup.font_key, (*codes)[i]);
+            if (gid && drew_bytecode_hinted(target, setup, *gid, phase, carry + pen.x, pen.y)) {
+                carry = 0;
+                pen.advance(setup.orientation, advance);
+                continue;
+            }
+        }
         // A kept bitmap needs no outline: its key determines the outline it
         // was made from.
         const std::uint32_t source = gids_usable ? (*gids)[i] : codes_usable ? (*codes)[i] : 0;
@@ -384,7 +471,8 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             continue;
         }
         const Contours contours = placed_contours(*found, setup.orientation, setup.unit_scale);
-        if (std::optional<CoverageBitmap> made = rasterized(*found, contours, setup, phase))
+        const XAxisHinting x_axis = x_axis_autohint_setting(!found->vstems.empty());
+        if (std::optional<CoverageBitmap> made = rasterized(*found, contours, setup, phase, x_axis))
             bitmap = &target.bitmaps.store(key, std::move(*made));
         if (bitmap) {
             composite_at(target, *bitmap, setup, std::floor(carry + pen.x - bitmap->dx_min), pen.y);

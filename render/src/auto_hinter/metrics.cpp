@@ -173,8 +173,8 @@ std::optional<GlobalMetrics> compute_global_metrics(FontCache& cache, std::strin
     return measure_global_metrics(lookup, font_units_per_em(cache, name), font_hint_params(cache, name));
 }
 
-const std::optional<GlobalMetrics>& font_global_metrics(GlobalMetricsMap& map, FontCache& cache,
-                                                        std::string_view name) {
+const std::optional<GlobalMetrics>& font_global_metrics(FontCache& cache, std::string_view name) {
+    GlobalMetricsMap& map = cache.global_metrics;
     if (const auto found = map.find(name); found != map.end())
         return found->second;
     return map.emplace(std::string(name), compute_global_metrics(cache, name)).first->second;

@@ -1,16 +1,13 @@
-// What the auto-hinter knows of a whole font: its blue zones (where flat
-// and round letters reach at the baseline, x-height, cap height, ascender
-// and descender) and the thickness of its typical stems, measured once on a
-// few reference letters, with the PostScript hint values where the letters
-// do not tell.
+// The auto-hinter's measuring of a whole font: its blue zones and standard
+// stem widths, taken once on a few reference letters, with the PostScript
+// hint values where the letters do not tell.
 #pragma once
 
 #include "font/src/postscript/ps_hint_params.h"
 #include "font/src/types/glyph_outline.h"
+#include "render/src/auto_hinter/global_metrics.h"
 #include "render/src/font_cache.h"
-#include "render/src/font_memo.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,25 +16,6 @@
 #include <vector>
 
 namespace zarn::render {
-
-struct BlueZone {
-    double reference = 0;  // height of the flat letters
-    double overshoot = 0;  // height of the round letters; the reference when none was measured
-    bool is_x_height = false;
-
-    bool operator==(const BlueZone&) const = default;
-};
-
-struct GlobalMetrics {
-    std::vector<BlueZone> zones;  // in the order they were found
-    // Font units; index 0 horizontal stems (measured in y, used by axis 0),
-    // index 1 vertical stems. Not above 0: none.
-    std::array<double, 2> std_widths{0, 0};
-    // As the font cache reports it; 0 for a size the font does not state.
-    std::uint16_t units_per_em = 0;
-
-    bool operator==(const GlobalMetrics&) const = default;
-};
 
 // The outline of a character as text drawing would find it; null for none.
 using CharOutlineLookup = std::function<SharedOutline(char32_t)>;
@@ -51,13 +29,9 @@ std::optional<GlobalMetrics> measure_global_metrics(const CharOutlineLookup& loo
 // fallback chain as text drawing does. Never fails.
 std::optional<GlobalMetrics> compute_global_metrics(FontCache& cache, std::string_view name);
 
-// Computed metrics by font name, an absent result included; never emptied.
-using GlobalMetricsMap = FontNameMap<std::optional<GlobalMetrics>>;
-
 // The font's metrics, computed on the first request for the name and kept
-// in the map for later ones.
-const std::optional<GlobalMetrics>& font_global_metrics(GlobalMetricsMap& map, FontCache& cache,
-                                                        std::string_view name);
+// in the cache for later ones.
+const std::optional<GlobalMetrics>& font_global_metrics(FontCache& cache, std::string_view name);
 
 // The median of the values (the mean of the two middle ones for an even
 // count); sorts them. 0 for none.

@@ -196,11 +196,10 @@ TEST(GlobalMetrics, AbsentWithoutZonesOrWidths) {
 
 TEST(GlobalMetrics, ComputedOncePerFontNameAbsentResultsIncluded) {
     FontCache cache;  // no faces: every lookup fails
-    GlobalMetricsMap map;
-    const auto& first = font_global_metrics(map, cache, "Nothing");
+    const auto& first = font_global_metrics(cache, "Nothing");
     EXPECT_FALSE(first);
-    EXPECT_EQ(map.size(), 1u);
-    EXPECT_EQ(&font_global_metrics(map, cache, "Nothing"), &first);
+    EXPECT_EQ(cache.global_metrics.size(), 1u);
+    EXPECT_EQ(&font_global_metrics(cache, "Nothing"), &first);
 }
 
 // Whole real faces, looked up as text drawing looks them up: letters with
@@ -220,8 +219,7 @@ TEST(GlobalMetrics, MeasuredOnRealFaces) {
         std::optional<FontCache> cache = test::urw_type1_cache(c.file, "F1");
         if (!cache)
             GTEST_SKIP() << "URW base 35 Type 1 fonts are not installed";
-        GlobalMetricsMap map;
-        const auto& metrics = font_global_metrics(map, *cache, "F1");
+        const auto& metrics = font_global_metrics(*cache, "F1");
         ASSERT_TRUE(metrics);
         EXPECT_EQ(metrics->units_per_em, 1000);
         ASSERT_EQ(metrics->zones.size(), 6u);

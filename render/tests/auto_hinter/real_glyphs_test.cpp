@@ -51,8 +51,7 @@ struct Options {
 // (with `stems`) every stem, horizontal and, with x-axis hinting in
 // Cascade mode, vertical, is a whole number of pixels thick.
 void check_face(FontCache& cache, const std::string& name, Options options) {
-    GlobalMetricsMap map;
-    const auto& metrics = font_global_metrics(map, cache, name);
+    const auto& metrics = font_global_metrics(cache, name);
     ASSERT_TRUE(metrics);
     ASSERT_GE(metrics->zones.size(), 4u);
     const double units = metrics->units_per_em;
@@ -138,8 +137,7 @@ TEST(AutoHintRealGlyphs, CffFixtureBaselineAtTextSizes) {
     const core::FontAsset assets[] = {
         test::font_asset("LMRoman10-Regular", core::FontProgramKind::Cff, test::lmroman_cff)};
     FontCache cache = build_font_cache(assets, shared_fallback_fonts());
-    GlobalMetricsMap map;
-    const auto& metrics = font_global_metrics(map, cache, "LMRoman10-Regular");
+    const auto& metrics = font_global_metrics(cache, "LMRoman10-Regular");
     ASSERT_TRUE(metrics);
     ASSERT_EQ(metrics->units_per_em, 1000);
     for (int ppem = 10; ppem <= 20; ++ppem) {
