@@ -514,6 +514,33 @@ def hint_vm_seeds():
     write("font_hint_vm", "deltas", hint_vm_input([0, 0, 0, 0], 12, 8, [], [], [100, 200, 0, 0], glyph))
 
 
+# ---------------------------------------------------------------- auto-hinter
+def autohint_input(scale_byte, x_axis, units_per_em, std_widths, zones, contours):
+    """Outline and metrics as the auto-hinter entry reads them."""
+    out = bytes([scale_byte, x_axis]) + struct.pack(">hhh", units_per_em, *std_widths)
+    out += bytes([len(zones)]) + b"".join(struct.pack(">hh", r, o) for r, o in zones)
+    for contour in contours:
+        for i, (x, y, on) in enumerate(contour):
+            out += struct.pack(">hh", x, y) + bytes([(1 if on else 0) | (2 if i == len(contour) - 1 else 0)])
+    return out
+
+
+def autohint_seeds():
+    zones = [(700, 715), (0, -12), (500, 512)]
+    # An H: two vertical stems and a crossbar between baseline and cap height.
+    h = [[(50, 0, 1), (130, 0, 1), (130, 320, 1), (420, 320, 1), (420, 0, 1), (500, 0, 1), (500, 700, 1),
+          (420, 700, 1), (420, 390, 1), (130, 390, 1), (130, 700, 1), (50, 700, 1)]]
+    write("render_autohint", "h", autohint_input(20, 0, 1000, (70, 80), zones, h))
+    write("render_autohint", "h_x_axis", autohint_input(40, 1, 1000, (70, 80), zones, h))
+    # An o: a round outer contour and its counter, off-curve points between.
+    o = [[(250, -12, 1), (400, -12, 0), (460, 250, 1), (400, 512, 0), (250, 512, 1), (100, 512, 0), (40, 250, 1),
+          (100, -12, 0)],
+         [(250, 60, 1), (150, 60, 0), (120, 250, 1), (150, 440, 0), (250, 440, 1), (350, 440, 0), (380, 250, 1),
+          (350, 60, 0)]]
+    write("render_autohint", "o", autohint_input(24, 0, 1000, (0, 0), zones, o))
+    write("render_autohint", "o_no_zones", autohint_input(200, 1, 2048, (90, 0), [], o))
+
+
 def copy(target, path):
     with open(os.path.join(REPO, path), "rb") as f:
         write(target, os.path.basename(path), f.read())
@@ -662,6 +689,7 @@ def main():
         write("table_detection", name, data)
     for name, text in FONT.items():
         write("font", name, text)
+    autohint_seeds()
     write("font_truetype", "small.ttf", truetype_font())
     hint_vm_seeds()
     copy("font_truetype", "font/tests/data/truetype/dejavu_sans_mono_subset.ttf")
