@@ -1,0 +1,163 @@
+#include "render/src/truetype_hinting.h"
+
+#include "core/src/document/presentation.h"
+#include "render/src/fallback_faces.h"
+#include "render/src/text_drawing.h"
+#include "render/tests/support/font_assets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zarn::render {
+namespace {
+
+using core::FontProgramKind;
+using test::font_asset;
+
+// The Liberation Sans subset holds A (glyph 36, simple, with instructions)
+// and Aacute (a composite), and the font's own programs.
+constexpr std::uint16_t glyph_a = 36;
+
+FontCache liberation_cache() {
+    const core::FontAsset assets[] = {font_asset("F", FontProgramKind::TrueType, test::liberation_subset)};
+    return build_font_cache(assets, shared_fallback_fonts());
+}
+
+TEST(HintTrueTypeGlyphCached, FitsOnceAndKeepsTheGlyphPerSize) {
+    FontCache cache = liberation_cache();
+    const font::HintedGlyph* hinted = hint_truetype_glyph_cached(cache, "F", glyph_a, 12);
+    ASSERT_NE(hinted, nullptr);
+    // The glyph's points, then the four phantom points.
+    ASSERT_FALSE(hinted->contour_ends.empty());
+    EXPECT_EQ(hinted->points.size(), hinted->contour_ends.back() + 1 + 4);
+    // The feet stand on the baseline and the apex on a whole pixel.
+    double top = 0;
+    for (std::size_t i = 0; i + 4 < hinted->points.size(); ++i) {
+        const font::OutlinePoint& p = hinted->points[i];
+        top = std::max(top, p.y);
+        EXPECT_GE(p.y, -0.01) << "point " << i;
+    }
+    EXPECT_EQ(top, std::round(top));
+    EXPECT_NEAR(top, 1409.0 * 12 / 2048, 1.0);
+
+    EXPECT_EQ(hint_truetype_glyph_cached(cache, "F", glyph_a, 12), hinted);
+    EXPECT_EQ(cache.hint_vms.size(), 1u);
+    EXPECT_NE(hint_truetype_glyph_cached(cache, "F", glyph_a, 13), nullptr);
+    EXPECT_EQ(cache.hint_vms.size(), 2u);
+    EXPECT_EQ(cache.hinted_glyphs.size(), 2u);
+}
+
+TEST(HintTrueTypeGlyphCached, NoneWhereNothingCanBeFitted) {
+    struct Case {
+        const char* what;
+        const char* font;
+        std::uint16_t gid;
+        std::uint16_t ppem;
+    };
+    const Case cases[] = {
+        {"a font the cache lacks", "G", glyph_a, 12},
+        {"a composite glyph", "F", 136, 12},
+        {"an empty glyph", "F", 3, 12},
+        {"a glyph id past the font", "F", 60000, 12},
+        {"size 0", "F", glyph_a, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FontCache cache = liberation_cache();
+        EXPECT_EQ(hint_truetype_glyph_cached(cache, c.font, c.gid, c.ppem), nullptr);
+        EXPECT_EQ(cache.hinted_glyphs.size(), 0u);
+    }
+}
+
+// A font program that fails leaves no machine behind, so that every later
+// request tries again rather than using a half-run machine.
+TEST(HintTrueTypeGlyphCached, FailingFontProgramIsNotKept) {
+    FontCache cache = liberation_cache();
+    cache.truetype_fonts.find("F")->second.fpgm = {0x7B};  // no such instruction
+    EXPECT_EQ(hint_truetype_glyph_cached(cache, "F", glyph_a, 12), nullptr);
+    EXPECT_EQ(cache.hint_vms.size(), 0u);
+    EXPECT_EQ(cache.hinted_glyphs.size(), 0u);
+}
+
+// The darkest value of each row of a drawn page, top to bottom.
+std::vector<int> darkest_per_row(const std::vector<std::uint8_t>& pixels, std::uint32_t width) {
+    std::vector<int> rows;
+    for (std::size_t y = 0; y * width * 3 < pixels.size(); ++y) {
+        int darkest = 255;
+        for (std::uint32_t x = 0; x < width; ++x)
+            darkest = std::min<int>(darkest, pixels[(y * width + x) * 3]);
+        rows.push_back(darkest);
+    }
+    return rows;
+}
+
+// An "A" in a font with hinting programs is drawn from the glyph its
+// program fitted: the glyph is kept in the cache, and the apex, on a whole
+// pixel, (nearly, being narrow) fully covers the top inked row.
+TEST(DrawTextRun, TrueTypeGlyphsDrawnAsTheirProgramFitsThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> gids;  // fewer than the characters: the glyph-id path
+    };
+    const Case cases[] = {
+        {"character path", {}},
+        {"glyph-id path", {glyph_a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t width = 60, height = 40;
+        std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3, 255);
+        PageBuffer page{pixels, width, height};
+        const PageGeometry geometry{0, double(height), 1};
+        FontCache fonts = liberation_cache();
+        GlyphBitmapCache bitmaps;
+        TextTarget target{page, geometry, fonts, bitmaps};
+        core::RawSpan run;
+        run.text = c.gids.empty() ? "A" : "AA";
+        run.bbox = {10.3, 10, 18.3, 22};
+        run.font_size = 12;
+        run.font_name = core::SharedName(std::optional<std::string>("F"));
+        if (!c.gids.empty()) {
+            core::GlyphListViews lists;
+            lists.char_gids = std::span<const std::uint16_t>(c.gids);
+            run.glyphs = core::GlyphLists(lists);
+        }
+        draw_text_run(run, target);
+        const std::vector<int> rows = darkest_per_row(pixels, width);
+        const auto top = std::find_if(rows.begin(), rows.end(), [](int v) { return v < 255; });
+        ASSERT_NE(top, rows.end());
+        EXPECT_LT(*top, 32);
+        EXPECT_EQ(fonts.hinted_glyphs.size(), 1u);
+    }
+}
+
+// A turned run is drawn from the outline, turned: the fitted glyph would
+// stand upright.
+TEST(DrawTextRun, TurnedRunsAreNotFittedByTheFontsPrograms) {
+    const std::uint32_t width = 60, height = 60;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3, 255);
+    PageBuffer page{pixels, width, height};
+    const PageGeometry geometry{0, double(height), 1};
+    FontCache fonts = liberation_cache();
+    GlyphBitmapCache bitmaps;
+    TextTarget target{page, geometry, fonts, bitmaps};
+    core::RawSpan run;
+    run.text = "A";
+    run.bbox = {20, 10, 32, 30};
+    run.font_size = 12;
+    run.font_name = core::SharedName(std::optional<std::string>("F"));
+    run.rotation = 90;
+    draw_text_run(run, target);
+    EXPECT_EQ(fonts.hinted_glyphs.size(), 0u);
+    std::size_t inked = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3)
+        inked += pixels[i] < 255 ? 1 : 0;
+    EXPECT_GT(inked, 20u);
+}
+
+}  // namespace
+}  // namespace zarn::render
