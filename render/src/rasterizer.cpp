@@ -34,7 +34,14 @@ PixelPoint midpoint_of(const font::OutlinePoint& a, const font::OutlinePoint& b,
     return map((a.x + b.x) / 2, (a.y + b.y) / 2);
 }
 
-double distance(PixelPoint a, PixelPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
+// Without hypot's guard against overflow, which costs a tenth of a text
+// page's rasterising: device coordinates are far below where squares
+// overflow.
+double distance(PixelPoint a, PixelPoint b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 PixelPoint lerp(PixelPoint a, PixelPoint b, double t) { return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; }
 
