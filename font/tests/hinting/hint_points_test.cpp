@@ -201,6 +201,31 @@ TEST(HintPoints, IpInterpolatesBetweenTheReferences) {
     EXPECT_TRUE(same.glyph.touched_x[2]);
 }
 
+// The interpolated position is rounded to the nearest 1/64, halves away
+// from zero, whichever way the references run.
+TEST(HintPoints, IpRoundsToTheNearestUnit) {
+    struct Case {
+        std::int32_t org1, cur1, org2, cur2, org, expected;
+    };
+    const Case cases[] = {
+        // Liberation Serif's e at 12 pixels per em: the crossbar's top
+        // between the x-height (rp1) and the baseline (rp2) is 223.3.
+        {361, 384, -7, 0, 207, 223},
+        {0, 0, 3, 2, 1, 1},       // 0.67
+        {0, 0, 4, 2, 1, 1},       // 0.5
+        {0, 0, 4, -2, 1, -1},     // -0.5
+        {0, 0, 100, 200, 30, 60}, // exact
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.org1 << " " << c.org2 << " " << c.org);
+        HintVm vm = machine_with_points({{c.org1, 0}, {c.org2, 0}, {c.org, 0}});
+        vm.glyph.cur[0].x = c.cur1;
+        vm.glyph.cur[1].x = c.cur2;
+        expect_runs(vm, Asm().push({2, 1, 0}).ops({op::srp1, op::srp2, op::ip}));
+        EXPECT_EQ(vm.glyph.cur[2].x, c.expected);
+    }
+}
+
 TEST(HintPoints, IupInterpolatesUntouchedPoints) {
     // Contour order: t1 (org 0, cur 10), 50, t2 (org 100, cur 120), 130, -20.
     HintVm vm = machine_with_points({{0, 0}, {50, 0}, {100, 0}, {130, 0}, {-20, 0}});

@@ -407,6 +407,10 @@ bool op_shpix(HintRun& run) {
     return true;
 }
 
+// The interpolated position is rounded to the nearest 1/64, not truncated:
+// fonts round it to the grid next (MDAP) and correct the result with
+// deltas, so a truncated 3.49 pixels that became 3.5 and then 4 lifted the
+// crossbar of Liberation Serif's e into its eye at 12 pixels per em.
 bool op_ip(HintRun& run) {
     const GraphicsState& gs = run.vm.gs;
     std::int32_t count = take_loop(run);
@@ -429,7 +433,7 @@ bool op_ip(HintRun& run) {
             return false;
         if (o1 != o2) {
             std::int64_t offset = std::int64_t(wrap_sub(run.dual_proj(*z, p), o1)) * current_span;
-            move_to(run, *z, p, wrap_add(c1, wrap32(div_trunc(offset, original_span))));
+            move_to(run, *z, p, wrap_add(c1, wrap32(div_round(offset, original_span))));
         }
         touch_point(run, *z, p);
     }

@@ -30,6 +30,17 @@ inline std::int64_t div_trunc(std::int64_t a, std::int64_t b) {
     return a / b;
 }
 
+// Division rounding half away from zero; a zero divisor gives 0. Works on
+// magnitudes so that no operand can overflow.
+inline std::int64_t div_round(std::int64_t a, std::int64_t b) {
+    if (b == 0)
+        return 0;
+    const std::uint64_t ma = a < 0 ? 0u - std::uint64_t(a) : std::uint64_t(a);
+    const std::uint64_t mb = b < 0 ? 0u - std::uint64_t(b) : std::uint64_t(b);
+    const std::uint64_t q = ma / mb + (ma % mb >= mb - mb / 2 ? 1 : 0);
+    return (a < 0) != (b < 0) ? std::int64_t(0u - q) : std::int64_t(q);
+}
+
 // (p · v) >> 14 on 2.14 vectors; the sum wraps in 64 bits.
 inline std::int32_t project(HintPoint p, HintVector v) {
     std::int64_t dot = wrap_add64(std::int64_t(p.x) * v.x, std::int64_t(p.y) * v.y);
