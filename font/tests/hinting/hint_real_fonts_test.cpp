@@ -93,14 +93,16 @@ void check_font(const FontCase& c) {
 
 // The fonts move the advance phantom point by whole pixels at chosen sizes
 // (Liberation with DELTAP, DejaVu with SHPIX) and interpolate glyph points
-// against it, so points may move by a pixel or two beyond rounding.
+// against it, so points may move by a pixel or two beyond rounding. Liberation
+// Sans widens 'W' by three pixels at 37 ppem (a DELTAP2 of +3 on its advance
+// point, on top of the advance rounded from 34.92 to 35 pixels).
 TEST(HintRealFonts, LiberationSansSubset) {
     check_font({ZARN_SOURCE_DIR "/font/tests/data/truetype/liberation_sans_subset.ttf", false, 2.0, true});
 }
 
 TEST(HintRealFonts, InstalledFonts) {
     const FontCase cases[] = {
-        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", true, 3.0, true},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", true, 3.1, true},
         {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf", true, 3.0, true},
         {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", true, 2.0, false},
         // Diagonal stems of 'M' move its middle vertex along the edges by

@@ -1,0 +1,181 @@
+// A sweep of whole installed fonts through the machine: every simple glyph at
+// every text size, the font and control value programs at more sizes. It
+// takes minutes, so it runs only when ZARN_TT_HINT_SWEEP is set, and prints
+// per font what failed, the longest glyph program and the points hinting
+// moved farthest; it fails on any failing program.
+#include "font/src/hinting/vm/hint_interpreter.h"
+#include "font/src/hinting/vm/hint_vm.h"
+#include "font/src/ttf/truetype_font.h"
+#include "font/src/ttf/truetype_hinting_glyph.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zarn::font {
+namespace {
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> sweep_fonts() {
+    std::vector<std::string> paths;
+    for (const char* dir : {"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/dejavu"}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+            if (entry.path().extension() == ".ttf")
+                paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const char* name : {"NotoSans-Regular", "NotoSerif-Regular", "NotoSans-Bold", "NotoSansMono-Regular"}) {
+        std::string path = std::string("/usr/share/fonts/truetype/noto/") + name + ".ttf";
+        if (std::filesystem::exists(path))
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+struct Deviation {
+    double distance = 0;
+    std::uint16_t glyph = 0;
+    std::uint16_t ppem = 0;
+    std::size_t point = 0;
+    double dx = 0;
+    double dy = 0;
+};
+
+// Sweeps one font; returns the number of failing programs. A failing prep
+// shows only in its debug line, which is captured per size.
+int sweep_font(const std::string& path) {
+    auto parsed = parse_truetype(read_file(path));
+    if (!parsed.ok()) {
+        std::printf("%s: not parsed\n", path.c_str());
+        return 1;
+    }
+    const TrueTypeFont& font = parsed.value();
+    std::vector<std::pair<std::uint16_t, HintGlyph>> glyphs;
+    for (std::uint16_t id = 0; id < font.num_glyphs; ++id)
+        if (auto glyph = truetype_glyph_for_hinting(font, id))
+            glyphs.emplace_back(id, std::move(*glyph));
+    auto created = hint_vm_new(font);
+    if (!created.ok()) {
+        std::printf("%s: font program failed: %s\n", path.c_str(), hint_error_text(created.error()).c_str());
+        return 1;
+    }
+    HintVm vm = std::move(created).value();
+    int failures = 0;
+    std::uint64_t longest = 0;
+    std::uint16_t longest_glyph = 0;
+    std::vector<Deviation> worst;  // the worst per glyph
+    for (std::uint16_t ppem = 6; ppem <= 72; ++ppem) {
+        testing::internal::CaptureStderr();
+        (void)hint_vm_set_size(vm, ppem, font.units_per_em);
+        std::string prep_line = testing::internal::GetCapturedStderr();
+        if (!prep_line.empty()) {
+            ++failures;
+            std::printf("%s: at %u ppem %s", path.c_str(), ppem, prep_line.c_str());
+        }
+        if (ppem < 9 || ppem > 48)
+            continue;
+        const double scale = double(ppem) / font.units_per_em;
+        for (const auto& [id, glyph] : glyphs) {
+            setup_glyph_zone(vm, glyph);
+            if (glyph.instructions.empty())
+                continue;
+            auto run = hint_vm_execute(vm, glyph.instructions);
+            if (!run.ok()) {
+                if (++failures <= 20)
+                    std::printf("%s: glyph %u at %u ppem failed: %s\n", path.c_str(), id, ppem,
+                                hint_error_text(run.error()).c_str());
+                continue;
+            }
+            if (vm.instruction_count > longest) {
+                longest = vm.instruction_count;
+                longest_glyph = id;
+            }
+            for (std::size_t i = 0; i < glyph.points.size(); ++i) {
+                double dx = vm.glyph.cur[i].x / 64.0 - glyph.points[i].x * scale;
+                double dy = vm.glyph.cur[i].y / 64.0 - glyph.points[i].y * scale;
+                double d = std::max(std::abs(dx), std::abs(dy));
+                if (d > 1.0)
+                    worst.push_back({d, id, ppem, i, dx, dy});
+            }
+        }
+    }
+    std::sort(worst.begin(), worst.end(), [](const Deviation& a, const Deviation& b) { return a.distance > b.distance; });
+    std::printf("%s: %zu simple glyphs, %d failing glyph programs, longest glyph program %llu instructions "
+                "(glyph %u), %zu points beyond a pixel\n",
+                path.c_str(), glyphs.size(), failures, static_cast<unsigned long long>(longest), longest_glyph,
+                worst.size());
+    for (std::size_t i = 0; i < worst.size() && i < 8; ++i)
+        std::printf("  glyph %u at %u ppem point %zu moved (%.2f, %.2f)\n", worst[i].glyph, worst[i].ppem,
+                    worst[i].point, worst[i].dx, worst[i].dy);
+    return failures;
+}
+
+TEST(HintFontSweep, EveryGlyphOfTheInstalledFonts) {
+    if (!std::getenv("ZARN_TT_HINT_SWEEP"))
+        GTEST_SKIP() << "set ZARN_TT_HINT_SWEEP to sweep the installed fonts";
+    std::vector<std::string> fonts = sweep_fonts();
+    if (fonts.empty())
+        GTEST_SKIP() << "no Debian TrueType fonts installed";
+    ::setenv("ZARN_TT_HINT_DEBUG", "1", 1);
+    int failures = 0;
+    for (const std::string& path : fonts)
+        failures += sweep_font(path);
+    ::unsetenv("ZARN_TT_HINT_DEBUG");
+    EXPECT_EQ(failures, 0);
+}
+
+void print_instruction(std::size_t pc, std::uint8_t opcode, const HintVm& vm) {
+    std::printf("%*s%4zu %02X  [%zu]", int(vm.call_depth) * 2, "", pc, opcode, vm.stack.size());
+    for (std::size_t i = vm.stack.size() > 12 ? vm.stack.size() - 12 : 0; i < vm.stack.size(); ++i)
+        std::printf(" %d", vm.stack[i]);
+    std::printf("\n");
+}
+
+// ZARN_TT_HINT_TRACE=path:glyph:ppem prints every instruction of one glyph's
+// program with the stack's top, then each point's move.
+TEST(HintFontSweep, TraceOneGlyph) {
+    const char* what = std::getenv("ZARN_TT_HINT_TRACE");
+    if (!what)
+        GTEST_SKIP() << "set ZARN_TT_HINT_TRACE to path:glyph:ppem";
+    std::string text = what;
+    std::size_t second = text.rfind(':');
+    std::size_t first = text.rfind(':', second - 1);
+    std::string path = text.substr(0, first);
+    auto id = std::uint16_t(std::stoi(text.substr(first + 1, second - first - 1)));
+    auto ppem = std::uint16_t(std::stoi(text.substr(second + 1)));
+    auto parsed = parse_truetype(read_file(path));
+    ASSERT_TRUE(parsed.ok());
+    const TrueTypeFont& font = parsed.value();
+    auto glyph = truetype_glyph_for_hinting(font, id);
+    ASSERT_TRUE(glyph.has_value());
+    HintVm vm = hint_vm_new(font).value();
+    (void)hint_vm_set_size(vm, ppem, font.units_per_em);
+    setup_glyph_zone(vm, *glyph);
+    hint_trace_hook = print_instruction;
+    auto run = hint_vm_execute(vm, glyph->instructions);
+    hint_trace_hook = nullptr;
+    std::printf("%s\n", run.ok() ? "ok" : hint_error_text(run.error()).c_str());
+    const double scale = double(ppem) / font.units_per_em;
+    for (std::size_t i = 0; i < vm.glyph.size(); ++i) {
+        double x = i < glyph->points.size() ? glyph->points[i].x * scale : vm.glyph.org[i].x / 64.0;
+        double y = i < glyph->points.size() ? glyph->points[i].y * scale : vm.glyph.org[i].y / 64.0;
+        std::printf("point %zu (%.2f, %.2f) -> (%.2f, %.2f)%s%s\n", i, x, y, vm.glyph.cur[i].x / 64.0,
+                    vm.glyph.cur[i].y / 64.0, vm.glyph.touched_x[i] ? " tx" : "", vm.glyph.touched_y[i] ? " ty" : "");
+    }
+}
+
+}  // namespace
+}  // namespace zarn::font
