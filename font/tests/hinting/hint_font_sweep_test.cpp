@@ -123,13 +123,28 @@ int sweep_font(const std::string& path) {
         }
     }
     std::sort(worst.begin(), worst.end(), [](const Deviation& a, const Deviation& b) { return a.distance > b.distance; });
-    std::printf("%s: %zu simple glyphs, %d failing glyph programs, %d font faults, longest glyph program %llu instructions "
-                "(glyph %u), %zu points beyond a pixel\n",
-                path.c_str(), glyphs.size(), failures, font_faults, static_cast<unsigned long long>(longest), longest_glyph,
-                worst.size());
-    for (std::size_t i = 0; i < worst.size() && i < 8; ++i)
-        std::printf("  glyph %u at %u ppem point %zu moved (%.2f, %.2f)\n", worst[i].glyph, worst[i].ppem,
-                    worst[i].point, worst[i].dx, worst[i].dy);
+    std::size_t sizes_beyond_pixel = 0;
+    {
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> seen;
+        for (const Deviation& d : worst)
+            seen.emplace_back(d.glyph, d.ppem);
+        std::sort(seen.begin(), seen.end());
+        sizes_beyond_pixel = std::size_t(std::unique(seen.begin(), seen.end()) - seen.begin());
+    }
+    std::printf("%s: %zu simple glyphs, %d failing glyph programs, %d font faults, longest glyph program %llu "
+                "instructions (glyph %u), %zu glyph sizes with a point beyond a pixel, worst %.2f\n",
+                path.c_str(), glyphs.size(), failures, font_faults, static_cast<unsigned long long>(longest),
+                longest_glyph, sizes_beyond_pixel, worst.empty() ? 0.0 : worst[0].distance);
+    // The worst point of the eight worst glyphs.
+    std::vector<std::uint16_t> shown;
+    for (const Deviation& d : worst) {
+        if (shown.size() == 8)
+            break;
+        if (std::find(shown.begin(), shown.end(), d.glyph) != shown.end())
+            continue;
+        shown.push_back(d.glyph);
+        std::printf("  glyph %u at %u ppem point %zu moved (%.2f, %.2f)\n", d.glyph, d.ppem, d.point, d.dx, d.dy);
+    }
     return failures;
 }
 
@@ -149,7 +164,33 @@ TEST(HintFontSweep, EveryGlyphOfTheInstalledFonts) {
     EXPECT_EQ(failures, 0);
 }
 
+// With ZARN_TT_HINT_WATCH=n (tn for twilight point n) only the instructions
+// that moved that point print, with its position afterwards.
+long watched_point = -1;
+bool watch_twilight = false;
+HintPoint watched_position;
+std::size_t previous_pc = 0;
+std::uint8_t previous_opcode = 0;
+std::uint32_t previous_depth = 0;
+
 void print_instruction(std::size_t pc, std::uint8_t opcode, const HintVm& vm) {
+    if (watched_point >= 0) {
+        const HintZone& watched_zone = watch_twilight ? vm.twilight : vm.glyph;
+        if (std::size_t(watched_point) < watched_zone.size() &&
+            !(watched_zone.cur[watched_point] == watched_position)) {
+            watched_position = watched_zone.cur[watched_point];
+            const HintZone& z0 = vm.gs.zp0 == 0 ? vm.twilight : vm.glyph;
+            HintPoint rp0 = vm.gs.rp0 < z0.size() ? z0.cur[vm.gs.rp0] : HintPoint{};
+            std::printf("%*s%4zu %02X moved it to (%.3f, %.3f); rp0 %zu in zone %zu at (%.3f, %.3f), rp1 %zu, rp2 %zu\n",
+                        int(previous_depth) * 2, "", previous_pc, previous_opcode, watched_position.x / 64.0,
+                        watched_position.y / 64.0, vm.gs.rp0, vm.gs.zp0, rp0.x / 64.0, rp0.y / 64.0, vm.gs.rp1,
+                        vm.gs.rp2);
+        }
+        previous_pc = pc;
+        previous_opcode = opcode;
+        previous_depth = vm.call_depth;
+        return;
+    }
     std::printf("%*s%4zu %02X  [%zu]", int(vm.call_depth) * 2, "", pc, opcode, vm.stack.size());
     for (std::size_t i = vm.stack.size() > 12 ? vm.stack.size() - 12 : 0; i < vm.stack.size(); ++i)
         std::printf(" %d", vm.stack[i]);
@@ -174,8 +215,20 @@ TEST(HintFontSweep, TraceOneGlyph) {
     auto glyph = truetype_glyph_for_hinting(font, id);
     ASSERT_TRUE(glyph.has_value());
     HintVm vm = hint_vm_new(font).value();
+    // ZARN_TT_HINT_TRACE_PREP traces the control value program as well.
+    if (std::getenv("ZARN_TT_HINT_TRACE_PREP"))
+        hint_trace_hook = print_instruction;
     (void)hint_vm_set_size(vm, ppem, font.units_per_em);
+    hint_trace_hook = nullptr;
     setup_glyph_zone(vm, *glyph);
+    if (const char* watch = std::getenv("ZARN_TT_HINT_WATCH")) {
+        // "t5" watches twilight point 5.
+        watch_twilight = watch[0] == 't';
+        watched_point = std::stol(watch + (watch_twilight ? 1 : 0));
+        const HintZone& zone = watch_twilight ? vm.twilight : vm.glyph;
+        if (std::size_t(watched_point) < zone.size())
+            watched_position = zone.cur[std::size_t(watched_point)];
+    }
     hint_trace_hook = print_instruction;
     auto run = hint_vm_execute(vm, glyph->instructions);
     hint_trace_hook = nullptr;
