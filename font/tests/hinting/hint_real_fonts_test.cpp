@@ -94,18 +94,17 @@ void check_font(const FontCase& c) {
 
 // Good hinting moves a point by about a pixel at most. The bounds below are
 // what holds for these fonts, and each case beyond a pixel is the font's own
-// doing:
-// - Liberation moves the advance point with DELTAP by whole pixels at chosen
-//   sizes (+3 px on 'W' at 37 ppem and on '%' of Serif Bold at 30 ppem) and
-//   interpolates the glyph against it.
+// doing, found by tracing:
+// - Liberation places points from control values and then adds whole-pixel
+//   DELTAPs at chosen sizes: the middle of '$' (Sans, 16 ppem) and the cusp
+//   of '}' (Mono, 31 ppem) go up, the top of '`' (Serif Bold, 30 ppem, a
+//   MIRP from the accent's foot) down, each by almost 2 pixels.
 // - DejaVu Sans widens the diagonal stems of 'M' from 2 to 3 pixels at
 //   26 ppem, sliding the middle vertex along the other diagonal by almost
 //   4 pixels.
 // - Noto Sans (generated hinting) rounds its x-height up when its fraction is
 //   3/8 or more and scales the glyph to match, lifting the dot of 'i' by
 //   almost 2 pixels at 41 ppem.
-// - Liberation Mono lifts the middle cusp of '}' by almost 2 pixels at
-//   31 ppem with its own instructions (MIRP from the baseline).
 TEST(HintRealFonts, LiberationSansSubset) {
     check_font({ZARN_SOURCE_DIR "/font/tests/data/truetype/liberation_sans_subset.ttf", false, 1.6, true});
 }
@@ -156,8 +155,8 @@ TEST(HintRealFonts, BaselineAndCapHeightOnThePixelGrid) {
 
 TEST(HintRealFonts, InstalledFonts) {
     const FontCase cases[] = {
-        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", true, 3.05, true},
-        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf", true, 2.75, true},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", true, 1.95, true},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf", true, 1.85, true},
         {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", true, 1.95, false},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, 3.86, false},
         {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", true, 1.8, false},

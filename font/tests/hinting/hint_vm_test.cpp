@@ -183,6 +183,21 @@ TEST(HintVm, AdvancePointStartsOnThePixelGrid) {
     EXPECT_EQ(hinted.points[1].x, 384 * 832 / 800 / 64.0);
 }
 
+TEST(HintVm, DeltapLeavesThePhantomPoints) {
+    HintVm vm = new_machine({}, {});
+    (void)hint_vm_set_size(vm, 10, 1000);
+    // One pixel right at 10 ppem (argument 0x1F) for outline point 2, then
+    // for each phantom point (4 to 7): only point 2 moves, the advance stays.
+    Asm program;
+    for (std::int32_t point : {2, 4, 5, 6, 7})
+        program.push({0x1F, point, 1}).op(op::deltap1);
+    HintedGlyph hinted = hint_vm_hint_glyph(vm, square(program));
+    EXPECT_EQ(hinted.points[2], (OutlinePoint{11, 10, true}));
+    EXPECT_EQ(hinted.points[4], (OutlinePoint{0, 0, true}));
+    EXPECT_EQ(hinted.points[5], (OutlinePoint{12, 0, true}));
+    EXPECT_EQ(hinted.advance, 12);
+}
+
 TEST(HintVm, FailingGlyphFallsBackToQuantisedPoints) {
     HintVm vm = new_machine({}, {});
     (void)hint_vm_set_size(vm, 7, 1000);
