@@ -101,7 +101,9 @@ void check_font(const FontCase& c) {
 //   MIRP from the accent's foot) down, each by almost 2 pixels.
 // - DejaVu Sans widens the diagonal stems of 'M' from 2 to 3 pixels at
 //   26 ppem, sliding the middle vertex along the other diagonal by almost
-//   4 pixels.
+//   4 pixels; DejaVu Sans Mono Oblique slides the inner vertex of 'W' by two
+//   such fits, 5.2 pixels at 28 ppem. (Its 'A' apex, moved along a stroke
+//   almost perpendicular to the distance fitted, once went 50 pixels.)
 // - Noto Sans (generated hinting) rounds its x-height up when its fraction is
 //   3/8 or more and scales the glyph to match, lifting the dot of 'i' by
 //   almost 2 pixels at 41 ppem.
@@ -160,6 +162,7 @@ TEST(HintRealFonts, InstalledFonts) {
         {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", true, 1.95, false},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, 3.86, false},
         {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", true, 1.8, false},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", true, 5.2, false},
     };
     bool any = false;
     for (const FontCase& c : cases) {
