@@ -157,9 +157,9 @@ std::int64_t move_divisor(const GraphicsState& gs) {
     const std::int64_t dot = vector_dot(gs.projection_vector, gs.freedom_vector) / 16384;
     if (dot == 0)
         return 0;
-    // A freedom vector within about 86 degrees of the projection vector's
-    // normal would multiply the move by 16 or more and fling the point
-    // across the em: DejaVu Sans Mono Oblique moves the apex of 'A' along its
+    // A freedom vector within about 3.6 degrees of perpendicular to the
+    // projection vector would multiply the move by 16 or more and fling the
+    // point across the em: DejaVu Sans Mono Oblique moves the apex of 'A' along its
     // slanted stroke to fit a distance measured almost across it, and would
     // send it 50 pixels down at 36 ppem. Such a move goes along the freedom
     // vector by the distance itself.
