@@ -1,9 +1,9 @@
 // The TrueType hinting machine: raw interpreter speed on a counting loop
 // (stack, arithmetic, comparison and a backward jump, as font functions
-// loop), and hinting the printable ASCII glyphs of LiberationSans and
-// DejaVuSans (Debian fonts-liberation2, fonts-dejavu-core; a missing font is
-// skipped) at 16 ppem, as the renderer does for a page of text. Reports
-// instructions and glyphs per second.
+// loop), and hinting the printable ASCII glyphs of LiberationSans,
+// DejaVuSans and NotoSans (Debian fonts-liberation2, fonts-dejavu-core,
+// fonts-noto-core; a missing font is skipped) at 16 ppem, as the renderer
+// does for a page of text. Reports instructions and glyphs per second.
 #include "font/src/hinting/vm/hint_vm.h"
 #include "font/src/ttf/truetype_cmap.h"
 #include "font/src/ttf/truetype_font.h"
@@ -92,5 +92,7 @@ void BM_HintAsciiGlyphs(benchmark::State& state, const char* path) {
 BENCHMARK_CAPTURE(BM_HintAsciiGlyphs, liberation_sans,
                   "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
 BENCHMARK_CAPTURE(BM_HintAsciiGlyphs, dejavu_sans, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+// Generated hinting: long glyph programs made mostly of function calls.
+BENCHMARK_CAPTURE(BM_HintAsciiGlyphs, noto_sans, "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
 
 }  // namespace

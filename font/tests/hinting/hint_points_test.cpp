@@ -64,6 +64,12 @@ TEST(HintPoints, MoveRuleFollowsTheFreedomVector) {
         {"diagonal moves farther", {11585, 11585}, {64, 64}},
         {"opposite direction", {-16384, 0}, {64, 0}},
         {"perpendicular", {0, 16384}, {0, 0}},
+        // pv · fv = 0.6: 64 / 0.6 along fv.
+        {"slanted", {9830, 13107}, {64, 85}},
+        // Within 1/16 of perpendicular either way: 64 along fv, not 64 / 0.05.
+        {"nearly perpendicular", {819, 16364}, {3, 63}},
+        {"nearly perpendicular, the other side", {-819, 16364}, {-3, 63}},
+        {"opposite and slanted", {-9830, -13107}, {64, 85}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -91,23 +92,77 @@ void check_font(const FontCase& c) {
     EXPECT_LE(worst, c.max_deviation);
 }
 
-// The fonts move the advance phantom point by whole pixels at chosen sizes
-// (Liberation with DELTAP, DejaVu with SHPIX) and interpolate glyph points
-// against it, so points may move by a pixel or two beyond rounding.
+// Good hinting moves a point by about a pixel at most. The bounds below are
+// what holds for these fonts, and each case beyond a pixel is the font's own
+// doing, found by tracing:
+// - Liberation places points from control values and then adds whole-pixel
+//   DELTAPs at chosen sizes: the middle of '$' (Sans, 16 ppem) and the cusp
+//   of '}' (Mono, 31 ppem) go up, the top of '`' (Serif Bold, 30 ppem, a
+//   MIRP from the accent's foot) down, each by almost 2 pixels.
+// - DejaVu Sans widens the diagonal stems of 'M' from 2 to 3 pixels at
+//   26 ppem, sliding the middle vertex along the other diagonal by almost
+//   4 pixels; DejaVu Sans Mono Oblique slides the inner vertex of 'W' by two
+//   such fits, 5.2 pixels at 28 ppem. (Its 'A' apex, moved along a stroke
+//   almost perpendicular to the distance fitted, once went 50 pixels.)
+// - Noto Sans (generated hinting) rounds its x-height up when its fraction is
+//   3/8 or more and scales the glyph to match, lifting the dot of 'i' by
+//   almost 2 pixels at 41 ppem.
 TEST(HintRealFonts, LiberationSansSubset) {
-    check_font({ZARN_SOURCE_DIR "/font/tests/data/truetype/liberation_sans_subset.ttf", false, 2.0, true});
+    check_font({ZARN_SOURCE_DIR "/font/tests/data/truetype/liberation_sans_subset.ttf", false, 1.6, true});
+}
+
+// The flat tops and bottoms of capitals sit on whole pixels at text sizes:
+// the baseline (y = 0) and the cap height (the top of 'H') are the two
+// heights every font program fits first.
+TEST(HintRealFonts, BaselineAndCapHeightOnThePixelGrid) {
+    const char* const paths[] = {
+        "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+        "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    };
+    bool any = false;
+    for (const char* path : paths) {
+        if (!std::ifstream(path))
+            continue;
+        any = true;
+        SCOPED_TRACE(path);
+        TrueTypeFont font = parse_truetype(read_file(path)).value();
+        auto h = truetype_glyph_for_char(font.cmap, U'H');
+        ASSERT_TRUE(h.has_value());
+        auto cap = truetype_glyph_for_hinting(font, *h);
+        ASSERT_TRUE(cap.has_value());
+        double cap_height = 0;
+        for (const OutlinePoint& p : cap->points)
+            cap_height = std::max(cap_height, p.y);
+        HintVm vm = hint_vm_new(font).value();
+        for (std::uint16_t ppem = 12; ppem <= 24; ++ppem) {
+            (void)hint_vm_set_size(vm, ppem, font.units_per_em);
+            for (char32_t c : std::u32string(U"EFHILTZ")) {
+                auto glyph = truetype_glyph_for_hinting(font, *truetype_glyph_for_char(font.cmap, c));
+                ASSERT_TRUE(glyph.has_value());
+                HintedGlyph hinted = hint_vm_hint_glyph(vm, *glyph);
+                for (std::size_t i = 0; i < glyph->points.size(); ++i) {
+                    const OutlinePoint& original = glyph->points[i];
+                    if (!original.on_curve || (original.y != 0 && original.y != cap_height))
+                        continue;
+                    EXPECT_EQ(hinted.points[i].y, std::round(hinted.points[i].y))
+                        << char(c) << " point " << i << " at " << ppem << " ppem";
+                }
+            }
+        }
+    }
+    if (!any)
+        GTEST_SKIP() << "no Debian TrueType fonts installed";
 }
 
 TEST(HintRealFonts, InstalledFonts) {
     const FontCase cases[] = {
-        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", true, 3.0, true},
-        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf", true, 3.0, true},
-        {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", true, 2.0, false},
-        // Diagonal stems of 'M' move its middle vertex along the edges by
-        // almost four pixels at some sizes.
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, 4.0, false},
-        // Scales its glyphs by the ratio of twilight distances (MD over GC).
-        {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", true, 2.0, false},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", true, 1.95, true},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf", true, 1.85, true},
+        {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", true, 1.95, false},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, 3.86, false},
+        {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", true, 1.8, false},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", true, 5.2, false},
     };
     bool any = false;
     for (const FontCase& c : cases) {

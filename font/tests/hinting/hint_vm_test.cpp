@@ -144,10 +144,64 @@ TEST(HintVm, GlyphProgramMovesPointsAndTheAdvance) {
     EXPECT_EQ(hinted.advance, 12.5);
 }
 
+TEST(HintVm, AdvancePointStartsOnThePixelGrid) {
+    struct Case {
+        std::uint16_t advance_width;
+        std::int32_t original;  // 26.6 at 10 ppem and 1000 units per em
+        std::int32_t current;
+    };
+    const Case cases[] = {
+        {1200, 768, 768},
+        {1250, 800, 832},  // 12.5 px rounds up
+        {1249, 799, 768},
+        {1230, 787, 768},
+    };
+    HintVm vm = new_machine({}, {});
+    (void)hint_vm_set_size(vm, 10, 1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advance_width);
+        HintGlyph glyph = square(Asm().push({5}).op(op::gc0).push({5}).op(0x47));
+        glyph.advance_width = c.advance_width;
+        HintedGlyph hinted = hint_vm_hint_glyph(vm, glyph);
+        // The program sees pp2 on the grid and its loaded position exact.
+        EXPECT_EQ(vm.stack, std::vector<std::int32_t>({c.current, c.original}));
+        EXPECT_EQ(hinted.advance, c.current / 64.0);
+        EXPECT_EQ(hinted.points[5], (OutlinePoint{c.current / 64.0, 0, true}));
+    }
+    // IUP interpolates the points between the origin and a pp2-aligned
+    // point against the rounded advance: a point at x = 600 of a 1250 unit
+    // advance whose ends are x = 0 and x = 1250 (both touched) lands at
+    // 600 / 1250 of 13 px.
+    HintGlyph wide;
+    wide.points = {{0, 0, true}, {600, 0, true}, {1250, 0, true}};
+    wide.contour_ends = {2};
+    wide.advance_width = 1250;
+    // MDAP point 0, then point 2 onto pp2 (point 4) with ALIGNRP, then IUP x.
+    wide.instructions = Asm().push({0}).op(op::mdap0).push({4}).op(op::srp0).push({2}).op(op::alignrp).op(op::iup_x).bytes;
+    HintedGlyph hinted = hint_vm_hint_glyph(vm, wide);
+    EXPECT_EQ(hinted.points[2].x, 13);
+    EXPECT_EQ(hinted.points[1].x, 384 * 832 / 800 / 64.0);
+}
+
+TEST(HintVm, DeltapLeavesThePhantomPoints) {
+    HintVm vm = new_machine({}, {});
+    (void)hint_vm_set_size(vm, 10, 1000);
+    // One pixel right at 10 ppem (argument 0x1F) for outline point 2, then
+    // for each phantom point (4 to 7): only point 2 moves, the advance stays.
+    Asm program;
+    for (std::int32_t point : {2, 4, 5, 6, 7})
+        program.push({0x1F, point, 1}).op(op::deltap1);
+    HintedGlyph hinted = hint_vm_hint_glyph(vm, square(program));
+    EXPECT_EQ(hinted.points[2], (OutlinePoint{11, 10, true}));
+    EXPECT_EQ(hinted.points[4], (OutlinePoint{0, 0, true}));
+    EXPECT_EQ(hinted.points[5], (OutlinePoint{12, 0, true}));
+    EXPECT_EQ(hinted.advance, 12);
+}
+
 TEST(HintVm, FailingGlyphFallsBackToQuantisedPoints) {
     HintVm vm = new_machine({}, {});
     (void)hint_vm_set_size(vm, 7, 1000);
-    HintGlyph glyph = square(Asm().push({2, 64}).op(op::shpix).op(op::pop));
+    HintGlyph glyph = square(Asm().push({2, 64}).op(op::shpix).op(0x7B));
     glyph.points[1].y = 333.3;
     HintedGlyph hinted = hint_vm_hint_glyph(vm, glyph);
     ASSERT_EQ(hinted.points.size(), 8u);
@@ -161,6 +215,39 @@ TEST(HintVm, FailingGlyphFallsBackToQuantisedPoints) {
     }
     // 1200 units at 7 ppem: 537.6 in 26.6, truncated to 537.
     EXPECT_EQ(hinted.advance, 537 / 64.0);
+}
+
+TEST(HintVm, ProgramFaultsOfShippedFontsKeepTheMovesBeforeThem) {
+    struct Case {
+        const char* name;
+        Asm program;
+        std::vector<double> x;  // of the four outline points afterwards
+        std::vector<double> y;
+    };
+    const Case cases[] = {
+        // Point 2 one pixel right, then a POP with nothing left: the lone
+        // touched point carries its contour along x.
+        {"underflow", Asm().push({2, 64}).op(op::shpix).op(op::pop), {1, 1, 11, 11}, {0, 10, 10, 0}},
+        // The same move, then a point the glyph does not have.
+        {"bad point", Asm().push({2, 64}).op(op::shpix).push({99}).op(op::mdap0), {1, 1, 11, 11}, {0, 10, 10, 0}},
+        // Points 0 and 1 moved up apart, then a zone number 18 for SHZ: IUP
+        // along y places 2 and 3 from them.
+        {"bad zone",
+         Asm().op(op::svtca_y).push({0, 64, 1, 128}).op(op::shpix).op(op::shpix).push({18}).op(0x37),
+         {0, 0, 10, 10}, {1, 12, 12, 1}},
+        // Bytes that are no program: the glyph comes back unhinted.
+        {"unknown opcode", Asm().push({2, 64}).op(op::shpix).op(0x7B), {0, 0, 10, 10}, {0, 10, 10, 0}},
+    };
+    HintVm vm = new_machine({}, {});
+    (void)hint_vm_set_size(vm, 10, 1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HintedGlyph hinted = hint_vm_hint_glyph(vm, square(c.program));
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(hinted.points[i].x, c.x[i]) << i;
+            EXPECT_EQ(hinted.points[i].y, c.y[i]) << i;
+        }
+    }
 }
 
 TEST(HintVm, OutOfRangeCoordinatesSaturate) {

@@ -10,6 +10,8 @@
 
 namespace zarn::font {
 
+HintTraceHook hint_trace_hook = nullptr;
+
 namespace {
 
 using hint::HintRun;
@@ -203,6 +205,8 @@ bool execute(HintRun& run, std::span<const std::uint8_t> code) {
         if (++vm.instruction_count > max_instructions)
             return run.fail(HintError{InstructionLimitExceeded{}});
         const std::uint8_t opcode = code[pc];
+        if (hint_trace_hook) [[unlikely]]
+            hint_trace_hook(pc, opcode, vm);
         std::size_t next = pc + 1;
         bool ok = true;
         switch (opcode) {

@@ -14,6 +14,15 @@ namespace hint {
 struct HintRun;
 }
 
+struct HintVm;
+
+// A debugging aid for the tests and tools: when set, called before every
+// instruction with its position in the running stream (the stream is a
+// function body when vm.call_depth > 0). Process-wide: set it only while a
+// single thread runs machines.
+using HintTraceHook = void (*)(std::size_t pc, std::uint8_t opcode, const HintVm& vm);
+extern HintTraceHook hint_trace_hook;
+
 // Bytes taken by the instruction at `pc` with its inline push data; may
 // reach past the end of `code`.
 std::size_t instruction_length(std::span<const std::uint8_t> code, std::size_t pc);

@@ -153,15 +153,28 @@ void interpolate_contour(HintZone& z, Axis axis, std::size_t start, std::size_t 
 
 }  // namespace
 
+std::int64_t move_divisor(const GraphicsState& gs) {
+    const std::int64_t dot = vector_dot(gs.projection_vector, gs.freedom_vector) / 16384;
+    if (dot == 0)
+        return 0;
+    // A freedom vector within about 3.6 degrees of perpendicular to the
+    // projection vector would multiply the move by 16 or more and fling the
+    // point across the em: DejaVu Sans Mono Oblique moves the apex of 'A' along its
+    // slanted stroke to fit a distance measured almost across it, and would
+    // send it 50 pixels down at 36 ppem. Such a move goes along the freedom
+    // vector by the distance itself.
+    if (dot > -1024 && dot < 1024)
+        return 16384;
+    return dot;
+}
+
 void move_point(HintRun& run, HintZone& zone, std::size_t p, std::int32_t d) {
     const HintVector fv = run.vm.gs.freedom_vector;
-    const std::int64_t dot = vector_dot(run.vm.gs.projection_vector, fv);
-    if (dot >= 0 && dot < 16384)
+    const std::int64_t divisor = move_divisor(run.vm.gs);
+    if (divisor == 0)
         return;
-    const std::int64_t q = dot & ~std::int64_t(16383);
-    const __int128 w = __int128(d) * 16384;
-    zone.cur[p].x = wrap_add(zone.cur[p].x, wrap32(std::int64_t(fv.x * w / q)));
-    zone.cur[p].y = wrap_add(zone.cur[p].y, wrap32(std::int64_t(fv.y * w / q)));
+    zone.cur[p].x = wrap_add(zone.cur[p].x, wrap32(std::int64_t(__int128(fv.x) * d / divisor)));
+    zone.cur[p].y = wrap_add(zone.cur[p].y, wrap32(std::int64_t(__int128(fv.y) * d / divisor)));
 }
 
 void touch_point(const HintRun& run, HintZone& zone, std::size_t p) {
@@ -313,8 +326,7 @@ bool op_alignpts(HintRun& run) {
     HintZone* z1 = run.point_zone(run.vm.gs.zp1, p1);
     if (!z1 || !z2)
         return run.fail_reference();
-    const std::int64_t dot = vector_dot(run.vm.gs.projection_vector, run.vm.gs.freedom_vector);
-    if (dot >= 0 && dot < 16384)
+    if (move_divisor(run.vm.gs) == 0)
         return true;
     const std::int32_t middle = wrap_add(run.proj(*z1, p1), run.proj(*z2, p2)) / 2;
     move_to(run, *z1, p1, middle);
@@ -518,6 +530,14 @@ bool op_deltap(HintRun& run, std::uint16_t range_offset) {
         HintZone* z = run.point_zone(gs.zp0, p);
         if (!z)
             return run.fail_reference();
+        // Exceptions by size to the advance are left out: the glyph keeps
+        // its advance rounded from the font's width, as text laid out with
+        // the font's metrics expects. The ones shipped fonts carry move the
+        // advance by up to three pixels either way (Liberation Sans 'W' to
+        // 38 pixels at 37 ppem, 'w' of the italic to 9 at 16 ppem) and drag
+        // the glyph's points with it.
+        if (z == &run.vm.glyph && z->size() >= 4 && p >= z->size() - 4)
+            continue;
         move_point(run, *z, p, delta_amount(arg, gs.delta_shift));
         touch_point(run, *z, p);
     }

@@ -125,9 +125,12 @@ struct HintRun {
     }
 };
 
+// pv · fv in 2.14 (truncated) as move_point divides by it: 0 when the two
+// vectors are perpendicular, 16384 when they are less than 1/16 from it.
+std::int64_t move_divisor(const GraphicsState& gs);
 // Moves point p by d along the projection vector, in the freedom vector's
-// direction; a freedom vector (nearly) perpendicular to the projection
-// vector leaves the point where it is.
+// direction; a freedom vector perpendicular to the projection vector leaves
+// the point where it is, and one nearly so moves it by d along itself.
 void move_point(HintRun& run, HintZone& zone, std::size_t p, std::int32_t d);
 // Marks p touched on the axes the freedom vector moves it along.
 void touch_point(const HintRun& run, HintZone& zone, std::size_t p);

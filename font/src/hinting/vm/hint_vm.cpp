@@ -1,5 +1,6 @@
 #include "font/src/hinting/vm/hint_vm.h"
 
+#include "font/src/hinting/vm/hint_round.h"
 #include "font/src/ttf/truetype_outline.h"
 #include "font/src/types/saturating_cast.h"
 
@@ -35,6 +36,19 @@ void place_phantom_points(HintZone& zone, std::size_t n, std::int32_t advance) {
     zone.org[n + 1] = zone.cur[n + 1] = HintPoint{advance, 0};
 }
 
+// Glyph programs assume the advance point sits on the pixel grid: they
+// interpolate against it and measure from it. The current positions of the
+// phantom points go to whole pixels along their axis (x of pp1 and pp2, y of
+// pp3 and pp4); the original positions stay exact, so that distances measured
+// in the outline as loaded keep their fractions.
+void round_phantom_points(HintZone& zone, std::size_t n) {
+    auto to_pixel = [](std::int32_t v) { return round_value(round_to_grid, 0, v); };
+    zone.cur[n].x = to_pixel(zone.cur[n].x);
+    zone.cur[n + 1].x = to_pixel(zone.cur[n + 1].x);
+    zone.cur[n + 2].y = to_pixel(zone.cur[n + 2].y);
+    zone.cur[n + 3].y = to_pixel(zone.cur[n + 3].y);
+}
+
 // Where a control value or glyph program starts: the saved state, with the
 // vectors, reference points, zone pointers and loop count back at their
 // defaults. Only the rounding, cut-in, distance, delta and flag settings
@@ -55,6 +69,28 @@ GraphicsState run_start_state(const GraphicsState& saved) {
     gs.zp2 = defaults.zp2;
     gs.loop = defaults.loop;
     return gs;
+}
+
+// Programs of shipped fonts fail in these two ways at their very end or in
+// a size-specific tweak: one more IP than points pushed after the final IUP
+// (DejaVu Sans), a DELTAP count larger than its pairs, a point or zone number
+// the outline does not have (DejaVu, Liberation Mono). What ran before the
+// fault is sound hinting; throwing it away would leave those glyphs
+// unhinted beside hinted neighbours. Other errors (an unknown opcode, a
+// runaway loop) suggest bytes that are not a program, and fall back.
+bool keeps_its_moves(const HintError& error) {
+    return std::holds_alternative<StackOverflowOrUnderflow>(error.value) ||
+           std::holds_alternative<InvalidReference>(error.value);
+}
+
+// After such a fault: the untouched points follow the touched ones on both
+// axes, as the program's own IUPs would have made them (when they already
+// ran, this changes only points moved since).
+core::Result<void, HintError> finish_failed_glyph(HintVm& vm) {
+    static constexpr std::uint8_t interpolate_both_axes[] = {0x30, 0x31};  // IUP[y], IUP[x]
+    vm.stack.clear();
+    vm.instruction_count = 0;
+    return hint_vm_execute(vm, interpolate_both_axes);
 }
 
 }  // namespace
@@ -155,6 +191,7 @@ void setup_glyph_zone(HintVm& vm, const HintGlyph& glyph) {
     }
     vm.glyph.contour_ends.assign(glyph.contour_ends.begin(), glyph.contour_ends.end());
     place_phantom_points(vm.glyph, n, scale_funits(glyph.advance_width, vm.ppem, vm.units_per_em));
+    round_phantom_points(vm.glyph, n);
     vm.gs = run_start_state(vm.saved_gs);
     vm.stack.clear();
     vm.instruction_count = 0;
@@ -165,6 +202,11 @@ HintedGlyph hint_vm_hint_glyph(HintVm& vm, const HintGlyph& glyph) {
     HintedGlyph result;
     result.contour_ends = glyph.contour_ends;
     auto run = glyph.instructions.empty() ? core::Result<void, HintError>() : hint_vm_execute(vm, glyph.instructions);
+    if (!run.ok()) {
+        debug_line("glyph", run.error());
+        if (keeps_its_moves(run.error()))
+            run = finish_failed_glyph(vm);
+    }
     if (run.ok()) {
         const HintZone& zone = vm.glyph;
         result.points.reserve(zone.size());
@@ -174,7 +216,6 @@ HintedGlyph hint_vm_hint_glyph(HintVm& vm, const HintGlyph& glyph) {
         result.advance = double(std::int64_t(zone.cur[n + 1].x) - zone.cur[n].x) / 64.0;
         return result;
     }
-    debug_line("glyph", run.error());
     std::int32_t advance = scale_funits(glyph.advance_width, vm.ppem, vm.units_per_em);
     result.points = scale_points_unhinted(glyph, vm.ppem, vm.units_per_em);
     HintZone phantoms = new_hint_zone(4);
