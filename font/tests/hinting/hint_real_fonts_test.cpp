@@ -160,7 +160,7 @@ TEST(HintRealFonts, InstalledFonts) {
         {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", true, 1.95, true},
         {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf", true, 1.85, true},
         {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", true, 1.95, false},
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, 3.86, false},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, 3.9, false},
         {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", true, 1.8, false},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", true, 5.2, false},
     };

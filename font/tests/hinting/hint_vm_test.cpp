@@ -217,35 +217,30 @@ TEST(HintVm, FailingGlyphFallsBackToQuantisedPoints) {
     EXPECT_EQ(hinted.advance, 537 / 64.0);
 }
 
-TEST(HintVm, ProgramFaultsOfShippedFontsKeepTheMovesBeforeThem) {
+// The faults shipped fonts have (DejaVu Sans ends a glyph with one IP too
+// many, DejaVu Serif gives SHZ zone 18, Liberation Mono names a point past
+// the glyph) leave the glyph unhinted, whatever the program moved before.
+TEST(HintVm, FailingGlyphProgramsLeaveTheGlyphUnhinted) {
     struct Case {
         const char* name;
         Asm program;
-        std::vector<double> x;  // of the four outline points afterwards
-        std::vector<double> y;
     };
     const Case cases[] = {
-        // Point 2 one pixel right, then a POP with nothing left: the lone
-        // touched point carries its contour along x.
-        {"underflow", Asm().push({2, 64}).op(op::shpix).op(op::pop), {1, 1, 11, 11}, {0, 10, 10, 0}},
-        // The same move, then a point the glyph does not have.
-        {"bad point", Asm().push({2, 64}).op(op::shpix).push({99}).op(op::mdap0), {1, 1, 11, 11}, {0, 10, 10, 0}},
-        // Points 0 and 1 moved up apart, then a zone number 18 for SHZ: IUP
-        // along y places 2 and 3 from them.
-        {"bad zone",
-         Asm().op(op::svtca_y).push({0, 64, 1, 128}).op(op::shpix).op(op::shpix).push({18}).op(0x37),
-         {0, 0, 10, 10}, {1, 12, 12, 1}},
-        // Bytes that are no program: the glyph comes back unhinted.
-        {"unknown opcode", Asm().push({2, 64}).op(op::shpix).op(0x7B), {0, 0, 10, 10}, {0, 10, 10, 0}},
+        {"underflow", Asm().push({2, 64}).op(op::shpix).op(op::pop)},
+        {"bad point", Asm().push({2, 64}).op(op::shpix).push({99}).op(op::mdap0)},
+        {"bad zone", Asm().op(op::svtca_y).push({0, 64, 1, 128}).op(op::shpix).op(op::shpix).push({18}).op(0x37)},
+        {"unknown opcode", Asm().push({2, 64}).op(op::shpix).op(0x7B)},
     };
     HintVm vm = new_machine({}, {});
     (void)hint_vm_set_size(vm, 10, 1000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HintedGlyph hinted = hint_vm_hint_glyph(vm, square(c.program));
+        const double x[] = {0, 0, 10, 10};
+        const double y[] = {0, 10, 10, 0};
         for (std::size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(hinted.points[i].x, c.x[i]) << i;
-            EXPECT_EQ(hinted.points[i].y, c.y[i]) << i;
+            EXPECT_EQ(hinted.points[i].x, x[i]) << i;
+            EXPECT_EQ(hinted.points[i].y, y[i]) << i;
         }
     }
 }

@@ -71,28 +71,6 @@ GraphicsState run_start_state(const GraphicsState& saved) {
     return gs;
 }
 
-// Programs of shipped fonts fail in these two ways at their very end or in
-// a size-specific tweak: one more IP than points pushed after the final IUP
-// (DejaVu Sans), a DELTAP count larger than its pairs, a point or zone number
-// the outline does not have (DejaVu, Liberation Mono). What ran before the
-// fault is sound hinting; throwing it away would leave those glyphs
-// unhinted beside hinted neighbours. Other errors (an unknown opcode, a
-// runaway loop) suggest bytes that are not a program, and fall back.
-bool keeps_its_moves(const HintError& error) {
-    return std::holds_alternative<StackOverflowOrUnderflow>(error.value) ||
-           std::holds_alternative<InvalidReference>(error.value);
-}
-
-// After such a fault: the untouched points follow the touched ones on both
-// axes, as the program's own IUPs would have made them (when they already
-// ran, this changes only points moved since).
-core::Result<void, HintError> finish_failed_glyph(HintVm& vm) {
-    static constexpr std::uint8_t interpolate_both_axes[] = {0x30, 0x31};  // IUP[y], IUP[x]
-    vm.stack.clear();
-    vm.instruction_count = 0;
-    return hint_vm_execute(vm, interpolate_both_axes);
-}
-
 }  // namespace
 
 HintZone new_hint_zone(std::size_t n) {
@@ -202,11 +180,6 @@ HintedGlyph hint_vm_hint_glyph(HintVm& vm, const HintGlyph& glyph) {
     HintedGlyph result;
     result.contour_ends = glyph.contour_ends;
     auto run = glyph.instructions.empty() ? core::Result<void, HintError>() : hint_vm_execute(vm, glyph.instructions);
-    if (!run.ok()) {
-        debug_line("glyph", run.error());
-        if (keeps_its_moves(run.error()))
-            run = finish_failed_glyph(vm);
-    }
     if (run.ok()) {
         const HintZone& zone = vm.glyph;
         result.points.reserve(zone.size());
@@ -216,6 +189,7 @@ HintedGlyph hint_vm_hint_glyph(HintVm& vm, const HintGlyph& glyph) {
         result.advance = double(std::int64_t(zone.cur[n + 1].x) - zone.cur[n].x) / 64.0;
         return result;
     }
+    debug_line("glyph", run.error());
     std::int32_t advance = scale_funits(glyph.advance_width, vm.ppem, vm.units_per_em);
     result.points = scale_points_unhinted(glyph, vm.ppem, vm.units_per_em);
     HintZone phantoms = new_hint_zone(4);

@@ -146,11 +146,8 @@ inline constexpr int hint_vm_size_set = 4;
 // start from whatever state it left. Always returns hint_vm_size_set.
 int hint_vm_set_size(HintVm& vm, std::uint16_t ppem, std::uint16_t units_per_em);
 
-// Grid-fits one simple glyph at the size last set. Never fails. A program
-// that runs out of operands or names a point or zone that does not exist
-// keeps the moves made before the fault, with its untouched points
-// interpolated on both axes; any other failing program leaves the glyph
-// unhinted (scaled and quantised to 1/64 pixel).
+// Grid-fits one simple glyph at the size last set. Never fails: a glyph whose
+// program fails comes back unhinted (scaled and quantised to 1/64 pixel).
 HintedGlyph hint_vm_hint_glyph(HintVm& vm, const HintGlyph& glyph);
 
 // Internal steps, public for the tests.
