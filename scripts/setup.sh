@@ -17,6 +17,8 @@ packages=(
     qpdf                        # pdf tests: object, xref and encryption cross-checks
     zsh fish                    # cli tests: the completion scripts load in their shells
     groff-base                  # cli tests: the manual page renders without warnings
+    fonts-liberation2 fonts-dejavu-core  # font tests: hinting programs of real TrueType fonts
+    fonts-urw-base35            # render tests: the auto-hinter on real Type 1 faces
 )
 if [[ "${1:-}" == "bench" ]]; then
     packages+=(
