@@ -144,34 +144,24 @@ TEST(HintVm, GlyphProgramMovesPointsAndTheAdvance) {
     EXPECT_EQ(hinted.advance, 12.5);
 }
 
-TEST(HintVm, AdvancePointStartsOnThePixelGrid) {
-    struct Case {
-        std::uint16_t advance_width;
-        std::int32_t original;  // 26.6 at 10 ppem and 1000 units per em
-        std::int32_t current;
-    };
-    const Case cases[] = {
-        {1200, 768, 768},
-        {1250, 800, 832},  // 12.5 px rounds up
-        {1249, 799, 768},
-        {1230, 787, 768},
-    };
+// The advance point stays at the exact scaled advance, not on the grid:
+// text drawing places glyphs at the document's advances, and a glyph fitted
+// to a rounded advance would be drawn up to half a pixel narrower or wider.
+TEST(HintVm, AdvancePointAtTheScaledAdvance) {
+    const std::uint16_t widths[] = {1200, 1250, 1249};
     HintVm vm = new_machine({}, {});
     (void)hint_vm_set_size(vm, 10, 1000);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.advance_width);
+    for (std::uint16_t width : widths) {
+        SCOPED_TRACE(width);
         HintGlyph glyph = square(Asm().push({5}).op(op::gc0).push({5}).op(0x47));
-        glyph.advance_width = c.advance_width;
+        glyph.advance_width = width;
         HintedGlyph hinted = hint_vm_hint_glyph(vm, glyph);
-        // The program sees pp2 on the grid and its loaded position exact.
-        EXPECT_EQ(vm.stack, std::vector<std::int32_t>({c.current, c.original}));
-        EXPECT_EQ(hinted.advance, c.current / 64.0);
-        EXPECT_EQ(hinted.points[5], (OutlinePoint{c.current / 64.0, 0, true}));
+        const std::int32_t scaled = scale_funits(width, 10, 1000);
+        EXPECT_EQ(vm.stack, std::vector<std::int32_t>({scaled, scaled}));
+        EXPECT_EQ(hinted.advance, scaled / 64.0);
     }
-    // IUP interpolates the points between the origin and a pp2-aligned
-    // point against the rounded advance: a point at x = 600 of a 1250 unit
-    // advance whose ends are x = 0 and x = 1250 (both touched) lands at
-    // 600 / 1250 of 13 px.
+    // A point aligned to the advance point, and IUP between it and the
+    // origin: x = 600 of a 1250 unit advance lands at 600 / 1250 of 12.5 px.
     HintGlyph wide;
     wide.points = {{0, 0, true}, {600, 0, true}, {1250, 0, true}};
     wide.contour_ends = {2};
@@ -179,8 +169,8 @@ TEST(HintVm, AdvancePointStartsOnThePixelGrid) {
     // MDAP point 0, then point 2 onto pp2 (point 4) with ALIGNRP, then IUP x.
     wide.instructions = Asm().push({0}).op(op::mdap0).push({4}).op(op::srp0).push({2}).op(op::alignrp).op(op::iup_x).bytes;
     HintedGlyph hinted = hint_vm_hint_glyph(vm, wide);
-    EXPECT_EQ(hinted.points[2].x, 13);
-    EXPECT_EQ(hinted.points[1].x, 384 * 832 / 800 / 64.0);
+    EXPECT_EQ(hinted.points[2].x, 12.5);
+    EXPECT_EQ(hinted.points[1].x, 6);
 }
 
 TEST(HintVm, DeltapLeavesThePhantomPoints) {

@@ -1,6 +1,5 @@
 #include "font/src/hinting/vm/hint_vm.h"
 
-#include "font/src/hinting/vm/hint_round.h"
 #include "font/src/ttf/truetype_outline.h"
 #include "font/src/types/saturating_cast.h"
 
@@ -34,19 +33,6 @@ void place_phantom_points(HintZone& zone, std::size_t n, std::int32_t advance) {
     // pp1 at the origin and pp2 one advance to its right; pp3 and pp4, the
     // vertical pair, stay at (0, 0).
     zone.org[n + 1] = zone.cur[n + 1] = HintPoint{advance, 0};
-}
-
-// Glyph programs assume the advance point sits on the pixel grid: they
-// interpolate against it and measure from it. The current positions of the
-// phantom points go to whole pixels along their axis (x of pp1 and pp2, y of
-// pp3 and pp4); the original positions stay exact, so that distances measured
-// in the outline as loaded keep their fractions.
-void round_phantom_points(HintZone& zone, std::size_t n) {
-    auto to_pixel = [](std::int32_t v) { return round_value(round_to_grid, 0, v); };
-    zone.cur[n].x = to_pixel(zone.cur[n].x);
-    zone.cur[n + 1].x = to_pixel(zone.cur[n + 1].x);
-    zone.cur[n + 2].y = to_pixel(zone.cur[n + 2].y);
-    zone.cur[n + 3].y = to_pixel(zone.cur[n + 3].y);
 }
 
 // Where a control value or glyph program starts: the saved state, with the
@@ -169,7 +155,6 @@ void setup_glyph_zone(HintVm& vm, const HintGlyph& glyph) {
     }
     vm.glyph.contour_ends.assign(glyph.contour_ends.begin(), glyph.contour_ends.end());
     place_phantom_points(vm.glyph, n, scale_funits(glyph.advance_width, vm.ppem, vm.units_per_em));
-    round_phantom_points(vm.glyph, n);
     vm.gs = run_start_state(vm.saved_gs);
     vm.stack.clear();
     vm.instruction_count = 0;
