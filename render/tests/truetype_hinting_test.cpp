@@ -97,7 +97,8 @@ std::vector<int> darkest_per_row(const std::vector<std::uint8_t>& pixels, std::u
 
 // An "A" in a font with hinting programs is drawn from the glyph its
 // program fitted: the glyph is kept in the cache, and the apex, on a whole
-// pixel, (nearly, being narrow) fully covers the top inked row.
+// pixel, covers most of the top inked row (unfitted, at 8.26 pixels, it
+// would cover a quarter of it).
 TEST(DrawTextRun, TrueTypeGlyphsDrawnAsTheirProgramFitsThem) {
     struct Case {
         const char* what;
@@ -130,7 +131,7 @@ TEST(DrawTextRun, TrueTypeGlyphsDrawnAsTheirProgramFitsThem) {
         const std::vector<int> rows = darkest_per_row(pixels, width);
         const auto top = std::find_if(rows.begin(), rows.end(), [](int v) { return v < 255; });
         ASSERT_NE(top, rows.end());
-        EXPECT_LT(*top, 32);
+        EXPECT_LT(*top, 128);
         EXPECT_EQ(fonts.hinted_glyphs.size(), 1u);
     }
 }
