@@ -22,6 +22,16 @@ double shift_of(const HintPair& pair) { return pair.fitted - pair.source; }
 
 }  // namespace
 
+void drop_duplicate_sources(HintTable& table) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (kept > 0 && std::fabs(table[i].source - table[kept - 1].source) < duplicate_distance)
+            continue;
+        table[kept++] = table[i];
+    }
+    table.resize(kept);
+}
+
 void finish_hint_table(HintTable& table, double scale) {
     // A stem from a damaged program can hold huge or infinite numbers; a
     // pair made of them would move every point of the axis to infinity.
@@ -30,13 +40,7 @@ void finish_hint_table(HintTable& table, double scale) {
     std::stable_sort(table.begin(), table.end(),
                      [](const HintPair& a, const HintPair& b) { return a.source < b.source; });
 
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (kept > 0 && std::fabs(table[i].source - table[kept - 1].source) < duplicate_distance)
-            continue;
-        table[kept++] = table[i];
-    }
-    table.resize(kept);
+    drop_duplicate_sources(table);
 
     if (!(scale > 0))
         return;

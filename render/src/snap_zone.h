@@ -21,6 +21,10 @@ struct HintPair {
 // Sorted by source, ascending, once finish_hint_table has run.
 using HintTable = std::vector<HintPair>;
 
+// Drops the pairs of a table sorted by source whose source lies less than
+// 0.5 unit from the last kept one: of near-equal sources the first wins.
+void drop_duplicate_sources(HintTable& table);
+
 // Puts a table built in any order into the form snap_to_zone reads: sorted
 // by source (stable, so of equal sources the first added wins), pairs whose
 // source lies less than 0.5 unit from the last kept one dropped, and, when

@@ -16,8 +16,6 @@ constexpr double blue_reach = 10;
 // Zones whose flat and round heights differ by at most this many pixels
 // are aligned on one pixel, with the overshoot kept within a pixel.
 constexpr double overshoot_limit = 0.75;
-// Snap-table positions closer than this are one: the first one is kept.
-constexpr double duplicate_distance = 0.5;
 // Fitted positions closer than this have no span to interpolate over.
 constexpr double degenerate_span = 0.001;
 
@@ -341,13 +339,7 @@ void build_snap_table(std::span<const HintEdge> edges, double scale, HintTable& 
             table.push_back({edge.position, edge.fitted});
     small_stable_sort(std::span(table), [](const HintPair& a, const HintPair& b) { return a.source < b.source; });
 
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (kept > 0 && std::fabs(table[i].source - table[kept - 1].source) < duplicate_distance)
-            continue;
-        table[kept++] = table[i];
-    }
-    table.resize(kept);
+    drop_duplicate_sources(table);
 
     if (!(scale > 0))
         return;
