@@ -83,16 +83,41 @@ TEST(HintTrueTypeGlyphCached, FailingFontProgramIsNotKept) {
     EXPECT_EQ(cache.hinted_glyphs.size(), 0u);
 }
 
-// The darkest value of each row of a drawn page, top to bottom.
-std::vector<int> darkest_per_row(const std::vector<std::uint8_t>& pixels, std::uint32_t width) {
-    std::vector<int> rows;
-    for (std::size_t y = 0; y * width * 3 < pixels.size(); ++y) {
-        int darkest = 255;
-        for (std::uint32_t x = 0; x < width; ++x)
-            darkest = std::min<int>(darkest, pixels[(y * width + x) * 3]);
-        rows.push_back(darkest);
+// A white page of 60 × 60 pixels at 72 dpi with the Liberation subset as
+// font "F", and one run drawn on it.
+struct FittedPage {
+    static constexpr std::uint32_t size = 60;
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(std::size_t(size) * size * 3, 255);
+    FontCache fonts = liberation_cache();
+
+    void draw(const core::RawSpan& run) {
+        PageBuffer page{pixels, size, size};
+        const PageGeometry geometry{0, double(size), 1};
+        GlyphBitmapCache bitmaps;
+        TextTarget target{page, geometry, fonts, bitmaps};
+        draw_text_run(run, target);
     }
-    return rows;
+
+    // The darkest value of each row, top to bottom.
+    std::vector<int> darkest_per_row() const {
+        std::vector<int> rows;
+        for (std::size_t y = 0; y < size; ++y) {
+            int darkest = 255;
+            for (std::size_t x = 0; x < size; ++x)
+                darkest = std::min<int>(darkest, pixels[(y * size + x) * 3]);
+            rows.push_back(darkest);
+        }
+        return rows;
+    }
+};
+
+core::RawSpan run_in_f(std::string text, core::BoundingBox box) {
+    core::RawSpan run;
+    run.text = std::move(text);
+    run.bbox = box;
+    run.font_size = 12;
+    run.font_name = core::SharedName(std::optional<std::string>("F"));
+    return run;
 }
 
 // An "A" in a font with hinting programs is drawn from the glyph its
@@ -110,53 +135,33 @@ TEST(DrawTextRun, TrueTypeGlyphsDrawnAsTheirProgramFitsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::uint32_t width = 60, height = 40;
-        std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3, 255);
-        PageBuffer page{pixels, width, height};
-        const PageGeometry geometry{0, double(height), 1};
-        FontCache fonts = liberation_cache();
-        GlyphBitmapCache bitmaps;
-        TextTarget target{page, geometry, fonts, bitmaps};
-        core::RawSpan run;
-        run.text = c.gids.empty() ? "A" : "AA";
-        run.bbox = {10.3, 10, 18.3, 22};
-        run.font_size = 12;
-        run.font_name = core::SharedName(std::optional<std::string>("F"));
+        FittedPage page;
+        core::RawSpan run = run_in_f(c.gids.empty() ? "A" : "AA", {10.3, 30, 18.3, 42});
         if (!c.gids.empty()) {
             core::GlyphListViews lists;
             lists.char_gids = std::span<const std::uint16_t>(c.gids);
             run.glyphs = core::GlyphLists(lists);
         }
-        draw_text_run(run, target);
-        const std::vector<int> rows = darkest_per_row(pixels, width);
+        page.draw(run);
+        const std::vector<int> rows = page.darkest_per_row();
         const auto top = std::find_if(rows.begin(), rows.end(), [](int v) { return v < 255; });
         ASSERT_NE(top, rows.end());
         EXPECT_LT(*top, 128);
-        EXPECT_EQ(fonts.hinted_glyphs.size(), 1u);
+        EXPECT_EQ(page.fonts.hinted_glyphs.size(), 1u);
     }
 }
 
 // A turned run is drawn from the outline, turned: the fitted glyph would
 // stand upright.
 TEST(DrawTextRun, TurnedRunsAreNotFittedByTheFontsPrograms) {
-    const std::uint32_t width = 60, height = 60;
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3, 255);
-    PageBuffer page{pixels, width, height};
-    const PageGeometry geometry{0, double(height), 1};
-    FontCache fonts = liberation_cache();
-    GlyphBitmapCache bitmaps;
-    TextTarget target{page, geometry, fonts, bitmaps};
-    core::RawSpan run;
-    run.text = "A";
-    run.bbox = {20, 10, 32, 30};
-    run.font_size = 12;
-    run.font_name = core::SharedName(std::optional<std::string>("F"));
+    FittedPage page;
+    core::RawSpan run = run_in_f("A", {20, 10, 32, 30});
     run.rotation = 90;
-    draw_text_run(run, target);
-    EXPECT_EQ(fonts.hinted_glyphs.size(), 0u);
+    page.draw(run);
+    EXPECT_EQ(page.fonts.hinted_glyphs.size(), 0u);
     std::size_t inked = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 3)
-        inked += pixels[i] < 255 ? 1 : 0;
+    for (std::size_t i = 0; i < page.pixels.size(); i += 3)
+        inked += page.pixels[i] < 255 ? 1 : 0;
     EXPECT_GT(inked, 20u);
 }
 
