@@ -530,12 +530,12 @@ bool op_deltap(HintRun& run, std::uint16_t range_offset) {
         HintZone* z = run.point_zone(gs.zp0, p);
         if (!z)
             return run.fail_reference();
-        // Exceptions by size to the advance are left out: the glyph keeps
-        // its advance rounded from the font's width, as text laid out with
-        // the font's metrics expects. The ones shipped fonts carry move the
-        // advance by up to three pixels either way (Liberation Sans 'W' to
-        // 38 pixels at 37 ppem, 'w' of the italic to 9 at 16 ppem) and drag
-        // the glyph's points with it.
+        // Exceptions by size to the phantom points are left out: the glyph
+        // keeps the advance scaled from the font's width, which is where
+        // text drawing places the next glyph. The ones shipped fonts carry
+        // move the advance by up to three pixels either way (Liberation
+        // Sans 'W' to 38 pixels at 37 ppem, 'w' of the italic to 9 at 16
+        // ppem) and drag the glyph's points with it, off its place.
         if (z == &run.vm.glyph && z->size() >= 4 && p >= z->size() - 4)
             continue;
         move_point(run, *z, p, delta_amount(arg, gs.delta_shift));
