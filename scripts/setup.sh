@@ -12,7 +12,7 @@ packages=(
     libjpeg62-turbo-dev         # render: JPEG images
     libopenjp2-7-dev            # render: JPEG 2000 images
     libgtest-dev                # every component's tests
-    nlohmann-json3-dev          # app tests: the JSON output parsed back
+    nlohmann-json3-dev          # app: hook answers read; app tests: the JSON output parsed back
     python3                     # container tests: archives written by zipfile
     qpdf                        # pdf tests: object, xref and encryption cross-checks
     zsh fish                    # cli tests: the completion scripts load in their shells

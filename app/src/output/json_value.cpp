@@ -22,6 +22,10 @@ void JsonObject::set(std::string key, JsonValue value) {
     m_members.emplace(position, std::move(key), std::move(value));
 }
 
+void JsonObject::append_sorted(std::string key, JsonValue value) {
+    m_members.emplace_back(std::move(key), std::move(value));
+}
+
 const JsonValue* JsonObject::find(std::string_view key) const {
     auto position = std::lower_bound(m_members.begin(), m_members.end(), key,
                                      [](const auto& member, std::string_view k) { return member.first < k; });
@@ -56,6 +60,17 @@ void write_json_value(JsonWriter& writer, const JsonValue& value) {
                    },
                },
                value.value);
+}
+
+std::string compact_json(const JsonValue& value) {
+    std::string out;
+    StringSink sink(out);
+    {
+        OutputWriter output(sink);
+        JsonWriter writer(output, JsonStyle::Compact);
+        write_json_value(writer, value);
+    }
+    return out;
 }
 
 }  // namespace zarn::app

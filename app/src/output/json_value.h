@@ -21,6 +21,10 @@ struct JsonValue;
 class JsonObject {
 public:
     void set(std::string key, JsonValue value);
+    // Adds a member whose key sorts after every present one (the caller
+    // guarantees the order): building from sorted members without set()'s
+    // search and shifting.
+    void append_sorted(std::string key, JsonValue value);
     const JsonValue* find(std::string_view key) const;
     const std::vector<std::pair<std::string, JsonValue>>& members() const { return m_members; }
     bool operator==(const JsonObject&) const;
@@ -56,5 +60,8 @@ struct JsonValue {
 
 // Writes the value at the writer's current position, objects in key order.
 void write_json_value(JsonWriter& writer, const JsonValue& value);
+
+// The value as compact JSON text, objects in key order.
+std::string compact_json(const JsonValue& value);
 
 }  // namespace zarn::app
