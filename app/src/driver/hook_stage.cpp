@@ -1,7 +1,5 @@
 #include "app/src/driver/hook_stage.h"
 
-#include "core/src/unicode.h"
-
 namespace zarn::app {
 
 namespace {
@@ -12,33 +10,6 @@ core::Result<void> start_hooks(const std::vector<HookSpec>&, const HookConfig&) 
 }
 
 }  // namespace
-
-HookSpec parse_hook_command(std::string_view command) {
-    std::vector<std::string> words;
-    std::size_t position = 0;
-    std::size_t word_start = 0;
-    bool in_word = false;
-    while (position < command.size()) {
-        std::size_t start = position;
-        char32_t c = core::next_code_point(command, position);
-        if (core::is_white_space(c)) {
-            if (in_word)
-                words.emplace_back(command.substr(word_start, start - word_start));
-            in_word = false;
-        } else if (!in_word) {
-            word_start = start;
-            in_word = true;
-        }
-    }
-    if (in_word)
-        words.emplace_back(command.substr(word_start));
-    HookSpec spec;
-    if (words.empty())
-        return spec;
-    spec.program = std::move(words.front());
-    spec.arguments.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
-    return spec;
-}
 
 bool hooks_requested(const cli::ExtractArgs& args) { return args.ocr.has_value() || !args.hook.empty(); }
 
