@@ -315,10 +315,16 @@ TEST(HookStderr, PassesTheFirstMebibyteAndCountsTheRest) {
 }
 
 TEST(HookSend, HookThatNeverReadsFailsTheWriteInTime) {
-    auto spawned = spawn_hook(hook_spec("never_reads.py"), 1);
+    const HookSpec spec = hook_spec("never_reads.py");
+    testing::internal::CaptureStderr();
+    auto spawned = spawn_hook(spec, 1);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
     const pid_t pid = hook.child.pid();
+    EXPECT_EQ(read_hook_response(hook, 3, 1), HookReply(HookTimedOut{}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              core::format("hook {}: timed out reading response for page 3\n", spec.program));
+
     const JsonValue request = object_of({{"text", std::string(100 * 1024, 'w')}});
     const auto started = steady_clock::now();
     auto first = send_hook_message(hook, request, 1);
