@@ -1,0 +1,3 @@
+#!/bin/sh
+# Ends before writing anything.
+exit 0

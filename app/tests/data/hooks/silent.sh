@@ -1,0 +1,3 @@
+#!/bin/sh
+# Never writes a line.
+exec sleep 300
