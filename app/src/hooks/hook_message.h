@@ -3,6 +3,7 @@
 // does not silence them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
