@@ -1,0 +1,29 @@
+#include "app/src/hooks/hook_message.h"
+
+#include "core/src/unicode.h"
+
+#include <cstdio>
+
+namespace zarn::app {
+
+void print_hook_message(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string hook_text_for_message(std::string_view text, std::size_t max_bytes) {
+    std::size_t end = text.size();
+    if (end > max_bytes) {
+        end = max_bytes;
+        // Back off over continuation bytes so no character is split.
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    std::string shown = core::to_valid_utf8(text.substr(0, end));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return shown;
+}
+
+}  // namespace zarn::app
