@@ -1,15 +1,11 @@
 #include "app/src/driver/hook_stage.h"
 
+#include "app/src/hooks/hook_runner.h"
+
+#include <filesystem>
+#include <optional>
+
 namespace zarn::app {
-
-namespace {
-
-// FIXME: the hook runner is not part of this build; every start fails.
-core::Result<void> start_hooks(const std::vector<HookSpec>&, const HookConfig&) {
-    return core::Error("hooks are not available in this build");
-}
-
-}  // namespace
 
 bool hooks_requested(const cli::ExtractArgs& args) { return args.ocr.has_value() || !args.hook.empty(); }
 
@@ -29,10 +25,19 @@ HookConfig hook_config(const cli::ExtractArgs& args) {
     return config;
 }
 
-core::Result<void> run_document_hooks(const cli::ExtractArgs& args, core::Document&) {
-    auto started = start_hooks(hook_specs(args), hook_config(args));
+core::Result<void> run_document_hooks(const cli::ExtractArgs& args, core::Document& document) {
+    const std::vector<HookSpec> specs = hook_specs(args);
+    auto started = start_hooks(specs, hook_config(args));
     if (!started.ok())
         return std::move(started).error().with_context("initializing hooks");
+    HookRunner runner = std::move(started).value();
+    std::optional<std::filesystem::path> image_dir;
+    if (args.hook_image_dir)
+        image_dir = *args.hook_image_dir;
+    auto ran = run_hooks(runner, document, image_dir);
+    shutdown_hooks(runner);
+    if (!ran.ok())
+        return std::move(ran).error().with_context("running hooks");
     return {};
 }
 

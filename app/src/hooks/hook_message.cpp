@@ -2,13 +2,31 @@
 
 #include "core/src/unicode.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <mutex>
+#include <string>
+#include <unistd.h>
 
 namespace zarn::app {
 
 void print_hook_message(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    static std::mutex stderr_mutex;
+    std::string text;
+    text.reserve(line.size() + 1);
+    text.append(line);
+    text.push_back('\n');
+    std::lock_guard lock(stderr_mutex);
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t written = ::write(STDERR_FILENO, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
 }
 
 std::string hook_text_for_message(std::string_view text, std::size_t max_bytes) {

@@ -9,8 +9,8 @@
 
 namespace zarn::app {
 
-// Writes the line (which carries its own line feed) in one write, so lines
-// of hooks on other threads do not interleave within a line.
+// Writes the line and a line feed to standard error in one write, so that
+// lines of hooks on other threads do not interleave within a line.
 void print_hook_message(std::string_view line);
 
 // A name or key a hook sent, cut to its first `max_bytes` bytes for a

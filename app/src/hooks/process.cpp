@@ -1,5 +1,7 @@
 #include "app/src/hooks/process.h"
 
+#include "app/src/hooks/hook_message.h"
+
 #include "app/src/hooks/handshake.h"
 #include "app/src/output/json_reader.h"
 #include "core/src/format.h"
@@ -264,25 +266,6 @@ HookProcess::~HookProcess() {
     join_hook_readers(*this);
 }
 
-void print_hook_message(std::string_view line) {
-    static std::mutex stderr_mutex;
-    std::string text;
-    text.reserve(line.size() + 1);
-    text.append(line);
-    text.push_back('\n');
-    std::lock_guard lock(stderr_mutex);
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
 
 HookPipeReader::HookPipeReader(HookFd pipe, std::shared_ptr<HookStopSignal> stop)
     : m_pipe(std::move(pipe)), m_stop(std::move(stop)), m_buffer(std::make_unique<char[]>(pipe_buffer_bytes)) {}

@@ -147,9 +147,6 @@ struct HookInvalidJson {
 // A hook's answer: any JSON value, or why there is none.
 using HookReply = std::variant<JsonValue, HookTimedOut, HookClosed, HookInvalidJson>;
 
-// Writes one line (a line feed is added) to standard error in one write, so
-// that lines from several threads do not mix.
-void print_hook_message(std::string_view line);
 
 // Starts the hook and judges its first output line, waiting at most
 // timeout_secs for it. Fails with "spawning hook '{}'" (the program) and the

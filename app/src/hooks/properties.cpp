@@ -20,7 +20,7 @@ bool cap_reached(const core::Document& document) {
 
 void print_cap_message() {
     print_hook_message(
-        core::format("hook: metadata property limit ({}) reached, skipping remaining\n", max_hook_properties));
+        core::format("hook: metadata property limit ({}) reached, skipping remaining", max_hook_properties));
 }
 
 void store(core::Document& document, std::string key, const JsonValue& value) {
@@ -50,7 +50,7 @@ std::string hook_property_value(const JsonValue& value) {
 void store_hook_overlays(core::Document& document, const JsonObject& overlays) {
     for (const auto& [name, overlay] : overlays.members()) {
         if (!is_valid_hook_property_name(name)) {
-            print_hook_message(core::format("hook: invalid overlay name {}, skipping\n",
+            print_hook_message(core::format("hook: invalid overlay name {}, skipping",
                                             hook_text_for_message(name, shown_name_bytes)));
             continue;
         }
@@ -71,7 +71,7 @@ void store_hook_overlays(core::Document& document, const JsonObject& overlays) {
 
 void store_hook_entities(core::Document& document, const JsonArray& entities, std::uint64_t page) {
     if (cap_reached(document)) {
-        print_hook_message(core::format("zarn: hook entity limit reached ({}), skipping page {} entities\n",
+        print_hook_message(core::format("zarn: hook entity limit reached ({}), skipping page {} entities",
                                         max_hook_properties, page));
         return;
     }
@@ -82,7 +82,7 @@ void store_hook_entities(core::Document& document, const JsonArray& entities, st
 void store_hook_labels(core::Document& document, const JsonObject& labels) {
     for (const auto& [key, value] : labels.members()) {
         if (!is_valid_hook_property_name(key)) {
-            print_hook_message(core::format("hook: invalid label key {}, skipping\n",
+            print_hook_message(core::format("hook: invalid label key {}, skipping",
                                             hook_text_for_message(key, shown_name_bytes)));
             continue;
         }

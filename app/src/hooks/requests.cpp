@@ -152,7 +152,7 @@ std::optional<JsonValue> build_page_request(std::string_view hook_name, std::spa
         case HookNeed::Image: {
             if (!image_dir) {
                 print_hook_message(core::format(
-                    "hook {}: needs image but no page_images directory provided, skipping\n", hook_name));
+                    "hook {}: needs image but no page_images directory provided, skipping", hook_name));
                 return std::nullopt;
             }
             std::filesystem::path file = *image_dir / core::format("page-{}.png", page);

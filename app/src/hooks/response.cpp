@@ -88,7 +88,7 @@ core::Inline plain_inline(core::NodeId id, std::string text) {
 std::span<const JsonValue> limited_entries(const JsonArray& entries, std::uint64_t page, const char* what) {
     if (entries.size() <= max_hook_entries)
         return entries;
-    print_hook_message(core::format("hook: page {}: {} {} exceeds limit of {}, truncating\n", page, entries.size(),
+    print_hook_message(core::format("hook: page {}: {} {} exceeds limit of {}, truncating", page, entries.size(),
                                     what, max_hook_entries));
     return std::span<const JsonValue>(entries).first(max_hook_entries);
 }
@@ -394,19 +394,19 @@ void apply_hook_response(core::Document& document, const JsonValue& response, st
 void apply_document_response(core::Document& document, const JsonValue& response) {
     const JsonArray* pages = array_of(json_map_get(response, "pages"));
     if (!pages) {
-        print_hook_message("hook: document-level response missing 'pages' array, ignoring\n");
+        print_hook_message("hook: document-level response missing 'pages' array, ignoring");
         return;
     }
     const std::uint64_t page_count = content_page_count(document.content);
     for (const JsonValue& entry : *pages) {
         std::optional<std::uint64_t> index = unsigned_of(json_map_get(entry, "page_index"));
         if (!index) {
-            print_hook_message("hook: document-level response page entry missing 'page_index', skipping\n");
+            print_hook_message("hook: document-level response page entry missing 'page_index', skipping");
             continue;
         }
         if (*index >= page_count) {
             print_hook_message(core::format(
-                "hook: document-level response page_index {} out of bounds (doc has {} pages), skipping\n", *index,
+                "hook: document-level response page_index {} out of bounds (doc has {} pages), skipping", *index,
                 page_count));
             continue;
         }

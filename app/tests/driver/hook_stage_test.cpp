@@ -47,7 +47,8 @@ TEST(HookStage, StartFailureNamesTheStage) {
     core::Document document;
     auto result = run_document_hooks(args, document);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), "initializing hooks: hooks are not available in this build");
+    EXPECT_EQ(result.error().text(),
+              "initializing hooks: spawning hook #0 (annotate): spawning hook 'annotate': No such file or directory");
     EXPECT_FALSE(hooks_requested(cli::ExtractArgs{}));
 }
 

@@ -183,10 +183,11 @@ TEST(BatchE2e, ProcessesHonourOutputFileAndForwardedOptions) {
     EXPECT_EQ(count_of(limited.err, "{\"code\":\"E_EXTRACTION_FAILED\""), 5u) << limited.err;
     EXPECT_EQ(limited.exit_status, 1);
 
-    // So do hooks: every document fails at their start.
+    // So do hooks: every document fails at their start (no such program).
     RunOutput hooked = run_zarn(with_options({"--processes", "2", "-q", "--hook", "annotate"}, files));
     EXPECT_EQ(hooked.out, "");
-    EXPECT_EQ(count_of(hooked.err, "initializing hooks: hooks are not available in this build"), 5u) << hooked.err;
+    EXPECT_EQ(count_of(hooked.err, "initializing hooks: spawning hook #0 (annotate): spawning hook 'annotate'"), 5u)
+        << hooked.err;
 }
 
 TEST(BatchE2e, FailingProcessWorker) {

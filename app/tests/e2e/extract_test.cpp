@@ -174,7 +174,8 @@ TEST(ExtractE2e, DocumentFailuresAndExitStatus) {
         {"hooks fail the document",
          {"--hook", "annotate --fast", a},
          "",
-         "zarn: initializing hooks: hooks are not available in this build (" + a + ")\n",
+         "zarn: initializing hooks: spawning hook #0 (annotate): spawning hook 'annotate': No such file or directory (" +
+             a + ")\n",
          1},
         {"file size limit from the option", {"--max-file-size", "4", a}, "",
          "zarn: " + a + ": '" + a + "' is 11 bytes, exceeds max_file_size limit (4 bytes) (" + a + ")\n", 1},

@@ -1,0 +1,296 @@
+// Hooks through the whole program: which pages each hook is asked about,
+// what the requests carry, how answers end up in the output, and what a
+// failing hook does to the run. The hooks are scripted by
+// app/tests/data/hooks/runner/scripted_hook.py.
+#include "app/tests/e2e/run_zarn.h"
+#include "app/tests/format/temp_dir.h"
+#include "pdf/tests/support/mini_pdf.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zarn::app::testing {
+namespace {
+
+using nlohmann::json;
+
+// A US letter PDF whose page i shows texts[i] in Helvetica, ten words a line.
+std::string pdf_with_pages(const std::vector<std::string>& texts) {
+    pdf::testing::MiniPdf pdf;
+    const std::uint32_t pages_number = 2;
+    const std::uint32_t font = 3;
+    std::string kids;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        kids += std::to_string(4 + 2 * i) + " 0 R ";
+    pdf.object("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(texts.size()) + " >>", pages_number);
+    pdf.object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", font);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::istringstream words(texts[i]);
+        std::string content = "BT /F1 10 Tf 12 TL 72 720 Td";
+        std::string word;
+        int in_line = 0;
+        std::string line;
+        while (words >> word) {
+            line += (line.empty() ? "" : " ") + word;
+            if (++in_line == 10) {
+                content += " (" + line + ") ' ";
+                line.clear();
+                in_line = 0;
+            }
+        }
+        if (!line.empty())
+            content += " (" + line + ") '";
+        content += " ET";
+        pdf.object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                   "/Contents " +
+                       std::to_string(5 + 2 * i) + " 0 R >>",
+                   std::uint32_t(4 + 2 * i));
+        pdf.object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                   std::uint32_t(5 + 2 * i));
+    }
+    pdf.xref_table();
+    return pdf.bytes();
+}
+
+std::string words(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += (i ? " w" : "w") + std::to_string(i);
+    return text;
+}
+
+const std::string hook_program = source_file("app/tests/data/hooks/runner/scripted_hook.py");
+
+json handshake(const std::vector<std::string>& capabilities, const std::vector<std::string>& needs) {
+    return {{"protocol", "zarn-hook-v1"}, {"capabilities", capabilities}, {"needs", needs}, {"provides", json::array()}};
+}
+
+// The command of a scripted hook, its script written into the directory.
+std::string scripted(const TempDir& dir, const std::string& name, const json& script) {
+    return hook_program + " " + dir.write(name + ".json", script.dump());
+}
+
+// The requests a hook logged, and the image notes after them.
+std::vector<json> logged(const std::string& path) {
+    std::vector<json> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty())
+            lines.push_back(json::parse(line));
+    return lines;
+}
+
+std::vector<std::uint64_t> pages_asked(const std::string& log) {
+    std::vector<std::uint64_t> pages;
+    for (const json& line : logged(log))
+        if (line.contains("page_index"))
+            pages.push_back(line["page_index"].get<std::uint64_t>());
+    return pages;
+}
+
+// OCR hooks are asked about pages with fewer than ten words, unless every
+// page is wanted; layout hooks about every page.
+TEST(HooksE2e, PagesAskedByPhase) {
+    TempDir dir;
+    const std::string doc = dir.write("doc.pdf", pdf_with_pages({words(50), words(3), words(12)}));
+    struct Case {
+        const char* name;
+        const char* capability;
+        bool ocr_all;
+        std::vector<std::uint64_t> pages;
+    };
+    const Case cases[] = {
+        {"ocr", "ocr", false, {1}},
+        {"ocr, all pages", "ocr", true, {0, 1, 2}},
+        {"layout", "layout", false, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Hook commands split at white space: file names without it.
+        const std::string name = std::to_string(&c - cases);
+        const std::string log = dir.path(name + ".log");
+        const std::string hook = scripted(dir, name, {{"handshake", handshake({c.capability}, {"text"})}, {"log", log}});
+        std::vector<std::string> arguments{"-j", "--hook", hook, doc};
+        if (c.ocr_all)
+            arguments.insert(arguments.begin(), "--ocr-all");
+        RunOutput run = run_zarn(arguments, bounded(60));
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(pages_asked(log), c.pages);
+    }
+}
+
+// A hook that needs images finds each page rendered at 300 dpi before its
+// request, in a directory that is gone once the run ends.
+TEST(HooksE2e, PageImagesForHooksThatNeedThem) {
+    TempDir dir;
+    const std::string doc = dir.write("doc.pdf", pdf_with_pages({""}));
+    const std::string log = dir.path("ocr.log");
+    const std::string hook = scripted(dir, "ocr",
+                                      {{"handshake", handshake({"ocr"}, {"image"})},
+                                       {"log", log},
+                                       {"answers", {{{"spans", {{{"text", "Hello"}, {"bbox", {72, 80, 140, 92}}}}}}}}});
+    RunOutput run = run_zarn({"-j", "--raw-spans", "--hook", hook, doc}, bounded(60));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<json> lines = logged(log);
+    ASSERT_EQ(lines.size(), 2u);
+    const json& request = lines[0];
+    EXPECT_EQ(request["page_index"], 0);
+    EXPECT_EQ(request["dpi"], 300);
+    EXPECT_EQ(request["width"], 612);
+    EXPECT_EQ(request["height"], 792);
+    const std::filesystem::path image = request["image_path"].get<std::string>();
+    EXPECT_EQ(image.filename(), "page-0.png");
+    EXPECT_EQ(image.parent_path().filename().string().rfind("zarn-render-", 0), 0u);
+    EXPECT_EQ(lines[1]["image_exists"], true);
+    EXPECT_EQ(lines[1]["image_size"], json({2550, 3300}));
+    EXPECT_FALSE(std::filesystem::exists(image.parent_path()));
+    // The answer became a paragraph and a raw span, its box turned to the
+    // page's own orientation.
+    EXPECT_NE(run.out.find("Hello"), std::string::npos) << run.out;
+    const json output = json::parse(run.out);
+    bool found = false;
+    for (const json& span : output["presentation"]["raw_spans"])
+        if (span["text"] == "Hello") {
+            found = true;
+            EXPECT_EQ(span["bbox"], json({{"x_min", 72}, {"y_min", 700}, {"x_max", 140}, {"y_max", 712}}))
+                << span.dump();
+        }
+    EXPECT_TRUE(found) << output["presentation"].dump();
+}
+
+// A layout hook's regions become blocks of the page and its labels
+// metadata properties; every page gets one request.
+TEST(HooksE2e, LayoutAnswersMergeIntoTheDocument) {
+    TempDir dir;
+    const std::string doc = dir.write("doc.pdf", pdf_with_pages({words(20), words(20)}));
+    const std::string log = dir.path("layout.log");
+    const json answer = {{"regions", {{{"label", "heading"}, {"text", "Found title"}, {"bbox", {72, 60, 300, 80}}}}},
+                         {"labels", {{"kind", "report"}}}};
+    const std::string hook = scripted(
+        dir, "layout", {{"handshake", handshake({"layout"}, {"blocks", "text"})}, {"log", log}, {"answers", {answer}}});
+    RunOutput run = run_zarn({"-j", "--hook", hook, doc}, bounded(60));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(pages_asked(log), (std::vector<std::uint64_t>{0, 1}));
+    for (const json& request : logged(log)) {
+        EXPECT_TRUE(request["blocks"].is_array());
+        EXPECT_TRUE(request["text"].is_string());
+    }
+    const json output = json::parse(run.out);
+    int headings = 0;
+    for (const json& block : output["content"])
+        if (block["type"] == "heading" && block.dump().find("Found title") != std::string::npos)
+            ++headings;
+    EXPECT_EQ(headings, 2);
+    const json& properties = output["metadata"]["properties"];
+    ASSERT_TRUE(properties.contains("hook.label.kind")) << properties.dump();
+    EXPECT_NE(properties["hook.label.kind"].dump().find("report"), std::string::npos);
+}
+
+// How a failing hook ends the run: the document fails only when every
+// request failed, with the hook's own message first.
+TEST(HooksE2e, FailingHooks) {
+    TempDir dir;
+    const std::string empty_page = dir.write("empty.pdf", pdf_with_pages({""}));
+    const std::string two_pages = dir.write("two.pdf", pdf_with_pages({"", ""}));
+    struct Case {
+        const char* name;
+        json script;
+        std::string doc;
+        int status;
+        std::vector<std::string> messages;  // each found in standard error
+    };
+    const Case cases[] = {
+        {"not json at the handshake",
+         {{"handshake", "hello"}},
+         empty_page,
+         1,
+         {": first output line is not valid JSON, marking hook as dead\n",
+          "running hooks: all hook invocations failed"}},
+        {"another protocol",
+         {{"handshake", {{"protocol", "zarn-hook-v0"}}}},
+         empty_page,
+         1,
+         {": protocol mismatch: expected 'zarn-hook-v1', got 'zarn-hook-v0'. Update your hook script to emit "
+          "\"protocol\": \"zarn-hook-v1\". Marking hook dead.\n"}},
+        {"three answers that are not JSON",
+         {{"handshake", handshake({"layout"}, {"text"})}, {"answers", {"x", "x", "x"}}},
+         dir.write("three.pdf", pdf_with_pages({"", "", ""})),
+         1,
+         {": 3 consecutive invalid responses, killing hook\n"}},
+        {"an empty answer resets the count",
+         {{"handshake", handshake({"layout"}, {"text"})}, {"answers", {"x", "x", "{}", "x"}}},
+         dir.write("four.pdf", pdf_with_pages({"", "", "", ""})),
+         0,
+         {": invalid JSON for page 3: "}},
+        {"exits after the first answer",
+         {{"handshake", handshake({"layout"}, {"text"})}, {"exit_at", 1}},
+         two_pages,
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string hook = scripted(dir, "hook", c.script);
+        RunOutput run = run_zarn({"-j", "--hook-timeout", "5", "--hook", hook, c.doc}, bounded(60));
+        EXPECT_EQ(run.exit_status, c.status) << run.err;
+        for (const std::string& message : c.messages)
+            EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        if (c.status == 0)
+            EXPECT_FALSE(run.out.empty());
+        else
+            EXPECT_EQ(run.out, "");
+    }
+}
+
+// A hook that stops answering is killed after the time-out: the run takes
+// the time-out and little more, and leaves no process behind.
+TEST(HooksE2e, SilentHookIsKilledAfterItsTimeOut) {
+    TempDir dir;
+    const std::string doc = dir.write("doc.pdf", pdf_with_pages({""}));
+    const std::string hook =
+        scripted(dir, "hook", {{"handshake", handshake({"layout"}, {"text"})}, {"sleep_at", 0}});
+    const auto start = std::chrono::steady_clock::now();
+    RunOutput run = run_zarn({"-j", "--hook-timeout", "2", "--hook", hook, doc}, bounded(60));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    EXPECT_NE(run.err.find(": timed out reading response for page 0"), std::string::npos) << run.err;
+    EXPECT_LT(seconds, 2 + 1.5);
+}
+
+// Under --jobs every document renders into a directory of its own.
+TEST(HooksE2e, JobsKeepTheirImagesApart) {
+    TempDir dir;
+    std::vector<std::string> arguments{"-J", "--jobs", "4"};
+    // Every document's hook appends to one log, a line per write.
+    const std::string log = dir.path("all.log");
+    const std::string hook = scripted(dir, "ocr", {{"handshake", handshake({"ocr"}, {"image"})}, {"log", log}});
+    arguments.insert(arguments.end(), {"--hook", hook});
+    for (int i = 0; i < 8; ++i)
+        arguments.push_back(dir.write("doc" + std::to_string(i) + ".pdf", pdf_with_pages({""})));
+    RunOutput run = run_zarn(arguments, bounded(120));
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    std::set<std::string> directories;
+    for (const json& line : logged(log)) {
+        if (line.contains("image_path"))
+            directories.insert(std::filesystem::path(line["image_path"].get<std::string>()).parent_path());
+        if (line.contains("image_exists"))
+            EXPECT_EQ(line["image_exists"], true);
+    }
+    EXPECT_EQ(directories.size(), 8u);
+    for (const std::string& directory : directories)
+        EXPECT_FALSE(std::filesystem::exists(directory)) << directory;
+}
+
+}  // namespace
+}  // namespace zarn::app::testing
