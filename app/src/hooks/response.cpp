@@ -4,9 +4,11 @@
 #include "app/src/hooks/hook_message.h"
 #include "app/src/hooks/properties.h"
 #include "app/src/hooks/requests.h"
+#include "core/src/document/block_text.h"
 #include "core/src/document/builders.h"
 #include "core/src/format.h"
 #include "core/src/limits.h"
+#include "core/src/unicode.h"
 
 #include <cmath>
 #include <iterator>
@@ -153,14 +155,29 @@ void rewrite_at_depth(std::vector<core::Block>& blocks, core::NodeId id, bool he
     }
 }
 
+// Whether any block of the page holds text. A scanned page holds only its
+// image: OCR text is the page's content then, not just raw spans.
+bool holds_text(std::span<const core::Block> blocks) {
+    std::string text;
+    for (const core::Block& block : blocks) {
+        text.clear();
+        core::write_block_text(block, text, 0);
+        std::size_t position = 0;
+        while (position < text.size())
+            if (!core::is_white_space(core::next_code_point(text, position)))
+                return true;
+    }
+    return false;
+}
+
 void merge_spans(core::Document& document, const JsonArray& entries, std::uint64_t page,
                  std::optional<double> height) {
     std::vector<core::RawSpan> spans =
         collect_hook_spans(page, height.has_value(), height.value_or(0), limited_entries(entries, page, "spans"));
     core::Presentation& presentation = core::presentation_mut(document);
     presentation.raw_spans.insert(presentation.raw_spans.end(), spans.begin(), spans.end());
-    // A page that has content keeps it; the spans stay only as raw spans.
-    if (!page_blocks(document.content, page).empty())
+    // A page that has text keeps it; the spans stay only as raw spans.
+    if (holds_text(page_blocks(document.content, page)))
         return;
     std::vector<core::Block> paragraphs;
     for (core::RawSpan& span : spans) {

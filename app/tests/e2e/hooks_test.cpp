@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/types.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +93,32 @@ std::vector<json> logged(const std::string& path) {
     return lines;
 }
 
+// Whether every process id in the file has ended (none is left running or
+// waiting to be reaped: zarn is gone, so a hook it left would be running).
+bool processes_gone(const std::string& pid_file) {
+    std::ifstream in(pid_file);
+    pid_t pid = 0;
+    bool any = false;
+    while (in >> pid) {
+        any = true;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            return false;
+    }
+    return any;
+}
+
+// Runs zarn with its temporary directory inside `dir`, to see that a run
+// leaves no page-image directory behind.
+RunOutput run_hooked(const TempDir& dir, const std::vector<std::string>& arguments) {
+    const std::string tmp = dir.path("tmp");
+    std::filesystem::create_directories(tmp);
+    RunOptions options = bounded(60);
+    options.environment.push_back({"TMPDIR", tmp});
+    return run_zarn(arguments, options);
+}
+
+bool temporary_directory_empty(const TempDir& dir) { return std::filesystem::is_empty(dir.path("tmp")); }
+
 std::vector<std::uint64_t> pages_asked(const std::string& log) {
     std::vector<std::uint64_t> pages;
     for (const json& line : logged(log))
@@ -131,42 +159,51 @@ TEST(HooksE2e, PagesAskedByPhase) {
 }
 
 // A hook that needs images finds each page rendered at 300 dpi before its
-// request, in a directory that is gone once the run ends.
+// request, in a directory that is gone once the run ends; its spans become
+// a paragraph and raw spans in the page's own orientation. Pages: an empty
+// generated page and a scan made by tiff2pdf, both US letter.
 TEST(HooksE2e, PageImagesForHooksThatNeedThem) {
     TempDir dir;
-    const std::string doc = dir.write("doc.pdf", pdf_with_pages({""}));
-    const std::string log = dir.path("ocr.log");
-    const std::string hook = scripted(dir, "ocr",
-                                      {{"handshake", handshake({"ocr"}, {"image"})},
-                                       {"log", log},
-                                       {"answers", {{{"spans", {{{"text", "Hello"}, {"bbox", {72, 80, 140, 92}}}}}}}}});
-    RunOutput run = run_zarn({"-j", "--raw-spans", "--hook", hook, doc}, bounded(60));
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    const std::vector<json> lines = logged(log);
-    ASSERT_EQ(lines.size(), 2u);
-    const json& request = lines[0];
-    EXPECT_EQ(request["page_index"], 0);
-    EXPECT_EQ(request["dpi"], 300);
-    EXPECT_EQ(request["width"], 612);
-    EXPECT_EQ(request["height"], 792);
-    const std::filesystem::path image = request["image_path"].get<std::string>();
-    EXPECT_EQ(image.filename(), "page-0.png");
-    EXPECT_EQ(image.parent_path().filename().string().rfind("zarn-render-", 0), 0u);
-    EXPECT_EQ(lines[1]["image_exists"], true);
-    EXPECT_EQ(lines[1]["image_size"], json({2550, 3300}));
-    EXPECT_FALSE(std::filesystem::exists(image.parent_path()));
-    // The answer became a paragraph and a raw span, its box turned to the
-    // page's own orientation.
-    EXPECT_NE(run.out.find("Hello"), std::string::npos) << run.out;
-    const json output = json::parse(run.out);
-    bool found = false;
-    for (const json& span : output["presentation"]["raw_spans"])
-        if (span["text"] == "Hello") {
-            found = true;
-            EXPECT_EQ(span["bbox"], json({{"x_min", 72}, {"y_min", 700}, {"x_max", 140}, {"y_max", 712}}))
-                << span.dump();
-        }
-    EXPECT_TRUE(found) << output["presentation"].dump();
+    const std::string docs[] = {dir.write("doc.pdf", pdf_with_pages({""})),
+                                source_file("pdf/tests/data/bilevel/g4_tiff2pdf.pdf")};
+    for (const std::string& doc : docs) {
+        SCOPED_TRACE(doc);
+        const std::string log = dir.path("ocr.log");
+        std::filesystem::remove(log);
+        const json answer = {{"spans", {{{"text", "Hello"}, {"bbox", {72, 80, 140, 92}}}}}};
+        const std::string hook = scripted(
+            dir, "ocr", {{"handshake", handshake({"ocr"}, {"image"})}, {"log", log}, {"answers", {answer}}});
+        RunOutput run = run_zarn({"-j", "--raw-spans", "--hook", hook, doc}, bounded(60));
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const std::vector<json> lines = logged(log);
+        ASSERT_EQ(lines.size(), 2u);
+        const json& request = lines[0];
+        EXPECT_EQ(request["page_index"], 0);
+        EXPECT_EQ(request["dpi"], 300);
+        EXPECT_EQ(request["width"], 612);
+        EXPECT_EQ(request["height"], 792);
+        const std::filesystem::path image = request["image_path"].get<std::string>();
+        EXPECT_EQ(image.filename(), "page-0.png");
+        EXPECT_EQ(image.parent_path().filename().string().rfind("zarn-render-", 0), 0u);
+        EXPECT_EQ(lines[1]["image_exists"], true);
+        EXPECT_EQ(lines[1]["image_size"], json({2550, 3300}));
+        EXPECT_FALSE(std::filesystem::exists(image.parent_path()));
+
+        const json output = json::parse(run.out);
+        int paragraphs = 0;
+        for (const json& block : output["content"])
+            if (block["type"] == "paragraph" && block.dump().find("\"Hello\"") != std::string::npos)
+                ++paragraphs;
+        EXPECT_EQ(paragraphs, 1);
+        int spans = 0;
+        for (const json& span : output["presentation"]["raw_spans"])
+            if (span["text"] == "Hello") {
+                ++spans;
+                EXPECT_EQ(span["bbox"], json({{"x_min", 72}, {"y_min", 700}, {"x_max", 140}, {"y_max", 712}}))
+                    << span.dump();
+            }
+        EXPECT_EQ(spans, 1);
+    }
 }
 
 // A layout hook's regions become blocks of the page and its labels
@@ -241,9 +278,15 @@ TEST(HooksE2e, FailingHooks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string hook = scripted(dir, "hook", c.script);
-        RunOutput run = run_zarn({"-j", "--hook-timeout", "5", "--hook", hook, c.doc}, bounded(60));
+        const std::string pids = dir.path("pids" + std::to_string(&c - cases));
+        json script = c.script;
+        script["pid_file"] = pids;
+        script["handshake"] = c.script["handshake"];
+        const std::string hook = scripted(dir, "hook", script);
+        RunOutput run = run_hooked(dir, {"-j", "--hook-timeout", "5", "--hook", hook, c.doc});
         EXPECT_EQ(run.exit_status, c.status) << run.err;
+        EXPECT_TRUE(processes_gone(pids));
+        EXPECT_TRUE(temporary_directory_empty(dir));
         for (const std::string& message : c.messages)
             EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         if (c.status == 0)
@@ -258,14 +301,34 @@ TEST(HooksE2e, FailingHooks) {
 TEST(HooksE2e, SilentHookIsKilledAfterItsTimeOut) {
     TempDir dir;
     const std::string doc = dir.write("doc.pdf", pdf_with_pages({""}));
-    const std::string hook =
-        scripted(dir, "hook", {{"handshake", handshake({"layout"}, {"text"})}, {"sleep_at", 0}});
+    const std::string pids = dir.path("pids");
+    const std::string hook = scripted(
+        dir, "hook", {{"handshake", handshake({"layout"}, {"image"})}, {"sleep_at", 0}, {"pid_file", pids}});
     const auto start = std::chrono::steady_clock::now();
-    RunOutput run = run_zarn({"-j", "--hook-timeout", "2", "--hook", hook, doc}, bounded(60));
+    RunOutput run = run_hooked(dir, {"-j", "--hook-timeout", "2", "--hook", hook, doc});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.exit_status, 1) << run.err;
     EXPECT_NE(run.err.find(": timed out reading response for page 0"), std::string::npos) << run.err;
     EXPECT_LT(seconds, 2 + 1.5);
+    EXPECT_TRUE(processes_gone(pids));
+    EXPECT_TRUE(temporary_directory_empty(dir));
+}
+
+// A hook that cannot start fails the document at once, and the hook
+// started before it is not left running.
+TEST(HooksE2e, StartFailureStopsTheHooksAlreadyStarted) {
+    TempDir dir;
+    const std::string doc = dir.write("doc.pdf", pdf_with_pages({""}));
+    const std::string pids = dir.path("pids");
+    const std::string good = scripted(dir, "good", {{"handshake", handshake({"layout"}, {"text"})}, {"pid_file", pids}});
+    const std::string missing = dir.path("no-such-hook");
+    RunOutput run = run_hooked(dir, {"-j", "--hook", good, "--hook", missing, doc});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.err.find("initializing hooks: spawning hook #1 (" + missing + "): spawning hook '" + missing +
+                           "': No such file or directory"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(processes_gone(pids));
 }
 
 // Under --jobs every document renders into a directory of its own.

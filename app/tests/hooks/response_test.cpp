@@ -82,6 +82,15 @@ TEST(HookResponse, SpansOnAPageWithContentStayRawSpans) {
     EXPECT_EQ(document.next_node_id, 5000u);
 }
 
+// A scanned page holds only its image: the OCR text becomes its content,
+// after the image and before the page's break.
+TEST(HookResponse, SpansOnAPageWithoutTextBecomeItsParagraphs) {
+    core::Document document = document_of({core::Block{core::ImageBlock{1, {}, std::nullopt}}, page_break(2)});
+    apply(document, R"({"spans":[{"text":"Hello"},{"text":"world"}]})", 0);
+    const std::string drawn = picture(document.content);
+    EXPECT_NE(drawn.find("P(Hello) P(world) PB"), std::string::npos) << drawn;
+}
+
 TEST(HookResponse, SpanEntries) {
     struct Case {
         const char* name;

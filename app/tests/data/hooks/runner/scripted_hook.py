@@ -9,7 +9,8 @@ Keys of the file (all optional):
               the last one repeats; default {}
   by_page     answers by page index (a string key), before `answers`
   exit_at     end the process instead of answering request number N (from 0)
-  sleep_at    sleep that long (seconds) instead of answering request number N
+  sleep_at    sleep 300 seconds instead of answering request number N
+  pid_file    a file the hook's process id is appended to, one line
 """
 import json
 import os
@@ -19,6 +20,9 @@ import time
 
 config = json.load(open(sys.argv[1]))
 log = open(config["log"], "a") if config.get("log") else None
+if config.get("pid_file"):
+    with open(config["pid_file"], "a") as f:
+        f.write("%d\n" % os.getpid())
 
 
 def emit(value):
