@@ -8,6 +8,7 @@ owns and leaves others alone.
 """
 import base64
 import io
+import json
 import os
 import struct
 import subprocess
@@ -541,6 +542,23 @@ def autohint_seeds():
     write("render_autohint", "o_no_zones", autohint_input(200, 1, 2048, (90, 0), [], o))
 
 
+# ---------------------------------------------------------------- hook answers
+def app_hooks_seeds():
+    handshake = {"protocol": "zarn-hook-v1", "capabilities": ["layout"], "needs": ["blocks", "spans", "text"],
+                 "provides": ["regions"]}
+    answers = [
+        {"spans": [{"text": "Hello", "bbox": [72, 80, 140, 92]}]},
+        {"regions": [{"label": "table", "table": {"rows": [[{"text": "a"}, {"text": "b", "col_span": 2}]],
+                                                  "header_rows": 1}}]},
+        {"blocks": [{"type": "heading", "id": 0, "level": 9, "text": "T"}], "labels": {"kind": "x"}},
+        {"pages": [{"page_index": 1, "regions": [{"label": "heading", "text": "H"}]}]},
+    ]
+    write("app_hooks", "layout", "\n".join(json.dumps(line) for line in [handshake] + answers) + "\n")
+    write("app_hooks", "overlays",
+          "not json\n" + json.dumps({"overlays": {"o": {"0": {"bbox": [1, 2, 3, 4]}}}, "entities": [{"text": "e"}]})
+          + "\n")
+
+
 def copy(target, path):
     with open(os.path.join(REPO, path), "rb") as f:
         write(target, os.path.basename(path), f.read())
@@ -690,6 +708,7 @@ def main():
     for name, text in FONT.items():
         write("font", name, text)
     autohint_seeds()
+    app_hooks_seeds()
     write("font_truetype", "small.ttf", truetype_font())
     hint_vm_seeds()
     copy("font_truetype", "font/tests/data/truetype/dejavu_sans_mono_subset.ttf")
