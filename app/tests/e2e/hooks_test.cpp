@@ -289,10 +289,7 @@ TEST(HooksE2e, FailingHooks) {
         EXPECT_TRUE(temporary_directory_empty(dir));
         for (const std::string& message : c.messages)
             EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
-        if (c.status == 0)
-            EXPECT_FALSE(run.out.empty());
-        else
-            EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.out.empty(), c.status != 0);
     }
 }
 
@@ -347,8 +344,9 @@ TEST(HooksE2e, JobsKeepTheirImagesApart) {
     for (const json& line : logged(log)) {
         if (line.contains("image_path"))
             directories.insert(std::filesystem::path(line["image_path"].get<std::string>()).parent_path());
-        if (line.contains("image_exists"))
+        if (line.contains("image_exists")) {
             EXPECT_EQ(line["image_exists"], true);
+        }
     }
     EXPECT_EQ(directories.size(), 8u);
     for (const std::string& directory : directories)
