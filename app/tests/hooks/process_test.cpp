@@ -74,6 +74,17 @@ void shut_down(HookProcess hook) {
     shutdown_hook_processes(hooks);
 }
 
+// Shuts the hook down, then checks the captured standard error against
+// `messages` ("{}" standing for the program) and that nothing of the hook
+// is left.
+void shut_down_and_check(HookProcess hook, pid_t pid, std::string messages, const std::string& program) {
+    shut_down(std::move(hook));
+    if (auto at = messages.find("{}"); at != std::string::npos)
+        messages.replace(at, 2, program);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), messages);
+    expect_nothing_left(pid);
+}
+
 JsonObject object_of(std::initializer_list<std::pair<const char*, JsonValue>> members) {
     JsonObject object;
     for (const auto& [key, value] : members)
@@ -127,12 +138,7 @@ TEST(HookSpawn, JudgesTheFirstLine) {
         if (!hook.child.reaped()) {
             EXPECT_EQ(::getpgid(pid), pid) << "the hook leads a process group of its own";
         }
-        shut_down(std::move(hook));
-        std::string expected = c.messages;
-        if (auto at = expected.find("{}"); at != std::string::npos)
-            expected.replace(at, 2, spec.program);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
-        expect_nothing_left(pid);
+        shut_down_and_check(std::move(hook), pid, c.messages, spec.program);
     }
 }
 
@@ -259,12 +265,7 @@ TEST(HookExchange, LongLinesAreCutAtOneMebibyte) {
             EXPECT_EQ(reply, HookReply(HookInvalidJson{}));
         // The rest of an over-long line is dropped: the next line starts clean.
         EXPECT_EQ(read_hook_response(hook, 1, 2), HookReply(JsonValue(object_of({{"after", std::uint64_t{1}}}))));
-        shut_down(std::move(hook));
-        std::string expected = c.messages;
-        if (auto at = expected.find("{}"); at != std::string::npos)
-            expected.replace(at, 2, spec.program);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
-        expect_nothing_left(pid);
+        shut_down_and_check(std::move(hook), pid, c.messages, spec.program);
     }
 }
 
