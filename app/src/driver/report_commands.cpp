@@ -36,10 +36,6 @@ std::uint8_t fonts_audit_command(const std::string&, const std::optional<std::st
     return not_available("zarn fonts --audit: font audits are not available in this build\n");
 }
 
-std::uint8_t inspect_command(const std::string&, bool) {
-    return not_available("zarn inspect: document inspection is not available in this build\n");
-}
-
 std::uint8_t images_command(const std::string&, const std::optional<std::string>&, ReportFormat,
                             const std::optional<std::string>&) {
     return not_available("zarn images: image listings are not available in this build\n");

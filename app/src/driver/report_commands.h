@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/src/cli/intro/inspect.h"
 #include "core/src/result.h"
 
 namespace zarn::app {
@@ -26,7 +27,6 @@ std::uint8_t fonts_command(const std::string& file, const std::optional<std::str
                            bool trace);
 std::uint8_t fonts_audit_command(const std::string& file, const std::optional<std::string>& output,
                                  ReportFormat format);
-std::uint8_t inspect_command(const std::string& file, bool full);
 std::uint8_t images_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
                             const std::optional<std::string>& extract_dir);
 std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format);

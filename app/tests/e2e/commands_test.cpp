@@ -146,7 +146,6 @@ TEST(CommandsE2e, ReportCommands) {
         {{"features", "--format", "yaml"}, "zarn features: unknown format 'yaml', expected json|text\n", 2},
         {{"fonts", doc, "--format", "TXT"}, "zarn fonts: font reports are not available in this build\n", 1},
         {{"fonts", doc, "--audit"}, "zarn fonts --audit: font audits are not available in this build\n", 1},
-        {{"inspect", doc, "--full"}, "zarn inspect: document inspection is not available in this build\n", 1},
         {{"images", doc}, "zarn images: image listings are not available in this build\n", 1},
         {{"metadata", doc, "--format", "Text"}, "zarn metadata: metadata reports are not available in this build\n", 1},
         // --json never looks at the format text.

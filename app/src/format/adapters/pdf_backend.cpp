@@ -53,9 +53,8 @@ core::Result<std::vector<core::PageTable>> PdfBackend::page_tables(std::uint64_t
 }
 
 core::Result<std::vector<core::PageImage>> PdfBackend::page_images(std::uint64_t index) {
-    return on_page(m_document, index, "extracting images from page {}", [](pdf::PdfPage&) {
-        return core::Result<std::vector<core::PageImage>, pdf::PdfError>(std::vector<core::PageImage>{});
-    });
+    ZARN_TRY_ASSIGN(auto images, on_page(m_document, index, "extracting images from page {}", pdf::pdf_page_images));
+    return pdf::convert_pdf_images(std::move(images));
 }
 
 core::Result<core::Document> PdfBackend::into_document(const core::OpenOptions& options) && {
