@@ -40,11 +40,6 @@ std::uint8_t inspect_command(const std::string&, bool) {
     return not_available("zarn inspect: document inspection is not available in this build\n");
 }
 
-std::uint8_t images_command(const std::string&, const std::optional<std::string>&, ReportFormat,
-                            const std::optional<std::string>&) {
-    return not_available("zarn images: image listings are not available in this build\n");
-}
-
 std::uint8_t metadata_command(const std::string&, const std::optional<std::string>&, ReportFormat) {
     return not_available("zarn metadata: metadata reports are not available in this build\n");
 }

@@ -2,9 +2,9 @@
 // `features`: their format parser and their entry points, each returning the
 // process exit status.
 //
-// This build has no inspection reports. The format texts are still checked
-// as the reports will check them; each command then prints one line, "zarn
-// <command>: ... not available in this build", and returns 1.
+// `images` lives in app/src/cli/intro/images.cpp. The other reports are not
+// in this build yet: their format texts are still checked, then each prints
+// one line, "zarn <command>: ... not available in this build", and returns 1.
 #pragma once
 
 #include <cstdint>
