@@ -25,7 +25,7 @@ core::Result<ReportFormat, std::string> parse_report_format(std::string_view tex
         return ReportFormat::Json;
     if (lower == "text" || lower == "txt")
         return ReportFormat::Text;
-    return core::format("unknown format '{}', expected json|text", text);
+    return core::format("unknown format '{}', expected json|text", lower);
 }
 
 std::uint8_t fonts_command(const std::string&, const std::optional<std::string>&, ReportFormat, bool) {

@@ -19,7 +19,7 @@ namespace zarn::app {
 enum class ReportFormat : std::uint8_t { Json, Text };
 
 // "json", "text" or "txt", ASCII case ignored. Fails with
-// "unknown format '{}', expected json|text".
+// "unknown format '{}', expected json|text", showing the value lower-cased.
 core::Result<ReportFormat, std::string> parse_report_format(std::string_view text);
 
 std::uint8_t fonts_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,

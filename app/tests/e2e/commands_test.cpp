@@ -142,6 +142,7 @@ TEST(CommandsE2e, ReportCommands) {
         {{"fonts", doc, "--format", "yaml"}, "zarn fonts: unknown format 'yaml', expected json|text\n", 2},
         {{"fonts", doc, "--audit", "--format", "yaml"}, "zarn fonts --audit: unknown format 'yaml', expected json|text\n", 2},
         {{"images", doc, "--format", "xml"}, "zarn images: unknown format 'xml', expected json|text\n", 2},
+        {{"images", doc, "--format", "XML"}, "zarn images: unknown format 'xml', expected json|text\n", 2},
         {{"metadata", doc, "--format", "csv"}, "zarn metadata: unknown format 'csv', expected json|text\n", 2},
         {{"features", "--format", "yaml"}, "zarn features: unknown format 'yaml', expected json|text\n", 2},
         {{"fonts", doc, "--format", "TXT"}, "zarn fonts: font reports are not available in this build\n", 1},
