@@ -1,8 +1,8 @@
 // `zarn images` against poppler's `pdfimages` on real files: the listing's
 // images agree with `pdfimages -list` (recorded beside the fixtures), and
 // `--extract` writes the JPEG and JPEG 2000 streams byte for byte as
-// `pdfimages -j` / `-jp2` do (recorded in app/tests/data/intro by
-// record_images.sh there).
+// `pdfimages -j` / `-jp2` do, from plain and qpdf-encrypted copies alike
+// (recorded in app/tests/data/intro by record_images.sh there).
 #include "app/tests/e2e/run_zarn.h"
 #include "app/tests/format/temp_dir.h"
 
@@ -121,17 +121,20 @@ TEST(ImagesCommandE2e, ExtractedStreamsMatchPdfimages) {
         const char* written;    // by zarn, in the extract directory
         const char* reference;  // by pdfimages -j / -jp2
     } files[] = {
-        {"img2pdf_jpeg", "image-1.jpg", "extract-img2pdf_jpeg-000.jpg"},
-        {"writer", "image-2.jpg", "extract-writer-001.jpg"},  // the second image; the first is raw
-        {"img2pdf_jp2", "image-1.j2k", "extract-img2pdf_jp2-000.jp2"},
+        {"pdf/tests/data/images/img2pdf_jpeg.pdf", "image-1.jpg", "extract-img2pdf_jpeg-000.jpg"},
+        // The second image; the first, a PNG, is decoded and written as raw.
+        {"pdf/tests/data/images/writer.pdf", "image-2.jpg", "extract-writer-001.jpg"},
+        {"pdf/tests/data/images/img2pdf_jp2.pdf", "image-1.j2k", "extract-img2pdf_jp2-000.jp2"},
+        // Encrypted copies of the img2pdf files: the stored bytes come out
+        // decrypted, as from the originals.
+        {"app/tests/data/intro/encrypted_aes256.pdf", "image-1.jpg", "extract-img2pdf_jpeg-000.jpg"},
+        {"app/tests/data/intro/encrypted_rc4.pdf", "image-1.j2k", "extract-img2pdf_jp2-000.jp2"},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.document);
         TempDir dir;
         const std::string out = dir.path("out");
-        RunOutput run = run_zarn(
-            {"images", source_file(std::string("pdf/tests/data/images/") + file.document + ".pdf"), "--extract", out},
-            bounded());
+        RunOutput run = run_zarn({"images", source_file(file.document), "--extract", out}, bounded());
         ASSERT_EQ(run.exit_status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         const std::string written = out + "/" + file.written;

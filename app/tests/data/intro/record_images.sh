@@ -6,6 +6,12 @@
 #   NAME-000.jpg/.jp2   `pdfimages -j` / `pdfimages -jp2` of the JPEG and
 #                       JPEG 2000 images in pdf/tests/data/images/NAME.pdf
 #                       (img2pdf and LibreOffice Writer exports)
+#   encrypted_aes256.pdf  qpdf copy of img2pdf_jpeg.pdf, AES-256, empty user
+#                         password
+#   encrypted_rc4.pdf     qpdf copy of img2pdf_jp2.pdf, RC4 128-bit, empty
+#                         user password
+# pdfimages must read the same streams from an encrypted copy as from its
+# original; the script stops if it does not.
 # Usage: record_images.sh   (run from anywhere; writes beside this script)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,3 +25,13 @@ for name in img2pdf_jpeg writer; do
     rm -f "$here/extract-$name"-*.ppm "$here/extract-$name"-*.pbm "$here/extract-$name"-*.pgm
 done
 pdfimages -jp2 "$root/pdf/tests/data/images/img2pdf_jp2.pdf" "$here/extract-img2pdf_jp2"
+
+images=$root/pdf/tests/data/images
+qpdf --encrypt "" owner 256 -- "$images/img2pdf_jpeg.pdf" "$here/encrypted_aes256.pdf"
+qpdf --allow-weak-crypto --encrypt "" owner 128 --use-aes=n -- "$images/img2pdf_jp2.pdf" "$here/encrypted_rc4.pdf"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+pdfimages -j "$here/encrypted_aes256.pdf" "$tmp/aes"
+cmp "$tmp/aes-000.jpg" "$here/extract-img2pdf_jpeg-000.jpg"
+pdfimages -jp2 "$here/encrypted_rc4.pdf" "$tmp/rc4"
+cmp "$tmp/rc4-000.jp2" "$here/extract-img2pdf_jp2-000.jp2"
