@@ -7,7 +7,6 @@
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 
-#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -23,24 +22,21 @@ struct FormatNames {
     std::string_view extension;
 };
 
-// Indexed by the ImageFormat code.
-constexpr std::array<FormatNames, 11> format_names = {{
-    {"jpeg", "jpg"},
-    {"jpeg2000", "j2k"},
-    {"png", "png"},
-    {"tiff", "tiff"},
-    {"jbig2", "jbig2"},
-    {"ccitt", "ccitt"},
-    {"gif", "gif"},
-    {"bmp", "bmp"},
-    {"emf", "emf"},
-    {"wmf", "wmf"},
-    {"raw", "raw"},
-}};
-
-const FormatNames& names_of(core::ImageFormat format) {
-    const auto code = static_cast<std::size_t>(format);
-    return format_names[code < format_names.size() ? code : format_names.size() - 1];
+FormatNames names_of(core::ImageFormat format) {
+    switch (format) {
+        case core::ImageFormat::Jpeg: return {"jpeg", "jpg"};
+        case core::ImageFormat::Jpeg2000: return {"jpeg2000", "j2k"};
+        case core::ImageFormat::Png: return {"png", "png"};
+        case core::ImageFormat::Tiff: return {"tiff", "tiff"};
+        case core::ImageFormat::Jbig2: return {"jbig2", "jbig2"};
+        case core::ImageFormat::Ccitt: return {"ccitt", "ccitt"};
+        case core::ImageFormat::Gif: return {"gif", "gif"};
+        case core::ImageFormat::Bmp: return {"bmp", "bmp"};
+        case core::ImageFormat::Emf: return {"emf", "emf"};
+        case core::ImageFormat::Wmf: return {"wmf", "wmf"};
+        case core::ImageFormat::Raw: return {"raw", "raw"};
+    }
+    return {"raw", "raw"};  // a code outside the enumeration: the bytes are all we know
 }
 
 // Writes all of `bytes` to `fd`; 0 or the errno of the failed write.
@@ -57,16 +53,18 @@ int write_fully(int fd, std::string_view bytes) {
     return 0;
 }
 
-// Creates or truncates `path` and writes `bytes` as its whole content; 0 or
-// the errno of the failing step.
-int write_whole_file(const std::string& path, std::string_view bytes) {
+// Creates or truncates `path` and writes `bytes` as its whole content. Fails
+// with the system's text for the failing step ("Is a directory").
+core::Result<void, std::string> write_whole_file(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return errno;
+        return system_error_text(errno);
     int error = write_fully(fd, bytes);
     if (::close(fd) != 0 && error == 0)
         error = errno;
-    return error;
+    if (error != 0)
+        return system_error_text(error);
+    return {};
 }
 
 // The finished report to standard output, with a line feed added when it does
@@ -74,8 +72,9 @@ int write_whole_file(const std::string& path, std::string_view bytes) {
 // message to print behind the command's prefix.
 core::Result<void, std::string> write_report(std::string_view text, const std::optional<std::string>& output) {
     if (output) {
-        if (const int error = write_whole_file(*output, text))
-            return core::format("writing report to '{}': {}", *output, system_error_text(error));
+        auto written = write_whole_file(*output, text);
+        if (!written.ok())
+            return core::format("writing report to '{}': {}", *output, written.error());
         return {};
     }
     if (const int error = write_fully(STDOUT_FILENO, text))
@@ -158,11 +157,12 @@ ImageListing list_images(const std::string& file, const core::Document& document
                  core::format("image-{}.{}", entry.index, image_file_extension(asset.filter)))
                     .string();
             const std::string_view bytes(reinterpret_cast<const char*>(asset.data.data()), asset.data.size());
-            if (const int error = write_whole_file(path, bytes))
-                write_stderr(core::format("zarn images: image {}: writing '{}': {}\n", entry.index, path,
-                                          system_error_text(error)));
+            auto written = write_whole_file(path, bytes);
+            if (written.ok())
+                entry.extracted_path = core::to_valid_utf8(path);
             else
-                entry.extracted_path = path;
+                write_stderr(core::format("zarn images: image {}: writing '{}': {}\n", entry.index, path,
+                                          written.error()));
         }
         listing.images.push_back(std::move(entry));
     }
