@@ -209,6 +209,12 @@ TEST(CommandsE2e, Images) {
     EXPECT_EQ(to_file.out, "");
     EXPECT_EQ(read_file(dir.path("r.json")), "{\n  \"file\": \"" + plain + "\",\n  \"pages\": 1,\n  \"images\": []\n}");
 
+    RunOptions closed;
+    closed.stdout_kind = StdoutKind::ClosedPipe;
+    RunOutput unread = run_zarn({"images", plain}, closed);
+    EXPECT_EQ(unread.exit_status, 2);
+    EXPECT_EQ(unread.err, "zarn images: writing report to stdout: Broken pipe\n");
+
     // A document without images still makes the extract directory.
     EXPECT_EQ(run_zarn({"images", plain, "--extract", dir.path("empty/x")}).exit_status, 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path("empty/x")));
