@@ -2,9 +2,9 @@
 // `features`: their format parser and their entry points, each returning the
 // process exit status.
 //
-// This build has no inspection reports. The format texts are still checked
-// as the reports will check them; each command then prints one line, "zarn
-// <command>: ... not available in this build", and returns 1.
+// `inspect` and `images` live in app/src/cli/intro/. The other reports are not
+// in this build yet: their format texts are still checked, then each prints
+// one line, "zarn <command>: ... not available in this build", and returns 1.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace zarn::app {
 enum class ReportFormat : std::uint8_t { Json, Text };
 
 // "json", "text" or "txt", ASCII case ignored. Fails with
-// "unknown format '{}', expected json|text".
+// "unknown format '{}', expected json|text", showing the value lower-cased.
 core::Result<ReportFormat, std::string> parse_report_format(std::string_view text);
 
 std::uint8_t fonts_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,

@@ -142,11 +142,11 @@ TEST(CommandsE2e, ReportCommands) {
         {{"fonts", doc, "--format", "yaml"}, "zarn fonts: unknown format 'yaml', expected json|text\n", 2},
         {{"fonts", doc, "--audit", "--format", "yaml"}, "zarn fonts --audit: unknown format 'yaml', expected json|text\n", 2},
         {{"images", doc, "--format", "xml"}, "zarn images: unknown format 'xml', expected json|text\n", 2},
+        {{"images", doc, "--format", "XML"}, "zarn images: unknown format 'xml', expected json|text\n", 2},
         {{"metadata", doc, "--format", "csv"}, "zarn metadata: unknown format 'csv', expected json|text\n", 2},
         {{"features", "--format", "yaml"}, "zarn features: unknown format 'yaml', expected json|text\n", 2},
         {{"fonts", doc, "--format", "TXT"}, "zarn fonts: font reports are not available in this build\n", 1},
         {{"fonts", doc, "--audit"}, "zarn fonts --audit: font audits are not available in this build\n", 1},
-        {{"images", doc}, "zarn images: image listings are not available in this build\n", 1},
         {{"metadata", doc, "--format", "Text"}, "zarn metadata: metadata reports are not available in this build\n", 1},
         // --json never looks at the format text.
         {{"features", "--json"}, "zarn features: feature reports are not available in this build\n", 1},
@@ -158,6 +158,83 @@ TEST(CommandsE2e, ReportCommands) {
         EXPECT_EQ(run.exit_status, c.status);
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST(CommandsE2e, Images) {
+    TempDir dir;
+    const std::string plain = dir.write("a.md", "Text.\n");
+    const std::string jpeg = source_file("pdf/tests/data/images/img2pdf_jpeg.pdf");
+    const std::string out = dir.path("out");
+    const std::string table_head = "File: " + jpeg + " (1 pages, 1 images)\n"
+                                   " Idx  Filter       Width  Height  BPC       Bytes  Extracted\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {{"images", plain}, "{\n  \"file\": \"" + plain + "\",\n  \"pages\": 1,\n  \"images\": []\n}\n", "", 0},
+        {{"images", plain, "--format", "txt"}, "File: " + plain + " (1 pages, 0 images)\n(no images)\n", "", 0},
+        {{"images", jpeg, "--format", "Text"}, table_head + "   1  jpeg           200     150    8        4996  \n", "", 0},
+        {{"images", jpeg, "--format", "text", "--extract", out + "/a/b"},
+         table_head + "   1  jpeg           200     150    8        4996  " + out + "/a/b/image-1.jpg\n", "", 0},
+        {{"images", jpeg, "--extract", out + "/a/b"},
+         "{\n  \"file\": \"" + jpeg + "\",\n  \"pages\": 1,\n  \"images\": [\n    {\n      \"index\": 1,\n"
+         "      \"filter\": \"jpeg\",\n      \"width\": 200,\n      \"height\": 150,\n"
+         "      \"bits_per_component\": 8,\n      \"bytes\": 4996,\n      \"extracted_path\": \"" +
+             out + "/a/b/image-1.jpg\"\n    }\n  ]\n}\n",
+         "", 0},
+        {{"images", dir.path("missing.pdf")}, "", "zarn images: extracting '" + dir.path("missing.pdf") + "': ", 2},
+        {{"images", plain, "--extract", plain}, "", "zarn images: creating extract dir '" + plain + "': ", 2},
+        {{"images", plain, "-o", dir.path("no/such/dir/r.json")},
+         "", "zarn images: writing report to '" + dir.path("no/such/dir/r.json") + "': No such file or directory\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, bounded());
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
+        EXPECT_EQ(run.exit_status, c.status);
+    }
+
+    // A file of the report gets exactly the report's bytes, without the line
+    // feed that standard output gets.
+    RunOutput to_file = run_zarn({"images", plain, "-o", dir.path("r.json")});
+    EXPECT_EQ(to_file.exit_status, 0);
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(read_file(dir.path("r.json")), "{\n  \"file\": \"" + plain + "\",\n  \"pages\": 1,\n  \"images\": []\n}");
+
+    RunOptions closed;
+    closed.stdout_kind = StdoutKind::ClosedPipe;
+    RunOutput unread = run_zarn({"images", plain}, closed);
+    EXPECT_EQ(unread.exit_status, 2);
+    EXPECT_EQ(unread.err, "zarn images: writing report to stdout: Broken pipe\n");
+
+    // A document without images still makes the extract directory.
+    EXPECT_EQ(run_zarn({"images", plain, "--extract", dir.path("empty/x")}).exit_status, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path("empty/x")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path("empty/x")));
+
+    // An existing file is overwritten; a name taken by a directory is a
+    // warning for that image alone, and the listing goes on without its path.
+    const std::string again = dir.path("again");
+    std::filesystem::create_directories(again);
+    dir.write("again/image-1.jpg", "old bytes that are longer than nothing");
+    RunOutput overwrite = run_zarn({"images", jpeg, "--extract", again});
+    EXPECT_EQ(overwrite.exit_status, 0);
+    EXPECT_EQ(read_file(again + "/image-1.jpg"), read_file(out + "/a/b/image-1.jpg"));
+
+    const std::string blocked = dir.path("blocked");
+    std::filesystem::create_directories(blocked + "/image-1.jpg");
+    RunOutput failed = run_zarn({"images", jpeg, "--extract", blocked});
+    EXPECT_EQ(failed.exit_status, 0);
+    EXPECT_EQ(failed.err, "zarn images: image 1: writing '" + blocked + "/image-1.jpg': Is a directory\n");
+    EXPECT_EQ(failed.out.find("extracted_path"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("\"bytes\": 4996"), std::string::npos) << failed.out;
 }
 
 TEST(CommandsE2e, CompletionsAndManualPage) {

@@ -65,7 +65,7 @@ TEST(Readme, CommandListsFollowTheProgram) {
     const std::string doc = dir.write("a.md", "# Title\n\nText.\n");
     const std::set<std::string> built = listed(text, "Commands built");
     const std::set<std::string> not_built = listed(text, "Commands not built yet");
-    EXPECT_EQ(built, (std::set<std::string>{"extract", "tables", "render", "inspect"}));
+    EXPECT_EQ(built, (std::set<std::string>{"extract", "tables", "render", "inspect", "images"}));
     for (const std::string& command : not_built) {
         SCOPED_TRACE(command);
         std::vector<std::string> arguments{command};

@@ -1,0 +1,224 @@
+#include "app/src/cli/intro/images.h"
+
+#include "app/src/driver/console.h"
+#include "app/src/format/extract.h"
+#include "app/src/output/json_writer.h"
+#include "app/src/output/sink.h"
+#include "core/src/format.h"
+#include "core/src/unicode.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace zarn::app {
+
+namespace {
+
+struct FormatNames {
+    std::string_view filter;
+    std::string_view extension;
+};
+
+FormatNames names_of(core::ImageFormat format) {
+    switch (format) {
+        case core::ImageFormat::Jpeg: return {"jpeg", "jpg"};
+        case core::ImageFormat::Jpeg2000: return {"jpeg2000", "j2k"};
+        case core::ImageFormat::Png: return {"png", "png"};
+        case core::ImageFormat::Tiff: return {"tiff", "tiff"};
+        case core::ImageFormat::Jbig2: return {"jbig2", "jbig2"};
+        case core::ImageFormat::Ccitt: return {"ccitt", "ccitt"};
+        case core::ImageFormat::Gif: return {"gif", "gif"};
+        case core::ImageFormat::Bmp: return {"bmp", "bmp"};
+        case core::ImageFormat::Emf: return {"emf", "emf"};
+        case core::ImageFormat::Wmf: return {"wmf", "wmf"};
+        case core::ImageFormat::Raw: return {"raw", "raw"};
+    }
+    return {"raw", "raw"};  // a code outside the enumeration: the bytes are all we know
+}
+
+// Writes all of `bytes` to `fd`; 0 or the errno of the failed write.
+int write_fully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Creates or truncates `path` and writes `bytes` as its whole content. Fails
+// with the system's text for the failing step ("Is a directory").
+core::Result<void, std::string> write_whole_file(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return system_error_text(errno);
+    int error = write_fully(fd, bytes);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        return system_error_text(error);
+    return {};
+}
+
+// The finished report to standard output, with a line feed added when it does
+// not end with one, or as the exact content of `output`. Fails with the
+// message to print behind the command's prefix.
+core::Result<void, std::string> write_report(std::string_view text, const std::optional<std::string>& output) {
+    if (output) {
+        auto written = write_whole_file(*output, text);
+        if (!written.ok())
+            return core::format("writing report to '{}': {}", *output, written.error());
+        return {};
+    }
+    if (const int error = write_fully(STDOUT_FILENO, text))
+        return core::format("writing report to stdout: {}", system_error_text(error));
+    if (text.empty() || text.back() != '\n')
+        (void)write_fully(STDOUT_FILENO, "\n");  // the report itself is out
+    return {};
+}
+
+void write_entry(JsonWriter& json, const ImageEntry& entry) {
+    json.begin_object();
+    json.key("index");
+    json.uint(entry.index);
+    json.key("filter");
+    json.string(entry.filter);
+    json.key("width");
+    json.uint(entry.width);
+    json.key("height");
+    json.uint(entry.height);
+    json.key("bits_per_component");
+    json.uint(entry.bits_per_component);
+    json.key("bytes");
+    json.uint(entry.bytes);
+    if (entry.extracted_path) {
+        json.key("extracted_path");
+        json.string(*entry.extracted_path);
+    }
+    json.end_object();
+}
+
+std::string pad_left(std::string_view text, std::size_t width) {
+    std::string out(text.size() < width ? width - text.size() : 0, ' ');
+    out.append(text);
+    return out;
+}
+
+std::string pad_right(std::string_view text, std::size_t width) {
+    std::string out(text);
+    if (out.size() < width)
+        out.append(width - out.size(), ' ');
+    return out;
+}
+
+std::string table_line(std::string_view index, std::string_view filter, std::string_view width,
+                       std::string_view height, std::string_view bits, std::string_view bytes,
+                       std::string_view extracted) {
+    return core::format("{}  {}  {}  {}  {}  {}  {}\n", pad_left(index, 4), pad_right(filter, 10), pad_left(width, 6),
+                        pad_left(height, 6), pad_left(bits, 3), pad_left(bytes, 10), extracted);
+}
+
+core::Result<ImageListing, std::string> run_images(const std::string& file,
+                                                   const std::optional<std::string>& extract_dir) {
+    auto document = open_document_default(file);
+    if (!document.ok())
+        return core::format("extracting '{}': {}", file, document.error().text());
+    if (extract_dir) {
+        std::error_code error;
+        std::filesystem::create_directories(*extract_dir, error);
+        if (error)
+            return core::format("creating extract dir '{}': {}", *extract_dir, error.message());
+    }
+    return list_images(file, document.value(), extract_dir);
+}
+
+}  // namespace
+
+std::string_view image_filter_name(core::ImageFormat format) { return names_of(format).filter; }
+
+std::string_view image_file_extension(core::ImageFormat format) { return names_of(format).extension; }
+
+ImageListing list_images(const std::string& file, const core::Document& document,
+                         const std::optional<std::string>& extract_dir) {
+    ImageListing listing{core::to_valid_utf8(file), document.metadata.page_count, {}};
+    for (const core::ImageAsset& asset : document.images) {
+        ImageEntry entry{listing.images.size() + 1, std::string(image_filter_name(asset.filter)), asset.width,
+                         asset.height, asset.bits_per_component, asset.data.size(), std::nullopt};
+        if (extract_dir) {
+            const std::string path =
+                (std::filesystem::path(*extract_dir) /
+                 core::format("image-{}.{}", entry.index, image_file_extension(asset.filter)))
+                    .string();
+            const std::string_view bytes(reinterpret_cast<const char*>(asset.data.data()), asset.data.size());
+            auto written = write_whole_file(path, bytes);
+            if (written.ok())
+                entry.extracted_path = core::to_valid_utf8(path);
+            else
+                write_stderr(core::format("zarn images: image {}: writing '{}': {}\n", entry.index, path,
+                                          written.error()));
+        }
+        listing.images.push_back(std::move(entry));
+    }
+    return listing;
+}
+
+std::string image_listing_json(const ImageListing& listing) {
+    std::string text;
+    StringSink sink(text);
+    {
+        OutputWriter out(sink);
+        JsonWriter json(out, JsonStyle::Pretty);
+        json.begin_object();
+        json.key("file");
+        json.string(listing.file);
+        json.key("pages");
+        json.uint(listing.pages);
+        json.key("images");
+        json.begin_array();
+        for (const ImageEntry& entry : listing.images)
+            write_entry(json, entry);
+        json.end_array();
+        json.end_object();
+        (void)out.finish();  // a string sink never fails
+    }
+    return text;
+}
+
+std::string image_listing_text(const ImageListing& listing) {
+    std::string text =
+        core::format("File: {} ({} pages, {} images)\n", listing.file, listing.pages, listing.images.size());
+    if (listing.images.empty())
+        return text + "(no images)\n";
+    text += table_line("Idx", "Filter", "Width", "Height", "BPC", "Bytes", "Extracted");
+    for (const ImageEntry& entry : listing.images)
+        text += table_line(std::to_string(entry.index), entry.filter, std::to_string(entry.width),
+                           std::to_string(entry.height), std::to_string(entry.bits_per_component),
+                           std::to_string(entry.bytes), entry.extracted_path.value_or(""));
+    return text;
+}
+
+std::uint8_t images_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
+                            const std::optional<std::string>& extract_dir) {
+    auto listing = run_images(file, extract_dir);
+    if (!listing.ok()) {
+        write_stderr(core::format("zarn images: {}\n", listing.error()));
+        return 2;
+    }
+    const std::string report = format == ReportFormat::Text ? image_listing_text(listing.value())
+                                                            : image_listing_json(listing.value());
+    auto written = write_report(report, output);
+    if (!written.ok()) {
+        write_stderr(core::format("zarn images: {}\n", written.error()));
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace zarn::app
