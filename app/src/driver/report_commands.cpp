@@ -25,7 +25,7 @@ core::Result<ReportFormat, std::string> parse_report_format(std::string_view tex
         return ReportFormat::Json;
     if (lower == "text" || lower == "txt")
         return ReportFormat::Text;
-    return core::format("unknown format '{}', expected json|text", text);
+    return core::format("unknown format '{}', expected json|text", lower);
 }
 
 std::uint8_t fonts_command(const std::string&, const std::optional<std::string>&, ReportFormat, bool) {
@@ -43,14 +43,6 @@ std::uint8_t inspect_command(const std::string&, bool) {
 std::uint8_t images_command(const std::string&, const std::optional<std::string>&, ReportFormat,
                             const std::optional<std::string>&) {
     return not_available("zarn images: image listings are not available in this build\n");
-}
-
-std::uint8_t metadata_command(const std::string&, const std::optional<std::string>&, ReportFormat) {
-    return not_available("zarn metadata: metadata reports are not available in this build\n");
-}
-
-std::uint8_t features_command(const std::optional<std::string>&, ReportFormat) {
-    return not_available("zarn features: feature reports are not available in this build\n");
 }
 
 }  // namespace zarn::app

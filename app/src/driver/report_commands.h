@@ -2,8 +2,8 @@
 // `features`: their format parser and their entry points, each returning the
 // process exit status.
 //
-// This build has no inspection reports. The format texts are still checked
-// as the reports will check them; each command then prints one line, "zarn
+// `metadata` and `features` live in app/src/cli/intro. The other reports are
+// not in this build yet: after the format check each prints one line, "zarn
 // <command>: ... not available in this build", and returns 1.
 #pragma once
 
@@ -19,7 +19,7 @@ namespace zarn::app {
 enum class ReportFormat : std::uint8_t { Json, Text };
 
 // "json", "text" or "txt", ASCII case ignored. Fails with
-// "unknown format '{}', expected json|text".
+// "unknown format '{}', expected json|text", naming the value lower-cased.
 core::Result<ReportFormat, std::string> parse_report_format(std::string_view text);
 
 std::uint8_t fonts_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
@@ -29,7 +29,8 @@ std::uint8_t fonts_audit_command(const std::string& file, const std::optional<st
 std::uint8_t inspect_command(const std::string& file, bool full);
 std::uint8_t images_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
                             const std::optional<std::string>& extract_dir);
-std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format);
-std::uint8_t features_command(const std::optional<std::string>& output, ReportFormat format);
 
 }  // namespace zarn::app
+
+#include "app/src/cli/intro/features.h"
+#include "app/src/cli/intro/metadata.h"
