@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/src/cli/intro/features.h"
+#include "app/src/cli/intro/metadata.h"
 #include "core/src/result.h"
 
 namespace zarn::app {
@@ -31,6 +33,3 @@ std::uint8_t images_command(const std::string& file, const std::optional<std::st
                             const std::optional<std::string>& extract_dir);
 
 }  // namespace zarn::app
-
-#include "app/src/cli/intro/features.h"
-#include "app/src/cli/intro/metadata.h"
