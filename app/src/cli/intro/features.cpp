@@ -10,8 +10,9 @@ namespace zarn::app {
 
 namespace {
 
-// The build always carries the three tier-one faces and the JBIG2 decoder
-// and never the CJK faces; strict font checking is off unless asked for.
+// Every build carries the three tier-one faces and the JBIG2 decoder and
+// none carries the CJK faces. strict_fonts is a run-time setting: the table
+// shows its default, not what a given run chose.
 constexpr FeatureRow rows[] = {
     {"tier1-fonts", true, "build"}, {"tier1-serif-bold", true, "build"}, {"tier1-sans-bold", true, "build"},
     {"cjk-fonts", false, "build"},  {"jbig2", true, "build"},            {"strict_fonts", false, "runtime"},
