@@ -36,12 +36,4 @@ std::uint8_t fonts_audit_command(const std::string&, const std::optional<std::st
     return not_available("zarn fonts --audit: font audits are not available in this build\n");
 }
 
-std::uint8_t metadata_command(const std::string&, const std::optional<std::string>&, ReportFormat) {
-    return not_available("zarn metadata: metadata reports are not available in this build\n");
-}
-
-std::uint8_t features_command(const std::optional<std::string>&, ReportFormat) {
-    return not_available("zarn features: feature reports are not available in this build\n");
-}
-
 }  // namespace zarn::app

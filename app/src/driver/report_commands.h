@@ -2,9 +2,9 @@
 // `features`: their format parser and their entry points, each returning the
 // process exit status.
 //
-// `inspect` and `images` live in app/src/cli/intro/. The other reports are not
-// in this build yet: their format texts are still checked, then each prints
-// one line, "zarn <command>: ... not available in this build", and returns 1.
+// `inspect`, `images`, `metadata` and `features` live in app/src/cli/intro/.
+// `fonts` is not in this build yet: after the format check it prints one
+// line, "zarn fonts: ... not available in this build", and returns 1.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "app/src/cli/intro/inspect.h"
+#include "app/src/cli/intro/features.h"
+#include "app/src/cli/intro/metadata.h"
 #include "core/src/result.h"
 
 namespace zarn::app {
@@ -29,7 +31,5 @@ std::uint8_t fonts_audit_command(const std::string& file, const std::optional<st
                                  ReportFormat format);
 std::uint8_t images_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
                             const std::optional<std::string>& extract_dir);
-std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format);
-std::uint8_t features_command(const std::optional<std::string>& output, ReportFormat format);
 
 }  // namespace zarn::app

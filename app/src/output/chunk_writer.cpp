@@ -1,28 +1,27 @@
 #include "app/src/output/chunk_writer.h"
 
-#include "app/src/output/json_value.h"
+#include "app/src/output/json_entries.h"
 
 namespace zarn::app {
 
 void write_chunk_metadata_json(JsonWriter& json, const ChunkMetadata& metadata) {
     json.begin_object();
-    json.key("strategy");
-    json.string(chunk_by_text(metadata.strategy));
-    json.key("chunk_index");
-    json.uint(metadata.chunk_index);
-    json.key("oversize");
-    json.boolean(metadata.oversize);
+    json_entry_str(json, "strategy", chunk_by_text(metadata.strategy));
+    json_entry_usize(json, "chunk_index", metadata.chunk_index);
+    json_entry_bool(json, "oversize", metadata.oversize);
     json.end_object();
+}
+
+void json_entry_chunk_metadata(JsonWriter& json, std::string_view key, const ChunkMetadata& metadata) {
+    json.key(key);
+    write_chunk_metadata_json(json, metadata);
 }
 
 void write_chunk_json(JsonWriter& json, const Chunk& chunk) {
     json.begin_object();
-    json.key("text");
-    json.string(chunk.text);
-    json.key("citation");
-    write_json_value(json, chunk.citation);
-    json.key("metadata");
-    write_chunk_metadata_json(json, chunk.metadata);
+    json_entry_string(json, "text", chunk.text);
+    json_entry_citation(json, "citation", chunk.citation);
+    json_entry_chunk_metadata(json, "metadata", chunk.metadata);
     json.end_object();
 }
 

@@ -11,12 +11,16 @@
 #include "core/src/document/document.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace zarn::app {
 
 // Writes {"strategy":...,"chunk_index":N,"oversize":B} at the writer's
 // current position. Cannot fail; sink failures stay in the writer.
 void write_chunk_metadata_json(JsonWriter& json, const ChunkMetadata& metadata);
+
+// The "metadata" entry of a chunk record: the key, then the object above.
+void json_entry_chunk_metadata(JsonWriter& json, std::string_view key, const ChunkMetadata& metadata);
 
 // Writes one chunk's object (without the line feed) at the writer's position.
 void write_chunk_json(JsonWriter& json, const Chunk& chunk);

@@ -144,12 +144,10 @@ TEST(CommandsE2e, ReportCommands) {
         {{"images", doc, "--format", "xml"}, "zarn images: unknown format 'xml', expected json|text\n", 2},
         {{"images", doc, "--format", "XML"}, "zarn images: unknown format 'xml', expected json|text\n", 2},
         {{"metadata", doc, "--format", "csv"}, "zarn metadata: unknown format 'csv', expected json|text\n", 2},
+        {{"metadata", doc, "--format", "XML"}, "zarn metadata: unknown format 'xml', expected json|text\n", 2},
         {{"features", "--format", "yaml"}, "zarn features: unknown format 'yaml', expected json|text\n", 2},
         {{"fonts", doc, "--format", "TXT"}, "zarn fonts: font reports are not available in this build\n", 1},
         {{"fonts", doc, "--audit"}, "zarn fonts --audit: font audits are not available in this build\n", 1},
-        {{"metadata", doc, "--format", "Text"}, "zarn metadata: metadata reports are not available in this build\n", 1},
-        // --json never looks at the format text.
-        {{"features", "--json"}, "zarn features: feature reports are not available in this build\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -235,6 +233,79 @@ TEST(CommandsE2e, Images) {
     EXPECT_EQ(failed.err, "zarn images: image 1: writing '" + blocked + "/image-1.jpg': Is a directory\n");
     EXPECT_EQ(failed.out.find("extracted_path"), std::string::npos) << failed.out;
     EXPECT_NE(failed.out.find("\"bytes\": 4996"), std::string::npos) << failed.out;
+}
+
+// The metadata and features reports as a user gets them: standard output
+// with a final line feed, `-o` with exactly the report, failures behind the
+// command's prefix with status 2.
+TEST(CommandsE2e, MetadataAndFeaturesReports) {
+    TempDir dir;
+    RunOptions in_source;
+    in_source.working_directory = ZARN_SOURCE_DIR;
+    const std::string pdf = "app/tests/data/intro/titled.pdf";
+    const std::string pdf_json = read_source_file("app/tests/golden/metadata_titled_pdf.json");
+    const std::string pdf_text = read_source_file("app/tests/golden/metadata_titled_pdf.txt");
+    const std::string features_json = read_source_file("app/tests/golden/features.json");
+    const std::string features_text = read_source_file("app/tests/golden/features.txt");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const Case printed[] = {
+        {{"metadata", pdf}, pdf_json + "\n"},
+        {{"metadata", pdf, "--format", "json"}, pdf_json + "\n"},
+        // The text already ends with a line feed: no second one.
+        {{"metadata", pdf, "--format", "TXT"}, pdf_text},
+        {{"features"}, features_text},
+        {{"features", "--format", "Json"}, features_json + "\n"},
+        {{"features", "--json"}, features_json + "\n"},
+    };
+    for (const auto& c : printed) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, in_source);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, 0);
+    }
+
+    const Case to_file[] = {
+        {{"metadata", pdf, "-o", dir.path("m.json")}, pdf_json},
+        {{"metadata", pdf, "--format", "text", "--output", dir.path("m.txt")}, pdf_text},
+        {{"features", "--json", "-o", dir.path("f.json")}, features_json},
+    };
+    for (const auto& c : to_file) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, in_source);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(read_file(c.arguments.back()), c.out);
+    }
+
+    const std::string missing = dir.path("missing.pdf");
+    const std::string no_dir = dir.path("none/r.json");
+    struct Failure {
+        std::vector<std::string> arguments;
+        std::string err_start;
+    };
+    const Failure failures[] = {
+        {{"metadata", missing}, "zarn metadata: extracting '" + missing + "': "},
+        {{"metadata", pdf, "-o", no_dir}, "zarn metadata: writing report to '" + no_dir + "': No such file"},
+        {{"features", "-o", no_dir}, "zarn features: writing report to '" + no_dir + "': No such file"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, in_source);
+        EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.exit_status, 2);
+    }
+
+    RunOptions closed = in_source;
+    closed.stdout_kind = StdoutKind::ClosedPipe;
+    RunOutput unwritable = run_zarn({"features"}, closed);
+    EXPECT_EQ(unwritable.err, "zarn features: writing report to stdout: Broken pipe\n");
+    EXPECT_EQ(unwritable.exit_status, 2);
 }
 
 TEST(CommandsE2e, CompletionsAndManualPage) {

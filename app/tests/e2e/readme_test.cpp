@@ -65,7 +65,7 @@ TEST(Readme, CommandListsFollowTheProgram) {
     const std::string doc = dir.write("a.md", "# Title\n\nText.\n");
     const std::set<std::string> built = listed(text, "Commands built");
     const std::set<std::string> not_built = listed(text, "Commands not built yet");
-    EXPECT_EQ(built, (std::set<std::string>{"extract", "tables", "render", "inspect", "images"}));
+    EXPECT_EQ(built, (std::set<std::string>{"extract", "tables", "render", "inspect", "images", "metadata", "features"}));
     for (const std::string& command : not_built) {
         SCOPED_TRACE(command);
         std::vector<std::string> arguments{command};
@@ -83,7 +83,8 @@ TEST(Readme, CommandListsFollowTheProgram) {
         RunOutput run = command == "render"
                             ? run_zarn({command, source_file("pdf/tests/data/bilevel/g4_tiff2pdf.pdf"), "-o",
                                         dir.path("rendered"), "--dpi", "10"})
-                            : run_zarn({command, doc});
+                            : command == "features" ? run_zarn({command})
+                                                    : run_zarn({command, doc});
         EXPECT_EQ(run.exit_status, 0) << run.err;
         EXPECT_EQ(run.err.find("not available"), std::string::npos) << run.err;
     }

@@ -1,0 +1,96 @@
+#include "app/src/cli/intro/report_output.h"
+
+#include "app/src/driver/console.h"
+#include "app/src/format/extract.h"
+#include "core/src/format.h"
+#include "core/src/unicode.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zarn::app {
+
+namespace {
+
+// Writes every byte to `fd`, retrying interrupted and short writes; the
+// errno of the failing write otherwise.
+int write_fully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return 0;
+}
+
+}  // namespace
+
+core::Result<core::Document, std::string> open_document_for_report(std::string path) {
+    auto document = open_document_default(path);
+    if (!document.ok())
+        return core::format("extracting '{}': {}", path, document.error().text());
+    return std::move(document).value();
+}
+
+std::string file_label(std::string_view path) { return core::to_valid_utf8(path); }
+
+core::Result<void, std::string> write_report(std::string_view text, const std::optional<std::string>& output) {
+    if (!output) {
+        // One write(2) per piece: the process writes standard output from
+        // this thread only, so nothing interleaves with the report.
+        if (int error = write_fully(STDOUT_FILENO, text))
+            return core::format("writing report to stdout: {}", system_error_text(error));
+        if (text.empty() || text.back() != '\n')
+            (void)write_fully(STDOUT_FILENO, "\n");
+        return {};
+    }
+    int fd = ::open(output->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return core::format("writing report to '{}': {}", *output, system_error_text(errno));
+    int error = write_fully(fd, text);
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error != 0)
+        return core::format("writing report to '{}': {}", *output, system_error_text(error));
+    return {};
+}
+
+std::uint8_t report_failure(std::string_view prefix, std::string_view message) {
+    write_stderr(core::format("{}: {}\n", prefix, message));
+    return 2;
+}
+
+std::uint8_t finish_report(std::string_view prefix, std::string_view text, const std::optional<std::string>& output) {
+    auto written = write_report(text, output);
+    if (!written.ok())
+        return report_failure(prefix, written.error());
+    return 0;
+}
+
+std::string truncate_column(std::string_view text, std::size_t width) {
+    // Byte offsets where each code point starts: a continuation byte is
+    // 10xxxxxx, everything else starts one.
+    std::size_t count = 0;
+    std::size_t cut = text.size();  // start of the width-th code point
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (count == width - 1 && width > 0)
+            cut = i;
+        ++count;
+    }
+    if (count <= width)
+        return std::string(text);
+    if (width == 0)
+        return "";
+    std::string fitted(text.substr(0, cut));
+    fitted += '_';
+    return fitted;
+}
+
+}  // namespace zarn::app

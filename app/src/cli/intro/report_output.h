@@ -1,0 +1,40 @@
+// What the report commands share: opening a document for a report, writing
+// the finished report to standard output or to the `-o` file, printing a
+// failure behind the command's prefix, and fitting a value into a column of
+// a text table.
+#pragma once
+
+#include "core/src/document/document.h"
+#include "core/src/result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarn::app {
+
+// The document opened with the default open options and extracted whole.
+// Either step's failure reads "extracting '{path}': {error}".
+core::Result<core::Document, std::string> open_document_for_report(std::string path);
+
+// The path as the `file` field of a report: ill-formed UTF-8 becomes U+FFFD.
+std::string file_label(std::string_view path);
+
+// Without a path: the text on standard output, plus a line feed when the text
+// is empty or does not end with one (a failure of that line feed is ignored).
+// With a path: exactly the text as the whole file, created or truncated.
+// Fails with "writing report to stdout: {}" or "writing report to '{}': {}".
+core::Result<void, std::string> write_report(std::string_view text, const std::optional<std::string>& output);
+
+// Prints "{prefix}: {message}\n" on standard error; returns the exit code 2.
+std::uint8_t report_failure(std::string_view prefix, std::string_view message);
+
+// The report written by write_report; 0, or 2 after printing the failure.
+std::uint8_t finish_report(std::string_view prefix, std::string_view text, const std::optional<std::string>& output);
+
+// The text when it has at most `width` characters (code points), else its
+// first width - 1 characters and "_".
+std::string truncate_column(std::string_view text, std::size_t width);
+
+}  // namespace zarn::app
