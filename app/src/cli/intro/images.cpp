@@ -1,5 +1,7 @@
 #include "app/src/cli/intro/images.h"
 
+#include "app/src/cli/intro/report_output.h"
+
 #include "app/src/driver/console.h"
 #include "app/src/format/extract.h"
 #include "app/src/output/json_writer.h"
@@ -67,23 +69,6 @@ core::Result<void, std::string> write_whole_file(const std::string& path, std::s
     return {};
 }
 
-// The finished report to standard output, with a line feed added when it does
-// not end with one, or as the exact content of `output`. Fails with the
-// message to print behind the command's prefix.
-core::Result<void, std::string> write_report(std::string_view text, const std::optional<std::string>& output) {
-    if (output) {
-        auto written = write_whole_file(*output, text);
-        if (!written.ok())
-            return core::format("writing report to '{}': {}", *output, written.error());
-        return {};
-    }
-    if (const int error = write_fully(STDOUT_FILENO, text))
-        return core::format("writing report to stdout: {}", system_error_text(error));
-    if (text.empty() || text.back() != '\n')
-        (void)write_fully(STDOUT_FILENO, "\n");  // the report itself is out
-    return {};
-}
-
 void write_entry(JsonWriter& json, const ImageEntry& entry) {
     json.begin_object();
     json.key("index");
@@ -127,9 +112,9 @@ std::string table_line(std::string_view index, std::string_view filter, std::str
 
 core::Result<ImageListing, std::string> run_images(const std::string& file,
                                                    const std::optional<std::string>& extract_dir) {
-    auto document = open_document_default(file);
+    auto document = open_document_for_report(file);
     if (!document.ok())
-        return core::format("extracting '{}': {}", file, document.error().text());
+        return document.error();
     if (extract_dir) {
         std::error_code error;
         std::filesystem::create_directories(*extract_dir, error);
@@ -207,18 +192,11 @@ std::string image_listing_text(const ImageListing& listing) {
 std::uint8_t images_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
                             const std::optional<std::string>& extract_dir) {
     auto listing = run_images(file, extract_dir);
-    if (!listing.ok()) {
-        write_stderr(core::format("zarn images: {}\n", listing.error()));
-        return 2;
-    }
+    if (!listing.ok())
+        return report_failure("zarn images", listing.error());
     const std::string report = format == ReportFormat::Text ? image_listing_text(listing.value())
                                                             : image_listing_json(listing.value());
-    auto written = write_report(report, output);
-    if (!written.ok()) {
-        write_stderr(core::format("zarn images: {}\n", written.error()));
-        return 2;
-    }
-    return 0;
+    return finish_report("zarn images", report, output);
 }
 
 }  // namespace zarn::app
