@@ -68,7 +68,15 @@ std::string metadata_report_text(std::string_view file, const core::DocumentMeta
 
 std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& output,
                               ReportFormat format) {
-    auto document = open_document_for_report(file);
+    // The metadata and the page count are all the report reads: the pages'
+    // layers, tables and images are not made.
+    core::OpenOptions options = core::default_open_options();
+    options.presentation = false;
+    options.raw_spans = false;
+    options.paint_records = false;
+    options.tables = false;
+    options.images = false;
+    auto document = open_document_for_report(file, std::move(options));
     if (!document.ok())
         return report_failure(prefix, document.error());
     const std::string label = file_label(file);

@@ -2,6 +2,7 @@
 
 #include "app/src/driver/console.h"
 #include "app/src/format/extract.h"
+#include "app/src/format/open.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 
@@ -31,7 +32,14 @@ int write_fully(int fd, std::string_view bytes) {
 }  // namespace
 
 core::Result<core::Document, std::string> open_document_for_report(std::string path) {
-    auto document = open_document_default(path);
+    return open_document_for_report(std::move(path), core::default_open_options());
+}
+
+core::Result<core::Document, std::string> open_document_for_report(std::string path, core::OpenOptions options) {
+    auto opened = open_document(path, std::move(options));
+    if (!opened.ok())
+        return core::format("extracting '{}': {}", path, opened.error().text());
+    auto document = extract_document(std::move(opened).value());
     if (!document.ok())
         return core::format("extracting '{}': {}", path, document.error().text());
     return std::move(document).value();

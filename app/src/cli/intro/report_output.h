@@ -4,6 +4,8 @@
 // a text table.
 #pragma once
 
+#include "core/src/open_options.h"
+
 #include "core/src/document/document.h"
 #include "core/src/result.h"
 
@@ -17,6 +19,10 @@ namespace zarn::app {
 // The document opened with the default open options and extracted whole.
 // Either step's failure reads "extracting '{path}': {error}".
 core::Result<core::Document, std::string> open_document_for_report(std::string path);
+
+// The same with the caller's options: a report that reads only part of the
+// document turns the other parts off.
+core::Result<core::Document, std::string> open_document_for_report(std::string path, core::OpenOptions options);
 
 // The path as the `file` field of a report: ill-formed UTF-8 becomes U+FFFD.
 std::string file_label(std::string_view path);
