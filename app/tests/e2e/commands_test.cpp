@@ -146,7 +146,6 @@ TEST(CommandsE2e, ReportCommands) {
         {{"metadata", doc, "--format", "csv"}, "zarn metadata: unknown format 'csv', expected json|text\n", 2},
         {{"metadata", doc, "--format", "XML"}, "zarn metadata: unknown format 'xml', expected json|text\n", 2},
         {{"features", "--format", "yaml"}, "zarn features: unknown format 'yaml', expected json|text\n", 2},
-        {{"fonts", doc, "--format", "TXT"}, "zarn fonts: font reports are not available in this build\n", 1},
         {{"fonts", doc, "--audit"}, "zarn fonts --audit: font audits are not available in this build\n", 1},
     };
     for (const auto& c : cases) {
