@@ -307,6 +307,57 @@ TEST(CommandsE2e, MetadataAndFeaturesReports) {
     EXPECT_EQ(unwritable.exit_status, 2);
 }
 
+// The goldens were checked against the poppler font lister: the seven
+// embedded TrueType fonts of the writer's export list as Exact, under their
+// names without subset tags; the four unembedded standard fonts as
+// substitutes routed by name.
+TEST(CommandsE2e, FontsReports) {
+    TempDir dir;
+    RunOptions in_source;
+    in_source.working_directory = ZARN_SOURCE_DIR;
+    const std::string embedded = "app/tests/data/render_text/writer_scripts.pdf";
+    const std::string unembedded = "app/tests/data/render_text/ps_fonts_unembedded.pdf";
+    const std::string trace_text = read_source_file("app/tests/golden/fonts_writer_scripts_trace.txt");
+    const std::string unembedded_json = read_source_file("app/tests/golden/fonts_ps_unembedded.json");
+    const std::string plain = dir.write("a.md", "Text.\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const Case printed[] = {
+        {{"fonts", embedded, "--format", "text", "--trace"}, trace_text},
+        {{"fonts", unembedded}, unembedded_json + "\n"},
+        {{"fonts", plain, "--format", "TXT"}, "File: " + plain + " (1 pages, 0 fonts)\n(no fonts referenced)\n"},
+    };
+    for (const auto& c : printed) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, in_source);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, 0);
+    }
+
+    const std::string out = dir.path("f.json");
+    RunOutput to_file = run_zarn({"fonts", unembedded, "-o", out}, in_source);
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(to_file.exit_status, 0);
+    EXPECT_EQ(read_file(out), unembedded_json);
+
+    const std::string missing = dir.path("missing.pdf");
+    const std::string no_dir = dir.path("none/r.json");
+    const Case failures[] = {
+        {{"fonts", missing}, "zarn fonts: extracting '" + missing + "': "},
+        {{"fonts", unembedded, "-o", no_dir}, "zarn fonts: writing report to '" + no_dir + "': No such file"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, in_source);
+        EXPECT_TRUE(run.err.starts_with(c.out)) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.exit_status, 2);
+    }
+}
+
 TEST(CommandsE2e, CompletionsAndManualPage) {
     for (const char* shell : {"bash", "elvish", "fish", "powershell", "zsh"}) {
         SCOPED_TRACE(shell);
