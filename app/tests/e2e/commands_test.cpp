@@ -319,7 +319,8 @@ TEST(CommandsE2e, FontsReports) {
     const std::string unembedded = "app/tests/data/render_text/ps_fonts_unembedded.pdf";
     const std::string trace_text = read_source_file("app/tests/golden/fonts_writer_scripts_trace.txt");
     const std::string unembedded_json = read_source_file("app/tests/golden/fonts_ps_unembedded.json");
-    const std::string plain = dir.write("a.md", "Text.\n");
+    // A Word document: its reader records no raw spans.
+    const std::string word = "containers/tests/data/text.docx";
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
@@ -327,7 +328,8 @@ TEST(CommandsE2e, FontsReports) {
     const Case printed[] = {
         {{"fonts", embedded, "--format", "text", "--trace"}, trace_text},
         {{"fonts", unembedded}, unembedded_json + "\n"},
-        {{"fonts", plain, "--format", "TXT"}, "File: " + plain + " (1 pages, 0 fonts)\n(no fonts referenced)\n"},
+        {{"fonts", word, "--format", "TXT"}, "File: " + word + " (1 pages, 0 fonts)\n(no fonts referenced)\n"},
+        {{"fonts", word, "--trace"}, "{\n  \"file\": \"" + word + "\",\n  \"pages\": 1,\n  \"fonts\": []\n}\n"},
     };
     for (const auto& c : printed) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
