@@ -86,7 +86,8 @@ TEST(Readme, CommandListsFollowTheProgram) {
     const std::string doc = dir.write("a.md", "# Title\n\nText.\n");
     const std::set<std::string> built = listed(text, "Commands built");
     const std::set<std::string> not_built = listed(text, "Commands not built yet");
-    EXPECT_EQ(built, (std::set<std::string>{"extract", "tables", "render", "fonts", "inspect", "images", "metadata", "features"}));
+    EXPECT_EQ(built, (std::set<std::string>{"extract", "tables", "render", "fonts", "inspect", "images", "metadata",
+                                            "features"}));
     for (const std::string& command : not_built) {
         SCOPED_TRACE(command);
         std::vector<std::string> arguments = words(command);

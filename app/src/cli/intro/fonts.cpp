@@ -186,9 +186,9 @@ std::string font_listing_text(const FontListing& listing) {
         return text + "(no fonts referenced)\n";
     text += table_line("Font", "Resolution", "Spans", "Pages", "Sample");
     for (const ListedFont& font : listing.fonts) {
-        text += table_line(truncate_column(font.entry.name, 30), truncate_column(resolution_label(font.entry.resolution), 28),
-                           std::to_string(font.entry.spans), std::to_string(font.entry.pages.size()),
-                           font.entry.sample);
+        const FontEntry& entry = font.entry;
+        text += table_line(truncate_column(entry.name, 30), truncate_column(resolution_label(entry.resolution), 28),
+                           std::to_string(entry.spans), std::to_string(entry.pages.size()), entry.sample);
         if (font.trace)
             text += font_trace_text(*font.trace);
     }
