@@ -7,8 +7,8 @@ namespace zarn::app {
 
 namespace {
 
-// FIXME: the inspection reports are not part of this build; every command
-// answers with this line and status 1.
+// FIXME: font audits are not part of this build; the audit mode answers
+// with this line and status 1.
 std::uint8_t not_available(std::string_view line) {
     write_stderr(line);
     return 1;
@@ -26,10 +26,6 @@ core::Result<ReportFormat, std::string> parse_report_format(std::string_view tex
     if (lower == "text" || lower == "txt")
         return ReportFormat::Text;
     return core::format("unknown format '{}', expected json|text", lower);
-}
-
-std::uint8_t fonts_command(const std::string&, const std::optional<std::string>&, ReportFormat, bool) {
-    return not_available("zarn fonts: font reports are not available in this build\n");
 }
 
 std::uint8_t fonts_audit_command(const std::string&, const std::optional<std::string>&, ReportFormat) {

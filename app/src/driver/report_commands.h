@@ -2,9 +2,10 @@
 // `features`: their format parser and their entry points, each returning the
 // process exit status.
 //
-// `inspect`, `images`, `metadata` and `features` live in app/src/cli/intro/.
-// `fonts` is not in this build yet: after the format check it prints one
-// line, "zarn fonts: ... not available in this build", and returns 1.
+// `fonts`, `inspect`, `images`, `metadata` and `features` live in
+// app/src/cli/intro/. `fonts --audit` is not in this build yet: after the
+// format check it prints one line, "zarn fonts --audit: ... not available in
+// this build", and returns 1.
 #pragma once
 
 #include <cstdint>

@@ -146,7 +146,6 @@ TEST(CommandsE2e, ReportCommands) {
         {{"metadata", doc, "--format", "csv"}, "zarn metadata: unknown format 'csv', expected json|text\n", 2},
         {{"metadata", doc, "--format", "XML"}, "zarn metadata: unknown format 'xml', expected json|text\n", 2},
         {{"features", "--format", "yaml"}, "zarn features: unknown format 'yaml', expected json|text\n", 2},
-        {{"fonts", doc, "--format", "TXT"}, "zarn fonts: font reports are not available in this build\n", 1},
         {{"fonts", doc, "--audit"}, "zarn fonts --audit: font audits are not available in this build\n", 1},
     };
     for (const auto& c : cases) {
@@ -306,6 +305,59 @@ TEST(CommandsE2e, MetadataAndFeaturesReports) {
     RunOutput unwritable = run_zarn({"features"}, closed);
     EXPECT_EQ(unwritable.err, "zarn features: writing report to stdout: Broken pipe\n");
     EXPECT_EQ(unwritable.exit_status, 2);
+}
+
+// The goldens were checked against the poppler font lister: the seven
+// embedded TrueType fonts of the writer's export list as Exact, under their
+// names without subset tags; the four unembedded standard fonts as
+// substitutes routed by name.
+TEST(CommandsE2e, FontsReports) {
+    TempDir dir;
+    RunOptions in_source;
+    in_source.working_directory = ZARN_SOURCE_DIR;
+    const std::string embedded = "app/tests/data/render_text/writer_scripts.pdf";
+    const std::string unembedded = "app/tests/data/render_text/ps_fonts_unembedded.pdf";
+    const std::string trace_text = read_source_file("app/tests/golden/fonts_writer_scripts_trace.txt");
+    const std::string unembedded_json = read_source_file("app/tests/golden/fonts_ps_unembedded.json");
+    // A Word document: its reader records no raw spans.
+    const std::string word = "containers/tests/data/text.docx";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const Case printed[] = {
+        {{"fonts", embedded, "--format", "text", "--trace"}, trace_text},
+        {{"fonts", unembedded}, unembedded_json + "\n"},
+        {{"fonts", word, "--format", "TXT"}, "File: " + word + " (1 pages, 0 fonts)\n(no fonts referenced)\n"},
+        {{"fonts", word, "--trace"}, "{\n  \"file\": \"" + word + "\",\n  \"pages\": 1,\n  \"fonts\": []\n}\n"},
+    };
+    for (const auto& c : printed) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, in_source);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, 0);
+    }
+
+    const std::string out = dir.path("f.json");
+    RunOutput to_file = run_zarn({"fonts", unembedded, "-o", out}, in_source);
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(to_file.exit_status, 0);
+    EXPECT_EQ(read_file(out), unembedded_json);
+
+    const std::string missing = dir.path("missing.pdf");
+    const std::string no_dir = dir.path("none/r.json");
+    const Case failures[] = {
+        {{"fonts", missing}, "zarn fonts: extracting '" + missing + "': "},
+        {{"fonts", unembedded, "-o", no_dir}, "zarn fonts: writing report to '" + no_dir + "': No such file"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, in_source);
+        EXPECT_TRUE(run.err.starts_with(c.out)) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.exit_status, 2);
+    }
 }
 
 TEST(CommandsE2e, CompletionsAndManualPage) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -24,8 +25,9 @@ std::string readme() {
 }
 
 // The names after "{label}: " up to the next full stop, split at commas,
-// with backquotes dropped: "- Formats read: PDF, RTF." gives {PDF, RTF}. The
-// item may run over several lines.
+// with backquotes dropped and runs of spaces and line feeds read as one
+// space: "- Formats read: PDF, RTF." gives {PDF, RTF}, and a name may have
+// words ("fonts --audit"). The item may run over several lines.
 std::set<std::string> listed(const std::string& text, const std::string& label) {
     const std::size_t start = text.find("- " + label + ": ");
     if (start == std::string::npos)
@@ -34,17 +36,36 @@ std::set<std::string> listed(const std::string& text, const std::string& label) 
     const std::size_t end = text.find('.', from);
     std::set<std::string> names;
     std::string name;
+    bool space = false;
     for (char c : text.substr(from, end - from)) {
         if (c == ',') {
             names.insert(name);
             name.clear();
-        } else if (c != '`' && c != ' ' && c != '\n') {
+            space = false;
+        } else if (c == ' ' || c == '\n') {
+            space = !name.empty();
+        } else if (c != '`') {
+            if (space)
+                name += ' ';
             name += c;
+            space = false;
         }
     }
     if (!name.empty())
         names.insert(name);
     return names;
+}
+
+// "fonts --audit" as {"fonts", "--audit"}.
+std::vector<std::string> words(const std::string& name) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= name.size()) {
+        const std::size_t space = std::min(name.find(' ', from), name.size());
+        out.push_back(name.substr(from, space - from));
+        from = space + 1;
+    }
+    return out;
 }
 
 TEST(Readme, FormatListsFollowTheFormatTable) {
@@ -65,10 +86,11 @@ TEST(Readme, CommandListsFollowTheProgram) {
     const std::string doc = dir.write("a.md", "# Title\n\nText.\n");
     const std::set<std::string> built = listed(text, "Commands built");
     const std::set<std::string> not_built = listed(text, "Commands not built yet");
-    EXPECT_EQ(built, (std::set<std::string>{"extract", "tables", "render", "inspect", "images", "metadata", "features"}));
+    EXPECT_EQ(built, (std::set<std::string>{"extract", "tables", "render", "fonts", "inspect", "images", "metadata",
+                                            "features"}));
     for (const std::string& command : not_built) {
         SCOPED_TRACE(command);
-        std::vector<std::string> arguments{command};
+        std::vector<std::string> arguments = words(command);
         if (command == "render")
             arguments.insert(arguments.end(), {doc, "-o", dir.path("pages")});
         else if (command != "features")
