@@ -3,6 +3,7 @@
 #include "app/src/output/json_entries.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "font/src/subset_prefix.h"
 
 #include <array>
 #include <initializer_list>
@@ -117,19 +118,10 @@ Outcome describe(const core::FontResolution& resolution) {
 
 }  // namespace
 
-std::string_view strip_subset_prefix(std::string_view name) {
-    if (name.size() < 7 || name[6] != '+')
-        return name;
-    for (std::size_t i = 0; i < 6; ++i)
-        if (name[i] < 'A' || name[i] > 'Z')
-            return name;
-    return name.substr(7);
-}
-
 FontTrace classify_font_name(std::string_view name, const core::FontResolution& resolution, std::string_view sample) {
     FontTrace trace;
     trace.referenced = std::string(name);
-    trace.subset_stripped = std::string(strip_subset_prefix(name));
+    trace.subset_stripped = std::string(font::strip_subset_prefix(name));
     trace.tier1_match = match_name(ascii_lower(trace.subset_stripped));
     if (!trace.tier1_match)
         trace.unicode_sniff = sniff_sample(sample);

@@ -25,10 +25,6 @@ struct FontTrace {
     std::string final_resolution;
 };
 
-// The name without a leading tag of six capital letters A-Z and "+"; any
-// other name whole.
-std::string_view strip_subset_prefix(std::string_view name);
-
 FontTrace classify_font_name(std::string_view name, const core::FontResolution& resolution, std::string_view sample);
 
 // The trace as the value at the writer's position (an object).

@@ -13,23 +13,6 @@ namespace {
 
 const core::FontResolution exact{core::ExactFont{}};
 
-TEST(FontTrace, SubsetTagIsSixCapitalsAndPlus) {
-    const struct {
-        const char* name;
-        const char* stripped;
-    } cases[] = {
-        {"ABCDEF+Arial-BoldMT", "Arial-BoldMT"},
-        {"abcdef+Arial", "abcdef+Arial"},
-        {"ABCDE+Arial", "ABCDE+Arial"},
-        {"ABCDEFG+Arial", "ABCDEFG+Arial"},
-        {"ABC1EF+Arial", "ABC1EF+Arial"},
-        {"ABCDEF+", ""},
-        {"ABCDEF", "ABCDEF"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(strip_subset_prefix(c.name), c.stripped) << c.name;
-}
-
 TEST(FontTrace, NameTableAndUnicodeSniff) {
     const struct {
         const char* name;
