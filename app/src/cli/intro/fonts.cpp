@@ -80,23 +80,6 @@ void write_font(JsonWriter& json, const ListedFont& font) {
     json.end_object();
 }
 
-std::string pad_left(std::string_view text, std::size_t width) {
-    std::string out(text.size() < width ? width - text.size() : 0, ' ');
-    out.append(text);
-    return out;
-}
-
-// Pads by characters, not bytes, so names outside ASCII keep the columns.
-std::string pad_right(std::string_view text, std::size_t width) {
-    std::size_t characters = 0;
-    for (std::size_t position = 0; position < text.size(); ++characters)
-        (void)core::next_code_point(text, position);
-    std::string out(text);
-    if (characters < width)
-        out.append(width - characters, ' ');
-    return out;
-}
-
 std::string table_line(std::string_view name, std::string_view resolution, std::string_view spans,
                        std::string_view pages, std::string_view sample) {
     return core::format("{}  {}  {}  {}  {}\n", pad_right(name, 30), pad_right(resolution, 28), pad_left(spans, 6),

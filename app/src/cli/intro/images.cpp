@@ -90,19 +90,6 @@ void write_entry(JsonWriter& json, const ImageEntry& entry) {
     json.end_object();
 }
 
-std::string pad_left(std::string_view text, std::size_t width) {
-    std::string out(text.size() < width ? width - text.size() : 0, ' ');
-    out.append(text);
-    return out;
-}
-
-std::string pad_right(std::string_view text, std::size_t width) {
-    std::string out(text);
-    if (out.size() < width)
-        out.append(width - out.size(), ' ');
-    return out;
-}
-
 std::string table_line(std::string_view index, std::string_view filter, std::string_view width,
                        std::string_view height, std::string_view bits, std::string_view bytes,
                        std::string_view extracted) {

@@ -101,4 +101,30 @@ std::string truncate_column(std::string_view text, std::size_t width) {
     return fitted;
 }
 
+namespace {
+
+std::size_t character_count(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t position = 0; position < text.size(); ++characters)
+        (void)core::next_code_point(text, position);
+    return characters;
+}
+
+}  // namespace
+
+std::string pad_left(std::string_view text, std::size_t width) {
+    const std::size_t characters = character_count(text);
+    std::string out(characters < width ? width - characters : 0, ' ');
+    out.append(text);
+    return out;
+}
+
+std::string pad_right(std::string_view text, std::size_t width) {
+    const std::size_t characters = character_count(text);
+    std::string out(text);
+    if (characters < width)
+        out.append(width - characters, ' ');
+    return out;
+}
+
 }  // namespace zarn::app

@@ -39,6 +39,11 @@ std::uint8_t report_failure(std::string_view prefix, std::string_view message);
 // The report written by write_report; 0, or 2 after printing the failure.
 std::uint8_t finish_report(std::string_view prefix, std::string_view text, const std::optional<std::string>& output);
 
+// The text padded with spaces to `width` characters (code points), before it
+// or after it, for the right- and left-aligned columns of text tables.
+std::string pad_left(std::string_view text, std::size_t width);
+std::string pad_right(std::string_view text, std::size_t width);
+
 // The text when it has at most `width` characters (code points), else its
 // first width - 1 characters and "_".
 std::string truncate_column(std::string_view text, std::size_t width);
