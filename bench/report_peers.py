@@ -19,31 +19,23 @@ usage: report_peers.py [--zarn PROGRAM] [--pages N] [--jpegs N] [--runs N] [PDF.
 import argparse
 import importlib.util
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 
-def best(command, runs, scratch=None):
-    times = []
-    for _ in range(runs):
-        if scratch:
-            shutil.rmtree(scratch, ignore_errors=True)
-            os.makedirs(scratch)
-        start = time.perf_counter()
-        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
-def text_pdf(pages):
+def _hook_overhead():
+    """The hook benchmark, whose text PDF and timing this one shares."""
     here = os.path.dirname(os.path.abspath(__file__))
     spec = importlib.util.spec_from_file_location("hook_overhead", os.path.join(here, "hook_overhead.py"))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
-    return module.text_pdf(pages)
+    return module
+
+
+_shared = _hook_overhead()
+best = _shared.best
+text_pdf = _shared.text_pdf
 
 
 def jpeg_pages(work, count):
