@@ -46,6 +46,13 @@ struct OpenOptions {
     // Page definitions and the overlays come with the layer itself.
     bool raw_spans = true;
     bool paint_records = true;
+    // Raw spans carry their per-glyph lists (advances, codes, glyph ids,
+    // boxes); a report that reads only their text and fonts turns them off.
+    bool glyph_lists = true;
+    // The text of the content tree. Off, a PDF page's spans are not put in
+    // reading order and its content gets no text blocks: for reports that
+    // read only the raw spans.
+    bool text_content = true;
     // Readers may join neighbouring text runs of one style into one inline:
     // set for outputs that write only text and emphasis, never the nodes'
     // identities (plain text).

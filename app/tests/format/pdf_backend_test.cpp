@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,6 +227,35 @@ TEST(PdfBackend, ConversionRecordsPageGeometryUnderPresentation) {
     ASSERT_TRUE(plain.ok());
     EXPECT_FALSE(plain.value().presentation.has_value());
     EXPECT_EQ(block_texts(plain.value()), block_texts(document.value()));
+}
+
+// Reports that read only the raw spans turn off the text content and the
+// glyph lists: the spans keep their text, fonts and boxes.
+TEST(PdfBackend, RawSpansWithoutTextContentOrGlyphLists) {
+    auto full = extract_document(open_fixture("libreoffice.pdf"));
+    ASSERT_TRUE(full.ok()) << full.error().text();
+    core::OpenOptions options = core::default_open_options();
+    options.text_content = false;
+    options.glyph_lists = false;
+    auto lean = extract_document(open_fixture("libreoffice.pdf", options));
+    ASSERT_TRUE(lean.ok()) << lean.error().text();
+
+    const std::vector<std::string> texts = block_texts(lean.value());
+    EXPECT_TRUE(std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty() || t == "|"; }))
+        << ::testing::PrintToString(texts);
+    const std::vector<core::RawSpan>& spans = lean.value().presentation->raw_spans;
+    const std::vector<core::RawSpan>& expected = full.value().presentation->raw_spans;
+    ASSERT_EQ(spans.size(), expected.size());
+    ASSERT_FALSE(spans.empty());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(spans[i].text, expected[i].text);
+        EXPECT_EQ(spans[i].font_id, expected[i].font_id);
+        EXPECT_EQ(spans[i].font_resolution, expected[i].font_resolution);
+        EXPECT_EQ(spans[i].bbox, expected[i].bbox);
+        EXPECT_TRUE(spans[i].glyphs.empty());
+        EXPECT_FALSE(expected[i].glyphs.empty());
+    }
 }
 
 TEST(PdfBackend, StrictFontsStopsAtTheFirstSubstitutedFont) {

@@ -83,13 +83,13 @@ pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
     // Tables only when asked: images alone also run the full pass, but a
     // caller who turned tables off gets none and does not pay for them.
     switches.tables = options.tables;
-    switches.lines = true;
+    switches.lines = options.text_content;
     const bool raw_spans = options.presentation && options.raw_spans;
     switches.keep_spans = options.strict_fonts || raw_spans;
     // Blocks read text, position, size and style of the lines' spans; only
     // raw spans carry glyphs.
     switches.line_glyphs = false;
-    switches.glyphs = raw_spans;
+    switches.glyphs = raw_spans && options.glyph_lists;
     return switches;
 }
 
