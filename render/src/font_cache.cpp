@@ -242,6 +242,33 @@ SharedOutline glyph_outline_by_name(FontCache& cache, std::string_view name, std
     return cache.outline_memo.insert(name, key, std::move(shared));
 }
 
+bool font_has_glyph_id(const FontCache& cache, std::string_view name, std::uint16_t gid) {
+    if (const auto* font = find_font(cache.cff_fonts, name)) {
+        // As cff_cid_glyph_outline: the CID's glyph, else the CID as a glyph.
+        std::uint16_t glyph = gid;
+        if (font->is_cid && !font->cid_to_gid.empty())
+            glyph = font::cff_gid_for_cid(*font, gid).value_or(gid);
+        if (glyph < font->charstrings.size())
+            return true;
+    }
+    if (const auto* font = find_font(cache.truetype_fonts, name))
+        return gid < font->num_glyphs;
+    return false;
+}
+
+bool font_has_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code) {
+    if (const auto* codes = find_font(cache.encoding_names, name)) {
+        if (const auto glyph = codes->find(code); glyph != codes->end()) {
+            if (const auto* font = find_font(cache.cff_fonts, name); font && font::cff_glyph_by_name(*font, glyph->second))
+                return true;
+            if (const auto* font = find_font(cache.type1_fonts, name); font && font->charstrings.contains(glyph->second))
+                return true;
+        }
+    }
+    const auto gid = truetype_gid_for_byte_code(cache, name, code);
+    return gid && *gid != 0 && font_has_glyph_id(cache, name, *gid);
+}
+
 std::optional<font::PsHintParams> font_hint_params(const FontCache& cache, std::string_view name) {
     if (const auto* font = find_font(cache.type1_fonts, name)) {
         if (auto params = font::type1_hint_params(*font))

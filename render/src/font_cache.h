@@ -140,6 +140,16 @@ std::optional<std::uint16_t> glyph_advance_by_gid(const FontCache& cache, std::s
 std::optional<font::GlyphOutline> glyph_outline_by_gid(const FontCache& cache, std::string_view name,
                                                        std::uint16_t gid);
 
+// Whether the document's CFF or TrueType font of that name has glyph `gid`
+// (a CID in a CID-keyed CFF font), with or without an outline: a blank
+// glyph is the font's own as much as a drawn one. Glyph 0 (.notdef) counts.
+bool font_has_glyph_id(const FontCache& cache, std::string_view name, std::uint16_t gid);
+
+// Whether the document's font of that name has a glyph for the single-byte
+// code: through the font's glyph names in its CFF or Type 1 program, or
+// through the TrueType font's code lookup (not to glyph 0). Blank glyphs count.
+bool font_has_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code);
+
 // The outline of a single-byte code through the font's glyph names: the CFF
 // font's glyph of that name, else the Type 1 font's. Null when the font has
 // no glyph name for the code. Memoised under code_memo_key(code).

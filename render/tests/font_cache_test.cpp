@@ -288,6 +288,48 @@ TEST(FontCacheLookups, OutlinesByCodeThroughGlyphNames) {
     EXPECT_EQ(glyph_outline_for_char(cache, "LM", 0xF0041), a);
 }
 
+// Presence, unlike the outline lookups, counts blank glyphs: a span that
+// shows the font's space or a zero-width mark uses the font's own glyph.
+TEST(FontCacheLookups, GlyphPresenceCountsBlankGlyphs) {
+    using namespace font::test;
+    const Bytes triangle = simple_glyph({{{0, 0, true}, {100, 0, true}, {0, 100, true}}}, {0, 0, 100, 100});
+    core::FontAsset mac;
+    mac.name = "Mac";
+    mac.program = truetype_program({triangle, triangle}, cmap_table({{1, 0, cmap_format0({{0x41, 1}, {0x42, 0}})}}));
+    core::FontAsset lm = font_asset("LM", FontProgramKind::Cff, test::lmroman_cff);
+    lm.glyph_names = {{{0x41, "A"}, {0x43, "nosuch"}}};
+    const FontCache cache = cache_of({
+        font_asset("TT", FontProgramKind::TrueType, test::liberation_subset),
+        font_asset("CID", FontProgramKind::Cff, test::cjk_cid_cff),
+        lm,
+        mac,
+    });
+    const struct {
+        const char* font;
+        std::uint16_t gid;
+        bool present;
+    } ids[] = {
+        {"TT", 36, true},     {"TT", 3, true},  // the space: no outline, still the font's glyph
+        {"TT", 60000, false}, {"CID", 34, true}, {"LM", 1, true}, {"Helvetica", 1, false},
+    };
+    for (const auto& c : ids)
+        EXPECT_EQ(font_has_glyph_id(cache, c.font, c.gid), c.present) << c.font << " " << c.gid;
+    EXPECT_EQ(glyph_outline_by_gid(cache, "TT", 3), std::nullopt);
+
+    const struct {
+        const char* font;
+        std::uint8_t code;
+        bool present;
+    } codes[] = {
+        {"LM", 0x41, true},  {"LM", 0x43, false},  // a name the program lacks
+        {"LM", 0x44, false},                       // no name for the code
+        {"Mac", 0x41, true}, {"Mac", 0x42, false},  // glyph 0 is .notdef
+        {"Mac", 0x43, false}, {"Helvetica", 0x41, false},
+    };
+    for (const auto& c : codes)
+        EXPECT_EQ(font_has_glyph_for_code(cache, c.font, c.code), c.present) << c.font << " " << int(c.code);
+}
+
 TEST(FontCacheLookups, CharacterLookupFillsTheCodesEntry) {
     core::FontAsset lm = font_asset("LM", FontProgramKind::Cff, test::lmroman_cff);
     lm.glyph_names = {{{0x42, "f_i"}}};
