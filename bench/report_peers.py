@@ -4,8 +4,10 @@ same questions:
 
   inspect        `zarn inspect` on a PDF of --pages text pages (written here):
                  it samples five pages, so its time should not grow with them
-  metadata       `zarn metadata` against `pdftotext` on the given PDFs (both
-                 read every page once; pdfinfo reads none)
+  metadata       `zarn metadata`, `zarn fonts` and `zarn fonts --audit`
+  fonts          against `pdftotext` on the given PDFs (each reads every page
+                 once; pdfinfo reads none, and pdffonts only the page resources,
+                 so pdffonts is timed for reference)
   images         `zarn images --extract` against `pdfimages -all` on a PDF of
                  --jpegs JPEG pages made by img2pdf (written here)
 
@@ -68,10 +70,13 @@ def main():
             f.write(text_pdf(args.pages))
         print("inspect, %d pages: %.3f s" % (args.pages, best([args.zarn, "inspect", big], args.runs)))
         for path in args.pdfs:
-            zarn = best([args.zarn, "metadata", path], args.runs)
+            name = os.path.basename(path)
             peer = best(["pdftotext", path, os.devnull], args.runs)
-            print("metadata, %s: zarn %.3f s, pdftotext %.3f s (%.2f)" % (os.path.basename(path), zarn, peer,
-                                                                         zarn / peer))
+            for command in (["metadata"], ["fonts"], ["fonts", "--audit"]):
+                zarn = best([args.zarn] + command + [path], args.runs)
+                print("%s, %s: zarn %.3f s, pdftotext %.3f s (%.2f)" % (" ".join(command), name, zarn, peer,
+                                                                       zarn / peer))
+            print("pdffonts, %s: %.3f s" % (name, best(["pdffonts", path], args.runs)))
         jpegs = jpeg_pages(work, args.jpegs)
         out = os.path.join(work, "out")
         zarn = best([args.zarn, "images", "--extract", out, jpegs], args.runs, out)

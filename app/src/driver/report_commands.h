@@ -2,10 +2,7 @@
 // `features`: their format parser and their entry points, each returning the
 // process exit status.
 //
-// `fonts`, `inspect`, `images`, `metadata` and `features` live in
-// app/src/cli/intro/. `fonts --audit` is not in this build yet: after the
-// format check it prints one line, "zarn fonts --audit: ... not available in
-// this build", and returns 1.
+// The commands themselves live in app/src/cli/intro/.
 #pragma once
 
 #include <cstdint>

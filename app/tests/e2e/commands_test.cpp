@@ -146,7 +146,6 @@ TEST(CommandsE2e, ReportCommands) {
         {{"metadata", doc, "--format", "csv"}, "zarn metadata: unknown format 'csv', expected json|text\n", 2},
         {{"metadata", doc, "--format", "XML"}, "zarn metadata: unknown format 'xml', expected json|text\n", 2},
         {{"features", "--format", "yaml"}, "zarn features: unknown format 'yaml', expected json|text\n", 2},
-        {{"fonts", doc, "--audit"}, "zarn fonts --audit: font audits are not available in this build\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -310,7 +309,9 @@ TEST(CommandsE2e, MetadataAndFeaturesReports) {
 // The goldens were checked against the poppler font lister: the seven
 // embedded TrueType fonts of the writer's export list as Exact, under their
 // names without subset tags; the four unembedded standard fonts as
-// substitutes routed by name.
+// substitutes routed by name. The audit finds no glyph for the Japanese
+// text of a font that is not embedded, and misses none in the embedded CJK
+// font that XeTeX wrote without a Unicode map.
 TEST(CommandsE2e, FontsReports) {
     TempDir dir;
     RunOptions in_source;
@@ -319,6 +320,10 @@ TEST(CommandsE2e, FontsReports) {
     const std::string unembedded = "app/tests/data/render_text/ps_fonts_unembedded.pdf";
     const std::string trace_text = read_source_file("app/tests/golden/fonts_writer_scripts_trace.txt");
     const std::string unembedded_json = read_source_file("app/tests/golden/fonts_ps_unembedded.json");
+    const std::string cjk_unembedded = "app/tests/data/render_text/cjk_unembedded.pdf";
+    const std::string cjk_embedded = "app/tests/data/render_text/xetex_cjk.pdf";
+    const std::string cjk_audit_text = read_source_file("app/tests/golden/fonts_audit_cjk_unembedded.txt");
+    const std::string cjk_audit_json = read_source_file("app/tests/golden/fonts_audit_xetex_cjk.json");
     // A Word document: its reader records no raw spans.
     const std::string word = "containers/tests/data/text.docx";
     struct Case {
@@ -330,6 +335,12 @@ TEST(CommandsE2e, FontsReports) {
         {{"fonts", unembedded}, unembedded_json + "\n"},
         {{"fonts", word, "--format", "TXT"}, "File: " + word + " (1 pages, 0 fonts)\n(no fonts referenced)\n"},
         {{"fonts", word, "--trace"}, "{\n  \"file\": \"" + word + "\",\n  \"pages\": 1,\n  \"fonts\": []\n}\n"},
+        {{"fonts", cjk_unembedded, "--audit", "--format", "text"}, cjk_audit_text},
+        {{"fonts", cjk_embedded, "--audit", "--trace"}, cjk_audit_json + "\n"},
+        {{"fonts", word, "--audit", "--format", "text"},
+         "File: " + word +
+             " (1 pages)\nFonts: 0 total (0 exact, 0 substituted, 0 synthetic fallback)\n"
+             "Spans: 0/0 (0.0%) with fallback fonts\n\n(no fonts with spans)\n"},
     };
     for (const auto& c : printed) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -350,6 +361,9 @@ TEST(CommandsE2e, FontsReports) {
     const Case failures[] = {
         {{"fonts", missing}, "zarn fonts: extracting '" + missing + "': "},
         {{"fonts", unembedded, "-o", no_dir}, "zarn fonts: writing report to '" + no_dir + "': No such file"},
+        {{"fonts", missing, "--audit"}, "zarn audit-fonts: extracting '" + missing + "': "},
+        {{"fonts", unembedded, "--audit", "-o", no_dir},
+         "zarn audit-fonts: writing report to '" + no_dir + "': No such file"},
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

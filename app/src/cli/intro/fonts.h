@@ -4,10 +4,9 @@
 // also carries its routing account (font_trace.h).
 #pragma once
 
+#include "app/src/cli/intro/font_report.h"
 #include "app/src/cli/intro/font_trace.h"
 #include "app/src/driver/report_commands.h"
-#include "core/src/document/document.h"
-#include "core/src/values.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,20 +14,6 @@
 #include <vector>
 
 namespace zarn::app {
-
-struct FontEntry {
-    core::FontResolution resolution;
-    std::string name;
-    std::vector<std::uint64_t> pages;  // 1-based, ascending, no repeats
-    std::string sample;                // at most 20 characters
-    std::uint64_t spans = 0;
-};
-
-struct FontReport {
-    std::string file;  // the path as typed, as valid UTF-8
-    std::uint64_t pages = 0;
-    std::vector<FontEntry> fonts;  // by name bytes, then by font identifier
-};
 
 struct ListedFont {
     FontEntry entry;
@@ -40,13 +25,6 @@ struct FontListing {
     std::uint64_t pages = 0;
     std::vector<ListedFont> fonts;
 };
-
-// Groups the raw spans by (font name, font identifier); a document without
-// a presentation layer or raw spans gives no fonts.
-FontReport collect_font_report(const core::Document& document, const std::string& file);
-
-// "Exact", "Substituted/{reason}" or "Synthetic/{reason}".
-std::string resolution_label(const core::FontResolution& resolution);
 
 FontListing list_fonts(const FontReport& report, bool trace);
 

@@ -3,6 +3,8 @@
 // the entries, and the JSON and text forms with and without the trace.
 #include "app/src/cli/intro/fonts.h"
 
+#include "app/tests/cli/intro/span_documents.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,30 +14,11 @@
 namespace zarn::app {
 namespace {
 
-const core::FontResolution exact{core::ExactFont{}};
-const core::FontResolution substituted{
-    core::SubstitutedFont{"Arial", "Liberation Sans", core::FallbackReason{core::NotEmbedded{}}}};
-const core::FontResolution synthetic{
-    core::SyntheticFallbackFont{"Odd", "sans-serif", core::FallbackReason{core::EmbeddedCorrupt{"bad glyf"}}}};
-
-core::RawSpan span(std::optional<std::string> name, std::optional<std::string> id, std::uint64_t page,
-                   std::string text, const core::FontResolution& resolution = exact) {
-    core::RawSpan raw;
-    raw.font_name = core::SharedName(std::move(name));
-    if (id)
-        raw.font_id = core::SharedName(std::move(id));
-    raw.page_index = page;
-    raw.text = std::move(text);
-    raw.font_resolution = core::SharedValue<core::FontResolution>(resolution);
-    return raw;
-}
-
-core::Document document_of(std::vector<core::RawSpan> spans, std::uint64_t pages = 3) {
-    core::Document document = core::new_document();
-    document.metadata.page_count = pages;
-    core::presentation_mut(document).raw_spans = std::move(spans);
-    return document;
-}
+using span_documents::document_of;
+using span_documents::exact;
+using span_documents::span;
+using span_documents::substituted;
+using span_documents::synthetic;
 
 struct Expected {
     std::string name;

@@ -1,0 +1,208 @@
+#include "app/src/cli/intro/font_report.h"
+
+#include "app/src/output/json_entries.h"
+#include "core/src/format.h"
+#include "core/src/unicode.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace zarn::app {
+
+namespace {
+
+constexpr std::size_t sample_length = 20;
+
+// The first `count` characters (code points) of the text.
+std::string first_characters(std::string_view text, std::size_t count) {
+    std::size_t position = 0;
+    for (std::size_t taken = 0; taken < count && position < text.size(); ++taken)
+        (void)core::next_code_point(text, position);
+    return std::string(text.substr(0, position));
+}
+
+struct Group {
+    core::FontResolution resolution;
+    std::set<std::uint64_t> pages;
+    std::string sample;
+    std::uint64_t spans = 0;
+};
+
+bool is_exact(const core::FontResolution& resolution) {
+    return std::holds_alternative<core::ExactFont>(resolution.value);
+}
+
+std::vector<FontEntry> group_fonts(std::span<const core::RawSpan> spans) {
+    std::map<std::pair<std::string, std::string>, Group> groups;
+    for (const core::RawSpan& span : spans) {
+        std::string name = span.font_name->value_or("(unknown)");
+        std::string identifier = span.font_id->value_or(name);
+        auto [found, created] = groups.try_emplace({std::move(name), std::move(identifier)});
+        Group& group = found->second;
+        if (created) {
+            group.resolution = *span.font_resolution;
+            group.sample = first_characters(span.text, sample_length);
+        } else {
+            // The first non-exact resolution of any span stands for the font.
+            if (is_exact(group.resolution) && !is_exact(*span.font_resolution))
+                group.resolution = *span.font_resolution;
+            if (group.sample.empty())
+                group.sample = first_characters(span.text, sample_length);
+        }
+        group.spans += 1;
+        group.pages.insert(span.page_index + 1);
+    }
+    std::vector<FontEntry> fonts;
+    fonts.reserve(groups.size());
+    for (auto& [key, group] : groups)
+        fonts.push_back(FontEntry{std::move(group.resolution), key.first,
+                                  std::vector<std::uint64_t>(group.pages.begin(), group.pages.end()),
+                                  std::move(group.sample), group.spans});
+    // The map is already in (name, identifier) order; the stable sort by name
+    // keeps that and states the order the report promises.
+    std::stable_sort(fonts.begin(), fonts.end(), [](const FontEntry& a, const FontEntry& b) { return a.name < b.name; });
+    return fonts;
+}
+
+bool is_missing_glyph(const core::Warning& warning) {
+    return warning.missing_glyph && core::warning_kind_name(warning.kind) == "MissingGlyph";
+}
+
+struct MissingPair {
+    std::uint32_t glyph_id = 0;
+    std::uint64_t count = 0;
+};
+
+// Font key -> character -> the pair's first glyph id and its count.
+using MissingPairs = std::map<std::string, std::map<std::uint32_t, MissingPair>, std::less<>>;
+
+std::vector<MissingGlyphEntry> missing_glyph_entries(std::span<const core::RawSpan> spans,
+                                                     std::span<const core::Warning> warnings) {
+    MissingPairs pairs;
+    for (const core::Warning& warning : warnings)
+        if (is_missing_glyph(warning)) {
+            const core::MissingGlyphDetail& detail = *warning.missing_glyph;
+            pairs[detail.font].try_emplace(detail.code_point, MissingPair{detail.glyph_id, 0});
+        }
+    if (pairs.empty())
+        return {};
+    for (const core::RawSpan& span : spans) {
+        const auto font = pairs.find(span_font_key(span));
+        if (font == pairs.end())
+            continue;
+        for (std::size_t position = 0; position < span.text.size();) {
+            const auto found = font->second.find(std::uint32_t(core::next_code_point(span.text, position)));
+            if (found != font->second.end())
+                found->second.count += 1;
+        }
+    }
+    std::vector<MissingGlyphEntry> entries;
+    for (const auto& [key, characters] : pairs)
+        for (const auto& [codepoint, pair] : characters)
+            entries.push_back(MissingGlyphEntry{key, codepoint, pair.glyph_id, std::max<std::uint64_t>(pair.count, 1)});
+    std::sort(entries.begin(), entries.end(), [](const MissingGlyphEntry& a, const MissingGlyphEntry& b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        if (a.font != b.font)
+            return a.font < b.font;
+        return a.codepoint < b.codepoint;
+    });
+    return entries;
+}
+
+AuditSummary audit_summary(const FontReport& report, std::uint64_t spans_total) {
+    AuditSummary summary;
+    summary.total_fonts = report.fonts.size();
+    for (const FontEntry& entry : report.fonts) {
+        if (is_exact(entry.resolution)) {
+            summary.exact += 1;
+            continue;
+        }
+        if (std::holds_alternative<core::SubstitutedFont>(entry.resolution.value))
+            summary.substituted += 1;
+        else
+            summary.synthetic_fallback += 1;
+        summary.spans_with_fallback += entry.spans;
+    }
+    summary.spans_total = spans_total;
+    if (spans_total > 0)
+        summary.fallback_ratio = double(summary.spans_with_fallback) / double(spans_total);
+    summary.missing_glyph_pairs = report.missing_glyphs.size();
+    for (const MissingGlyphEntry& entry : report.missing_glyphs)
+        summary.missing_glyph_total += entry.count;
+    return summary;
+}
+
+void write_reason(JsonWriter& json, const core::FallbackReason& reason) {
+    json.begin_object();
+    json_entry_str(json, "kind", core::fallback_reason_name(reason));
+    if (const auto* corrupt = std::get_if<core::EmbeddedCorrupt>(&reason.value))
+        json_entry_string(json, "detail", corrupt->detail);
+    json.end_object();
+}
+
+}  // namespace
+
+core::OpenOptions font_report_options() {
+    core::OpenOptions options = core::default_open_options();
+    options.paint_records = false;
+    options.tables = false;
+    options.images = false;
+    options.relationships = false;
+    options.interactions = false;
+    options.text_content = false;
+    options.glyph_lists = false;
+    return options;
+}
+
+FontReport collect_font_report(const core::Document& document, const std::string& file,
+                               std::span<const core::Warning> warnings) {
+    FontReport report{core::to_valid_utf8(file), document.metadata.page_count, {}, {}, {}};
+    std::span<const core::RawSpan> spans;
+    if (document.presentation)
+        spans = document.presentation->raw_spans;
+    report.fonts = group_fonts(spans);
+    report.missing_glyphs = missing_glyph_entries(spans, warnings);
+    report.summary = audit_summary(report, spans.size());
+    return report;
+}
+
+std::string_view span_font_key(const core::RawSpan& span) {
+    if (const auto& id = span.font_id.get())
+        return *id;
+    if (const auto& name = span.font_name.get())
+        return *name;
+    return {};
+}
+
+std::string resolution_label(const core::FontResolution& resolution) {
+    if (const auto* substituted = std::get_if<core::SubstitutedFont>(&resolution.value))
+        return core::format("Substituted/{}", core::fallback_reason_name(substituted->reason));
+    if (const auto* synthetic = std::get_if<core::SyntheticFallbackFont>(&resolution.value))
+        return core::format("Synthetic/{}", core::fallback_reason_name(synthetic->reason));
+    return "Exact";
+}
+
+void write_font_resolution(JsonWriter& json, const core::FontResolution& resolution) {
+    json.begin_object();
+    if (const auto* substituted = std::get_if<core::SubstitutedFont>(&resolution.value)) {
+        json_entry_str(json, "status", "Substituted");
+        json_entry_string(json, "requested", substituted->requested);
+        json_entry_string(json, "resolved", substituted->resolved);
+        json.key("reason");
+        write_reason(json, substituted->reason);
+    } else if (const auto* synthetic = std::get_if<core::SyntheticFallbackFont>(&resolution.value)) {
+        json_entry_str(json, "status", "SyntheticFallback");
+        json_entry_string(json, "requested", synthetic->requested);
+        json_entry_string(json, "generic_family", synthetic->generic_family);
+        json.key("reason");
+        write_reason(json, synthetic->reason);
+    } else {
+        json_entry_str(json, "status", "Exact");
+    }
+    json.end_object();
+}
+
+}  // namespace zarn::app

@@ -1,0 +1,79 @@
+// The fonts of a document's text as the `fonts` listing and its audit report
+// them: the raw spans grouped by font with how each font was resolved, and,
+// from the MissingGlyph warnings of an audit, the characters that no font
+// had a glyph for, with a summary of how much text needed a fallback.
+#pragma once
+
+#include "app/src/output/json_writer.h"
+#include "core/src/document/document.h"
+#include "core/src/open_options.h"
+#include "core/src/values.h"
+#include "core/src/warning.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::app {
+
+struct FontEntry {
+    core::FontResolution resolution;
+    std::string name;
+    std::vector<std::uint64_t> pages;  // 1-based, ascending, no repeats
+    std::string sample;                // at most 20 characters
+    std::uint64_t spans = 0;
+};
+
+// A (font key, character) pair the font cache found no glyph for.
+struct MissingGlyphEntry {
+    std::string font;
+    std::uint32_t codepoint = 0;
+    std::uint32_t glyph_id = 0;  // as the first warning of the pair gave it
+    std::uint64_t count = 0;     // occurrences in the text of that font's spans
+};
+
+struct AuditSummary {
+    std::uint64_t total_fonts = 0;
+    std::uint64_t exact = 0;
+    std::uint64_t substituted = 0;
+    std::uint64_t synthetic_fallback = 0;
+    std::uint64_t spans_with_fallback = 0;  // spans of the fonts that are not Exact
+    std::uint64_t spans_total = 0;
+    double fallback_ratio = 0.0;  // 0.0 without spans
+    std::uint64_t missing_glyph_pairs = 0;
+    std::uint64_t missing_glyph_total = 0;
+};
+
+struct FontReport {
+    std::string file;  // the path as typed, as valid UTF-8
+    std::uint64_t pages = 0;
+    std::vector<FontEntry> fonts;  // by name bytes, then by font identifier
+    // By count descending, then font key bytes, then code point.
+    std::vector<MissingGlyphEntry> missing_glyphs;
+    AuditSummary summary;
+};
+
+// Options that read the raw spans with their fonts and leave the rest of
+// the document (text content, glyph lists, paint records, tables, images,
+// links) unread.
+core::OpenOptions font_report_options();
+
+// Groups the raw spans by (font name, font identifier); a document without
+// a presentation layer or raw spans gives no fonts. The missing glyphs come
+// from the MissingGlyph warnings among `warnings` (the listing passes none).
+FontReport collect_font_report(const core::Document& document, const std::string& file,
+                               std::span<const core::Warning> warnings = {});
+
+// The name a span's font is asked for in the font cache: its identifier,
+// else its name, else the empty text.
+std::string_view span_font_key(const core::RawSpan& span);
+
+// "Exact", "Substituted/{reason}" or "Synthetic/{reason}".
+std::string resolution_label(const core::FontResolution& resolution);
+
+// {"status": ...} with the requested font, what stands in for it and why.
+void write_font_resolution(JsonWriter& json, const core::FontResolution& resolution);
+
+}  // namespace zarn::app
