@@ -37,7 +37,10 @@ bool is_exact(const core::FontResolution& resolution) {
 std::vector<FontEntry> group_fonts(std::span<const core::RawSpan> spans) {
     std::map<std::pair<std::string, std::string>, Group> groups;
     for (const core::RawSpan& span : spans) {
-        std::string name = span.font_name->value_or("(unknown)");
+        // An empty name (text an annotation shows without a font) names no font.
+        std::string name = span.font_name->value_or("");
+        if (name.empty())
+            name = "(unknown)";
         std::string identifier = span.font_id->value_or(name);
         auto [found, created] = groups.try_emplace({std::move(name), std::move(identifier)});
         Group& group = found->second;

@@ -31,6 +31,7 @@ TEST(FontsListing, SpansGroupByNameAndIdentifierInNameOrder) {
     const core::Document document = document_of({
         span("Times", "F2", 0, "one"),
         span(std::nullopt, std::nullopt, 1, "nameless"),
+        span("", std::nullopt, 2, "annotation"),  // an empty name is no name
         span("Times", "F1", 1, "two"),
         span("Arial", std::nullopt, 0, "a"),
         span("Arial", std::nullopt, 0, "b"),
@@ -44,7 +45,7 @@ TEST(FontsListing, SpansGroupByNameAndIdentifierInNameOrder) {
     EXPECT_EQ(report.file, "doc.pdf");
     EXPECT_EQ(report.pages, 3u);
     const std::vector<Expected> expected = {
-        {"(unknown)", 1, {2}, "nameless"},
+        {"(unknown)", 2, {2, 3}, "nameless"},
         {"Arial", 3, {1, 3}, "a"},
         {"Times", 1, {2}, "two"},
         {"Times", 1, {1}, "one"},
