@@ -91,11 +91,11 @@ std::string page_run(std::uint64_t first, std::uint64_t last) {
 // it. A CID font without a Unicode map is drawn that way only, so asking by
 // character would call each of its glyphs missing. A span with fewer glyphs
 // than characters (ligatures) counts as drawn when every glyph is there.
-std::vector<bool> drawn_from_document_font(const render::FontCache& cache, std::string_view key,
-                                           const core::RawSpan& span, std::size_t n) {
+void drawn_from_document_font(const render::FontCache& cache, std::string_view key, const core::RawSpan& span,
+                              std::size_t n, std::vector<bool>& drawn) {
     // Glyph 0 is .notdef: the producer had no glyph for the character.
     const auto has_gid = [&](std::uint16_t gid) { return gid != 0 && render::font_has_glyph_id(cache, key, gid); };
-    std::vector<bool> drawn(n, false);
+    drawn.assign(n, false);
     if (const auto gids = span.glyphs.char_gids(); gids && !gids->empty() && gids->size() <= n) {
         if (gids->size() == n) {
             for (std::size_t i = 0; i < n; ++i)
@@ -107,7 +107,6 @@ std::vector<bool> drawn_from_document_font(const render::FontCache& cache, std::
         for (std::size_t i = 0; i < n; ++i)
             drawn[i] = render::font_has_glyph_for_code(cache, key, (*codes)[i]);
     }
-    return drawn;
 }
 
 }  // namespace
@@ -119,13 +118,15 @@ std::vector<core::Warning> probe_font_glyphs(const core::Document& document) {
     {
         render::FontCache cache = render::new_font_cache(document);
         cache.diagnostics = collector;
+        // Reused from span to span.
         std::vector<char32_t> characters;
+        std::vector<bool> drawn;
         for (const core::RawSpan& span : document.presentation->raw_spans) {
             const std::string_view key = span_font_key(span);
             characters.clear();
             for (std::size_t position = 0; position < span.text.size();)
                 characters.push_back(core::next_code_point(span.text, position));
-            const std::vector<bool> drawn = drawn_from_document_font(cache, key, span, characters.size());
+            drawn_from_document_font(cache, key, span, characters.size(), drawn);
             for (std::size_t i = 0; i < characters.size(); ++i)
                 // Only the warnings the misses leave behind are wanted.
                 if (!drawn[i] && is_probed(characters[i]))
