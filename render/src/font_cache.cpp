@@ -256,15 +256,22 @@ bool font_has_glyph_id(const FontCache& cache, std::string_view name, std::uint1
     return false;
 }
 
+bool font_has_named_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code) {
+    const auto* codes = find_font(cache.encoding_names, name);
+    if (!codes)
+        return false;
+    const auto glyph = codes->find(code);
+    if (glyph == codes->end())
+        return false;
+    if (const auto* font = find_font(cache.cff_fonts, name); font && font::cff_glyph_by_name(*font, glyph->second))
+        return true;
+    const auto* font = find_font(cache.type1_fonts, name);
+    return font && font->charstrings.contains(glyph->second);
+}
+
 bool font_has_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code) {
-    if (const auto* codes = find_font(cache.encoding_names, name)) {
-        if (const auto glyph = codes->find(code); glyph != codes->end()) {
-            if (const auto* font = find_font(cache.cff_fonts, name); font && font::cff_glyph_by_name(*font, glyph->second))
-                return true;
-            if (const auto* font = find_font(cache.type1_fonts, name); font && font->charstrings.contains(glyph->second))
-                return true;
-        }
-    }
+    if (font_has_named_glyph_for_code(cache, name, code))
+        return true;
     const auto gid = truetype_gid_for_byte_code(cache, name, code);
     return gid && *gid != 0 && font_has_glyph_id(cache, name, *gid);
 }

@@ -145,9 +145,12 @@ std::optional<font::GlyphOutline> glyph_outline_by_gid(const FontCache& cache, s
 // glyph is the font's own as much as a drawn one. Glyph 0 (.notdef) counts.
 bool font_has_glyph_id(const FontCache& cache, std::string_view name, std::uint16_t gid);
 
-// Whether the document's font of that name has a glyph for the single-byte
-// code: through the font's glyph names in its CFF or Type 1 program, or
-// through the TrueType font's code lookup (not to glyph 0). Blank glyphs count.
+// Whether the document's CFF or Type 1 font of that name has a glyph under
+// the name the font's encoding gives the single-byte code. Blank glyphs count.
+bool font_has_named_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code);
+
+// font_has_named_glyph_for_code, or else whether the TrueType font's code
+// lookup gives the code a glyph other than glyph 0.
 bool font_has_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code);
 
 // The outline of a single-byte code through the font's glyph names: the CFF

@@ -55,10 +55,13 @@ std::uint8_t phase_of(double pen_x) {
 }
 
 // An outline found by one lookup or another: shared from the cache's memo,
-// or made for this glyph alone.
+// or made for this glyph alone. `blank` is a glyph of the document's font
+// without an outline (a zero-width mark, a space under another code), which
+// draws nothing rather than a fallback glyph or a placeholder.
 struct FoundOutline {
     SharedOutline shared;
     std::optional<font::GlyphOutline> owned;
+    bool blank = false;
 
     const font::GlyphOutline* get() const { return owned ? &*owned : shared.get(); }
 };
@@ -66,6 +69,10 @@ struct FoundOutline {
 FoundOutline by_gid_or_char(FontCache& fonts, std::string_view key, std::uint16_t gid, char32_t ch) {
     if (auto outline = glyph_outline_by_gid(fonts, key, gid))
         return FoundOutline{nullptr, std::move(outline)};
+    // Glyph 0 is .notdef: the document had no glyph, so the character is
+    // looked for elsewhere.
+    if (gid != 0 && font_has_glyph_id(fonts, key, gid))
+        return FoundOutline{nullptr, std::nullopt, true};
     return FoundOutline{glyph_outline_for_char(fonts, key, ch), std::nullopt};
 }
 
@@ -381,7 +388,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             const GlyphBitmapKey key = recorded_glyph_key(setup, (*codes)[i], ch, pen.x);
             if (!core::is_white_space(ch) && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
                 SharedOutline outline = glyph_outline_by_name(fonts, setup.font_key, (*codes)[i]);
-                if (!outline)
+                if (!outline && !font_has_named_glyph_for_code(fonts, setup.font_key, (*codes)[i]))
                     outline = glyph_outline_for_char(fonts, setup.font_key, ch);
                 if (outline)
                     draw_glyph(target, setup, *outline, key, pen.x, pen.y);
@@ -449,7 +456,9 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             outline = by_gid_or_char(fonts, setup.font_key, (*gids)[i], ch);
         } else if (codes_usable) {
             outline.shared = glyph_outline_by_name(fonts, setup.font_key, (*codes)[i]);
-            if (!outline.shared) {
+            if (!outline.shared && font_has_named_glyph_for_code(fonts, setup.font_key, (*codes)[i])) {
+                outline.blank = true;
+            } else if (!outline.shared) {
                 // A hinted TrueType font whose cmap lacks the character is
                 // drawn by the glyph its code names.
                 const std::optional<std::uint16_t> by_code =
@@ -465,7 +474,8 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
         }
         const font::GlyphOutline* found = outline.get();
         if (!found) {
-            draw_placeholder(target.page, pen.x, pen.y, advance, size_px);
+            if (!outline.blank)
+                draw_placeholder(target.page, pen.x, pen.y, advance, size_px);
             carry = 0;
             pen.advance(setup.orientation, advance);
             continue;

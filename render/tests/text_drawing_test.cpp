@@ -2,6 +2,7 @@
 
 #include "render/src/fallback_faces.h"
 #include "render/src/font_cache.h"
+#include "render/tests/support/font_assets.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,38 @@ TEST(DrawTextRun, GreyBoxForACharacterWithoutOutline) {
     TextPage huge(50, 50, 1);
     huge.draw(span("\u4E00", 40, 40, 1e9, 1e9, "MS-Mincho"));
     EXPECT_EQ(huge.grey(0, 0, 50, 50), 10u * 40u);
+}
+
+// A glyph of the document's font without an outline (here the subset's
+// space, glyph 3, shown for a character no face has) is blank: it draws
+// neither a fallback glyph nor a grey box. A glyph id the font lacks sends
+// the character on to the faces, where this one gets its box.
+TEST(DrawTextRun, BlankGlyphOfTheDocumentFontDrawsNothing) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::uint16_t> gids;
+        std::size_t grey;
+    };
+    const Case cases[] = {
+        {"a glyph id per character", "\u4E00", {3}, 0},
+        {"fewer glyph ids than characters", "\u4E00\u4E01", {3}, 0},
+        {"a glyph id past the font", "\u4E00", {60000}, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage page(100, 60, 1);
+        const std::vector<core::FontAsset> assets = {
+            test::font_asset("TT", core::FontProgramKind::TrueType, test::liberation_subset)};
+        page.fonts = build_font_cache(assets, shared_fallback_fonts());
+        core::RawSpan run = span(c.text, 10, 40, 30, 12, "TT");
+        core::SpanGlyphs glyphs;
+        glyphs.char_gids = c.gids;
+        run.glyphs = core::GlyphLists(glyphs);
+        page.draw(run);
+        EXPECT_EQ(page.grey(0, 0, 100, 60), c.grey);
+        EXPECT_EQ(page.inked(0, 0, 100, 60), c.grey);
+    }
 }
 
 // Runs of one font, size and kind share their glyph bitmaps; another size
