@@ -564,15 +564,16 @@ def copy(target, path):
         write(target, os.path.basename(path), f.read())
 
 
-def app_font_reports_seeds():
-    """Text in every kind of font the audit meets: embedded TrueType, Type 1,
-    CFF, Type 3 and CID-keyed CJK fonts, standard fonts and CJK fonts left
-    unembedded."""
+def app_reports_seeds():
+    """Text in every kind of font the font audit meets: embedded TrueType,
+    Type 1, CFF, Type 3 and CID-keyed CJK fonts, standard fonts and CJK fonts
+    left unembedded; images of the common filters."""
     for name in ["cjk_unembedded.pdf", "ps_fonts_unembedded.pdf", "unembedded_scripts.pdf", "xetex_cjk.pdf",
                  "plot_type3.pdf", "ps_fonts.pdf", "xetex_truetype.pdf"]:
-        copy("app_font_reports", "app/tests/data/render_text/" + name)
-    for name in ["libreoffice.pdf", "pdftex.pdf", "ghostscript.pdf", "text/cjk_cid_encodings.pdf"]:
-        copy("app_font_reports", "pdf/tests/data/" + name)
+        copy("app_reports", "app/tests/data/render_text/" + name)
+    for name in ["libreoffice.pdf", "pdftex.pdf", "ghostscript.pdf", "text/cjk_cid_encodings.pdf",
+                 "images/writer.pdf", "images/img2pdf_jpeg.pdf", "images/indexed.pdf"]:
+        copy("app_reports", "pdf/tests/data/" + name)
 
 
 # Type 1 programs: the test subsets (PFA and PFB), and glyph programs in
@@ -720,7 +721,7 @@ def main():
         write("font", name, text)
     autohint_seeds()
     app_hooks_seeds()
-    app_font_reports_seeds()
+    app_reports_seeds()
     write("font_truetype", "small.ttf", truetype_font())
     hint_vm_seeds()
     copy("font_truetype", "font/tests/data/truetype/dejavu_sans_mono_subset.ttf")
