@@ -36,26 +36,37 @@ bool is_exact(const core::FontResolution& resolution) {
 
 std::vector<FontEntry> group_fonts(std::span<const core::RawSpan> spans) {
     std::map<std::pair<std::string, std::string>, Group> groups;
+    // Runs of spans share one font, so the previous span's group is tried
+    // before the names are built and looked up.
+    const core::RawSpan* previous = nullptr;
+    Group* previous_group = nullptr;
     for (const core::RawSpan& span : spans) {
-        // An empty name (text an annotation shows without a font) names no font.
-        std::string name = span.font_name->value_or("");
-        if (name.empty())
-            name = "(unknown)";
-        std::string identifier = span.font_id->value_or(name);
-        auto [found, created] = groups.try_emplace({std::move(name), std::move(identifier)});
-        Group& group = found->second;
+        bool created = false;
+        Group* group = previous_group;
+        if (!previous || !(span.font_name == previous->font_name) || !(span.font_id == previous->font_id)) {
+            // An empty name (text an annotation shows without a font) names no font.
+            std::string name = span.font_name->value_or("");
+            if (name.empty())
+                name = "(unknown)";
+            std::string identifier = span.font_id->value_or(name);
+            auto found = groups.try_emplace({std::move(name), std::move(identifier)});
+            group = &found.first->second;
+            created = found.second;
+        }
+        previous = &span;
+        previous_group = group;
         if (created) {
-            group.resolution = *span.font_resolution;
-            group.sample = first_characters(span.text, sample_length);
+            group->resolution = *span.font_resolution;
+            group->sample = first_characters(span.text, sample_length);
         } else {
             // The first non-exact resolution of any span stands for the font.
-            if (is_exact(group.resolution) && !is_exact(*span.font_resolution))
-                group.resolution = *span.font_resolution;
-            if (group.sample.empty())
-                group.sample = first_characters(span.text, sample_length);
+            if (is_exact(group->resolution) && !is_exact(*span.font_resolution))
+                group->resolution = *span.font_resolution;
+            if (group->sample.empty())
+                group->sample = first_characters(span.text, sample_length);
         }
-        group.spans += 1;
-        group.pages.insert(span.page_index + 1);
+        group->spans += 1;
+        group->pages.insert(span.page_index + 1);
     }
     std::vector<FontEntry> fonts;
     fonts.reserve(groups.size());
