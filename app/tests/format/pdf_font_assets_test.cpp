@@ -120,7 +120,8 @@ struct ExpectedAsset {
     font::GlyphBox box;
 };
 
-// The embedded fonts are those pdffonts lists as embedded; the Type 3 glyphs
+// The embedded fonts are those pdffonts lists as embedded, those of
+// annotation appearances included; the Type 3 glyphs
 // are those of the fonts' /Differences, with the boxes their procedures give
 // to d1.
 TEST(PdfFontAssetList, ConvertedFixturesCarryTheirFonts) {
@@ -139,6 +140,11 @@ TEST(PdfFontAssetList, ConvertedFixturesCarryTheirFonts) {
         {"text/cjk_korean_xe.pdf",
          {{"UAFFYQ+LMRoman10-Regular-Identity-H", Kind::Cff, 0, {}}, {"XKDSQI+NanumMyeongjo", Kind::TrueType, 0, {}}}},
         {"ghostscript.pdf", {}},  // standard fonts, none embedded
+        // The check box's symbol font is used by its appearance alone.
+        {"annotations/writer.pdf",
+         {{"BAAAAA+LiberationSerif", Kind::TrueType, 0, {}},
+          {"CAAAAA+NotoSans-Regular", Kind::TrueType, 0, {}},
+          {"DAAAAA+OpenSymbol", Kind::TrueType, 0, {}}}},
         {"type3.pdf",
          {{"type3:BMQQDV+DejaVuSans:U+0031", Kind::Type3Glyph, 1, {110, 0, 544, 729}},
           {"type3:BMQQDV+DejaVuSans:U+0041", Kind::Type3Glyph, 2, {8, 0, 676, 729}},

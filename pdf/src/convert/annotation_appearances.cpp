@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "pdf/src/content/interpreter/content_interpreter.h"
+#include "pdf/src/content/interpreter/font_records.h"
 #include "pdf/src/content/new_content_interpreter.h"
 #include "pdf/src/document/annotation_entries.h"
 #include "pdf/src/object/text_string.h"
@@ -235,6 +236,7 @@ std::vector<PdfTextSpan> run_appearance_stream(PdfPage& page, const PdfDictionar
         *placement, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     interpret_content(run, content);
     keep_budgets(run, seen.budgets);
+    publish_font_records(run, *page.font_asset_registry, *page.font_resource_registry);
     return std::move(run.output.spans);
 }
 
@@ -281,6 +283,9 @@ AnnotationAppearance annotation_appearance_content(PdfPage& page, const PdfAnnot
     run.collect.paint = true;
     interpret_content(run, placed_appearance_content(*placement, *annotation.appearance_content));
     keep_budgets(run, budgets);
+    // The fonts only an appearance uses (a check box's symbol font) are the
+    // document's too: the renderer draws the appearance with them.
+    publish_font_records(run, *page.font_asset_registry, *page.font_resource_registry);
     return AnnotationAppearance{std::move(run.output.paint_paths), std::move(run.output.spans)};
 }
 
