@@ -261,7 +261,8 @@ bool font_has_named_glyph_for_code(const FontCache& cache, std::string_view name
     if (!codes)
         return false;
     const auto glyph = codes->find(code);
-    if (glyph == codes->end())
+    // A code named .notdef has no glyph, as glyph 0 has none.
+    if (glyph == codes->end() || glyph->second == ".notdef")
         return false;
     if (const auto* font = find_font(cache.cff_fonts, name); font && font::cff_glyph_by_name(*font, glyph->second))
         return true;

@@ -146,7 +146,8 @@ std::optional<font::GlyphOutline> glyph_outline_by_gid(const FontCache& cache, s
 bool font_has_glyph_id(const FontCache& cache, std::string_view name, std::uint16_t gid);
 
 // Whether the document's CFF or Type 1 font of that name has a glyph under
-// the name the font's encoding gives the single-byte code. Blank glyphs count.
+// the name the font's encoding gives the single-byte code (not .notdef).
+// Blank glyphs count.
 bool font_has_named_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code);
 
 // font_has_named_glyph_for_code, or else whether the TrueType font's code

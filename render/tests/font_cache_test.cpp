@@ -297,7 +297,7 @@ TEST(FontCacheLookups, GlyphPresenceCountsBlankGlyphs) {
     mac.name = "Mac";
     mac.program = truetype_program({triangle, triangle}, cmap_table({{1, 0, cmap_format0({{0x41, 1}, {0x42, 0}})}}));
     core::FontAsset lm = font_asset("LM", FontProgramKind::Cff, test::lmroman_cff);
-    lm.glyph_names = {{{0x41, "A"}, {0x43, "nosuch"}}};
+    lm.glyph_names = {{{0x41, "A"}, {0x43, "nosuch"}, {0x45, ".notdef"}}};
     const FontCache cache = cache_of({
         font_asset("TT", FontProgramKind::TrueType, test::liberation_subset),
         font_asset("CID", FontProgramKind::Cff, test::cjk_cid_cff),
@@ -323,6 +323,7 @@ TEST(FontCacheLookups, GlyphPresenceCountsBlankGlyphs) {
     } codes[] = {
         {"LM", 0x41, true},  {"LM", 0x43, false},  // a name the program lacks
         {"LM", 0x44, false},                       // no name for the code
+        {"LM", 0x45, false},
         {"Mac", 0x41, true}, {"Mac", 0x42, false},  // glyph 0 is .notdef
         {"Mac", 0x43, false}, {"Helvetica", 0x41, false},
     };
