@@ -3,7 +3,6 @@
 #include "app/src/cli/intro/report_output.h"
 #include "app/src/driver/report_commands.h"
 #include "app/src/output/json_entries.h"
-#include "app/src/output/sink.h"
 #include "app/src/version.h"
 
 namespace zarn::app {
@@ -47,11 +46,7 @@ void write_feature_row(JsonWriter& json, const FeatureRow& row) {
 }
 
 std::string features_report_json() {
-    std::string text;
-    StringSink sink(text);
-    {
-        OutputWriter out(sink);
-        JsonWriter json(out, JsonStyle::Pretty);
+    return pretty_json_report([&](JsonWriter& json) {
         json.begin_object();
         json_entry_str(json, "version", program_version);
         json.key("features");
@@ -60,8 +55,7 @@ std::string features_report_json() {
             write_feature_row(json, row);
         json.end_array();
         json.end_object();
-    }
-    return text;
+    });
 }
 
 std::string features_report_text() {

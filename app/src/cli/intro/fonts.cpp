@@ -3,7 +3,6 @@
 #include "app/src/cli/intro/report_output.h"
 #include "app/src/output/json_entries.h"
 #include "app/src/output/json_writer.h"
-#include "app/src/output/sink.h"
 #include "core/src/format.h"
 
 #include <utility>
@@ -47,11 +46,7 @@ FontListing list_fonts(const FontReport& report, bool trace) {
 }
 
 std::string font_listing_json(const FontListing& listing) {
-    std::string text;
-    StringSink sink(text);
-    {
-        OutputWriter out(sink);
-        JsonWriter json(out, JsonStyle::Pretty);
+    return pretty_json_report([&](JsonWriter& json) {
         json.begin_object();
         json_entry_string(json, "file", listing.file);
         json_entry_usize(json, "pages", listing.pages);
@@ -61,9 +56,7 @@ std::string font_listing_json(const FontListing& listing) {
             write_font(json, font);
         json.end_array();
         json.end_object();
-        (void)out.finish();  // a string sink never fails
-    }
-    return text;
+    });
 }
 
 std::string font_listing_text(const FontListing& listing) {

@@ -4,7 +4,6 @@
 #include "app/src/driver/report_commands.h"
 #include "app/src/output/json_entries.h"
 #include "app/src/output/json_writer.h"
-#include "app/src/output/sink.h"
 #include "core/src/diagnostics.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
@@ -157,11 +156,7 @@ std::string page_ranges(const std::vector<std::uint64_t>& pages) {
 std::string codepoint_hex(std::uint32_t codepoint) { return core::format("U+{:04X}", codepoint); }
 
 std::string font_audit_json(const FontReport& report) {
-    std::string text;
-    StringSink sink(text);
-    {
-        OutputWriter out(sink);
-        JsonWriter json(out, JsonStyle::Pretty);
+    return pretty_json_report([&](JsonWriter& json) {
         json.begin_object();
         json_entry_string(json, "file", report.file);
         json_entry_usize(json, "pages", report.pages);
@@ -178,9 +173,7 @@ std::string font_audit_json(const FontReport& report) {
         json.key("summary");
         write_summary(json, report.summary);
         json.end_object();
-        (void)out.finish();  // a string sink never fails
-    }
-    return text;
+    });
 }
 
 std::string font_audit_text(const FontReport& report) {

@@ -5,7 +5,6 @@
 #include "app/src/driver/console.h"
 #include "app/src/format/extract.h"
 #include "app/src/output/json_writer.h"
-#include "app/src/output/sink.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 
@@ -142,11 +141,7 @@ ImageListing list_images(const std::string& file, const core::Document& document
 }
 
 std::string image_listing_json(const ImageListing& listing) {
-    std::string text;
-    StringSink sink(text);
-    {
-        OutputWriter out(sink);
-        JsonWriter json(out, JsonStyle::Pretty);
+    return pretty_json_report([&](JsonWriter& json) {
         json.begin_object();
         json.key("file");
         json.string(listing.file);
@@ -158,9 +153,7 @@ std::string image_listing_json(const ImageListing& listing) {
             write_entry(json, entry);
         json.end_array();
         json.end_object();
-        (void)out.finish();  // a string sink never fails
-    }
-    return text;
+    });
 }
 
 std::string image_listing_text(const ImageListing& listing) {

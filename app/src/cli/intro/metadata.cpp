@@ -3,7 +3,6 @@
 #include "app/src/cli/intro/report_output.h"
 #include "app/src/driver/report_commands.h"
 #include "app/src/output/json_entries.h"
-#include "app/src/output/sink.h"
 
 namespace zarn::app {
 
@@ -28,18 +27,13 @@ void write_metadata_report_json(JsonWriter& json, const core::DocumentMetadata& 
 }
 
 std::string metadata_report_json(std::string_view file, const core::DocumentMetadata& metadata) {
-    std::string text;
-    StringSink sink(text);
-    {
-        OutputWriter out(sink);
-        JsonWriter json(out, JsonStyle::Pretty);
+    return pretty_json_report([&](JsonWriter& json) {
         json.begin_object();
         json_entry_str(json, "file", file);
         json.key("metadata");
         write_metadata_report_json(json, metadata);
         json.end_object();
-    }
-    return text;
+    });
 }
 
 std::string metadata_report_text(std::string_view file, const core::DocumentMetadata& metadata) {

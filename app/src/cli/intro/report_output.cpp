@@ -1,5 +1,7 @@
 #include "app/src/cli/intro/report_output.h"
 
+#include "app/src/output/sink.h"
+
 #include "app/src/driver/console.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
@@ -66,6 +68,18 @@ core::Result<void, std::string> write_report(std::string_view text, const std::o
     if (error != 0)
         return core::format("writing report to '{}': {}", *output, system_error_text(error));
     return {};
+}
+
+std::string pretty_json_report(const std::function<void(JsonWriter&)>& write) {
+    std::string text;
+    StringSink sink(text);
+    {
+        OutputWriter out(sink);
+        JsonWriter json(out, JsonStyle::Pretty);
+        write(json);
+        (void)out.finish();  // a string sink never fails
+    }
+    return text;
 }
 
 std::uint8_t report_failure(std::string_view prefix, std::string_view message) {

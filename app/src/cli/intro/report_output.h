@@ -4,12 +4,13 @@
 // a text table.
 #pragma once
 
-#include "core/src/open_options.h"
-
+#include "app/src/output/json_writer.h"
 #include "core/src/document/document.h"
+#include "core/src/open_options.h"
 #include "core/src/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ std::string file_label(std::string_view path);
 // With a path: exactly the text as the whole file, created or truncated.
 // Fails with "writing report to stdout: {}" or "writing report to '{}': {}".
 core::Result<void, std::string> write_report(std::string_view text, const std::optional<std::string>& output);
+
+// What `write` writes through a pretty JSON writer, as text without a final
+// line feed.
+std::string pretty_json_report(const std::function<void(JsonWriter&)>& write);
 
 // Prints "{prefix}: {message}\n" on standard error; returns the exit code 2.
 std::uint8_t report_failure(std::string_view prefix, std::string_view message);
