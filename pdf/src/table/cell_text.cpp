@@ -1,6 +1,7 @@
 #include "pdf/src/table/cell_text.h"
 
 #include "pdf/src/table/span_buckets.h"
+#include "pdf/src/text/bidi_lines.h"
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
@@ -19,12 +20,34 @@ bool inside(const TableBox& box, const PdfTextSpan& span) {
     return cx >= box.x0 && span.y <= box.y1 && cx <= box.x1 && span.y >= box.y0;
 }
 
+bool has_right_to_left_span(const std::vector<const PdfTextSpan*>& spans) {
+    return std::any_of(spans.begin(), spans.end(),
+                       [](const PdfTextSpan* span) { return has_right_to_left_text(span->text); });
+}
+
+// Lines holding Hebrew or Arabic put into reading order as the page's lines
+// are, the cell taken for a page of its own, then joined like any line.
+std::vector<std::string> join_right_to_left_lines(const std::vector<std::vector<const PdfTextSpan*>>& lines) {
+    std::vector<PdfTextLine> reordered(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (const PdfTextSpan* span : lines[i])
+            reordered[i].spans.push_back(*span);
+    reorder_right_to_left_lines(reordered);
+    std::vector<std::vector<const PdfTextSpan*>> views(reordered.size());
+    for (std::size_t i = 0; i < reordered.size(); ++i)
+        for (const PdfTextSpan& span : reordered[i].spans)
+            views[i].push_back(&span);
+    return join_line_spans(views);
+}
+
 // The cell's spans top line first: sorted by baseline descending (ties left
 // to right), cut into lines where a baseline leaves the line opener's by
 // half the first span's font size or more, each line left to right.
 std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
-    // Most cells hold one span: its text is the cell's.
-    if (taken.size() == 1)
+    // Most cells hold one span: its text is the cell's, unless it is
+    // displayed right-to-left text.
+    const bool right_to_left = has_right_to_left_span(taken);
+    if (taken.size() == 1 && !right_to_left)
         return taken.front()->text;
     std::stable_sort(taken.begin(), taken.end(), [](const PdfTextSpan* a, const PdfTextSpan* b) {
         auto ya = total_order_key(a->y);
@@ -49,7 +72,7 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
     for (auto& line : lines)
         stable_sort_ascending(line, [](const PdfTextSpan* span) { return span->x; });
 
-    std::vector<std::string> texts = join_line_spans(lines);
+    std::vector<std::string> texts = right_to_left ? join_right_to_left_lines(lines) : join_line_spans(lines);
     std::string text = std::move(texts.front());
     for (std::size_t i = 1; i < texts.size(); ++i) {
         text += '\n';
@@ -110,8 +133,11 @@ std::vector<std::string> join_line_spans(const std::vector<std::vector<const Pdf
         std::string text;
         const PdfTextSpan* previous = nullptr;
         for (const PdfTextSpan* span : line) {
-            // A gap wider than 0.15 em of this span's font is a word break.
-            if (previous && span->x - (previous->x + previous->width) > 0.15 * span->font_size)
+            // A gap wider than 0.15 em of this span's font is a word break,
+            // on either side: right-to-left text reads leftwards.
+            const double limit = 0.15 * span->font_size;
+            if (previous && (span->x - (previous->x + previous->width) > limit ||
+                             previous->x - (span->x + span->width) > limit))
                 text += ' ';
             text += span->text;
             previous = span;

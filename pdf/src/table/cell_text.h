@@ -1,6 +1,7 @@
 // Cell text: every cell takes the spans whose centre and baseline lie inside
 // it (each span goes to one cell of a table, the first in row and cell
-// order), assembled into lines top to bottom and words left to right.
+// order), assembled into lines top to bottom and words left to right, or in
+// their reading order for Hebrew and Arabic.
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"
@@ -15,8 +16,9 @@ namespace zarn::pdf {
 // Fills the text of every cell of `tables` from the prepared spans.
 void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans);
 
-// One string per line, its spans joined with a space where the gap is wider
-// than 0.15 of the font size.
+// One string per line, its spans joined with a space where the gap between
+// neighbours (the later left or right of the earlier) is wider than 0.15 of
+// the font size.
 std::vector<std::string> join_line_spans(const std::vector<std::vector<const PdfTextSpan*>>& lines);
 
 }  // namespace zarn::pdf

@@ -87,6 +87,39 @@ TEST(FillCellText, AssemblesLinesAndWordsOfEachCell) {
     }
 }
 
+// Hebrew is drawn left to right in display order: a cell reads it from the
+// right, each word in writing order, numbers and Latin words as written.
+TEST(FillCellText, RightToLeftCellsReadInWritingOrder) {
+    struct Case {
+        const char* name;
+        std::vector<PdfTextSpan> spans;
+        std::string text;
+    };
+    const Case cases[] = {
+        // "shalom olam" as two displayed words.
+        {"two hebrew words",
+         {span("\u05DD\u05DC\u05D5\u05E2").at(120, 700).width(20),
+          span("\u05DD\u05D5\u05DC\u05E9").at(150, 700).width(20)},
+         "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"},
+        {"a year among hebrew words",
+         {span("\u05D5\u05D1\u05EA\u05DB\u05E0").at(110, 700).width(25), span("2024").at(140, 700).width(20),
+          span("\u05EA\u05E0\u05E9\u05D1").at(165, 700).width(20)},
+         "\u05D1\u05E9\u05E0\u05EA 2024 \u05E0\u05DB\u05EA\u05D1\u05D5"},
+        {"one displayed word", {span("\u05DD\u05D5\u05DC\u05E9").at(150, 700).width(20)},
+         "\u05E9\u05DC\u05D5\u05DD"},
+        {"two lines, each from the right",
+         {span("\u05D0\u05D1").at(150, 700).width(10), span("\u05D2\u05D3").at(130, 700).width(10),
+          span("\u05D4\u05D5").at(150, 680).width(10)},
+         "\u05D1\u05D0 \u05D3\u05D2\n\u05D5\u05D4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTable> tables = {two_cells()};
+        fill_cell_text(tables, c.spans);
+        EXPECT_EQ(cell_texts(tables[0]), (std::vector<std::string>{c.text, ""}));
+    }
+}
+
 TEST(FillCellText, ClaimsASpanOncePerTableButAgainInAnotherTable) {
     // The second row repeats the first row's box: its cells find nothing
     // left. The second table overlaps the first and shows the span again.
@@ -171,7 +204,9 @@ TEST(FillCellText, BandLookupMatchesAScanOfEverySpan) {
         for (int i = 0; i < span_count; ++i) {
             // Each text names its span: <i>, so the cell texts tell which
             // spans every cell took, however they were joined.
-            std::string text = random() % 10 == 0 ? "" : "<" + std::to_string(i) + ">";
+            std::string text;
+            if (random() % 10 != 0)
+                text.append("<").append(std::to_string(i)).append(">");
             spans.push_back(span(text).at(coordinate(40), coordinate(40)).width(coordinate(4)));
         }
         std::vector<PdfTable> tables = {table};
