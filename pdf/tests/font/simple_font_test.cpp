@@ -290,6 +290,21 @@ TEST(SimpleFont, TheProgramsOwnEncoding) {
     }
 }
 
+// Old TeX re-encodings move a math font's codes 0 to 32 up to 128 and
+// beyond, which the math table leaves empty: the program's own encoding
+// fills those, and the table keeps the codes it has.
+TEST(SimpleFont, MathFontCodesPastTheTableFromTheProgram) {
+    const std::string program = "/FontName /CMSY10 def /Encoding 256 array 0 1 255 {1 index exch /.notdef put} for "
+                                "dup 128 /minus put dup 143 /bullet put dup 0 /bullet put readonly def "
+                                "currentfile eexec";
+    auto loaded = load_simple({object("<< /BaseFont /JEFYPA+CMSY10 /FontDescriptor 2 0 R >>"),
+                               object("<< /FontFile 3 0 R >>"), stream(program)});
+    EXPECT_EQ(font::simple_encoding_char(loaded.font.encoding, 128), U'\u2212');
+    EXPECT_EQ(font::simple_encoding_char(loaded.font.encoding, 143), U'\u2022');
+    EXPECT_EQ(font::simple_encoding_char(loaded.font.encoding, 0), U'\u2212');  // the table's minus stays
+    EXPECT_EQ(font::simple_encoding_char(loaded.font.encoding, 200), std::nullopt);
+}
+
 TEST(SimpleFont, EmbeddedProgram) {
     struct Case {
         const char* name;

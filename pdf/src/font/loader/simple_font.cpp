@@ -73,19 +73,16 @@ font::SimpleEncoding with_math_table(const font::SimpleEncoding& encoding, const
 
 // The encoding the embedded program declares, over the font's current
 // encoding for the codes it leaves out or names no character for, and for
-// the codes in `kept`; none when the program declares none.
+// the codes marked in `keep`; none when the program declares none.
 std::optional<font::EncodingTable> program_encoding(const font::SimpleEncoding& current,
                                                     std::span<const std::uint8_t> program, font::ProgramKind kind,
-                                                    std::span<const font::CodeGlyphName> kept) {
+                                                    const std::array<bool, 256>& keep) {
     auto pairs = font::program_code_names(program, kind);
     if (!pairs)
         return std::nullopt;
     font::EncodingTable table;
     for (unsigned code = 0; code < 256; ++code)
         table.code_points[code] = font::simple_encoding_char(current, std::uint8_t(code));
-    std::array<bool, 256> keep{};
-    for (const auto& pair : kept)
-        keep[pair.code] = true;
     for (const auto& pair : *pairs) {
         if (keep[pair.code])
             continue;
@@ -150,11 +147,18 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
     const bool program_base = !own_encoding && encoding_dict && !encoding_dict->find("BaseEncoding") &&
                               is_symbolic(resolver, dict);
     font.program_encoding_base = (own_encoding || program_base) && font.program;
-    if ((own_encoding || program_base) && !math_table && !font.to_unicode && font.program) {
-        std::span<const font::CodeGlyphName> kept;
+    if ((own_encoding || program_base) && !font.to_unicode && font.program) {
+        // The /Differences stand, and so do the codes of a math table: the
+        // program fills only the codes the table leaves empty (TeX's old
+        // re-encodings move the codes 0 to 32 up to 128 and beyond).
+        std::array<bool, 256> keep{};
         if (program_base)
-            kept = font.differences;
-        if (auto table = program_encoding(font.encoding, *font.program, font.program_kind, kept)) {
+            for (const auto& pair : font.differences)
+                keep[pair.code] = true;
+        if (math_table)
+            for (unsigned code = 0; code < 256; ++code)
+                keep[code] = keep[code] || font::simple_encoding_char(font.encoding, std::uint8_t(code)).has_value();
+        if (auto table = program_encoding(font.encoding, *font.program, font.program_kind, keep)) {
             font.encoding = font::SimpleEncoding{std::move(*table)};
             font_info(resolver, core::format("applied the font program's own encoding for {}",
                                              font_message_name(font.base_font)));
