@@ -228,9 +228,12 @@ TEST(SimpleFont, MathEncodingUnderTheEncoding) {
     EXPECT_EQ(cmmi.messages, (std::vector<LoaderMessage>{info("applied CM math encoding table for ABCDEF+CMMI10"),
                                                         info("applied Custom encoding for ABCDEF+CMMI10")}));
 
-    // A named encoding contributes nothing; a ToUnicode map turns the table off.
+    // A named encoding gives the codes from 128 up (a math font re-encoded
+    // under WinAnsiEncoding keeps its multiplication sign at 215), the table
+    // the codes below; a ToUnicode map turns the table off.
     auto named_base = load_simple({object("<< /BaseFont /CMSY10 /Encoding /WinAnsiEncoding >>")});
-    EXPECT_EQ(font::simple_encoding_char(named_base.font.encoding, 0xE9), std::nullopt);
+    EXPECT_EQ(font::simple_encoding_char(named_base.font.encoding, 0xD7), U'\u00D7');
+    EXPECT_EQ(font::simple_encoding_char(named_base.font.encoding, 0x81), std::nullopt);  // none in WinAnsi either
     EXPECT_EQ(font::simple_encoding_char(named_base.font.encoding, 0x38), U'\u2200');  // not the digit 8
     auto with_map = load_simple(
         {object("<< /BaseFont /CMMI10 /ToUnicode 2 0 R >>"), stream("1 beginbfchar <41> <0042> endbfchar")});

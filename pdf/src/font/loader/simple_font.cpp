@@ -57,11 +57,18 @@ bool is_named(const font::SimpleEncoding& encoding, font::BuiltinEncoding kind) 
 }
 
 // The math table for codes 0 to 127, under what a table encoding already
-// maps (a named encoding contributes nothing).
-font::SimpleEncoding with_math_table(const font::SimpleEncoding& encoding, const font::MathEncoding& math) {
+// maps. A standard encoding the font names gives the codes from 128 up (a
+// math font re-encoded under WinAnsiEncoding keeps its multiplication sign
+// at 215); else those stay empty.
+font::SimpleEncoding with_math_table(const font::SimpleEncoding& encoding, const font::MathEncoding& math,
+                                     bool named_by_font) {
     font::EncodingTable table;
     for (unsigned code = 0; code < 128; ++code)
         table.code_points[code] = math.at(std::uint8_t(code));
+    if (named_by_font && std::holds_alternative<font::NamedEncoding>(encoding.value)) {
+        for (unsigned code = 128; code < 256; ++code)
+            table.code_points[code] = font::simple_encoding_char(encoding, std::uint8_t(code));
+    }
     if (const auto* current = std::get_if<font::EncodingTable>(&encoding.value)) {
         for (unsigned code = 0; code < 256; ++code) {
             if (current->code_points[code])
@@ -125,7 +132,7 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
     if (!font.to_unicode && font.base_font) {
         if (const font::MathEncoding* math = font::math_encoding_for_font(*font.base_font)) {
             math_table = true;
-            font.encoding = with_math_table(font.encoding, *math);
+            font.encoding = with_math_table(font.encoding, *math, !own_encoding);
             font_info(resolver, core::format("applied CM math encoding table for {}", *font.base_font));
         }
     }
