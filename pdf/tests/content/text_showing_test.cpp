@@ -151,6 +151,49 @@ TEST(ShowText, SpansOfContent) {
     EXPECT_EQ(third.letter_spacing, std::nullopt);  // Tc went with Q
 }
 
+// Character spacing of 0.8 of a space or more is a word space after each
+// glyph (Ghostscript folds spaces so): each glyph becomes a span whose width
+// leaves the spacing out. Less stays one span, as letter-spaced text.
+// Helvetica at 10: space 2.78, w 7.22, c 5.
+TEST(ShowText, CharacterSpacingOfAWordSpaceSplitsTheString) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> texts;
+        std::vector<double> xs;
+        std::vector<double> widths;
+    };
+    const Case cases[] = {
+        {"a space's worth", "BT /F1 10 Tf 2.78 Tc 0 0 Td (wc) Tj ET", {"w", "c"}, {0, 10}, {7.22, 5}},
+        {"0.8 of a space", "BT /F1 10 Tf 2.224 Tc 0 0 Td (wc) Tj ET", {"w", "c"}, {0, 9.444}, {7.22, 5}},
+        {"half a space", "BT /F1 10 Tf 1.39 Tc 0 0 Td (wc) Tj ET", {"wc"}, {0}, {7.22 + 5 + 2 * 1.39}},
+        {"negative spacing", "BT /F1 10 Tf -1 Tc 0 0 Td (wc) Tj ET", {"wc"}, {0}, {10.22}},
+        {"horizontal scaling halves the spacing and the space alike",
+         "BT /F1 10 Tf 2.78 Tc 50 Tz 0 0 Td (wc) Tj ET", {"w", "c"}, {0, 5}, {3.61, 2.5}},
+        {"a two-byte font stays whole", "BT /CID 10 Tf 5 Tc 0 0 Td <00010001> Tj ET", {"AA"}, {0}, {20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRun t(font_file(), font_names());
+        interpret_content(t.run, c.content);
+        ASSERT_EQ(t.run.output.spans.size(), c.texts.size());
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            const PdfTextSpan& span = t.run.output.spans[i];
+            EXPECT_EQ(span.text, c.texts[i]);
+            EXPECT_NEAR(span.x, c.xs[i], 1e-9) << i;
+            EXPECT_NEAR(span.width, c.widths[i], 1e-9) << i;
+            // The advances add up to the width: a renderer that joins the
+            // spans again places the glyphs where they were shown.
+            const auto list = span.glyphs.char_advances();
+            ASSERT_TRUE(list);
+            double advances = 0;
+            for (double advance : *list)
+                advances += advance;
+            EXPECT_NEAR(advances, span.width, 1e-9) << i;
+        }
+    }
+}
+
 // Marked content with ActualText and an identifier, as BDC sets it up.
 TEST(ShowText, ActualTextAndIdentifierOfMarkedContent) {
     TextRun t(font_file(), font_names());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pdf/tests/document/document_test_support.h"
+#include "pdf/tests/support/poppler_oracles.h"
 #include "pdf/tests/text/page_lines.h"
 
 #include <gtest/gtest.h>

@@ -299,7 +299,46 @@ std::optional<double> span_space_width(const font::PdfFont& font, double font_si
     return std::nullopt;
 }
 
+namespace {
+
+// Whether the character spacing is a word space of its own after each
+// glyph of a simple font: at least 0.8 of the font's space (justified lines
+// narrow spaces a little). Ghostscript writes "show ctime" as the string
+// "wc" with the space folded into the spacing, so each glyph then goes out
+// as a span of its own. Letter-spaced text stays whole below that.
+bool spacing_separates_glyphs(const ContentInterpreter& run) {
+    const GraphicsState& state = run.graphics.state;
+    if (state.char_spacing <= 0)
+        return false;
+    const LoadedFont* loaded = current_loaded_font(run);
+    if (!loaded || std::holds_alternative<font::CompositeFont>(loaded->font.value))
+        return false;
+    const double size = std::fabs(state.font_size);
+    const double scaling = state.horizontal_scaling / 100;
+    const double gap = state.char_spacing * std::fabs(scaling);
+    if (auto space = span_space_width(loaded->font, size, state.horizontal_scaling))
+        return gap >= 0.8 * std::fabs(*space);
+    return gap >= 0.2 * size;
+}
+
+// `spaced`: the glyph was split off by its character spacing, which is then
+// a gap after it rather than part of its width.
+void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced);
+
+}  // namespace
+
 void show_text(ContentInterpreter& run, std::string_view bytes) {
+    if (bytes.size() > 1 && spacing_separates_glyphs(run)) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            show_string(run, bytes.substr(i, 1), true);
+        return;
+    }
+    show_string(run, bytes, false);
+}
+
+namespace {
+
+void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
     // Past the page's glyph budget text is neither decoded nor measured:
     // no span of the run could take it.
     if (run.warned.glyph_budget)
@@ -362,6 +401,14 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
     const double x1 = rise * ux + (e1 * ctm.a + f1 * ctm.c + ctm.e);
     const double y1 = rise * uy + (e1 * ctm.b + f1 * ctm.d + ctm.f);
     span.width = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+    if (spaced) {
+        // The glyph's advance and the span's width stop at the glyph; the
+        // text matrix has still moved past the spacing.
+        const double spacing = state.char_spacing * state.horizontal_scaling / 100;
+        span.width = std::max(0.0, span.width - spacing * span.advance_scale);
+        if (!run.showing.glyph_advances.empty())
+            run.showing.glyph_advances.back() = std::max(0.0, run.showing.glyph_advances.back() - spacing);
+    }
     span.rotation = std::atan2(dy, dx) * degrees_per_radian;
     if (state.fill_rgb != core::Color{0, 0, 0})
         span.color = state.fill_rgb;
@@ -397,5 +444,7 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
     span.y = y0;
     run.output.spans.push_back(std::move(span));
 }
+
+}  // namespace
 
 }  // namespace zarn::pdf

@@ -21,7 +21,9 @@ namespace zarn::pdf {
 // Strings shown without a selected font, with an empty ActualText, or that
 // decode to nothing only advance. Every measured glyph is charged to the
 // page's glyph budget; the string that passes it makes no span, and from
-// then on strings are dropped whole, without moving the text matrix.
+// then on strings are dropped whole, without moving the text matrix. In a
+// simple font whose character spacing is a word space of its own (0.8 of
+// the font's space or more) each glyph goes out as a string of its own.
 void show_text(ContentInterpreter& run, std::string_view bytes);
 
 // The text of a string in the current font: U+FFFD for a non-empty string

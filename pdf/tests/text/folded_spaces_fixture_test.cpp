@@ -1,0 +1,30 @@
+// A justified man page converted by Ghostscript, which folds the space
+// between two words of one PostScript string into the character spacing
+// (made by data/text/make_folded_spaces.sh): every word keeps its space.
+#include "pdf/tests/text/fixture_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zarn::pdf {
+namespace {
+
+TEST(FoldedSpacesFixture, WordsKeepTheSpacesFoldedIntoCharacterSpacing) {
+    const std::vector<std::string> lines = testing::text_fixture_lines("folded_spaces");
+    const std::vector<std::string> body = {
+        "Sort by, and show, ctime (time of last change of file status); with the long listing: show ctime and sort by",
+        "name; otherwise sort by ctime, newest first. Print sizes like 1K 234M 2G and emit colour codes only when",
+        "standard output is connected to a terminal, which is the usual case for a shell.",
+        "A second paragraph repeats the check: every word of a justified line keeps its space, however the converter",
+        "folds the spaces into character spacing.",
+    };
+    for (const std::string& line : body)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
+                                                                          << ::testing::PrintToString(lines);
+}
+
+}  // namespace
+}  // namespace zarn::pdf
