@@ -194,6 +194,39 @@ TEST(ShowText, CharacterSpacingOfAWordSpaceSplitsTheString) {
     }
 }
 
+// A space squeezed under a third of the font's space by negative character
+// and word spacing is kerning, not a word break (Ghostscript's "PA T"); its
+// advance goes to the glyph before it. Helvetica at 10: space 2.78.
+TEST(ShowText, SqueezedSpacesLeaveTheText) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"squeezed to 0.81", "BT /F1 10 Tf -0.9 Tc -1.07 Tw (PA T) Tj ET", "PAT"},
+        {"a third of a space stays", "BT /F1 10 Tf -0.9 Tc -0.953 Tw (PA T) Tj ET", "PA T"},
+        {"a plain space stays", "BT /F1 10 Tf (PA T) Tj ET", "PA T"},
+        {"at either end it stays", "BT /F1 10 Tf -0.9 Tc -1.07 Tw ( PAT ) Tj ET", " PAT "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRun t(font_file(), font_names());
+        interpret_content(t.run, c.content);
+        ASSERT_EQ(t.run.output.spans.size(), 1u);
+        const PdfTextSpan& span = t.run.output.spans[0];
+        EXPECT_EQ(span.text, c.text);
+        const auto advances = span.glyphs.char_advances();
+        ASSERT_TRUE(advances);
+        ASSERT_EQ(advances->size(), c.text.size());
+        EXPECT_EQ(span.glyphs.unpacked().char_codes->size(), c.text.size());
+        double sum = 0;
+        for (double advance : *advances)
+            sum += advance;
+        EXPECT_NEAR(sum, span.width, 1e-9);
+    }
+}
+
 // Marked content with ActualText and an identifier, as BDC sets it up.
 TEST(ShowText, ActualTextAndIdentifierOfMarkedContent) {
     TextRun t(font_file(), font_names());

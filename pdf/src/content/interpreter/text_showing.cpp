@@ -325,6 +325,50 @@ bool spacing_separates_glyphs(const ContentInterpreter& run) {
 // a gap after it rather than part of its width.
 void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced);
 
+// A space character inside a simple font's string whose advance, after
+// character and word spacing, is under a third of the font's space is no
+// word break: Ghostscript kerns "PATTERN" as the string "PA T" with the
+// space squeezed almost to nothing. Such a space leaves the text, and its
+// advance goes to the glyph before it. Only strings of one character per
+// code are looked at.
+void drop_squeezed_spaces(ContentInterpreter& run, std::string& text, double space_width) {
+    std::vector<std::uint8_t>& codes = run.showing.glyph_codes;
+    std::vector<double>& advances = run.showing.glyph_advances;
+    std::vector<core::BoundingBox>& boxes = run.showing.glyph_boxes;
+    const std::size_t n = codes.size();
+    if (n < 3 || advances.size() != n || boxes.size() != n || !run.showing.glyph_ids.empty())
+        return;
+    bool any = false;
+    for (std::size_t i = 1; i + 1 < n && !any; ++i)
+        any = codes[i] == ' ' && advances[i] < space_width / 3;
+    if (!any)
+        return;
+    std::vector<char32_t> characters;
+    for (std::size_t position = 0; position < text.size();)
+        characters.push_back(core::next_code_point(text, position));
+    if (characters.size() != n)
+        return;
+    std::string kept;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool squeezed = i > 0 && i + 1 < n && codes[i] == ' ' && characters[i] == U' ' &&
+                              advances[i] < space_width / 3;
+        if (squeezed) {
+            advances[out - 1] += advances[i];
+            continue;
+        }
+        core::append_utf8(kept, characters[i]);
+        codes[out] = codes[i];
+        advances[out] = advances[i];
+        boxes[out] = boxes[i];
+        ++out;
+    }
+    codes.resize(out);
+    advances.resize(out);
+    boxes.resize(out);
+    text = std::move(kept);
+}
+
 }  // namespace
 
 void show_text(ContentInterpreter& run, std::string_view bytes) {
@@ -396,6 +440,9 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
     }
 
     measure_glyphs(run, bytes);
+    // The space width is in page units, the advances in text space.
+    if (source == TextSource::Glyphs && span.space_width && span.advance_scale > 0)
+        drop_squeezed_spaces(run, span.text, *span.space_width / span.advance_scale);
     const double e1 = run.text.text_matrix.e;
     const double f1 = run.text.text_matrix.f;
     const double x1 = rise * ux + (e1 * ctm.a + f1 * ctm.c + ctm.e);
