@@ -246,6 +246,38 @@ bool reads_as_prose(const std::vector<TextRow>& rows, const std::vector<std::uin
     return any;
 }
 
+// Justified prose set a word at a time lines up by chance: its words start
+// at the same places on several lines, but nothing parts them wider than a
+// stretched word space. Rows of five items or more on average, most of them
+// without a gap of an em between neighbouring items, are prose; a table
+// parts its columns wider in most rows.
+bool gaps_read_as_prose(const std::vector<TextRow>& rows, const std::vector<std::uint32_t>& row_items,
+                        const std::vector<Item>& items, double median) {
+    constexpr std::size_t words_per_row = 5;
+    std::size_t total = 0;
+    for (const TextRow& row : rows)
+        total += row.count;
+    if (total < words_per_row * rows.size())
+        return false;
+    std::vector<std::pair<double, double>> extents;
+    std::size_t parted = 0;
+    for (const TextRow& row : rows) {
+        extents.clear();
+        for (std::uint32_t k = row.first; k < row.first + row.count; ++k)
+            extents.emplace_back(items[row_items[k]].x0, items[row_items[k]].x1);
+        std::sort(extents.begin(), extents.end());
+        double reach = extents.empty() ? 0 : extents.front().second;
+        double widest = 0;
+        for (std::size_t i = 1; i < extents.size(); ++i) {
+            widest = fold_max(widest, extents[i].first - reach);
+            reach = fold_max(reach, extents[i].second);
+        }
+        if (widest >= median)
+            ++parted;
+    }
+    return 2 * parted < rows.size();
+}
+
 PdfTable build_table(const std::vector<TextRow>& qualifying, const std::vector<Interval>& columns, double median,
                      double page_right) {
     const double half_height = 0.75 * median;
@@ -397,7 +429,8 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
                 qualifying.push_back(row);
         if (qualifying.size() < 2 || !(double(qualifying.size()) / double(block.size()) >= 0.4))
             continue;
-        if (reads_as_prose(qualifying, row_items, items, spans, columns))
+        if (reads_as_prose(qualifying, row_items, items, spans, columns) ||
+            gaps_read_as_prose(qualifying, row_items, items, median))
             continue;
         tables.push_back(build_table(qualifying, columns, median, page_box.x1));
     }

@@ -122,6 +122,41 @@ TEST(DetectTextTables, ColumnsOfProseAreNoTable) {
     }
 }
 
+// Prose set a word at a time can line up by chance (lines that begin alike,
+// words of one length): what parts its "columns" is a word space. Rows of
+// five items or more need a gap of an em (the median size, 10) in at least
+// half of them to be a table.
+TEST(DetectTextTables, AlignedWordsOfProseAreNoTable) {
+    struct Case {
+        const char* name;
+        std::size_t words;
+        double gap;
+        std::size_t wide_rows;  // rows whose third gap is 12 instead
+        bool table;
+    };
+    const Case cases[] = {
+        {"justified prose", 8, 3, 0, false},
+        {"a third of the rows parted", 8, 3, 2, false},
+        {"half the rows parted", 8, 3, 3, true},
+        {"columns an em and a half apart", 8, 15, 0, true},
+        {"four items a row are looked at as before", 4, 3, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTextSpan> spans;
+        for (std::size_t r = 0; r < 6; ++r) {
+            const double y = 700 - 12.0 * double(r);
+            double x = 72;
+            for (std::size_t w = 0; w < c.words; ++w) {
+                spans.push_back(span("word").at(x, y).width(30));
+                x += 30 + (w == 2 && r < c.wide_rows ? 12 : c.gap);
+            }
+        }
+        RecordingSink sink;
+        EXPECT_EQ(detect_text_tables(spans, letter, sink).size(), c.table ? 1u : 0u);
+    }
+}
+
 // Fewer than four usable items give nothing; turned, vertical and blank
 // spans are no items.
 TEST(DetectTextTables, NeedsFourItems) {
