@@ -39,10 +39,15 @@ font::FontResolution expected_resolution(const testing::PdfFontsRow& row, bool c
 }
 
 // The encoding pdffonts names, as the loader keeps it: a base encoding by
-// name, "Builtin" (no /Encoding) as the default of the font's kind, and
-// "Custom" (an encoding dictionary with differences) as a table.
+// name, "Builtin" (no /Encoding) as the program's own encoding read into a
+// table when the font embeds a program, else as the default of the font's
+// kind, and "Custom" (an encoding dictionary with differences) as a table.
 void expect_encoding(const font::SimpleFont& font, const std::string& encoding) {
     using font::BuiltinEncoding;
+    if (encoding == "Builtin" && font.program_encoding_base) {
+        EXPECT_TRUE(std::holds_alternative<font::EncodingTable>(font.encoding.value));
+        return;
+    }
     if (encoding == "Custom") {
         EXPECT_TRUE(std::holds_alternative<font::EncodingTable>(font.encoding.value));
         EXPECT_FALSE(font.differences.empty());

@@ -241,8 +241,9 @@ TEST(SimpleFont, MathEncodingUnderTheEncoding) {
 }
 
 // A Type 1 program's own encoding array gives the characters of a font
-// without /Encoding or ToUnicode (TeX's text fonts); an /Encoding, a
-// ToUnicode map, a math table or a program of another kind leaves it aside.
+// without /Encoding (TeX's text fonts), under a ToUnicode map for the codes
+// the map leaves out; an /Encoding, a math table or a program of another
+// kind leaves it aside.
 // The glyph names the renderer draws by still come from the program
 // whenever its encoding underlies the codes, ToUnicode map or not.
 TEST(SimpleFont, TheProgramsOwnEncoding) {
@@ -264,8 +265,10 @@ TEST(SimpleFont, TheProgramsOwnEncoding) {
          "<< /FontFile 3 0 R >>", U'\u201C', true, "quotedblleft"},
         {"a standard /Encoding", "<< /BaseFont /CMR10 /Encoding /WinAnsiEncoding /FontDescriptor 2 0 R >>",
          "<< /FontFile 3 0 R >>", U'\\', false, "backslash"},
+        // The map comes first; the program's encoding serves the codes it
+        // leaves out, without the message.
         {"a ToUnicode map", "<< /BaseFont /CMR10 /ToUnicode 4 0 R /FontDescriptor 2 0 R >>", "<< /FontFile 3 0 R >>",
-         U'\\', false, "quotedblleft"},
+         U'\u201C', false, "quotedblleft"},
         {"a math font", "<< /BaseFont /CMSY10 /FontDescriptor 2 0 R >>", "<< /FontFile 3 0 R >>", U'\u2229',
          false, "quotedblleft"},
         {"a compact font program", "<< /BaseFont /CMR10 /FontDescriptor 2 0 R >>", "<< /FontFile3 3 0 R >>",

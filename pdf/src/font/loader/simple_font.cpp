@@ -154,7 +154,9 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
     const bool program_base = !own_encoding && encoding_dict && !encoding_dict->find("BaseEncoding") &&
                               is_symbolic(resolver, dict);
     font.program_encoding_base = (own_encoding || program_base) && font.program;
-    if ((own_encoding || program_base) && !font.to_unicode && font.program) {
+    // With a ToUnicode map the table still serves the codes the map leaves
+    // out (a TeX font's ligatures missing from its map).
+    if ((own_encoding || program_base) && font.program) {
         // The /Differences stand, and so do the codes of a math table: the
         // program fills only the codes the table leaves empty (TeX's old
         // re-encodings move the codes 0 to 32 up to 128 and beyond).
@@ -167,8 +169,9 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
                 keep[code] = keep[code] || font::simple_encoding_char(font.encoding, std::uint8_t(code)).has_value();
         if (auto table = program_encoding(font.encoding, *font.program, font.program_kind, keep)) {
             font.encoding = font::SimpleEncoding{std::move(*table)};
-            font_info(resolver, core::format("applied the font program's own encoding for {}",
-                                             font_message_name(font.base_font)));
+            if (!font.to_unicode)
+                font_info(resolver, core::format("applied the font program's own encoding for {}",
+                                                 font_message_name(font.base_font)));
         }
     }
     return font;
