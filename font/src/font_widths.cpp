@@ -66,12 +66,12 @@ double code_width(const PdfFont& font, std::string_view code) {
 std::optional<double> font_space_width(const PdfFont& font) {
     return std::visit(core::Overloaded{
                           [](const SimpleFont& simple) -> std::optional<double> {
-                              auto width = widths_entry(simple.widths, 32);
+                              auto width = widths_entry(simple.widths, simple.space_code);
                               if (width && *width > 0)
                                   return width;
                               const WidthTable* table = standard_table(simple.base_font);
-                              if (table && (*table)[32] != 0)
-                                  return double((*table)[32]);
+                              if (table && (*table)[simple.space_code] != 0)
+                                  return double((*table)[simple.space_code]);
                               return std::nullopt;
                           },
                           [](const CompositeFont& composite) { return composite.cid_font.widths.find(32); },

@@ -113,6 +113,10 @@ struct SimpleFont {
     // unnecessary for the text.
     bool program_encoding_base = false;
     std::optional<ToUnicodeMap> to_unicode;
+    // The code that reads as a space: 32, unless the ToUnicode map gives a
+    // space to another code and not to 32 (subset fonts number their glyphs
+    // as they are used).
+    std::uint8_t space_code = 32;
     std::optional<SimpleWidths> widths;
     std::optional<std::vector<std::uint8_t>> program;  // the decoded embedded program
     ProgramKind program_kind = ProgramKind::None;

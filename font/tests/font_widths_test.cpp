@@ -71,6 +71,11 @@ TEST(GlyphWidth, ByFontKind) {
     }
 }
 
+PdfFont with_space_code(PdfFont font, std::uint8_t code) {
+    std::get<SimpleFont>(font.value).space_code = code;
+    return font;
+}
+
 TEST(FontSpaceWidth, ByFontKind) {
     using enum BuiltinEncoding;
     struct Case {
@@ -93,6 +98,9 @@ TEST(FontSpaceWidth, ByFontKind) {
         {"type3", with_widths(type3_font(0.002), 32, {100}), 200},
         {"type3 zero", with_widths(type3_font(0.002), 32, {0}), 0},
         {"type3 without entry", with_widths(type3_font(0.002), 33, {100}), std::nullopt},
+        // A subset font whose space is code 7: its entry, not code 32's.
+        {"space under another code",
+         with_space_code(with_widths(simple_font(WinAnsiEncoding), 0, {0, 0, 0, 0, 0, 0, 0, 250}), 7), 250},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

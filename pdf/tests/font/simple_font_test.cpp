@@ -218,6 +218,28 @@ TEST(SimpleFont, ToUnicode) {
     EXPECT_TRUE(decode->offset);
 }
 
+// Subset fonts number their glyphs as they are used: the space is the code
+// the ToUnicode map gives a lone space, when it does not give one to 32.
+TEST(SimpleFont, SpaceCodeFromTheToUnicodeMap) {
+    struct Case {
+        const char* name;
+        std::string map;
+        std::uint8_t code;
+    };
+    const Case cases[] = {
+        {"code 32 left out", "2 beginbfchar <07> <0020> <08> <0041> endbfchar", 7},
+        {"code 32 is a letter", "2 beginbfchar <05> <0020> <20> <0061> endbfchar", 5},
+        {"code 32 is the space", "2 beginbfchar <05> <0020> <20> <0020> endbfchar", 32},
+        {"no code reads as a space", "1 beginbfchar <41> <0042> endbfchar", 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = load_simple({object("<< /BaseFont /F /ToUnicode 2 0 R >>"), stream(c.map)});
+        EXPECT_EQ(loaded.font.space_code, c.code);
+    }
+    EXPECT_EQ(load_simple({object("<< /BaseFont /F >>")}).font.space_code, 32);
+}
+
 TEST(SimpleFont, MathEncodingUnderTheEncoding) {
     const std::string differences = "<< /Differences [11 /B] >>";
     auto cmmi = load_simple({object("<< /BaseFont /ABCDEF+CMMI10 /Encoding " + differences + " >>")});

@@ -99,6 +99,21 @@ std::optional<font::EncodingTable> program_encoding(const font::SimpleEncoding& 
     return table;
 }
 
+// Code 32 unless the map gives a lone space to another single-byte code
+// and not to 32 (which it leaves out or gives other text), the first such
+// code then.
+std::uint8_t space_code(const font::ToUnicodeMap& map) {
+    std::string text;
+    if (font::tounicode_append(map, std::string(1, ' '), text) && text == " ")
+        return ' ';
+    for (unsigned code = 0; code < 256; ++code) {
+        text.clear();
+        if (font::tounicode_append(map, std::string(1, char(code)), text) && text == " ")
+            return std::uint8_t(code);
+    }
+    return ' ';
+}
+
 std::string_view encoding_display_name(const font::SimpleEncoding& encoding) {
     if (const auto* named = std::get_if<font::NamedEncoding>(&encoding.value))
         return font::builtin_encoding_display_name(named->kind);
@@ -119,6 +134,8 @@ core::Result<font::SimpleFont, PdfError> load_simple_font(PdfResolver& resolver,
     std::optional<PdfDictionary> encoding_dict = encoding_dictionary(resolver, dict);
     font.differences = encoding_differences(encoding_dict);
     font.to_unicode = load_tounicode(resolver, dict);
+    if (font.to_unicode)
+        font.space_code = space_code(*font.to_unicode);
 
     // No /Encoding, or a name of none of the standard ones: the program's
     // own encoding.
