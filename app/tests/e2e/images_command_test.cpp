@@ -3,6 +3,7 @@
 // `--extract` writes the JPEG and JPEG 2000 streams byte for byte as
 // `pdfimages -j` / `-jp2` do, from plain and qpdf-encrypted copies alike
 // (recorded in app/tests/data/intro by record_images.sh there).
+#include "app/tests/e2e/pdfimages_listing.h"
 #include "app/tests/e2e/run_zarn.h"
 #include "app/tests/format/temp_dir.h"
 
@@ -41,31 +42,12 @@ std::ostream& operator<<(std::ostream& out, const ListedImage& image) {
 // one byte per pixel, and every other image is decoded to raw samples.
 std::vector<ListedImage> expected_images(const std::string& listing) {
     std::vector<ListedImage> images;
-    std::istringstream lines(listing);
-    std::string line;
-    std::getline(lines, line);  // heading
-    std::getline(lines, line);  // rule
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string page, number, type, colour, components, encoding;
-        ListedImage image;
-        if (!(fields >> page >> number >> type >> image.width >> image.height >> colour >> components >>
-              image.bits_per_component >> encoding)) {
-            ADD_FAILURE() << "unreadable listing line: " << line;
-            continue;
-        }
-        if (type != "image")
-            continue;
-        if (encoding == "jpeg") {
-            image.filter = "jpeg";
-        } else if (encoding == "jpx") {
-            image.filter = "jpeg2000";
-        } else if (encoding == "ccitt" || encoding == "jbig2") {
-            image.filter = "raw";
+    for (const pdfimages::Row& row : pdfimages::image_rows(listing)) {
+        ListedImage image{pdfimages::zarn_filter_name(row.encoding), row.width, row.height, row.bits_per_component,
+                          std::nullopt};
+        if (row.encoding == "ccitt" || row.encoding == "jbig2") {
             image.bits_per_component = 8;
             image.bytes = image.width * image.height;
-        } else {
-            image.filter = "raw";
         }
         images.push_back(image);
     }

@@ -2,6 +2,7 @@
 // pdf/tests/data/images, made by make_image_fixtures.py there from several
 // producers. Beside each PDF lies the `pdfimages -list` listing recorded when
 // it was made; zarn's JSON must show the same images page by page.
+#include "app/tests/e2e/pdfimages_listing.h"
 #include "app/tests/e2e/run_zarn.h"
 
 #include <gtest/gtest.h>
@@ -38,44 +39,12 @@ std::ostream& operator<<(std::ostream& out, const ImageRow& row) {
                << ' ' << row.encoding;
 }
 
-// The listing's encodings as zarn names them: JPEG and JPEG 2000 data pass
-// through unchanged, every other image is decoded to raw samples.
-std::string zarn_encoding(const std::string& listed) {
-    if (listed == "jpeg")
-        return "jpeg";
-    if (listed == "jpx")
-        return "jpeg2000";
-    return "raw";
-}
-
-// The image rows of a `pdfimages -list` listing; "smask" and "mask" rows are
-// masks of the image before them, not images of their own.
+// The image rows of a `pdfimages -list` listing, pages from 0.
 std::vector<ImageRow> listed_images(const std::string& listing) {
     std::vector<ImageRow> rows;
-    std::istringstream lines(listing);
-    std::string line;
-    std::getline(lines, line);  // heading
-    std::getline(lines, line);  // rule
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::uint64_t page = 0;
-        std::uint64_t number = 0;
-        std::string type;
-        std::string colour;
-        std::uint64_t components = 0;
-        std::string encoding;
-        ImageRow row;
-        if (!(fields >> page >> number >> type >> row.width >> row.height >> colour >> components >>
-              row.bits_per_component >> encoding)) {
-            ADD_FAILURE() << "unreadable listing line: " << line;
-            continue;
-        }
-        if (type != "image")
-            continue;
-        row.page = page - 1;
-        row.encoding = zarn_encoding(encoding);
-        rows.push_back(row);
-    }
+    for (const pdfimages::Row& listed : pdfimages::image_rows(listing))
+        rows.push_back(ImageRow{listed.page - 1, listed.width, listed.height, listed.bits_per_component,
+                                pdfimages::zarn_filter_name(listed.encoding)});
     return rows;
 }
 
