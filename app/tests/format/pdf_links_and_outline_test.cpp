@@ -14,7 +14,10 @@ namespace zarn::app {
 namespace {
 
 pdf::OutlineItem item(std::string title, std::vector<pdf::OutlineItem> children = {}) {
-    return pdf::OutlineItem{std::move(title), std::move(children)};
+    pdf::OutlineItem result;
+    result.title = std::move(title);
+    result.children = std::move(children);
+    return result;
 }
 
 std::vector<std::string> bookmark_names(const core::Relationships& relationships) {

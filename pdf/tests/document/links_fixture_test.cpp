@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn::pdf {
@@ -107,6 +108,37 @@ TEST(LinksFixture, OutlineAsMutoolReadIt) {
     const std::string expected = recorded_outline();
     EXPECT_EQ(expected, "Introduction(Background(Deep roots)) Details(Caf\xC3\xA9 & more) End");
     EXPECT_EQ(outline_text(document_outline(opened.value())), expected);
+    EXPECT_EQ(sink->records, std::vector<PdfWarning>{});
+}
+
+// mutool writes each item's target as "#page=N&zoom=Z,X,Y", N counted from 1
+// and Y measured down from the top of the 792 pt page.
+TEST(LinksFixture, OutlineTargetsAsMutoolReadThem) {
+    auto [opened, sink] = open_test_document(read_file(fixture_path("links/links.pdf")));
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    std::vector<std::pair<std::uint64_t, double>> expected;
+    for (const std::string& line : lines_of(read_file(fixture_path("links/links.outline")))) {
+        std::size_t page = line.find("#page=");
+        std::size_t comma = line.rfind(',');
+        if (page == std::string::npos || comma == std::string::npos)
+            continue;
+        expected.emplace_back(std::stoull(line.substr(page + 6)) - 1, 792.0 - std::stod(line.substr(comma + 1)));
+    }
+    std::vector<std::pair<std::uint64_t, double>> read;
+    auto flatten = [&](auto& self, const std::vector<OutlineItem>& items) -> void {
+        for (const OutlineItem& item : items) {
+            read.emplace_back(item.page_index.value_or(99), item.top.value_or(-1));
+            self(self, item.children);
+        }
+    };
+    flatten(flatten, document_outline(opened.value()));
+    ASSERT_EQ(read.size(), expected.size());
+    ASSERT_EQ(expected.size(), 6u);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].first, expected[i].first);
+        EXPECT_NEAR(read[i].second, expected[i].second, 0.001);
+    }
     EXPECT_EQ(sink->records, std::vector<PdfWarning>{});
 }
 
