@@ -98,7 +98,7 @@ std::vector<std::string> convert(PageBlockInput page, core::Presentation* presen
     return describe_all(document.content);
 }
 
-TEST(PageBodySize, MostFrequentVisibleSizeInTenths) {
+TEST(PageBodySize, MostFrequentVisibleSizeInTenthsByCharacters) {
     struct Case {
         const char* name;
         std::vector<core::TextSpan> spans;
@@ -117,6 +117,8 @@ TEST(PageBodySize, MostFrequentVisibleSizeInTenths) {
         {"sizes beyond 409.5 pt", {span("a", 0, 500), span("b", 0, 500), span("c", 0, 12)}, 500.0},
         {"a large and a small size tied", {span("a", 0, 500), span("b", 0, 12)}, 12.0},
         {"an infinite size saturates", {span("a", 0, infinity), span("b", 0, infinity), span("c", 0, 12)}, 214748364.7},
+        {"weighted by characters", {span("one span of many", 0, 9), span("a", 0, 12), span("b", 0, 12)}, 9.0},
+        {"white space weighs nothing", {span("   ", 0, 9), span("   ", 0, 9), span("a", 0, 12)}, 12.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,22 +148,25 @@ TEST(HeadingLevel, StrictThresholdsAgainstTheBodySize) {
     }
 }
 
-TEST(AppendPageBlocks, HeadingsByMeanSizeOfTheVisibleSpans) {
+TEST(AppendPageBlocks, HeadingsBySizeOfTheVisibleCharacters) {
     PageBlockInput page;
     page.page_rect = letter_page;
+    // Prose of 12 pt, 20 pt apart: a heading stands further off.
     page.lines = {
         text_at("Title", 750, 22),
+        // 3 characters of 30 pt and 5 of 10 pt weigh 17.5 pt.
         line({span("Big", 700, 30), span("small", 700, 10)}),
-        text_at("Section", 680, 18.5),
-        text_at("Sub", 660, 18),
-        // The invisible span neither joins the text nor raises the mean.
-        line({span("body", 640, 12), span("hidden", 640, 40, true)}),
-        text_at("more body", 620),
-        text_at("last body", 600),
-        line({span("ocr layer", 580, 12, true)}),
+        text_at("Section", 650, 18.5),
+        text_at("Sub", 600, 15),
+        // The invisible span neither joins the text nor raises the size.
+        line({span("body of text", 560, 12), span("hidden", 560, 40, true)}),
+        text_at("more body of text", 540),
+        text_at("last body of text", 520),
+        line({span("ocr layer", 500, 12, true)}),
     };
-    EXPECT_EQ(convert(std::move(page)), (std::vector<std::string>{"h1 Title", "h2 Big|small", "h2 Section", "h3 Sub",
-                                                                  "p body", "p more body", "p last body"}));
+    EXPECT_EQ(convert(std::move(page)), (std::vector<std::string>{"h1 Title", "h3 Big|small", "h2 Section", "h3 Sub",
+                                                                  "p body of text", "p more body of text",
+                                                                  "p last body of text"}));
 }
 
 TEST(AppendPageBlocks, InvisibleOnlyPageMakesNothing) {
@@ -409,72 +414,6 @@ TEST(AppendPageBlocks, FailsWhenIdentifiersRunOut) {
         EXPECT_EQ(appended.error().text(), "NodeId allocation limit exceeded");
         EXPECT_TRUE(document.content.empty());
     }
-}
-
-}  // namespace
-}  // namespace zarn::app
-
-namespace zarn::app {
-namespace {
-
-// Appends each page (lines only) as the PDF conversion does, then settles
-// the short pages against the whole document.
-std::vector<std::string> convert_document(std::vector<std::vector<core::TextLine>> pages) {
-    core::Document document = core::new_document();
-    DocumentBodySize sizes;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        PageNodeContext context{document, nullptr, nullptr, i};
-        auto appended = append_page_blocks(PageBlockInput{std::move(pages[i]), {}, {}, letter_page}, context, &sizes);
-        EXPECT_TRUE(appended.ok()) << appended.error().text();
-    }
-    settle_short_page_levels(document, sizes);
-    return describe_all(document.content);
-}
-
-// Ten lines of 10 pt body text.
-std::vector<core::TextLine> body_page() {
-    std::vector<core::TextLine> lines;
-    for (int i = 0; i < 10; ++i)
-        lines.push_back(text_at("body", 700 - 12 * i, 10));
-    return lines;
-}
-
-TEST(ShortPages, MeasuredAgainstTheDocumentsBodySize) {
-    // A closing page of three 10 pt lines whose footnote comes in many 8 pt
-    // spans: alone, the page would take 8 pt for its body and every line
-    // for a heading.
-    std::vector<core::TextLine> closing{text_at("last", 700, 10), text_at("lines", 688, 10), text_at("here", 676, 10)};
-    closing.push_back(line({span("f", 100, 8), span("o", 100, 8), span("o", 100, 8), span("t", 100, 8)}));
-    std::vector<std::string> blocks = convert_document({body_page(), closing});
-    const std::vector<std::string> closing_blocks(blocks.end() - 4, blocks.end());
-    EXPECT_EQ(closing_blocks, (std::vector<std::string>{"p last", "p lines", "p here", "p f|o|o|t"}));
-
-    // Nor does a short page of larger text than the document's (12.5 pt
-    // against 10 pt), and a heading must stand out from its page too; the
-    // first page waits for the rest.
-    std::vector<core::TextLine> preface{text_at("Preface", 720, 30), text_at("larger", 700, 12.5),
-                                        text_at("text", 688, 12.5)};
-    blocks = convert_document({preface, body_page()});
-    EXPECT_EQ(std::vector<std::string>(blocks.begin(), blocks.begin() + 3),
-              (std::vector<std::string>{"h1 Preface", "p larger", "p text"}));
-    // With a footnote in many small spans, the page alone reads "Section"
-    // as a level-1 heading; against the document it is a level-2 one.
-    std::vector<core::TextLine> section{text_at("Section", 720, 17), text_at("end", 700, 10)};
-    section.push_back(line({span("n", 100, 8), span("o", 100, 8), span("t", 100, 8), span("e", 100, 8)}));
-    blocks = convert_document({section, body_page()});
-    EXPECT_EQ(blocks.front(), "h2 Section");
-
-    // A page with enough lines keeps its own body size.
-    std::vector<core::TextLine> large = body_page();
-    for (core::TextLine& line : large)
-        line.spans.front().font_size = 14;
-    blocks = convert_document({body_page(), body_page(), large});
-    EXPECT_EQ(blocks.back(), "p body");
-}
-
-TEST(ShortPages, AloneInTheDocumentTheyKeepTheirOwnLevels) {
-    std::vector<core::TextLine> page{text_at("Big", 700, 24), text_at("small", 650, 12), text_at("small", 630, 12)};
-    EXPECT_EQ(convert_document({page}), (std::vector<std::string>{"h1 Big", "p small", "p small"}));
 }
 
 }  // namespace

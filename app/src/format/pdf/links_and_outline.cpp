@@ -34,8 +34,7 @@ void walk_outline(const std::vector<pdf::OutlineItem>& items, core::Relationship
     }
 }
 
-void append_outline(pdf::PdfDocument& pdf, core::Document& document) {
-    std::vector<pdf::OutlineItem> items = pdf::document_outline(pdf);
+void append_outline(const std::vector<pdf::OutlineItem>& items, core::Document& document) {
     if (items.empty())
         return;
     walk_outline(items, core::relationships_mut(document), 0);

@@ -23,8 +23,8 @@ void append_page_links(pdf::PdfPage& page, core::Document& document, core::SeenU
 void walk_outline(const std::vector<pdf::OutlineItem>& items, core::Relationships& relationships,
                   std::uint32_t depth);
 
-// The document's outline as bookmarks; a document without one gets no
-// relationships part from it.
-void append_outline(pdf::PdfDocument& pdf, core::Document& document);
+// The document's outline (document_outline) as bookmarks; a document
+// without one gets no relationships part from it.
+void append_outline(const std::vector<pdf::OutlineItem>& items, core::Document& document);
 
 }  // namespace zarn::app

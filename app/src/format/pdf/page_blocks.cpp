@@ -2,7 +2,6 @@
 
 #include "app/src/format/pdf/presentation_records.h"
 #include "core/src/document/builders.h"
-#include "pdf/src/text/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,44 +12,11 @@ namespace zarn::app {
 
 namespace {
 
-// Sizes up to 409.5 pt are counted in a flat table indexed by key; the rare
-// larger ones are sorted and counted apart, so a page of a hundred thousand
-// distinct sizes still costs one sort.
-constexpr std::size_t flat_key_count = 4096;
-
-constexpr double minimum_counted_size = 0.5;
-
 // A table or image block with the height that places it among the lines.
 struct PlacedBlock {
     double score = 0;
     core::Block block;
 };
-
-struct Histogram {
-    std::vector<std::uint64_t> flat;
-    std::vector<std::int32_t> other;
-};
-
-// A NaN size is counted (as 0), like any size not below the minimum.
-bool counted(const core::TextSpan& span) { return !span.is_invisible && !(span.font_size < minimum_counted_size); }
-
-// The winner of the histogram: the key with the largest count, and of keys
-// with equal counts the smallest one.
-struct BestKey {
-    std::int32_t key = 0;
-    std::uint64_t count = 0;
-
-    void offer(std::int32_t candidate, std::uint64_t candidate_count) {
-        if (candidate_count > count || (candidate_count == count && candidate_count > 0 && candidate < key)) {
-            key = candidate;
-            count = candidate_count;
-        }
-    }
-};
-
-std::int32_t size_key(double font_size) {
-    return pdf::saturating_cast<std::int32_t>(std::round(font_size * 10.0));
-}
 
 // Tables and images by score, highest first, keeping their collection order
 // on equal scores (tables were collected before images). NaN scores compare
@@ -63,103 +29,18 @@ void order_placed_blocks(std::vector<PlacedBlock>& placed) {
                      [](const PlacedBlock& a, const PlacedBlock& b) { return a.score > b.score; });
 }
 
-void count_size(std::vector<std::uint64_t>& flat, std::vector<std::int32_t>& other, double font_size) {
-    const std::int32_t key = size_key(font_size);
-    if (key >= 0 && std::size_t(key) < flat_key_count) {
-        if (flat.empty())
-            flat.resize(flat_key_count);
-        ++flat[std::size_t(key)];
-    } else {
-        other.push_back(key);
-    }
-}
-
-// The most frequent key as a size; `other` is sorted in place.
-double best_size(const std::vector<std::uint64_t>& flat, std::vector<std::int32_t>& other) {
-    BestKey best;
-    for (std::size_t key = 0; key < flat.size(); ++key)
-        best.offer(std::int32_t(key), flat[key]);
-    std::sort(other.begin(), other.end());
-    for (std::size_t start = 0; start < other.size();) {
-        std::size_t end = start;
-        while (end < other.size() && other[end] == other[start])
-            ++end;
-        best.offer(other[start], end - start);
-        start = end;
-    }
-    if (best.count == 0)
-        return default_body_size;
-    return double(best.key) / 10.0;
-}
-
 }  // namespace
 
-double page_body_size(std::span<const core::TextLine> lines) {
-    Histogram histogram;
-    for (const core::TextLine& line : lines) {
-        for (const core::TextSpan& span : line.spans) {
-            if (counted(span))
-                count_size(histogram.flat, histogram.other, span.font_size);
-        }
-    }
-    return best_size(histogram.flat, histogram.other);
-}
-
-double document_body_size(const DocumentBodySize& sizes) {
-    std::vector<std::int32_t> other = sizes.other;
-    return best_size(sizes.flat, other);
-}
-
-void settle_short_page_levels(core::Document& document, const DocumentBodySize& sizes) {
-    if (sizes.short_page_lines.empty())
-        return;
-    const double body_size = document_body_size(sizes);
-    for (const DocumentBodySize::PendingLine& line : sizes.short_page_lines) {
-        core::Block& block = document.content[line.block_index];
-        const std::uint8_t level = heading_level(line.mean_size, std::max(body_size, line.page_body_size));
-        if (auto* heading = std::get_if<core::HeadingBlock>(&block.value)) {
-            if (level == 0)
-                block = core::Block{core::ParagraphBlock{heading->id, std::move(heading->content)}};
-            else
-                heading->level = level;
-        } else if (auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value); paragraph && level > 0) {
-            block = core::Block{core::HeadingBlock{paragraph->id, level, std::move(paragraph->content)}};
-        }
-    }
-}
-
-std::uint8_t heading_level(double mean_size, double body_size) {
-    if (!(body_size > 0))
-        return 0;
-    if (mean_size > 1.8 * body_size)
-        return 1;
-    if (mean_size > 1.5 * body_size)
-        return 2;
-    if (mean_size > 1.2 * body_size)
-        return 3;
-    return 0;
-}
-
-core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& context,
-                                      DocumentBodySize* document_sizes) {
+core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& context, HeadingEvidence* headings) {
     core::Document& document = context.document;
-    const double body_size = page_body_size(page.lines);
-    bool short_page = false;
-    if (document_sizes) {
-        std::size_t visible_lines = 0;
-        for (const core::TextLine& line : page.lines) {
-            bool visible = false;
-            for (const core::TextSpan& span : line.spans) {
-                visible = visible || !span.is_invisible;
-                if (counted(span))
-                    count_size(document_sizes->flat, document_sizes->other, span.font_size);
-            }
-            visible_lines += visible ? 1 : 0;
-        }
-        short_page = visible_lines < min_lines_for_page_body_size;
-    }
-    // Where each line block lands in the document, for the short pages.
-    std::vector<double> line_means;
+    // A page converted alone settles its own headings.
+    HeadingEvidence own_headings;
+    HeadingEvidence& evidence = headings ? *headings : own_headings;
+    SizeHistogram page_sizes;
+    std::vector<LineShape> shapes;
+    std::vector<TitleKey> title_keys;
+    std::vector<TitleKey> title_leads;
+    shapes.reserve(page.lines.size());
 
     std::vector<core::Block> line_blocks;
     std::vector<double> line_scores;
@@ -170,24 +51,18 @@ core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& cont
         std::erase_if(spans, [](const core::TextSpan& span) { return span.is_invisible; });
         if (spans.empty())
             continue;
-        double size_sum = 0;
-        double top = -std::numeric_limits<double>::infinity();
-        for (const core::TextSpan& span : spans) {
-            size_sum += span.font_size;
-            top = pdf::fold_max(top, span.y + span.font_size);
+        const std::string text = line_text(spans);
+        shapes.push_back(measure_line(spans, text, line.set_apart, page_sizes));
+        if (evidence.wants_title_keys()) {
+            title_keys.push_back(title_key(text));
+            title_leads.push_back(title_key(text_before_wide_gap(spans)));
         }
-        const double mean_size = size_sum / double(spans.size());
-        const std::uint8_t level = heading_level(mean_size, body_size);
-        if (short_page)
-            line_means.push_back(mean_size);
         ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines, collect_line_inlines(std::move(spans), context));
         ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(document));
         set_page_assignment(context, id);
-        if (level > 0)
-            line_blocks.push_back(core::Block{core::HeadingBlock{id, level, std::move(inlines)}});
-        else
-            line_blocks.push_back(core::Block{core::ParagraphBlock{id, std::move(inlines)}});
-        line_scores.push_back(top);
+        line_blocks.push_back(core::Block{core::ParagraphBlock{id, std::move(inlines)}});
+        // The top edge of the line's highest span; NaN tops are passed over.
+        line_scores.push_back(shapes.back().top);
     }
 
     std::vector<PlacedBlock> placed;
@@ -235,16 +110,21 @@ core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& cont
     // score. Records scored NaN or minus infinity lie above no line and end
     // the page. (A line's top ignores NaN, so it is never NaN itself.)
     order_placed_blocks(placed);
+    std::vector<std::size_t> line_block_indices;
+    line_block_indices.reserve(line_blocks.size());
     std::size_t next_placed = 0;
     for (std::size_t line = 0; line < line_blocks.size(); ++line) {
         while (next_placed < placed.size() && placed[next_placed].score > line_scores[line])
             document.content.push_back(std::move(placed[next_placed++].block));
-        if (short_page)
-            document_sizes->short_page_lines.push_back({document.content.size(), line_means[line], body_size});
+        line_block_indices.push_back(document.content.size());
         document.content.push_back(std::move(line_blocks[line]));
     }
     for (; next_placed < placed.size(); ++next_placed)
         document.content.push_back(std::move(placed[next_placed].block));
+    evidence.add_page(context.page_index, shapes, line_block_indices, title_keys, title_leads, page_sizes,
+                      page.page_rect);
+    if (!headings)
+        settle_heading_levels(document, own_headings);
     return {};
 }
 

@@ -95,7 +95,7 @@ pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
 
 core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOptions& options, std::uint64_t index,
                                 core::Document& converted, core::Presentation* presentation,
-                                DocumentBodySize& body_sizes, core::SeenUrls& seen_urls) {
+                                HeadingEvidence& headings, core::SeenUrls& seen_urls) {
     ZARN_TRY(core::push_page_break(converted));
     auto handle = pdf::pdf_page_handle(document, index);
     if (!handle.ok())
@@ -128,7 +128,7 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     std::vector<core::PageImage> images =
         pdf::convert_pdf_images_with_alt(pdf::attach_alt_texts(page, std::move(content.images)));
     ZARN_TRY(append_page_blocks(PageBlockInput{std::move(lines), std::move(tables), std::move(images), rect}, context,
-                                &body_sizes));
+                                &headings));
     if (presentation && options.raw_spans)
         append_raw_spans(*presentation, std::move(content.spans), index);
     if (presentation && options.paint_records) {
@@ -157,16 +157,19 @@ core::Result<core::Document> pdf_to_document(pdf::PdfDocument document, const co
     std::optional<core::Presentation> presentation;
     if (options.presentation)
         presentation.emplace();
-    DocumentBodySize body_sizes;
+    // The outline is read before the first page: its titles are looked for
+    // on every page, and its items become the bookmarks after the last.
+    const std::vector<pdf::OutlineItem> outline = pdf::document_outline(document);
+    HeadingEvidence headings(outline);
     core::SeenUrls seen_urls;  // one per document: a target repeated on another page is listed once
     for (std::uint64_t index = 0; index < limit; ++index) {
         if (!selected(options, index))
             continue;
         ZARN_TRY(convert_page(document, options, index, converted, presentation ? &*presentation : nullptr,
-                              body_sizes, seen_urls));
+                              headings, seen_urls));
     }
-    append_outline(document, converted);
-    settle_short_page_levels(converted, body_sizes);
+    append_outline(outline, converted);
+    settle_heading_levels(converted, headings);
     if (presentation)
         converted.presentation = std::move(*presentation);
     // After the last page, so that every extracted page's fonts are there.

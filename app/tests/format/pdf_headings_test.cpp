@@ -1,0 +1,369 @@
+#include "app/src/format/pdf/headings.h"
+
+#include "app/src/format/pdf/page_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarn::app {
+namespace {
+
+enum class Weight { regular, bold, first_bold };
+
+// A row of a test page: its text ('|' parts it into spans an em apart), size
+// and weight, and the distance from the previous row's baseline.
+struct Row {
+    std::string text;
+    double size = 10;
+    double gap = 12;
+    Weight weight = Weight::regular;
+    double width = 0;  // of the whole row; 0 for half an em per character
+};
+
+// Ten words of justified prose: every such line runs from 72 to 472.
+const std::string prose = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do";
+
+Row prose_row(double gap = 12) { return Row{prose, 10, gap, Weight::regular, 400}; }
+
+// The rows as lines, top down from the baseline `first`.
+std::vector<core::TextLine> page_of(const std::vector<Row>& rows, double first = 700) {
+    std::vector<core::TextLine> lines;
+    double baseline = first;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        if (r > 0)
+            baseline -= row.gap;
+        std::vector<std::string> parts;
+        for (std::size_t start = 0;;) {
+            const std::size_t bar = row.text.find('|', start);
+            parts.push_back(row.text.substr(start, bar - start));
+            if (bar == std::string::npos)
+                break;
+            start = bar + 1;
+        }
+        core::TextLine line;
+        line.baseline = baseline;
+        double x = 72;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            core::TextSpan span;
+            span.text = parts[p];
+            span.x = x;
+            span.y = baseline;
+            span.font_size = row.size;
+            span.width = row.width > 0 && parts.size() == 1 ? row.width : 0.5 * row.size * double(parts[p].size());
+            span.is_bold = row.weight == Weight::bold || (row.weight == Weight::first_bold && p == 0);
+            x += span.width + row.size;
+            line.spans.push_back(std::move(span));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// "h2 text" or "p text", the inline texts joined by '|'.
+std::string describe(const core::Block& block) {
+    std::string out;
+    const std::vector<core::Inline>* inlines = nullptr;
+    if (const auto* heading = std::get_if<core::HeadingBlock>(&block.value)) {
+        out = "h";
+        out += char('0' + heading->level);
+        inlines = &heading->content;
+    } else if (const auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value)) {
+        out = "p";
+        inlines = &paragraph->content;
+    } else {
+        return "other";
+    }
+    out += ' ';
+    for (const core::Inline& node : *inlines) {
+        if (&node != &inlines->front())
+            out += '|';
+        if (const auto* text = std::get_if<core::TextInline>(&node.value))
+            out += text->text;
+    }
+    return out;
+}
+
+struct TestPage {
+    std::uint64_t index = 0;
+    std::vector<core::TextLine> lines;
+};
+
+// Converts the pages as the PDF conversion does and settles the headings
+// after the last one; each page's blocks in a list of their own.
+std::vector<std::vector<std::string>> convert(std::vector<TestPage> pages,
+                                              const std::vector<pdf::OutlineItem>& outline = {}) {
+    core::Document document = core::new_document();
+    HeadingEvidence headings(outline);
+    std::vector<std::size_t> starts;
+    for (TestPage& page : pages) {
+        starts.push_back(document.content.size());
+        PageNodeContext context{document, nullptr, nullptr, page.index};
+        auto appended =
+            append_page_blocks(PageBlockInput{std::move(page.lines), {}, {}, {0, 0, 612, 792}}, context, &headings);
+        EXPECT_TRUE(appended.ok()) << appended.error().text();
+    }
+    settle_heading_levels(document, headings);
+    starts.push_back(document.content.size());
+    std::vector<std::vector<std::string>> described;
+    for (std::size_t p = 0; p + 1 < starts.size(); ++p) {
+        described.emplace_back();
+        for (std::size_t b = starts[p]; b < starts[p + 1]; ++b)
+            described.back().push_back(describe(document.content[b]));
+    }
+    return described;
+}
+
+std::vector<std::string> convert_one(const std::vector<Row>& rows) { return convert({{0, page_of(rows)}}).at(0); }
+
+TEST(Headings, ShortLinesSetApartLargerOrBolderThanTheBody) {
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;  // between prose above and below
+        std::vector<const char*> kinds;
+    };
+    const Case cases[] = {
+        {"a fifth larger", {{"Results", 14, 24}}, {"h3"}},
+        {"larger by half", {{"Results", 16, 30}}, {"h2"}},
+        {"near twice the size", {{"Results", 19, 30}}, {"h1"}},
+        {"larger in the run of the text", {{"Results", 14, 14}}, {"p"}},
+        {"larger but long", {{"Results of the many experiments that we ran over three long years ago", 14, 24}}, {"p"}},
+        {"ending in a hyphen", {{"Results of the exper-", 14, 24}}, {"p"}},
+        {"ending in a comma", {{"Results, and then,", 14, 24}}, {"p"}},
+        {"a larger paragraph set apart",
+         {{"Results", 14, 24, Weight::regular, 400}, {"Results", 14, 16.8, Weight::regular, 400}}, {"p", "p"}},
+        {"a single letter", {{"A", 20, 30}}, {"p"}},
+        {"bold at the body size", {{"Results", 10, 24, Weight::bold}}, {"h3"}},
+        {"bold in the run of the text", {{"Results", 10, 12, Weight::bold}}, {"p"}},
+        {"bold but only in part", {{"Results|and more", 10, 24, Weight::first_bold}}, {"p"}},
+        {"bold a point smaller", {{"Results", 9, 24, Weight::bold}}, {"h3"}},
+        {"bold and small", {{"Results", 8, 24, Weight::bold}}, {"p"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Row> rows{prose_row(), prose_row(), prose_row()};
+        rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+        rows.insert(rows.end(), {prose_row(24), prose_row(), prose_row()});
+        std::vector<std::string> expected(3, "p " + prose);
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            expected.push_back(std::string(c.kinds[i]) + " " + c.rows[i].text);
+        expected.insert(expected.end(), 3, "p " + prose);
+        EXPECT_EQ(convert_one(rows), expected);
+    }
+}
+
+TEST(Headings, AHeadingRunsOnForTwoMoreLinesOfItsSizeAndWeight) {
+    const std::vector<Row> rows{prose_row(),
+                                {"A long title", 20, 36},
+                                {"over three", 20, 24},
+                                {"lines of text", 20, 24},
+                                {"and a fourth", 20, 24},
+                                prose_row(36),
+                                {"A second title", 20, 36},
+                                {"A subtitle", 16, 30},
+                                {"in a smaller size", 14, 19.2},
+                                prose_row(30)};
+    EXPECT_EQ(convert_one(rows),
+              (std::vector<std::string>{"p " + prose, "h1 A long title", "h1 over three", "h1 lines of text",
+                                        "p and a fourth", "p " + prose, "h1 A second title", "h2 A subtitle",
+                                        "p in a smaller size", "p " + prose}));
+}
+
+// Ten lines of 10 pt prose.
+std::vector<core::TextLine> prose_page() { return page_of(std::vector<Row>(10, prose_row())); }
+
+TEST(Headings, MeasuredAgainstTheLargerOfThePagesAndTheDocumentsBodySize) {
+    // A closing line of 10 pt above a page of references in 8 pt: against
+    // its page alone it would be a heading.
+    std::vector<Row> references{{"closing words of the last section", 10}};
+    for (int i = 0; i < 8; ++i)
+        references.push_back(Row{prose, 8, i == 0 ? 20.0 : 9.6, Weight::regular, 320});
+    auto pages = convert({{0, prose_page()}, {1, page_of(references)}});
+    EXPECT_EQ(pages[1][0], "p closing words of the last section");
+
+    // Nor does a page of larger type than the document's make headings,
+    // and a heading there must stand out from its page.
+    const std::vector<Row> preface{{"Preface", 30}, {"larger", 12.5, 50}, {"type", 12.5, 15}};
+    pages = convert({{0, page_of(preface)}, {1, prose_page()}});
+    EXPECT_EQ(pages[0], (std::vector<std::string>{"h1 Preface", "p larger", "p type"}));
+    std::vector<Row> large(10, Row{prose, 14, 16.8, Weight::regular, 560});
+    large[3] = Row{"Section", 16, 30};
+    pages = convert({{0, prose_page()}, {1, prose_page()}, {2, page_of(large)}});
+    EXPECT_EQ(pages[2][3], "p Section");
+
+    // A page alone is its own document.
+    EXPECT_EQ(convert({{0, page_of({{"Big", 24}, {"small", 12, 40}, {"small", 12, 14}})}})[0],
+              (std::vector<std::string>{"h1 Big", "p small", "p small"}));
+}
+
+// A page between a running head at 700 and a running foot at 60, both bold;
+// three lines of prose between them unless `body` is given.
+std::vector<Row> furnished(std::string head, std::string foot, std::vector<Row> body = {}) {
+    std::vector<Row> rows{{std::move(head), 10, 0, Weight::bold}};
+    if (body.empty())
+        body = {prose_row(30), prose_row(), prose_row()};
+    double last = 700;
+    for (const Row& row : body)
+        last -= row.gap;
+    rows.insert(rows.end(), body.begin(), body.end());
+    rows.push_back(Row{std::move(foot), 10, last - 60, Weight::bold});
+    return rows;
+}
+
+TEST(Headings, FurnitureIsNeverAHeading) {
+    // The same head on four pages; the page number at the foot.
+    std::vector<TestPage> pages;
+    for (std::uint64_t page = 0; page < 4; ++page)
+        pages.push_back({page, page_of(furnished("Journal of Examples", "Page " + std::to_string(page + 1)))});
+    for (const std::vector<std::string>& blocks : convert(pages)) {
+        EXPECT_EQ(blocks.front(), "p Journal of Examples");
+        EXPECT_EQ(blocks.back().substr(0, 6), "p Page");
+    }
+    // A page number in the margin of a page alone.
+    EXPECT_EQ(convert({{0, page_of(furnished("Overview", "Page 7"))}})[0].back(), "p Page 7");
+
+    // A head on every other page; a head that names its chapter, in the
+    // margin on fewer than half the pages; and heads that name the topic of
+    // their page beside the printed page number.
+    pages.clear();
+    const char* heads[] = {"Guide to Examples", "1 Basics",          "Guide to Examples", "1 Basics",
+                           "Guide to Examples", "1 Basics",          "Guide to Examples", "Guide to Examples"};
+    for (std::uint64_t page = 0; page < 8; ++page)
+        pages.push_back({page, page_of(furnished(heads[page], "Exercises"))});
+    for (const std::vector<std::string>& blocks : convert(pages)) {
+        EXPECT_EQ(blocks.front().substr(0, 2), "p ");
+        EXPECT_EQ(blocks.back(), "p Exercises");
+    }
+    pages.clear();
+    const char* topics[] = {"11 apply", "sweep 12", "13 sweep", "table 14"};
+    for (std::uint64_t page = 0; page < 4; ++page)
+        pages.push_back({page, page_of(furnished(topics[page], "Notes"))});
+    for (const std::vector<std::string>& blocks : convert(pages))
+        EXPECT_EQ(blocks.front().substr(0, 2), "p ");
+
+    // A bold line at one place on two pages of four is no furniture, and a
+    // number alone is a heading away from the margins.
+    pages.clear();
+    for (std::uint64_t page = 0; page < 4; ++page) {
+        const std::string head = page < 2 ? "Exercises" : "Answers " + std::to_string(page);
+        std::vector<Row> body;
+        if (page == 0)
+            body = {prose_row(30), {"2024", 20, 40}, prose_row(40), prose_row()};
+        pages.push_back({page, page_of(furnished(head, "Notes", body))});
+    }
+    const auto converted = convert(pages);
+    EXPECT_EQ(converted[0].front(), "h3 Exercises");
+    EXPECT_EQ(converted[1].front(), "h3 Exercises");
+    EXPECT_EQ(converted[0][2], "h1 2024");
+}
+
+pdf::OutlineItem item(std::string title, std::optional<std::uint64_t> page = std::nullopt,
+                      std::optional<double> top = std::nullopt, std::vector<pdf::OutlineItem> children = {}) {
+    pdf::OutlineItem result;
+    result.title = std::move(title);
+    result.page_index = page;
+    result.top = top;
+    result.children = std::move(children);
+    return result;
+}
+
+TEST(Headings, OutlineTitlesAtTheirDepth) {
+    // Seven levels deep: the seventh shares the sixth's level.
+    const char* levels[] = {"Level one", "Level two", "Level three", "Level four",
+                            "Level five", "Level six", "Level seven"};
+    pdf::OutlineItem deepest = item(levels[6], 1);
+    for (int level = 5; level >= 0; --level)
+        deepest = item(levels[level], 1, std::nullopt, {std::move(deepest)});
+    std::vector<pdf::OutlineItem> outline{item("Contents", 0), item("Introduction", 1, 700),
+                                          item("Methods of a study", 1, 610, {item("Data", 1)})};
+    outline.push_back(std::move(deepest));
+    // The contents page names the titles too; the items lead past it.
+    const std::vector<Row> contents{{"Contents", 10}, {"Introduction", 10, 14}, {"Methods of a study", 10, 14}};
+    std::vector<Row> body{{"1|Introduction", 10}, prose_row(), {"2 Methods of", 10, 24}, {"a study", 10, 12},
+                          prose_row(), {"Data", 10, 12}};
+    for (const char* level : levels)
+        body.push_back(Row{level, 10, 12});
+    body.insert(body.end(), {{"A line of 13 pt", 13, 30}, {"A line of 20 pt", 20, 30}, prose_row(30), prose_row()});
+    const auto pages = convert({{0, page_of(contents)}, {1, page_of(body)}}, outline);
+    EXPECT_EQ(pages[0], (std::vector<std::string>{"h1 Contents", "p Introduction", "p Methods of a study"}));
+    EXPECT_EQ(pages[1],
+              (std::vector<std::string>{"h1 1|Introduction", "p " + prose, "h1 2 Methods of", "h1 a study",
+                                        "p " + prose, "h2 Data", "h1 Level one", "h2 Level two", "h3 Level three",
+                                        "h4 Level four", "h5 Level five", "h6 Level six", "h6 Level seven",
+                                        "p A line of 13 pt", "h1 A line of 20 pt", "p " + prose, "p " + prose}));
+}
+
+TEST(Headings, AnOutlineItemTakesTheLineNearestWhereItLeads) {
+    // Pages 0 and 2 show the title twice; page 1 not at all.
+    const std::vector<Row> rows{{"Examples", 10}, prose_row(), {"Examples", 10, 100}, prose_row()};
+    const std::vector<std::string> first{"h1 Examples", "p " + prose, "p Examples", "p " + prose};
+    const std::vector<std::string> second{"p Examples", "p " + prose, "h1 Examples", "p " + prose};
+    const std::vector<std::string> both{"h1 Examples", "p " + prose, "h1 Examples", "p " + prose};
+    const std::vector<std::string> none{"p Examples", "p " + prose, "p Examples", "p " + prose};
+    struct Case {
+        const char* name;
+        std::vector<pdf::OutlineItem> outline;
+        std::vector<std::string> first_page;
+        std::vector<std::string> third_page;
+    };
+    const Case cases[] = {
+        {"by page and height", {item("Examples", 2, 600)}, none, second},
+        {"by page", {item("Examples", 2)}, none, first},
+        {"without a destination: the first", {item("Examples")}, first, none},
+        {"a page without it: the first from there on", {item("Examples", 1)}, none, first},
+        {"then the first anywhere", {item("Examples", 2, 700), item("Examples", 2, 600), item("Examples", 1)}, first,
+         both},
+        {"a page not converted: none", {item("Examples", 7)}, none, none},
+        {"more items than lines", std::vector<pdf::OutlineItem>(5, item("Examples")), both, both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pages = convert({{0, page_of(rows)}, {1, page_of({prose_row()})}, {2, page_of(rows)}}, c.outline);
+        EXPECT_EQ(pages[0], c.first_page);
+        EXPECT_EQ(pages[2], c.third_page);
+    }
+}
+
+TEST(Headings, AnOutlineTitleIsNotTakenFromFurniture) {
+    // The running head repeats the title on every page; the title itself
+    // stands on the second.
+    std::vector<TestPage> pages;
+    for (std::uint64_t page = 0; page < 3; ++page) {
+        std::vector<Row> body{prose_row(30), prose_row()};
+        if (page == 1)
+            body = {{"Overview", 10, 30}, prose_row()};
+        pages.push_back({page, page_of(furnished("Overview", std::to_string(page + 1), body))});
+    }
+    const auto converted = convert(pages, {item("Overview")});
+    EXPECT_EQ(converted[0].front(), "p Overview");
+    EXPECT_EQ(converted[1].front(), "p Overview");
+    EXPECT_EQ(converted[1][1], "h1 Overview");
+}
+
+TEST(Headings, LinesOutsideAFoundOutlineNeedLevelTwoBySize) {
+    const std::vector<Row> rows{{"Overview", 10}, prose_row(),   prose_row(),   {"Bold", 10, 30, Weight::bold},
+                                prose_row(30),    prose_row(),   {"Larger", 13, 30}, prose_row(30),
+                                prose_row(),      {"Large", 16, 30}, prose_row(30), prose_row()};
+    auto headings = [](const std::vector<std::string>& blocks) {
+        std::vector<std::string> found;
+        for (const std::string& block : blocks) {
+            if (block[0] == 'h')
+                found.push_back(block);
+        }
+        return found;
+    };
+    EXPECT_EQ(headings(convert({{0, page_of(rows)}})[0]),
+              (std::vector<std::string>{"h3 Bold", "h3 Larger", "h2 Large"}));
+    EXPECT_EQ(headings(convert({{0, page_of(rows)}}, {item("Overview", 0)})[0]),
+              (std::vector<std::string>{"h1 Overview", "h2 Large"}));
+    // An outline whose titles are not on the pages changes nothing.
+    EXPECT_EQ(headings(convert({{0, page_of(rows)}}, {item("Elsewhere", 0)})[0]),
+              (std::vector<std::string>{"h3 Bold", "h3 Larger", "h2 Large"}));
+}
+
+}  // namespace
+}  // namespace zarn::app
