@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -148,15 +151,22 @@ std::string page_text(const std::string& file, int page) {
     return single_spaced(run.out);
 }
 
+// The fixtures with an expected-tables file.
+const char* const tsv_fixtures[] = {"latex_ruled", "latex_booktabs", "borderless", "latex_para", "writer_break",
+                                    "writer_wrapped"};
+
 // The expected tables must describe the committed PDFs: every expected row
 // stands, words in order, on the page its table is said to be on. This
 // catches a PDF made again without its expected tables, or the other way
 // round.
 TEST(PdfTablesE2e, ExpectedTablesMatchTheTextOfTheirPages) {
-    const char* names[] = {"latex_ruled", "latex_booktabs", "borderless", "writer_break"};
+    const auto& names = tsv_fixtures;
     for (const char* name : names) {
         const std::vector<TsvTable> tables = parse_tables_tsv(read_fixture(std::string(name) + ".tables.tsv"));
         ASSERT_FALSE(tables.empty()) << name;
+        // Rows whose cells wrap are not lines of the running text; their
+        // cells' words are on the page.
+        const bool wrapped = std::string(name) == "latex_para" || std::string(name) == "writer_wrapped";
         for (const TsvTable& table : tables) {
             SCOPED_TRACE(std::string(name) + ": " + table.title);
             const int page = std::stoi(table.title.substr(table.title.find("(page ") + 6));
@@ -165,20 +175,34 @@ TEST(PdfTablesE2e, ExpectedTablesMatchTheTextOfTheirPages) {
                 std::string line;
                 for (const std::string& cell : row)
                     line += (line.empty() ? "" : " ") + cell;
-                EXPECT_NE(text.find(single_spaced(line)), std::string::npos) << line;
+                if (!wrapped) {
+                    EXPECT_NE(text.find(single_spaced(line)), std::string::npos) << line;
+                    continue;
+                }
+                std::istringstream words(line);
+                for (std::string word; words >> word;)
+                    EXPECT_NE(text.find(word), std::string::npos) << word;
             }
         }
     }
-    // The sheet's merged cells break its rows apart in running text; each
-    // cell still shows on the page.
-    const std::string text = page_text("calc_borders.pdf", 1);
-    for (const auto& row : parse_csv(read_fixture("calc_borders.csv")))
-        for (const std::string& cell : row)
-            EXPECT_NE(text.find(cell), std::string::npos) << cell;
+    // The sheets' merged and wrapped cells break their rows apart in running
+    // text; each cell's words still show on the page.
+    for (const char* name : {"calc_borders", "calc_plain"}) {
+        SCOPED_TRACE(name);
+        const std::string text = page_text(std::string(name) + ".pdf", 1);
+        for (const auto& row : parse_csv(read_fixture(std::string(name) + ".csv")))
+            for (const std::string& cell : row) {
+                std::istringstream words(cell);
+                for (std::string word; words >> word;)
+                    EXPECT_NE(text.find(word), std::string::npos) << word;
+            }
+    }
 }
 
+// Wrapped cells (a LaTeX p{} column, a Writer table) come back one row per
+// record, their lines joined in the cell.
 TEST(PdfTablesE2e, TablesCommandPrintsTheExpectedTables) {
-    const char* names[] = {"latex_ruled", "latex_booktabs", "borderless", "writer_break"};
+    const auto& names = tsv_fixtures;
     for (const char* name : names) {
         SCOPED_TRACE(name);
         RunOutput run = run_zarn({"tables", fixture(std::string(name) + ".pdf")});
@@ -188,19 +212,26 @@ TEST(PdfTablesE2e, TablesCommandPrintsTheExpectedTables) {
     }
 }
 
-// The merged cells come back as one cell each
-// with its spans, so laid on the grid the table equals the sheet's own CSV.
-TEST(PdfTablesE2e, BorderedSheetEqualsItsCsvExport) {
-    RunOutput run = run_zarn({"tables", fixture("calc_borders.pdf")});
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    const std::vector<TsvTable> printed = parse_tables_tsv(run.out);
-    const std::vector<nlohmann::json> tables = json_tables("calc_borders.pdf");
-    ASSERT_EQ(printed.size(), 1u) << run.out;
-    ASSERT_EQ(tables.size(), 1u);
-    EXPECT_EQ(printed[0].title, "# Table 1 (page 1, 5 columns, 6 rows)");
-    ASSERT_EQ(printed[0].rows.size(), tables[0]["rows"].size());
-    EXPECT_EQ(lay_out_cells(printed[0].rows, tables[0]), parse_csv(read_fixture("calc_borders.csv")));
-    EXPECT_EQ(tables[0]["header_row_count"], 1);
+// The merged cells come back as one cell each with its spans, so laid on
+// the grid the table equals the sheet's own CSV. Without borders the same
+// holds: a narrow column of right-aligned numbers keeps to itself beside
+// the names, and a description wrapped at the foot of its cells joins the
+// row below it.
+TEST(PdfTablesE2e, SheetsEqualTheirCsvExport) {
+    for (const char* name : {"calc_borders", "calc_plain"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(name) + ".pdf";
+        RunOutput run = run_zarn({"tables", fixture(file)});
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const std::vector<TsvTable> printed = parse_tables_tsv(run.out);
+        const std::vector<nlohmann::json> tables = json_tables(file);
+        ASSERT_EQ(printed.size(), 1u) << run.out;
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(printed[0].title, "# Table 1 (page 1, 5 columns, 6 rows)");
+        ASSERT_EQ(printed[0].rows.size(), tables[0]["rows"].size());
+        EXPECT_EQ(lay_out_cells(printed[0].rows, tables[0]), parse_csv(read_fixture(std::string(name) + ".csv")));
+        EXPECT_EQ(tables[0]["header_row_count"], 1);
+    }
 }
 
 // Bold heading rows count as headers only in fonts whose names say bold (the
@@ -225,6 +256,7 @@ TEST(PdfTablesE2e, JsonCarriesHeadersAndContinuation) {
         {"latex_ruled.pdf", {{5, 3, 0, false, false}}},
         {"latex_booktabs.pdf", {{7, 3, 0, false, false}}},
         {"borderless.pdf", {{6, 3, 0, false, false}}},
+        {"writer_wrapped.pdf", {{5, 3, 1, false, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -242,17 +274,59 @@ TEST(PdfTablesE2e, JsonCarriesHeadersAndContinuation) {
     }
 }
 
-// Two pages of two-column prose: the gap between the columns and the lines
-// that start level on both sides must not pass for a table.
-TEST(PdfTablesE2e, TwoColumnProseHasNoTable) {
-    const std::string file = fixture("prose_two_column.pdf");
-    RunOutput tables = run_zarn({"tables", file});
-    EXPECT_EQ(tables.exit_status, 0) << tables.err;
-    EXPECT_EQ(tables.err, "");
-    EXPECT_EQ(tables.out, "");
-    EXPECT_TRUE(json_tables("prose_two_column.pdf").empty());
+// Text that lines up in columns without being a table stays text: two
+// pages of two-column prose, lists with hanging markers, a contents page,
+// numbered code, a list of arguments, a title page's authors side by side,
+// an index and a reference list in two columns, a report's nested lists.
+TEST(PdfTablesE2e, TextInColumnsIsNoTable) {
+    const char* names[] = {"prose_two_column",    "not_list",          "not_contents", "not_numbered_code",
+                           "not_definition_list", "not_title_authors", "not_index",    "not_references",
+                           "not_writer_list"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(name) + ".pdf";
+        RunOutput tables = run_zarn({"tables", fixture(file)});
+        EXPECT_EQ(tables.exit_status, 0) << tables.err;
+        EXPECT_EQ(tables.err, "");
+        EXPECT_EQ(tables.out, "");
+        EXPECT_TRUE(json_tables(file).empty());
+    }
     // The document is the two pages of text it is meant to be.
     EXPECT_NE(page_text("prose_two_column.pdf", 2).find("Discussion"), std::string::npos);
+}
+
+// The words of a text, as a multiset: white space parts them, and the
+// marks plain text sets round emphasis and headings are not theirs.
+std::map<std::string, int> word_counts(const std::string& text) {
+    std::map<std::string, int> counts;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        const std::size_t first = word.find_first_not_of("*#|");
+        const std::size_t last = word.find_last_not_of("*#|");
+        if (first != std::string::npos)
+            ++counts[word.substr(first, last - first + 1)];
+    }
+    return counts;
+}
+
+// Every word of a page is printed once whether tables are found or not: a
+// line goes either to a table, whole, or to the text. Checked on every PDF
+// of the table and text fixtures.
+TEST(PdfTablesE2e, TablesShowEveryWordOnce) {
+    std::vector<std::string> files;
+    for (const char* folder : {"pdf/tests/data/tables", "pdf/tests/data/text", "pdf/tests/data/annotations"})
+        for (const auto& entry : std::filesystem::directory_iterator(source_file(folder)))
+            if (entry.path().extension() == ".pdf")
+                files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 40u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        RunOutput with_tables = run_zarn({file});
+        RunOutput without = run_zarn({"--no-tables", file});
+        EXPECT_EQ(with_tables.exit_status, without.exit_status);
+        EXPECT_EQ(word_counts(with_tables.out), word_counts(without.out));
+    }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "pdf/src/resolve/resolver.h"
 #include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/src/table/extract_tables.h"
+#include "pdf/src/table/table_lines.h"
+#include "pdf/src/text/bidi_lines.h"
 #include "pdf/src/text/off_page_spans.h"
 #include "pdf/src/text/order.h"
 #include "pdf/src/text/page_diagnostics.h"
@@ -135,6 +137,31 @@ std::vector<PdfTextSpan> spans_for_lines(std::vector<PdfTextSpan>& spans, const 
     return copy;
 }
 
+// The lines' spans in line order, without their per-glyph lists, which
+// table detection never reads, and without the space line building put in
+// front of a word: cells space their words by where they stand. `line_of`
+// receives the line of each.
+std::vector<PdfTextSpan> spans_of_lines(std::vector<PdfTextLine>& lines, std::vector<std::uint32_t>& line_of) {
+    std::size_t count = 0;
+    for (const PdfTextLine& line : lines)
+        count += line.spans.size();
+    std::vector<PdfTextSpan> spans;
+    spans.reserve(count);
+    line_of.clear();
+    line_of.reserve(count);
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        for (PdfTextSpan& span : lines[l].spans) {
+            core::GlyphLists glyphs = std::exchange(span.glyphs, {});
+            spans.push_back(span);
+            span.glyphs = std::move(glyphs);
+            if (!spans.back().text.empty() && spans.back().text.front() == ' ')
+                spans.back().text.erase(0, 1);
+            line_of.push_back(std::uint32_t(l));
+        }
+    }
+    return spans;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> page_structure_mcids(const PdfPage& page) {
@@ -192,21 +219,34 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
     // before tables and reading order, so that both see them.
     if (content_run)
         append_annotation_text(page, result.spans);
-    // Before reading order, which may take the spans, and on the spans in
-    // content order.
-    if (switches.tables) {
-        const PageRect box = known_page_box ? *known_page_box : page_box(page);
-        result.tables = extract_tables(path_items, result.spans, box, *page.diagnostics);
-    }
-    if (switches.paths)
-        result.path_items = std::move(path_items);
-    if (switches.lines) {
+    for (std::size_t i = 0; i < result.spans.size(); ++i)
+        result.spans[i].ordinal = std::uint32_t(i);
+    if (switches.lines || switches.tables) {
         std::vector<PdfTextSpan> spans = spans_for_lines(result.spans, switches);
         if (!switches.keep_spans)
             result.spans.clear();
         PageDiagnostics diagnostics{page.diagnostics, page.index};
-        result.lines = compute_reading_order(std::move(spans), page_structure_mcids(page), &diagnostics);
+        // Hebrew and Arabic lines stay in display order until the tables
+        // are found: cells read their text in its own direction.
+        std::vector<PdfTextLine> lines =
+            compute_reading_order(std::move(spans), page_structure_mcids(page), &diagnostics, Bidi::Display);
+        // Tables are found in the spans the lines hold (text painted twice
+        // kept once, marks on their letters), and a line goes either to a
+        // table or to the text.
+        if (switches.tables) {
+            const PageRect box = known_page_box ? *known_page_box : page_box(page);
+            std::vector<std::uint32_t> line_of;
+            std::vector<PdfTextSpan> table_spans = spans_of_lines(lines, line_of);
+            result.tables = extract_tables(path_items, table_spans, box, *page.diagnostics, line_of);
+            settle_table_lines(result.tables, lines);
+        }
+        if (switches.lines) {
+            reorder_right_to_left_lines(lines);
+            result.lines = std::move(lines);
+        }
     }
+    if (switches.paths)
+        result.path_items = std::move(path_items);
     return result;
 }
 

@@ -63,9 +63,10 @@ struct PageRunSwitches {
     // shadings sh paints; the areas filled with a tiling pattern. Builds the
     // path items too, though they are dropped unless paths is set.
     bool paint = false;
-    // Table detection over the spans that stay on the page and the path
+    // Table detection over the spans the page's lines hold and the path
     // items, which are built for it even when paths is off and then dropped
-    // unless paths is set.
+    // unless paths is set. Reading order runs for it even when lines is off;
+    // with lines, a line whose words a table shows is left out of them.
     bool tables = false;
     // Reading order over the spans: line building, column and block
     // analysis, and the structure tree's order on tagged files.
@@ -84,7 +85,7 @@ struct PageRunSwitches {
 
 // The outputs of one run. Lists a switch did not ask for stay empty.
 struct PageRun {
-    std::vector<PdfTextLine> lines;     // reading order
+    std::vector<PdfTextLine> lines;     // reading order, less the lines the tables hold
     std::vector<PdfTextSpan> spans;     // content order
     std::vector<PathItem> path_items;   // painting order
     std::vector<core::PaintPath> paint_paths;

@@ -1,5 +1,6 @@
 #include "pdf/src/table/cell_text.h"
 
+#include "core/src/unicode.h"
 #include "pdf/src/table/span_buckets.h"
 #include "pdf/src/text/bidi_lines.h"
 #include "pdf/src/text/numeric.h"
@@ -41,14 +42,15 @@ std::vector<std::string> join_right_to_left_lines(const std::vector<std::vector<
 }
 
 // The cell's spans top line first: sorted by baseline descending (ties left
-// to right), cut into lines where a baseline leaves the line opener's by
-// half the first span's font size or more, each line left to right.
+// to right), cut into lines where a baseline leaves the line's by half the
+// cell's largest font size or more (a line's baseline is that of its
+// largest span), each line left to right.
 std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
     // Most cells hold one span: its text is the cell's, unless it is
     // displayed right-to-left text.
     const bool right_to_left = has_right_to_left_span(taken);
     if (taken.size() == 1 && !right_to_left)
-        return taken.front()->text;
+        return std::string(core::trim_white_space(taken.front()->text));
     std::stable_sort(taken.begin(), taken.end(), [](const PdfTextSpan* a, const PdfTextSpan* b) {
         auto ya = total_order_key(a->y);
         auto yb = total_order_key(b->y);
@@ -56,34 +58,50 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
             return ya > yb;
         return total_less(a->x, b->x);
     });
-    double tolerance = 0.5 * taken.front()->font_size;
+    // Lines are measured against the largest text on them, so a raised
+    // or lowered index stays on its letter's line.
+    double largest = 0;
+    for (const PdfTextSpan* span : taken)
+        largest = fold_max(largest, span->font_size);
+    double tolerance = 0.5 * largest;
     if (!(tolerance > 0))
         tolerance = 1.0;
 
     std::vector<std::vector<const PdfTextSpan*>> lines;
     double reference = 0;
+    double reference_size = 0;
     for (const PdfTextSpan* span : taken) {
         if (lines.empty() || !(std::fabs(reference - span->y) < tolerance)) {
             lines.emplace_back();
             reference = span->y;
+            reference_size = span->font_size;
+        } else if (span->font_size > reference_size) {
+            reference = span->y;
+            reference_size = span->font_size;
         }
         lines.back().push_back(span);
     }
     for (auto& line : lines)
         stable_sort_ascending(line, [](const PdfTextSpan* span) { return span->x; });
 
+    // Lines keep no space at their ends (a writer's space before a line
+    // break), so joined lines part by one space once printed on one line.
     std::vector<std::string> texts = right_to_left ? join_right_to_left_lines(lines) : join_line_spans(lines);
-    std::string text = std::move(texts.front());
-    for (std::size_t i = 1; i < texts.size(); ++i) {
-        text += '\n';
-        text += texts[i];
+    std::string text;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += core::trim_white_space(texts[i]);
     }
     return text;
 }
 
 }  // namespace
 
-void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
+void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                    std::vector<std::vector<TakenSpan>>* taken_by_table) {
+    if (taken_by_table)
+        taken_by_table->assign(tables.size(), {});
     SpanBuckets buckets = bucket_spans_by_y(spans);
     if (buckets.bands.empty())
         return;
@@ -91,13 +109,16 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
     std::vector<char> used;
     std::vector<std::size_t> taken_indices;
     std::vector<const PdfTextSpan*> taken;
-    for (PdfTable& table : tables) {
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        PdfTable& table = tables[t];
         if (table.rows.empty())
             continue;
         // Claims are per table: overlapping tables may show the same span.
         used.assign(spans.size(), 0);
-        for (PdfTableRow& row : table.rows) {
-            for (PdfTableCell& cell : row.cells) {
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            PdfTableRow& row = table.rows[r];
+            for (std::size_t c = 0; c < row.cells.size(); ++c) {
+                PdfTableCell& cell = row.cells[c];
                 const TableBox& box = cell.bbox;
                 if (box.x0 != box.x0 || box.x1 != box.x1)
                     continue;
@@ -117,12 +138,18 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
                 // In span order, so that spans at the very same position
                 // keep the order they were shown in.
                 std::sort(taken_indices.begin(), taken_indices.end());
+                if (taken_by_table)
+                    for (std::size_t i : taken_indices)
+                        (*taken_by_table)[t].push_back(TakenSpan{std::uint32_t(i), std::uint32_t(r), std::uint32_t(c)});
                 taken.clear();
                 for (std::size_t i : taken_indices)
                     taken.push_back(&spans[i]);
                 cell.text = assemble_cell_text(taken);
             }
         }
+        if (taken_by_table)
+            std::sort((*taken_by_table)[t].begin(), (*taken_by_table)[t].end(),
+                      [](const TakenSpan& a, const TakenSpan& b) { return a.span < b.span; });
     }
 }
 

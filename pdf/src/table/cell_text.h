@@ -7,14 +7,27 @@
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/table/table_records.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace zarn::pdf {
 
-// Fills the text of every cell of `tables` from the prepared spans.
-void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans);
+// A span a cell took: its index among the prepared spans, and the cell's
+// row and place in the row.
+struct TakenSpan {
+    std::uint32_t span = 0;
+    std::uint32_t row = 0;
+    std::uint32_t cell = 0;
+    bool operator==(const TakenSpan&) const = default;
+};
+
+// Fills the text of every cell of `tables` from the prepared spans. With
+// `taken`, it receives for every table the spans its cells took, ascending
+// by span.
+void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                    std::vector<std::vector<TakenSpan>>* taken = nullptr);
 
 // One string per line, its spans joined with a space where the gap between
 // neighbours (the later left or right of the earlier) is wider than 0.15 of

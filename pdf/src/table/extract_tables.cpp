@@ -1,16 +1,20 @@
 #include "pdf/src/table/extract_tables.h"
 
 #include "pdf/src/table/candidate_fold.h"
+#include "pdf/src/table/column_gutters.h"
 #include "pdf/src/table/cell_text.h"
 #include "pdf/src/table/empty_cells.h"
 #include "pdf/src/table/header_row.h"
 #include "pdf/src/table/hline_tables.h"
+#include "pdf/src/table/line_growth.h"
 #include "pdf/src/table/row_split.h"
 #include "pdf/src/table/ruled_tables.h"
 #include "pdf/src/table/table_merge.h"
 #include "pdf/src/table/table_retention.h"
+#include "pdf/src/table/table_evidence.h"
 #include "pdf/src/table/table_spans.h"
 #include "pdf/src/table/text_tables.h"
+#include "pdf/src/table/wrapped_rows.h"
 
 #include <algorithm>
 #include <utility>
@@ -22,13 +26,57 @@ namespace {
 // A table must cover this share of the page to be kept.
 constexpr double min_table_area_share = 0.005;
 
+// Every table's shown spans: the ordinals of the page spans joined into the
+// prepared spans its cells took, ascending.
+void set_shown_spans(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                     const PreparedSpans& prepared, const std::vector<std::vector<TakenSpan>>& taken) {
+    // The page spans each prepared span joins, grouped by prepared span.
+    std::vector<std::uint32_t> first(prepared.spans.size() + 1, 0);
+    for (std::uint32_t holder : prepared.holder)
+        ++first[holder + 1];
+    for (std::size_t p = 1; p < first.size(); ++p)
+        first[p] += first[p - 1];
+    std::vector<std::uint32_t> pieces(spans.size());
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        pieces[next[prepared.holder[i]]++] = std::uint32_t(i);
+
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        std::vector<std::uint32_t>& shown = tables[t].shown_spans;
+        shown.clear();
+        for (const TakenSpan& took : taken[t])
+            for (std::uint32_t k = first[took.span]; k < first[took.span + 1]; ++k)
+                shown.push_back(spans[pieces[k]].ordinal);
+        std::sort(shown.begin(), shown.end());
+        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    }
+}
+
+// Widens the tables that took part of a line over the rest of it, and
+// fills their cells again.
+void grow_over_lines(std::vector<PdfTable>& tables, std::vector<std::vector<TakenSpan>>& taken,
+                     const PreparedLines& lines, std::span<const PdfTextSpan> prepared) {
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (!grow_over_lines(tables[t], taken[t], lines, prepared))
+            continue;
+        std::vector<PdfTable> grown;
+        grown.push_back(std::move(tables[t]));
+        std::vector<std::vector<TakenSpan>> grown_taken;
+        fill_cell_text(grown, prepared, &grown_taken);
+        tables[t] = std::move(grown.front());
+        taken[t] = std::move(grown_taken.front());
+    }
+}
+
 }  // namespace
 
 std::vector<PdfTable> extract_tables(std::span<const PathItem> paths, std::span<const PdfTextSpan> spans,
-                                     const TableBox& page_box, PdfDiagnosticsSink& sink) {
+                                     const TableBox& page_box, PdfDiagnosticsSink& sink,
+                                     std::span<const std::uint32_t> span_lines) {
     // The detectors, row splitting and cell filling read the spans with the
     // pieces of each word joined.
-    const std::vector<PdfTextSpan> prepared = prepare_table_spans(spans);
+    const PreparedSpans prepared_spans = prepare_table_spans_with_holders(spans);
+    const std::vector<PdfTextSpan>& prepared = prepared_spans.spans;
 
     std::vector<PdfTable> tables = detect_ruled_tables(paths, page_box, sink);
     merge_adjacent_tables(tables);
@@ -39,19 +87,39 @@ std::vector<PdfTable> extract_tables(std::span<const PathItem> paths, std::span<
     std::vector<PdfTable> text = detect_text_tables(prepared, page_box, sink);
     add_candidate_tables(tables, std::move(hline));
     add_candidate_tables(tables, std::move(text));
+    // Columns found without vertical rules stand where the text parts.
+    for (PdfTable& table : tables)
+        fit_columns_to_gutters(table, prepared);
 
+    std::vector<std::vector<TakenSpan>> taken(tables.size());
     if (!prepared.empty()) {
         split_rows_by_baselines(tables, prepared, sink);
-        fill_cell_text(tables, prepared);
+        fill_cell_text(tables, prepared, &taken);
+        if (span_lines.size() == spans.size())
+            grow_over_lines(tables, taken, prepared_lines(span_lines, prepared_spans.holder, prepared.size()), prepared);
+        set_shown_spans(tables, spans, prepared_spans, taken);
     }
     for (PdfTable& table : tables) {
+        if (table.kind == PdfTableKind::TextAlignment)
+            join_wrapped_rows(table);
         drop_empty_rows(table);
         drop_empty_columns(table);
     }
 
+    // Weak candidates go, and those whose text shows them to be something
+    // else lined up in columns (the page's columns, a list, code...).
     const double min_table_area =
         (page_box.x1 - page_box.x0) * (page_box.y1 - page_box.y0) * min_table_area_share;
-    std::erase_if(tables, [&](const PdfTable& table) { return !keep_table(min_table_area, table); });
+    std::size_t t = 0;
+    std::erase_if(tables, [&](const PdfTable& table) {
+        const std::vector<TakenSpan>& cells_took = taken[t++];
+        if (!keep_table(min_table_area, table))
+            return true;
+        // A ruled grid needs no more than its shape.
+        const TableFacts facts =
+            table.kind == PdfTableKind::Ruled ? TableFacts{} : table_facts(table, cells_took, prepared, page_box);
+        return judge_table(table, facts) != TableVerdict::Table;
+    });
 
     // Joined pieces could mix fonts, so boldness is read from the spans as
     // they were drawn.

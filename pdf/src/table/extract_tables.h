@@ -10,13 +10,18 @@
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/table/table_records.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace zarn::pdf {
 
-// `spans` in content order; `page_box` the page's box.
+// `spans` in content order or line by line; `page_box` the page's box.
+// With `span_lines`, the reading-order line of every span: a borderless
+// table then widens its outer columns to take the whole of a line it took
+// part of, where the rest lies beside it on one of its rows.
 std::vector<PdfTable> extract_tables(std::span<const PathItem> paths, std::span<const PdfTextSpan> spans,
-                                     const TableBox& page_box, PdfDiagnosticsSink& sink);
+                                     const TableBox& page_box, PdfDiagnosticsSink& sink,
+                                     std::span<const std::uint32_t> span_lines = {});
 
 }  // namespace zarn::pdf

@@ -18,6 +18,7 @@ namespace {
 struct Baseline {
     double y;
     double font_size;
+    bool key;  // the span lies in the row's first cell
 };
 
 // Buffers reused from row to row.
@@ -107,7 +108,8 @@ bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const Ban
                 continue;
             if (std::fabs(span.rotation) > 45.0)
                 ++rotated;
-            scratch.baselines.push_back(Baseline{span.y, span.font_size});
+            const TableBox& key = row.cells.front().bbox;
+            scratch.baselines.push_back(Baseline{span.y, span.font_size, cx >= key.x0 && cx <= key.x1});
         }
     }
     // Rows of mostly turned text (a rotated header) are not lines of records.
@@ -125,19 +127,26 @@ bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const Ban
     double tolerance = fold_max(0.6 * median, 2.0);
 
     // Baselines top down: a group ends where the next baseline lies more
-    // than the tolerance below the group's last one; each cut lies halfway
-    // between the means of the groups either side.
+    // than the tolerance below the group's last one. A record starts at a
+    // group with text in the row's first cell; the groups below it without
+    // any are further lines of its wrapped cells. Each cut lies halfway
+    // between the means of the groups either side, and a row of one record
+    // stays whole, however many lines its cells wrap onto.
     std::vector<double>& cuts = scratch.boundaries;
     cuts.clear();
     cuts.push_back(rect.y1);
     double sum = 0;
     std::size_t count = 0;
+    bool key = false;
     double last = 0;
     double previous_mean = 0;
     bool have_previous = false;
+    std::size_t records = 0;
     auto close_group = [&] {
         double mean = sum / double(count);
-        if (have_previous)
+        if (key)
+            ++records;
+        if (have_previous && key && records > 1)
             cuts.push_back((previous_mean + mean) / 2);
         previous_mean = mean;
         have_previous = true;
@@ -148,9 +157,11 @@ bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const Ban
             close_group();
             sum = 0;
             count = 0;
+            key = false;
         }
         sum += b.y;
         ++count;
+        key = key || b.key;
         last = b.y;
     }
     close_group();

@@ -1,6 +1,9 @@
 // A detected row whose text sits on distinct baselines (a ruled table with
-// one rule around several lines of records) becomes one row per baseline
-// group, cut halfway between the groups.
+// one rule around several lines of records) becomes one row per record: a
+// record starts at a baseline group with text in the row's first cell, and
+// the groups below it without any are the further lines of its wrapped
+// cells. Cuts lie halfway between the groups either side; a row holding one
+// record stays whole.
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"

@@ -53,6 +53,10 @@ struct PdfTable {
     bool may_continue_from_previous = false;
     bool may_continue_to_next = false;
     PdfTableKind kind = PdfTableKind::Ruled;
+    // The ordinals of the page spans whose text the cells show, ascending:
+    // what the page's lines are matched against, so that a line goes either
+    // to a table or to the page's text.
+    std::vector<std::uint32_t> shown_spans;
     bool operator==(const PdfTable&) const = default;
 };
 

@@ -67,16 +67,23 @@ bool continues_word(const PdfTextSpan& current, std::size_t current_characters, 
 }  // namespace
 
 std::vector<PdfTextSpan> prepare_table_spans(std::span<const PdfTextSpan> spans) {
-    std::vector<PdfTextSpan> prepared;
+    return std::move(prepare_table_spans_with_holders(spans).spans);
+}
+
+PreparedSpans prepare_table_spans_with_holders(std::span<const PdfTextSpan> spans) {
+    PreparedSpans result;
+    std::vector<PdfTextSpan>& prepared = result.spans;
     if (spans.empty())
-        return prepared;
+        return result;
     prepared.reserve(spans.size());
+    result.holder.resize(spans.size());
     std::vector<std::uint32_t> order = reading_permutation(spans);
 
     // Later pieces are appended to the last prepared span in place; only the
     // first piece of a word is copied whole. Its character count is kept so
     // that a long run of pieces is not recounted at every piece.
     prepared.push_back(spans[order[0]]);
+    result.holder[order[0]] = 0;
     std::size_t current_characters = count_characters(prepared.back().text);
     for (std::size_t i = 1; i < order.size(); ++i) {
         const PdfTextSpan& next = spans[order[i]];
@@ -87,12 +94,14 @@ std::vector<PdfTextSpan> prepare_table_spans(std::span<const PdfTextSpan> spans)
             // A piece lying inside the word never narrows it.
             current.width = fold_max(current.width, next.x + next.width - current.x);
             current_characters += next_characters;
+            result.holder[order[i]] = std::uint32_t(prepared.size() - 1);
             continue;
         }
+        result.holder[order[i]] = std::uint32_t(prepared.size());
         prepared.push_back(next);
         current_characters = next_characters;
     }
-    return prepared;
+    return result;
 }
 
 }  // namespace zarn::pdf

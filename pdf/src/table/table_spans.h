@@ -5,11 +5,20 @@
 
 #include "pdf/src/content/interpreter/text_span.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace zarn::pdf {
 
 std::vector<PdfTextSpan> prepare_table_spans(std::span<const PdfTextSpan> spans);
+
+// The prepared spans with, for every input span in input order, the index
+// of the prepared span that holds it.
+struct PreparedSpans {
+    std::vector<PdfTextSpan> spans;
+    std::vector<std::uint32_t> holder;
+};
+PreparedSpans prepare_table_spans_with_holders(std::span<const PdfTextSpan> spans);
 
 }  // namespace zarn::pdf

@@ -195,6 +195,23 @@ bool spans_two_columns(const TextRow& row, const std::vector<std::uint32_t>& row
     return false;
 }
 
+// Whether the row's items all start in one column and end before the next
+// column starts.
+bool within_one_column(const TextRow& row, const std::vector<std::uint32_t>& row_items,
+                       const std::vector<Item>& items, const std::vector<Interval>& columns) {
+    std::optional<std::size_t> seen;
+    for (std::uint32_t k = 0; k < row.count; ++k) {
+        const Item& item = items[row_items[row.first + k]];
+        auto column = column_of(item.x0, columns);
+        if (!column || (seen && *seen != *column))
+            return false;
+        if (*column + 1 < columns.size() && !(item.x1 <= columns[*column + 1].start))
+            return false;
+        seen = column;
+    }
+    return seen.has_value();
+}
+
 std::size_t count_words(std::string_view text) {
     std::size_t words = 0;
     bool in_word = false;
@@ -278,7 +295,7 @@ bool gaps_read_as_prose(const std::vector<TextRow>& rows, const std::vector<std:
     return 2 * parted < rows.size();
 }
 
-PdfTable build_table(const std::vector<TextRow>& qualifying, const std::vector<Interval>& columns, double median,
+PdfTable build_table(std::span<const TextRow> rows, const std::vector<Interval>& columns, double median,
                      double page_right) {
     const double half_height = 0.75 * median;
     std::vector<TableBox> edges;  // x0 and x1 of each column's cells
@@ -300,8 +317,8 @@ PdfTable build_table(const std::vector<TextRow>& qualifying, const std::vector<I
     PdfTable table;
     table.kind = PdfTableKind::TextAlignment;
     table.num_columns = columns.size();
-    table.rows.reserve(qualifying.size());
-    for (const TextRow& row : qualifying) {
+    table.rows.reserve(rows.size());
+    for (const TextRow& row : rows) {
         PdfTableRow& out = table.rows.emplace_back();
         out.cells.reserve(columns.size());
         for (const TableBox& edge : edges) {
@@ -314,8 +331,8 @@ PdfTable build_table(const std::vector<TextRow>& qualifying, const std::vector<I
         table.column_boundaries.push_back(column.start);
     double left = columns.front().start;
     double right = columns.back().end;
-    double top = qualifying.front().reference + half_height;
-    double bottom = qualifying.back().reference - half_height;
+    double top = rows.front().reference + half_height;
+    double bottom = rows.back().reference - half_height;
     table.bbox = TableBox{fold_min(left, right), fold_min(top, bottom), fold_max(left, right), fold_max(top, bottom)};
     return table;
 }
@@ -419,20 +436,40 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
                                                 intervals.size(), max_text_columns));
             continue;
         }
-        std::vector<Interval> columns = merge_close_intervals(intervals, fold_max(0.5 * median, 6.0));
+        // Intervals all but touching are one column; narrower columns than
+        // a word space apart stay apart here, and the table's gutters decide
+        // later whether they are columns (a right-aligned number beside a
+        // name) or words that lined up.
+        std::vector<Interval> columns = merge_close_intervals(intervals, 1.0);
         if (columns.size() < 2)
             continue;
 
         qualifying.clear();
-        for (const TextRow& row : block)
+        std::size_t contained = 0;
+        for (const TextRow& row : block) {
             if (spans_two_columns(row, row_items, items, columns))
                 qualifying.push_back(row);
-        if (qualifying.size() < 2 || !(double(qualifying.size()) / double(block.size()) >= 0.4))
+            else if (within_one_column(row, row_items, items, columns))
+                ++contained;
+        }
+        // Rows with text in one column that stays inside it (the further
+        // lines of a wrapped cell) neither make a table nor speak against
+        // one.
+        const bool enough = double(qualifying.size()) / double(block.size()) >= 0.4 ||
+                            (qualifying.size() >= 3 && 10 * (qualifying.size() + contained) >= 9 * block.size());
+        if (qualifying.size() < 2 || !enough)
             continue;
         if (reads_as_prose(qualifying, row_items, items, spans, columns) ||
             gaps_read_as_prose(qualifying, row_items, items, median))
             continue;
-        tables.push_back(build_table(qualifying, columns, median, page_box.x1));
+        // Every row from the first qualifying one to the last is the table's:
+        // a row with text in one column only is a further line of a wrapped
+        // cell or a record with empty cells, never text beside the table.
+        auto first_row = std::find_if(block.begin(), block.end(),
+                                      [&](const TextRow& row) { return row.first == qualifying.front().first; });
+        auto last_row = std::find_if(block.begin(), block.end(),
+                                     [&](const TextRow& row) { return row.first == qualifying.back().first; });
+        tables.push_back(build_table(std::span<const TextRow>(first_row, last_row + 1), columns, median, page_box.x1));
     }
     return tables;
 }

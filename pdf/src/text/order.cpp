@@ -286,7 +286,7 @@ std::string format_coherence(double score) {
 }
 
 std::vector<PdfTextLine> compute_reading_order(std::vector<PdfTextSpan> spans, std::span<const std::int32_t> mcids,
-                                               const PageDiagnostics* diagnostics) {
+                                               const PageDiagnostics* diagnostics, Bidi bidi) {
     if (spans.empty())
         return {};
     drop_repeated_spans(spans);
@@ -308,7 +308,8 @@ std::vector<PdfTextLine> compute_reading_order(std::vector<PdfTextSpan> spans, s
     if (!lists.rotated.empty())
         append_lines(lines, rotated_lines(std::move(lists.rotated)));
     // Built left to right, Hebrew and Arabic lines still read backwards.
-    reorder_right_to_left_lines(lines);
+    if (bidi == Bidi::Reading)
+        reorder_right_to_left_lines(lines);
     return lines;
 }
 

@@ -29,8 +29,13 @@ namespace zarn::pdf {
 // has none). `diagnostics` (may be null) receives, as info: the number of
 // spans the structure tree reordered, a doubtful coherence score, and the
 // tier chosen. Never fails.
+//
+// With Bidi::Display, Hebrew and Arabic lines are left as built, left to
+// right in display order; reorder_right_to_left_lines puts them into reading
+// order later (table detection reads the page in display order first).
+enum class Bidi { Reading, Display };
 std::vector<PdfTextLine> compute_reading_order(std::vector<PdfTextSpan> spans, std::span<const std::int32_t> mcids,
-                                               const PageDiagnostics* diagnostics);
+                                               const PageDiagnostics* diagnostics, Bidi bidi = Bidi::Reading);
 
 // Whether a coherence score lies so near the tier threshold (0.65 to 0.85)
 // that the tier choice is reported as uncertain.

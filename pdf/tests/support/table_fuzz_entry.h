@@ -1,13 +1,16 @@
 // The fuzz entry of table detection: arbitrary bytes decoded into a page of
 // painted shapes and text spans (coordinates on a coarse grid, so rules meet
-// and text aligns often, with NaN, infinities and huge values mixed in), run
-// through extract_tables, and the result checked against the contracts every
-// caller relies on.
+// and text aligns often, with NaN, infinities and huge values mixed in) and
+// the spans' lines, run through extract_tables and settle_table_lines, and
+// the result checked against the contracts every caller relies on.
 #pragma once
 
 #include "pdf/src/table/extract_tables.h"
+#include "pdf/src/table/table_lines.h"
+#include "core/src/unicode.h"
 #include "pdf/tests/support/fuzz_entries.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -86,8 +89,42 @@ inline PdfTextSpan text_span(Reader& in) {
 
 }  // namespace table_input
 
+// No table shows part of a line, and every word of the page is either in a
+// line that stayed or shown by a table.
+inline Violation check_settled_lines(const std::vector<PdfTable>& tables, const std::vector<PdfTextLine>& before,
+                                     const std::vector<PdfTextLine>& after) {
+    auto shown = [&](std::uint32_t ordinal) {
+        return std::any_of(tables.begin(), tables.end(), [&](const PdfTable& table) {
+            return std::binary_search(table.shown_spans.begin(), table.shown_spans.end(), ordinal);
+        });
+    };
+    std::vector<char> stayed;
+    for (const PdfTextLine& line : after)
+        for (const PdfTextSpan& span : line.spans) {
+            if (stayed.size() <= span.ordinal)
+                stayed.resize(span.ordinal + 1);
+            stayed[span.ordinal] = 1;
+        }
+    for (const PdfTextLine& line : before) {
+        std::size_t words = 0;
+        std::size_t in_tables = 0;
+        for (const PdfTextSpan& span : line.spans) {
+            if (core::trim_white_space(span.text).empty())
+                continue;
+            ++words;
+            const bool in_a_table = shown(span.ordinal);
+            in_tables += in_a_table ? 1 : 0;
+            if (!in_a_table && !(span.ordinal < stayed.size() && stayed[span.ordinal]))
+                return "a word is neither in the text nor in a table";
+        }
+        if (in_tables > 0 && in_tables < words)
+            return "a table shows part of a line";
+    }
+    return std::nullopt;
+}
+
 // The page box comes first, then records: a tag byte picks a line, a
-// rectangle, a polygon or a span.
+// rectangle, a polygon or a span, and a span's next byte its line.
 inline Violation run_table_detection(Bytes input) {
     table_input::Reader in(input);
     TableBox page{0, 0, 612, 792};
@@ -95,15 +132,25 @@ inline Violation run_table_detection(Bytes input) {
         page = TableBox{in.coordinate(), in.coordinate(), in.coordinate(), in.coordinate()};
     std::vector<PathItem> paths;
     std::vector<PdfTextSpan> spans;
+    std::vector<std::uint32_t> span_lines;
+    std::vector<PdfTextLine> lines(8);
     while (!in.done()) {
         std::uint8_t tag = in.byte() % 5;
-        if (tag < 3)
+        if (tag < 3) {
             paths.push_back(table_input::shape_item(in, tag));
-        else
-            spans.push_back(table_input::text_span(in));
+            continue;
+        }
+        spans.push_back(table_input::text_span(in));
+        spans.back().ordinal = std::uint32_t(spans.size() - 1);
+        span_lines.push_back(in.byte() % 8);
+        lines[span_lines.back()].spans.push_back(spans.back());
     }
     CountingSink sink;
-    std::vector<PdfTable> tables = extract_tables(paths, spans, page, sink);
+    std::vector<PdfTable> tables = extract_tables(paths, spans, page, sink, span_lines);
+    const std::vector<PdfTextLine> before = lines;
+    settle_table_lines(tables, lines);
+    if (Violation violation = check_settled_lines(tables, before, lines))
+        return violation;
     // At most 50 ruled tables, one ruled by horizontal lines only and five
     // found from text alignment.
     if (tables.size() > 56)

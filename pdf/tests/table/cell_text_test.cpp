@@ -71,13 +71,18 @@ TEST(FillCellText, AssemblesLinesAndWordsOfEachCell) {
         {"baseline on the top and bottom edges is inside",
          {span("top").at(120, 720).width(10), span("bottom").at(220, 600).width(10)}, {"top", "bottom"}},
         {"outside the cells", {span("out").at(120, 720.5).width(10), span("out").at(400, 700)}, {"", ""}},
-        {"empty text never reaches a cell, a blank does",
-         {span("").at(120, 700).width(10), span(" ").at(220, 700).width(10)}, {"", " "}},
+        {"empty text never reaches a cell, a blank leaves it blank",
+         {span("").at(120, 700).width(10), span(" ").at(220, 700).width(10)}, {"", ""}},
         {"NaN position is never matched", {span("n").at(nan, 700).width(10), span("m").at(220, nan)}, {"", ""}},
         {"spans at one position keep their stream order",
          {span("b").at(120, 700).width(0), span("c").at(110, 700).width(20), span("a").at(120, 700).width(0)},
          {"cba", ""}},
-        {"nothing is trimmed", {span(" a ").at(120, 700).width(10)}, {" a ", ""}},
+        {"a cell keeps no white space at its ends", {span(" a ").at(120, 700).width(10)}, {"a", ""}},
+        {"nor do its lines", {span("a ").at(120, 700).width(10), span(" b").at(120, 688).width(10)}, {"a\nb", ""}},
+        {"a raised index stays on its letter's line",
+         {span("2").at(130, 704).width(3).size(6), span("x").at(120, 700).width(10),
+          span("1").at(130, 697).width(3).size(6)},
+         {"x21", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

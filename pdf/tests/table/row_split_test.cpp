@@ -54,18 +54,18 @@ TEST(SplitRowsByBaselines, CutsHalfwayBetweenBaselineGroups) {
     };
     const Case cases[] = {
         {"3 apart, median size 4: tolerance 2.4",
-         {span("a").at(120, 700).size(4), span("b").at(220, 697).size(4)}, {720, 698.5, 600}},
+         {span("a").at(120, 700).size(4), span("b").at(130, 697).size(4)}, {720, 698.5, 600}},
         {"3 apart, median size 6: tolerance 3.6",
-         {span("a").at(120, 700).size(6), span("b").at(220, 697).size(6)}, {720, 600}},
-        {"exactly the tolerance apart stays", {span("a").at(120, 700).size(5), span("b").at(220, 697).size(5)},
+         {span("a").at(120, 700).size(6), span("b").at(130, 697).size(6)}, {720, 600}},
+        {"exactly the tolerance apart stays", {span("a").at(120, 700).size(5), span("b").at(130, 697).size(5)},
          {720, 600}},
-        {"tolerance at least 2: 2 apart stays", {span("a").at(120, 700).size(1), span("b").at(220, 698).size(1)},
+        {"tolerance at least 2: 2 apart stays", {span("a").at(120, 700).size(1), span("b").at(130, 698).size(1)},
          {720, 600}},
         {"tolerance at least 2: 2.5 apart splits",
-         {span("a").at(120, 700).size(1), span("b").at(220, 697.5).size(1)}, {720, 698.75, 600}},
+         {span("a").at(120, 700).size(1), span("b").at(130, 697.5).size(1)}, {720, 698.75, 600}},
         {"upper middle size of an even count",
-         {span("a").at(120, 700).size(4), span("b").at(220, 695).size(10)}, {720, 600}},
-        {"NaN sizes: tolerance 2", {span("a").at(120, 700).size(nan), span("b").at(220, 697).size(nan)},
+         {span("a").at(120, 700).size(4), span("b").at(130, 695).size(10)}, {720, 600}},
+        {"NaN sizes: tolerance 2", {span("a").at(120, 700).size(nan), span("b").at(130, 697).size(nan)},
          {720, 698.5, 600}},
         {"groups chain from their last baseline",
          {span("a").at(120, 700).size(1), span("b").at(120, 698.5).size(1), span("c").at(120, 697).size(1),
@@ -75,6 +75,15 @@ TEST(SplitRowsByBaselines, CutsHalfwayBetweenBaselineGroups) {
          {span("a").at(120, 640).size(2), span("b").at(120, 700).size(2), span("c").at(220, 699).size(2),
           span("d").at(220, 641).size(2), span("e").at(120, 660).size(2)},
          {720, 679.75, 650.25, 600}},  // means 699.5, 660, 640.5
+        {"lines of a later cell alone stay with their record",
+         {span("a").at(120, 700), span("b").at(220, 700), span("c").at(220, 680)}, {720, 600}},
+        {"a record at every line of the first cell",
+         {span("a").at(120, 700), span("b").at(220, 700), span("c").at(220, 680), span("d").at(120, 650),
+          span("e").at(220, 650)},
+         {720, 665, 600}},
+        {"a first cell set at its record's foot",
+         {span("b").at(220, 700), span("a").at(120, 680), span("c").at(220, 680), span("d").at(120, 650)},
+         {720, 665, 600}},
         {"one baseline", {span("a").at(120, 700), span("b").at(220, 700)}, {720, 600}},
         {"one span", {span("a").at(120, 700)}, {720, 600}},
         {"blank spans do not count", {span("a").at(120, 700), span(" \t").at(220, 650)}, {720, 600}},
@@ -84,9 +93,9 @@ TEST(SplitRowsByBaselines, CutsHalfwayBetweenBaselineGroups) {
         {"mostly turned text stays", {span("a").at(120, 700).rotation(90), span("b").at(220, 650).rotation(-90)},
          {720, 600}},
         {"half turned is split",
-         {span("a").at(120, 700).rotation(90), span("b").at(220, 650).rotation(45)}, {720, 675, 600}},
+         {span("a").at(120, 700).rotation(90), span("b").at(130, 650).rotation(45)}, {720, 675, 600}},
         {"one of three turned is split",
-         {span("a").at(120, 700), span("b").at(220, 700).rotation(90), span("c").at(220, 650)}, {720, 675, 600}},
+         {span("a").at(120, 700), span("b").at(220, 700).rotation(90), span("c").at(130, 650)}, {720, 675, 600}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +140,7 @@ TEST(SplitRowsByBaselines, LeavesTablesWithoutASplitExactlyAsTheyWere) {
     PdfTable untouched = table_of({table_row({table_cell(300, 720, 100, 600, "x")}), table_row({})});
     PdfTable splits = one_row();
     std::vector<PdfTable> tables = {untouched, splits, PdfTable{}};
-    split_rows_by_baselines(tables, std::vector<PdfTextSpan>{span("a").at(120, 700), span("b").at(220, 650),
+    split_rows_by_baselines(tables, std::vector<PdfTextSpan>{span("a").at(120, 700), span("b").at(130, 650),
                                                              span("c").at(120, 800)});
     EXPECT_EQ(tables[0], untouched);
     EXPECT_EQ(tables[1].rows.size(), 2u);
@@ -156,45 +165,60 @@ std::vector<double> plain_cuts(const PdfTableRow& row, const std::vector<PdfText
         x1 = fold_max(x1, cell.bbox.x1);
         y1 = fold_max(y1, cell.bbox.y1);
     }
-    std::vector<std::pair<double, double>> pairs;
+    struct Pair {
+        double y;
+        double size;
+        bool key;  // in the row's first cell
+    };
+    std::vector<Pair> pairs;
     std::size_t rotated = 0;
+    const TableBox& first = row.cells.front().bbox;
     for (const PdfTextSpan& s : spans) {
         double cx = s.x + 0.5 * s.width;
         if (core::trim_white_space(s.text).empty() || !(cx >= x0 && cx <= x1 && s.y >= y0 && s.y <= y1))
             continue;
         rotated += std::fabs(s.rotation) > 45.0 ? 1 : 0;
-        pairs.emplace_back(s.y, s.font_size);
+        pairs.push_back({s.y, s.font_size, cx >= first.x0 && cx <= first.x1});
     }
     if ((!pairs.empty() && 2 * rotated > pairs.size()) || pairs.size() < 2)
         return {};
-    std::vector<double> ys, sizes;
-    for (const auto& [y, size] : pairs) {
-        ys.push_back(y);
-        sizes.push_back(size);
-    }
-    sort_values(ys);
-    std::reverse(ys.begin(), ys.end());
+    std::vector<double> sizes;
+    for (const Pair& pair : pairs)
+        sizes.push_back(pair.size);
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return total_greater(a.y, b.y); });
     sort_values(sizes);
     double tolerance = std::max(0.6 * sizes[sizes.size() / 2], 2.0);
     if (sizes[sizes.size() / 2] != sizes[sizes.size() / 2])
         tolerance = 2.0;
-    std::vector<std::vector<double>> groups = {{ys[0]}};
-    for (std::size_t i = 1; i < ys.size(); ++i) {
-        if (std::fabs(groups.back().back() - ys[i]) > tolerance)
+    struct Group {
+        std::vector<double> ys;
+        bool key = false;
+    };
+    std::vector<Group> groups = {{{pairs[0].y}, pairs[0].key}};
+    for (std::size_t i = 1; i < pairs.size(); ++i) {
+        if (std::fabs(groups.back().ys.back() - pairs[i].y) > tolerance)
             groups.emplace_back();
-        groups.back().push_back(ys[i]);
+        groups.back().ys.push_back(pairs[i].y);
+        groups.back().key = groups.back().key || pairs[i].key;
     }
-    if (groups.size() < 2)
-        return {};
+    // A cut before every group with text in the first cell but the first
+    // such group.
+    auto mean = [](const std::vector<double>& ys) {
+        double sum = 0;
+        for (double y : ys)
+            sum += y;
+        return sum / double(ys.size());
+    };
     std::vector<double> cuts = {y1};
-    for (std::size_t g = 1; g < groups.size(); ++g) {
-        double a = 0, b = 0;
-        for (double y : groups[g - 1])
-            a += y;
-        for (double y : groups[g])
-            b += y;
-        cuts.push_back((a / double(groups[g - 1].size()) + b / double(groups[g].size())) / 2);
+    std::size_t records = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (!groups[g].key)
+            continue;
+        if (++records > 1)
+            cuts.push_back((mean(groups[g - 1].ys) + mean(groups[g].ys)) / 2);
     }
+    if (cuts.size() < 2)
+        return {};
     cuts.push_back(y0);
     return cuts;
 }

@@ -223,22 +223,38 @@ TEST(DetectTextTables, RowsAndBlocks) {
     }
 }
 
-// A block of 10 rows of which some have text in two columns; the others
-// hold only the first column and are left out of the table.
+// A block of 10 rows of which some have text in two columns. The others
+// either hold text inside the first column only (further lines of wrapped
+// cells, which speak neither for a table nor against it) or cross both
+// columns (lines of prose, which leave a table only when two in five rows
+// qualify).
 TEST(DetectTextTables, QualifyingRowShare) {
     struct Case {
+        const char* name;
         std::size_t two_column_rows;
+        bool others_cross;
         std::size_t table_rows;  // 0: no table
     };
-    const Case cases[] = {{3, 0}, {4, 4}, {10, 10}};
+    const Case cases[] = {
+        {"3 of 10 among prose", 3, true, 0},
+        {"4 of 10 among prose", 4, true, 4},
+        {"3 of 10 among wrapped lines", 3, false, 3},
+        {"2 of 10 among wrapped lines", 2, false, 0},
+        {"10 of 10", 10, false, 10},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.two_column_rows);
+        SCOPED_TRACE(c.name);
         std::vector<PdfTextSpan> spans;
         for (std::size_t r = 0; r < 10; ++r) {
             double y = 700 - 12.0 * double(r);
-            spans.push_back(span("key").at(72, y).width(30 + double(r)));
-            if (r < c.two_column_rows)
+            if (r < c.two_column_rows) {
+                spans.push_back(span("key").at(72, y).width(30 + double(r)));
                 spans.push_back(span("value").at(200, y).width(30 + double(r)));
+            } else if (c.others_cross) {
+                spans.push_back(span("a line of prose across both columns").at(72, y).width(250 + double(r)));
+            } else {
+                spans.push_back(span("key").at(72, y).width(30 + double(r)));
+            }
         }
         RecordingSink sink;
         auto tables = detect_text_tables(spans, letter, sink);
@@ -276,29 +292,28 @@ TEST(DetectTextTables, DotLeadersDoNotWidenColumns) {
     }
 }
 
-// Positions p and q: the first column ends at the cap (p + q) / 2, so the
-// gap to the next start is (q - p) / 2; columns closer than
-// max(0.5 x median size, 6.0) merge into one, leaving no table.
-TEST(DetectTextTables, CloseColumnsMerge) {
+// Columns found from clusters of left edges (three rows are too few for
+// aligned positions) stay apart however narrow the gap between them: only
+// intervals less than 1.0 apart are one column. Whether a narrow gap parts
+// two columns is the table's gutters' to say.
+TEST(DetectTextTables, OnlyTouchingColumnsMerge) {
     struct Case {
-        double size;
-        double second;
+        double gap;
         std::size_t tables;
     };
-    const Case cases[] = {{10, 84, 1}, {10, 83, 0}, {20, 92, 1}, {20, 91, 0}};
+    const Case cases[] = {{0.9, 0}, {1.1, 1}, {3.0, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.size << " " << c.second);
+        SCOPED_TRACE(c.gap);
         std::vector<PdfTextSpan> spans;
-        for (std::size_t r = 0; r < 4; ++r) {
-            double y = 700 - 2 * c.size * double(r);
-            spans.push_back(span("a").at(72, y).width(c.second - 72 - 4 + 0.5 * double(r)).size(c.size));
-            spans.push_back(span("b").at(c.second, y).width(20 + double(r)).size(c.size));
+        for (std::size_t r = 0; r < 3; ++r) {
+            double y = 700 - 12.0 * double(r);
+            spans.push_back(span("a").at(72, y).width(50 - c.gap - double(r)));
+            spans.push_back(span("b").at(122, y).width(20 + double(r)));
         }
         RecordingSink sink;
         EXPECT_EQ(detect_text_tables(spans, letter, sink).size(), c.tables);
     }
 }
-
 TEST(DetectTextTables, ColumnLimitSkipsOnlyThatBlock) {
     struct Case {
         std::size_t columns;

@@ -6,7 +6,6 @@
 #include "app/src/format/pdf/font_assets.h"
 #include "app/src/format/pdf/links_and_outline.h"
 #include "app/src/format/pdf/page_blocks.h"
-#include "app/src/format/pdf/table_lines.h"
 #include "app/src/format/pdf/presentation_records.h"
 #include "core/src/document/builders.h"
 #include "core/src/format.h"
@@ -124,7 +123,6 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     PageNodeContext context{converted, presentation, options.diagnostics.get(), index, options.join_text_runs};
     std::vector<core::TextLine> lines = pdf::convert_pdf_lines(std::move(content.lines));
     std::vector<core::PageTable> tables = pdf::convert_pdf_tables(std::move(content.tables));
-    drop_lines_inside_tables(lines, tables);
     std::vector<core::PageImage> images =
         pdf::convert_pdf_images_with_alt(pdf::attach_alt_texts(page, std::move(content.images)));
     ZARN_TRY(append_page_blocks(PageBlockInput{std::move(lines), std::move(tables), std::move(images), rect}, context,

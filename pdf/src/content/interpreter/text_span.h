@@ -23,6 +23,10 @@ struct PdfTextSpan : core::PlacedTextRun {
     // First, where they fit in what the base leaves after its last flag.
     std::optional<std::int32_t> mcid;
     bool is_vertical = false;
+    // The span's place in the page's span list in content order, set once
+    // the page's spans are complete: reading order and table detection keep
+    // it, so a line's spans and a table's cells are matched exactly.
+    std::uint32_t ordinal = 0;
     // The font's base name without a subset tag ("unknown" without one), or
     // the resource name when the font is not loaded. Shared by every span of
     // the font.

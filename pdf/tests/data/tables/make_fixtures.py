@@ -5,12 +5,23 @@ Each PDF comes from a source beside it:
   calc_borders.fods      spreadsheet, every cell bordered, merged cells;
                          calc_borders.csv is the spreadsheet's own CSV export
                          of the same sheet, cells as shown
+  calc_plain.fods        spreadsheet without borders: a narrow column of
+                         right-aligned numbers, a long text wrapped in its
+                         cells (set at their foot, as Calc does);
+                         calc_plain.csv its CSV export
   writer_break.fodt      text document whose ruled table runs onto a second
                          page, heading row repeated (written by this script)
+  writer_wrapped.fodt    text document with a ruled table whose cells wrap
+                         onto two or three lines
   latex_ruled.tex        tabular with rules round every cell
   latex_booktabs.tex     tabular with top, middle and bottom rules only
   borderless.tex         tabular with no rules, prose above and below
+  latex_para.tex         tabular with a p{3cm} column of wrapped text
   prose_two_column.tex   two pages of two-column running text, no table
+  not_*.tex, not_*.fodt  text that lines up in columns without being a
+                         table: lists, a contents page, numbered code, a
+                         list of arguments, a title page's authors, an
+                         index, a reference list, a report's nested lists
 For every PDF that holds tables, NAME.tables.tsv is what `zarn tables` should
 print for it.
 
@@ -25,10 +36,18 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ENVIRONMENT = dict(os.environ, SOURCE_DATE_EPOCH="1700000000", FORCE_SOURCE_DATE="1", TZ="UTC")
-LATEX = ["latex_ruled", "latex_booktabs", "borderless", "prose_two_column"]
+LATEX = ["latex_ruled", "latex_booktabs", "borderless", "latex_para", "prose_two_column", "not_list", "not_contents",
+         "not_numbered_code", "not_definition_list", "not_title_authors", "not_index", "not_references"]
+CALC = ["calc_borders", "calc_plain"]
+WRITER = ["writer_wrapped", "not_writer_list"]
+
+
+def holds_no_table(name):
+    return name == "prose_two_column" or name.startswith("not_")
 
 WRITER_HEADING = ("Item", "Quantity", "Shelf")
 WRITER_ROWS = [(f"Valve {n:02d}", str(n * 7 % 97 + 3), f"{'ABCDEF'[n % 6]}-{n % 9 + 1}") for n in range(1, 61)]
@@ -60,12 +79,19 @@ def write_tsv(path, tables):
 
 def tabular_rows(tex):
     """The cell texts of the one tabular in a LaTeX source."""
-    body = re.search(r"\\begin\{tabular\}\{[^}]*\}(.*?)\\end\{tabular\}", tex, re.S).group(1)
+    start = tex.index(r"\begin{tabular}") + len(r"\begin{tabular}")
+    # The column specification, braces nested (">{\raggedright}p{3cm}").
+    depth = 0
+    for end in range(start, len(tex)):
+        depth += {"{": 1, "}": -1}.get(tex[end], 0)
+        if depth == 0:
+            break
+    body = tex[end + 1:tex.index(r"\end{tabular}")]
     body = re.sub(r"\\(hline|toprule|midrule|bottomrule)", "", body)
     rows = []
     for line in body.split(r"\\"):
         if line.strip():
-            rows.append(tuple(re.sub(r"\\textbf\{([^}]*)\}", r"\1", cell).strip() for cell in line.split("&")))
+            rows.append(tuple(" ".join(re.sub(r"\\textbf\{([^}]*)\}", r"\1", cell).split()) for cell in line.split("&")))
     return rows
 
 
@@ -74,21 +100,46 @@ def make_latex(name, output, work):
     for _ in range(2):
         run(["pdflatex", "-interaction=batchmode", "-output-directory", work, source], work)
     shutil.copy(os.path.join(work, name + ".pdf"), os.path.join(output, name + ".pdf"))
-    if name == "prose_two_column":
+    if holds_no_table(name):
         return
     with open(source, encoding="utf-8") as f:
         rows = tabular_rows(f.read())
     write_tsv(os.path.join(output, name + ".tables.tsv"), [(1, len(rows[0]), rows)])
 
 
-def make_calc(output, work):
-    source = os.path.join(HERE, "calc_borders.fods")
+def make_calc(name, output, work):
+    source = os.path.join(HERE, name + ".fods")
     soffice(source, "pdf", work)
     # Separator, quote, UTF-8, from line 1, no column formats, default
     # language, then: quoted fields as text, special numbers, cells as shown.
     soffice(source, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", work)
     for suffix in ("pdf", "csv"):
-        shutil.copy(os.path.join(work, "calc_borders." + suffix), os.path.join(output, "calc_borders." + suffix))
+        shutil.copy(os.path.join(work, name + "." + suffix), os.path.join(output, name + "." + suffix))
+
+
+def writer_table_rows(path):
+    """The cell texts of the one table of a flat Writer document, each cell's
+    paragraphs joined by a space."""
+    namespaces = {"table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
+                  "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0"}
+    rows = []
+    for row in ElementTree.parse(path).getroot().iter("{%s}table-row" % namespaces["table"]):
+        cells = []
+        for cell in row.findall("table:table-cell", namespaces):
+            paragraphs = ["".join(p.itertext()) for p in cell.findall("text:p", namespaces)]
+            cells.append(" ".join(" ".join(paragraphs).split()))
+        rows.append(tuple(cells))
+    return rows
+
+
+def make_writer_file(name, output, work):
+    source = os.path.join(HERE, name + ".fodt")
+    soffice(source, "pdf", work)
+    shutil.copy(os.path.join(work, name + ".pdf"), os.path.join(output, name + ".pdf"))
+    if holds_no_table(name):
+        return
+    rows = writer_table_rows(source)
+    write_tsv(os.path.join(output, name + ".tables.tsv"), [(1, len(rows[0]), rows)])
 
 
 def writer_document():
@@ -181,7 +232,10 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for name in LATEX:
             make_latex(name, output, work)
-        make_calc(output, work)
+        for name in CALC:
+            make_calc(name, output, work)
+        for name in WRITER:
+            make_writer_file(name, output, work)
         make_writer(output, work)
 
 

@@ -1,0 +1,47 @@
+// What a cell's text looks like, for telling a table from text that lines
+// up like one: numbers, page numbers, list markers, section numbers, dot
+// leaders and words. All work on UTF-8 text and ignore the white space
+// around it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace zarn::pdf {
+
+// A number as tables print them: digits with separators, a sign, a
+// currency sign, a percent sign or accounting brackets ("1,234.5",
+// "-3", "12%", "$4", "(12)").
+bool is_number_text(std::string_view text);
+
+// A page number of a contents line: an integer of at most five digits or a
+// lower-case roman numeral.
+bool is_page_number(std::string_view text);
+
+// The mark that opens a list item: one bullet-like symbol ("•", "–", "*",
+// "o"), an enumerator closed by "." or ")" ("1.", "a)", "(iv)", "B."), or
+// the key of a reference list ("[12]", "[Knu84]").
+bool is_list_marker(std::string_view text);
+
+// A section number that opens a contents line: "3", "3.1", "A.2", "IV".
+bool is_section_number(std::string_view text);
+
+// The text ends with the page references of an index entry: a page number
+// or range ("146", "71–73", "xii") after a comma or leader dots, a comma
+// after it allowed ("transformation, 146", "vskip . . . 71–73, 94,").
+bool ends_with_page_reference(std::string_view text);
+
+// Whether the text holds a run of leader dots (". . ." or "...", three or
+// more dots with at most one space between neighbours).
+bool has_dot_leader(std::string_view text);
+
+// Lines of the text ("\n" between them), at least one.
+std::size_t count_lines(std::string_view text);
+
+// A font name of a typewriter face, in any case: Courier, the "Mono"
+// families (DejaVu Sans Mono, Liberation Mono, LMMono), Consolas,
+// Inconsolata, Menlo, Monaco, Source Code, TeX Gyre Cursor, and the TeX
+// typewriter faces named "...tt" with their design size (cmtt10, t1xtt).
+bool is_monospace_font_name(std::string_view name);
+
+}  // namespace zarn::pdf

@@ -1,0 +1,250 @@
+#include "pdf/src/table/column_gutters.h"
+
+#include "core/src/unicode.h"
+#include "pdf/src/text/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+namespace zarn::pdf {
+
+namespace {
+
+struct Extent {
+    double x0;
+    double x1;
+    std::ptrdiff_t row;  // the table row whose height holds the baseline, -1 for none
+};
+
+// Narrower gaps never part columns; gaps below the wide width part them
+// only between text lined up on both sides.
+constexpr double narrowest_gap = 1.0;
+constexpr double aligned_spread = 1.0;
+
+struct Gap {
+    double lo;
+    double hi;
+};
+
+// Spans that can hold a table's words: upright, not blank, placed.
+bool usable(const PdfTextSpan& span) {
+    return !core::trim_white_space(span.text).empty() && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical &&
+           std::isfinite(span.x) && std::isfinite(span.width) && std::isfinite(span.y);
+}
+
+// The prepared spans run top to bottom, so a band's spans are one stretch.
+std::span<const PdfTextSpan> band_of(std::span<const PdfTextSpan> spans, double y0, double y1) {
+    auto first = std::partition_point(spans.begin(), spans.end(),
+                                      [&](const PdfTextSpan& span) { return total_greater(span.y, y1); });
+    auto last =
+        std::partition_point(first, spans.end(), [&](const PdfTextSpan& span) { return !total_less(span.y, y0); });
+    return std::span<const PdfTextSpan>(first, last);
+}
+
+TableBox row_box(const PdfTableRow& row) {
+    TableBox box = row.cells.front().bbox;
+    for (const PdfTableCell& cell : row.cells) {
+        box.x0 = fold_min(box.x0, cell.bbox.x0);
+        box.y0 = fold_min(box.y0, cell.bbox.y0);
+        box.x1 = fold_max(box.x1, cell.bbox.x1);
+        box.y1 = fold_max(box.y1, cell.bbox.y1);
+    }
+    return box;
+}
+
+// Grows [left, right] over the text that runs on from it with less than
+// `gap` between: a last column's long entries, a first column set out to
+// the left of where its positions lined up.
+void reach_out(const std::vector<Extent>& extents, double gap, double& left, double& right) {
+    std::vector<Extent> by_left = extents;
+    std::sort(by_left.begin(), by_left.end(), [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
+    for (const Extent& e : by_left)
+        if (e.x0 <= right + gap && e.x1 > right && e.x0 >= left - gap)
+            right = e.x1;
+    std::vector<Extent> by_right = std::move(by_left);
+    std::sort(by_right.begin(), by_right.end(), [](const Extent& a, const Extent& b) { return a.x1 > b.x1; });
+    for (const Extent& e : by_right)
+        if (e.x1 >= left - gap && e.x0 < left && e.x1 <= right + gap)
+            left = e.x0;
+}
+
+// The stretches between the text of [left, right] that no extent covers,
+// at least `narrowest_gap` wide, left to right: a stretch with no text on
+// one side (a header's column whose other rows start further in) parts
+// nothing. The first row's extents (a header over two columns) are left out
+// when `skip_header`.
+std::vector<Gap> clear_gaps(std::vector<Extent> extents, bool skip_header, double left, double right) {
+    std::erase_if(extents, [&](const Extent& e) { return (skip_header && e.row == 0) || e.x1 <= left || e.x0 >= right; });
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
+    std::vector<Gap> gaps;
+    if (extents.empty())
+        return gaps;
+    double covered = extents.front().x1;
+    for (const Extent& e : extents) {
+        if (e.x0 - covered >= narrowest_gap)
+            gaps.push_back({covered, e.x0});
+        covered = std::max(covered, e.x1);
+    }
+    return gaps;
+}
+
+// A narrow gap parts columns when, on at least two rows, the text next to it
+// ends at the same place on its left and starts at the same place on its
+// right (right-aligned numbers beside left-aligned names): word spaces of
+// prose never line up so.
+bool lined_up_on_both_sides(const std::vector<Extent>& extents, const Gap& gap, std::size_t rows, bool skip_header) {
+    std::vector<double> ends(rows, -std::numeric_limits<double>::infinity());
+    std::vector<double> starts(rows, std::numeric_limits<double>::infinity());
+    for (const Extent& e : extents) {
+        if (e.row < 0 || (skip_header && e.row == 0))
+            continue;
+        auto r = std::size_t(e.row);
+        if (e.x1 <= gap.lo)
+            ends[r] = std::max(ends[r], e.x1);
+        else if (e.x0 >= gap.hi)
+            starts[r] = std::min(starts[r], e.x0);
+    }
+    double end_low = std::numeric_limits<double>::infinity(), end_high = -end_low;
+    double start_low = end_low, start_high = -end_low;
+    std::size_t both = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (!std::isfinite(ends[r]) || !std::isfinite(starts[r]))
+            continue;
+        ++both;
+        end_low = std::min(end_low, ends[r]);
+        end_high = std::max(end_high, ends[r]);
+        start_low = std::min(start_low, starts[r]);
+        start_high = std::max(start_high, starts[r]);
+    }
+    return both >= 2 && end_high - end_low <= aligned_spread && start_high - start_low <= aligned_spread;
+}
+
+// A header set in the gap (a left-aligned "Price" over right-aligned
+// prices) must fall wholly on one side: the boundary moves to the middle of
+// the first stretch of the gap, from its left, that no header text covers,
+// so a header starting inside the gap goes with the column on its right
+// and one reaching into it from the left stays on its left.
+double clear_of_header(const std::vector<Extent>& extents, const Gap& gap, double placed) {
+    std::vector<Gap> covered;
+    for (const Extent& e : extents)
+        if (e.row == 0 && e.x1 > gap.lo && e.x0 < gap.hi)
+            covered.push_back({std::max(e.x0, gap.lo), std::min(e.x1, gap.hi)});
+    if (covered.empty())
+        return placed;
+    std::sort(covered.begin(), covered.end(), [](const Gap& a, const Gap& b) { return a.lo < b.lo; });
+    double free_from = gap.lo;
+    for (const Gap& c : covered) {
+        if (c.lo > free_from)
+            return (free_from + c.lo) / 2;
+        free_from = std::max(free_from, c.hi);
+    }
+    return free_from < gap.hi ? (free_from + gap.hi) / 2 : placed;
+}
+
+// The gap nearest to `boundary` that lies between the two columns'
+// outer edges, if any.
+const Gap* gap_for(const std::vector<Gap>& gaps, double boundary, double window_left, double window_right) {
+    const Gap* best = nullptr;
+    double best_distance = 0;
+    for (const Gap& g : gaps) {
+        if (g.hi <= window_left || g.lo >= window_right)
+            continue;
+        double distance = boundary < g.lo ? g.lo - boundary : boundary > g.hi ? boundary - g.hi : 0.0;
+        if (!best || distance < best_distance) {
+            best = &g;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+double min_column_gap(double median_size) { return fold_max(0.4 * median_size, 2.0); }
+
+void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans) {
+    if (table.kind == PdfTableKind::Ruled || table.rows.empty() || table.rows.front().cells.empty())
+        return;
+    const std::vector<PdfTableCell>& first_cells = table.rows.front().cells;
+    for (const PdfTableRow& row : table.rows)
+        if (row.cells.size() != first_cells.size())
+            return;
+    std::vector<TableBox> row_boxes;
+    row_boxes.reserve(table.rows.size());
+    for (const PdfTableRow& row : table.rows)
+        row_boxes.push_back(row_box(row));
+    // Rows run top to bottom: the row of a baseline is the first whose foot
+    // lies at or below it, or one of the next few (rows of text overlap a
+    // little).
+    auto row_of = [&](double y) -> std::ptrdiff_t {
+        auto first = std::partition_point(row_boxes.begin(), row_boxes.end(),
+                                          [&](const TableBox& box) { return box.y0 > y; });
+        for (auto it = first; it != row_boxes.end() && it - first < 3; ++it)
+            if (y >= it->y0 && y <= it->y1)
+                return it - row_boxes.begin();
+        return -1;
+    };
+    std::vector<Extent> extents;
+    std::vector<double> sizes;
+    for (const PdfTextSpan& span : band_of(spans, table.bbox.y0, table.bbox.y1)) {
+        if (!usable(span))
+            continue;
+        extents.push_back({span.x, span.x + std::max(span.width, 0.0), row_of(span.y)});
+        sizes.push_back(span.font_size);
+    }
+    if (extents.empty())
+        return;
+    const double wide = min_column_gap(median_in_place(sizes).value_or(0.0));
+
+    double left = table.bbox.x0;
+    double right = table.bbox.x1;
+    if (!(right > left))
+        return;
+    if (table.kind == PdfTableKind::TextAlignment)
+        reach_out(extents, wide, left, right);
+    const bool skip_header = table.rows.size() >= 3;
+    std::vector<Gap> gaps = clear_gaps(extents, skip_header, left, right);
+    std::erase_if(gaps, [&](const Gap& g) {
+        return g.hi - g.lo < wide && !lined_up_on_both_sides(extents, g, table.rows.size(), skip_header);
+    });
+
+    // One boundary between every two neighbouring columns, moved into the
+    // nearest clear gap between them; without one, the columns are one.
+    std::vector<double> boundaries{left};
+    for (std::size_t j = 1; j < first_cells.size(); ++j) {
+        const double boundary = first_cells[j].bbox.x0;
+        const Gap* found = gap_for(gaps, boundary, first_cells[j - 1].bbox.x0, first_cells[j].bbox.x1);
+        if (!found)
+            continue;
+        double placed = boundary >= found->lo && boundary <= found->hi ? boundary : (found->lo + found->hi) / 2;
+        if (skip_header)
+            placed = clear_of_header(extents, *found, placed);
+        if (placed <= boundaries.back())
+            continue;
+        boundaries.push_back(placed);
+    }
+    if (!(right > boundaries.back()))
+        boundaries.pop_back();
+    boundaries.push_back(right);
+
+    for (PdfTableRow& row : table.rows) {
+        const double y0 = row.cells.front().bbox.y0;
+        const double y1 = row.cells.front().bbox.y1;
+        row.cells.clear();
+        for (std::size_t c = 0; c + 1 < boundaries.size(); ++c) {
+            PdfTableCell& cell = row.cells.emplace_back();
+            cell.bbox = TableBox{boundaries[c], y0, boundaries[c + 1], y1};
+        }
+    }
+    table.num_columns = boundaries.size() - 1;
+    table.column_boundaries = boundaries;
+    if (table.kind == PdfTableKind::TextAlignment)
+        table.column_boundaries.pop_back();
+    table.bbox.x0 = left;
+    table.bbox.x1 = right;
+}
+
+}  // namespace zarn::pdf

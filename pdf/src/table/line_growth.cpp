@@ -1,0 +1,107 @@
+#include "pdf/src/table/line_growth.h"
+
+#include "core/src/unicode.h"
+#include "pdf/src/text/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zarn::pdf {
+
+namespace {
+
+constexpr std::uint32_t no_line = std::numeric_limits<std::uint32_t>::max();
+
+bool blank(const PdfTextSpan& span) { return core::trim_white_space(span.text).empty(); }
+
+std::uint32_t span_of(const TakenSpan& took) { return took.span; }
+std::uint32_t span_of(std::uint32_t span) { return span; }
+
+// Whether the baseline lies within the height of one of the table's rows.
+bool on_a_row(const PdfTable& table, double y) {
+    for (const PdfTableRow& row : table.rows) {
+        if (row.cells.empty())
+            continue;
+        const TableBox& box = row.cells.front().bbox;
+        if (y >= box.y0 && y <= box.y1)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PreparedLines prepared_lines(std::span<const std::uint32_t> input_line, std::span<const std::uint32_t> holder,
+                             std::size_t prepared_count) {
+    PreparedLines lines;
+    lines.line_of.assign(prepared_count, no_line);
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < holder.size() && i < input_line.size(); ++i) {
+        lines.line_of[holder[i]] = input_line[i];
+        count = std::max(count, input_line[i] + 1);
+    }
+    lines.first.assign(std::size_t(count) + 1, 0);
+    for (std::uint32_t line : lines.line_of)
+        if (line != no_line)
+            ++lines.first[line + 1];
+    for (std::size_t l = 1; l < lines.first.size(); ++l)
+        lines.first[l] += lines.first[l - 1];
+    lines.spans.resize(lines.first.back());
+    std::vector<std::uint32_t> next(lines.first.begin(), lines.first.end() - 1);
+    for (std::uint32_t p = 0; p < lines.line_of.size(); ++p)
+        if (lines.line_of[p] != no_line)
+            lines.spans[next[lines.line_of[p]]++] = p;
+    return lines;
+}
+
+bool grow_over_lines(PdfTable& table, std::span<const TakenSpan> taken, const PreparedLines& lines,
+                     std::span<const PdfTextSpan> prepared) {
+    if (table.kind == PdfTableKind::Ruled || table.rows.empty() || taken.empty())
+        return false;
+    const double x0 = table.bbox.x0;
+    const double x1 = table.bbox.x1;
+    double left = x0;
+    double right = x1;
+    std::vector<std::uint32_t> touched;
+    for (const TakenSpan& took : taken)
+        if (took.span < lines.line_of.size() && lines.line_of[took.span] != no_line)
+            touched.push_back(lines.line_of[took.span]);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (std::uint32_t line : touched) {
+        for (std::uint32_t k = lines.first[line]; k < lines.first[line + 1]; ++k) {
+            const std::uint32_t p = lines.spans[k];
+            const PdfTextSpan& span = prepared[p];
+            const bool was_taken = std::binary_search(
+                taken.begin(), taken.end(), p, [](auto a, auto b) { return span_of(a) < span_of(b); });
+            if (blank(span) || was_taken)
+                continue;
+            const double span_right = span.x + std::max(span.width, 0.0);
+            const bool beside = span_right <= x0 || span.x >= x1;
+            if (!beside || !on_a_row(table, span.y))
+                continue;
+            left = fold_min(left, span.x);
+            right = fold_max(right, span_right);
+        }
+    }
+    if (!(left < x0) && !(right > x1))
+        return false;
+    for (PdfTableRow& row : table.rows) {
+        if (row.cells.empty())
+            continue;
+        row.cells.front().bbox.x0 = fold_min(row.cells.front().bbox.x0, left);
+        row.cells.back().bbox.x1 = fold_max(row.cells.back().bbox.x1, right);
+        for (PdfTableCell& cell : row.cells)
+            cell.text.clear();
+    }
+    table.bbox.x0 = left;
+    table.bbox.x1 = right;
+    if (!table.column_boundaries.empty())
+        table.column_boundaries.front() = left;
+    if (table.kind == PdfTableKind::HorizontalRules && table.column_boundaries.size() >= 2)
+        table.column_boundaries.back() = right;
+    return true;
+}
+
+}  // namespace zarn::pdf
