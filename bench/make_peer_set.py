@@ -1,22 +1,46 @@
 #!/usr/bin/env python3
 """Builds a varied set of real PDFs, from what a Debian machine ships, for
-bench/pdf_text_peers.py.
+bench/pdf_text_peers.py and bench/pdf_text_quality.py.
 
-usage: make_peer_set.py OUTDIR [--doc-root DIR]
+usage: make_peer_set.py OUTDIR [--doc-root DIR] [--man-root DIR]
 
-About 70 files, each name starting with where it came from:
+About 75 files (about 70 MB), each name starting with where it came from:
 
+  paper-
+      two-column papers and journal templates: the ACM sigconf and TOG
+      samples, REVTeX's APS sample, an IEEEtran paper, a Springer LNCS
+      paper (or an sn-jnl or svjour sample), Elsevier's five-page layout,
+      the ASME conference and journal templates and the IEEE PES one
+      (texlive-publishers-doc)
+  r-
+      the R manuals R-intro, R-data, R-admin, R-exts and the reference
+      manual fullrefman (r-doc-pdf)
+  reportlab-, why3-
+      the ReportLab user guide (python-reportlab-doc) and the Why3 manual
+      (why3-doc-pdf)
+  texdoc-
+      TeX package documentation full of option tables, code listings,
+      lists and contents pages: booktabs, tabularx, longtable, enumitem,
+      listings, geometry, hyperref, tcolorbox, the KOMA-Script guide and
+      the memoir manual
+  debian-
+      Debian's manuals, when some are installed as PDF
   pdftex-, luatex-, xetex-, dvipdfmx-, ghostscript-, adobe-, other-
-      PDFs shipped under /usr/share/doc (TeX documentation for the most
-      part), grouped by the Producer that pdfinfo reports and picked from
-      the shortest to the longest of each group
+      other PDFs shipped under /usr/share/doc (TeX documentation for the
+      most part), grouped by the Producer that pdfinfo reports and picked
+      from the shortest to the longest of each group
   ps2pdf-
-      Ghostscript's ps2pdf of the PostScript documents shipped under
-      /usr/share/doc, of two of its EPS figures and of man pages typeset by
-      groff -Tps
+      Ghostscript's ps2pdf of some of the PostScript documents shipped
+      under /usr/share/doc, of two of its EPS figures and of man pages
+      typeset by groff -Tps
   objstm-, linear-
       qpdf rewrites of some of the TeX-made PDFs: --object-streams=generate
       and --linearize
+
+The named groups (paper- to debian-) take the files that are installed and
+skip the others with a note. A named file of more than 150 pages is cut to
+its first 60 by qpdf, keeping the outline of the whole, and its name ends in
+"-first60".
 
 Needs pdfinfo (poppler-utils), qpdf, ps2pdf (ghostscript) and groff; a
 kind whose tool is missing is skipped with a note. A file already in OUTDIR
@@ -26,6 +50,7 @@ file and takes a minute or two.
 """
 import argparse
 import concurrent.futures
+import fnmatch
 import gzip
 import os
 import re
@@ -34,21 +59,66 @@ import subprocess
 import sys
 import tempfile
 
+# Named files, by prefix. Each inner list is one file: the first of its
+# patterns that matches a PDF not yet taken. A pattern is matched, case
+# folded, against the path under --doc-root, where "*" also crosses "/"; an
+# absolute pattern is looked up as it stands.
+NAMED_GROUPS = {
+    "paper": [
+        ["texlive-doc/latex/acmart/samples/sample-sigconf.pdf"],
+        ["texlive-doc/latex/revtex*/apssamp.pdf"],
+        ["*/bare_conf*.pdf", "*/bare_jrnl*.pdf", "*-ieeetran.pdf"],
+        ["*/sn-jnl*.pdf", "*/svjour*.pdf", "*/llncs*sample*.pdf", "*-llncs.pdf"],
+        ["texlive-doc/latex/elsarticle/elstest-5p.pdf"],
+        ["texlive-doc/latex/asmeconf/asmeconf-template.pdf"],
+        ["texlive-doc/latex/asmejour/asmejour-template.pdf"],
+        ["texlive-doc/latex/acmart/samples/sample-acmtog.pdf"],
+        ["texlive-doc/latex/ieeepes/ieeepes_doc.pdf"],
+    ],
+    "r": [
+        ["*/r-intro.pdf"],
+        ["*/r-data.pdf"],
+        ["*/r-admin.pdf"],
+        ["*/r-exts.pdf"],
+        ["/usr/share/R/doc/manual/fullrefman.pdf", "*/fullrefman.pdf", "r-doc-pdf/*/refman.pdf"],
+    ],
+    "reportlab": [["python-reportlab-doc/reportlab-userguide.pdf", "*reportlab*/*userguide*.pdf"]],
+    "why3": [["why3-doc-pdf/manual.pdf", "why3*/*manual*.pdf"]],
+    "texdoc": [
+        ["texlive-doc/latex/booktabs/booktabs.pdf"],
+        ["texlive-doc/latex/tools/tabularx.pdf"],
+        ["texlive-doc/latex/tools/longtable.pdf"],
+        ["texlive-doc/latex/enumitem/enumitem.pdf"],
+        ["texlive-doc/latex/listings/listings.pdf"],
+        ["texlive-doc/latex/geometry/geometry.pdf"],
+        ["texlive-doc/latex/hyperref/hyperref-doc.pdf"],
+        ["texlive-doc/latex/tcolorbox/tcolorbox.pdf"],
+        ["texlive-doc/latex/koma-script/scrguide-en.pdf", "texlive-doc/latex/koma-script/scrguide*.pdf"],
+        ["texlive-doc/latex/memoir/memman.pdf"],
+    ],
+    "debian": [["debian-reference*/*.pdf", "debian-handbook/*.pdf", "developers-reference/*.pdf",
+                "debian-policy/*.pdf", "maint-guide/*.pdf", "debmake-doc/*.pdf"]] * 2,
+}
+# A named file longer than this is cut to its first CUT_PAGES pages.
+LONG_PAGES = 150
+CUT_PAGES = 60
 # Files taken from each Producer group, shortest to longest.
 GROUP_QUOTAS = {
-    "pdftex": 12,
-    "luatex": 8,
-    "xetex": 7,
-    "dvipdfmx": 3,
-    "ghostscript": 4,
+    "pdftex": 8,
+    "luatex": 5,
+    "xetex": 4,
+    "dvipdfmx": 2,
+    "ghostscript": 3,
     "adobe": 3,
-    "other": 3,
+    "other": 2,
 }
-OBJECT_STREAM_REWRITES = 6
-LINEARIZED_REWRITES = 5
+OBJECT_STREAM_REWRITES = 4
+LINEARIZED_REWRITES = 3
+# PostScript documents converted, spread over them by size.
+PS_DOCUMENTS = 8
 EPS_FIGURES = 2
 # Man pages of different lengths and macro sets (man and mdoc), those that exist.
-MAN_PAGES = ["bash.1", "git-config.1", "zshcompsys.1", "curl.1", "tmux.1", "find.1", "ssh.1", "ls.1"]
+MAN_PAGES = ["bash.1", "git-config.1", "curl.1", "find.1", "ls.1"]
 TOOL_TIMEOUT = 180
 JOBS = 3
 
@@ -119,10 +189,13 @@ def spread(items, count):
     return [items[round(i * (len(items) - 1) / (count - 1))] for i in range(count)]
 
 
-def scan_shipped_pdfs(doc_root):
+def scan_shipped_pdfs(doc_root, taken):
     """Shipped PDFs with their pages and Producer group, copies of one file
-    (same size, pages and Producer) counted once."""
-    paths = find_files(doc_root, lambda n: n.endswith(".pdf"))
+    (same size, pages and Producer) counted once, and no file of the same
+    size as one of `taken` (a named file, perhaps under a second name)."""
+    sizes = {os.path.getsize(path) for path in taken}
+    paths = [path for path in find_files(doc_root, lambda n: n.endswith(".pdf"))
+             if path not in taken and os.path.getsize(path) not in sizes]
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
         infos = list(pool.map(pdf_info, paths))
     seen = set()
@@ -161,14 +234,76 @@ def plain_copy(source, _work, output):
     shutil.copyfile(source, output)
 
 
+def run_qpdf(arguments):
+    # qpdf exits with 3 when it wrote the file but warned about the input.
+    result = subprocess.run(["qpdf", *arguments], timeout=TOOL_TIMEOUT, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    if result.returncode not in (0, 3):
+        raise subprocess.CalledProcessError(result.returncode, "qpdf")
+
+
 def qpdf_rewrite(option):
     def make(source, _work, output):
-        # qpdf exits with 3 when it wrote the file but warned about the input.
-        result = subprocess.run(["qpdf", option, source, output], timeout=TOOL_TIMEOUT,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if result.returncode not in (0, 3):
-            raise subprocess.CalledProcessError(result.returncode, "qpdf")
+        run_qpdf([option, source, output])
     return make
+
+
+def first_pages(source, _work, output):
+    # The source stays the main input, so the outline and the rest of its
+    # catalog are kept; entries of pages cut away point nowhere.
+    run_qpdf([source, "--pages", ".", "1-%d" % CUT_PAGES, "--", output])
+
+
+def walk_pdfs(doc_root):
+    """(path under doc_root, case folded; real path) of every PDF there."""
+    found = []
+    for directory, dirs, files in os.walk(doc_root):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(directory, name)
+            if name.lower().endswith(".pdf") and os.path.isfile(path):
+                found.append((os.path.relpath(path, doc_root).lower(), os.path.realpath(path)))
+    return found
+
+
+def find_named(doc_root, notes):
+    """{prefix: [real path]} of the named files that are installed."""
+    shipped = walk_pdfs(doc_root)
+    taken = set()
+    named = {}
+    for prefix, slots in NAMED_GROUPS.items():
+        for patterns in slots:
+            for pattern in patterns:
+                if os.path.isabs(pattern):
+                    matches = [os.path.realpath(pattern)] if os.path.isfile(pattern) else []
+                else:
+                    matches = [real for relative, real in shipped if fnmatch.fnmatchcase(relative, pattern.lower())]
+                matches = [path for path in matches if path not in taken]
+                if matches:
+                    taken.add(matches[0])
+                    named.setdefault(prefix, []).append(matches[0])
+                    break
+            else:
+                note = "no %s- file is installed for %s" % (prefix, " or ".join(patterns))
+                if note not in notes:
+                    notes.append(note)
+    return named
+
+
+def named_jobs(named, have):
+    """(output name, source, maker) of the named files, long ones cut."""
+    jobs = []
+    for prefix, paths in named.items():
+        for path in paths:
+            stem = slug(os.path.splitext(os.path.basename(path))[0])
+            if stem.startswith(prefix + "-"):
+                stem = stem[len(prefix) + 1:]
+            info = pdf_info(path) if have["pdfinfo"] else None
+            if info and info[0] > LONG_PAGES and have["qpdf"]:
+                jobs.append(("%s-%s-first%d.pdf" % (prefix, stem, CUT_PAGES), path, first_pages))
+            else:
+                jobs.append(("%s-%s.pdf" % (prefix, stem), path, plain_copy))
+    return jobs
 
 
 def unpacked(source, work):
@@ -196,11 +331,15 @@ def man_page(source, work, output):
 
 def plan(doc_root, man_root, notes):
     """(output name, source, maker) of every file in the set."""
-    jobs = []
     have = {tool: shutil.which(tool) is not None for tool in ("pdfinfo", "qpdf", "ps2pdf", "groff")}
+    named = find_named(doc_root, notes)
+    jobs = named_jobs(named, have)
+    if not have["qpdf"]:
+        notes.append("qpdf is not installed: long named files are copied whole")
 
     if have["pdfinfo"]:
-        picks = pick_shipped(scan_shipped_pdfs(doc_root))
+        taken = {path for paths in named.values() for path in paths}
+        picks = pick_shipped(scan_shipped_pdfs(doc_root, taken))
         jobs += [(name_for(p["group"], p["path"]), p["path"], plain_copy) for p in picks]
         tex_made = sorted((p for p in picks if p["group"] in ("pdftex", "luatex", "xetex", "dvipdfmx")),
                           key=lambda p: (p["pages"], p["path"]))
@@ -216,6 +355,7 @@ def plan(doc_root, man_root, notes):
 
     if have["ps2pdf"]:
         documents = find_files(doc_root, lambda n: n.endswith((".ps", ".ps.gz")))
+        documents = spread(sorted(documents, key=lambda p: (os.path.getsize(p), p)), PS_DOCUMENTS)
         jobs += [(name_for("ps2pdf", p), p, ps2pdf([])) for p in documents]
         figures = find_files(doc_root, lambda n: n.endswith((".eps", ".eps.gz")))
         figures = sorted(figures, key=lambda p: (-os.path.getsize(p), p))[:EPS_FIGURES]
