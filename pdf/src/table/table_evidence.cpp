@@ -17,6 +17,8 @@ namespace zarn::pdf {
 namespace {
 
 constexpr double prose_words_per_line = 4.0;
+// Lines this long are running text whether or not they wrap.
+constexpr double long_line_words = 6.0;
 
 bool has_text(const PdfTableCell& cell) { return !core::trim_white_space(cell.text).empty(); }
 
@@ -232,14 +234,19 @@ bool reads_as_contents(const PdfTable& table) {
     std::size_t entries_all = 0;
     std::size_t referenced = 0;
     // Leader dots set one to a span fall into cells of their own, so they
-    // are looked for in each row's cells read together.
-    bool leaders = false;
+    // are looked for in each row's cells read together. Rows of leaders are
+    // a contents page (or a list of figures) however its columns came out.
+    std::size_t leader_rows = 0;
+    std::string joined;
     for (const PdfTableRow& row : table.rows) {
-        std::string joined;
+        joined.clear();
         for (const PdfTableCell& cell : row.cells)
             joined.append(cell.text).push_back(' ');
-        leaders = leaders || has_dot_leader(joined);
+        leader_rows += has_dot_leader(joined) ? 1 : 0;
     }
+    if (leader_rows >= 2 && 5 * leader_rows >= 2 * table.rows.size())
+        return true;
+    const bool leaders = leader_rows > 0;
     for_each_cell(table, [&](std::size_t, std::size_t, const PdfTableCell& cell) {
         if (!has_text(cell))
             return;
@@ -333,9 +340,9 @@ bool reads_as_definition_list(const PdfTable& table) {
     if (terms.cells == 0 || definitions.cells < 2)
         return false;
     const bool short_terms = double(terms.words) <= 4.0 * double(terms.cells);
-    const bool running_text = words_per_line(definitions) >= prose_words_per_line;
+    const double per_line = words_per_line(definitions);
     const bool wraps = 3 * definitions.wrapped >= definitions.cells;
-    return short_terms && running_text && wraps;
+    return short_terms && ((per_line >= prose_words_per_line && wraps) || per_line >= long_line_words);
 }
 
 TableVerdict judge_table(const PdfTable& table, const TableFacts& facts) {

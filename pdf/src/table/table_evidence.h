@@ -77,8 +77,8 @@ bool reads_as_centred_blocks(const PdfTable& table, const TableFacts& facts);
 // beside typewriter text.
 bool reads_as_code(const PdfTable& table, const TableFacts& facts);
 
-// Two columns: short terms, and running text of four words a line or more
-// that wraps onto further lines.
+// Two columns: short terms, and running text beside them: four words a
+// line or more that wraps onto further lines, or six words a line or more.
 bool reads_as_definition_list(const PdfTable& table);
 
 // The verdict on a table with its cell texts filled: a ruled table needs only

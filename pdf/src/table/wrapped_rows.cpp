@@ -5,6 +5,7 @@
 #include "pdf/src/text/numeric.h"
 
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -86,17 +87,21 @@ void join_wrapped_rows(PdfTable& table) {
             continue;
         }
         // The widest gap between neighbours from the record above to the
-        // record below; the last of equal ones, so that equal spacing
-        // leaves the lines with the record above.
-        std::size_t cut = above;
-        double widest = -1;
+        // record below; of gaps within a point (or a tenth of the narrowest)
+        // of the widest the last, so that even spacing leaves the lines with
+        // the record above.
+        double widest = -std::numeric_limits<double>::infinity();
+        double narrowest = std::numeric_limits<double>::infinity();
         for (std::size_t r = above; r < end; ++r) {
-            double gap = middle_of(rows[r]) - middle_of(rows[r + 1]);
-            if (!(gap < widest)) {
-                widest = gap;
-                cut = r;
-            }
+            const double gap = middle_of(rows[r]) - middle_of(rows[r + 1]);
+            widest = fold_max(widest, gap);
+            narrowest = fold_min(narrowest, gap);
         }
+        const double slack = fold_max(1.0, 0.1 * narrowest);
+        std::size_t cut = end - 1;
+        for (std::size_t r = above; r < end; ++r)
+            if (middle_of(rows[r]) - middle_of(rows[r + 1]) >= widest - slack)
+                cut = r;
         for (std::size_t r = above + 1; r < end; ++r)
             record_of[r] = r <= cut ? above : end;
     }

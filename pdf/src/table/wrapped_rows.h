@@ -13,7 +13,8 @@ namespace zarn::pdf {
 // of such rows between two records is cut where the rows stand furthest
 // apart: the lines above the cut join the record above (cells set at the
 // top), those below join the record below (cells set at the bottom, as
-// spreadsheets set them); on equal gaps the record above takes them all.
+// spreadsheets set them); where the gaps are even (within a point, or a
+// tenth of the narrowest) the record above takes them all.
 // Rows before the first record join it, rows after the last join the last.
 // Cell texts join with "\n" in their top-to-bottom order, cell boxes grow to
 // hold both. A table whose rows differ in cell count is left alone.
