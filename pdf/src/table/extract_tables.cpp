@@ -113,12 +113,8 @@ std::vector<PdfTable> extract_tables(std::span<const PathItem> paths, std::span<
     std::size_t t = 0;
     std::erase_if(tables, [&](const PdfTable& table) {
         const std::vector<TakenSpan>& cells_took = taken[t++];
-        if (!keep_table(min_table_area, table))
-            return true;
-        // A ruled grid needs no more than its shape.
-        const TableFacts facts =
-            table.kind == PdfTableKind::Ruled ? TableFacts{} : table_facts(table, cells_took, prepared, page_box);
-        return judge_table(table, facts) != TableVerdict::Table;
+        return !keep_table(min_table_area, table) ||
+               judge_page_table(table, cells_took, prepared, page_box) != TableVerdict::Table;
     });
 
     // Joined pieces could mix fonts, so boldness is read from the spans as

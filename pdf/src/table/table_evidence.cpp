@@ -91,13 +91,14 @@ std::optional<long> integer_of(std::string_view text) {
 
 }  // namespace
 
-TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, std::span<const PdfTextSpan> spans,
-                       const TableBox& page_box) {
+TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, std::span<const PdfTextSpan> spans) {
     TableFacts facts;
-    if (table.kind != PdfTableKind::Ruled)
-        facts.page_gutters = find_page_gutters(spans, page_box, table.bbox.y0, table.bbox.y1);
     std::size_t characters = 0;
     std::size_t monospace = 0;
+    // Spans of one font share its name: the name is judged once per run of
+    // spans in one font.
+    const std::string* last_font = nullptr;
+    bool last_monospace = false;
     // Each cell's text extent.
     std::vector<std::vector<std::optional<TableFacts::TextExtent>>> extents(table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r)
@@ -106,7 +107,11 @@ TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, 
         const PdfTextSpan& span = spans[took.span];
         std::size_t count = count_characters(span.text);
         characters += count;
-        if (span.font_name && is_monospace_font_name(*span.font_name))
+        if (span.font_name && span.font_name.get() != last_font) {
+            last_font = span.font_name.get();
+            last_monospace = is_monospace_font_name(*last_font);
+        }
+        if (span.font_name && last_monospace)
             monospace += count;
         if (core::trim_white_space(span.text).empty() || took.row >= extents.size() ||
             took.cell >= extents[took.row].size())
@@ -343,6 +348,18 @@ bool reads_as_definition_list(const PdfTable& table) {
     const double per_line = words_per_line(definitions);
     const bool wraps = 3 * definitions.wrapped >= definitions.cells;
     return short_terms && ((per_line >= prose_words_per_line && wraps) || per_line >= long_line_words);
+}
+
+TableVerdict judge_page_table(const PdfTable& table, std::span<const TakenSpan> taken,
+                              std::span<const PdfTextSpan> spans, const TableBox& page_box) {
+    if (table.kind == PdfTableKind::Ruled)
+        return judge_table(table, TableFacts{});
+    TableFacts facts = table_facts(table, taken, spans);
+    const TableVerdict verdict = judge_table(table, facts);
+    if (verdict != TableVerdict::Table)
+        return verdict;
+    facts.page_gutters = find_page_gutters(spans, page_box, table.bbox.y0, table.bbox.y1);
+    return parts_at_page_gutter(table, facts.page_gutters) ? TableVerdict::PageColumns : TableVerdict::Table;
 }
 
 TableVerdict judge_table(const PdfTable& table, const TableFacts& facts) {

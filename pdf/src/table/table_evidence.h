@@ -42,11 +42,9 @@ struct TableFacts {
     std::vector<std::vector<TextExtent>> column_text;  // by cell position in the row
 };
 
-// The facts of a table from the page's prepared spans and those its cells
-// took (`taken`, into `spans`). The gutters are looked for only for a table
-// without a full grid.
-TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, std::span<const PdfTextSpan> spans,
-                       const TableBox& page_box);
+// The facts of a table from the prepared spans its cells took (`taken`,
+// into `spans`), the page's gutters left empty.
+TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, std::span<const PdfTextSpan> spans);
 
 // At least two columns with text, and at least two rows with text in two
 // cells or more.
@@ -85,5 +83,11 @@ bool reads_as_definition_list(const PdfTable& table);
 // the shape of one; a table without a full grid must also not read as any of
 // the rest.
 TableVerdict judge_table(const PdfTable& table, const TableFacts& facts);
+
+// The verdict on a table of the page whose prepared spans are `spans`: a
+// ruled one by its shape, any other by its facts, the page's gutters
+// (a pass over the page above and below the table) looked for last.
+TableVerdict judge_page_table(const PdfTable& table, std::span<const TakenSpan> taken,
+                              std::span<const PdfTextSpan> spans, const TableBox& page_box);
 
 }  // namespace zarn::pdf

@@ -263,6 +263,33 @@ bool reads_as_prose(const std::vector<TextRow>& rows, const std::vector<std::uin
     return any;
 }
 
+// Whether at least two rows of the block part two neighbouring items by
+// six tenths of an em or more. Without such rows the block is running text,
+// whose word spaces are narrower, and no column of a table can stand out in
+// it; the block is passed over before its columns are looked for.
+bool parts_items_widely(std::span<const TextRow> block, const std::vector<std::uint32_t>& row_items,
+                        const std::vector<Item>& items, double median,
+                        std::vector<std::pair<double, double>>& extents) {
+    const double wide = 0.6 * median;
+    std::size_t parted = 0;
+    for (const TextRow& row : block) {
+        extents.clear();
+        for (std::uint32_t k = row.first; k < row.first + row.count; ++k)
+            extents.emplace_back(items[row_items[k]].x0, items[row_items[k]].x1);
+        std::sort(extents.begin(), extents.end());
+        double reach = extents.empty() ? 0 : extents.front().second;
+        for (std::size_t i = 1; i < extents.size(); ++i) {
+            if (extents[i].first - reach >= wide) {
+                if (++parted >= 2)
+                    return true;
+                break;
+            }
+            reach = fold_max(reach, extents[i].second);
+        }
+    }
+    return false;
+}
+
 // Justified prose set a word at a time lines up by chance: its words start
 // at the same places on several lines, but nothing parts them wider than a
 // stretched word space. Rows of five items or more on average, most of them
@@ -380,6 +407,7 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
     std::vector<ItemExtent> block_extents;
     std::vector<ItemExtent> column_items;
     std::vector<TextRow> qualifying;
+    std::vector<std::pair<double, double>> row_extents;
     // Blocks are runs of rows without a vertical gap wider than twice the
     // median size between neighbours.
     for (std::size_t block_first = 0; block_first < rows.size();) {
@@ -397,6 +425,8 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
             break;
         }
         if (block.size() < 2)
+            continue;
+        if (!parts_items_widely(block, row_items, items, median, row_extents))
             continue;
 
         block_extents.clear();

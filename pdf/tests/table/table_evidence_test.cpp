@@ -149,6 +149,30 @@ TEST(JudgeTable, ColumnsPartingAtThePageGutter) {
     }
 }
 
+// On a page set in two columns, a table whose columns part at the page's
+// gutter is the page's columns; the gutter is looked for only above and
+// below the table, and never for a ruled table.
+TEST(JudgePageTable, LooksForThePagesGutterAboveAndBelow) {
+    std::vector<PdfTextSpan> spans;
+    for (int i = 0; i < 30; ++i) {
+        const double y = 700 - 12.0 * i;
+        spans.push_back(span("left").at(110, y).width(80));
+        spans.push_back(span("right").at(210, y).width(80));
+    }
+    // Rows 10 to 12 of the page, 584 to 560, as a table of two columns.
+    PdfTable table = text_table({{"left", "right"}, {"left", "right"}, {"left", "right"}});
+    table.bbox.y0 = 555;
+    table.bbox.y1 = 590;
+    const TableBox letter{0, 0, 612, 792};
+    EXPECT_EQ(judge_page_table(table, {}, spans, letter), TableVerdict::PageColumns);
+    table.kind = PdfTableKind::Ruled;
+    EXPECT_EQ(judge_page_table(table, {}, spans, letter), TableVerdict::Table);
+    // Alone on its page, the same columns are a table.
+    table.kind = PdfTableKind::TextAlignment;
+    std::erase_if(spans, [](const PdfTextSpan& s) { return s.y > 590 || s.y < 555; });
+    EXPECT_EQ(judge_page_table(table, {}, spans, letter), TableVerdict::Table);
+}
+
 TEST(JudgeTable, CentredBlocksOfATitlePage) {
     using Extent = TableFacts::TextExtent;
     const std::vector<std::vector<std::string>> authors{
@@ -174,7 +198,7 @@ TEST(TableFacts, FromTheSpansTheCellsTook) {
                                          span("12").at(250, 685).width(10), span("South").at(120, 665).width(40),
                                          span("9").at(255, 665).width(5)};
     const std::vector<TakenSpan> taken{{0, 0, 0}, {1, 0, 1}, {2, 1, 0}, {3, 1, 1}};
-    const TableFacts facts = table_facts(table, taken, spans, TableBox{0, 0, 612, 792});
+    const TableFacts facts = table_facts(table, taken, spans);
     EXPECT_DOUBLE_EQ(facts.monospace_share, 5.0 / 13.0);
     ASSERT_EQ(facts.column_text.size(), 2u);
     EXPECT_EQ(facts.column_text[0].size(), 2u);

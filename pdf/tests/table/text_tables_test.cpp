@@ -123,9 +123,10 @@ TEST(DetectTextTables, ColumnsOfProseAreNoTable) {
 }
 
 // Prose set a word at a time can line up by chance (lines that begin alike,
-// words of one length): what parts its "columns" is a word space. Rows of
-// five items or more need a gap of an em (the median size, 10) in at least
-// half of them to be a table.
+// words of one length): what parts its "columns" is a word space. A block
+// needs two rows with a gap of six tenths of an em (the median size, 10),
+// and rows of five items or more need a gap of an em in at least half of
+// them, to be a table.
 TEST(DetectTextTables, AlignedWordsOfProseAreNoTable) {
     struct Case {
         const char* name;
@@ -139,7 +140,8 @@ TEST(DetectTextTables, AlignedWordsOfProseAreNoTable) {
         {"a third of the rows parted", 8, 3, 2, false},
         {"half the rows parted", 8, 3, 3, true},
         {"columns an em and a half apart", 8, 15, 0, true},
-        {"four items a row are looked at as before", 4, 3, 0, true},
+        {"four items a row parted by word spaces", 4, 3, 0, false},
+        {"four items a row parted by six tenths of an em", 4, 6, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,13 +297,14 @@ TEST(DetectTextTables, DotLeadersDoNotWidenColumns) {
 // Columns found from clusters of left edges (three rows are too few for
 // aligned positions) stay apart however narrow the gap between them: only
 // intervals less than 1.0 apart are one column. Whether a narrow gap parts
-// two columns is the table's gutters' to say.
+// two columns is the table's gutters' to say. A third column far to the
+// right makes each row's wide gap.
 TEST(DetectTextTables, OnlyTouchingColumnsMerge) {
     struct Case {
         double gap;
-        std::size_t tables;
+        std::uint64_t columns;
     };
-    const Case cases[] = {{0.9, 0}, {1.1, 1}, {3.0, 1}};
+    const Case cases[] = {{0.9, 2}, {1.1, 3}, {3.0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gap);
         std::vector<PdfTextSpan> spans;
@@ -309,9 +312,12 @@ TEST(DetectTextTables, OnlyTouchingColumnsMerge) {
             double y = 700 - 12.0 * double(r);
             spans.push_back(span("a").at(72, y).width(50 - c.gap - double(r)));
             spans.push_back(span("b").at(122, y).width(20 + double(r)));
+            spans.push_back(span("c").at(300, y).width(20 + double(r)));
         }
         RecordingSink sink;
-        EXPECT_EQ(detect_text_tables(spans, letter, sink).size(), c.tables);
+        auto tables = detect_text_tables(spans, letter, sink);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(tables[0].num_columns, c.columns);
     }
 }
 TEST(DetectTextTables, ColumnLimitSkipsOnlyThatBlock) {
