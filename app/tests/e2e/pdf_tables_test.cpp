@@ -218,9 +218,18 @@ TEST(PdfTablesE2e, TablesCommandPrintsTheExpectedTables) {
 // the names, and a description wrapped at the foot of its cells joins the
 // row below it.
 TEST(PdfTablesE2e, SheetsEqualTheirCsvExport) {
-    for (const char* name : {"calc_borders", "calc_plain"}) {
-        SCOPED_TRACE(name);
-        const std::string file = std::string(name) + ".pdf";
+    struct Case {
+        const char* file;
+        const char* csv;
+    };
+    // The bordered sheet also drawn a quarter turn round on a landscape
+    // page that /Rotate shows upright: read where its text stands upright.
+    const Case cases[] = {{"calc_borders.pdf", "calc_borders.csv"},
+                          {"calc_plain.pdf", "calc_plain.csv"},
+                          {"calc_rotated.pdf", "calc_borders.csv"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = c.file;
         RunOutput run = run_zarn({"tables", fixture(file)});
         ASSERT_EQ(run.exit_status, 0) << run.err;
         const std::vector<TsvTable> printed = parse_tables_tsv(run.out);
@@ -229,7 +238,7 @@ TEST(PdfTablesE2e, SheetsEqualTheirCsvExport) {
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_EQ(printed[0].title, "# Table 1 (page 1, 5 columns, 6 rows)");
         ASSERT_EQ(printed[0].rows.size(), tables[0]["rows"].size());
-        EXPECT_EQ(lay_out_cells(printed[0].rows, tables[0]), parse_csv(read_fixture(std::string(name) + ".csv")));
+        EXPECT_EQ(lay_out_cells(printed[0].rows, tables[0]), parse_csv(read_fixture(c.csv)));
         EXPECT_EQ(tables[0]["header_row_count"], 1);
     }
 }

@@ -14,6 +14,7 @@
 #include "pdf/src/table/table_evidence.h"
 #include "pdf/src/table/table_spans.h"
 #include "pdf/src/table/text_tables.h"
+#include "pdf/src/table/upright_frame.h"
 #include "pdf/src/table/wrapped_rows.h"
 
 #include <algorithm>
@@ -68,11 +69,10 @@ void grow_over_lines(std::vector<PdfTable>& tables, std::vector<std::vector<Take
     }
 }
 
-}  // namespace
-
-std::vector<PdfTable> extract_tables(std::span<const PathItem> paths, std::span<const PdfTextSpan> spans,
-                                     const TableBox& page_box, PdfDiagnosticsSink& sink,
-                                     std::span<const std::uint32_t> span_lines) {
+// The detection proper, on a page whose text is upright.
+std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, std::span<const PdfTextSpan> spans,
+                                             const TableBox& page_box, PdfDiagnosticsSink& sink,
+                                             std::span<const std::uint32_t> span_lines) {
     // The detectors, row splitting and cell filling read the spans with the
     // pieces of each word joined.
     const PreparedSpans prepared_spans = prepare_table_spans_with_holders(spans);
@@ -121,6 +121,24 @@ std::vector<PdfTable> extract_tables(std::span<const PathItem> paths, std::span<
     // they were drawn.
     if (!spans.empty())
         mark_header_row(tables, spans);
+    return tables;
+}
+
+}  // namespace
+
+std::vector<PdfTable> extract_tables(std::span<const PathItem> paths, std::span<const PdfTextSpan> spans,
+                                     const TableBox& page_box, PdfDiagnosticsSink& sink,
+                                     std::span<const std::uint32_t> span_lines) {
+    const double turn = dominant_quarter_turn(spans);
+    if (turn == 0)
+        return extract_upright_tables(paths, spans, page_box, sink, span_lines);
+    // A page of turned text is read where its text stands upright; the
+    // tables' boxes go back to page space.
+    const TurnedFrame frame = TurnedFrame::for_angle(turn);
+    const std::vector<PdfTextSpan> upright = turned_spans(spans, frame, turn);
+    std::vector<PdfTable> tables = extract_upright_tables(turned_paths(paths, frame), upright,
+                                                          turned_box(page_box, frame), sink, span_lines);
+    turn_tables_back(tables, frame);
     return tables;
 }
 

@@ -16,7 +16,9 @@
 
 namespace zarn::pdf {
 
-// `spans` in content order or line by line; `page_box` the page's box.
+// `spans` in content order or line by line; `page_box` the page's box. A
+// page whose text mostly runs at a quarter turn is looked at in the frame
+// that sets it upright, and its tables' boxes turned back to page space.
 // With `span_lines`, the reading-order line of every span: a borderless
 // table then widens its outer columns to take the whole of a line it took
 // part of, where the rest lies beside it on one of its rows.

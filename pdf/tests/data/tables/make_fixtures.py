@@ -17,6 +17,9 @@ Each PDF comes from a source beside it:
   latex_booktabs.tex     tabular with top, middle and bottom rules only
   borderless.tex         tabular with no rules, prose above and below
   latex_para.tex         tabular with a p{3cm} column of wrapped text
+  calc_rotated.pdf       calc_borders.pdf drawn a quarter turn round on a
+                         landscape page that /Rotate 90 shows upright
+                         (written by this script with pikepdf)
   prose_two_column.tex   two pages of two-column running text, no table
   not_*.tex, not_*.fodt  text that lines up in columns without being a
                          table: lists, a contents page, numbered code, a
@@ -26,7 +29,8 @@ For every PDF that holds tables, NAME.tables.tsv is what `zarn tables` should
 print for it.
 
 Usage: make_fixtures.py [OUTPUT_DIR]   (default: the directory of this script)
-Needs LibreOffice, pdflatex (with booktabs and lipsum) and pdftotext.
+Needs LibreOffice, pdflatex (with booktabs, lipsum and listings), pdftotext
+and Debian's python3-pikepdf.
 """
 
 import csv
@@ -115,6 +119,24 @@ def make_calc(name, output, work):
     soffice(source, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", work)
     for suffix in ("pdf", "csv"):
         shutil.copy(os.path.join(work, name + "." + suffix), os.path.join(output, name + "." + suffix))
+
+
+def make_turned(output):
+    """calc_rotated.pdf: the bordered sheet's page content drawn turned by a
+    quarter (text running up the page) on a page of swapped width and
+    height, which /Rotate 90 shows upright again."""
+    import pikepdf
+    with pikepdf.open(os.path.join(output, "calc_borders.pdf")) as pdf:
+        page = pdf.pages[0]
+        x0, y0, x1, y1 = (float(v) for v in page.MediaBox)
+        width, height = x1 - x0, y1 - y0
+        contents = page.Contents
+        parts = list(contents) if isinstance(contents, pikepdf.Array) else [contents]
+        data = b"\n".join(part.read_bytes() for part in parts)
+        page.Contents = pdf.make_stream(b"q 0 1 -1 0 %.4f 0 cm\n" % height + data + b"\nQ\n")
+        page.MediaBox = [0, 0, height, width]
+        page.Rotate = 90
+        pdf.save(os.path.join(output, "calc_rotated.pdf"), static_id=True)
 
 
 def writer_table_rows(path):
@@ -234,6 +256,7 @@ def main():
             make_latex(name, output, work)
         for name in CALC:
             make_calc(name, output, work)
+        make_turned(output)
         for name in WRITER:
             make_writer_file(name, output, work)
         make_writer(output, work)
