@@ -243,10 +243,11 @@ TEST(PdfTablesE2e, SheetsEqualTheirCsvExport) {
     }
 }
 
-// Bold heading rows count as headers only in fonts whose names say bold (the
-// TeX fixtures' bold face does not); a ruled table reaching within 36 points
-// of the page's bottom or top edge may go on across the page break, a table
-// found by alignment alone never does.
+// A heading row is a header when it is set in bold (the TeX fixtures' bold
+// face, CMBX10, as much as LiberationSans-Bold), or when a rule of its own
+// sets it apart (booktabs); a ruled table reaching within 36 points of the
+// page's bottom or top edge may go on across the page break, a table found
+// by alignment alone never does.
 TEST(PdfTablesE2e, JsonCarriesHeadersAndContinuation) {
     struct Expected {
         std::uint64_t rows;
@@ -262,9 +263,10 @@ TEST(PdfTablesE2e, JsonCarriesHeadersAndContinuation) {
     const Case cases[] = {
         {"calc_borders.pdf", {{6, 5, 1, false, false}}},
         {"writer_break.pdf", {{43, 3, 1, false, true}, {19, 3, 1, true, false}}},
-        {"latex_ruled.pdf", {{5, 3, 0, false, false}}},
-        {"latex_booktabs.pdf", {{7, 3, 0, false, false}}},
-        {"borderless.pdf", {{6, 3, 0, false, false}}},
+        {"latex_ruled.pdf", {{5, 3, 1, false, false}}},
+        {"latex_booktabs.pdf", {{7, 3, 1, false, false}}},
+        {"borderless.pdf", {{6, 3, 1, false, false}}},
+        {"latex_para.pdf", {{5, 3, 1, false, false}}},
         {"writer_wrapped.pdf", {{5, 3, 1, false, false}}},
     };
     for (const Case& c : cases) {

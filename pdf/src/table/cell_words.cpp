@@ -176,13 +176,32 @@ std::size_t count_lines(std::string_view text) {
     return lines;
 }
 
-bool is_monospace_font_name(std::string_view name) {
-    constexpr std::array<std::string_view, 9> marks{"mono", "courier", "cursor", "typewriter", "consol", "inconsolata",
-                                                     "menlo", "monaco", "code"};
+namespace {
+
+std::string lower_case(std::string_view name) {
     std::string lower;
     lower.reserve(name.size());
     for (char c : name)
         lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return lower;
+}
+
+}  // namespace
+
+bool is_bold_font_name(std::string_view name) {
+    constexpr std::array<std::string_view, 9> marks{"bold", "black", "heavy", "demi", "-bd", "cmbx", "cmssbx",
+                                                     "ecbx", "ecsx"};
+    const std::string lower = lower_case(name);
+    for (std::string_view mark : marks)
+        if (lower.find(mark) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool is_monospace_font_name(std::string_view name) {
+    constexpr std::array<std::string_view, 9> marks{"mono", "courier", "cursor", "typewriter", "consol", "inconsolata",
+                                                     "menlo", "monaco", "code"};
+    const std::string lower = lower_case(name);
     for (std::string_view mark : marks)
         if (lower.find(mark) != std::string::npos)
             return true;

@@ -38,6 +38,11 @@ bool has_dot_leader(std::string_view text);
 // Lines of the text ("\n" between them), at least one.
 std::size_t count_lines(std::string_view text);
 
+// A font name of a bold face, in any case: "Bold", "Black", "Heavy",
+// "Semibold", "Demi", "-Bd", and the TeX bold extended faces (CMBX10,
+// CMSSBX10, ECBX1000, LMRoman10-Bold).
+bool is_bold_font_name(std::string_view name);
+
 // A font name of a typewriter face, in any case: Courier, the "Mono"
 // families (DejaVu Sans Mono, Liberation Mono, LMMono), Consolas,
 // Inconsolata, Menlo, Monaco, Source Code, TeX Gyre Cursor, and the TeX

@@ -18,6 +18,8 @@
 #include "pdf/src/table/wrapped_rows.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace zarn::pdf {
@@ -91,6 +93,14 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
     for (PdfTable& table : tables)
         fit_columns_to_gutters(table, prepared);
 
+    // The foot of the first band of each table of horizontal rules, before
+    // its bands are split into rows: the header is the one row above it.
+    std::vector<double> first_band_bottom(tables.size(), std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (tables[i].kind == PdfTableKind::HorizontalRules && tables[i].rows.size() >= 2 &&
+            !tables[i].rows.front().cells.empty())
+            first_band_bottom[i] = tables[i].rows.front().cells.front().bbox.y0;
+
     std::vector<std::vector<TakenSpan>> taken(tables.size());
     if (!prepared.empty()) {
         split_rows_by_baselines(tables, prepared, sink);
@@ -99,11 +109,14 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
             grow_over_lines(tables, taken, prepared_lines(span_lines, prepared_spans.holder, prepared.size()), prepared);
         set_shown_spans(tables, spans, prepared_spans, taken);
     }
-    for (PdfTable& table : tables) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        PdfTable& table = tables[i];
         if (table.kind == PdfTableKind::TextAlignment)
             join_wrapped_rows(table);
         drop_empty_rows(table);
         drop_empty_columns(table);
+        if (!std::isnan(first_band_bottom[i]))
+            mark_rule_header_row(table, first_band_bottom[i]);
     }
 
     // Weak candidates go, and those whose text shows them to be something

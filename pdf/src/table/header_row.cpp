@@ -1,5 +1,6 @@
 #include "pdf/src/table/header_row.h"
 
+#include "pdf/src/table/cell_words.h"
 #include "pdf/src/table/span_buckets.h"
 
 #include <string_view>
@@ -8,12 +9,7 @@ namespace zarn::pdf {
 
 namespace {
 
-bool bold_font(const PdfTextSpan& span) {
-    if (!span.font_name)
-        return false;
-    std::string_view name = *span.font_name;
-    return name.find("Bold") != std::string_view::npos || name.find("bold") != std::string_view::npos;
-}
+bool bold_font(const PdfTextSpan& span) { return span.font_name && is_bold_font_name(*span.font_name); }
 
 // At least one span lies over the cell and every one of them is bold.
 // The spans are looked up by centre within each band, so a wide first row
@@ -37,6 +33,18 @@ bool bold_cell(const PdfTableCell& cell, const SpanBuckets& buckets, const Bands
 }
 
 }  // namespace
+
+void mark_rule_header_row(PdfTable& table, double first_band_bottom) {
+    if (table.rows.size() < 2 || table.rows[0].cells.empty() || table.rows[1].cells.empty())
+        return;
+    // Rows share their height across their cells here: a table of
+    // horizontal rules is a full grid.
+    const double slack = 0.5;
+    const bool first_in_band = table.rows[0].cells.front().bbox.y0 >= first_band_bottom - slack;
+    const bool second_below = table.rows[1].cells.front().bbox.y1 <= first_band_bottom + slack;
+    if (first_in_band && second_below)
+        table.rows[0].is_header = true;
+}
 
 void mark_header_row(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
     SpanBuckets buckets = bucket_spans_by_y(spans);

@@ -63,6 +63,13 @@ TEST(CellWords, TypewriterFonts) {
                                    {"LiberationSans", false}, {"Times-Roman", false}, {"tt", false}});
 }
 
+TEST(CellWords, BoldFonts) {
+    check(is_bold_font_name, {{"Helvetica-Bold", true}, {"Times-bold", true}, {"ARIALBD", false},
+                              {"Arial-Bd", true}, {"CMBX10", true}, {"CMSSBX10", true}, {"ECBX1000", true},
+                              {"Roboto-Black", true}, {"OpenSans-Semibold", true}, {"Futura-DemiBold", true},
+                              {"CMR10", false}, {"Helvetica", false}, {"Optima-Medium", false}});
+}
+
 TEST(CellWords, Lines) {
     EXPECT_EQ(count_lines("one"), 1u);
     EXPECT_EQ(count_lines("one\ntwo\nthree"), 3u);

@@ -86,7 +86,7 @@ TEST(ExtractTables, RuledGridGivesOneTableWithItsCellTexts) {
     EXPECT_TRUE(sink.records.empty());
 }
 
-// Only the exact words "Bold" and "bold" in a font name make it bold.
+// A bold face's name says so in any case, or is a TeX bold face.
 TEST(ExtractTables, BoldFirstRowBecomesTheHeader) {
     struct Case {
         const char* name;
@@ -96,8 +96,11 @@ TEST(ExtractTables, BoldFirstRowBecomesTheHeader) {
     const Case cases[] = {
         {"bold first row", {"Helvetica-Bold", "Helvetica", "Helvetica"}, true},
         {"lower-case bold", {"Times-bold", "Times", "Times"}, true},
-        {"capitals are not bold", {"Helvetica-BOLD", "Helvetica", "Helvetica"}, false},
+        {"capitals", {"Helvetica-BOLD", "Helvetica", "Helvetica"}, true},
+        {"TeX's bold extended", {"CMBX10", "CMR10", "CMR10"}, true},
+        {"semibold", {"SourceSansPro-Semibold", "SourceSansPro-Regular", "SourceSansPro-Regular"}, true},
         {"regular first row", {"Helvetica", "Helvetica-Bold", "Helvetica-Bold"}, false},
+        {"a medium face", {"Helvetica-Medium", "Helvetica", "Helvetica"}, false},
     };
     const Grid grid(600);
     for (const auto& c : cases) {

@@ -43,8 +43,10 @@ TEST(MarkHeaderRow, MarksAFirstRowSetInBoldFonts) {
          {span("Qty").at(120, 705).font("Helvetica-Bold"), span("Cost").at(220, 705).font("Times-Bold"),
           span("(EUR)").at(250, 705).font("Times-Roman")},
          false},
-        {"bold only in another case", {span("Qty").at(120, 705).font("F-BOLD"), span("Cost").at(220, 705).font("Bold")},
-         false},
+        {"bold in any case", {span("Qty").at(120, 705).font("F-BOLD"), span("Cost").at(220, 705).font("Bold")},
+         true},
+        {"TeX's bold face", {span("Qty").at(120, 705).font("CMBX10"), span("Cost").at(220, 705).font("CMBX10")},
+         true},
         {"a cell with no span over it", {span("Qty").at(120, 705).font("Bold")}, false},
         {"a span without a font name", {span("Qty").at(120, 705).font("Bold"), no_font(span("Cost").at(220, 705))},
          false},
@@ -90,6 +92,31 @@ TEST(MarkHeaderRow, NeedsACellWithTextAndNeverClearsAFlag) {
     mark_header_row(body, std::vector<PdfTextSpan>{span("body").at(20, 690).font("Bold")});
     EXPECT_FALSE(body[0].rows[0].is_header);
     EXPECT_FALSE(body[0].rows[1].is_header);
+}
+
+// The one row between a table's first two rules is its header; a first
+// band that the split cut into several rows holds no header row.
+TEST(MarkRuleHeaderRow, TheOneRowBetweenTheFirstTwoRules) {
+    struct Case {
+        const char* name;
+        double first_band_bottom;
+        bool header;
+    };
+    const Case cases[] = {
+        {"the first row fills the first band", 680, true},
+        {"the first band held two rows", 660, false},
+        {"a rule inside the first row", 690, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfTable table = testing::table_of({testing::table_row({testing::table_cell(100, 680, 200, 700, "Name")}),
+                                            testing::table_row({testing::table_cell(100, 660, 200, 680, "Bolts")}),
+                                            testing::table_row({testing::table_cell(100, 640, 200, 660, "Nuts")})},
+                                           PdfTableKind::HorizontalRules);
+        mark_rule_header_row(table, c.first_band_bottom);
+        EXPECT_EQ(table.rows[0].is_header, c.header);
+        EXPECT_FALSE(table.rows[1].is_header);
+    }
 }
 
 }  // namespace
