@@ -272,6 +272,22 @@ TEST(AppendPageBlocks, BlocksWithoutABoxScoreZero) {
     EXPECT_TRUE(presentation.image_placements.empty());
 }
 
+// A one-pixel image stretched over a box is a painted rule: its asset and
+// its placement stay, for the renderer and the image list, but it makes
+// no block.
+TEST(AppendPageBlocks, OnePixelImagesAreDrawnButMakeNoBlock) {
+    core::Presentation presentation;
+    PageBlockInput page;
+    page.page_rect = letter_page;
+    page.lines = {text_at("above", 100)};
+    core::PageImage rule = image_with(core::BoundingBox{72, 50, 540, 51});
+    rule.width = 1;
+    rule.height = 1;
+    page.images = {rule, image_with(core::BoundingBox{72, 10, 112, 40})};
+    EXPECT_EQ(convert(std::move(page), &presentation), (std::vector<std::string>{"p above", "image 1"}));
+    EXPECT_EQ(presentation.image_placements.size(), 2u);
+}
+
 TEST(AppendPageBlocks, PageFillingImagesComeLast) {
     struct Case {
         const char* name;

@@ -95,6 +95,15 @@ core::Result<void> append_page_blocks(PageBlockInput page, PageNodeContext& cont
             if (page_area > 0 && area > 0.8 * page_area)
                 score = -std::numeric_limits<double>::infinity();
         }
+        // A single pixel stretched over its box is a painted rule or dot
+        // (a distiller draws rules so, thousands to a document), never a
+        // picture: it is drawn, but takes no place among the page's blocks.
+        if (image.width == 1 && image.height == 1) {
+            if (image.bbox && context.presentation)
+                context.presentation->image_placements.push_back(
+                    image_placement(image, *image.bbox, asset_index, context.page_index));
+            continue;
+        }
         ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(document));
         set_page_assignment(context, id);
         if (image.bbox) {
