@@ -345,9 +345,9 @@ TEST(Headings, AnOutlineTitleIsNotTakenFromFurniture) {
 }
 
 TEST(Headings, LinesOutsideAFoundOutlineNeedLevelTwoBySize) {
-    const std::vector<Row> rows{{"Overview", 10}, prose_row(),   prose_row(),   {"Bold", 10, 30, Weight::bold},
-                                prose_row(30),    prose_row(),   {"Larger", 13, 30}, prose_row(30),
-                                prose_row(),      {"Large", 16, 30}, prose_row(30), prose_row()};
+    const std::vector<Row> rows{{"Paper title", 17.5}, {"Overview", 16.5, 36}, prose_row(30),   prose_row(),
+                                {"Bold", 10, 30, Weight::bold}, prose_row(30), prose_row(), {"Larger", 13, 30},
+                                prose_row(30), prose_row(), {"Large", 16, 30}, prose_row(30), prose_row()};
     auto headings = [](const std::vector<std::string>& blocks) {
         std::vector<std::string> found;
         for (const std::string& block : blocks) {
@@ -356,13 +356,13 @@ TEST(Headings, LinesOutsideAFoundOutlineNeedLevelTwoBySize) {
         }
         return found;
     };
-    EXPECT_EQ(headings(convert({{0, page_of(rows)}})[0]),
-              (std::vector<std::string>{"h3 Bold", "h3 Larger", "h2 Large"}));
+    const std::vector<std::string> by_size{"h2 Paper title", "h2 Overview", "h3 Bold", "h3 Larger", "h2 Large"};
+    EXPECT_EQ(headings(convert({{0, page_of(rows)}})[0]), by_size);
+    // The title larger than every title found heads them.
     EXPECT_EQ(headings(convert({{0, page_of(rows)}}, {item("Overview", 0)})[0]),
-              (std::vector<std::string>{"h1 Overview", "h2 Large"}));
+              (std::vector<std::string>{"h1 Paper title", "h1 Overview", "h2 Large"}));
     // An outline whose titles are not on the pages changes nothing.
-    EXPECT_EQ(headings(convert({{0, page_of(rows)}}, {item("Elsewhere", 0)})[0]),
-              (std::vector<std::string>{"h3 Bold", "h3 Larger", "h2 Large"}));
+    EXPECT_EQ(headings(convert({{0, page_of(rows)}}, {item("Elsewhere", 0)})[0]), by_size);
 }
 
 }  // namespace

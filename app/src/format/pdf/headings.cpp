@@ -378,6 +378,12 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
     OutlineHeadings titles = m_titles.assign(title_lines, converted);
     const bool outline_found =
         titles.items_found > 0 && titles.items_found >= std::min<std::size_t>(3, m_titles.item_count());
+    // A line larger than every title found (a paper's own title) heads them.
+    float largest_title = 0;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (titles.levels[i] > 0)
+            largest_title = std::max(largest_title, m_lines[i].size);
+    }
 
     // A neighbour that is furniture is no neighbour.
     auto neighbour = [&](std::uint32_t index) { return index != no_line && !furniture[index] ? index : no_line; };
@@ -412,6 +418,8 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
         if (outline_found) {
             if (level == 3)
                 level = 0;
+            else if (level > 0 && line.size > largest_title)
+                level = 1;
         } else if (level == 0 && line.bold && body_here > 0 && !(line.size < smallest_bold_heading * body_here)) {
             level = 3;
         }

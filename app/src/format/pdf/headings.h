@@ -10,8 +10,8 @@
 // than the body: above 1.2, 1.5 or 1.8 times the body size for levels 3, 2
 // and 1, or wholly bold at about the body size for level 3. In a document
 // whose outline titles were found, a line outside the outline needs level 1
-// or 2 by size. Furniture is never a heading, nor is a page number in the
-// top or bottom margin.
+// or 2 by size, and is level 1 when larger than every title found. Furniture
+// is never a heading, nor is a page number in the top or bottom margin.
 #pragma once
 
 #include "app/src/format/pdf/outline_headings.h"
