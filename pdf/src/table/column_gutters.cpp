@@ -19,8 +19,8 @@ struct Extent {
     std::ptrdiff_t row;  // the table row whose height holds the baseline, -1 for none
 };
 
-// Narrower gaps never part columns; gaps below the wide width part them
-// only between text lined up on both sides.
+// Narrower gaps never part columns; gaps below the column gap part them
+// only between text lined up beside them.
 constexpr double narrowest_gap = 1.0;
 constexpr double aligned_spread = 1.0;
 
@@ -91,11 +91,13 @@ std::vector<Gap> clear_gaps(std::vector<Extent> extents, bool skip_header, doubl
     return gaps;
 }
 
-// A narrow gap parts columns when, on at least two rows, the text next to it
-// ends at the same place on its left and starts at the same place on its
-// right (right-aligned numbers beside left-aligned names): word spaces of
+// A narrow gap parts columns when, on at least two rows, the text after it
+// starts at the same place (a left-aligned column) and, for a gap narrower
+// than six tenths of an em, the text before it also ends at the same place
+// (right-aligned numbers beside left-aligned names): the word spaces of
 // prose never line up so.
-bool lined_up_on_both_sides(const std::vector<Extent>& extents, const Gap& gap, std::size_t rows, bool skip_header) {
+bool lined_up_beside(const std::vector<Extent>& extents, const Gap& gap, std::size_t rows, bool skip_header,
+                     bool ends_may_differ) {
     std::vector<double> ends(rows, -std::numeric_limits<double>::infinity());
     std::vector<double> starts(rows, std::numeric_limits<double>::infinity());
     for (const Extent& e : extents) {
@@ -119,7 +121,8 @@ bool lined_up_on_both_sides(const std::vector<Extent>& extents, const Gap& gap, 
         start_low = std::min(start_low, starts[r]);
         start_high = std::max(start_high, starts[r]);
     }
-    return both >= 2 && end_high - end_low <= aligned_spread && start_high - start_low <= aligned_spread;
+    return both >= 2 && start_high - start_low <= aligned_spread &&
+           (ends_may_differ || end_high - end_low <= aligned_spread);
 }
 
 // A header set in the gap (a left-aligned "Price" over right-aligned
@@ -163,7 +166,7 @@ const Gap* gap_for(const std::vector<Gap>& gaps, double boundary, double window_
 
 }  // namespace
 
-double min_column_gap(double median_size) { return fold_max(0.4 * median_size, 2.0); }
+double min_column_gap(double median_size) { return fold_max(median_size, 2.0); }
 
 void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans) {
     if (table.kind == PdfTableKind::Ruled || table.rows.empty() || table.rows.front().cells.empty())
@@ -207,8 +210,10 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
         reach_out(extents, wide, left, right);
     const bool skip_header = table.rows.size() >= 3;
     std::vector<Gap> gaps = clear_gaps(extents, skip_header, left, right);
+    const double loose = 0.6 * wide;
     std::erase_if(gaps, [&](const Gap& g) {
-        return g.hi - g.lo < wide && !lined_up_on_both_sides(extents, g, table.rows.size(), skip_header);
+        const double width = g.hi - g.lo;
+        return width < wide && !lined_up_beside(extents, g, table.rows.size(), skip_header, width >= loose);
     });
 
     // One boundary between every two neighbouring columns, moved into the

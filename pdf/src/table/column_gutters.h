@@ -15,7 +15,11 @@
 
 namespace zarn::pdf {
 
-// The narrowest gap that parts two columns, for text of this median size.
+// The narrowest gap that parts two columns of any text, for text of this
+// median size: an em (at least 2 units), wider than the word spaces of
+// running text. Narrower gaps part columns only where the text after them
+// starts at one place on every row (a left-aligned column) and, below six
+// tenths of that, the text before them ends at one place too.
 double min_column_gap(double median_size);
 
 // Refits the columns of a horizontal-rule or text-alignment table whose

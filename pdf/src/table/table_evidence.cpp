@@ -304,33 +304,52 @@ bool reads_as_contents(const PdfTable& table) {
     return openers > 0 && 2 * numbered >= openers;
 }
 
+// Whether a column numbers lines: the lines of its cells start with
+// integers (a closing brace may follow one), at least three, four in five
+// of them, each the one before plus the same step.
+bool numbers_lines(const PdfTable& table, std::size_t column) {
+    std::size_t lines = 0;
+    std::size_t numbers = 0;
+    std::size_t steady = 0;
+    std::optional<long> previous;
+    std::optional<long> step;
+    for (const auto& cell : column_cells(table, column)) {
+        if (!cell)
+            continue;
+        std::string_view text = *cell;
+        while (!text.empty()) {
+            const std::size_t end = std::min(text.find('\n'), text.size());
+            std::string_view line = core::trim_white_space(text.substr(0, end));
+            text = end < text.size() ? text.substr(end + 1) : std::string_view();
+            ++lines;
+            std::optional<long> value = integer_of(line.substr(0, line.find(' ')));
+            if (!value)
+                continue;
+            ++numbers;
+            if (previous) {
+                const long difference = *value - *previous;
+                if (!step && difference > 0)
+                    step = difference;
+                steady += step && difference == *step ? 1 : 0;
+            }
+            previous = value;
+        }
+    }
+    return numbers >= 3 && 5 * numbers >= 4 * lines && 5 * steady >= 4 * (numbers - 1);
+}
+
 bool reads_as_code(const PdfTable& table, const TableFacts& facts) {
     if (facts.monospace_share >= 0.8)
         return true;
     if (facts.monospace_share < 0.3)
         return false;
-    // Line numbers: integers down the first column, each the one before
-    // plus the same step.
-    std::size_t numbers = 0;
-    std::size_t steady = 0;
-    std::optional<long> previous;
-    std::optional<long> step;
-    for (const auto& cell : column_cells(table, 0)) {
-        if (!cell)
-            continue;
-        std::optional<long> value = integer_of(*cell);
-        if (!value)
-            return false;
-        ++numbers;
-        if (previous) {
-            long difference = *value - *previous;
-            if (!step && difference > 0)
-                step = difference;
-            steady += step && difference == *step ? 1 : 0;
-        }
-        previous = value;
-    }
-    return numbers >= 3 && 5 * steady >= 4 * (numbers - 1);
+    // Line numbers in a column of their own, before the code (a listing
+    // may have notes in a margin column before its numbers).
+    const std::size_t columns = column_text(table).size();
+    for (std::size_t c = 0; c + 1 < columns; ++c)
+        if (numbers_lines(table, c))
+            return true;
+    return false;
 }
 
 bool reads_as_definition_list(const PdfTable& table) {

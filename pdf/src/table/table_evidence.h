@@ -71,8 +71,8 @@ bool parts_at_page_gutter(const PdfTable& table, std::span<const PageGutter> gut
 // holds numbers: names and addresses of a title page laid out in blocks.
 bool reads_as_centred_blocks(const PdfTable& table, const TableFacts& facts);
 
-// Mostly typewriter text, or lines numbered one by one in the first column
-// beside typewriter text.
+// Mostly typewriter text, or lines numbered one by one in a column of their
+// own beside typewriter text.
 bool reads_as_code(const PdfTable& table, const TableFacts& facts);
 
 // Two columns: short terms, and running text beside them: four words a

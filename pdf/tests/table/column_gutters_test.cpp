@@ -90,9 +90,10 @@ TEST(FitColumnsToGutters, ColumnsStandWhereTheTextParts) {
 TEST(FitColumnsToGutters, HeadersDoNotCloseGaps) {
     const std::vector<PdfTextSpan> spans{
         span("Description").at(110, 700).width(60), span("Price").at(185, 700).width(25),
-        span("bolt").at(110, 688).width(20), span("12.50").at(220, 688).width(25),
-        span("hinge").at(110, 676).width(25), span("4.75").at(225, 676).width(20)};
-    PdfTable table = table_over({110, 200, 245}, three_rows);
+        span("bolt").at(110, 688).width(20),        span("12.50").at(220, 688).width(25),
+        span("hinge").at(110, 676).width(25),       span("4.75").at(225, 676).width(20),
+        span("plug").at(110, 664).width(20),        span("3.10").at(225, 664).width(20)};
+    PdfTable table = table_over({110, 200, 245}, {700, 688, 676, 664});
     fit_columns_to_gutters(table, spans);
     // The body's gap runs from 135 to 220; "Description" reaches into it
     // up to 170 and "Price" covers 185..210, so the boundary goes to the

@@ -118,6 +118,12 @@ TEST(JudgeTable, CodeByItsTypewriterFace) {
         {"numbered lines of typewriter text", numbered, 0.5, TableVerdict::Code},
         {"numbered lines of ordinary text", numbered, 0.1, TableVerdict::Table},
         {"mostly typewriter", figures, 0.9, TableVerdict::Code},
+        {"numbered lines beside notes in the margin",
+         {{"\\s__cs_mark", "2901", "\\cs_new_eq:NN \\s__cs_mark"}, {"\\s__cs_stop", "2902\n2903", "x\ny"},
+          {"", "2904", "\\scan_stop:"}},
+         0.6, TableVerdict::Code},
+        {"numbers out of step are figures", {{"a", "12", "x y"}, {"b", "3", "z w"}, {"c", "40", "v u"}}, 0.6,
+         TableVerdict::Table},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
