@@ -138,9 +138,9 @@ std::vector<PdfTextSpan> spans_for_lines(std::vector<PdfTextSpan>& spans, const 
 }
 
 // The lines' spans in line order, without their per-glyph lists, which
-// table detection never reads, and without the space line building put in
-// front of a word: cells space their words by where they stand. `line_of`
-// receives the line of each.
+// table detection never reads; each keeps the space line building put in
+// front of its word, so that cells part their words where lines do.
+// `line_of` receives the line of each.
 std::vector<PdfTextSpan> spans_of_lines(std::vector<PdfTextLine>& lines, std::vector<std::uint32_t>& line_of) {
     std::size_t count = 0;
     for (const PdfTextLine& line : lines)
@@ -154,8 +154,6 @@ std::vector<PdfTextSpan> spans_of_lines(std::vector<PdfTextLine>& lines, std::ve
             core::GlyphLists glyphs = std::exchange(span.glyphs, {});
             spans.push_back(span);
             span.glyphs = std::move(glyphs);
-            if (!spans.back().text.empty() && spans.back().text.front() == ' ')
-                spans.back().text.erase(0, 1);
             line_of.push_back(std::uint32_t(l));
         }
     }

@@ -161,10 +161,14 @@ std::vector<std::string> join_line_spans(const std::vector<std::vector<const Pdf
         const PdfTextSpan* previous = nullptr;
         for (const PdfTextSpan* span : line) {
             // A gap wider than 0.15 em of this span's font is a word break,
-            // on either side: right-to-left text reads leftwards.
+            // on either side: right-to-left text reads leftwards. A span
+            // that brings its own space (line building put one before a
+            // word) gets no second one.
             const double limit = 0.15 * span->font_size;
-            if (previous && (span->x - (previous->x + previous->width) > limit ||
-                             previous->x - (span->x + span->width) > limit))
+            const bool spaced = (!text.empty() && text.back() == ' ') ||
+                                (!span->text.empty() && span->text.front() == ' ');
+            if (previous && !spaced &&
+                (span->x - (previous->x + previous->width) > limit || previous->x - (span->x + span->width) > limit))
                 text += ' ';
             text += span->text;
             previous = span;

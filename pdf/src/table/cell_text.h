@@ -31,7 +31,7 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
 
 // One string per line, its spans joined with a space where the gap between
 // neighbours (the later left or right of the earlier) is wider than 0.15 of
-// the font size.
+// the font size, unless one of them brings a space of its own at the join.
 std::vector<std::string> join_line_spans(const std::vector<std::vector<const PdfTextSpan*>>& lines);
 
 }  // namespace zarn::pdf
