@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace zarn::pdf {
@@ -125,6 +126,49 @@ bool lined_up_beside(const std::vector<Extent>& extents, const Gap& gap, std::si
            (ends_may_differ || end_high - end_low <= aligned_spread);
 }
 
+// Whether the gap parts its rows more widely than their words are parted:
+// on at least two rows with text on both sides, and two in three of them,
+// the row's gap across it is at least 1.6 times the row's typical word
+// space (the median of its other gaps narrower than `wide`). The words of a
+// justified line stretch alike, so a strip that runs down a few of them
+// parts no more than a word space does.
+bool stands_out_from_word_spaces(const std::vector<Extent>& extents, const Gap& gap, std::size_t rows,
+                                 bool skip_header, double wide) {
+    std::vector<std::vector<std::pair<double, double>>> by_row(rows);
+    for (const Extent& e : extents)
+        if (e.row >= 0 && !(skip_header && e.row == 0))
+            by_row[std::size_t(e.row)].emplace_back(e.x0, e.x1);
+    std::size_t both = 0;
+    std::size_t parted = 0;
+    std::vector<double> spaces;
+    for (auto& row : by_row) {
+        std::sort(row.begin(), row.end());
+        double end = -std::numeric_limits<double>::infinity();
+        double start = std::numeric_limits<double>::infinity();
+        spaces.clear();
+        double reach = row.empty() ? 0 : row.front().second;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (row[i].second <= gap.lo)
+                end = std::max(end, row[i].second);
+            else if (row[i].first >= gap.hi)
+                start = std::min(start, row[i].first);
+            if (i > 0) {
+                const double space = row[i].first - reach;
+                if (space > 0 && space < wide && !(row[i].first >= gap.hi && reach <= gap.lo))
+                    spaces.push_back(space);
+                reach = std::max(reach, row[i].second);
+            }
+        }
+        if (!std::isfinite(end) || !std::isfinite(start))
+            continue;
+        ++both;
+        const std::optional<double> word_space = median_in_place(spaces);
+        if (!word_space || start - end >= 1.6 * *word_space)
+            ++parted;
+    }
+    return both < 2 || (parted >= 2 && 3 * parted >= 2 * both);
+}
+
 // A header set in the gap (a left-aligned "Price" over right-aligned
 // prices) must fall wholly on one side: the boundary moves to the middle of
 // the first stretch of the gap, from its left, that no header text covers,
@@ -213,7 +257,9 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
     const double loose = 0.6 * wide;
     std::erase_if(gaps, [&](const Gap& g) {
         const double width = g.hi - g.lo;
-        return width < wide && !lined_up_beside(extents, g, table.rows.size(), skip_header, width >= loose);
+        if (width < wide && !lined_up_beside(extents, g, table.rows.size(), skip_header, width >= loose))
+            return true;
+        return !stands_out_from_word_spaces(extents, g, table.rows.size(), skip_header, wide);
     });
 
     // One boundary between every two neighbouring columns, moved into the

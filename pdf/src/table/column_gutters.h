@@ -1,8 +1,9 @@
 // The columns of a table found without vertical rules stand where its text
 // leaves a clear gap from its first row to its last. A boundary that some
 // line of the table crosses is a gap between words that lined up by chance
-// (justified prose, a wrapped description), and the two columns either
-// side of it are one; a boundary that lies off its gap moves into it, so a
+// (justified prose, a wrapped description), and so is a gap that parts its
+// rows no more widely than their words are parted: the two columns either
+// side of it are one. A boundary that lies off its gap moves into it, so a
 // narrow column beside a wide one keeps its own text. A text-alignment
 // table also reaches out to the text its rows continue with, up to the
 // first clear gap, so the last column holds the whole of a long entry.
