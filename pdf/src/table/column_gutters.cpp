@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -92,35 +93,63 @@ std::vector<Gap> clear_gaps(std::vector<Extent> extents, bool skip_header, doubl
     return gaps;
 }
 
+// The items of each row but a skipped header, left to right, in one flat
+// list: row r holds items[first[r] .. first[r + 1]).
+struct RowItems {
+    std::vector<std::pair<double, double>> items;
+    std::vector<std::size_t> first;
+};
+
+RowItems row_items(const std::vector<Extent>& extents, std::size_t rows, bool skip_header) {
+    RowItems out;
+    out.first.assign(rows + 1, 0);
+    for (const Extent& e : extents)
+        if (e.row >= 0 && !(skip_header && e.row == 0))
+            ++out.first[std::size_t(e.row) + 1];
+    for (std::size_t r = 1; r <= rows; ++r)
+        out.first[r] += out.first[r - 1];
+    out.items.resize(out.first[rows]);
+    std::vector<std::size_t> next(out.first.begin(), out.first.end() - 1);
+    for (const Extent& e : extents)
+        if (e.row >= 0 && !(skip_header && e.row == 0))
+            out.items[next[std::size_t(e.row)]++] = {e.x0, e.x1};
+    for (std::size_t r = 0; r < rows; ++r)
+        std::sort(out.items.begin() + std::ptrdiff_t(out.first[r]), out.items.begin() + std::ptrdiff_t(out.first[r + 1]));
+    return out;
+}
+
+// Where a row's text ends before the gap and starts after it (infinite
+// when it has none on that side).
+std::pair<double, double> row_sides(std::span<const std::pair<double, double>> row, const Gap& gap) {
+    double end = -std::numeric_limits<double>::infinity();
+    double start = std::numeric_limits<double>::infinity();
+    for (const auto& [x0, x1] : row) {
+        if (x1 <= gap.lo)
+            end = std::max(end, x1);
+        else if (x0 >= gap.hi)
+            start = std::min(start, x0);
+    }
+    return {end, start};
+}
+
 // A narrow gap parts columns when, on at least two rows, the text after it
 // starts at the same place (a left-aligned column) and, for a gap narrower
 // than six tenths of an em, the text before it also ends at the same place
 // (right-aligned numbers beside left-aligned names): the word spaces of
 // prose never line up so.
-bool lined_up_beside(const std::vector<Extent>& extents, const Gap& gap, std::size_t rows, bool skip_header,
-                     bool ends_may_differ) {
-    std::vector<double> ends(rows, -std::numeric_limits<double>::infinity());
-    std::vector<double> starts(rows, std::numeric_limits<double>::infinity());
-    for (const Extent& e : extents) {
-        if (e.row < 0 || (skip_header && e.row == 0))
-            continue;
-        auto r = std::size_t(e.row);
-        if (e.x1 <= gap.lo)
-            ends[r] = std::max(ends[r], e.x1);
-        else if (e.x0 >= gap.hi)
-            starts[r] = std::min(starts[r], e.x0);
-    }
+bool lined_up_beside(const RowItems& rows, const Gap& gap, bool ends_may_differ) {
     double end_low = std::numeric_limits<double>::infinity(), end_high = -end_low;
     double start_low = end_low, start_high = -end_low;
     std::size_t both = 0;
-    for (std::size_t r = 0; r < rows; ++r) {
-        if (!std::isfinite(ends[r]) || !std::isfinite(starts[r]))
+    for (std::size_t r = 0; r + 1 < rows.first.size(); ++r) {
+        auto [end, start] = row_sides(std::span(rows.items).subspan(rows.first[r], rows.first[r + 1] - rows.first[r]), gap);
+        if (!std::isfinite(end) || !std::isfinite(start))
             continue;
         ++both;
-        end_low = std::min(end_low, ends[r]);
-        end_high = std::max(end_high, ends[r]);
-        start_low = std::min(start_low, starts[r]);
-        start_high = std::max(start_high, starts[r]);
+        end_low = std::min(end_low, end);
+        end_high = std::max(end_high, end);
+        start_low = std::min(start_low, start);
+        start_high = std::max(start_high, start);
     }
     return both >= 2 && start_high - start_low <= aligned_spread &&
            (ends_may_differ || end_high - end_low <= aligned_spread);
@@ -132,36 +161,23 @@ bool lined_up_beside(const std::vector<Extent>& extents, const Gap& gap, std::si
 // space (the median of its other gaps narrower than `wide`). The words of a
 // justified line stretch alike, so a strip that runs down a few of them
 // parts no more than a word space does.
-bool stands_out_from_word_spaces(const std::vector<Extent>& extents, const Gap& gap, std::size_t rows,
-                                 bool skip_header, double wide) {
-    std::vector<std::vector<std::pair<double, double>>> by_row(rows);
-    for (const Extent& e : extents)
-        if (e.row >= 0 && !(skip_header && e.row == 0))
-            by_row[std::size_t(e.row)].emplace_back(e.x0, e.x1);
+bool stands_out_from_word_spaces(const RowItems& rows, const Gap& gap, double wide, std::vector<double>& spaces) {
     std::size_t both = 0;
     std::size_t parted = 0;
-    std::vector<double> spaces;
-    for (auto& row : by_row) {
-        std::sort(row.begin(), row.end());
-        double end = -std::numeric_limits<double>::infinity();
-        double start = std::numeric_limits<double>::infinity();
-        spaces.clear();
-        double reach = row.empty() ? 0 : row.front().second;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (row[i].second <= gap.lo)
-                end = std::max(end, row[i].second);
-            else if (row[i].first >= gap.hi)
-                start = std::min(start, row[i].first);
-            if (i > 0) {
-                const double space = row[i].first - reach;
-                if (space > 0 && space < wide && !(row[i].first >= gap.hi && reach <= gap.lo))
-                    spaces.push_back(space);
-                reach = std::max(reach, row[i].second);
-            }
-        }
+    for (std::size_t r = 0; r + 1 < rows.first.size(); ++r) {
+        const auto row = std::span(rows.items).subspan(rows.first[r], rows.first[r + 1] - rows.first[r]);
+        auto [end, start] = row_sides(row, gap);
         if (!std::isfinite(end) || !std::isfinite(start))
             continue;
         ++both;
+        spaces.clear();
+        double reach = row.front().second;
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            const double space = row[i].first - reach;
+            if (space > 0 && space < wide && !(row[i].first >= gap.hi && reach <= gap.lo))
+                spaces.push_back(space);
+            reach = std::max(reach, row[i].second);
+        }
         const std::optional<double> word_space = median_in_place(spaces);
         if (!word_space || start - end >= 1.6 * *word_space)
             ++parted;
@@ -191,16 +207,20 @@ double clear_of_header(const std::vector<Extent>& extents, const Gap& gap, doubl
     return free_from < gap.hi ? (free_from + gap.hi) / 2 : placed;
 }
 
-// The gap nearest to `boundary` that lies between the two columns'
-// outer edges, if any.
-const Gap* gap_for(const std::vector<Gap>& gaps, double boundary, double window_left, double window_right) {
+// The gap nearest to `boundary` that lies between the two columns' outer
+// edges and parts columns (`parts`, asked of each gap at most once), if
+// any.
+template <class Parts>
+const Gap* gap_for(const std::vector<Gap>& gaps, double boundary, double window_left, double window_right,
+                   Parts&& parts) {
     const Gap* best = nullptr;
     double best_distance = 0;
-    for (const Gap& g : gaps) {
+    for (std::size_t k = 0; k < gaps.size(); ++k) {
+        const Gap& g = gaps[k];
         if (g.hi <= window_left || g.lo >= window_right)
             continue;
         double distance = boundary < g.lo ? g.lo - boundary : boundary > g.hi ? boundary - g.hi : 0.0;
-        if (!best || distance < best_distance) {
+        if ((!best || distance < best_distance) && parts(k)) {
             best = &g;
             best_distance = distance;
         }
@@ -253,21 +273,28 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
     if (table.kind == PdfTableKind::TextAlignment)
         reach_out(extents, wide, left, right);
     const bool skip_header = table.rows.size() >= 3;
-    std::vector<Gap> gaps = clear_gaps(extents, skip_header, left, right);
+    const std::vector<Gap> gaps = clear_gaps(extents, skip_header, left, right);
+    const RowItems rows = row_items(extents, table.rows.size(), skip_header);
     const double loose = 0.6 * wide;
-    std::erase_if(gaps, [&](const Gap& g) {
-        const double width = g.hi - g.lo;
-        if (width < wide && !lined_up_beside(extents, g, table.rows.size(), skip_header, width >= loose))
-            return true;
-        return !stands_out_from_word_spaces(extents, g, table.rows.size(), skip_header, wide);
-    });
+    // Whether each gap parts columns, judged when a boundary first asks.
+    std::vector<std::int8_t> verdicts(gaps.size(), -1);
+    std::vector<double> spaces;
+    auto parts = [&](std::size_t k) {
+        if (verdicts[k] < 0) {
+            const Gap& g = gaps[k];
+            const double width = g.hi - g.lo;
+            const bool lined_up = width >= wide || lined_up_beside(rows, g, width >= loose);
+            verdicts[k] = lined_up && stands_out_from_word_spaces(rows, g, wide, spaces) ? 1 : 0;
+        }
+        return verdicts[k] == 1;
+    };
 
     // One boundary between every two neighbouring columns, moved into the
     // nearest clear gap between them; without one, the columns are one.
     std::vector<double> boundaries{left};
     for (std::size_t j = 1; j < first_cells.size(); ++j) {
         const double boundary = first_cells[j].bbox.x0;
-        const Gap* found = gap_for(gaps, boundary, first_cells[j - 1].bbox.x0, first_cells[j].bbox.x1);
+        const Gap* found = gap_for(gaps, boundary, first_cells[j - 1].bbox.x0, first_cells[j].bbox.x1, parts);
         if (!found)
             continue;
         double placed = boundary >= found->lo && boundary <= found->hi ? boundary : (found->lo + found->hi) / 2;
