@@ -102,6 +102,8 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
                     std::vector<std::vector<TakenSpan>>* taken_by_table) {
     if (taken_by_table)
         taken_by_table->assign(tables.size(), {});
+    if (tables.empty())
+        return;
     SpanBuckets buckets = bucket_spans_by_y(spans);
     if (buckets.bands.empty())
         return;

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace zarn::pdf {
 
@@ -178,12 +177,20 @@ std::size_t count_lines(std::string_view text) {
 
 namespace {
 
-std::string lower_case(std::string_view name) {
-    std::string lower;
-    lower.reserve(name.size());
-    for (char c : name)
-        lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return lower;
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Whether `name` holds `mark` (lower case) in any case.
+bool contains_folded(std::string_view name, std::string_view mark) {
+    if (mark.size() > name.size())
+        return false;
+    for (std::size_t at = 0; at + mark.size() <= name.size(); ++at) {
+        std::size_t k = 0;
+        while (k < mark.size() && lower(name[at + k]) == mark[k])
+            ++k;
+        if (k == mark.size())
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -191,9 +198,8 @@ std::string lower_case(std::string_view name) {
 bool is_bold_font_name(std::string_view name) {
     constexpr std::array<std::string_view, 9> marks{"bold", "black", "heavy", "demi", "-bd", "cmbx", "cmssbx",
                                                      "ecbx", "ecsx"};
-    const std::string lower = lower_case(name);
     for (std::string_view mark : marks)
-        if (lower.find(mark) != std::string::npos)
+        if (contains_folded(name, mark))
             return true;
     return false;
 }
@@ -201,16 +207,15 @@ bool is_bold_font_name(std::string_view name) {
 bool is_monospace_font_name(std::string_view name) {
     constexpr std::array<std::string_view, 9> marks{"mono", "courier", "cursor", "typewriter", "consol", "inconsolata",
                                                      "menlo", "monaco", "code"};
-    const std::string lower = lower_case(name);
     for (std::string_view mark : marks)
-        if (lower.find(mark) != std::string::npos)
+        if (contains_folded(name, mark))
             return true;
     // The TeX typewriter faces: a first name part ending in "tt" before
     // its design size (cmtt10, sftt1000, t1xtt, t1xbtt-Slant_167).
-    std::string_view first = std::string_view(lower).substr(0, lower.find_first_of("-_+,"));
+    std::string_view first = name.substr(0, std::min(name.find_first_of("-_+,"), name.size()));
     while (!first.empty() && is_digit(first.back()))
         first.remove_suffix(1);
-    return first.size() >= 3 && first.substr(first.size() - 2) == "tt";
+    return first.size() >= 3 && lower(first[first.size() - 1]) == 't' && lower(first[first.size() - 2]) == 't';
 }
 
 }  // namespace zarn::pdf

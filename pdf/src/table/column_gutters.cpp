@@ -94,13 +94,38 @@ std::vector<Gap> clear_gaps(std::vector<Extent> extents, bool skip_header, doubl
 }
 
 // The items of each row but a skipped header, left to right, in one flat
-// list: row r holds items[first[r] .. first[r + 1]).
+// list: row r holds items[first[r] .. first[r + 1]). `reach` is the right
+// end of the items so far in the row; `spaces` holds each row's gaps
+// between items narrower than the column gap, ascending, in the same
+// places as its items (row r's from spaces_first[r]).
 struct RowItems {
     std::vector<std::pair<double, double>> items;
+    std::vector<double> reach;
     std::vector<std::size_t> first;
+    std::vector<double> spaces;
+    std::vector<std::size_t> spaces_first;
+
+    std::size_t rows() const { return first.size() - 1; }
+
+    // The row's typical word space: the median of its spaces, less the
+    // one the gap being judged stands in (`across`), if it is one of them.
+    std::optional<double> word_space(std::size_t r, double across) const {
+        auto begin = spaces.begin() + std::ptrdiff_t(spaces_first[r]);
+        auto end = spaces.begin() + std::ptrdiff_t(spaces_first[r + 1]);
+        auto skip = std::lower_bound(begin, end, across);
+        if (skip != end && *skip != across)
+            skip = end;
+        const std::size_t count = std::size_t(end - begin) - (skip != end ? 1 : 0);
+        if (count == 0)
+            return std::nullopt;
+        auto at = begin + std::ptrdiff_t(count / 2);
+        if (skip != end && at >= skip)
+            ++at;
+        return *at;
+    }
 };
 
-RowItems row_items(const std::vector<Extent>& extents, std::size_t rows, bool skip_header) {
+RowItems row_items(const std::vector<Extent>& extents, std::size_t rows, bool skip_header, double wide) {
     RowItems out;
     out.first.assign(rows + 1, 0);
     for (const Extent& e : extents)
@@ -113,23 +138,39 @@ RowItems row_items(const std::vector<Extent>& extents, std::size_t rows, bool sk
     for (const Extent& e : extents)
         if (e.row >= 0 && !(skip_header && e.row == 0))
             out.items[next[std::size_t(e.row)]++] = {e.x0, e.x1};
-    for (std::size_t r = 0; r < rows; ++r)
-        std::sort(out.items.begin() + std::ptrdiff_t(out.first[r]), out.items.begin() + std::ptrdiff_t(out.first[r + 1]));
+    out.reach.resize(out.items.size());
+    out.spaces_first.assign(rows + 1, 0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const auto begin = out.items.begin() + std::ptrdiff_t(out.first[r]);
+        const auto end = out.items.begin() + std::ptrdiff_t(out.first[r + 1]);
+        std::sort(begin, end);
+        const std::size_t row_spaces = out.spaces.size();
+        double reach = -std::numeric_limits<double>::infinity();
+        for (std::size_t i = out.first[r]; i < out.first[r + 1]; ++i) {
+            const double space = out.items[i].first - reach;
+            if (i > out.first[r] && space > 0 && space < wide)
+                out.spaces.push_back(space);
+            reach = std::max(reach, out.items[i].second);
+            out.reach[i] = reach;
+        }
+        std::sort(out.spaces.begin() + std::ptrdiff_t(row_spaces), out.spaces.end());
+        out.spaces_first[r + 1] = out.spaces.size();
+    }
     return out;
 }
 
-// Where a row's text ends before the gap and starts after it (infinite
-// when it has none on that side).
-std::pair<double, double> row_sides(std::span<const std::pair<double, double>> row, const Gap& gap) {
-    double end = -std::numeric_limits<double>::infinity();
-    double start = std::numeric_limits<double>::infinity();
-    for (const auto& [x0, x1] : row) {
-        if (x1 <= gap.lo)
-            end = std::max(end, x1);
-        else if (x0 >= gap.hi)
-            start = std::min(start, x0);
-    }
-    return {end, start};
+// Where row r's text ends before the gap and starts after it (infinite
+// when it has none on that side). The gap is clear, so the items starting
+// before it end before it.
+std::pair<double, double> row_sides(const RowItems& rows, std::size_t r, const Gap& gap) {
+    const auto begin = rows.items.begin() + std::ptrdiff_t(rows.first[r]);
+    const auto end = rows.items.begin() + std::ptrdiff_t(rows.first[r + 1]);
+    const auto after = std::partition_point(begin, end, [&](const auto& item) { return item.first < gap.hi; });
+    const double start = after == end ? std::numeric_limits<double>::infinity() : after->first;
+    const auto before = std::partition_point(begin, after, [&](const auto& item) { return item.first < gap.lo; });
+    const double ends =
+        before == begin ? -std::numeric_limits<double>::infinity() : rows.reach[std::size_t(before - rows.items.begin()) - 1];
+    return {ends, start};
 }
 
 // A narrow gap parts columns when, on at least two rows, the text after it
@@ -141,8 +182,8 @@ bool lined_up_beside(const RowItems& rows, const Gap& gap, bool ends_may_differ)
     double end_low = std::numeric_limits<double>::infinity(), end_high = -end_low;
     double start_low = end_low, start_high = -end_low;
     std::size_t both = 0;
-    for (std::size_t r = 0; r + 1 < rows.first.size(); ++r) {
-        auto [end, start] = row_sides(std::span(rows.items).subspan(rows.first[r], rows.first[r + 1] - rows.first[r]), gap);
+    for (std::size_t r = 0; r < rows.rows(); ++r) {
+        auto [end, start] = row_sides(rows, r, gap);
         if (!std::isfinite(end) || !std::isfinite(start))
             continue;
         ++both;
@@ -158,27 +199,17 @@ bool lined_up_beside(const RowItems& rows, const Gap& gap, bool ends_may_differ)
 // Whether the gap parts its rows more widely than their words are parted:
 // on at least two rows with text on both sides, and two in three of them,
 // the row's gap across it is at least 1.6 times the row's typical word
-// space (the median of its other gaps narrower than `wide`). The words of a
-// justified line stretch alike, so a strip that runs down a few of them
-// parts no more than a word space does.
-bool stands_out_from_word_spaces(const RowItems& rows, const Gap& gap, double wide, std::vector<double>& spaces) {
+// space. The words of a justified line stretch alike, so a strip that runs
+// down a few of them parts no more than a word space does.
+bool stands_out_from_word_spaces(const RowItems& rows, const Gap& gap) {
     std::size_t both = 0;
     std::size_t parted = 0;
-    for (std::size_t r = 0; r + 1 < rows.first.size(); ++r) {
-        const auto row = std::span(rows.items).subspan(rows.first[r], rows.first[r + 1] - rows.first[r]);
-        auto [end, start] = row_sides(row, gap);
+    for (std::size_t r = 0; r < rows.rows(); ++r) {
+        auto [end, start] = row_sides(rows, r, gap);
         if (!std::isfinite(end) || !std::isfinite(start))
             continue;
         ++both;
-        spaces.clear();
-        double reach = row.front().second;
-        for (std::size_t i = 1; i < row.size(); ++i) {
-            const double space = row[i].first - reach;
-            if (space > 0 && space < wide && !(row[i].first >= gap.hi && reach <= gap.lo))
-                spaces.push_back(space);
-            reach = std::max(reach, row[i].second);
-        }
-        const std::optional<double> word_space = median_in_place(spaces);
+        const std::optional<double> word_space = rows.word_space(r, start - end);
         if (!word_space || start - end >= 1.6 * *word_space)
             ++parted;
     }
@@ -208,24 +239,26 @@ double clear_of_header(const std::vector<Extent>& extents, const Gap& gap, doubl
 }
 
 // The gap nearest to `boundary` that lies between the two columns' outer
-// edges and parts columns (`parts`, asked of each gap at most once), if
-// any.
+// edges and parts columns (`parts`), if any. Only the few nearest gaps are
+// asked: when none of them parts columns, the boundary is a chance one.
 template <class Parts>
 const Gap* gap_for(const std::vector<Gap>& gaps, double boundary, double window_left, double window_right,
-                   Parts&& parts) {
-    const Gap* best = nullptr;
-    double best_distance = 0;
+                   Parts&& parts, std::vector<std::pair<double, std::size_t>>& nearest) {
+    constexpr std::size_t gaps_asked = 4;
+    nearest.clear();
     for (std::size_t k = 0; k < gaps.size(); ++k) {
         const Gap& g = gaps[k];
         if (g.hi <= window_left || g.lo >= window_right)
             continue;
-        double distance = boundary < g.lo ? g.lo - boundary : boundary > g.hi ? boundary - g.hi : 0.0;
-        if ((!best || distance < best_distance) && parts(k)) {
-            best = &g;
-            best_distance = distance;
-        }
+        const double distance = boundary < g.lo ? g.lo - boundary : boundary > g.hi ? boundary - g.hi : 0.0;
+        nearest.emplace_back(distance, k);
     }
-    return best;
+    const std::size_t asked = std::min(nearest.size(), gaps_asked);
+    std::partial_sort(nearest.begin(), nearest.begin() + std::ptrdiff_t(asked), nearest.end());
+    for (std::size_t i = 0; i < asked; ++i)
+        if (parts(nearest[i].second))
+            return &gaps[nearest[i].second];
+    return nullptr;
 }
 
 }  // namespace
@@ -274,17 +307,17 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
         reach_out(extents, wide, left, right);
     const bool skip_header = table.rows.size() >= 3;
     const std::vector<Gap> gaps = clear_gaps(extents, skip_header, left, right);
-    const RowItems rows = row_items(extents, table.rows.size(), skip_header);
+    const RowItems rows = row_items(extents, table.rows.size(), skip_header, wide);
     const double loose = 0.6 * wide;
     // Whether each gap parts columns, judged when a boundary first asks.
     std::vector<std::int8_t> verdicts(gaps.size(), -1);
-    std::vector<double> spaces;
+    std::vector<std::pair<double, std::size_t>> nearest;
     auto parts = [&](std::size_t k) {
         if (verdicts[k] < 0) {
             const Gap& g = gaps[k];
             const double width = g.hi - g.lo;
             const bool lined_up = width >= wide || lined_up_beside(rows, g, width >= loose);
-            verdicts[k] = lined_up && stands_out_from_word_spaces(rows, g, wide, spaces) ? 1 : 0;
+            verdicts[k] = lined_up && stands_out_from_word_spaces(rows, g) ? 1 : 0;
         }
         return verdicts[k] == 1;
     };
@@ -294,7 +327,7 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
     std::vector<double> boundaries{left};
     for (std::size_t j = 1; j < first_cells.size(); ++j) {
         const double boundary = first_cells[j].bbox.x0;
-        const Gap* found = gap_for(gaps, boundary, first_cells[j - 1].bbox.x0, first_cells[j].bbox.x1, parts);
+        const Gap* found = gap_for(gaps, boundary, first_cells[j - 1].bbox.x0, first_cells[j].bbox.x1, parts, nearest);
         if (!found)
             continue;
         double placed = boundary >= found->lo && boundary <= found->hi ? boundary : (found->lo + found->hi) / 2;

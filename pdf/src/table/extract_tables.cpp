@@ -89,6 +89,17 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
     std::vector<PdfTable> text = detect_text_tables(prepared, page_box, sink);
     add_candidate_tables(tables, std::move(hline));
     add_candidate_tables(tables, std::move(text));
+    // Candidates that cannot pass the checks below go before their cells
+    // are filled: a grid of one column (a framed box) gains none, a table of
+    // text rows never gains rows, and a ruled table never grows.
+    const double min_table_area =
+        (page_box.x1 - page_box.x0) * (page_box.y1 - page_box.y0) * min_table_area_share;
+    std::erase_if(tables, [&](const PdfTable& table) {
+        return table.num_columns < 2 || (table.kind == PdfTableKind::TextAlignment && table.rows.size() < 3) ||
+               (table.kind == PdfTableKind::Ruled &&
+                (table.bbox.x1 - table.bbox.x0) * (table.bbox.y1 - table.bbox.y0) < min_table_area);
+    });
+
     // Columns found without vertical rules stand where the text parts.
     for (PdfTable& table : tables)
         fit_columns_to_gutters(table, prepared);
@@ -121,8 +132,6 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
 
     // Weak candidates go, and those whose text shows them to be something
     // else lined up in columns (the page's columns, a list, code...).
-    const double min_table_area =
-        (page_box.x1 - page_box.x0) * (page_box.y1 - page_box.y0) * min_table_area_share;
     std::size_t t = 0;
     std::erase_if(tables, [&](const PdfTable& table) {
         const std::vector<TakenSpan>& cells_took = taken[t++];

@@ -47,6 +47,8 @@ void mark_rule_header_row(PdfTable& table, double first_band_bottom) {
 }
 
 void mark_header_row(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
+    if (tables.empty())
+        return;
     SpanBuckets buckets = bucket_spans_by_y(spans);
     if (buckets.bands.empty())
         return;

@@ -1,6 +1,7 @@
 #include "pdf/src/table/text_tables.h"
 
 #include "pdf/src/table/column_ends.h"
+#include "pdf/src/table/cell_words.h"
 #include "pdf/src/table/column_positions.h"
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/text_measure.h"
@@ -32,7 +33,8 @@ struct Item {
     double x1;
     double y;
     std::uint32_t span;
-    bool leader;  // a dot leader, which never widens a column
+    bool leader;     // a dot leader, which never widens a column
+    bool monospace;  // set in a typewriter face
 };
 
 // A text row: its items are row_items[first, first + count), in the order
@@ -263,6 +265,34 @@ bool reads_as_prose(const std::vector<TextRow>& rows, const std::vector<std::uin
     return any;
 }
 
+// The prepared spans (top to bottom) whose baselines lie within a unit of
+// the region's height: the only ones find_column_positions may select,
+// in their order, found without a pass over the page.
+std::span<const PdfTextSpan> spans_near(std::span<const PdfTextSpan> spans, const TableBox& region) {
+    auto first = std::partition_point(spans.begin(), spans.end(),
+                                      [&](const PdfTextSpan& span) { return total_greater(span.y, region.y1 + 1); });
+    auto last = std::partition_point(first, spans.end(),
+                                     [&](const PdfTextSpan& span) { return !total_less(span.y, region.y0 - 1); });
+    return std::span<const PdfTextSpan>(first, last);
+}
+
+// Whether four in five of the block's bytes of text are set in a
+// typewriter face.
+bool mostly_monospace(std::span<const TextRow> block, const std::vector<std::uint32_t>& row_items,
+                      const std::vector<Item>& items, std::span<const PdfTextSpan> spans) {
+    std::size_t bytes = 0;
+    std::size_t monospace = 0;
+    for (const TextRow& row : block) {
+        for (std::uint32_t k = row.first; k < row.first + row.count; ++k) {
+            const Item& item = items[row_items[k]];
+            const std::size_t size = spans[item.span].text.size();
+            bytes += size;
+            monospace += item.monospace ? size : 0;
+        }
+    }
+    return bytes > 0 && 5 * monospace >= 4 * bytes;
+}
+
 // Whether at least two rows of the block part two neighbouring items by
 // six tenths of an em or more. Without such rows the block is running text,
 // whose word spaces are narrower, and no column of a table can stand out in
@@ -367,27 +397,36 @@ PdfTable build_table(std::span<const TextRow> rows, const std::vector<Interval>&
 }  // namespace
 
 bool is_dot_leader(const PdfTextSpan& span) {
-    if (span.text.size() < 4)
+    const std::string& text = span.text;
+    if (text.size() < 4)
         return false;
-    std::size_t characters = count_characters(span.text);
-    if (characters < 4)
-        return false;
+    // One pass over the bytes: a character starts at every byte that is no
+    // UTF-8 continuation byte, and a middle dot is C2 B7.
+    std::size_t characters = 0;
     std::size_t dots = 0;
-    for (std::size_t position = 0; position < span.text.size();) {
-        char32_t c = core::next_code_point(span.text, position);
-        if (c == U'.' || c == 0xB7)
-            ++dots;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        characters += (byte & 0xC0) != 0x80 ? 1 : 0;
+        dots += byte == '.' || (byte == 0xB7 && i > 0 && static_cast<unsigned char>(text[i - 1]) == 0xC2) ? 1 : 0;
     }
-    return 10 * dots > 6 * characters;
+    return characters >= 4 && 10 * dots > 6 * characters;
 }
 
 std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, const TableBox& page_box,
                                          PdfDiagnosticsSink& sink) {
     std::vector<Item> items;
+    // The typewriter test once per run of spans in one font.
+    const std::string* last_font = nullptr;
+    bool last_monospace = false;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const PdfTextSpan& s = spans[i];
-        if (usable(s))
-            items.push_back({s.x, s.x + s.width, s.y, std::uint32_t(i), is_dot_leader(s)});
+        if (!usable(s))
+            continue;
+        if (s.font_name && s.font_name.get() != last_font) {
+            last_font = s.font_name.get();
+            last_monospace = is_monospace_font_name(*last_font);
+        }
+        items.push_back({s.x, s.x + s.width, s.y, std::uint32_t(i), is_dot_leader(s), s.font_name && last_monospace});
     }
     if (items.size() < 4)
         return {};
@@ -428,6 +467,10 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
             continue;
         if (!parts_items_widely(block, row_items, items, median, row_extents))
             continue;
+        // A block set in a typewriter face is code: it lines up by its
+        // indentation, and would be no table once found.
+        if (mostly_monospace(block, row_items, items, spans))
+            continue;
 
         block_extents.clear();
         column_items.clear();
@@ -454,7 +497,7 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
 
         // Positions come from every span in the region, blank and turned
         // ones too: they still cross edges.
-        std::vector<double> positions = find_column_positions(spans, region);
+        std::vector<double> positions = find_column_positions(spans_near(spans, region), region);
         std::vector<Interval> intervals =
             positions.size() >= 2 ? intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items))
                                   : intervals_from_left_edges(block_extents, median);

@@ -2,7 +2,6 @@
 
 #include "core/src/unicode.h"
 #include "pdf/src/text/numeric.h"
-#include "pdf/src/text/text_measure.h"
 
 #include <array>
 #include <cmath>
@@ -42,7 +41,8 @@ double dominant_quarter_turn(std::span<const PdfTextSpan> spans) {
     for (const PdfTextSpan& span : spans) {
         if (span.is_vertical || core::trim_white_space(span.text).empty())
             continue;
-        const std::size_t count = count_characters(span.text);
+        // Bytes stand for characters: the share, not the count, decides.
+        const std::size_t count = span.text.size();
         total += count;
         const int quarter = quarter_of(span.rotation);
         if (quarter >= 0)

@@ -15,8 +15,8 @@
 namespace zarn::pdf {
 
 // The quarter turn (90, 180 or 270 degrees) that most of the page's text
-// runs at: at least three in five of its non-blank characters, on spans
-// turned within a degree of it. 0 when the text is upright or mixed.
+// runs at: at least three in five of the bytes of its non-blank text, on
+// spans turned within a degree of it. 0 when the text is upright or mixed.
 double dominant_quarter_turn(std::span<const PdfTextSpan> spans);
 
 // The spans moved into `frame`: origins turned, rotations less `turn`.
