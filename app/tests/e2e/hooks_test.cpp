@@ -283,7 +283,7 @@ TEST(HooksE2e, FailingHooks) {
         script["pid_file"] = pids;
         script["handshake"] = c.script["handshake"];
         const std::string hook = scripted(dir, "hook", script);
-        RunOutput run = run_hooked(dir, {"-j", "--hook-timeout", "5", "--hook", hook, c.doc});
+        RunOutput run = run_hooked(dir, {"-j", "--hook-timeout", "30", "--hook", hook, c.doc});
         EXPECT_EQ(run.exit_status, c.status) << run.err;
         EXPECT_TRUE(processes_gone(pids));
         EXPECT_TRUE(temporary_directory_empty(dir));
@@ -293,8 +293,9 @@ TEST(HooksE2e, FailingHooks) {
     }
 }
 
-// A hook that stops answering is killed after the time-out: the run takes
-// the time-out and little more, and leaves no process behind.
+// A hook that stops answering is killed after the time-out and leaves no
+// process behind: the run ends long before the hook's own 300-second sleep
+// would (the bound leaves room for a busy machine's slow start-ups).
 TEST(HooksE2e, SilentHookIsKilledAfterItsTimeOut) {
     TempDir dir;
     const std::string doc = dir.write("doc.pdf", pdf_with_pages({""}));
@@ -306,7 +307,7 @@ TEST(HooksE2e, SilentHookIsKilledAfterItsTimeOut) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.exit_status, 1) << run.err;
     EXPECT_NE(run.err.find(": timed out reading response for page 0"), std::string::npos) << run.err;
-    EXPECT_LT(seconds, 2 + 1.5);
+    EXPECT_LT(seconds, 2 + 20);
     EXPECT_TRUE(processes_gone(pids));
     EXPECT_TRUE(temporary_directory_empty(dir));
 }

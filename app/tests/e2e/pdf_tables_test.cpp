@@ -331,13 +331,20 @@ TEST(PdfTablesE2e, TablesShowEveryWordOnce) {
                 files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_GE(files.size(), 40u);
+    // One batch each way keeps the test quick; only when the batches
+    // disagree is each file run alone, to name the ones at fault.
+    std::vector<std::string> without_tables = files;
+    without_tables.insert(without_tables.begin(), "--no-tables");
+    RunOutput with_tables = run_zarn(files);
+    RunOutput without = run_zarn(without_tables);
+    EXPECT_EQ(with_tables.exit_status, without.exit_status);
+    if (word_counts(with_tables.out) == word_counts(without.out))
+        return;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        RunOutput with_tables = run_zarn({file});
-        RunOutput without = run_zarn({"--no-tables", file});
-        EXPECT_EQ(with_tables.exit_status, without.exit_status);
-        EXPECT_EQ(word_counts(with_tables.out), word_counts(without.out));
+        EXPECT_EQ(word_counts(run_zarn({file}).out), word_counts(run_zarn({"--no-tables", file}).out));
     }
+    ADD_FAILURE() << "the batches' words differ";
 }
 
 }  // namespace

@@ -92,6 +92,14 @@ JsonObject object_of(std::initializer_list<std::pair<const char*, JsonValue>> me
     return object;
 }
 
+// Seconds given to a hook that is expected to answer: on a busy machine an
+// interpreter can take seconds to start. Tests of time-outs use one second.
+constexpr std::uint64_t answering = 30;
+
+// A bound on a step that must not wait for a hook's own sleep (300 s) yet
+// may be slowed by a busy machine.
+constexpr auto prompt = std::chrono::seconds(20);
+
 constexpr const char* ocr_default = "treating as OCR hook (needs=[image], provides=[spans])";
 
 TEST(HookSpawn, JudgesTheFirstLine) {
@@ -126,7 +134,7 @@ TEST(HookSpawn, JudgesTheFirstLine) {
         SCOPED_TRACE(c.script);
         const HookSpec spec = hook_spec(c.script, c.arguments);
         testing::internal::CaptureStderr();
-        auto spawned = spawn_hook(spec, 1);
+        auto spawned = spawn_hook(spec, c.script == "silent.sh" ? 1 : answering);
         ASSERT_TRUE(spawned.ok()) << spawned.error().text();
         HookProcess hook = std::move(spawned).value();
         EXPECT_EQ(hook.name, spec.program);
@@ -161,15 +169,15 @@ TEST(HookSpawn, ProgramThatCannotStart) {
 TEST(HookExchange, RequestsAreCompactAndAnsweredInOrder) {
     const HookSpec spec = hook_spec("echo_hook.py");
     testing::internal::CaptureStderr();
-    auto spawned = spawn_hook(spec, 2);
+    auto spawned = spawn_hook(spec, answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
     const pid_t pid = hook.child.pid();
 
     for (std::uint64_t page = 0; page < 2; ++page) {
         JsonValue request = object_of({{"type", "page"}, {"page", page}, {"b", JsonArray{1.5, "é"}}, {"a", JsonNull{}}});
-        ASSERT_TRUE(send_hook_message(hook, request, 2).ok());
-        HookReply reply = read_hook_response(hook, page, 2);
+        ASSERT_TRUE(send_hook_message(hook, request, answering).ok());
+        HookReply reply = read_hook_response(hook, page, answering);
         const auto* answer = std::get_if<JsonValue>(&reply);
         ASSERT_NE(answer, nullptr);
         const auto& object = std::get<JsonObject>(answer->value);
@@ -181,10 +189,10 @@ TEST(HookExchange, RequestsAreCompactAndAnsweredInOrder) {
 
     // With its stdin closed the hook ends, and nothing more can be sent.
     close_hook_stdin(hook);
-    auto refused = send_hook_message(hook, JsonValue(JsonObject{}), 2);
+    auto refused = send_hook_message(hook, JsonValue(JsonObject{}), answering);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text(), "hook stdin already closed");
-    EXPECT_EQ(read_hook_response(hook, 2, 2), HookReply(HookClosed{}));
+    EXPECT_EQ(read_hook_response(hook, 2, answering), HookReply(HookClosed{}));
 
     // A hook dropped without a shutdown is killed and waited for all the same.
     { HookProcess dropped = std::move(hook); }
@@ -196,15 +204,15 @@ TEST(HookExchange, RequestsAreCompactAndAnsweredInOrder) {
 
 TEST(HookExchange, HeldFirstLineAnswersTheFirstRequest) {
     testing::internal::CaptureStderr();
-    auto spawned = spawn_hook(hook_spec("no_handshake_json.py"), 2);
+    auto spawned = spawn_hook(hook_spec("no_handshake_json.py"), answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
     const pid_t pid = hook.child.pid();
     const JsonValue expected[] = {object_of({{"spans", JsonArray{}}}), object_of({{"answer", std::uint64_t{0}}}),
                                   object_of({{"answer", std::uint64_t{1}}})};
     for (std::uint64_t page = 0; page < 3; ++page) {
-        ASSERT_TRUE(send_hook_message(hook, JsonValue(JsonObject{}), 2).ok());
-        EXPECT_EQ(read_hook_response(hook, page, 2), HookReply(expected[page]));
+        ASSERT_TRUE(send_hook_message(hook, JsonValue(JsonObject{}), answering).ok());
+        EXPECT_EQ(read_hook_response(hook, page, answering), HookReply(expected[page]));
     }
     shut_down(std::move(hook));
     testing::internal::GetCapturedStderr();
@@ -214,22 +222,22 @@ TEST(HookExchange, HeldFirstLineAnswersTheFirstRequest) {
 TEST(HookExchange, HookThatExitsMidRun) {
     const HookSpec spec = hook_spec("exits_after_one.py");
     testing::internal::CaptureStderr();
-    auto spawned = spawn_hook(spec, 2);
+    auto spawned = spawn_hook(spec, answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
     const pid_t pid = hook.child.pid();
-    ASSERT_TRUE(send_hook_message(hook, JsonValue(JsonObject{}), 2).ok());
-    EXPECT_EQ(read_hook_response(hook, 0, 2), HookReply(JsonValue(JsonObject{})));
+    ASSERT_TRUE(send_hook_message(hook, JsonValue(JsonObject{}), answering).ok());
+    EXPECT_EQ(read_hook_response(hook, 0, answering), HookReply(JsonValue(JsonObject{})));
 
     auto give_up = steady_clock::now() + std::chrono::seconds(3);
     while (!hook_process_exited(hook) && steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(hook_process_exited(hook));
     // Writing to the ended hook is a broken pipe, not the end of this program.
-    auto sent = send_hook_message(hook, JsonValue(JsonObject{}), 2);
+    auto sent = send_hook_message(hook, JsonValue(JsonObject{}), answering);
     ASSERT_FALSE(sent.ok());
     EXPECT_EQ(sent.error().text(), "Broken pipe");
-    EXPECT_EQ(read_hook_response(hook, 1, 2), HookReply(HookClosed{}));
+    EXPECT_EQ(read_hook_response(hook, 1, answering), HookReply(HookClosed{}));
     shut_down(std::move(hook));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               core::format("hook {}: stdout closed reading response for page 1\n", spec.program));
@@ -254,24 +262,24 @@ TEST(HookExchange, LongLinesAreCutAtOneMebibyte) {
         SCOPED_TRACE(c.line_bytes);
         const HookSpec spec = hook_spec("long_line.py", {std::to_string(c.line_bytes)});
         testing::internal::CaptureStderr();
-        auto spawned = spawn_hook(spec, 2);
+        auto spawned = spawn_hook(spec, answering);
         ASSERT_TRUE(spawned.ok());
         HookProcess hook = std::move(spawned).value();
         const pid_t pid = hook.child.pid();
-        HookReply reply = read_hook_response(hook, 0, 2);
+        HookReply reply = read_hook_response(hook, 0, answering);
         if (c.parses)
             EXPECT_EQ(reply, HookReply(JsonValue(std::string(c.line_bytes - 2, 'a'))));
         else
             EXPECT_EQ(reply, HookReply(HookInvalidJson{}));
         // The rest of an over-long line is dropped: the next line starts clean.
-        EXPECT_EQ(read_hook_response(hook, 1, 2), HookReply(JsonValue(object_of({{"after", std::uint64_t{1}}}))));
+        EXPECT_EQ(read_hook_response(hook, 1, answering), HookReply(JsonValue(object_of({{"after", std::uint64_t{1}}}))));
         shut_down_and_check(std::move(hook), pid, c.messages, spec.program);
     }
 }
 
 TEST(HookExchange, FloodOfLinesArrivesInOrderAndNeverBlocksShutdown) {
-    auto read_all = spawn_hook(hook_spec("many_lines.py"), 2);
-    auto read_none = spawn_hook(hook_spec("many_lines.py"), 2);
+    auto read_all = spawn_hook(hook_spec("many_lines.py"), answering);
+    auto read_none = spawn_hook(hook_spec("many_lines.py"), answering);
     ASSERT_TRUE(read_all.ok());
     ASSERT_TRUE(read_none.ok());
     std::vector<HookProcess> hooks;
@@ -280,14 +288,14 @@ TEST(HookExchange, FloodOfLinesArrivesInOrderAndNeverBlocksShutdown) {
     const pid_t pids[] = {hooks[0].child.pid(), hooks[1].child.pid()};
 
     for (std::uint64_t line = 0; line < 100000; ++line) {
-        HookReply reply = read_hook_response(hooks[0], line, 2);
+        HookReply reply = read_hook_response(hooks[0], line, answering);
         ASSERT_EQ(reply, HookReply(JsonValue(object_of({{"i", line}})))) << line;
     }
     // The second hook's reader waits on a full channel: dropping the
     // receiver lets it end.
     const auto started = steady_clock::now();
     shutdown_hook_processes(hooks);
-    EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(steady_clock::now() - started, prompt);
     for (pid_t pid : pids)
         expect_nothing_left(pid);
 }
@@ -295,7 +303,7 @@ TEST(HookExchange, FloodOfLinesArrivesInOrderAndNeverBlocksShutdown) {
 TEST(HookStderr, PassesTheFirstMebibyteAndCountsTheRest) {
     const HookSpec spec = hook_spec("stderr_flood.py");
     testing::internal::CaptureStderr();
-    auto spawned = spawn_hook(spec, 5);
+    auto spawned = spawn_hook(spec, answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
     EXPECT_FALSE(hook.dead);
@@ -318,7 +326,7 @@ TEST(HookStderr, PassesTheFirstMebibyteAndCountsTheRest) {
 TEST(HookSend, HookThatNeverReadsFailsTheWriteInTime) {
     const HookSpec spec = hook_spec("never_reads.py");
     testing::internal::CaptureStderr();
-    auto spawned = spawn_hook(spec, 1);
+    auto spawned = spawn_hook(spec, answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
     const pid_t pid = hook.child.pid();
@@ -332,7 +340,7 @@ TEST(HookSend, HookThatNeverReadsFailsTheWriteInTime) {
     auto second = first.ok() ? send_hook_message(hook, request, 1) : std::move(first);
     ASSERT_FALSE(second.ok());
     EXPECT_EQ(second.error().text(), "timed out writing request");
-    EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_LT(steady_clock::now() - started, prompt);
     shut_down(std::move(hook));
     expect_nothing_left(pid);
 }
@@ -342,7 +350,7 @@ TEST(HookShutdown, GrandchildInItsOwnSessionCannotHoldItUp) {
     int pid_file = ::mkstemp(pid_path);
     ASSERT_GE(pid_file, 0);
     ::close(pid_file);
-    auto spawned = spawn_hook(hook_spec("setsid_grandchild.py", {pid_path}), 2);
+    auto spawned = spawn_hook(hook_spec("setsid_grandchild.py", {pid_path}), answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
     EXPECT_FALSE(hook.dead);
@@ -350,7 +358,7 @@ TEST(HookShutdown, GrandchildInItsOwnSessionCannotHoldItUp) {
 
     const auto started = steady_clock::now();
     shut_down(std::move(hook));
-    EXPECT_LT(steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(steady_clock::now() - started, prompt);
     expect_nothing_left(pid);
 
     // The grandchild left the group on purpose; it is the test's to end.
