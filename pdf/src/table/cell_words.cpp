@@ -179,17 +179,28 @@ namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-// Whether `name` holds `mark` (lower case) in any case.
-bool contains_folded(std::string_view name, std::string_view mark) {
-    if (mark.size() > name.size())
-        return false;
-    for (std::size_t at = 0; at + mark.size() <= name.size(); ++at) {
-        std::size_t k = 0;
-        while (k < mark.size() && lower(name[at + k]) == mark[k])
-            ++k;
-        if (k == mark.size())
-            return true;
+// A font name in lower case: in `buffer` when it fits, as font names do,
+// else in `spill`.
+std::string_view folded(std::string_view name, std::array<char, 128>& buffer, std::string& spill) {
+    char* out = buffer.data();
+    if (name.size() > buffer.size()) {
+        spill.resize(name.size());
+        out = spill.data();
     }
+    for (std::size_t i = 0; i < name.size(); ++i)
+        out[i] = lower(name[i]);
+    return std::string_view(out, name.size());
+}
+
+// Whether the name holds one of the marks (lower case) in any case.
+template <std::size_t N>
+bool contains_any_folded(std::string_view name, const std::array<std::string_view, N>& marks) {
+    std::array<char, 128> buffer;
+    std::string spill;
+    const std::string_view lowered = folded(name, buffer, spill);
+    for (std::string_view mark : marks)
+        if (lowered.find(mark) != std::string_view::npos)
+            return true;
     return false;
 }
 
@@ -198,24 +209,30 @@ bool contains_folded(std::string_view name, std::string_view mark) {
 bool is_bold_font_name(std::string_view name) {
     constexpr std::array<std::string_view, 9> marks{"bold", "black", "heavy", "demi", "-bd", "cmbx", "cmssbx",
                                                      "ecbx", "ecsx"};
-    for (std::string_view mark : marks)
-        if (contains_folded(name, mark))
-            return true;
-    return false;
+    return contains_any_folded(name, marks);
 }
 
 bool is_monospace_font_name(std::string_view name) {
     constexpr std::array<std::string_view, 9> marks{"mono", "courier", "cursor", "typewriter", "consol", "inconsolata",
                                                      "menlo", "monaco", "code"};
-    for (std::string_view mark : marks)
-        if (contains_folded(name, mark))
-            return true;
+    if (contains_any_folded(name, marks))
+        return true;
     // The TeX typewriter faces: a first name part ending in "tt" before
     // its design size (cmtt10, sftt1000, t1xtt, t1xbtt-Slant_167).
     std::string_view first = name.substr(0, std::min(name.find_first_of("-_+,"), name.size()));
     while (!first.empty() && is_digit(first.back()))
         first.remove_suffix(1);
     return first.size() >= 3 && lower(first[first.size() - 1]) == 't' && lower(first[first.size() - 2]) == 't';
+}
+
+bool MonospaceFonts::operator()(const std::string& name) {
+    for (const auto& [known, monospace] : m_known)
+        if (known == &name)
+            return monospace;
+    const bool monospace = is_monospace_font_name(name);
+    if (m_known.size() < max_known)
+        m_known.emplace_back(&name, monospace);
+    return monospace;
 }
 
 }  // namespace zarn::pdf

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zarn::pdf {
 
@@ -48,5 +51,18 @@ bool is_bold_font_name(std::string_view name);
 // Inconsolata, Menlo, Monaco, Source Code, TeX Gyre Cursor, and the TeX
 // typewriter faces named "...tt" with their design size (cmtt10, t1xtt).
 bool is_monospace_font_name(std::string_view name);
+
+// Typewriter faces by font name, each name tested once: a page's spans
+// share a few names, held once each, many times over. Names are known by
+// address, so they must outlive the memo; past `max_known` names the rest
+// are tested every time.
+class MonospaceFonts {
+public:
+    bool operator()(const std::string& name);
+
+private:
+    static constexpr std::size_t max_known = 64;
+    std::vector<std::pair<const std::string*, bool>> m_known;
+};
 
 }  // namespace zarn::pdf

@@ -100,9 +100,12 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
                 (table.bbox.x1 - table.bbox.x0) * (table.bbox.y1 - table.bbox.y0) < min_table_area);
     });
 
-    // Columns found without vertical rules stand where the text parts.
+    // Columns found without vertical rules stand where the text parts. Where
+    // the text parts nowhere the candidate is one column, which no later
+    // step widens: it goes before its cells are filled.
     for (PdfTable& table : tables)
         fit_columns_to_gutters(table, prepared);
+    std::erase_if(tables, [](const PdfTable& table) { return table.num_columns < 2; });
 
     // The foot of the first band of each table of horizontal rules, before
     // its bands are split into rows: the header is the one row above it.

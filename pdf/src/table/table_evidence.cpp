@@ -95,10 +95,7 @@ TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, 
     TableFacts facts;
     std::size_t characters = 0;
     std::size_t monospace = 0;
-    // Spans of one font share its name: the name is judged once per run of
-    // spans in one font.
-    const std::string* last_font = nullptr;
-    bool last_monospace = false;
+    MonospaceFonts is_monospace;
     // Each cell's text extent.
     std::vector<std::vector<std::optional<TableFacts::TextExtent>>> extents(table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r)
@@ -107,11 +104,7 @@ TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, 
         const PdfTextSpan& span = spans[took.span];
         std::size_t count = count_characters(span.text);
         characters += count;
-        if (span.font_name && span.font_name.get() != last_font) {
-            last_font = span.font_name.get();
-            last_monospace = is_monospace_font_name(*last_font);
-        }
-        if (span.font_name && last_monospace)
+        if (span.font_name && is_monospace(*span.font_name))
             monospace += count;
         if (core::trim_white_space(span.text).empty() || took.row >= extents.size() ||
             took.cell >= extents[took.row].size())

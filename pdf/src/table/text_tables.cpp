@@ -51,8 +51,14 @@ struct Interval {
 };
 
 bool usable(const PdfTextSpan& span) {
+    // Most spans open with a printable ASCII character, which settles
+    // whether they hold text without trimming them.
+    const std::string_view text = span.text;
+    const bool visible = (!text.empty() && static_cast<unsigned char>(text[0]) > ' ' &&
+                          static_cast<unsigned char>(text[0]) < 0x7f) ||
+                         !core::trim_white_space(text).empty();
     // A NaN rotation is not known to be turned.
-    return !core::trim_white_space(span.text).empty() && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical;
+    return visible && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical;
 }
 
 // The median size: for an even count the mean of the two middle values.
@@ -415,18 +421,13 @@ bool is_dot_leader(const PdfTextSpan& span) {
 std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, const TableBox& page_box,
                                          PdfDiagnosticsSink& sink) {
     std::vector<Item> items;
-    // The typewriter test once per run of spans in one font.
-    const std::string* last_font = nullptr;
-    bool last_monospace = false;
+    items.reserve(spans.size());
+    MonospaceFonts monospace;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const PdfTextSpan& s = spans[i];
         if (!usable(s))
             continue;
-        if (s.font_name && s.font_name.get() != last_font) {
-            last_font = s.font_name.get();
-            last_monospace = is_monospace_font_name(*last_font);
-        }
-        items.push_back({s.x, s.x + s.width, s.y, std::uint32_t(i), is_dot_leader(s), s.font_name && last_monospace});
+        items.push_back({s.x, s.x + s.width, s.y, std::uint32_t(i), is_dot_leader(s), s.font_name && monospace(*s.font_name)});
     }
     if (items.size() < 4)
         return {};

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarn::pdf {
 namespace {
@@ -61,6 +63,21 @@ TEST(CellWords, TypewriterFonts) {
                                    {"LMMono10-Regular", true}, {"DejaVuSansMono", true}, {"Courier-Bold", true},
                                    {"TeXGyreCursor-Regular", true}, {"Inconsolata", true}, {"CMR10", false},
                                    {"LiberationSans", false}, {"Times-Roman", false}, {"tt", false}});
+    // Names longer than any real one are read whole.
+    EXPECT_TRUE(is_monospace_font_name(std::string(300, 'x') + "MONO"));
+    EXPECT_FALSE(is_bold_font_name(std::string(300, 'x')));
+}
+
+// The memo answers as the test does, for names seen again and past the
+// number of names it keeps.
+TEST(CellWords, TypewriterFontsRemembered) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i)
+        names.push_back(i % 3 == 0 ? "Font" + std::to_string(i) + "-Mono" : "Font" + std::to_string(i));
+    MonospaceFonts memo;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::string& name : names)
+            EXPECT_EQ(memo(name), is_monospace_font_name(name)) << name;
 }
 
 TEST(CellWords, BoldFonts) {
