@@ -324,16 +324,19 @@ def pair_headings(titles, headings):
     return pairs
 
 
-def furniture(headings):
+def furniture(headings, titles=()):
     """Headings (page, text) that are page furniture: a number or "Page N"
     alone, or a text that, digits masked, is a heading on FURNITURE_PAGES or
-    more pages. Returns their texts in order."""
+    more pages, unless it is one of the outline's titles (numbered chapter
+    and section titles mask alike). Returns their texts in order."""
     masked = [re.sub(r"\d+", "0", " ".join(heading_key(text))) for _, text in headings]
+    outline = {tuple(heading_key(title)) for title in titles}
     pages = collections.defaultdict(set)
     for (page, _), key in zip(headings, masked):
         pages[key].add(page)
     return [text for (_, text), key in zip(headings, masked)
-            if re.fullmatch(r"(page )?0( of 0)?", key) or (key and len(pages[key]) >= FURNITURE_PAGES)]
+            if re.fullmatch(r"(page )?0( of 0)?", key) or
+            (key and len(pages[key]) >= FURNITURE_PAGES and tuple(heading_key(text)) not in outline)]
 
 
 def block_tables(blocks):
@@ -454,8 +457,8 @@ def measure(path, options):
         row.problems.append(status_text("md", status))
     headings = markdown_headings(markdown) if status == 0 else []
     row.headings = len(headings)
-    row.furniture = len(furniture(headings))
     titles, row.outline_source = outline_titles(path, options.outline_python, options.timeout)
+    row.furniture = len(furniture(headings, titles))
     row.outline = len(titles)
     if row.has_outline:
         row.heading_pairs = pair_headings(titles, [text for _, text in headings])

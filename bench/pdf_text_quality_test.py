@@ -114,6 +114,13 @@ class Furniture(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(quality.furniture(headings), expected)
 
+    def test_outline_titles_are_no_furniture(self):
+        headings = [(0, "Chapter 1"), (4, "Chapter 2"), (9, "Chapter 3"), (2, "5.9 area.cpp 189"),
+                    (3, "5.9 area.cpp 190"), (5, "5.9 area.cpp 191"), (7, "12")]
+        titles = ["Chapter 1", "Chapter 2", "Chapter 3"]
+        self.assertEqual(quality.furniture(headings, titles),
+                         ["5.9 area.cpp 189", "5.9 area.cpp 190", "5.9 area.cpp 191", "12"])
+
 
 class Reading(unittest.TestCase):
     def test_markdown_headings(self):

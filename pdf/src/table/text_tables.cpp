@@ -85,18 +85,35 @@ double median_size(std::span<const PdfTextSpan> spans, const std::vector<Item>& 
 std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance,
                                 std::vector<std::uint32_t>& row_items) {
     std::vector<std::size_t> by_height = descending_order(items.size(), [&](std::size_t i) { return items[i].y; });
-    BaselineGroups groups(tolerance, std::numeric_limits<std::size_t>::max());
+    // Taken from the top, every baseline lies at or below the references
+    // opened before it, which descend in order of opening: the first one
+    // within reach is found by stepping back from the latest while they
+    // stay within reach. Rows opened are more than the tolerance apart,
+    // so the steps are few. Only finite baselines join a row.
+    std::vector<double> references;
     std::vector<std::uint32_t> group_of(items.size());
-    for (std::size_t i : by_height)
-        group_of[i] = std::uint32_t(*groups.find_or_open(items[i].y));
+    for (std::size_t i : by_height) {
+        const double y = items[i].y;
+        std::size_t found = references.size();
+        if (std::isfinite(y))
+            for (std::size_t g = references.size(); g > 0 && std::isfinite(references[g - 1]) &&
+                                                    std::fabs(references[g - 1] - y) <= tolerance;
+                 --g)
+                found = g - 1;
+        if (found == references.size())
+            references.push_back(y);
+        group_of[i] = std::uint32_t(found);
+    }
 
+    // The references descend already, but for baselines that are no
+    // numbers, which keep their places in the total order.
     std::vector<std::size_t> row_order =
-        descending_order(groups.size(), [&](std::size_t group) { return groups.reference(group); });
-    std::vector<std::uint32_t> row_of_group(groups.size());
-    std::vector<TextRow> rows(groups.size(), TextRow{0, 0, 0});
+        descending_order(references.size(), [&](std::size_t group) { return references[group]; });
+    std::vector<std::uint32_t> row_of_group(references.size());
+    std::vector<TextRow> rows(references.size(), TextRow{0, 0, 0});
     for (std::size_t r = 0; r < row_order.size(); ++r) {
         row_of_group[row_order[r]] = std::uint32_t(r);
-        rows[r].reference = groups.reference(row_order[r]);
+        rows[r].reference = references[row_order[r]];
     }
     for (std::size_t i = 0; i < items.size(); ++i)
         ++rows[row_of_group[group_of[i]]].count;
