@@ -152,6 +152,11 @@ std::string to_valid_utf8(std::string_view bytes) {
 }
 
 std::string_view trim_white_space(std::string_view text) {
+    // Most texts open and close with a printable ASCII character, a whole
+    // code point and no white space: there is nothing to trim.
+    auto printable_ascii = [](char c) { return c > ' ' && c < '\x7f'; };
+    if (!text.empty() && printable_ascii(text.front()) && printable_ascii(text.back()))
+        return text;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t next = start;

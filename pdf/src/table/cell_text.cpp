@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
+#include <string>
 
 namespace zarn::pdf {
 
@@ -19,6 +21,26 @@ double centre_of(const PdfTextSpan& span) { return span.x + 0.5 * span.width; }
 bool inside(const TableBox& box, const PdfTextSpan& span) {
     double cx = centre_of(span);
     return cx >= box.x0 && span.y <= box.y1 && cx <= box.x1 && span.y >= box.y0;
+}
+
+// The spans of one line, left to right, joined: a gap wider than 0.15 em
+// of a span's font is a word break, on either side (right-to-left text
+// reads leftwards). A span that brings its own space (line building put
+// one before a word) gets no second one.
+std::string join_one_line(std::span<const PdfTextSpan* const> line) {
+    std::string text;
+    const PdfTextSpan* previous = nullptr;
+    for (const PdfTextSpan* span : line) {
+        const double limit = 0.15 * span->font_size;
+        const bool spaced =
+            (!text.empty() && text.back() == ' ') || (!span->text.empty() && span->text.front() == ' ');
+        if (previous && !spaced &&
+            (span->x - (previous->x + previous->width) > limit || previous->x - (span->x + span->width) > limit))
+            text += ' ';
+        text += span->text;
+        previous = span;
+    }
+    return text;
 }
 
 bool has_right_to_left_span(const std::vector<const PdfTextSpan*>& spans) {
@@ -39,6 +61,23 @@ std::vector<std::string> join_right_to_left_lines(const std::vector<std::vector<
         for (const PdfTextSpan& span : reordered[i].spans)
             views[i].push_back(&span);
     return join_line_spans(views);
+}
+
+// Whether the spans, sorted top first, make one line as the cutting below
+// makes lines: no baseline leaves the line's (that of its largest span so
+// far) by the tolerance or more.
+bool on_one_line(const std::vector<const PdfTextSpan*>& taken, double tolerance) {
+    double reference = taken.front()->y;
+    double reference_size = taken.front()->font_size;
+    for (const PdfTextSpan* span : taken) {
+        if (!(std::fabs(reference - span->y) < tolerance))
+            return false;
+        if (span->font_size > reference_size) {
+            reference = span->y;
+            reference_size = span->font_size;
+        }
+    }
+    return true;
 }
 
 // The cell's spans top line first: sorted by baseline descending (ties left
@@ -66,6 +105,12 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
     double tolerance = 0.5 * largest;
     if (!(tolerance > 0))
         tolerance = 1.0;
+
+    // Cells of one line, most of them, are joined without gathering lines.
+    if (!right_to_left && on_one_line(taken, tolerance)) {
+        stable_sort_ascending(taken, [](const PdfTextSpan* span) { return span->x; });
+        return std::string(core::trim_white_space(join_one_line(taken)));
+    }
 
     std::vector<std::vector<const PdfTextSpan*>> lines;
     double reference = 0;
@@ -158,25 +203,8 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
 std::vector<std::string> join_line_spans(const std::vector<std::vector<const PdfTextSpan*>>& lines) {
     std::vector<std::string> texts;
     texts.reserve(lines.size());
-    for (const auto& line : lines) {
-        std::string text;
-        const PdfTextSpan* previous = nullptr;
-        for (const PdfTextSpan* span : line) {
-            // A gap wider than 0.15 em of this span's font is a word break,
-            // on either side: right-to-left text reads leftwards. A span
-            // that brings its own space (line building put one before a
-            // word) gets no second one.
-            const double limit = 0.15 * span->font_size;
-            const bool spaced = (!text.empty() && text.back() == ' ') ||
-                                (!span->text.empty() && span->text.front() == ' ');
-            if (previous && !spaced &&
-                (span->x - (previous->x + previous->width) > limit || previous->x - (span->x + span->width) > limit))
-                text += ' ';
-            text += span->text;
-            previous = span;
-        }
-        texts.push_back(std::move(text));
-    }
+    for (const auto& line : lines)
+        texts.push_back(join_one_line(line));
     return texts;
 }
 

@@ -51,14 +51,8 @@ struct Interval {
 };
 
 bool usable(const PdfTextSpan& span) {
-    // Most spans open with a printable ASCII character, which settles
-    // whether they hold text without trimming them.
-    const std::string_view text = span.text;
-    const bool visible = (!text.empty() && static_cast<unsigned char>(text[0]) > ' ' &&
-                          static_cast<unsigned char>(text[0]) < 0x7f) ||
-                         !core::trim_white_space(text).empty();
     // A NaN rotation is not known to be turned.
-    return visible && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical;
+    return !core::trim_white_space(span.text).empty() && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical;
 }
 
 // The median size: for an even count the mean of the two middle values.
