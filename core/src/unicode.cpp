@@ -152,13 +152,18 @@ std::string to_valid_utf8(std::string_view bytes) {
 }
 
 std::string_view trim_white_space(std::string_view text) {
-    // Most texts open and close with a printable ASCII character, a whole
-    // code point and no white space: there is nothing to trim.
-    auto printable_ascii = [](char c) { return c > ' ' && c < '\x7f'; };
-    if (!text.empty() && printable_ascii(text.front()) && printable_ascii(text.back()))
-        return text;
+    // ASCII bytes are whole code points and settle the question at once;
+    // only bytes past ASCII are decoded.
+    auto ascii_space = [](unsigned char c) { return c == 0x20 || (c >= 0x09 && c <= 0x0d); };
     std::size_t start = 0;
     while (start < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[start]);
+        if (byte < 0x80) {
+            if (!ascii_space(byte))
+                break;
+            ++start;
+            continue;
+        }
         std::size_t next = start;
         if (!is_white_space(next_code_point(text, next)))
             break;
@@ -166,6 +171,13 @@ std::string_view trim_white_space(std::string_view text) {
     }
     std::size_t end = text.size();
     while (end > start) {
+        const auto last = static_cast<unsigned char>(text[end - 1]);
+        if (last < 0x80) {
+            if (!ascii_space(last))
+                break;
+            --end;
+            continue;
+        }
         // Step back to the lead byte of the last code point.
         std::size_t lead = end - 1;
         while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xc0) == 0x80)

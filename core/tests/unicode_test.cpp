@@ -37,6 +37,9 @@ TEST(Unicode, WhiteSpaceTrimUsesTheUnicodeProperty) {
         {"\xe2\x80\x8bx", "\xe2\x80\x8bx"},  // zero-width space is not White_Space
         {"   ", ""},
         {"\xff x \xff", "\xff x \xff"},  // ill-formed bytes are not white space
+        {" \xc2\xa0\t\xc3\xa9 x\xe3\x80\x80 \n", "\xc3\xa9 x"},  // ASCII and other spaces mixed
+        {"", ""},
+        {"x", "x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(trim_white_space(c.input), c.expected);

@@ -226,13 +226,17 @@ bool is_monospace_font_name(std::string_view name) {
 }
 
 bool MonospaceFonts::operator()(const std::string& name) {
+    // Runs of spans share a font: the last name asked comes first.
+    if (m_last == &name)
+        return m_last_monospace;
+    m_last = &name;
     for (const auto& [known, monospace] : m_known)
         if (known == &name)
-            return monospace;
-    const bool monospace = is_monospace_font_name(name);
+            return m_last_monospace = monospace;
+    m_last_monospace = is_monospace_font_name(name);
     if (m_known.size() < max_known)
-        m_known.emplace_back(&name, monospace);
-    return monospace;
+        m_known.emplace_back(&name, m_last_monospace);
+    return m_last_monospace;
 }
 
 }  // namespace zarn::pdf

@@ -63,6 +63,8 @@ public:
 private:
     static constexpr std::size_t max_known = 64;
     std::vector<std::pair<const std::string*, bool>> m_known;
+    const std::string* m_last = nullptr;
+    bool m_last_monospace = false;
 };
 
 }  // namespace zarn::pdf
