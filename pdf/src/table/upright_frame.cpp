@@ -15,6 +15,9 @@ constexpr double turn_slack = 1.0;  // degrees
 
 // The quarter (0 to 3) a rotation lies within a degree of, or -1.
 int quarter_of(double rotation) {
+    // Most text stands upright.
+    if (rotation == 0)
+        return 0;
     if (!std::isfinite(rotation))
         return -1;
     const double quarters = std::round(rotation / 90.0);
