@@ -230,12 +230,11 @@ bool MonospaceFonts::operator()(const std::string& name) {
     if (m_last == &name)
         return m_last_monospace;
     m_last = &name;
-    for (const auto& [known, monospace] : m_known)
-        if (known == &name)
-            return m_last_monospace = monospace;
+    if (auto known = m_known.find(&name); known != m_known.end())
+        return m_last_monospace = known->second;
     m_last_monospace = is_monospace_font_name(name);
     if (m_known.size() < max_known)
-        m_known.emplace_back(&name, m_last_monospace);
+        m_known.emplace(&name, m_last_monospace);
     return m_last_monospace;
 }
 

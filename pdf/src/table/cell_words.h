@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 namespace zarn::pdf {
 
@@ -62,7 +61,7 @@ public:
 
 private:
     static constexpr std::size_t max_known = 64;
-    std::vector<std::pair<const std::string*, bool>> m_known;
+    std::unordered_map<const std::string*, bool> m_known;
     const std::string* m_last = nullptr;
     bool m_last_monospace = false;
 };

@@ -99,18 +99,12 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
         group_of[i] = std::uint32_t(found);
     }
 
-    // The references descend already, but for baselines that are no
-    // numbers, which keep their places in the total order.
-    std::vector<std::size_t> row_order =
-        descending_order(references.size(), [&](std::size_t group) { return references[group]; });
-    std::vector<std::uint32_t> row_of_group(references.size());
+    // Rows were opened top first, in the total order of their baselines.
     std::vector<TextRow> rows(references.size(), TextRow{0, 0, 0});
-    for (std::size_t r = 0; r < row_order.size(); ++r) {
-        row_of_group[row_order[r]] = std::uint32_t(r);
-        rows[r].reference = references[row_order[r]];
-    }
-    for (std::size_t i = 0; i < items.size(); ++i)
-        ++rows[row_of_group[group_of[i]]].count;
+    for (std::size_t g = 0; g < references.size(); ++g)
+        rows[g].reference = references[g];
+    for (std::uint32_t group : group_of)
+        ++rows[group].count;
     std::uint32_t offset = 0;
     for (TextRow& row : rows) {
         row.first = offset;
@@ -119,7 +113,7 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
     }
     row_items.resize(items.size());
     for (std::size_t i : by_height) {
-        TextRow& row = rows[row_of_group[group_of[i]]];
+        TextRow& row = rows[group_of[i]];
         row_items[row.first + row.count++] = std::uint32_t(i);
     }
     return rows;
