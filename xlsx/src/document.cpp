@@ -42,16 +42,24 @@ std::string part_name_from_root(std::string_view target) {
 }
 
 // The part a workbook relationship of `type` names, parsed by `parse`; the
-// default value when the workbook has no such relationship.
+// default value when the workbook has no such relationship, and with the
+// warning `missing` (the part's name for "{}") when the relationship names
+// a part the package does not hold: writers leave such relationships
+// behind, and the sheets read without the part.
 template <class T, class Parse>
 core::Result<T> read_workbook_part(const OpcPackage& package, std::string_view workbook_part,
                                    std::string_view type, Parse parse, std::string_view reading,
-                                   std::string_view parsing) {
+                                   std::string_view parsing, std::string_view missing, core::DiagnosticsSink& sink) {
     const Relationship* relationship =
         containers::first_relationship_of_type(containers::part_relationships(package, workbook_part), type);
     if (!relationship)
         return T{};
-    auto bytes = containers::read_part(package, containers::resolve_part_target(workbook_part, relationship->target));
+    const std::string part = containers::resolve_part_target(workbook_part, relationship->target);
+    if (!containers::has_part(package, part)) {
+        sink.warning(xlsx_warning("XlsxMissingPart", core::format(missing, part)));
+        return T{};
+    }
+    auto bytes = containers::read_part(package, part);
     if (!bytes.ok())
         return with_context(std::move(bytes).error(), std::string(reading));
     core::Result<T> parsed = parse(bytes.value());
@@ -100,14 +108,15 @@ core::Result<XlsxDocument> xlsx_open(std::span<const std::uint8_t> bytes, std::s
         auto shared_strings = read_workbook_part<XlsxSharedStrings>(
             package, workbook_part, shared_strings_relationship_type,
             [&](std::span<const std::uint8_t> part) { return xlsx_read_shared_strings(part, *sink); },
-            "reading shared strings", "parsing shared strings");
+            "reading shared strings", "parsing shared strings",
+            "shared strings part {} not found, string cells that refer to it stay empty", *sink);
         if (!shared_strings.ok())
             return std::move(shared_strings).error();
         document.shared_strings = std::move(shared_strings).value();
         auto styles = read_workbook_part<XlsxStyles>(
             package, workbook_part, styles_relationship_type,
             [&](std::span<const std::uint8_t> part) { return xlsx_read_styles(part, *sink); }, "reading styles.xml",
-            "parsing styles.xml");
+            "parsing styles.xml", "styles part {} not found, cells keep the default formats", *sink);
         if (!styles.ok())
             return std::move(styles).error();
         document.styles = std::move(styles).value();
@@ -127,6 +136,16 @@ core::Result<XlsxDocument> xlsx_open(std::span<const std::uint8_t> bytes, std::s
                 continue;
             }
             const std::string sheet_part = containers::resolve_part_target(workbook_part, sheet_rel->target);
+            // A sheet whose part is gone is kept empty, as one without a
+            // relationship is: the other sheets are still read.
+            if (!containers::has_part(package, sheet_part)) {
+                sink->warning(xlsx_warning("XlsxMissingPart",
+                                           core::format("part {} of sheet '{}' not found, sheet left empty",
+                                                        sheet_part, sheet.name)));
+                document.sheet_data.emplace_back();
+                document.sheet_rels.emplace_back();
+                continue;
+            }
             auto sheet_bytes = containers::read_part(package, sheet_part);
             if (!sheet_bytes.ok())
                 return with_context(std::move(sheet_bytes).error(), core::format("reading sheet '{}'", sheet.name));

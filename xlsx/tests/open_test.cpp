@@ -214,16 +214,10 @@ TEST(XlsxOpen, FailuresNameTheirStep) {
     bad_workbook.set("xl/workbook.xml", "<workbook><sheets></workbook");
     MiniXlsx bad_utf8_workbook = MiniXlsx::with_sheets(1);
     bad_utf8_workbook.set("xl/workbook.xml", "<workbook>\xff</workbook>");
-    MiniXlsx no_strings = MiniXlsx::with_sheets(1);
-    no_strings.shared_strings("").remove("xl/sharedStrings.xml");
     MiniXlsx bad_strings = MiniXlsx::with_sheets(1);
     bad_strings.shared_strings("<sst><si><t>a</t></si");
-    MiniXlsx no_styles = MiniXlsx::with_sheets(1);
-    no_styles.styles("").remove("xl/styles.xml");
     MiniXlsx bad_styles = MiniXlsx::with_sheets(1);
     bad_styles.styles("<styleSheet><numFmts>\xff</numFmts></styleSheet>");
-    MiniXlsx no_sheet = MiniXlsx::with_sheets(2);
-    no_sheet.remove("xl/worksheets/sheet2.xml");
     const Case cases[] = {
         {"no officeDocument relationship", no_workbook_rel, {}, "XLSX missing officeDocument relationship"},
         {"workbook part missing", no_workbook, {"reading workbook.xml"},
@@ -231,13 +225,8 @@ TEST(XlsxOpen, FailuresNameTheirStep) {
         {"workbook malformed", bad_workbook, {"reading workbook XML", "parsing workbook.xml"}, "XML error: ..."},
         {"workbook not UTF-8", bad_utf8_workbook, {"creating XML reader for workbook", "parsing workbook.xml"},
          "XML error: ..."},
-        {"shared strings missing", no_strings, {"reading shared strings"},
-         "OPC error: part not found: /xl/sharedStrings.xml"},
         {"shared strings malformed", bad_strings, {"reading shared strings XML", "parsing shared strings"},
          "XML error: ..."},
-        {"styles missing", no_styles, {"reading styles.xml"}, "OPC error: part not found: /xl/styles.xml"},
-        {"a sheet part missing", no_sheet, {"reading sheet 'Sheet2'"},
-         "OPC error: part not found: /xl/worksheets/sheet2.xml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +244,33 @@ TEST(XlsxOpen, FailuresNameTheirStep) {
     ASSERT_FALSE(document.ok());
     ASSERT_FALSE(document.error().context().empty());
     EXPECT_EQ(document.error().context().back(), "parsing styles.xml");
+}
+
+// A relationship to a part the package does not hold (writers leave them
+// behind) costs that part alone: a warning, and every sheet that is there
+// is read.
+TEST(XlsxOpen, MissingPartsAreWarnings) {
+    MiniXlsx xlsx = MiniXlsx::with_sheets(3);
+    xlsx.sheet(1, sheet_data_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>kept</t></is></c></row>"));
+    xlsx.shared_strings("").remove("xl/sharedStrings.xml");
+    xlsx.styles("").remove("xl/styles.xml");
+    xlsx.remove("xl/worksheets/sheet2.xml");
+    auto [document, warnings] = open(xlsx);
+    ASSERT_TRUE(document.ok()) << error_text(document);
+    const XlsxDocument& workbook = document.value();
+    ASSERT_EQ(workbook.sheet_data.size(), 3u);
+    EXPECT_EQ(sheet_text(workbook, 0),
+              sheet_data_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>kept</t></is></c></row>"));
+    EXPECT_TRUE(workbook.sheet_data[1].empty() && workbook.sheet_rels[1].empty());
+    EXPECT_EQ(sheet_text(workbook, 2), sheet_data_xml(""));
+    EXPECT_TRUE(workbook.shared_strings.strings.empty());
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "XlsxMissingPart: shared strings part /xl/sharedStrings.xml not found, string cells that refer to "
+                  "it stay empty",
+                  "XlsxMissingPart: styles part /xl/styles.xml not found, cells keep the default formats",
+                  "XlsxMissingPart: part /xl/worksheets/sheet2.xml of sheet 'Sheet2' not found, sheet left empty",
+              }));
 }
 
 TEST(XlsxOpen, NotAPackage) {

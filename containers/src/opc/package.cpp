@@ -69,13 +69,25 @@ ContainerResult<OpcPackage> opc_open(std::span<const std::uint8_t> bytes,
                       std::move(rels_by_part)};
 }
 
+namespace {
+
+// The entry of a part: the exact name first, then one equal but for ASCII
+// case; a leading "/" ignored.
+const ZipEntry* find_part_entry(const OpcPackage& package, std::string_view part_name) {
+    while (part_name.starts_with('/'))
+        part_name.remove_prefix(1);
+    const ZipEntry* entry = find_entry(package.archive, part_name);
+    return entry ? entry : find_entry_ci(package.archive, part_name);
+}
+
+}  // namespace
+
+bool has_part(const OpcPackage& package, std::string_view part_name) {
+    return find_part_entry(package, part_name) != nullptr;
+}
+
 ContainerResult<std::vector<std::uint8_t>> read_part(const OpcPackage& package, std::string_view part_name) {
-    std::string_view name = part_name;
-    while (name.starts_with('/'))
-        name.remove_prefix(1);
-    const ZipEntry* entry = find_entry(package.archive, name);
-    if (!entry)
-        entry = find_entry_ci(package.archive, name);
+    const ZipEntry* entry = find_part_entry(package, part_name);
     if (!entry)
         return ContainerError::opc(core::format("part not found: {}", part_name));
     auto bytes = read_entry(package.archive, *entry);

@@ -48,6 +48,9 @@ ContainerResult<OpcPackage> opc_open(std::span<const std::uint8_t> bytes,
 // and with the ZIP reader's error under "reading part {}".
 ContainerResult<std::vector<std::uint8_t>> read_part(const OpcPackage& package, std::string_view part_name);
 
+// Whether the package holds the part, found as read_part finds it.
+bool has_part(const OpcPackage& package, std::string_view part_name);
+
 // The relationships of a part (leading "/" ignored, ASCII case ignored); empty
 // when the part has no relationships part. The root relationships are
 // OpcPackage::root_relationships.

@@ -213,10 +213,12 @@ TEST(ReadPart, ExactNameFirstThenAnyCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_TRUE(has_part(opened.value(), c.name));
         auto part = read_part(opened.value(), c.name);
         ASSERT_TRUE(part.ok()) << part.error().text();
         EXPECT_EQ(as_text(part.value()), c.content);
     }
+    EXPECT_FALSE(has_part(opened.value(), "/word/missing.xml"));
 }
 
 TEST(ReadPart, MissingAndUnreadableParts) {
@@ -226,10 +228,13 @@ TEST(ReadPart, MissingAndUnreadableParts) {
     auto opened = opc_open(bytes, nullptr);
     ASSERT_TRUE(opened.ok()) << opened.error().text();
 
+    EXPECT_FALSE(has_part(opened.value(), "/word/missing.xml"));
     auto missing = read_part(opened.value(), "/word/missing.xml");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().text(), "OPC error: part not found: /word/missing.xml");
 
+    // A part that is there but cannot be read is held all the same.
+    EXPECT_TRUE(has_part(opened.value(), "/word/document.xml"));
     auto unreadable = read_part(opened.value(), "/word/document.xml");
     ASSERT_FALSE(unreadable.ok());
     EXPECT_EQ(unreadable.error().text(),
