@@ -173,6 +173,22 @@ std::pair<double, double> row_sides(const RowItems& rows, std::size_t r, const G
     return {ends, start};
 }
 
+// Calls visit(row, end, start) for each row with text on both sides of the
+// gap (where its text before the gap ends and after it starts); returns
+// how many rows that was.
+template <typename Visit>
+std::size_t for_rows_with_both_sides(const RowItems& rows, const Gap& gap, Visit visit) {
+    std::size_t both = 0;
+    for (std::size_t r = 0; r < rows.rows(); ++r) {
+        auto [end, start] = row_sides(rows, r, gap);
+        if (!std::isfinite(end) || !std::isfinite(start))
+            continue;
+        ++both;
+        visit(r, end, start);
+    }
+    return both;
+}
+
 // A narrow gap parts columns when, on at least two rows, the text after it
 // starts at the same place (a left-aligned column) and, for a gap narrower
 // than six tenths of an em, the text before it also ends at the same place
@@ -181,17 +197,12 @@ std::pair<double, double> row_sides(const RowItems& rows, std::size_t r, const G
 bool lined_up_beside(const RowItems& rows, const Gap& gap, bool ends_may_differ) {
     double end_low = std::numeric_limits<double>::infinity(), end_high = -end_low;
     double start_low = end_low, start_high = -end_low;
-    std::size_t both = 0;
-    for (std::size_t r = 0; r < rows.rows(); ++r) {
-        auto [end, start] = row_sides(rows, r, gap);
-        if (!std::isfinite(end) || !std::isfinite(start))
-            continue;
-        ++both;
+    const std::size_t both = for_rows_with_both_sides(rows, gap, [&](std::size_t, double end, double start) {
         end_low = std::min(end_low, end);
         end_high = std::max(end_high, end);
         start_low = std::min(start_low, start);
         start_high = std::max(start_high, start);
-    }
+    });
     return both >= 2 && start_high - start_low <= aligned_spread &&
            (ends_may_differ || end_high - end_low <= aligned_spread);
 }
@@ -202,17 +213,12 @@ bool lined_up_beside(const RowItems& rows, const Gap& gap, bool ends_may_differ)
 // space. The words of a justified line stretch alike, so a strip that runs
 // down a few of them parts no more than a word space does.
 bool stands_out_from_word_spaces(const RowItems& rows, const Gap& gap) {
-    std::size_t both = 0;
     std::size_t parted = 0;
-    for (std::size_t r = 0; r < rows.rows(); ++r) {
-        auto [end, start] = row_sides(rows, r, gap);
-        if (!std::isfinite(end) || !std::isfinite(start))
-            continue;
-        ++both;
+    const std::size_t both = for_rows_with_both_sides(rows, gap, [&](std::size_t r, double end, double start) {
         const std::optional<double> word_space = rows.word_space(r, start - end);
         if (!word_space || start - end >= 1.6 * *word_space)
             ++parted;
-    }
+    });
     return both < 2 || (parted >= 2 && 3 * parted >= 2 * both);
 }
 

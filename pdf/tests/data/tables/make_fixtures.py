@@ -84,7 +84,7 @@ def write_tsv(path, tables):
 def tabular_rows(tex):
     """The cell texts of the one tabular in a LaTeX source."""
     start = tex.index(r"\begin{tabular}") + len(r"\begin{tabular}")
-    # The column specification, braces nested (">{\raggedright}p{3cm}").
+    # The column layout argument, braces nested (">{\raggedright}p{3cm}").
     depth = 0
     for end in range(start, len(tex)):
         depth += {"{": 1, "}": -1}.get(tex[end], 0)
