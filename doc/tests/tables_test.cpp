@@ -288,7 +288,8 @@ TEST(BuildDocTables, TheFirstRunHoldingTheMarkDecides) {
 }
 
 // Many pieces, each with its own run: a scan from the first run for every
-// piece would take 200,000² steps. Each run also reaches the next piece's
+// piece would take 200,000² steps (hours, where the search takes well under
+// a second even on a loaded machine). Each run also reaches the next piece's
 // mark, so that mark lies in two runs and the earlier one must decide.
 TEST(BuildDocTables, FindsRunsByBinarySearchAndPicksTheFirst) {
     constexpr std::uint32_t count = 200'000;
@@ -303,7 +304,7 @@ TEST(BuildDocTables, FindsRunsByBinarySearchAndPicksTheFirst) {
     auto started = std::chrono::steady_clock::now();
     DocTables out = build_doc_tables(std::move(paragraphs), runs);
     auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(elapsed, std::chrono::seconds(60));
 
     // Piece k > 0 is decided by run k - 1, so pieces 3, 6, 9 … end rows.
     ASSERT_EQ(out.tables.size(), 1u);

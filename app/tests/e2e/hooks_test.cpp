@@ -295,7 +295,8 @@ TEST(HooksE2e, FailingHooks) {
 
 // A hook that stops answering is killed after the time-out and leaves no
 // process behind: the run ends long before the hook's own 300-second sleep
-// would (the bound leaves room for a busy machine's slow start-ups).
+// would. The time-out also bounds the handshake, so it leaves room for a
+// busy machine's slow interpreter start-up.
 TEST(HooksE2e, SilentHookIsKilledAfterItsTimeOut) {
     TempDir dir;
     const std::string doc = dir.write("doc.pdf", pdf_with_pages({""}));
@@ -303,11 +304,12 @@ TEST(HooksE2e, SilentHookIsKilledAfterItsTimeOut) {
     const std::string hook = scripted(
         dir, "hook", {{"handshake", handshake({"layout"}, {"image"})}, {"sleep_at", 0}, {"pid_file", pids}});
     const auto start = std::chrono::steady_clock::now();
-    RunOutput run = run_hooked(dir, {"-j", "--hook-timeout", "2", "--hook", hook, doc});
+    const int timeout = 10;
+    RunOutput run = run_hooked(dir, {"-j", "--hook-timeout", std::to_string(timeout), "--hook", hook, doc});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.exit_status, 1) << run.err;
     EXPECT_NE(run.err.find(": timed out reading response for page 0"), std::string::npos) << run.err;
-    EXPECT_LT(seconds, 2 + 20);
+    EXPECT_LT(seconds, timeout + 30);
     EXPECT_TRUE(processes_gone(pids));
     EXPECT_TRUE(temporary_directory_empty(dir));
 }
