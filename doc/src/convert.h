@@ -1,8 +1,8 @@
 // The conversion of an opened Word 97-2003 document into the shared
-// document model: body paragraphs (headings by their paragraph style) with
-// the body's tables where they stand, then the text boxes, footnotes,
-// endnotes and headers and footers as sections. Everything comes from the
-// lists read at open.
+// document model: body paragraphs (headings by their outline level or
+// style, list paragraphs as nested lists) with the body's tables where they
+// stand, then the text boxes, footnotes, endnotes and headers and footers
+// as sections. Everything comes from the lists read at open.
 #pragma once
 
 #include "core/src/document/document.h"
@@ -18,24 +18,46 @@
 
 namespace zarn::doc {
 
-// The heading level of a body paragraph: the style (istd 1 to 9) of the
-// first paragraph run overlapping it, capped at 6; none for other styles or
-// without a run.
-std::optional<std::uint8_t> doc_heading_level(const ParaRunIndex& runs, const DocParagraph& paragraph);
+// The heading level of a body paragraph, from the first paragraph run
+// overlapping it: the run's own outline level 0-8 gives that level plus one
+// (capped at 6), 9 (body text) none; without one the paragraph style
+// decides through doc_style_heading_level. When the file has no style
+// sheet, styles 1 to 9 are the built-in headings, capped at 6. None without
+// a run.
+std::optional<std::uint8_t> doc_heading_level(const ParaRunIndex& runs, const DocStyleSheet& styles,
+                                              const DocParagraph& paragraph);
+
+// Where a body paragraph stands in a list: its list override and level
+// (its own, else its style's) looked up in the list tables. None for a
+// paragraph outside lists or without a run.
+struct DocListItemPlace {
+    std::uint16_t list_format = 0;
+    std::uint8_t level = 0;
+    DocListPlace place;
+};
+std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, const DocStyleSheet& styles,
+                                                    const DocListTables& lists, const DocParagraph& paragraph);
+
+// What the text of a paragraph is turned into inlines with.
+struct InlineSources {
+    std::span<const DocCharRun> character_runs;  // disjoint and sorted, as doc_open leaves them
+    std::span<const std::string> fonts;
+    std::span<const DocLink> links;               // disjoint and sorted
+};
 
 // The paragraph's text as inlines, one per stretch a character run covers
 // (bold and italic from the run; its size and font name in the text_styling
-// overlay), and plain inlines for text no run covers. `character_runs` are
-// disjoint and sorted, as doc_open leaves them.
+// overlay), and plain inlines for text no run covers. The stretches a link
+// shows are gathered into one link inline per link, whose URL joins the
+// document's hyperlinks once (`seen_urls`).
 core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& document, const DocParagraph& paragraph,
-                                                              std::span<const DocCharRun> character_runs,
-                                                              std::span<const std::string> fonts);
+                                                              const InlineSources& sources,
+                                                              core::SeenUrls& seen_urls);
 
-// One paragraph block per paragraph with text; never headings.
+// One paragraph block per paragraph with text; never headings or lists.
 core::Result<std::vector<core::Block>> doc_story_blocks(core::Document& document,
                                                         std::span<const DocParagraph> paragraphs,
-                                                        std::span<const DocCharRun> character_runs,
-                                                        std::span<const std::string> fonts);
+                                                        const InlineSources& sources, core::SeenUrls& seen_urls);
 
 // The whole document; fails only when node identifiers run out.
 core::Result<core::Document> doc_to_document(const DocDocument& document);

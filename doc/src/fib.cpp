@@ -71,6 +71,20 @@ core::Result<FcLcb> read_named_pair(std::span<const std::uint8_t> stream, std::u
     return pair;
 }
 
+// A pair the reader can do without: 0/0 when the array is too short for it
+// or the stream ends inside it.
+FcLcb read_optional_pair(std::span<const std::uint8_t> stream, std::uint64_t pairs_offset, std::uint16_t pair_count,
+                         std::uint16_t index) {
+    if (index >= pair_count)
+        return {};
+    const std::uint64_t offset = pairs_offset + 8 * std::uint64_t(index);
+    const auto fc = core::read_u32_at(stream, offset);
+    const auto lcb = core::read_u32_at(stream, offset + 4);
+    if (!fc || !lcb)
+        return {};
+    return {*fc, *lcb};
+}
+
 }  // namespace
 
 core::Result<Fib> parse_fib(std::span<const std::uint8_t> stream) {
@@ -140,6 +154,15 @@ core::Result<Fib> parse_fib(std::span<const std::uint8_t> stream) {
     fib.lcbPlcfBtePapx = papx.lcb;
     fib.fcPlcfBteChpx = chpx.fc;
     fib.lcbPlcfBteChpx = chpx.lcb;
+    const FcLcb style_sheet = read_optional_pair(stream, pairs, pair_count, 1);
+    const FcLcb list_table = read_optional_pair(stream, pairs, pair_count, 73);
+    const FcLcb list_overrides = read_optional_pair(stream, pairs, pair_count, 74);
+    fib.fcStshf = style_sheet.fc;
+    fib.lcbStshf = style_sheet.lcb;
+    fib.fcPlfLst = list_table.fc;
+    fib.lcbPlfLst = list_table.lcb;
+    fib.fcPlfLfo = list_overrides.fc;
+    fib.lcbPlfLfo = list_overrides.lcb;
     return fib;
 }
 

@@ -35,6 +35,14 @@ struct Fib {
     std::uint32_t lcbPlcfBteChpx = 0;
     std::uint32_t fcSttbfFfn = 0;
     std::uint32_t lcbSttbfFfn = 0;
+    // The style sheet and the list tables are optional: a FIB too short to
+    // hold their pairs leaves them 0, and the document has no styles or lists.
+    std::uint32_t fcStshf = 0;
+    std::uint32_t lcbStshf = 0;
+    std::uint32_t fcPlfLst = 0;
+    std::uint32_t lcbPlfLst = 0;
+    std::uint32_t fcPlfLfo = 0;
+    std::uint32_t lcbPlfLfo = 0;
     // Offset in the WordDocument stream just past the FibRgFcLcb array; the
     // piece-table fallback assumes the text starts there.
     std::uint32_t fib_size = 0;
@@ -45,7 +53,9 @@ struct Fib {
 // Reads the FIB of `word_document`. Fails (no warnings) when the stream is
 // under 32 bytes, the magic is not 0xA5EC, nFib is 0x00C0 or lower (Word 95
 // and older), the encryption flag is set, a field runs past the stream's end
-// or cbRgFcLcb is too small for a pair that is needed. csw and cslw only
+// or cbRgFcLcb is too small for a pair that is needed (SttbfFfn, Clx and the
+// two bin tables); the pairs of the style sheet and the list tables are read
+// only when present. csw and cslw only
 // place the later fields; they are not checked against what is read, so a
 // short FibRgLw97 lets the counts come from beyond it.
 core::Result<Fib> parse_fib(std::span<const std::uint8_t> word_document);

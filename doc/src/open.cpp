@@ -47,18 +47,20 @@ core::Result<std::vector<std::uint8_t>> read_named_stream(const containers::CfbA
 
 // A story other than the body: a failure warns `kind` with "{what}: {error}"
 // and leaves the story empty. Empty cell pieces are dropped, since these
-// stories are kept as plain paragraphs.
+// stories are kept as plain paragraphs. The story's links join `links`.
 std::vector<DocParagraph> side_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
-                                     std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
-                                     std::string_view kind, std::string_view what, core::DiagnosticsSink& sink) {
-    auto story = extract_story_text(pieces, word_document, first_cp, end_cp, label);
+                                     std::uint32_t first_cp, std::uint32_t end_cp, std::span<const CpRange> hidden,
+                                     std::string_view label, std::string_view kind, std::string_view what,
+                                     std::vector<DocLink>& links, core::DiagnosticsSink& sink) {
+    auto story = read_story(pieces, word_document, first_cp, end_cp, label, hidden);
     if (!story.ok()) {
         sink.warning(doc_warning(kind, core::format("{}: {}", what, story.error().text())));
         return {};
     }
-    std::vector<DocParagraph> paragraphs = std::move(story).value();
-    std::erase_if(paragraphs, [](const DocParagraph& paragraph) { return paragraph.text.empty(); });
-    return paragraphs;
+    DocStory read = std::move(story).value();
+    std::erase_if(read.paragraphs, [](const DocParagraph& paragraph) { return paragraph.text.empty(); });
+    links.insert(links.end(), std::make_move_iterator(read.links.begin()), std::make_move_iterator(read.links.end()));
+    return std::move(read.paragraphs);
 }
 
 // A step whose failure only warns: its value, or an empty one after the
@@ -126,29 +128,43 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
         return core::Failure{core::error_add_context(std::move(parsed_pieces).error(), "parsing piece table from CLX")};
     const std::span<const Piece> pieces = parsed_pieces.value();
 
+    DocDocument document;
+    document.styles = or_warn(parse_stylesheet(table, fib.fcStshf, fib.lcbStshf), "DocStyleSheetFailed",
+                              "failed to parse style sheet", *sink);
+    // The character runs come before the text: they mark the deleted and
+    // hidden text the stories leave out.
+    document.character_runs = or_warn(parse_chpx_fkp(table, word, fib, pieces), "DocCharacterPropertiesFailed",
+                                      "failed to parse character properties", *sink);
+    make_runs_disjoint(document.character_runs);
+    const std::vector<CpRange> hidden = doc_hidden_ranges(document.character_runs, document.styles);
+
     // The stories follow each other in CP order: body, footnotes,
     // headers/footers, annotations, endnotes.
-    auto body = extract_story_text(pieces, word, 0, fib.ccpText, "body");
+    auto body = read_story(pieces, word, 0, fib.ccpText, "body", hidden);
     if (!body.ok())
         return core::Failure{core::error_add_context(std::move(body).error(), "extracting body paragraphs")};
+    DocStory body_story = std::move(body).value();
+    document.links = std::move(body_story.links);
 
-    DocDocument document;
     const std::uint32_t footnotes_end = saturating_sum({fib.ccpText, fib.ccpFtn});
     const std::uint32_t headers_end = saturating_sum({footnotes_end, fib.ccpHdd});
     const std::uint32_t endnotes_start = saturating_sum({headers_end, fib.ccpAtn});
-    document.footnotes = side_story(pieces, word, fib.ccpText, footnotes_end, "footnote", "DocFootnoteExtractionFailed",
-                                    "failed to extract footnotes", *sink);
-    document.endnotes = side_story(pieces, word, endnotes_start, saturating_sum({endnotes_start, fib.ccpEdn}),
-                                   "endnote", "DocEndnoteExtractionFailed", "failed to extract endnotes", *sink);
-    document.headers_footers =
-        side_story(pieces, word, footnotes_end, headers_end, "header/footer", "DocHeaderFooterExtractionFailed",
-                   "failed to extract headers/footers", *sink);
+    document.footnotes = side_story(pieces, word, fib.ccpText, footnotes_end, hidden, "footnote",
+                                    "DocFootnoteExtractionFailed", "failed to extract footnotes", document.links, *sink);
+    document.endnotes = side_story(pieces, word, endnotes_start, saturating_sum({endnotes_start, fib.ccpEdn}), hidden,
+                                   "endnote", "DocEndnoteExtractionFailed", "failed to extract endnotes",
+                                   document.links, *sink);
+    document.headers_footers = side_story(pieces, word, footnotes_end, headers_end, hidden, "header/footer",
+                                          "DocHeaderFooterExtractionFailed", "failed to extract headers/footers",
+                                          document.links, *sink);
     // Text boxes follow the endnotes, those of the body before those of
     // the headers and footers. A document may hold all its text in them.
     const std::uint32_t text_boxes_start = saturating_sum({endnotes_start, fib.ccpEdn});
-    document.text_boxes =
-        side_story(pieces, word, text_boxes_start, saturating_sum({text_boxes_start, fib.ccpTxbx, fib.ccpHdrTxbx}),
-                   "text box", "DocTextBoxExtractionFailed", "failed to extract text boxes", *sink);
+    document.text_boxes = side_story(pieces, word, text_boxes_start,
+                                     saturating_sum({text_boxes_start, fib.ccpTxbx, fib.ccpHdrTxbx}), hidden,
+                                     "text box", "DocTextBoxExtractionFailed", "failed to extract text boxes",
+                                     document.links, *sink);
+    make_links_disjoint(document.links);
 
     // The Data stream, which also holds the pictures, is read only when a
     // table row too wide for its page needs it.
@@ -165,13 +181,12 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     document.paragraph_runs = or_warn(parse_papx_fkp(table, word, fib, pieces, load_data),
                                       "DocParagraphPropertiesFailed", "failed to parse paragraph properties", *sink);
     data.reset();
-    document.character_runs = or_warn(parse_chpx_fkp(table, word, fib, pieces), "DocCharacterPropertiesFailed",
-                                      "failed to parse character properties", *sink);
-    make_runs_disjoint(document.character_runs);
+    document.lists = or_warn(parse_list_tables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo),
+                             "DocListTablesFailed", "failed to parse list tables", *sink);
     document.fonts = or_warn(parse_font_table(table, fib.fcSttbfFfn, fib.lcbSttbfFfn), "DocFontTableFailed",
                              "failed to parse font table", *sink);
 
-    DocTables split = build_doc_tables(std::move(body).value(), document.paragraph_runs);
+    DocTables split = build_doc_tables(std::move(body_story.paragraphs), document.paragraph_runs);
     document.paragraphs = std::move(split.paragraphs);
     document.tables = std::move(split.tables);
     document.table_positions = std::move(split.table_positions);

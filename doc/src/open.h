@@ -1,7 +1,8 @@
 // Opening a Word 97-2003 document: the compound file is read once and
 // everything the conversion needs is parsed at once into a DocDocument, the
-// stories cut into paragraphs, the body's tables rebuilt, the formatting
-// runs, the font names and the metadata. Nothing of the input, the streams
+// stories cut into paragraphs with deleted and hidden text left out, their
+// links, the body's tables rebuilt, the formatting runs, the style sheet,
+// the list tables, the font names and the metadata. Nothing of the input, the streams
 // or the diagnostics sink is kept.
 #pragma once
 
@@ -9,7 +10,9 @@
 #include "core/src/document/metadata.h"
 #include "core/src/document/page_table.h"
 #include "core/src/result.h"
+#include "doc/src/lists.h"
 #include "doc/src/properties.h"
+#include "doc/src/stylesheet.h"
 #include "doc/src/text.h"
 
 #include <array>
@@ -45,7 +48,10 @@ struct DocDocument {
     std::vector<DocParaRun> paragraph_runs;  // sorted by cp_start
     std::vector<DocCharRun> character_runs;  // sorted by cp_start, disjoint
     std::vector<std::string> fonts;          // by font index
-    core::DocumentMetadata metadata;         // one page; title, author, subject
+    std::vector<DocLink> links;              // of every story, sorted by cp_start, disjoint
+    DocStyleSheet styles;                    // empty when the file has none or it failed
+    DocListTables lists;                     // likewise
+    core::DocumentMetadata metadata;         // one page and the SummaryInformation's
 };
 
 // The stories whose paragraphs are page text, in reading order: the body
@@ -67,8 +73,10 @@ void limit_formatting_slices(DocDocument& document, core::DiagnosticsSink& sink)
 // max_doc_file_size, a damaged compound file, a missing WordDocument or
 // table stream, a bad FIB, an unusable piece table and a body story that
 // cannot be read end the open with an error. The note and header/footer
-// stories, the property runs, the font table and the SummaryInformation
-// only warn to `sink` when damaged and are left empty.
+// stories, the property runs, the style sheet (DocStyleSheetFailed), the
+// list tables (DocListTablesFailed), the font table and the
+// SummaryInformation only warn to `sink` when damaged and are left empty.
+// Without character runs no text is known to be deleted or hidden.
 core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::shared_ptr<core::DiagnosticsSink> sink);
 
 }  // namespace zarn::doc

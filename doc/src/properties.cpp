@@ -18,6 +18,12 @@ constexpr std::uint16_t sprm_bold = 0x0835;
 constexpr std::uint16_t sprm_italic = 0x0836;
 constexpr std::uint16_t sprm_font_size = 0x4A43;
 constexpr std::uint16_t sprm_font_index = 0x4A4F;
+constexpr std::uint16_t sprm_deleted = 0x0800;
+constexpr std::uint16_t sprm_vanish = 0x083C;
+constexpr std::uint16_t sprm_char_style = 0x4A30;
+constexpr std::uint16_t sprm_list_level = 0x260A;
+constexpr std::uint16_t sprm_list_format = 0x460B;
+constexpr std::uint16_t sprm_outline_level = 0x2640;
 constexpr std::uint16_t sprm_in_table = 0x2416;
 constexpr std::uint16_t sprm_row_end = 0x2417;
 // Paragraph properties too large for their page (a wide table row's) are
@@ -57,17 +63,9 @@ void apply_u16_operand(const Sprm& sprm, std::optional<std::uint16_t>& field) {
         field = std::uint16_t(sprm.operand[0] | (sprm.operand[1] << 8));
 }
 
-void apply_char_sprms(std::span<const std::uint8_t> area, DocCharRun& run) {
-    std::size_t position = 0;
-    while (auto sprm = next_sprm(area, position)) {
-        switch (sprm->code) {
-            case sprm_bold: flag_operand(*sprm, run.bold); break;
-            case sprm_italic: flag_operand(*sprm, run.italic); break;
-            case sprm_font_size: apply_u16_operand(*sprm, run.font_size); break;
-            case sprm_font_index: apply_u16_operand(*sprm, run.font_index); break;
-            default: break;  // formatting the reader does not use
-        }
-    }
+void apply_u8_operand(const Sprm& sprm, std::optional<std::uint8_t>& field) {
+    if (!sprm.operand.empty())
+        field = sprm.operand[0];
 }
 
 void apply_flag_sprms(std::span<const std::uint8_t> area, std::optional<bool>& in_table,
@@ -141,6 +139,7 @@ private:
 };
 
 void apply_para_sprms(std::span<const std::uint8_t> area, HugePapxFlags& huge, DocParaRun& run) {
+    apply_paragraph_format_sprms(area, run.format);
     std::size_t position = 0;
     while (auto sprm = next_sprm(area, position)) {
         std::optional<bool> flag;
@@ -255,6 +254,35 @@ core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> tabl
 }
 
 }  // namespace
+
+void apply_char_sprms(std::span<const std::uint8_t> area, DocCharRun& run) {
+    std::size_t position = 0;
+    while (auto sprm = next_sprm(area, position)) {
+        switch (sprm->code) {
+            case sprm_bold: flag_operand(*sprm, run.bold); break;
+            case sprm_italic: flag_operand(*sprm, run.italic); break;
+            case sprm_font_size: apply_u16_operand(*sprm, run.font_size); break;
+            case sprm_font_index: apply_u16_operand(*sprm, run.font_index); break;
+            // An insertion mark needs nothing: inserted text reads as text.
+            case sprm_deleted: flag_operand(*sprm, run.deleted); break;
+            case sprm_vanish: flag_operand(*sprm, run.vanish); break;
+            case sprm_char_style: apply_u16_operand(*sprm, run.style); break;
+            default: break;  // formatting the reader does not use
+        }
+    }
+}
+
+void apply_paragraph_format_sprms(std::span<const std::uint8_t> area, DocParagraphFormat& format) {
+    std::size_t position = 0;
+    while (auto sprm = next_sprm(area, position)) {
+        switch (sprm->code) {
+            case sprm_outline_level: apply_u8_operand(*sprm, format.outline_level); break;
+            case sprm_list_format: apply_u16_operand(*sprm, format.list_format); break;
+            case sprm_list_level: apply_u8_operand(*sprm, format.list_level); break;
+            default: break;
+        }
+    }
+}
 
 std::optional<Sprm> next_sprm(std::span<const std::uint8_t> area, std::size_t& position) {
     if (position > area.size() || area.size() - position < 2)

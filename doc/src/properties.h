@@ -2,8 +2,9 @@
 // properties live in 512-byte formatted disk pages (FKPs) of the
 // WordDocument stream, listed by the two bin tables PlcfBteChpx and
 // PlcfBtePapx of the table stream. Each page is read into flat runs that keep
-// only what the reader uses: bold, italic, size and font for characters;
-// style, in-table and row-end for paragraphs. Run bounds are file offsets
+// only what the reader uses: bold, italic, size, font, character style and
+// the deleted and hidden marks for characters; style, outline level, list
+// reference, in-table and row-end for paragraphs. Run bounds are file offsets
 // (FCs) in the pages and are turned into CPs through the piece list.
 #pragma once
 
@@ -35,7 +36,19 @@ struct DocCharRun {
     std::optional<bool> italic;
     std::optional<std::uint16_t> font_size;   // in half-points
     std::optional<std::uint16_t> font_index;  // into the font table
+    std::optional<bool> deleted = {};         // a tracked deletion
+    std::optional<bool> vanish = {};          // hidden text
+    std::optional<std::uint16_t> style = {};  // character style index
     bool operator==(const DocCharRun&) const = default;
+};
+
+// What a paragraph's own properties, or its style's, say about its place
+// in the outline and in a list.
+struct DocParagraphFormat {
+    std::optional<std::uint8_t> outline_level;  // 0-8, 9 for body text
+    std::optional<std::uint16_t> list_format;   // 1-based index of a list override, 0 for none
+    std::optional<std::uint8_t> list_level;     // 0-8
+    bool operator==(const DocParagraphFormat&) const = default;
 };
 
 // A paragraph run: the CP range, the paragraph's style and its table flags.
@@ -45,6 +58,7 @@ struct DocParaRun {
     std::uint16_t istd = 0;      // paragraph style index, 0 when the page gives none
     bool in_table = false;       // the paragraph is inside a table
     bool row_end = false;        // the paragraph is a table row's end mark
+    DocParagraphFormat format = {};  // set by the paragraph itself, over its style's
     bool operator==(const DocParaRun&) const = default;
 };
 
@@ -59,6 +73,12 @@ struct Sprm {
 // at the end of the area, also when what is left is too short for a code,
 // a length byte or the operand (a damaged tail is dropped silently).
 std::optional<Sprm> next_sprm(std::span<const std::uint8_t> area, std::size_t& position);
+
+// Apply the sprms of `area` that the reader keeps: the character ones to a
+// character run, the outline and list ones to a paragraph format. A later
+// sprm overrides an earlier one; others are skipped by their size.
+void apply_char_sprms(std::span<const std::uint8_t> area, DocCharRun& run);
+void apply_paragraph_format_sprms(std::span<const std::uint8_t> area, DocParagraphFormat& format);
 
 // The page numbers of the bin table at `fc`, `lcb` bytes long, in `table`;
 // the table's FCs are not used. An lcb of 0 is an empty list. An lcb under 4

@@ -122,6 +122,52 @@ std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const 
     return slices;
 }
 
+void make_links_disjoint(std::vector<DocLink>& links) {
+    std::stable_sort(links.begin(), links.end(),
+                     [](const DocLink& a, const DocLink& b) { return a.cp_start < b.cp_start; });
+    std::size_t kept = 0;
+    std::uint32_t covered_to = 0;
+    for (DocLink& link : links) {
+        if (link.cp_start >= link.cp_end || (kept > 0 && link.cp_start < covered_to))
+            continue;
+        covered_to = link.cp_end;
+        if (&links[kept] != &link)
+            links[kept] = std::move(link);
+        ++kept;
+    }
+    links.resize(kept);
+}
+
+std::vector<LinkStretch> link_stretches(const DocParagraph& paragraph, std::span<const DocLink> links) {
+    std::vector<LinkStretch> stretches;
+    if (links.empty())
+        return stretches;
+    // The link holding a CP: the first whose end passes it, if it has begun.
+    auto link_at = [&](std::uint32_t cp) -> const DocLink* {
+        auto after = std::partition_point(links.begin(), links.end(),
+                                          [cp](const DocLink& link) { return link.cp_end <= cp; });
+        return after != links.end() && after->cp_start <= cp ? &*after : nullptr;
+    };
+    // Without breaks the characters sit at consecutive positions before the
+    // mark, so a paragraph no link reaches is passed over at once.
+    if (paragraph.cp_breaks.empty()) {
+        auto first = std::partition_point(links.begin(), links.end(),
+                                          [&](const DocLink& link) { return link.cp_end <= paragraph.cp_start; });
+        if (first == links.end() || first->cp_start >= paragraph.cp_end)
+            return stretches;
+    }
+    for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t length, std::uint32_t cp) {
+        const DocLink* link = link_at(cp);
+        if (!link)
+            return;
+        if (!stretches.empty() && stretches.back().link == link && stretches.back().end == offset)
+            stretches.back().end = offset + length;
+        else
+            stretches.push_back({offset, offset + length, link});
+    });
+    return stretches;
+}
+
 std::uint64_t count_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs,
                                std::uint64_t stop_after) {
     std::uint64_t count = 0;

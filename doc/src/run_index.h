@@ -52,6 +52,23 @@ struct RunSlice {
 // slices without a run, so a gap in the runs loses nothing.
 std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs);
 
+// Sorts links by cp_start and drops every link that overlaps one before
+// it, so that a character belongs to one link at most. Nested HYPERLINK
+// fields are the only way to overlap; the first in order wins.
+void make_links_disjoint(std::vector<DocLink>& links);
+
+// A stretch of a paragraph's text, by byte offsets, that a link shows.
+struct LinkStretch {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    const DocLink* link = nullptr;
+};
+
+// The stretches of the paragraph's text whose characters fall in a link,
+// in text order, one per link and run of adjacent characters; `links` are
+// disjoint and sorted as make_links_disjoint leaves them.
+std::vector<LinkStretch> link_stretches(const DocParagraph& paragraph, std::span<const DocLink> links);
+
 // How many slices run_slices would give, counting no further than one past
 // `stop_after`; nothing is stored.
 std::uint64_t count_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs,

@@ -2,8 +2,11 @@
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "doc/src/hyperlink_field.h"
+#include "doc/src/limits.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -42,12 +45,69 @@ char32_t cleaned(char32_t c) {
 // value alone.
 std::uint64_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
-// A field not yet ended: where its text starts in the story buffer, and
-// whether its separator has been seen (its result is being read).
+// A field not yet ended: where its text starts in the story buffer,
+// whether its separator has been seen (its result is being read), and for
+// a HYPERLINK field the target its instruction named.
 struct OpenField {
     std::uint32_t begin = 0;  // the story's text is far below 2^32 characters
     bool in_result = false;
+    std::string url;
 };
+
+// Answers whether a file position is hidden. Positions arrive mostly in
+// rising order, so the range last looked at is tried first, then the next
+// one, before a binary search.
+class HiddenText {
+public:
+    explicit HiddenText(std::span<const CpRange> ranges) : m_ranges(ranges) {}
+
+    bool covers(std::uint32_t cp) {
+        if (m_ranges.empty())
+            return false;
+        if (!fits(m_at, cp)) {
+            if (m_at < m_ranges.size() && fits(m_at + 1, cp)) {
+                ++m_at;
+            } else {
+                auto after = std::upper_bound(m_ranges.begin(), m_ranges.end(), cp,
+                                              [](std::uint32_t value, const CpRange& r) { return value < r.cp_start; });
+                m_at = std::size_t(after - m_ranges.begin());
+            }
+        }
+        return m_at > 0 && cp < m_ranges[m_at - 1].cp_end;
+    }
+
+private:
+    // Whether `at` ranges start at or before cp and the one after does not.
+    bool fits(std::size_t at, std::uint32_t cp) const {
+        return (at == 0 || m_ranges[at - 1].cp_start <= cp) && (at == m_ranges.size() || cp < m_ranges[at].cp_start);
+    }
+
+    std::span<const CpRange> m_ranges;
+    std::size_t m_at = 0;  // the number of ranges starting at or before the last position
+};
+
+// The target of the field instruction `text` when it is a HYPERLINK
+// field's, else empty. Only such an instruction is copied out.
+std::string link_target(std::span<const PieceChar> text) {
+    constexpr std::string_view keyword = "HYPERLINK";
+    if (text.size() > limits::max_link_instruction)
+        return {};
+    std::size_t at = 0;
+    while (at < text.size() && text[at].code_point == U' ')
+        ++at;
+    if (text.size() - at < keyword.size())
+        return {};
+    for (std::size_t k = 0; k < keyword.size(); ++k) {
+        const char32_t c = text[at + k].code_point;
+        if (c != char32_t(keyword[k]) && c != char32_t(keyword[k] - 'A' + 'a'))
+            return {};
+    }
+    std::string instruction;
+    char buffer[4];
+    for (const PieceChar& c : text.subspan(at))
+        instruction.append(buffer, core::encode_utf8(c.code_point, buffer));
+    return hyperlink_target(instruction).value_or(std::string());
+}
 
 std::optional<ParagraphMark> mark_of(char32_t c) {
     if (c == paragraph_mark)
@@ -100,7 +160,9 @@ DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t ma
 // counted but not made.
 class StoryAssembly {
 public:
-    explicit StoryAssembly(std::uint32_t end_cp) : m_end_cp(end_cp) { m_text.reserve(4096); }
+    StoryAssembly(std::uint32_t end_cp, std::span<const CpRange> hidden) : m_hidden(hidden), m_end_cp(end_cp) {
+        m_text.reserve(4096);
+    }
 
     // Takes a block; false once the story has passed the size limit.
     bool take(std::span<const PieceChar> block) {
@@ -120,7 +182,7 @@ public:
     // The paragraphs. Fields still open at the story's end give their values
     // innermost first, after the text before the outermost one; what
     // follows the last mark ends at the story's end.
-    std::vector<DocParagraph> finish() {
+    DocStory finish() {
         if (!m_fields.empty()) {
             // Field k's stretch runs from its begin to the next field's
             // begin. Reversing the whole tail and then each stretch where it
@@ -140,12 +202,15 @@ public:
         const std::size_t tail = split_buffer();
         if (tail < m_text.size())
             emit(std::span<const PieceChar>(m_text).subspan(tail), m_end_cp, ParagraphMark::StoryEnd);
-        return std::move(m_paragraphs);
+        return DocStory{std::move(m_paragraphs), std::move(m_links)};
     }
 
 private:
     void take_char(PieceChar piece_char) {
         const char32_t c = piece_char.code_point;
+        const bool structural = c == field_begin || c == field_separator || c == field_end || c == cell_mark;
+        if (!structural && m_hidden.covers(piece_char.cp))
+            return;
         // Most characters are plain text: kept as they are.
         if ((c >= 0x20 && c < 0x7F) || c >= 0xA0) {
             m_text.push_back(piece_char);
@@ -161,13 +226,14 @@ private:
         if (c == field_separator && !m_fields.empty()) {
             OpenField& field = m_fields.back();
             if (!field.in_result) {
+                field.url = link_target(std::span<const PieceChar>(m_text).subspan(field.begin));
                 m_text.resize(field.begin);
                 field.in_result = true;
             }
             return;
         }
         if (c == field_end && !m_fields.empty()) {
-            m_fields.pop_back();
+            end_field();
             return;
         }
         // A stray separator or end, with no field open, is cleaned away.
@@ -179,6 +245,20 @@ private:
             split_buffer();
             m_text.clear();
         }
+    }
+
+    // A link's text is the field's result, all of it still at the end of
+    // the buffer; its file positions run from its first character's to its
+    // last's, so nothing but the ends is looked at.
+    void end_field() {
+        OpenField& field = m_fields.back();
+        if (field.in_result && !field.url.empty() && field.begin < m_text.size()) {
+            const std::uint32_t first = m_text[field.begin].cp;
+            const std::uint32_t last = m_text.back().cp;
+            if (first <= last && last < std::numeric_limits<std::uint32_t>::max())
+                m_links.push_back({first, last + 1, std::move(field.url)});
+        }
+        m_fields.pop_back();
     }
 
     // Cuts the buffer into paragraphs at its marks; the index after the
@@ -205,6 +285,8 @@ private:
     std::vector<PieceChar> m_text;
     std::vector<OpenField> m_fields;
     std::vector<DocParagraph> m_paragraphs;
+    std::vector<DocLink> m_links;
+    HiddenText m_hidden;
     std::uint64_t m_bytes = 0;
     std::uint64_t m_count = 0;
     std::uint32_t m_end_cp = 0;
@@ -212,15 +294,14 @@ private:
 
 }  // namespace
 
-core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece> pieces,
-                                                           std::span<const std::uint8_t> word_document,
-                                                           std::uint32_t first_cp, std::uint32_t end_cp,
-                                                           std::string_view label) {
+core::Result<DocStory> read_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+                                  std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
+                                  std::span<const CpRange> hidden) {
     if (first_cp >= end_cp)
-        return std::vector<DocParagraph>();
+        return DocStory();
 
     const std::string context = core::format("assembling {} text from piece table", label);
-    StoryAssembly assembly(end_cp);
+    StoryAssembly assembly(end_cp, hidden);
     core::Result<void> walked = walk_piece_chars(pieces, word_document, first_cp, end_cp,
                                                  [&](std::span<const PieceChar> block) { return assembly.take(block); });
     if (!walked.ok())
@@ -229,12 +310,20 @@ core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece
         return core::Error(
             core::format("{} text too large: {} bytes, maximum is {}", label, assembly.bytes(), max_story_text_bytes),
             core::ErrorKind::ResourceLimit);
-    std::vector<DocParagraph> paragraphs = assembly.finish();
+    DocStory story = assembly.finish();
     if (assembly.paragraph_count() > max_story_paragraphs)
         return core::Error(core::format("too many {} paragraphs: {}, maximum is {}", label,
                                         assembly.paragraph_count(), max_story_paragraphs),
                            core::ErrorKind::ResourceLimit);
-    return paragraphs;
+    return story;
+}
+
+core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece> pieces,
+                                                           std::span<const std::uint8_t> word_document,
+                                                           std::uint32_t first_cp, std::uint32_t end_cp,
+                                                           std::string_view label) {
+    ZARN_TRY_ASSIGN(DocStory story, read_story(pieces, word_document, first_cp, end_cp, label, {}));
+    return std::move(story.paragraphs);
 }
 
 }  // namespace zarn::doc

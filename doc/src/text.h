@@ -71,6 +71,27 @@ void for_each_char_cp(const DocParagraph& paragraph, Visit&& visit) {
     }
 }
 
+// File positions first..end - 1.
+struct CpRange {
+    std::uint32_t cp_start = 0;
+    std::uint32_t cp_end = 0;
+    bool operator==(const CpRange&) const = default;
+};
+
+// A link: the file positions of the text a HYPERLINK field shows, from its
+// first character's to one past its last's, and the field's target.
+struct DocLink {
+    std::uint32_t cp_start = 0;
+    std::uint32_t cp_end = 0;
+    std::string url;
+    bool operator==(const DocLink&) const = default;
+};
+
+struct DocStory {
+    std::vector<DocParagraph> paragraphs;
+    std::vector<DocLink> links;  // in the order their fields end
+};
+
 // Most bytes of one story's text and most pieces one story is cut into.
 inline constexpr std::uint64_t max_story_text_bytes = 52'428'800;
 inline constexpr std::uint64_t max_story_paragraphs = 10'000'000;
@@ -99,5 +120,16 @@ core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece
                                                            std::span<const std::uint8_t> word_document,
                                                            std::uint32_t first_cp, std::uint32_t end_cp,
                                                            std::string_view label);
+
+// The same, leaving out the characters whose file positions fall in
+// `hidden` (sorted by cp_start, disjoint: deleted and hidden text) and
+// keeping the links of the story's HYPERLINK fields. A hidden paragraph mark
+// joins its paragraph to the next, as Word shows it; cell marks and field
+// characters stay, so tables and fields keep their shape. A link is kept
+// when its field has a separator, shows some text and its instruction, of at
+// most limits::max_link_instruction characters, names a target.
+core::Result<DocStory> read_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+                                  std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
+                                  std::span<const CpRange> hidden);
 
 }  // namespace zarn::doc

@@ -86,7 +86,8 @@ TEST(DocParagraphInlines, RunsGiveStyledInlines) {
                 run.cp_start += 10;
                 run.cp_end += 10;
             }
-        auto inlines = doc_paragraph_inlines(document, para("abcdefg", 10), runs, fonts);
+        core::SeenUrls seen;
+        auto inlines = doc_paragraph_inlines(document, para("abcdefg", 10), InlineSources{runs, fonts, {}}, seen);
         ASSERT_TRUE(inlines.ok());
         EXPECT_EQ(view(document, inlines.value()), c.inlines);
     }
@@ -100,7 +101,8 @@ TEST(DocParagraphInlines, RunsFollowFilePositionsPastRemovedText) {
                                           {21, 25, true, std::nullopt, std::nullopt, std::nullopt},
                                           {25, 26, std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
     core::Document document = core::new_document();
-    auto inlines = doc_paragraph_inlines(document, paragraph, runs, {});
+    core::SeenUrls seen;
+    auto inlines = doc_paragraph_inlines(document, paragraph, InlineSources{runs, {}, {}}, seen);
     ASSERT_TRUE(inlines.ok());
     const std::vector<InlineView> expected = {{"see", false, false, std::nullopt},
                                               {" ", false, false, std::nullopt},
@@ -128,7 +130,7 @@ TEST(DocHeadingLevel, TheFirstOverlappingParagraphRunDecides) {
     const DocParagraph paragraph = para("head", 2);  // CPs 2..6, mark at 6
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(doc_heading_level(ParaRunIndex(c.runs), paragraph), c.level);
+        EXPECT_EQ(doc_heading_level(ParaRunIndex(c.runs), DocStyleSheet{}, paragraph), c.level);
     }
 }
 
