@@ -13,12 +13,6 @@ namespace {
 // Property-set streams are named with a leading U+0005.
 constexpr std::string_view summary_stream_name = "\x05SummaryInformation";
 
-std::optional<std::string> non_empty(const std::optional<std::string>& text) {
-    if (!text || text->empty())
-        return std::nullopt;
-    return text;
-}
-
 }  // namespace
 
 containers::SummaryInfo read_doc_summary(const containers::CfbArchive& archive, core::DiagnosticsSink& sink) {
@@ -42,9 +36,7 @@ containers::SummaryInfo read_doc_summary(const containers::CfbArchive& archive, 
 
 core::DocumentMetadata doc_metadata(const containers::SummaryInfo& summary) {
     core::DocumentMetadata metadata = core::metadata_with_page_count(1);
-    metadata.title = non_empty(summary.title);
-    metadata.author = non_empty(summary.author);
-    metadata.subject = non_empty(summary.subject);
+    containers::add_summary_metadata(summary, metadata);
     return metadata;
 }
 

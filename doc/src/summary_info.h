@@ -1,5 +1,6 @@
-// The document metadata of a Word 97-2003 file: title, author and subject
-// from its SummaryInformation stream, when it has a readable one.
+// The document metadata of a Word 97-2003 file: title, author, subject,
+// keywords, last author and the creation and save times from its
+// SummaryInformation stream, when it has a readable one.
 #pragma once
 
 #include "containers/src/cfb/archive.h"
@@ -15,8 +16,8 @@ namespace zarn::doc {
 // parsed DocSummaryInfoParseFailed; both leave every text absent. Never fails.
 containers::SummaryInfo read_doc_summary(const containers::CfbArchive& archive, core::DiagnosticsSink& sink);
 
-// The metadata of the opened document: one page, with title, author and
-// subject taken from `summary` where they are present and not empty.
+// The metadata of the opened document: one page, with what `summary` holds
+// (containers::add_summary_metadata).
 core::DocumentMetadata doc_metadata(const containers::SummaryInfo& summary);
 
 }  // namespace zarn::doc

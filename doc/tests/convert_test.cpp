@@ -140,8 +140,12 @@ std::string outline(const std::vector<core::Block>& blocks);
 
 std::string inline_text(const std::vector<core::Inline>& inlines) {
     std::string text;
-    for (const core::Inline& item : inlines)
-        text += std::get<core::TextInline>(item.value).text;
+    for (const core::Inline& item : inlines) {
+        if (const auto* link = std::get_if<core::LinkInline>(&item.value))
+            text += "[" + inline_text(link->content) + "](" + link->url + ")";
+        else
+            text += std::get<core::TextInline>(item.value).text;
+    }
     return text;
 }
 
@@ -158,6 +162,13 @@ std::string outline(const std::vector<core::Block>& blocks) {
             out += "table";
         else if (const auto* section = std::get_if<core::SectionBlock>(&block.value))
             out += "section[" + outline(section->children) + "]";
+        else if (const auto* list = std::get_if<core::ListBlock>(&block.value)) {
+            out += list->kind == core::ListKind::Ordered ? "ol" + std::to_string(list->start) : std::string("ul");
+            out += "[";
+            for (std::size_t k = 0; k < list->items.size(); ++k)
+                out += (k > 0 ? " | " : "") + outline(list->items[k].content);
+            out += "]";
+        }
     }
     return out;
 }
@@ -216,6 +227,141 @@ TEST(DocStoryBlocks, NotesNeverBecomeHeadings) {
     auto converted = doc_to_document(document);
     ASSERT_TRUE(converted.ok());
     EXPECT_EQ(outline(converted.value().content), "section[p:Note]");
+}
+
+DocParaRun format_run(std::uint32_t cp_start, std::uint32_t cp_end, std::uint16_t istd, DocParagraphFormat format) {
+    DocParaRun run = style_run(cp_start, cp_end, istd);
+    run.format = format;
+    return run;
+}
+
+TEST(DocHeadingLevel, OwnOutlineLevelThenTheStyleSheet) {
+    // Style 0 Normal, style 1 a user style with outline level 2.
+    DocStyleSheet styles;
+    styles.styles = {DocStyle{0, DocStyleKind::Paragraph, no_style, {}, {}},
+                     DocStyle{0x0FFE, DocStyleKind::Paragraph, 0, {2, {}, {}}, {}}};
+    struct Case {
+        const char* name;
+        DocParaRun run;
+        std::optional<std::uint8_t> level;
+    };
+    const Case cases[] = {
+        {"own outline level 0", format_run(0, 6, 0, {0, {}, {}}), 1},
+        {"own outline level 7 is capped", format_run(0, 6, 0, {7, {}, {}}), 6},
+        {"own body-text level over a heading style", format_run(0, 6, 1, {9, {}, {}}), std::nullopt},
+        {"the style's outline level", style_run(0, 6, 1), 3},
+        // With a style sheet the istd is no built-in heading by itself.
+        {"istd 2 names no style", style_run(0, 6, 2), std::nullopt},
+    };
+    const DocParagraph paragraph = para("head", 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<DocParaRun> runs = {c.run};
+        EXPECT_EQ(doc_heading_level(ParaRunIndex(runs), styles, paragraph), c.level);
+    }
+}
+
+// Overrides 1 (numbers from 3, letters below) and 2 (bullets).
+DocListTables numbered_and_bulleted() {
+    DocListTables lists;
+    DocList numbers{1, std::vector<DocListLevel>(9)};
+    numbers.levels[0] = {3, 0};
+    numbers.levels[1] = {1, 4};
+    DocList bullets{2, std::vector<DocListLevel>(9, DocListLevel{1, 23})};
+    lists.lists = {numbers, bullets};
+    lists.overrides.resize(2);
+    lists.overrides[0].list_id = 1;
+    lists.overrides[0].list = 0;
+    lists.overrides[1].list_id = 2;
+    lists.overrides[1].list = 1;
+    return lists;
+}
+
+TEST(DocToDocument, ListParagraphsNestByLevelAndCountOn) {
+    struct Item {
+        const char* text;
+        std::optional<std::uint16_t> list;  // none: a plain paragraph
+        std::uint8_t level = 0;
+        std::uint16_t istd = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        std::string outline;
+    };
+    const Case cases[] = {
+        {"nested, then back out",
+         {{"a", 1}, {"a1", 1, 1}, {"a2", 1, 1}, {"b", 1}},
+         "ol3[p:a ol1[p:a1 | p:a2] | p:b]"},
+        {"numbers go on after an interruption, sublevels start anew",
+         {{"a", 1}, {"a1", 1, 1}, {"x", {}}, {"b", 1}, {"b1", 1, 1}},
+         "ol3[p:a ol1[p:a1]] p:x ol4[p:b ol1[p:b1]]"},
+        {"another list closes the open one", {{"a", 1}, {"dot", 2}, {"b", 1}}, "ol3[p:a] ul[p:dot] ol4[p:b]"},
+        {"a first item deeper than level 0", {{"a1", 1, 1}, {"a", 1}}, "ol1[p:a1] ol3[p:a]"},
+        {"a list override the tables lack is a paragraph", {{"a", 5}}, "p:a"},
+        {"list override 0 is no list", {{"a", 0}}, "p:a"},
+        // Outline numbering puts headings into lists; they stay headings.
+        {"a numbered heading", {{"a", 1}, {"Head", 1, 0, 1}, {"b", 1}}, "ol3[p:a] h1:Head ol4[p:b]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocDocument document;
+        document.lists = numbered_and_bulleted();
+        std::uint32_t cp = 0;
+        for (const Item& item : c.items) {
+            document.paragraphs.push_back(para(item.text, cp));
+            const auto end = std::uint32_t(cp + std::string_view(item.text).size() + 1);
+            DocParagraphFormat format;
+            if (item.list) {
+                format.list_format = *item.list;
+                format.list_level = item.level;
+            }
+            document.paragraph_runs.push_back(format_run(cp, end, item.istd, format));
+            cp = end;
+        }
+        auto converted = doc_to_document(document);
+        ASSERT_TRUE(converted.ok());
+        EXPECT_EQ(outline(converted.value().content), c.outline);
+    }
+}
+
+TEST(DocToDocument, TablesCloseLists) {
+    DocDocument document;
+    document.lists = numbered_and_bulleted();
+    document.paragraphs = {para("a", 0), para("b", 2)};
+    document.paragraph_runs = {format_run(0, 4, 0, {{}, 1, 0})};
+    document.tables = {core::PageTable{}};
+    document.tables[0].rows.resize(1);
+    document.tables[0].rows[0].cells.resize(1);
+    document.tables[0].num_columns = 1;
+    document.table_positions = {1};
+    auto converted = doc_to_document(document);
+    ASSERT_TRUE(converted.ok());
+    EXPECT_EQ(outline(converted.value().content), "ol3[p:a] table ol4[p:b]");
+}
+
+TEST(DocToDocument, LinksGatherTheirStyledStretches) {
+    // "See the guide now." with "the guide" at CPs 14..22 after a removed
+    // instruction, "guide" bold, and a link in a footnote to the same URL.
+    DocDocument document;
+    document.paragraphs = {para("See the guide now.", 0, {{4, 14}})};
+    document.footnotes = {para("guide", 40)};
+    document.character_runs = {{18, 23, true, std::nullopt, std::nullopt, std::nullopt}};
+    document.links = {{14, 23, "https://example.com/guide"}, {40, 45, "https://example.com/guide"}};
+    auto converted = doc_to_document(document);
+    ASSERT_TRUE(converted.ok());
+    const core::Document& out = converted.value();
+    EXPECT_EQ(outline(out.content),
+              "p:See [the guide](https://example.com/guide) now. "
+              "section[p:[guide](https://example.com/guide)]");
+    const auto& paragraph = std::get<core::ParagraphBlock>(out.content[0].value);
+    ASSERT_EQ(paragraph.content.size(), 3u);
+    const auto& link = std::get<core::LinkInline>(paragraph.content[1].value);
+    ASSERT_EQ(link.content.size(), 2u);
+    EXPECT_FALSE(std::get<core::TextInline>(link.content[0].value).style.bold);
+    EXPECT_TRUE(std::get<core::TextInline>(link.content[1].value).style.bold);
+    ASSERT_TRUE(out.relationships);
+    EXPECT_EQ(out.relationships->hyperlinks, (std::vector<std::string>{"https://example.com/guide"}));
 }
 
 }  // namespace

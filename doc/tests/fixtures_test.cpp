@@ -1,17 +1,22 @@
 // The DOC reader on real files: features.doc, LibreOffice's export of a text
-// that uses most of what the reader handles, and damaged copies of story.doc
+// that uses most of what the reader handles, structure.doc, whose text a
+// reader must partly leave out, and damaged copies of story.doc
 // that each break one field of the file (make_fixtures.py, make_hostile.py).
 #include "doc/src/open.h"
+
+#include "doc/src/convert.h"
 
 #include "doc/tests/doc_fixtures.h"
 #include "doc/tests/doc_printers.h"
 #include "doc/tests/overlapping_pieces.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -318,6 +323,51 @@ TEST_F(FeaturesFile, MetadataFromSummaryInformation) {
 }
 
 TEST_F(FeaturesFile, NoControlCharacterButTabAndLineFeed) { expect_no_stray_control(doc()); }
+
+// LibreOffice's export of tracked changes, hidden text, five headings,
+// nested lists and a hyperlink (make_fixtures.py, structure).
+TEST(DocFixtures, StructureKeepsWhatTheDocumentShows) {
+    const Bytes bytes = read_fixture("structure.doc");
+    ASSERT_FALSE(bytes.empty());
+    Opened opened = open_bytes(bytes);
+    ASSERT_TRUE(opened.result.ok()) << opened.result.error().text();
+    EXPECT_TRUE(opened.warnings.empty()) << ::testing::PrintToString(opened.warnings);
+    const DocDocument& doc = opened.result.value();
+
+    // The deletion and both kinds of hidden text are gone; the insertion stays.
+    const std::vector<std::string> expected = {
+        "First heading", "Kept words then INSERTED text.", "Visible words and more.", "Second heading", "One",
+        "One a", "One b", "Two", "Third heading", "Dot", "Inner dot", "Last dot", "Chapter heading",
+        "See the guide now.", "Outline heading", "The end."};
+    EXPECT_EQ(texts(doc.paragraphs), expected);
+
+    ASSERT_EQ(doc.links.size(), 1u);
+    EXPECT_EQ(doc.links[0].url, "https://example.com/guide");
+
+    const ParaRunIndex runs(doc.paragraph_runs);
+    std::vector<std::string> headings;
+    std::vector<std::string> items;
+    for (const DocParagraph& paragraph : doc.paragraphs) {
+        if (auto level = doc_heading_level(runs, doc.styles, paragraph))
+            headings.push_back(std::to_string(*level) + " " + paragraph.text);
+        else if (auto place = doc_list_item_place(runs, doc.styles, doc.lists, paragraph))
+            items.push_back(std::string(place->place.kind == core::ListKind::Ordered ? "ol" : "ul") +
+                            std::to_string(place->place.start) + "." + std::to_string(place->level) + " " +
+                            paragraph.text);
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{"1 First heading", "2 Second heading", "3 Third heading",
+                                                  "1 Chapter heading", "2 Outline heading"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"ol3.0 One", "ol1.1 One a", "ol1.1 One b", "ol3.0 Two", "ul1.0 Dot",
+                                               "ul1.1 Inner dot", "ul1.0 Last dot"}));
+
+    EXPECT_EQ(doc.metadata.author, "Ada Lovelace");
+    EXPECT_EQ(doc.metadata.creation_date, "2021-03-04T05:06:07Z");
+    EXPECT_EQ(doc.metadata.modification_date, "2022-08-09T10:11:12Z");
+    const std::map<std::string, std::string> properties(doc.metadata.properties.begin(),
+                                                        doc.metadata.properties.end());
+    EXPECT_EQ(properties, (std::map<std::string, std::string>{{"keywords", "lists, headings"},
+                                                              {"lastModifiedBy", "Grace Hopper"}}));
+}
 
 }  // namespace
 }  // namespace zarn::doc

@@ -470,6 +470,7 @@ TEST(DocOpenStoryFile, ReadsRunsAndMetadata) {
     metadata.title = "Quarterly notes";
     metadata.subject = "DOC reader fixture";
     metadata.author = "Ada Lovelace";
+    metadata.properties["lastModifiedBy"] = "Ada Lovelace";
     EXPECT_EQ(doc.metadata, metadata);
 
     auto by_start = [](const auto& a, const auto& b) { return a.cp_start < b.cp_start; };

@@ -552,5 +552,55 @@ TEST(DocFcMap, ManyOverlappingPiecesStayFast) {
     EXPECT_EQ(fc_to_cp(map, pieces, 0x105), 5u);
 }
 
+TEST(DocSprm, MarksOfDeletedAndHiddenTextAndTheCharacterStyle) {
+    struct Case {
+        const char* name;
+        Bytes area;
+        std::optional<bool> deleted;
+        std::optional<bool> vanish;
+        std::optional<std::uint16_t> style;
+    };
+    const Case cases[] = {
+        {"deleted", {0x00, 0x08, 0x01}, true, {}, {}},
+        {"deletion turned off", {0x00, 0x08, 0x00}, false, {}, {}},
+        // An insertion mark changes nothing: inserted text is plain text.
+        {"inserted", {0x01, 0x08, 0x01}, {}, {}, {}},
+        {"hidden", {0x3C, 0x08, 0x01}, {}, true, {}},
+        {"hidden by toggle", {0x3C, 0x08, 0x81}, {}, true, {}},
+        {"character style 15", {0x30, 0x4A, 0x0F, 0x00}, {}, {}, 15},
+        {"later mark wins", {0x3C, 0x08, 0x01, 0x3C, 0x08, 0x00}, {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocCharRun run;
+        apply_char_sprms(c.area, run);
+        EXPECT_EQ(run.deleted, c.deleted);
+        EXPECT_EQ(run.vanish, c.vanish);
+        EXPECT_EQ(run.style, c.style);
+    }
+}
+
+TEST(DocSprm, OutlineLevelAndListReferenceOfAParagraph) {
+    struct Case {
+        const char* name;
+        Bytes area;
+        DocParagraphFormat format;
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"outline level 1", {0x40, 0x26, 0x01}, {1, {}, {}}},
+        {"list override 2 at level 1", {0x0A, 0x26, 0x01, 0x0B, 0x46, 0x02, 0x00}, {{}, 2, 1}},
+        {"no numbering over a style's", {0x0B, 0x46, 0x00, 0x00}, {{}, 0, {}}},
+        // A list override cut by the area's end is left unset.
+        {"cut operand", {0x0B, 0x46, 0x02}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocParagraphFormat format;
+        apply_paragraph_format_sprms(c.area, format);
+        EXPECT_EQ(format, c.format);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::doc

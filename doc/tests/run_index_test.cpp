@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -59,6 +61,37 @@ TEST(ParaRunIndex, FindsTheFirstRunReachingARange) {
     EXPECT_EQ(index.first_overlapping(100, 151), &runs[2]);
     EXPECT_EQ(index.find(160), nullptr);
     EXPECT_EQ(index.find(159), &runs[2]);
+}
+
+TEST(MakeLinksDisjoint, SortsAndDropsOverlappingLinks) {
+    std::vector<DocLink> links = {{26, 28, "inner"}, {13, 30, "outer"}, {40, 40, "empty"}, {35, 38, "later"},
+                                  {29, 36, "overlaps outer"}};
+    make_links_disjoint(links);
+    EXPECT_EQ(links, (std::vector<DocLink>{{13, 30, "outer"}, {35, 38, "later"}}));
+}
+
+TEST(LinkStretches, ByteRangesOfTheLinkedCharacters) {
+    const std::vector<DocLink> links = {{3, 5, "a"}, {5, 7, "b"}, {20, 22, "c"}};
+    struct Case {
+        const char* name;
+        DocParagraph paragraph;
+        std::vector<std::tuple<std::size_t, std::size_t, std::string>> stretches;
+    };
+    const Case cases[] = {
+        {"two links side by side", {"abcdefgh", 1, 9, ParagraphMark::Paragraph, {}}, {{2, 4, "a"}, {4, 6, "b"}}},
+        // "é" is two bytes at CP 4.
+        {"wide characters", {"xy\xC3\xA9z", 2, 6, ParagraphMark::Paragraph, {}}, {{1, 4, "a"}, {4, 5, "b"}}},
+        {"a paragraph no link reaches", {"abc", 10, 13, ParagraphMark::Paragraph, {}}, {}},
+        // The text after a removed instruction jumps to CP 20.
+        {"after a break", {"ab", 0, 22, ParagraphMark::Paragraph, {{1, 21}}}, {{1, 2, "c"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::tuple<std::size_t, std::size_t, std::string>> got;
+        for (const LinkStretch& stretch : link_stretches(c.paragraph, links))
+            got.emplace_back(stretch.begin, stretch.end, stretch.link->url);
+        EXPECT_EQ(got, c.stretches);
+    }
 }
 
 }  // namespace

@@ -137,6 +137,15 @@ TEST(DocSummary, MetadataIsOnePageWithTheNonEmptyTexts) {
         {"nothing", {}, metadata({}, {}, {})},
         {"all three", {"T", "S", "A"}, metadata("T", "A", "S")},
         {"empty texts count as absent", {"", "S", ""}, metadata({}, {}, "S")},
+        {"keywords, last author and times",
+         {{}, {}, {}, "a, b", "Grace", "2021-03-04T05:06:07Z", "2022-08-09T10:11:12Z"},
+         [&] {
+             core::DocumentMetadata m = metadata({}, {}, {});
+             m.creation_date = "2021-03-04T05:06:07Z";
+             m.modification_date = "2022-08-09T10:11:12Z";
+             m.properties = {{"keywords", "a, b"}, {"lastModifiedBy", "Grace"}};
+             return m;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -267,5 +267,81 @@ TEST(ExtractStoryText, ParagraphLimit) {
     EXPECT_EQ(result.error().error_kind(), core::ErrorKind::ResourceLimit);
 }
 
+// The whole of `text` as one 8-bit story with `hidden` left out.
+core::Result<DocStory> read8(std::string_view text, std::vector<CpRange> hidden) {
+    const Bytes stream = bytes_of(text);
+    const std::vector<Piece> pieces = {{0, std::uint32_t(stream.size()), 0, true}};
+    return read_story(pieces, stream, 0, std::uint32_t(stream.size()), "body", hidden);
+}
+
+TEST(ReadStory, LeavesOutHiddenTextButKeepsCellMarksAndFields) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<CpRange> hidden;
+        Paragraphs paragraphs;
+    };
+    const Case cases[] = {
+        {"nothing hidden", "ab\rcd\r", {}, {{"ab", 0, 2}, {"cd", 3, 5}}},
+        {"a word", "keep GONE kept\r", {{5, 10}}, {{"keep kept", 0, 14}}},
+        {"a hidden mark joins two paragraphs", "one\rtwo\r", {{3, 4}}, {{"onetwo", 0, 7}}},
+        {"a wholly hidden paragraph goes", "one\rtwo\rthree\r", {{4, 8}}, {{"one", 0, 3}, {"three", 8, 13}}},
+        {"cell marks stay", "a\x07" "b\x07\r", {{0, 4}}, {{"", 1, 1, cell}, {"", 3, 3, cell}}},
+        // The field's characters stay, so its hidden instruction still
+        // leaves the result, and no character of it leaks.
+        {"hidden field characters", "x\x13 PAGE \x14" "7\x15y\r", {{1, 9}}, {{"x7y", 0, 12}}},
+        {"two ranges, the cursor moving on", "abcdefgh\r", {{1, 2}, {3, 4}, {6, 8}}, {{"acef", 0, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto story = read8(c.text, c.hidden);
+        ASSERT_TRUE(story.ok()) << story.error().text();
+        Paragraphs paragraphs;
+        for (const DocParagraph& p : story.value().paragraphs)
+            paragraphs.push_back({p.text, p.cp_start, p.cp_end, p.mark});
+        EXPECT_EQ(paragraphs, c.paragraphs);
+    }
+}
+
+TEST(ReadStory, HyperlinkFieldsGiveLinksOverTheirShownText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<CpRange> hidden;
+        std::vector<DocLink> links;
+    };
+    const Case cases[] = {
+        // "See " 0-3, begin 4, instruction 5-36, separator 37, "guide" 38-42.
+        {"quoted target", "See \x13 HYPERLINK \"https://a.example/\" \x14guide\x15.\r", {},
+         {{38, 43, "https://a.example/"}}},
+        {"bookmark", "\x13HYPERLINK \\l \"top\"\x14up\x15\r", {}, {{20, 22, "#top"}}},
+        {"lower-case keyword", "\x13hyperlink x\x14y\x15\r", {}, {{13, 14, "x"}}},
+        {"another field", "\x13PAGE\x14" "3\x15\r", {}, {}},
+        {"no separator: no shown text", "\x13HYPERLINK x\x15\r", {}, {}},
+        {"empty result", "\x13HYPERLINK x\x14\x15\r", {}, {}},
+        {"result all hidden", "\x13HYPERLINK x\x14yy\x15\r", {{13, 15}}, {}},
+        {"no target", "\x13HYPERLINK \\o \"tip\"\x14y\x15\r", {}, {}},
+        {"unended field", "\x13HYPERLINK x\x14y", {}, {}},
+        // The inner link ends first; the outer one spans it.
+        {"nested", "\x13HYPERLINK a\x14<\x13HYPERLINK b\x14in\x15>\x15\r", {},
+         {{27, 29, "b"}, {13, 31, "a"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto story = read8(c.text, c.hidden);
+        ASSERT_TRUE(story.ok()) << story.error().text();
+        EXPECT_EQ(story.value().links, c.links);
+    }
+}
+
+TEST(ReadStory, OverlongLinkInstructionsGiveNoLink) {
+    const std::string target(8'200, 'a');
+    auto story = read8("\x13HYPERLINK " + target + "\x14y\x15\r", {});
+    ASSERT_TRUE(story.ok());
+    EXPECT_TRUE(story.value().links.empty());
+    ASSERT_EQ(story.value().paragraphs.size(), 1u);
+    EXPECT_EQ(story.value().paragraphs[0].text, "y");
+}
+
 }  // namespace
 }  // namespace zarn::doc

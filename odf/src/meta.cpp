@@ -35,7 +35,7 @@ core::Error reader_error(containers::ContainerError error, std::string context) 
 }
 
 // The field of the metadata record a direct child of `office:meta` fills.
-enum class MetaField : std::uint8_t { None, Title, Subject, Creator, Date, CreationDate, Keyword };
+enum class MetaField : std::uint8_t { None, Title, Subject, Creator, InitialCreator, Date, CreationDate, Keyword };
 
 MetaField meta_field(std::string_view namespace_uri, std::string_view name) {
     if (namespace_uri == dc_ns) {
@@ -50,6 +50,8 @@ MetaField meta_field(std::string_view namespace_uri, std::string_view name) {
     } else if (namespace_uri == meta_ns) {
         if (name == "creation-date")
             return MetaField::CreationDate;
+        if (name == "initial-creator")
+            return MetaField::InitialCreator;
         if (name == "keyword")
             return MetaField::Keyword;
     }
@@ -67,7 +69,13 @@ void store_meta_field(MetaField field, std::string_view text, core::DocumentMeta
     case MetaField::Subject:
         metadata.subject = std::string(text);
         return;
+    // dc:creator names whoever saved the document last; the author is the
+    // one who created it. The last editor is kept under the name the
+    // package readers give it.
     case MetaField::Creator:
+        metadata.properties.insert_or_assign("lastModifiedBy", std::string(text));
+        return;
+    case MetaField::InitialCreator:
         metadata.author = std::string(text);
         metadata.creator = std::string(text);
         return;

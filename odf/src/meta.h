@@ -17,8 +17,9 @@ namespace zarn::odf {
 // deciding; none when no root entry names one of the three media types.
 core::Result<std::optional<OdfKind>> parse_odf_manifest(std::span<const std::uint8_t> bytes);
 
-// Title, subject, creator, dates and keywords of meta.xml; the page count
-// stays 0.
+// Title, subject, dates and keywords of meta.xml; the initial creator as
+// author and creator, and the last editor (dc:creator) as the property
+// "lastModifiedBy". The page count stays 0.
 core::Result<core::DocumentMetadata> parse_odf_meta(std::span<const std::uint8_t> bytes);
 
 }  // namespace zarn::odf

@@ -143,9 +143,10 @@ TEST(ParseOdfMeta, DirectChildrenOfMetaFillTheRecord) {
                        "<dc:date>2024-02-03T04:05:06.7</dc:date><meta:document-statistic meta:page-count=\"3\"/>"),
          metadata_where([](DocumentMetadata& m) {
              m.title = "Report";
-             m.author = "Ann";
+             m.author = "Bob";
              m.subject = "Budget";
-             m.creator = "Ann";
+             m.creator = "Bob";
+             m.properties["lastModifiedBy"] = "Ann";
              m.creation_date = "2024-01-02T03:04:05";
              m.modification_date = "2024-02-03T04:05:06.7";
          })},
@@ -156,7 +157,13 @@ TEST(ParseOdfMeta, DirectChildrenOfMetaFillTheRecord) {
          metadata_where([](DocumentMetadata& m) { m.title = "Second"; })},
         {"blank second title keeps the first", odf_meta_part("<dc:title>First</dc:title><dc:title> </dc:title>"),
          metadata_where([](DocumentMetadata& m) { m.title = "First"; })},
-        {"initial creator gives nothing", odf_meta_part("<meta:initial-creator>Bob</meta:initial-creator>"), {}},
+        {"the initial creator is the author",
+         odf_meta_part("<meta:initial-creator>Bob</meta:initial-creator>"), metadata_where([](DocumentMetadata& m) {
+             m.author = "Bob";
+             m.creator = "Bob";
+         })},
+        {"the creator alone is the last editor, not the author", odf_meta_part("<dc:creator>Ann</dc:creator>"),
+         metadata_where([](DocumentMetadata& m) { m.properties["lastModifiedBy"] = "Ann"; })},
         {"text and CDATA join", odf_meta_part("<dc:title>A &amp; <![CDATA[<B>]]></dc:title>"), metadata_where([](DocumentMetadata& m) { m.title = "A & <B>"; })},
         {"subject keeps only its direct text",
          odf_meta_part("<dc:subject>Budget <text:span>draft</text:span>plan</dc:subject>"), metadata_where([](DocumentMetadata& m) { m.subject = "Budget plan"; })},

@@ -7,6 +7,7 @@
 #include "ppt/src/slides.h"
 
 #include "containers/src/cfb/archive.h"
+#include "containers/src/cfb/summary.h"
 #include "containers/src/error.h"
 #include "core/src/format.h"
 
@@ -150,7 +151,12 @@ core::Result<PptDocument> open_ppt(std::span<const std::uint8_t> bytes, std::sha
     PptDocument document;
     document.slides = std::move(slides).value();
     document.metadata = core::metadata_with_page_count(document.slides.size());
-    document.metadata.title = ppt_first_title(document.slides);
+    // The SummaryInformation gives author, subject, keywords and times; the
+    // title the slides show wins over the one stored there.
+    if (const std::optional<containers::SummaryInfo> summary = containers::read_archive_summary(archive))
+        containers::add_summary_metadata(*summary, document.metadata);
+    if (std::optional<std::string> title = ppt_first_title(document.slides))
+        document.metadata.title = std::move(title);
     return document;
 }
 

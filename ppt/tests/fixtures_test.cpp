@@ -70,7 +70,8 @@ TEST(PptFixtures, ReadsEverySlidesTextInOrder) {
         {"deck", std::nullopt},
         // The template's title placeholder holds a line break.
         {"yellow_idea", "YELLOW IDEA\nTEMPLATE"},
-        {"midnightblue", std::nullopt},
+        // No slide has a title: the one stored in the file's properties.
+        {"midnightblue", "Midnightblue"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

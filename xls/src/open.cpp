@@ -46,22 +46,6 @@ core::Result<std::vector<std::uint8_t>> read_entry(const containers::CfbArchive&
     return std::move(bytes).value();
 }
 
-// Title and author of the SummaryInformation stream; anything unreadable
-// leaves them absent.
-void read_summary(const containers::CfbArchive& archive, core::DocumentMetadata& metadata) {
-    const containers::CfbEntry* entry = containers::find_stream(archive, "\x05SummaryInformation");
-    if (!entry)
-        return;
-    auto bytes = containers::read_stream(archive, *entry);
-    if (!bytes.ok())
-        return;
-    auto summary = containers::parse_summary_information(bytes.value());
-    if (!summary.ok())
-        return;
-    metadata.title = summary.value().title;
-    metadata.author = summary.value().author;
-}
-
 }  // namespace
 
 XlsSharedStrings xls_locate_sst(std::span<const std::uint8_t> stream, core::DiagnosticsSink& sink) {
@@ -134,7 +118,8 @@ core::Result<XlsDocument> xls_open(std::span<const std::uint8_t> bytes, std::sha
     document.sst = xls_locate_sst(document.stream, *sink);
 
     document.metadata.page_count = document.sheets.size();
-    read_summary(archive, document.metadata);
+    if (const std::optional<containers::SummaryInfo> summary = containers::read_archive_summary(archive))
+        containers::add_summary_metadata(*summary, document.metadata);
     document.sink = std::move(sink);
     return document;
 }

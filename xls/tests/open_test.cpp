@@ -65,16 +65,18 @@ TEST(XlsOpen, ReadsSheetsStringsAndMetadata) {
         std::vector<std::pair<std::string, Bytes>> others;
         std::optional<std::string> title;
         std::optional<std::string> author;
+        std::optional<std::string> subject;
     };
     const Case cases[] = {
-        {"Workbook", {}, std::nullopt, std::nullopt},
-        {"WORKBOOK", {}, std::nullopt, std::nullopt},
+        {"Workbook", {}, std::nullopt, std::nullopt, std::nullopt},
+        {"WORKBOOK", {}, std::nullopt, std::nullopt, std::nullopt},
         {"Workbook",
          {{"\x05SummaryInformation", summary_stream("Budget", "Money", "Ann")}},
          "Budget",
-         "Ann"},
+         "Ann",
+         "Money"},
         // A damaged property set is passed over without a word.
-        {"Workbook", {{"\x05SummaryInformation", Bytes(20, 0)}}, std::nullopt, std::nullopt},
+        {"Workbook", {{"\x05SummaryInformation", Bytes(20, 0)}}, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stream_name + std::string(c.others.empty() ? "" : " with summary"));
@@ -89,7 +91,7 @@ TEST(XlsOpen, ReadsSheetsStringsAndMetadata) {
         EXPECT_EQ(document.metadata.page_count, 2u);
         EXPECT_EQ(document.metadata.title, c.title);
         EXPECT_EQ(document.metadata.author, c.author);
-        EXPECT_FALSE(document.metadata.subject);
+        EXPECT_EQ(document.metadata.subject, c.subject);
         EXPECT_TRUE(document.metadata.properties.empty());
         EXPECT_TRUE(sink->warnings.empty());
         EXPECT_EQ(document.sink, sink);

@@ -16,6 +16,7 @@ constexpr std::uint32_t property_code_page = 1;
 constexpr std::uint32_t type_i2 = 2;
 constexpr std::uint32_t type_i4 = 3;
 constexpr std::uint32_t type_code_page_string = 30;
+constexpr std::uint32_t type_filetime = 64;
 
 struct PropertyPair {
     std::uint32_t id;
@@ -113,7 +114,80 @@ std::optional<std::string> read_property_string(std::span<const std::uint8_t> by
     return core::decode_code_page(run.first(end), page).text;
 }
 
+std::optional<std::string> read_property_time(std::span<const std::uint8_t> bytes, std::uint64_t value) {
+    core::ByteReader in = reader_at(bytes, value);
+    const std::uint32_t type = in.u32_le();
+    const std::uint64_t low = in.u32_le();
+    const std::uint64_t high = in.u32_le();
+    if (in.failed() || type != type_filetime)
+        return std::nullopt;
+    return filetime_text(high << 32 | low);
+}
+
+// Days since 1970-01-01 as a civil date (proleptic Gregorian).
+void civil_from_days(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
+    days += 719'468;
+    const std::int64_t era = (days >= 0 ? days : days - 146'096) / 146'097;
+    const auto day_of_era = unsigned(days - era * 146'097);
+    const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
+    const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const unsigned shifted_month = (5 * day_of_year + 2) / 153;
+    day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+    month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+    year = std::int64_t(year_of_era) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+void set_if_present(std::optional<std::string>& field, const std::optional<std::string>& value) {
+    if (value && !value->empty())
+        field = *value;
+}
+
 }  // namespace
+
+std::optional<std::string> filetime_text(std::uint64_t filetime) {
+    // 10,000,000 steps a second; 11,644,473,600 seconds from 1601 to 1970.
+    constexpr std::uint64_t steps_per_second = 10'000'000;
+    constexpr std::int64_t seconds_1601_to_1970 = 11'644'473'600;
+    constexpr std::int64_t seconds_to_year_10000 = 253'402'300'800;  // 1970 to 10000-01-01
+    if (filetime == 0)
+        return std::nullopt;
+    const std::int64_t seconds = std::int64_t(filetime / steps_per_second) - seconds_1601_to_1970;
+    if (seconds >= seconds_to_year_10000)
+        return std::nullopt;
+    const std::int64_t days = seconds >= 0 ? seconds / 86'400 : (seconds - 86'399) / 86'400;
+    const std::int64_t second_of_day = seconds - days * 86'400;
+    std::int64_t year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    civil_from_days(days, year, month, day);
+    return core::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", year, month, day, second_of_day / 3600,
+                        second_of_day / 60 % 60, second_of_day % 60);
+}
+
+std::optional<SummaryInfo> read_archive_summary(const CfbArchive& archive) {
+    const CfbEntry* entry = find_stream(archive, "\x05SummaryInformation");
+    if (!entry)
+        return std::nullopt;
+    auto bytes = read_stream(archive, *entry);
+    if (!bytes.ok())
+        return std::nullopt;
+    auto summary = parse_summary_information(bytes.value());
+    if (!summary.ok())
+        return std::nullopt;
+    return std::move(summary).value();
+}
+
+void add_summary_metadata(const SummaryInfo& summary, core::DocumentMetadata& metadata) {
+    set_if_present(metadata.title, summary.title);
+    set_if_present(metadata.author, summary.author);
+    set_if_present(metadata.subject, summary.subject);
+    set_if_present(metadata.creation_date, summary.created);
+    set_if_present(metadata.modification_date, summary.last_saved);
+    if (summary.keywords && !summary.keywords->empty())
+        metadata.properties.insert_or_assign("keywords", *summary.keywords);
+    if (summary.last_author && !summary.last_author->empty())
+        metadata.properties.insert_or_assign("lastModifiedBy", *summary.last_author);
+}
 
 ContainerResult<SummaryInfo> parse_summary_information(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 28)
@@ -148,6 +222,11 @@ ContainerResult<SummaryInfo> parse_summary_information(std::span<const std::uint
             page = *known;
     }
     for (const PropertyPair& pair : pairs) {
+        if (pair.id == 12 || pair.id == 13) {
+            if (std::optional<std::string> time = read_property_time(bytes, pair.value))
+                (pair.id == 12 ? info.created : info.last_saved) = std::move(time);
+            continue;
+        }
         std::optional<std::string>* field = nullptr;
         if (pair.id == 2)
             field = &info.title;
@@ -155,6 +234,10 @@ ContainerResult<SummaryInfo> parse_summary_information(std::span<const std::uint
             field = &info.subject;
         else if (pair.id == 4)
             field = &info.author;
+        else if (pair.id == 5)
+            field = &info.keywords;
+        else if (pair.id == 8)
+            field = &info.last_author;
         if (!field)
             continue;
         std::optional<std::string> text = read_property_string(bytes, pair.value, page);

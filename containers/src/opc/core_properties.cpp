@@ -45,6 +45,8 @@ void assign(core::DocumentMetadata& metadata, std::string_view name, PropertyNam
     case PropertyNamespace::CoreProperties:
         if (name == "lastModifiedBy")
             metadata.properties.insert_or_assign("lastModifiedBy", std::move(text));
+        else if (name == "keywords")
+            metadata.properties.insert_or_assign("keywords", std::move(text));
         return;
     case PropertyNamespace::Other: return;
     }

@@ -1,6 +1,6 @@
 // The core properties of a package (docProps/core.xml): title, creator,
-// subject, description, dates and last editor, read into the document
-// metadata.
+// subject, description, keywords, dates and last editor, read into the
+// document metadata.
 #pragma once
 
 #include "core/src/diagnostics.h"
@@ -20,8 +20,9 @@ inline constexpr std::string_view core_properties_namespace =
 
 // Fills title (dc:title), author and creator (both dc:creator), subject
 // (dc:subject), creation_date (dcterms:created), modification_date
-// (dcterms:modified) and the properties "description" (dc:description) and
-// "lastModifiedBy" (cp:lastModifiedBy). Elements are matched by local name
+// (dcterms:modified) and the properties "description" (dc:description),
+// "keywords" (cp:keywords, as written) and "lastModifiedBy"
+// (cp:lastModifiedBy). Elements are matched by local name
 // and namespace URI, never by prefix; texts are trimmed of White_Space, an
 // empty one is ignored and the last one wins. Never fails: invalid UTF-8
 // gives the empty record, malformed XML what was read before the fault.

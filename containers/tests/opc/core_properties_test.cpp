@@ -61,7 +61,10 @@ TEST(ReadCoreProperties, FieldsByLocalNameAndNamespace) {
                   "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">2024-02-03T04:05:06Z"
                   "</dcterms:modified>"),
          {"Quarterly & annual", "Ada Lovelace", "Sales", "2024-01-02T03:04:05Z", "2024-02-03T04:05:06Z",
-          {{"description", "About sales"}, {"lastModifiedBy", "Grace"}}}},
+          {{"description", "About sales"}, {"keywords", "k"}, {"lastModifiedBy", "Grace"}}}},
+        {"keywords kept as written, only in the core-properties namespace",
+         core_xml("<cp:keywords> sales; 2024, Q1 </cp:keywords><dc:keywords>not core</dc:keywords>"),
+         {{}, {}, {}, {}, {}, {{"keywords", "sales; 2024, Q1"}}}},
         {"namespace decides, not the prefix",
          core_xml("<dc:title xmlns:dc=\"urn:not-dublin-core\">Wrong</dc:title>"
                   "<e:title xmlns:e=\"http://purl.org/dc/elements/1.1/\">Right</e:title>"

@@ -19,8 +19,16 @@ rows' properties are too large for their page and sit in the Data stream.
 textbox.doc: a paragraph and a text box anchored to it, whose text is a
 story of its own.
 
+structure.doc: what a reader must keep or leave out of a Word file: five
+headings (three by heading style, one by a custom style with an outline
+level, one by the paragraph's own outline level), a tracked deletion and a
+tracked insertion, hidden text set on the run and by a character style, a
+numbered list starting at 3 with a lettered sublist, a bulleted list with
+a nested item, a hyperlink, and title, subject, authors, dates and
+keywords in its properties.
+
 Usage: make_fixtures.py [OUT_DIR [NAME...]]
-OUT_DIR defaults to the script's own directory; NAMEs (story, features, wide, textbox)
+OUT_DIR defaults to the script's own directory; NAMEs (story, features, wide, textbox, structure)
 choose the files to write, all by default. Needs soffice (LibreOffice) on
 the path. LibreOffice versions differ in the bytes they write, so regenerate
 only the file whose source changed.
@@ -177,7 +185,63 @@ TEXT_BOX = """<?xml version="1.0" encoding="UTF-8"?>
 </office:text></office:body></office:document>
 """ % {"ns": NS}
 
-SOURCES = {"story": STORY, "features": FEATURES, "wide": WIDE, "textbox": TEXT_BOX}
+STRUCTURE = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document %(ns)s xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:meta><dc:title>Structure</dc:title><dc:subject>Lists and headings</dc:subject>
+<meta:initial-creator>Ada Lovelace</meta:initial-creator><dc:creator>Grace Hopper</dc:creator>
+<meta:creation-date>2021-03-04T05:06:07</meta:creation-date><dc:date>2022-08-09T10:11:12</dc:date>
+<meta:keyword>lists</meta:keyword><meta:keyword>headings</meta:keyword></office:meta>
+<office:styles>
+<style:style style:name="Standard" style:family="paragraph"/>
+<style:style style:name="Heading" style:family="paragraph" style:parent-style-name="Standard"/>
+<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="1"/>
+<style:style style:name="Heading_20_2" style:display-name="Heading 2" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="2"/>
+<style:style style:name="Heading_20_3" style:display-name="Heading 3" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="3"/>
+<style:style style:name="Chapter" style:family="paragraph" style:parent-style-name="Standard" style:default-outline-level="1"/>
+<style:style style:name="Hidden" style:family="text"><style:text-properties text:display="none"/></style:style>
+<text:list-style style:name="Numbers">
+<text:list-level-style-number text:level="1" style:num-format="1" style:num-suffix="." text:start-value="3"/>
+<text:list-level-style-number text:level="2" style:num-format="a" style:num-suffix=")"/>
+</text:list-style>
+<text:list-style style:name="Bullets">
+<text:list-level-style-bullet text:level="1" text:bullet-char="•"/>
+<text:list-level-style-bullet text:level="2" text:bullet-char="◦"/>
+</text:list-style>
+</office:styles>
+<office:automatic-styles>
+<style:style style:name="H" style:family="text"><style:text-properties text:display="none"/></style:style>
+</office:automatic-styles>
+<office:body><office:text>
+<text:tracked-changes text:track-changes="true">
+<text:changed-region text:id="ct1"><text:deletion><office:change-info><dc:creator>Ann</dc:creator><dc:date>2024-01-01T00:00:00</dc:date></office:change-info><text:p>DELETED</text:p></text:deletion></text:changed-region>
+<text:changed-region text:id="ct2"><text:insertion><office:change-info><dc:creator>Ann</dc:creator><dc:date>2024-01-01T00:00:00</dc:date></office:change-info></text:insertion></text:changed-region>
+</text:tracked-changes>
+<text:h text:style-name="Heading_20_1" text:outline-level="1">First heading</text:h>
+<text:p text:style-name="Standard">Kept words <text:change text:change-id="ct1"/>then <text:change-start text:change-id="ct2"/>INSERTED<text:change-end text:change-id="ct2"/> text.</text:p>
+<text:p text:style-name="Standard">Visible <text:span text:style-name="H">HIDDEN</text:span>words and <text:span text:style-name="Hidden">CONCEALED</text:span>more.</text:p>
+<text:h text:style-name="Heading_20_2" text:outline-level="2">Second heading</text:h>
+<text:list text:style-name="Numbers">
+<text:list-item><text:p>One</text:p>
+<text:list><text:list-item><text:p>One a</text:p></text:list-item><text:list-item><text:p>One b</text:p></text:list-item></text:list>
+</text:list-item>
+<text:list-item><text:p>Two</text:p></text:list-item>
+</text:list>
+<text:h text:style-name="Heading_20_3" text:outline-level="3">Third heading</text:h>
+<text:list text:style-name="Bullets">
+<text:list-item><text:p>Dot</text:p>
+<text:list><text:list-item><text:p>Inner dot</text:p></text:list-item></text:list>
+</text:list-item>
+<text:list-item><text:p>Last dot</text:p></text:list-item>
+</text:list>
+<text:h text:style-name="Chapter" text:outline-level="1">Chapter heading</text:h>
+<text:p text:style-name="Standard">See <text:a xlink:type="simple" xlink:href="https://example.com/guide">the guide</text:a> now.</text:p>
+<text:h text:style-name="Standard" text:outline-level="2">Outline heading</text:h>
+<text:p text:style-name="Standard">The end.</text:p>
+</office:text></office:body></office:document>
+""" % {"ns": NS}
+
+SOURCES = {"story": STORY, "features": FEATURES, "wide": WIDE, "textbox": TEXT_BOX, "structure": STRUCTURE}
 
 
 def main():
