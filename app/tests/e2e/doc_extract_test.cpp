@@ -1,8 +1,9 @@
 // Word 97-2003 extraction end to end: the real program on LibreOffice's
 // exports in doc/tests/data (features.doc: headings, styled runs in two
 // fonts, a hyperlink before a 2x2 table, notes, header and footer, Greek,
-// Japanese and Latin-1 text) in every output mode, and on damaged copies of
-// story.doc, which end with their error or open with their warning.
+// Japanese and Latin-1 text; structure.doc: tracked changes, hidden text,
+// headings, nested lists and a link) in every output mode, and on damaged
+// copies of story.doc, which end with their error or open with their warning.
 #include "app/tests/e2e/run_zarn.h"
 #include "app/tests/format/temp_dir.h"
 #include "doc/tests/overlapping_pieces.h"
@@ -27,15 +28,16 @@ TEST(DocExtractE2e, DocumentsInEveryMode) {
     };
     const std::string features = fixture("features.doc");
     const Case cases[] = {
-        // The hyperlink shows its text, not its field instruction; the table
-        // stands between the paragraphs around it; the non-breaking hyphen
-        // is U+2011.
+        // The hyperlink shows its text and target, not its field
+        // instruction; the table stands between the paragraphs around it;
+        // the non-breaking hyphen is U+2011.
         {{features},
          {"# Survey results", "Plain words, **bold sans words** and *italic mono words* together.", "## Scripts",
           "Greek Καλημέρα κόσμε, Japanese 日本語のテキスト, French café naïve, price 5 € each.",
-          "well\u2011known.", "## Grid", "See the grid page first.", "Alpha\tBeta\nGamma\tDelta", "Below the grid.",
-          "Counted by hand.", "Closing remark.", "Report header", "Report footer"},
-         {"HYPERLINK", "example.com"}},
+          "well\u2011known.", "## Grid", "See the [grid page](https://example.com/grid) first.",
+          "Alpha\tBeta\nGamma\tDelta", "Below the grid.", "Counted by hand.", "Closing remark.", "Report header",
+          "Report footer"},
+         {"HYPERLINK"}},
         {{"-t", features}, {"# Table 1 (page ?, 2 columns, 2 rows)\nAlpha\tBeta\nGamma\tDelta\n"}, {}},
         {{"-O", "tsv", features}, {"Alpha\tBeta\nGamma\tDelta\n"}, {"Survey results"}},
         {{"-j", features},
@@ -53,7 +55,7 @@ TEST(DocExtractE2e, DocumentsInEveryMode) {
          {"\"level\":3"}},
         {{"-m", features},
          {"# Survey results", "Plain words, **bold sans words** and _italic mono words_ together.", "## Scripts",
-          "## Grid", "See the grid page first.", "| Alpha | Beta |", "| Gamma | Delta |", "Below the grid.",
+          "## Grid", "See the [grid page](https://example.com/grid) first.", "| Alpha | Beta |", "| Gamma | Delta |", "Below the grid.",
           "Counted by hand.", "Closing remark.", "Report header", "Report footer"},
          {}},
         {{"-J", features},
@@ -73,6 +75,24 @@ TEST(DocExtractE2e, DocumentsInEveryMode) {
         {{fixture("story.doc")},
          {"# Opening words", "Plain then **bold** and *italic* words.", "North\tSouth\nEast\tWest", "After the table.",
           "A footnote.", "Running head"},
+         {}},
+        // Deleted and hidden text stays out; headings by style, by a style's
+        // outline level and by the paragraph's own; nested numbered and
+        // bulleted lists; the link keeps its target.
+        {{"-m", fixture("structure.doc")},
+         {"# First heading", "Kept words then INSERTED text.", "Visible words and more.", "## Second heading",
+          "3. One", "1. One a", "4. Two", "### Third heading", "- Dot", "- Inner dot", "- Last dot",
+          "# Chapter heading", "See [the guide](https://example.com/guide) now.", "## Outline heading", "The end."},
+         {"DELETED", "HIDDEN", "CONCEALED", "HYPERLINK"}},
+        {{"-j", fixture("structure.doc")},
+         {"\"type\":\"list\"", "\"text\":\"One\"", "\"type\":\"list\"", "\"text\":\"One a\"",
+          "\"kind\":\"ordered\",\"start\":1", "\"kind\":\"ordered\",\"start\":3",
+          "\"hyperlinks\":[\"https://example.com/guide\"]", "\"author\":\"Ada Lovelace\"",
+          "\"creation_date\":\"2021-03-04T05:06:07Z\",\"modification_date\":\"2022-08-09T10:11:12Z\"",
+          "\"properties\":{"},
+         {"DELETED", "HIDDEN", "CONCEALED"}},
+        {{"metadata", fixture("structure.doc")},
+         {"\"keywords\": \"lists, headings\"", "\"lastModifiedBy\": \"Grace Hopper\""},
          {}},
         {{"-j", fixture("story.doc")},
          {"\"title\":\"Quarterly notes\",\"author\":\"Ada Lovelace\",\"subject\":\"DOC reader fixture\""},

@@ -139,5 +139,74 @@ TEST(CfbSummary, HugePropertyCountIsBoundedByTheStream) {
     EXPECT_EQ(info.value().title, "T");
 }
 
+std::vector<std::uint8_t> filetime_value(std::uint64_t filetime) {
+    std::vector<std::uint8_t> value(8);
+    put_u32(value, 0, std::uint32_t(filetime));
+    put_u32(value, 4, std::uint32_t(filetime >> 32));
+    return value;
+}
+
+TEST(CfbSummary, KeywordsLastAuthorAndTimes) {
+    const std::uint64_t created = 132'593'079'670'000'000;  // 2021-03-04T05:06:07Z
+    auto info = parse_summary_information(property_set({
+        {5, 30, string_value({'a', ',', ' ', 'b', 0}, 5)},
+        {8, 30, string_value({'G', 'r', 'a', 'c', 'e', 0}, 6)},
+        {12, 64, filetime_value(created)},
+        {13, 64, filetime_value(0)},  // never saved: left absent
+    }));
+    ASSERT_TRUE(info.ok()) << info.error().text();
+    SummaryInfo expected;
+    expected.keywords = "a, b";
+    expected.last_author = "Grace";
+    expected.created = "2021-03-04T05:06:07Z";
+    EXPECT_EQ(info.value(), expected);
+
+    // A time of another type, or cut by the stream's end, is absent.
+    auto wrong = parse_summary_information(property_set({{12, 3, filetime_value(created)}}));
+    ASSERT_TRUE(wrong.ok());
+    EXPECT_FALSE(wrong.value().created);
+    auto cut = property_set({{13, 64, filetime_value(created)}});
+    cut.resize(cut.size() - 4);
+    auto cut_info = parse_summary_information(cut);
+    ASSERT_TRUE(cut_info.ok());
+    EXPECT_FALSE(cut_info.value().last_saved);
+}
+
+TEST(CfbSummary, FiletimeText) {
+    struct Case {
+        std::uint64_t filetime;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {0, std::nullopt},
+        {10'000'000, "1601-01-01T00:00:01Z"},
+        {116'444'735'990'000'000, "1969-12-31T23:59:59Z"},
+        {116'444'736'000'000'000, "1970-01-01T00:00:00Z"},
+        {125'963'423'999'999'999, "2000-02-29T23:59:59Z"},  // parts of a second are dropped
+        {2'650'467'743'990'000'000, "9999-12-31T23:59:59Z"},
+        {2'650'467'744'000'000'000, std::nullopt},
+        {UINT64_MAX, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filetime);
+        EXPECT_EQ(filetime_text(c.filetime), c.text);
+    }
+}
+
+TEST(CfbSummary, MetadataTakesOnlyWhatIsThere) {
+    core::DocumentMetadata metadata = core::metadata_with_page_count(3);
+    metadata.title = "Slide title";
+    SummaryInfo summary;
+    summary.author = "Ann";
+    summary.keywords = "";
+    summary.last_saved = "2022-08-09T10:11:12Z";
+    add_summary_metadata(summary, metadata);
+    core::DocumentMetadata expected = core::metadata_with_page_count(3);
+    expected.title = "Slide title";
+    expected.author = "Ann";
+    expected.modification_date = "2022-08-09T10:11:12Z";
+    EXPECT_EQ(metadata, expected);
+}
+
 }  // namespace
 }  // namespace zarn::containers
