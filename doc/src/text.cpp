@@ -220,7 +220,7 @@ private:
             // Deeper nesting than any document uses is taken as damage: the
             // begin is dropped, so open fields cost bounded memory.
             if (m_fields.size() < max_open_fields)
-                m_fields.push_back({std::uint32_t(m_text.size()), false});
+                m_fields.push_back({std::uint32_t(m_text.size()), false, {}});
             return;
         }
         if (c == field_separator && !m_fields.empty()) {

@@ -173,6 +173,14 @@ core::Result<core::DocumentMetadata> parse_odf_meta(std::span<const std::uint8_t
         }
     }
 
+    // A document that names no initial creator (one written by a converter,
+    // say) still has its dc:creator as the only person it names.
+    if (!metadata.author) {
+        if (const auto last = metadata.properties.find("lastModifiedBy"); last != metadata.properties.end()) {
+            metadata.author = last->second;
+            metadata.creator = last->second;
+        }
+    }
     if (!keywords.empty()) {
         std::string joined;
         for (const std::string& keyword : keywords) {

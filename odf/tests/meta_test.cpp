@@ -162,8 +162,19 @@ TEST(ParseOdfMeta, DirectChildrenOfMetaFillTheRecord) {
              m.author = "Bob";
              m.creator = "Bob";
          })},
-        {"the creator alone is the last editor, not the author", odf_meta_part("<dc:creator>Ann</dc:creator>"),
-         metadata_where([](DocumentMetadata& m) { m.properties["lastModifiedBy"] = "Ann"; })},
+        {"the creator beside an initial creator is the last editor",
+         odf_meta_part("<dc:creator>Ann</dc:creator><meta:initial-creator>Bob</meta:initial-creator>"),
+         metadata_where([](DocumentMetadata& m) {
+             m.author = "Bob";
+             m.creator = "Bob";
+             m.properties["lastModifiedBy"] = "Ann";
+         })},
+        {"the creator alone is also the author", odf_meta_part("<dc:creator>Ann</dc:creator>"),
+         metadata_where([](DocumentMetadata& m) {
+             m.author = "Ann";
+             m.creator = "Ann";
+             m.properties["lastModifiedBy"] = "Ann";
+         })},
         {"text and CDATA join", odf_meta_part("<dc:title>A &amp; <![CDATA[<B>]]></dc:title>"), metadata_where([](DocumentMetadata& m) { m.title = "A & <B>"; })},
         {"subject keeps only its direct text",
          odf_meta_part("<dc:subject>Budget <text:span>draft</text:span>plan</dc:subject>"), metadata_where([](DocumentMetadata& m) { m.subject = "Budget plan"; })},
