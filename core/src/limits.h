@@ -24,6 +24,11 @@ inline constexpr std::uint64_t max_relationship_entries = 50'000;
 // one hostile span cannot make a writer emit gigabytes of empty cells.
 inline constexpr std::uint64_t max_table_columns = 16'384;
 
+// Levels of one multi-level list; word processors offer nine or ten. An item
+// deeper than this joins the deepest list, so a hostile level cannot nest
+// lists beyond what the writers walk.
+inline constexpr std::uint8_t max_list_levels = 10;
+
 // Largest input file read by default (256 MiB).
 inline constexpr std::uint64_t default_max_file_size = 268'435'456;
 

@@ -1,5 +1,6 @@
 #include "docx/src/convert.h"
 
+#include "core/src/document/heading_bold.h"
 #include "core/src/document/keywords.h"
 #include "core/src/format.h"
 #include "docx/src/convert_inlines.h"
@@ -7,8 +8,12 @@
 #include "docx/src/document_styles.h"
 #include "docx/src/numbering.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,13 +22,16 @@ namespace zarn::docx {
 namespace {
 
 // The list being gathered during the body walk: consecutive numbered
-// paragraphs with the same num_id, whatever their levels.
+// paragraphs with the same num_id, nested by their levels.
 struct PendingList {
     std::string num_id;
-    std::vector<core::ListItem> items;
-    std::uint64_t start = 1;
-    bool ordered = false;
+    core::ListNesting nesting;
 };
+
+// The number the last item of each level of one numbering instance took, so
+// a list that resumes after other content numbers on, and a level numbers
+// from its start again after an item of a level above it.
+using LevelNumbers = std::array<std::optional<std::uint64_t>, max_numbering_levels>;
 
 struct Conversion {
     core::Document& out;
@@ -31,22 +39,20 @@ struct Conversion {
     const DocxStyleMap& styles;
     core::SeenUrls seen_urls;
     std::optional<PendingList> pending;
+    // By num_id; at most one entry per numbered paragraph of the body.
+    std::unordered_map<std::string, LevelNumbers> numbers;
 };
 
 core::Result<void> flush_list(Conversion& conversion) {
     if (!conversion.pending)
         return {};
-    auto id = core::alloc_node_id(conversion.out);
-    if (!id.ok())
-        return std::move(id).error().with_context("allocating list id");
-    PendingList list = std::move(*conversion.pending);
+    core::ListNesting nesting = std::move(conversion.pending->nesting);
     conversion.pending.reset();
-    core::ListBlock block;
-    block.id = id.value();
-    block.items = std::move(list.items);
-    block.kind = list.ordered ? core::ListKind::Ordered : core::ListKind::Unordered;
-    block.start = list.start;
-    conversion.out.content.push_back(core::Block{std::move(block)});
+    auto block = nesting.finish(conversion.out);
+    if (!block.ok())
+        return std::move(block).error().with_context("allocating list id");
+    if (block.value())
+        conversion.out.content.push_back(std::move(*block.value()));
     return {};
 }
 
@@ -62,10 +68,39 @@ std::optional<std::uint8_t> heading_level(const DocxParagraph& paragraph, const 
     return std::nullopt;
 }
 
-core::Result<void> convert_list_item(Conversion& conversion, const DocxParagraph& paragraph) {
+// The list a body paragraph is an item of: its own w:numPr, else its
+// style's (a w:ilvl of its own still picks the level). Numbering that a
+// heading takes from its style numbers the heading, not a list, and the
+// instance "0" takes numbering away.
+std::optional<DocxNumberingRef> list_reference(const DocxParagraph& paragraph, const DocxStyleMap& styles) {
+    if (paragraph.numbering && !paragraph.numbering->num_id.empty()) {
+        if (paragraph.numbering->num_id == "0")
+            return std::nullopt;
+        return paragraph.numbering;
+    }
+    std::optional<DocxStyleNumbering> from_style;
+    if (paragraph.style_id && !heading_level(paragraph, styles))
+        from_style = docx_style_numbering(styles, *paragraph.style_id);
+    if (!from_style || from_style->num_id.empty() || from_style->num_id == "0")
+        return paragraph.numbering;
+    return DocxNumberingRef{from_style->num_id, paragraph.numbering ? paragraph.numbering->ilvl : from_style->level};
+}
+
+// The number the item takes at `level` of its instance; deeper levels start
+// over after it.
+std::uint64_t next_number(LevelNumbers& numbers, std::uint8_t level, std::uint64_t start) {
+    std::optional<std::uint64_t>& last = numbers[level];
+    const std::uint64_t number =
+        !last ? start : (*last == std::numeric_limits<std::uint64_t>::max() ? *last : *last + 1);
+    last = number;
+    for (std::size_t deeper = std::size_t{level} + 1; deeper < numbers.size(); ++deeper)
+        numbers[deeper].reset();
+    return number;
+}
+
+core::Result<void> convert_list_item(Conversion& conversion, const DocxParagraph& paragraph,
+                                     const DocxNumberingRef& numbering) {
     core::Document& out = conversion.out;
-    const DocxNumberingRef& numbering = *paragraph.numbering;
-    std::optional<DocxListKind> kind = docx_list_kind(conversion.source.numbering, numbering.num_id, numbering.ilvl);
     auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
     if (!inlines.ok())
         return std::move(inlines).error().with_context("converting list item paragraph");
@@ -83,17 +118,20 @@ core::Result<void> convert_list_item(Conversion& conversion, const DocxParagraph
     item.id = item_id.value();
     item.content.push_back(core::Block{core::ParagraphBlock{paragraph_id.value(), std::move(inlines).value()}});
 
-    if (conversion.pending && conversion.pending->num_id == numbering.num_id) {
-        conversion.pending->items.push_back(std::move(item));
-        return {};
+    // Word offers nine levels; a deeper w:ilvl is numbered as the last.
+    const std::uint8_t level = std::min<std::uint8_t>(numbering.ilvl, max_numbering_levels - 1);
+    core::ListLevelFormat format =
+        docx_list_level_format(conversion.source.numbering, conversion.styles, numbering.num_id, level);
+    format.start = next_number(conversion.numbers[numbering.num_id], level, format.start);
+
+    if (!conversion.pending || conversion.pending->num_id != numbering.num_id) {
+        ZARN_TRY(flush_list(conversion));
+        conversion.pending.emplace();
+        conversion.pending->num_id = numbering.num_id;
     }
-    ZARN_TRY(flush_list(conversion));
-    PendingList list;
-    list.num_id = numbering.num_id;
-    list.items.push_back(std::move(item));
-    list.start = docx_list_start(conversion.source.numbering, numbering.num_id, numbering.ilvl);
-    list.ordered = kind == DocxListKind::Ordered;
-    conversion.pending = std::move(list);
+    auto added = conversion.pending->nesting.add(out, level, format, std::move(item));
+    if (!added.ok())
+        return std::move(added).error().with_context("allocating list id");
     return {};
 }
 
@@ -101,7 +139,10 @@ core::Result<void> convert_body_paragraph(Conversion& conversion, const DocxPara
     core::Document& out = conversion.out;
     // Any paragraph without numbering ends a list, even one that gives no block.
     ZARN_TRY(flush_list(conversion));
-    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
+    std::optional<std::uint8_t> level = heading_level(paragraph, conversion.styles);
+    const bool heading = level && *level >= 1 && *level <= 6;
+    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls,
+                                 heading ? StyleBold::HeadingLook : StyleBold::Emphasis);
     if (!inlines.ok())
         return std::move(inlines).error().with_context("converting body paragraph");
     if (inlines.value().empty())
@@ -109,12 +150,13 @@ core::Result<void> convert_body_paragraph(Conversion& conversion, const DocxPara
     auto id = core::alloc_node_id(out);
     if (!id.ok())
         return std::move(id).error().with_context("allocating body block id");
-    std::optional<std::uint8_t> level = heading_level(paragraph, conversion.styles);
     ZARN_TRY(docx_record_layout(out, paragraph, id.value()));
-    if (level && *level >= 1 && *level <= 6)
+    if (heading) {
+        core::clear_uniform_heading_bold(inlines.value());
         out.content.push_back(core::Block{core::HeadingBlock{id.value(), *level, std::move(inlines).value()}});
-    else
-        out.content.push_back(core::Block{core::ParagraphBlock{id.value(), std::move(inlines).value()}});
+        return {};
+    }
+    out.content.push_back(core::Block{core::ParagraphBlock{id.value(), std::move(inlines).value()}});
     return {};
 }
 
@@ -127,8 +169,8 @@ core::Result<void> convert_body(Conversion& conversion) {
             continue;
         }
         const DocxParagraph& paragraph = std::get<DocxParagraph>(element.value);
-        if (paragraph.numbering)
-            ZARN_TRY(convert_list_item(conversion, paragraph));
+        if (std::optional<DocxNumberingRef> numbering = list_reference(paragraph, conversion.styles))
+            ZARN_TRY(convert_list_item(conversion, paragraph, *numbering));
         else
             ZARN_TRY(convert_body_paragraph(conversion, paragraph));
     }
@@ -200,7 +242,7 @@ core::DocumentMetadata docx_metadata(const DocxDocument& document) {
 core::Result<core::Document> docx_to_document(const DocxDocument& document) {
     core::Document out = core::new_document();
     out.metadata = docx_metadata(document);
-    Conversion conversion{out, document, docx_document_styles(document), {}, std::nullopt};
+    Conversion conversion{out, document, docx_document_styles(document), {}, std::nullopt, {}};
 
     ZARN_TRY(push_page_section(conversion, document.headers, core::SectionRoleKind::Header, "converting headers",
                                "allocating header section id"));

@@ -53,11 +53,13 @@ std::optional<core::Color> docx_highlight_color(std::string_view name) {
 }
 
 core::Result<std::vector<core::Inline>> docx_emit_run(core::Document& out, const DocxParagraph& paragraph,
-                                                      const DocxStyleMap& styles, core::SeenUrls& seen_urls) {
+                                                      const DocxStyleMap& styles, core::SeenUrls& seen_urls,
+                                                      StyleBold style_bold) {
     bool default_bold = false;
     bool default_italic = false;
     if (paragraph.style_id) {
-        default_bold = docx_style_bold(styles, *paragraph.style_id).value_or(false);
+        if (style_bold == StyleBold::Emphasis)
+            default_bold = docx_style_bold(styles, *paragraph.style_id).value_or(false);
         default_italic = docx_style_italic(styles, *paragraph.style_id).value_or(false);
     }
     std::vector<core::Inline> inlines;

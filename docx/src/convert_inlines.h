@@ -9,6 +9,7 @@
 #include "docx/src/paragraph.h"
 #include "docx/src/styles.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,13 +19,20 @@ namespace zarn::docx {
 // The background colour a w:highlight name stands for; exact, case-sensitive.
 std::optional<core::Color> docx_highlight_color(std::string_view name);
 
+// Whether the bold a paragraph style gives its runs is emphasis. In body
+// text it is; in a heading it is the heading's own look, and only the bold
+// a run sets itself stays.
+enum class StyleBold : std::uint8_t { Emphasis, HeadingLook };
+
 // The inlines of the paragraph's visible runs, in order: per run a note
 // reference (when it has one), then its text inline, in a link when the run
 // has a hyperlink. A run whose bold (italic) is unset takes the paragraph
-// style's, through its based-on chain. Allocates the inlines' identifiers
-// and records their text_styling and the links' URLs in `out`.
+// style's, through its based-on chain (bold not under HeadingLook).
+// Allocates the inlines' identifiers and records their text_styling and the
+// links' URLs in `out`.
 core::Result<std::vector<core::Inline>> docx_emit_run(core::Document& out, const DocxParagraph& paragraph,
-                                                      const DocxStyleMap& styles, core::SeenUrls& seen_urls);
+                                                      const DocxStyleMap& styles, core::SeenUrls& seen_urls,
+                                                      StyleBold style_bold = StyleBold::Emphasis);
 
 // Records the paragraph's alignment, indents and spacing for block `id`
 // when it has any of them.

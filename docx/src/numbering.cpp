@@ -75,6 +75,11 @@ core::Result<DocxLevel> read_level(XmlReader& reader, std::uint8_t ilvl) {
 
 core::Result<void> read_abstract_num(XmlReader& reader, DocxAbstractNum& abstract_num) {
     return read_contents(reader, "parsing w:abstractNum", [&](const XmlStartElement& element) -> core::Result<Child> {
+        if (is_wordml_element(element, "numStyleLink")) {
+            if (auto value = val(element))
+                abstract_num.num_style_link = std::string(*value);
+            return Child::Open;
+        }
         if (!is_wordml_element(element, "lvl") || abstract_num.levels.size() >= max_numbering_levels)
             return Child::Open;
         auto ilvl = containers::attr_value(element.attributes, "ilvl");
@@ -152,6 +157,41 @@ DocxListKind list_kind_of_format(std::string_view num_fmt) {
     return num_fmt == "bullet" || num_fmt == "none" ? DocxListKind::Unordered : DocxListKind::Ordered;
 }
 
+core::ListNumbering list_numbering_of_format(std::string_view num_fmt) {
+    if (num_fmt == "lowerLetter")
+        return core::ListNumbering::LowerLetter;
+    if (num_fmt == "upperLetter")
+        return core::ListNumbering::UpperLetter;
+    if (num_fmt == "lowerRoman")
+        return core::ListNumbering::LowerRoman;
+    if (num_fmt == "upperRoman")
+        return core::ListNumbering::UpperRoman;
+    return core::ListNumbering::Decimal;
+}
+
+// find_level, and where the instance's definition lacks the level but links
+// to a numbering style, the level of the instance that style names.
+LevelLookup find_linked_level(const DocxNumbering& numbering, const DocxStyleMap& styles, std::string_view num_id,
+                              std::uint8_t ilvl) {
+    LevelLookup lookup = find_level(numbering, num_id, ilvl);
+    if (lookup.level)
+        return lookup;
+    auto num = numbering.nums.find(num_id);
+    if (num == numbering.nums.end())
+        return lookup;
+    auto abstract_num = numbering.abstract_nums.find(num->second.abstract_num_id);
+    if (abstract_num == numbering.abstract_nums.end() || abstract_num->second.num_style_link.empty())
+        return lookup;
+    std::optional<DocxStyleNumbering> linked = docx_style_numbering(styles, abstract_num->second.num_style_link);
+    if (!linked || linked->num_id == num_id)
+        return lookup;
+    LevelLookup target = find_level(numbering, linked->num_id, ilvl);
+    lookup.level = target.level;
+    if (!lookup.level_override)
+        lookup.level_override = target.level_override;
+    return lookup;
+}
+
 }  // namespace
 
 core::Result<DocxNumbering> parse_docx_numbering(std::span<const std::uint8_t> bytes, core::DiagnosticsSink& sink) {
@@ -221,6 +261,26 @@ std::uint64_t docx_list_start(const DocxNumbering& numbering, std::string_view n
     if (lookup.level)
         return lookup.level->start;
     return 1;
+}
+
+core::ListLevelFormat docx_list_level_format(const DocxNumbering& numbering, const DocxStyleMap& styles,
+                                             std::string_view num_id, std::uint8_t level) {
+    LevelLookup lookup = find_linked_level(numbering, styles, num_id, level);
+    core::ListLevelFormat format;
+    std::optional<std::string_view> num_fmt;
+    if (lookup.level_override && lookup.level_override->num_fmt)
+        num_fmt = *lookup.level_override->num_fmt;
+    else if (lookup.level)
+        num_fmt = lookup.level->num_fmt;
+    if (num_fmt && list_kind_of_format(*num_fmt) == DocxListKind::Ordered) {
+        format.kind = core::ListKind::Ordered;
+        format.numbering = list_numbering_of_format(*num_fmt);
+    }
+    if (lookup.level_override && lookup.level_override->start_override)
+        format.start = *lookup.level_override->start_override;
+    else if (lookup.level)
+        format.start = lookup.level->start;
+    return format;
 }
 
 }  // namespace zarn::docx

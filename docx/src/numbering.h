@@ -6,8 +6,10 @@
 #pragma once
 
 #include "core/src/diagnostics.h"
+#include "core/src/document/list_nesting.h"
 #include "core/src/result.h"
 #include "docx/src/id_map.h"
+#include "docx/src/styles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,9 @@ struct DocxLevel {
 
 struct DocxAbstractNum {
     std::string abstract_num_id;
+    // w:numStyleLink: the levels are those of the numbering instance that
+    // the numbering style of this id names; empty when there is no link.
+    std::string num_style_link;
     // Document order; two levels may share an ilvl, and lookups take the first.
     std::vector<DocxLevel> levels;
 };
@@ -86,5 +91,15 @@ std::optional<DocxListKind> docx_list_kind(const DocxNumbering& numbering, std::
 // The first number of that list: the override's start, else the abstract
 // level's, else 1.
 std::uint64_t docx_list_start(const DocxNumbering& numbering, std::string_view num_id, std::uint8_t level);
+
+// The format of that list level for the document model: ordered or not as
+// docx_list_kind says (unordered when it says nothing), the numbering of the
+// level's format ("lowerLetter" a, b; "upperRoman" I, II; any other
+// ordered format decimal) and the start of docx_list_start. When the
+// instance's abstract definition has no such level but links to a numbering
+// style (w:numStyleLink), the level is looked up in the instance that style
+// names (one link is followed; the instance's own override still wins).
+core::ListLevelFormat docx_list_level_format(const DocxNumbering& numbering, const DocxStyleMap& styles,
+                                             std::string_view num_id, std::uint8_t level);
 
 }  // namespace zarn::docx

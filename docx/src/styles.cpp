@@ -56,6 +56,12 @@ void read_style_element(const XmlStartElement& element, const StyleScope& scope,
         set_text(style.name, val());
     } else if (is_wordml_element(element, "basedOn")) {
         set_text(style.based_on, val());
+    } else if (scope.in_paragraph_properties && is_wordml_element(element, "numId")) {
+        set_text(style.num_id, val());
+    } else if (scope.in_paragraph_properties && is_wordml_element(element, "ilvl")) {
+        if (auto value = val())
+            if (auto level = parse_docx_u8(*value))
+                style.num_level = *level;
     } else if (scope.in_paragraph_properties && is_wordml_element(element, "outlineLvl")) {
         if (auto value = val())
             if (auto level = parse_docx_u8(*value))
@@ -224,6 +230,22 @@ std::optional<bool> docx_style_bold(const DocxStyleMap& styles, std::string_view
 
 std::optional<bool> docx_style_italic(const DocxStyleMap& styles, std::string_view style_id) {
     return inherited_flag(styles, style_id, &DocxStyle::italic);
+}
+
+std::optional<DocxStyleNumbering> docx_style_numbering(const DocxStyleMap& styles, std::string_view style_id) {
+    std::string_view id = style_id;
+    for (std::size_t looked = 0; looked <= max_style_ancestors; ++looked) {
+        auto found = styles.find(id);
+        if (found == styles.end())
+            return std::nullopt;
+        const DocxStyle& style = found->second;
+        if (style.num_id)
+            return DocxStyleNumbering{*style.num_id, style.num_level.value_or(0)};
+        if (!style.based_on)
+            return std::nullopt;
+        id = *style.based_on;
+    }
+    return std::nullopt;
 }
 
 }  // namespace zarn::docx

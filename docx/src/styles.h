@@ -39,6 +39,10 @@ struct DocxStyle {
     std::optional<std::uint8_t> outline_level;
     std::optional<bool> bold;  // absent, off or on
     std::optional<bool> italic;
+    // The list the style's paragraphs belong to (w:pPr/w:numPr), as written;
+    // a numbering style names its numbering instance the same way.
+    std::optional<std::string> num_id;
+    std::optional<std::uint8_t> num_level;
 };
 
 // Style id (compared exactly) to style; at most max_styles entries.
@@ -75,5 +79,15 @@ std::optional<std::uint8_t> docx_style_heading_level(const DocxStyleMap& styles,
 // style is missing or no style of the chain says.
 std::optional<bool> docx_style_bold(const DocxStyleMap& styles, std::string_view style_id);
 std::optional<bool> docx_style_italic(const DocxStyleMap& styles, std::string_view style_id);
+
+// The list of the style or, when it names none, of the nearest based-on
+// ancestor within max_style_ancestors: its w:numId as written and its
+// w:ilvl (0 when the style gives only the id). Absent when no style of the
+// chain names a list.
+struct DocxStyleNumbering {
+    std::string num_id;
+    std::uint8_t level = 0;
+};
+std::optional<DocxStyleNumbering> docx_style_numbering(const DocxStyleMap& styles, std::string_view style_id);
 
 }  // namespace zarn::docx

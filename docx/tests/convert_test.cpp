@@ -85,10 +85,12 @@ TEST(DocxConvert, BodyHeadingsListsAndTables) {
          {element(styled(text_paragraph("A"), "Heading2")),
           element(outline(styled(text_paragraph("B"), "Heading2"), 0))},
          "h2:A h1:B"},
-        {"numbered paragraphs of one num_id form one flat list whatever their level",
+        // Level 1 of numbering 1 is a bullet: the nested list keeps its own
+        // kind, and the item after it numbers on in the outer list.
+        {"numbered paragraphs of one num_id nest by level",
          {element(numbered(text_paragraph("a"), "1", 0)), element(numbered(text_paragraph("b"), "1", 1)),
           element(numbered(text_paragraph("c"), "1", 0))},
-         "list(ol,3):[p:a|p:b|p:c]"},
+         "list(ol,3):[p:a list(ul,1):[p:b]|p:c]"},
         {"start and kind come from the first item",
          {element(numbered(text_paragraph("a"), "2", 1)), element(numbered(text_paragraph("b"), "2", 0))},
          "list(ul,1):[p:a|p:b]"},
@@ -104,10 +106,10 @@ TEST(DocxConvert, BodyHeadingsListsAndTables) {
          {element(numbered(text_paragraph("a"), "1")), element(numbered(paragraph_of({hidden_run("x")}), "2")),
           element(numbered(text_paragraph("b"), "1"))},
          "list(ol,3):[p:a|p:b]"},
-        {"an empty paragraph without numbering splits the list",
+        {"an empty paragraph without numbering splits the list; its numbers go on",
          {element(numbered(text_paragraph("a"), "1")), element(paragraph_of({})),
           element(numbered(text_paragraph("b"), "1"))},
-         "list(ol,3):[p:a] list(ol,3):[p:b]"},
+         "list(ol,3):[p:a] list(ol,4):[p:b]"},
         {"numbered paragraphs never become headings",
          {element(numbered(outline(text_paragraph("a"), 0), "1"))}, "list(ol,3):[p:a]"},
         {"a table ends the list; spans, header rows, covered cells left out",
@@ -138,6 +140,69 @@ TEST(DocxConvert, RunStylesFollowTheParagraphStyle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(converted(document_with({element(c.paragraph)})), c.expected);
+    }
+}
+
+// Lists that paragraphs take from their style, numbering linked through a
+// numbering style, and headings whose style is bold.
+TEST(DocxConvert, ListsAndBoldFromParagraphStyles) {
+    const std::string styles = wordml_part(
+        "styles",
+        "<w:style w:styleId=\"BoldHeading\"><w:name w:val=\"heading 1\"/><w:rPr><w:b/></w:rPr></w:style>"
+        "<w:style w:styleId=\"NumberedHeading\"><w:name w:val=\"heading 2\"/>"
+        "<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>"
+        "<w:style w:styleId=\"ListNumber\"><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>"
+        "<w:style w:styleId=\"ListNumberChild\"><w:basedOn w:val=\"ListNumber\"/></w:style>"
+        "<w:style w:styleId=\"ListBullet\"><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/>"
+        "</w:numPr></w:pPr></w:style>"
+        "<w:style w:type=\"numbering\" w:styleId=\"Outline\"><w:pPr><w:numPr><w:numId w:val=\"3\"/></w:numPr>"
+        "</w:pPr></w:style>");
+    auto document = [&](std::vector<DocxParagraph> paragraphs) {
+        DocxDocument built;
+        for (DocxParagraph& paragraph : paragraphs)
+            built.body.push_back(element(std::move(paragraph)));
+        built.styles_xml.assign(styles.begin(), styles.end());
+        add_numbering(built.numbering, "1", "decimal", 3);
+        add_numbering(built.numbering, "2", "bullet");
+        add_numbering(built.numbering, "3", "lowerLetter");
+        // Instance 4's definition has no levels of its own: they are those
+        // of the instance the "Outline" numbering style names.
+        DocxAbstractNum linked;
+        linked.abstract_num_id = "linked";
+        linked.num_style_link = "Outline";
+        built.numbering.abstract_nums.emplace("linked", linked);
+        built.numbering.nums.emplace("4", DocxNum{"4", "linked", {}});
+        return built;
+    };
+    DocxParagraph partly_bold = paragraph_of({text_run("Plan "), with_bold(text_run("B"), DocxToggle::On)});
+    DocxParagraph all_bold = paragraph_of({with_bold(text_run("All"), DocxToggle::On)});
+    DocxParagraph unnumbered = styled(text_paragraph("x"), "ListNumber");
+    unnumbered.numbering = DocxNumberingRef{"0", 0};
+    DocxParagraph level_only = styled(text_paragraph("deep"), "ListNumber");
+    level_only.numbering = DocxNumberingRef{"", 1};
+    struct Case {
+        const char* name;
+        std::vector<DocxParagraph> paragraphs;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the heading style's bold is no emphasis", {styled(text_paragraph("Title"), "BoldHeading")}, "h1:Title"},
+        {"a run's own bold in part of a heading stays", {styled(partly_bold, "BoldHeading")}, "h1:Plan **B**"},
+        {"bold throughout a heading is its look", {styled(all_bold, "NumberedHeading")}, "h2:All"},
+        {"the style's list, through the based-on chain",
+         {styled(text_paragraph("a"), "ListNumber"), styled(text_paragraph("b"), "ListNumberChild")},
+         "list(ol,3):[p:a|p:b]"},
+        {"the style's level", {styled(text_paragraph("a"), "ListBullet")}, "list(ul,1):[p:a]"},
+        {"a level of the paragraph's own picks the style list's level",
+         {styled(text_paragraph("a"), "ListNumber"), level_only}, "list(ol,3):[p:a list(ul,1):[p:deep]]"},
+        {"numbering of a heading style numbers the heading", {styled(text_paragraph("H"), "NumberedHeading")},
+         "h2:H"},
+        {"instance 0 takes the style's numbering away", {unnumbered}, "p:x"},
+        {"a numbering style link gives the levels", {numbered(text_paragraph("a"), "4", 0)}, "list(ol,1):[p:a]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(converted(document(c.paragraphs)), c.expected);
     }
 }
 

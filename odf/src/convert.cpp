@@ -3,7 +3,9 @@
 #include "core/src/document/builders.h"
 #include "core/src/document/document.h"
 #include "core/src/checked.h"
+#include "core/src/document/heading_bold.h"
 #include "core/src/document/keywords.h"
+#include "core/src/document/list_nesting.h"
 #include "core/src/limits.h"
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -32,10 +36,19 @@ struct ParagraphDefaults {
     std::optional<OdfTextProps> text_props;
 };
 
-ParagraphDefaults paragraph_defaults(const OdtParagraph& paragraph, const OdfStyleMap& styles) {
+// Whether the bold a paragraph style gives is emphasis: in a heading it is
+// the heading's own look, and only a run's own bold stays.
+enum class StyleBold : std::uint8_t { Emphasis, HeadingLook };
+
+ParagraphDefaults paragraph_defaults(const OdtParagraph& paragraph, const OdfStyleMap& styles,
+                                     StyleBold style_bold = StyleBold::Emphasis) {
     if (!paragraph.style_name)
         return {};
-    return {odf_resolve_style(styles, *paragraph.style_name), odf_resolve_text_props(styles, *paragraph.style_name)};
+    ParagraphDefaults defaults{odf_resolve_style(styles, *paragraph.style_name),
+                               odf_resolve_text_props(styles, *paragraph.style_name)};
+    if (style_bold == StyleBold::HeadingLook)
+        defaults.emphasis.bold.reset();
+    return defaults;
 }
 
 core::TextStyle run_style(const OdtRun& run, const OdfEmphasis& defaults) {
@@ -75,8 +88,9 @@ core::Result<core::Inline> text_inline(core::Document& out, const OdtRun& run, c
 // Runs with text in order; consecutive runs with the same link become one
 // link inline around their text inlines, its id taken after theirs.
 core::Result<std::vector<core::Inline>> odf_paragraph_inlines(core::Document& out, const OdtParagraph& paragraph,
-                                                              const OdfStyleMap& styles, core::SeenUrls& seen_urls) {
-    const ParagraphDefaults defaults = paragraph_defaults(paragraph, styles);
+                                                              const OdfStyleMap& styles, core::SeenUrls& seen_urls,
+                                                              StyleBold style_bold = StyleBold::Emphasis) {
+    const ParagraphDefaults defaults = paragraph_defaults(paragraph, styles, style_bold);
     std::vector<const OdtRun*> runs;
     runs.reserve(paragraph.runs.size());
     for (const OdtRun& run : paragraph.runs)
@@ -137,43 +151,96 @@ core::Result<void> set_block_layout(core::Document& out, core::NodeId id, const 
 
 core::Result<void> convert_paragraph(core::Document& out, const OdtParagraph& paragraph, const OdfStyleMap& styles,
                                      core::SeenUrls& seen_urls) {
-    ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines, odf_paragraph_inlines(out, paragraph, styles, seen_urls));
+    std::uint8_t level = paragraph.outline_level;
+    if (paragraph.style_name && level == 0)
+        level = odf_resolve_outline_level(styles, *paragraph.style_name);
+    ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines,
+                    odf_paragraph_inlines(out, paragraph, styles, seen_urls,
+                                          level > 0 ? StyleBold::HeadingLook : StyleBold::Emphasis));
     if (inlines.empty())
         return {};
     ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
-    std::uint8_t level = paragraph.outline_level;
-    if (paragraph.style_name) {
-        if (level == 0)
-            level = odf_resolve_outline_level(styles, *paragraph.style_name);
+    if (paragraph.style_name)
         ZARN_TRY(set_block_layout(out, id, odf_resolve_paragraph_props(styles, *paragraph.style_name)));
-    }
-    if (level > 0)
+    if (level > 0) {
+        core::clear_uniform_heading_bold(inlines);
         out.content.push_back(core::Block{core::HeadingBlock{id, level, std::move(inlines)}});
-    else
+    } else
         out.content.push_back(core::Block{core::ParagraphBlock{id, std::move(inlines)}});
     return {};
 }
 
-// Items without text and a list without such items leave no block; their
-// ids stay taken.
-core::Result<void> convert_list(core::Document& out, const OdtList& list, const OdfStyleMap& styles,
-                                core::SeenUrls& seen_urls) {
-    ZARN_TRY_ASSIGN(const core::NodeId list_id, take_id(out));
-    std::vector<core::ListItem> items;
-    for (const OdtListItem& item : list.items) {
-        ZARN_TRY_ASSIGN(const core::NodeId item_id, take_id(out));
-        ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, item, styles, seen_urls));
-        if (!blocks.empty())
-            items.push_back(core::ListItem{item_id, std::move(blocks)});
-    }
-    if (items.empty())
+// The number the next top-level item of each list style's lists would take,
+// for a list that continues the numbering of the one before.
+using ContinuedNumbers = std::unordered_map<std::string, std::uint64_t>;
+
+// The format of `level` of a list with style `style_name`: unordered when
+// the style is unknown.
+core::ListLevelFormat list_level_format(const OdtBody& body, const std::optional<std::string>& style_name,
+                                        std::uint8_t level) {
+    if (!style_name)
         return {};
-    out.content.push_back(core::Block{core::ListBlock{list_id, std::move(items), core::ListKind::Unordered, 1}});
+    auto found = body.list_styles.find(*style_name);
+    if (found == body.list_styles.end())
+        return {};
+    return found->second.levels[std::min<std::size_t>(level, odf_list_levels - 1)];
+}
+
+// Items without text leave no item and a list without such items no block;
+// their ids stay taken. The list's id comes first, then per item its own
+// and its paragraphs'; the lists nested in it take theirs as they close.
+core::Result<void> convert_list(core::Document& out, const OdtList& list, const OdtBody& body,
+                                const OdfStyleMap& styles, core::SeenUrls& seen_urls, ContinuedNumbers& continued) {
+    ZARN_TRY_ASSIGN(const core::NodeId list_id, take_id(out));
+    core::ListNesting nesting;
+    std::uint64_t top_items = 0;
+    core::ListLevelFormat top_format = list_level_format(body, list.style_name, 0);
+    const std::string style_key = list.style_name.value_or(std::string());
+    if (list.continue_numbering)
+        if (auto found = continued.find(style_key); found != continued.end())
+            top_format.start = found->second;
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        ZARN_TRY_ASSIGN(const core::NodeId item_id, take_id(out));
+        ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, list.items[i], styles, seen_urls));
+        if (blocks.empty())
+            continue;
+        const std::uint8_t level = i < list.levels.size() ? list.levels[i] : 0;
+        const core::ListLevelFormat format = level == 0 ? top_format : list_level_format(body, list.style_name, level);
+        auto added = nesting.add(out, level, format, core::ListItem{item_id, std::move(blocks)});
+        if (!added.ok())
+            return core::Failure{odf_error_context(std::move(added).error(), "allocating ODF node")};
+        if (level == 0)
+            ++top_items;
+    }
+    continued[style_key] = core::saturating_add(top_format.start, top_items);
+    auto finished = nesting.finish(out);
+    if (!finished.ok())
+        return core::Failure{odf_error_context(std::move(finished).error(), "allocating ODF node")};
+    if (!finished.value())
+        return {};
+    // The outermost list keeps the id taken before its items.
+    auto& block = std::get<core::ListBlock>(finished.value()->value);
+    block.id = list_id;
+    out.content.push_back(std::move(*finished.value()));
+    return {};
+}
+
+// A header or footer section of the running paragraphs, when any has text.
+core::Result<void> push_page_section(core::Document& out, const std::vector<OdtParagraph>& paragraphs,
+                                     core::SectionRoleKind role, const OdfStyleMap& styles,
+                                     core::SeenUrls& seen_urls) {
+    ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, paragraphs, styles, seen_urls));
+    if (blocks.empty())
+        return {};
+    ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
+    out.content.push_back(core::Block{core::SectionBlock{id, core::SectionRole{role, {}}, std::move(blocks)}});
     return {};
 }
 
 core::Result<void> convert_text(core::Document& out, const OdtBody& body, const OdfStyleMap& styles,
                                 core::SeenUrls& seen_urls) {
+    ZARN_TRY(push_page_section(out, body.header, core::SectionRoleKind::Header, styles, seen_urls));
+    ContinuedNumbers continued;
     for (const OdtBlock& block : body.blocks) {
         if (const auto* paragraph = std::get_if<OdtParagraph>(&block)) {
             ZARN_TRY(convert_paragraph(out, *paragraph, styles, seen_urls));
@@ -181,14 +248,14 @@ core::Result<void> convert_text(core::Document& out, const OdtBody& body, const 
             const core::PageTable tables[] = {odt_page_table(*table)};
             ZARN_TRY(core::push_table_blocks(out, tables));
         } else if (const auto* list = std::get_if<OdtList>(&block)) {
-            ZARN_TRY(convert_list(out, *list, styles, seen_urls));
+            ZARN_TRY(convert_list(out, *list, body, styles, seen_urls, continued));
         }
     }
     ZARN_TRY_ASSIGN(std::vector<core::Block> footnotes, odf_note_blocks(out, body.notes.footnotes, styles, seen_urls));
     ZARN_TRY(core::push_section(out, "footnotes", std::move(footnotes)));
     ZARN_TRY_ASSIGN(std::vector<core::Block> endnotes, odf_note_blocks(out, body.notes.endnotes, styles, seen_urls));
     ZARN_TRY(core::push_section(out, "endnotes", std::move(endnotes)));
-    return {};
+    return push_page_section(out, body.footer, core::SectionRoleKind::Footer, styles, seen_urls);
 }
 
 // The fewest identifiers a sheet's table takes: one per row and one per

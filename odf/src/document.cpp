@@ -8,6 +8,7 @@
 #include "core/src/unicode.h"
 #include "odf/src/meta.h"
 #include "odf/src/odf_common.h"
+#include "odf/src/odt/page_sections.h"
 
 #include <optional>
 #include <string_view>
@@ -185,23 +186,44 @@ OdfStyleMap styles_or_empty(std::span<const std::uint8_t> bytes, const std::shar
     return std::move(styles).value();
 }
 
-// The automatic styles of content.xml, completed by the common styles of
-// styles.xml; on a name clash the automatic style stays.
-OdfStyleMap read_text_styles(const containers::ZipArchive& archive, std::span<const std::uint8_t> content,
-                             const std::shared_ptr<core::DiagnosticsSink>& sink) {
-    OdfStyleMap styles = styles_or_empty(content, sink);
+// styles.xml, when the package has one that can be read.
+std::optional<Bytes> read_styles_part(const containers::ZipArchive& archive, core::DiagnosticsSink& sink) {
     const containers::ZipEntry* entry = containers::find_entry(archive, styles_entry);
     if (!entry)
-        return styles;
+        return std::nullopt;
     auto bytes = containers::read_entry(archive, *entry);
     if (!bytes.ok()) {
-        sink->warning(
+        sink.warning(
             odf_warning("OdfStylesReadFailed", core::format("could not read styles.xml: {}", bytes.error().text())));
-        return styles;
+        return std::nullopt;
     }
-    OdfStyleMap common = styles_or_empty(bytes.value(), sink);
+    return std::move(bytes).value();
+}
+
+// The automatic styles of content.xml, completed by the common styles of
+// styles.xml; on a name clash the automatic style stays.
+OdfStyleMap read_text_styles(std::span<const std::uint8_t> content, const std::optional<Bytes>& styles_part,
+                             const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    OdfStyleMap styles = styles_or_empty(content, sink);
+    if (!styles_part)
+        return styles;
+    OdfStyleMap common = styles_or_empty(*styles_part, sink);
     styles.merge(common);
     return styles;
+}
+
+// The list styles of both parts, merged the same way; a part whose list
+// styles cannot be read lends none, and its lists are bulleted.
+OdfListStyleMap read_list_styles(std::span<const std::uint8_t> content, const std::optional<Bytes>& styles_part,
+                                 const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    auto parsed = parse_odf_list_styles(content, sink);
+    OdfListStyleMap list_styles = parsed.ok() ? std::move(parsed).value() : OdfListStyleMap{};
+    if (!styles_part)
+        return list_styles;
+    auto common = parse_odf_list_styles(*styles_part, sink);
+    if (common.ok())
+        list_styles.merge(common.value());
+    return list_styles;
 }
 
 core::PageImage page_image(Bytes bytes) {
@@ -257,11 +279,24 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
     case OdfKind::Text:
         break;
     }
-    document.styles = read_text_styles(archive, content, sink);
+    const std::optional<Bytes> styles_part = read_styles_part(archive, *sink);
+    document.styles = read_text_styles(content, styles_part, sink);
     auto body = parse_odt_body(content, document.styles, sink);
     if (!body.ok())
         return core::Failure{odf_error_context(std::move(body).error(), "parsing ODT body")};
     OdtBody& text = body.value();
+    text.list_styles = read_list_styles(content, styles_part, sink);
+    if (styles_part) {
+        // Running text that cannot be read is lost alone; the body stands.
+        auto sections = parse_odt_page_sections(*styles_part, document.styles, sink);
+        if (sections.ok()) {
+            text.header = std::move(sections.value().header);
+            text.footer = std::move(sections.value().footer);
+        } else {
+            sink->warning(odf_warning("OdtPageSectionsUnreadable",
+                                      core::format("page headers and footers skipped: {}", sections.error().text())));
+        }
+    }
     document.parse_warnings = text.skipped;
     document.images = read_images(archive, text.image_refs, *sink);
     document.body = std::move(text);

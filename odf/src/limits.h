@@ -14,13 +14,18 @@ inline constexpr std::uint64_t max_keywords = 1'000;
 
 // ODT
 inline constexpr std::uint64_t odt_max_body_blocks = 1'000'000;
-inline constexpr std::uint64_t odt_max_list_items = 100'000;
+inline constexpr std::uint64_t odt_max_list_items = 100'000;  // in one list, nested ones included
+// Levels of lists nested in each other; a list deeper than this gives its
+// paragraphs to the item around it.
+inline constexpr std::uint8_t odt_max_list_depth = 10;
 inline constexpr std::uint64_t odt_max_table_rows = 100'000;
 inline constexpr std::uint64_t odt_max_row_cells = 10'000;
 inline constexpr std::uint64_t odt_max_images = 10'000;
 inline constexpr std::uint64_t odt_max_text_bytes = 10'485'760;
 inline constexpr std::uint64_t odt_max_spaces = 100;
 inline constexpr std::uint64_t odt_max_note_blocks = 50'000;
+// Paragraphs kept of all page headers (and of all footers) together.
+inline constexpr std::uint64_t odt_max_page_section_paragraphs = 10'000;
 
 // ODS
 inline constexpr std::uint64_t ods_max_sheets = 10'000;

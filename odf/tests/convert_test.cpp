@@ -125,6 +125,71 @@ TEST(OdfConvert, TextBlocksAndNotes) {
     EXPECT_EQ(block_kinds(section.children), "P");
 }
 
+// A list's levels take the kind, numbering and start of its list style's
+// levels; a list continuing the numbering of its style's last list starts
+// after it; headers and footers are sections around the body; bold a
+// heading takes from its style is no emphasis.
+TEST(OdfConvert, NestedListsHeadingsAndPageSections) {
+    OdtBody body;
+    OdfListStyle numbered;
+    numbered.levels[0] = core::ListLevelFormat{core::ListKind::Ordered, core::ListNumbering::Decimal, 1};
+    numbered.levels[1] = core::ListLevelFormat{core::ListKind::Ordered, core::ListNumbering::LowerLetter, 1};
+    body.list_styles.emplace("L1", numbered);
+    body.header.push_back(paragraph({run("Head")}));
+    body.footer.push_back(paragraph({run("Foot")}));
+    OdtParagraph title = paragraph({run("Title")}, 1);
+    title.style_name = "BoldHeading";
+    body.blocks.push_back(title);
+    OdtParagraph partly = paragraph({run("Plan "), run("B", std::nullopt, true)}, 2);
+    partly.style_name = "BoldHeading";
+    body.blocks.push_back(partly);
+    OdtList first;
+    first.style_name = "L1";
+    first.items = {{paragraph({run("one")})}, {paragraph({run("a")})}, {paragraph({run("b")})},
+                   {paragraph({run("two")})}};
+    first.levels = {0, 1, 1, 0};
+    body.blocks.push_back(first);
+    OdtList continued;
+    continued.style_name = "L1";
+    continued.continue_numbering = true;
+    continued.items = {{paragraph({run("three")})}};
+    body.blocks.push_back(continued);
+    OdtList unstyled;
+    unstyled.items = {{paragraph({run("dot")})}};
+    body.blocks.push_back(unstyled);
+
+    OdfDocument document = with_body(std::move(body));
+    OdfStyle bold_heading;
+    bold_heading.bold = true;
+    document.styles.emplace("BoldHeading", bold_heading);
+    const core::Document out = convert(document);
+    ASSERT_EQ(block_kinds(out.content), "SH1H2LLLS");
+
+    const auto& header = std::get<core::SectionBlock>(out.content[0].value);
+    ASSERT_TRUE(header.role);
+    EXPECT_EQ(header.role->kind, core::SectionRoleKind::Header);
+    const auto& footer = std::get<core::SectionBlock>(out.content.back().value);
+    ASSERT_TRUE(footer.role);
+    EXPECT_EQ(footer.role->kind, core::SectionRoleKind::Footer);
+
+    const auto& heading = std::get<core::HeadingBlock>(out.content[1].value);
+    EXPECT_FALSE(std::get<core::TextInline>(heading.content[0].value).style.bold);
+    const auto& plan = std::get<core::HeadingBlock>(out.content[2].value);
+    EXPECT_FALSE(std::get<core::TextInline>(plan.content[0].value).style.bold);
+    EXPECT_TRUE(std::get<core::TextInline>(plan.content[1].value).style.bold);
+
+    const auto& list = std::get<core::ListBlock>(out.content[3].value);
+    EXPECT_EQ(list.kind, core::ListKind::Ordered);
+    EXPECT_EQ(list.numbering, core::ListNumbering::Decimal);
+    ASSERT_EQ(list.items.size(), 2u);
+    ASSERT_EQ(block_kinds(list.items[0].content), "PL");
+    const auto& nested = std::get<core::ListBlock>(list.items[0].content[1].value);
+    EXPECT_EQ(nested.numbering, core::ListNumbering::LowerLetter);
+    EXPECT_EQ(nested.items.size(), 2u);
+    EXPECT_EQ(std::get<core::ListBlock>(out.content[4].value).start, 3u);
+    EXPECT_EQ(std::get<core::ListBlock>(out.content[5].value).kind, core::ListKind::Unordered);
+}
+
 // Sheets: a table per sheet with rows, page breaks between, none before the
 // first; max_pages stops the sheets but not the page count.
 TEST(OdfConvert, SheetsAndSlidesByMaxPages) {

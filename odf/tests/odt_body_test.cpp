@@ -46,8 +46,8 @@ std::string paragraph_text(const OdtParagraph& paragraph) {
     return text;
 }
 
-// One block as a short line: "p:text", "h2:text", "list{[a+b][]}" (items of
-// paragraphs), "table{a|b(2,1)/}" (rows of cells, spans when not 1 and 1).
+// One block as a short line: "p:text", "h2:text", "list{[a+b][>c]}" (items of
+// paragraphs, ">" for each level an item is nested), "table{a|b(2,1)/}" (rows of cells, spans when not 1 and 1).
 std::string describe(const OdtBlock& block) {
     if (const auto* paragraph = std::get_if<OdtParagraph>(&block)) {
         const std::string kind =
@@ -56,9 +56,15 @@ std::string describe(const OdtBlock& block) {
     }
     std::string text;
     if (const auto* list = std::get_if<OdtList>(&block)) {
-        text = "list{";
-        for (const OdtListItem& item : list->items) {
+        text = "list";
+        if (list->style_name)
+            text += "(" + *list->style_name + (list->continue_numbering ? ",continued)" : ")");
+        text += "{";
+        for (std::size_t at = 0; at < list->items.size(); ++at) {
+            const OdtListItem& item = list->items[at];
             text += "[";
+            if (at < list->levels.size())
+                text += std::string(list->levels[at], '>');
             for (std::size_t i = 0; i < item.size(); ++i)
                 text += (i ? "+" : "") + paragraph_text(item[i]);
             text += "]";
@@ -177,10 +183,19 @@ TEST(OdtBody, Lists) {
          "<text:list><text:list-item><text:p>a</text:p></text:list-item>"
          "<text:list-item><text:p>b</text:p><text:p/><text:p>c</text:p></text:list-item></text:list>",
          {"list{[a][b+c]}"}},
-        {"a nested list is flattened into its item",
+        {"a nested list's items follow its item one level deeper",
          "<text:list><text:list-item><text:p>A</text:p><text:list><text:list-item><text:p>B</text:p>"
-         "</text:list-item></text:list></text:list-item></text:list>",
-         {"list{[A+B]}"}},
+         "</text:list-item></text:list></text:list-item><text:list-item><text:p>C</text:p></text:list-item>"
+         "</text:list>",
+         {"list{[A][>B][C]}"}},
+        {"a paragraph after a nested list starts an item of its own",
+         "<text:list><text:list-item><text:p>A</text:p><text:list><text:list-item><text:p>B</text:p>"
+         "</text:list-item></text:list><text:p>A2</text:p></text:list-item></text:list>",
+         {"list{[A][>B][A2]}"}},
+        {"style and continued numbering are kept",
+         "<text:list text:style-name=\"L1\" text:continue-numbering=\"true\"><text:list-item><text:p>a</text:p>"
+         "</text:list-item></text:list>",
+         {"list(L1,continued){[a]}"}},
         {"a paragraph in the list header is an item of its own",
          "<text:list><text:list-header><text:p>H</text:p></text:list-header>"
          "<text:list-item><text:p>a</text:p></text:list-item></text:list>",
@@ -316,6 +331,18 @@ TEST(OdtBody, SilentLimitsOnItemsRowsCellsAndImages) {
         const auto& items = std::get<OdtList>(read.body.blocks[0]).items;
         ASSERT_EQ(items.size(), limits::odt_max_list_items + 1);
         EXPECT_EQ(paragraph_text(items.back()[0]), "direct");
+        EXPECT_TRUE(read.warnings.empty());
+    }
+    {
+        SCOPED_TRACE("lists nested past the depth limit give their paragraphs to the deepest item");
+        const std::uint64_t lists = limits::odt_max_list_depth + 1;
+        const BodyRead read = read_body(repeated("<text:list><text:list-item><text:p>x</text:p>", lists) +
+                                        repeated("</text:list-item></text:list>", lists));
+        ASSERT_EQ(read.body.blocks.size(), 1u);
+        const auto& list = std::get<OdtList>(read.body.blocks[0]);
+        ASSERT_EQ(list.items.size(), limits::odt_max_list_depth);
+        EXPECT_EQ(list.levels.back(), limits::odt_max_list_depth - 1);
+        EXPECT_EQ(list.items.back().size(), 2u);
         EXPECT_TRUE(read.warnings.empty());
     }
     {

@@ -1,11 +1,19 @@
 #include "rtf/src/convert.h"
 
 #include "core/src/document/builders.h"
+#include "core/src/document/heading_bold.h"
+#include "core/src/document/list_nesting.h"
 #include "core/src/format.h"
 #include "rtf/src/image/read_picture.h"
+#include "rtf/src/list_label.h"
 #include "rtf/src/page.h"
 
+#include <algorithm>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
 
 namespace zarn::rtf {
 
@@ -46,7 +54,59 @@ struct Conversion {
     core::Document& out;
     core::SeenUrls seen;
     std::vector<std::string> labels;  // by story index
+    // The list being gathered from consecutive list paragraphs of one list
+    // override, nested by their levels.
+    std::optional<std::uint32_t> list;
+    core::ListNesting nesting;
+    // Stylesheet styles by number, the first of a number winning.
+    std::unordered_map<std::uint32_t, const RtfStyle*> styles;
 };
+
+// The level N of a style name "heading N" (any ASCII case, N from 1 to 9).
+std::optional<std::uint8_t> heading_level_from_name(std::string_view name) {
+    constexpr std::string_view prefix = "heading ";
+    if (name.size() != prefix.size() + 1)
+        return std::nullopt;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if ((name[i] | 0x20) != prefix[i])
+            return std::nullopt;
+    const char digit = name.back();
+    if (digit < '1' || digit > '9')
+        return std::nullopt;
+    return std::uint8_t(digit - '0');
+}
+
+// The heading level, 1 to 6, of a body paragraph: its outline level + 1, else
+// its style's, else its style's name "heading N"; outline level 9 is body
+// text. Levels past 6 are 6.
+std::optional<std::uint8_t> heading_level(const Conversion& conversion, const RtfParagraph& paragraph) {
+    const RtfStyle* style = nullptr;
+    if (paragraph.style)
+        if (auto found = conversion.styles.find(*paragraph.style); found != conversion.styles.end())
+            style = found->second;
+    std::optional<std::uint8_t> outline = paragraph.outline_level;
+    if (!outline && style)
+        outline = style->outline_level;
+    std::optional<std::uint8_t> level;
+    if (outline) {
+        if (*outline >= 9)
+            return std::nullopt;
+        level = std::uint8_t(*outline + 1);
+    } else if (style) {
+        level = heading_level_from_name(style->name);
+    }
+    if (level)
+        level = std::min<std::uint8_t>(*level, 6);
+    return level;
+}
+
+core::Result<void> flush_list(Conversion& conversion) {
+    conversion.list.reset();
+    ZARN_TRY_ASSIGN(std::optional<core::Block> block, conversion.nesting.finish(conversion.out));
+    if (block)
+        conversion.out.content.push_back(std::move(*block));
+    return {};
+}
 
 core::Result<void> convert_paragraph(Conversion& conversion, RtfParagraph& paragraph,
                                      std::vector<core::Block>& blocks) {
@@ -99,6 +159,38 @@ core::Result<void> convert_paragraph(Conversion& conversion, RtfParagraph& parag
         layout.space_after = paragraph.space_after;
         ZARN_TRY(core::presentation_mut(out).block_layout.set(id.value(), layout));
     }
+    return {};
+}
+
+// A body paragraph: a heading when its outline level or style says so, an
+// item of the list being gathered when it is a list paragraph, else a
+// paragraph. A heading's bold throughout is the heading's look, not emphasis.
+core::Result<void> convert_body_paragraph(Conversion& conversion, RtfParagraph& paragraph) {
+    core::Document& out = conversion.out;
+    const std::optional<std::uint8_t> level = heading_level(conversion, paragraph);
+    const bool list_item = !level && paragraph.list;
+    if (!list_item || conversion.list != paragraph.list)
+        ZARN_TRY(flush_list(conversion));
+    std::vector<core::Block> made;
+    ZARN_TRY(convert_paragraph(conversion, paragraph, made));
+    if (made.empty())
+        return {};
+    auto* block = std::get_if<core::ParagraphBlock>(&made.front().value);
+    if (level && block) {
+        core::clear_uniform_heading_bold(block->content);
+        out.content.push_back(core::Block{core::HeadingBlock{block->id, *level, std::move(block->content)}});
+        return {};
+    }
+    if (!list_item) {
+        out.content.push_back(std::move(made.front()));
+        return {};
+    }
+    ZARN_TRY_ASSIGN(core::NodeId item_id, core::alloc_node_id(out));
+    conversion.list = paragraph.list;
+    // The written label numbers the item; the level's first item tells how
+    // its list counts.
+    ZARN_TRY(conversion.nesting.add(out, paragraph.list_level, rtf_list_label_format(paragraph.list_label),
+                                    core::ListItem{item_id, std::move(made)}));
     return {};
 }
 
@@ -171,24 +263,28 @@ core::Result<void> push_notes(Conversion& conversion, RtfDocument& document, Rtf
 core::Result<core::Document> rtf_build_document(RtfDocument document) {
     core::Document out = core::new_document();
     out.metadata = rtf_metadata(document);
-    Conversion conversion{out, {}, note_labels(document)};
+    Conversion conversion{out, {}, note_labels(document), std::nullopt, {}, {}};
+    for (const RtfStyle& style : document.styles)
+        conversion.styles.emplace(style.number, &style);
     ZARN_TRY(push_page_section(conversion, document, RtfStoryKind::Header, core::SectionRoleKind::Header));
     for (const RtfBlockRef& ref : document.order) {
         switch (ref.kind) {
         case RtfBlockKind::Paragraph: {
             RtfParagraph& paragraph = document.paragraphs[ref.index];
-            ZARN_TRY(convert_paragraph(conversion, paragraph, out.content));
+            ZARN_TRY(convert_body_paragraph(conversion, paragraph));
             // Dropped at once, so the two forms of the text never both stand whole.
             paragraph.runs = std::vector<RtfRun>();
             break;
         }
         case RtfBlockKind::Table: {
+            ZARN_TRY(flush_list(conversion));
             core::PageTable table = rtf_page_table(document.tables[ref.index]);
             ZARN_TRY(core::push_table_blocks(out, std::span<const core::PageTable>(&table, 1)));
             document.tables[ref.index] = RtfTable{};
             break;
         }
         case RtfBlockKind::Picture: {
+            ZARN_TRY(flush_list(conversion));
             RtfPicture& picture = document.pictures[ref.index];
             ZARN_TRY(convert_picture(out, picture));
             picture.data = std::vector<std::uint8_t>();
@@ -196,6 +292,7 @@ core::Result<core::Document> rtf_build_document(RtfDocument document) {
         }
         }
     }
+    ZARN_TRY(flush_list(conversion));
     ZARN_TRY(push_notes(conversion, document, RtfStoryKind::Footnote, "footnotes"));
     ZARN_TRY(push_notes(conversion, document, RtfStoryKind::Endnote, "endnotes"));
     ZARN_TRY(push_page_section(conversion, document, RtfStoryKind::Footer, core::SectionRoleKind::Footer));

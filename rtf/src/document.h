@@ -56,6 +56,14 @@ inline bool is_visible_text(const RtfRun& run) { return !run.flags.hidden && !ru
 bool same_formatting(const RtfRun& a, const RtfRun& b);
 
 struct RtfParagraph {
+    // List membership: the list override (\lsN) and level (\ilvlN) of a
+    // numbered or bulleted paragraph, and the text of its number or bullet
+    // as written for readers without lists (\listtext), trimmed.
+    std::optional<std::uint32_t> list;
+    std::uint8_t list_level = 0;
+    std::string list_label;
+    std::optional<std::uint8_t> outline_level;  // \outlinelevelN
+    std::optional<std::uint32_t> style;          // \sN
     std::optional<double> space_before;  // points
     std::optional<double> space_after;
     std::optional<double> left_indent;
@@ -108,7 +116,17 @@ struct RtfStory {
     std::vector<RtfParagraph> paragraphs;
 };
 
+// A paragraph style of the stylesheet: its number (\sN), name and outline
+// level.
+struct RtfStyle {
+    std::uint32_t number = 0;
+    std::string name;
+    std::optional<std::uint8_t> outline_level;
+    bool operator==(const RtfStyle&) const = default;
+};
+
 struct RtfDocument {
+    std::vector<RtfStyle> styles;  // in stylesheet order, at most limits::max_styles
     std::vector<RtfParagraph> paragraphs;  // in document order
     std::vector<RtfTable> tables;          // in the order they were closed
     std::vector<RtfPicture> pictures;      // in the order they were completed

@@ -31,6 +31,12 @@ inline constexpr std::size_t max_stories = 100'000;
 // The largest \ucN fallback count taken; larger parameters are clamped.
 inline constexpr std::uint32_t max_fallback_count = 1024;
 
+// Styles of the stylesheet kept ("more than {} styles"), and bytes of one
+// style's name and of one list label kept (the rest is dropped).
+inline constexpr std::size_t max_styles = 10'000;
+inline constexpr std::size_t max_style_name_bytes = 256;
+inline constexpr std::size_t max_list_label_bytes = 64;
+
 // Letters one control word may have; the word ends at the last of them.
 inline constexpr std::size_t max_word_letters = 32;
 

@@ -210,3 +210,102 @@ TEST(RtfConvert, OnlyHiddenTextGivesNoBlocks) {
 
 }  // namespace
 }  // namespace zarn::rtf
+
+namespace zarn::rtf {
+namespace {
+
+std::string inline_text(const std::vector<core::Inline>& inlines) {
+    std::string text;
+    for (const core::Inline& node : inlines)
+        if (const auto* run = std::get_if<core::TextInline>(&node.value))
+            text += run->style.bold ? "*" + run->text + "*" : run->text;
+    return text;
+}
+
+// Headings as "hN:text", paragraphs as "p:text", lists as
+// "ol(numbering,start)[...]" or "ul[...]" with items joined by "|"; bold
+// text between asterisks.
+std::string describe(const std::vector<core::Block>& blocks) {
+    std::string out;
+    for (const core::Block& block : blocks) {
+        if (!out.empty())
+            out += ' ';
+        if (const auto* heading = std::get_if<core::HeadingBlock>(&block.value)) {
+            out += "h" + std::to_string(heading->level) + ":" + inline_text(heading->content);
+        } else if (const auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value)) {
+            out += "p:" + inline_text(paragraph->content);
+        } else if (const auto* list = std::get_if<core::ListBlock>(&block.value)) {
+            out += list->kind == core::ListKind::Unordered
+                       ? std::string("ul[")
+                       : "ol(" + std::to_string(int(list->numbering)) + "," + std::to_string(list->start) + ")[";
+            for (std::size_t i = 0; i < list->items.size(); ++i)
+                out += (i ? "|" : "") + describe(list->items[i].content);
+            out += "]";
+        } else {
+            out += "?";
+        }
+    }
+    return out;
+}
+
+TEST(RtfConvert, HeadingsByOutlineLevelAndStyle) {
+    const std::string stylesheet =
+        "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs36 Heading 1;}{\\s2\\b heading 2;}"
+        "{\\*\\cs15 Numbering Symbols;}{\\s3\\outlinelevel9 Body Heading;}}";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"outline level of the paragraph", "\\pard\\outlinelevel1 A\\par", "h2:A"},
+        {"outline level of the style", "\\pard\\s1\\b Title\\par", "h1:Title"},
+        {"style named heading N", "\\pard\\s2 Sub\\par", "h2:Sub"},
+        {"outline level 9 is body text", "\\pard\\s3 Body\\par", "p:Body"},
+        {"the next paragraph is none", "\\pard\\s1 A\\par\\pard B\\par", "h1:A p:B"},
+        // Bold throughout is the heading's look; bold on a part is emphasis.
+        {"partly bold heading keeps its bold", "\\pard\\s1 A {\\b B}\\par", "h1:A *B*"},
+        {"bold paragraph stays bold", "\\pard{\\b Strong}\\par", "p:*Strong*"},
+        // The label group's own \pard is no end of the heading's properties,
+        // and its tab is no text.
+        {"list label of a numbered heading", "\\pard\\s1\\outlinelevel0{\\listtext\\pard\\plain \\tab}\\ls1 T\\par",
+         "h1:T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Document document = convert("{\\rtf1" + stylesheet + c.body + "}");
+        EXPECT_EQ(describe(document.content), c.expected);
+    }
+}
+
+TEST(RtfConvert, ListParagraphsNestByLevel) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string expected;
+    };
+    auto item = [](const char* label, int list, int level, const char* text) {
+        return std::string("\\pard{\\listtext\\pard\\plain ") + label + "\\tab}\\ilvl" + std::to_string(level) +
+               "\\ls" + std::to_string(list) + " " + text + "\\par";
+    };
+    const Case cases[] = {
+        {"numbers with a lettered level inside",
+         item("1.", 1, 0, "One") + item("a.", 1, 1, "A") + item("b.", 1, 1, "B") + item("2.", 1, 0, "Two"),
+         "ol(0,1)[p:One ol(1,1)[p:A|p:B]|p:Two]"},
+        {"bullets", item("\\u8226\\'95", 2, 0, "X") + item("\\u9702?", 2, 1, "Y"), "ul[p:X ul[p:Y]]"},
+        // The label numbers the first item, so a list resumed after a
+        // paragraph keeps its count.
+        {"resumed after a paragraph", item("1.", 1, 0, "One") + "\\pard Between\\par" + item("2.", 1, 0, "Two"),
+         "ol(0,1)[p:One] p:Between ol(0,2)[p:Two]"},
+        {"another list override", item("1.", 1, 0, "One") + item("i.", 3, 0, "Roman"),
+         "ol(0,1)[p:One] ol(3,1)[p:Roman]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Document document = convert("{\\rtf1" + c.body + "}");
+        EXPECT_EQ(describe(document.content), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace zarn::rtf

@@ -41,8 +41,9 @@ TEST(RtfFixtures, WrittenByLibreOfficeAndPandoc) {
         std::size_t warnings;
     };
     const Case cases[] = {
-        // LibreOffice writes the heading's (empty) list label as a tab.
-        {"libreoffice.rtf", "\tQuarterly Report|", "PPPPPTPIP", "Ann Writer", 8},
+        // LibreOffice writes the heading's (empty) list label as a tab; the
+        // label is not the heading's text.
+        {"libreoffice.rtf", "Quarterly Report|", "PPPPPTPIP", "Ann Writer", 8},
         // pandoc writes the title block as paragraphs and no information group.
         {"pandoc.rtf", "Fixture report| Ann Writer|Quarterly Report|", "PPPPPPPTPIP", std::nullopt, 0},
     };

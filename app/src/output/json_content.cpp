@@ -27,6 +27,17 @@ std::string_view list_kind_text(core::ListKind kind) {
 }
 
 // Custom has no text of its own; it is written as {"custom": name}.
+std::string_view list_numbering_text(core::ListNumbering numbering) {
+    switch (numbering) {
+    case core::ListNumbering::Decimal: return "decimal"sv;
+    case core::ListNumbering::LowerLetter: return "lower_letter"sv;
+    case core::ListNumbering::UpperLetter: return "upper_letter"sv;
+    case core::ListNumbering::LowerRoman: return "lower_roman"sv;
+    case core::ListNumbering::UpperRoman: return "upper_roman"sv;
+    }
+    return "decimal"sv;  // unreachable: every enumerator is listed
+}
+
 std::string_view shape_kind_text(core::ShapeKindCode code) {
     switch (code) {
     case core::ShapeKindCode::Rectangle: return "rectangle"sv;
@@ -278,6 +289,8 @@ void write_block(JsonWriter& json, const core::Block& block, std::uint32_t depth
                        json.string(list_kind_text(list.kind));
                        json.key("start");
                        json.uint(list.start);
+                       json.key("numbering");
+                       json.string(list_numbering_text(list.numbering));
                    },
                    [&](const core::CodeBlock& code) {
                        write_type_and_id(json, "code_block"sv, code.id);
@@ -520,6 +533,7 @@ JsonValue block_value(const core::Block& block, std::uint32_t depth) {
                        object.set("id", list.id);
                        object.set("items", std::move(items));
                        object.set("kind", list_kind_text(list.kind));
+                       object.set("numbering", list_numbering_text(list.numbering));
                        object.set("start", list.start);
                        object.set("type", "list");
                    },

@@ -260,10 +260,17 @@ void render_children(MarkdownWriter& writer, std::span<const Block> children, st
     }
 }
 
-void render_list(MarkdownWriter& writer, const core::ListBlock& list, std::uint32_t depth) {
+// Indentation of nested list items; deeper lists stay at its width.
+constexpr std::string_view list_indent = "                                                                ";
+
+// Markdown numbers items with digits only, so an ordered list of any
+// numbering writes its numbers; the plain text writes the letters.
+void render_list(MarkdownWriter& writer, const core::ListBlock& list, std::uint32_t depth, std::size_t indent) {
     constexpr std::uint64_t max_number = std::numeric_limits<std::uint64_t>::max();
     std::string& out = writer.output;
     for (std::size_t i = 0; i < list.items.size(); ++i) {
+        out += list_indent.substr(0, indent);
+        const std::size_t marker_start = out.size();
         if (list.kind == core::ListKind::Ordered) {
             // Saturates rather than wraps, so numbers never fall back.
             std::uint64_t number = i > max_number - list.start ? max_number : list.start + i;
@@ -272,10 +279,34 @@ void render_list(MarkdownWriter& writer, const core::ListBlock& list, std::uint3
         } else {
             out += "- ";
         }
+        // A nested list must start at the item's text column to belong to it.
+        const std::size_t content_indent = std::min(indent + (out.size() - marker_start), list_indent.size());
         const auto& blocks = list.items[i].content;
+        bool line_open = true;
         for (std::size_t b = 0; b < blocks.size(); ++b) {
-            if (b > 0)
-                out += "\n  ";
+            if (const auto* nested = std::get_if<core::ListBlock>(&blocks[b].value)) {
+                // Every item of the nested list carries the indent; the list
+                // ends its own last line.
+                if (line_open)
+                    out += '\n';
+                // The comment stands at the nested list's indent, where a
+                // comment at the left edge would end the outer list.
+                const std::size_t comment_start = out.size();
+                out += list_indent.substr(0, content_indent);
+                const std::size_t indent_end = out.size();
+                write_citation_comment(writer, nested->id);
+                if (out.size() == indent_end)
+                    out.resize(comment_start);
+                if (depth + 1 <= core::limits::max_nesting_depth)
+                    render_list(writer, *nested, depth + 1, content_indent);
+                line_open = false;
+                continue;
+            }
+            if (b > 0) {
+                if (line_open)
+                    out += '\n';
+                out += list_indent.substr(0, content_indent);
+            }
             // Text blocks join the marker's line, where they begin the
             // item's text; anything else is written in full after it.
             writer.line_start = out.size();
@@ -285,8 +316,10 @@ void render_list(MarkdownWriter& writer, const core::ListBlock& list, std::uint3
                 render_markdown_inlines(writer, paragraph->content, 0);
             else
                 render_markdown_block(writer, blocks[b], depth + 1);
+            line_open = true;
         }
-        out += '\n';
+        if (line_open)
+            out += '\n';
     }
 }
 
@@ -508,7 +541,7 @@ void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint
                    },
                    [&](const core::ListBlock& list) {
                        write_citation_comment(writer, list.id);
-                       render_list(writer, list, depth);
+                       render_list(writer, list, depth, 0);
                    },
                    [&](const core::CodeBlock& code) {
                        write_citation_comment(writer, code.id);

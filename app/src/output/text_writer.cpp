@@ -1,10 +1,11 @@
 #include "app/src/output/text_writer.h"
 
 #include "core/src/document/block_text.h"
+#include "core/src/document/list_labels.h"
 #include "core/src/limits.h"
 #include "core/src/values.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -35,11 +36,8 @@ std::uint64_t item_number(std::uint64_t start, std::uint64_t index) {
     return index > max - start ? max : start + index;
 }
 
-void write_decimal(OutputWriter& out, std::uint64_t value) {
-    char digits[20];  // holds any 64-bit value
-    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-}
+// Indentation of nested list items; deeper lists stay at its width.
+constexpr std::string_view spaces = "                                                                ";
 
 bool is_paragraph(const core::Block& block) { return std::holds_alternative<core::ParagraphBlock>(block.value); }
 
@@ -71,7 +69,7 @@ public:
 
 private:
     void inline_node(const core::Inline& node, std::uint32_t depth);
-    void list(const core::ListBlock& list, std::uint32_t depth);
+    void list(const core::ListBlock& list, std::uint32_t depth, std::size_t indent);
     void item_block(const core::Block& block, std::uint32_t depth);
 
     OutputWriter& m_out;
@@ -99,7 +97,7 @@ void TextWalk::block(const core::Block& block, std::uint32_t depth) {
                        else
                            write_table_rows_text(table.table, m_out, m_scratch);
                    },
-                   [&](const core::ListBlock& list_block) { list(list_block, depth); },
+                   [&](const core::ListBlock& list_block) { list(list_block, depth, 0); },
                    [&](const core::CodeBlock& code) {
                        m_out.write("```"sv);
                        if (code.language)
@@ -141,28 +139,52 @@ void TextWalk::block(const core::Block& block, std::uint32_t depth) {
                block.value);
 }
 
-void TextWalk::list(const core::ListBlock& list, std::uint32_t depth) {
+void TextWalk::list(const core::ListBlock& list, std::uint32_t depth, std::size_t indent) {
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         if (m_out.failed())
             return;
+        m_out.write(spaces.substr(0, indent));
+        std::size_t marker_width = 2;
         switch (list.kind) {
         case core::ListKind::Unordered:
             m_out.write("- "sv);
             break;
-        case core::ListKind::Ordered:
-            write_decimal(m_out, item_number(list.start, i));
+        case core::ListKind::Ordered: {
+            const std::string label = core::list_item_label(list.numbering, item_number(list.start, i));
+            m_out.write(label);
             m_out.write(". "sv);
+            marker_width = label.size() + 2;
             break;
         }
-        const std::vector<core::Block>& blocks = list.items[i].content;
-        for (std::size_t j = 0; j < blocks.size(); ++j) {
-            // Only the block's first line is indented; later lines of a nested
-            // list or code block keep their own left edge.
-            if (j > 0)
-                m_out.write("\n  "sv);
-            item_block(blocks[j], depth + 1);
         }
-        m_out.put('\n');
+        // Later blocks of the item start at its text's left edge, so a
+        // nested list reads as part of the item it follows.
+        const std::size_t content_indent = std::min(indent + marker_width, spaces.size());
+        const std::vector<core::Block>& blocks = list.items[i].content;
+        bool line_open = true;
+        for (std::size_t j = 0; j < blocks.size(); ++j) {
+            if (const auto* nested = std::get_if<core::ListBlock>(&blocks[j].value)) {
+                // Every item of a nested list carries the indent, not only
+                // its first; the list ends its own last line.
+                if (line_open)
+                    m_out.put('\n');
+                if (depth + 1 <= core::limits::max_nesting_depth)
+                    this->list(*nested, depth + 1, content_indent);
+                line_open = false;
+                continue;
+            }
+            // Only the block's first line is indented; later lines of a code
+            // block or table keep their own left edge.
+            if (j > 0) {
+                if (line_open)
+                    m_out.put('\n');
+                m_out.write(spaces.substr(0, content_indent));
+            }
+            item_block(blocks[j], depth + 1);
+            line_open = true;
+        }
+        if (line_open)
+            m_out.put('\n');
     }
 }
 

@@ -266,11 +266,18 @@ TEST(MarkdownList, ItemsMarkersAndContinuationBlocks) {
         {"unordered", bullets({{paragraph("a")}, {paragraph("b"), paragraph("c")}}), "- a\n- b\n  c\n"},
         {"ordered from 3 with a heading item",
          list(core::ListKind::Ordered, 3, {{paragraph("a")}, {heading(2, "h")}}), "3. a\n4. h\n"},
-        // The nested list's own items after the first are not indented.
+        // Every item of a nested list stands at its item's text column, so
+        // the list belongs to the item; it ends the item's line itself.
         {"nested list in the only item", bullets({{paragraph("x"), bullets({{paragraph("a")}, {paragraph("b")}})}}),
-         "- x\n  - a\n- b\n\n"},
+         "- x\n  - a\n  - b\n"},
         {"nested list then a sibling item", bullets({{paragraph("x"), bullets({{paragraph("a")}})}, {paragraph("b")}}),
-         "- x\n  - a\n\n- b\n"},
+         "- x\n  - a\n- b\n"},
+        {"nested under a number", list(core::ListKind::Ordered, 10, {{paragraph("x"), bullets({{paragraph("a")}})}}),
+         "10. x\n    - a\n"},
+        // Markdown numbers with digits whatever the list's numbering.
+        {"lettered list", core::Block{core::ListBlock{0, {core::ListItem{0, {paragraph("a")}}}, core::ListKind::Ordered,
+                                                      2, core::ListNumbering::LowerLetter}},
+         "2. a\n"},
         {"code block in an item", bullets({{paragraph("x"), code_block("y")}}), "- x\n  ```\ny\n```\n\n"},
         {"item without blocks", bullets({{}, {paragraph("b")}}), "- \n- b\n"},
         {"ordered item without blocks", list(core::ListKind::Ordered, 1, {{}}), "1. \n"},

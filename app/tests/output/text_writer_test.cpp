@@ -181,14 +181,47 @@ TEST(TextWriterBlock, ListItemsCarryMarkersAndIndentLaterBlocksOnce) {
         {"heading item has no hashes", bullets({{heading(1, "H")}}), "- H\n"},
         {"item without blocks", bullets({{}}), "- \n"},
         {"empty list", bullets({}), ""},
+        // Every item of a nested list stands at its item's text, and the
+        // nested list ends the item's line itself.
         {"nested list", bullets({{paragraph("x"), bullets({{paragraph("a")}, {paragraph("b")}})}}),
-         "- x\n  - a\n- b\n\n"},
+         "- x\n  - a\n  - b\n"},
+        {"nested list then a sibling", bullets({{paragraph("x"), bullets({{paragraph("a")}})}, {paragraph("y")}}),
+         "- x\n  - a\n- y\n"},
+        {"nested under a number", list(core::ListKind::Ordered, 9, {{paragraph("x"), bullets({{paragraph("a")}})}}),
+         "9. x\n   - a\n"},
+        {"nested list as the only block", bullets({{bullets({{paragraph("a")}})}}), "- \n  - a\n"},
         {"two paragraphs", bullets({{paragraph("a"), paragraph("b")}}), "- a\n  b\n"},
         {"code block keeps its left edge", bullets({{paragraph("p"), code_block("a\nb")}}),
          "- p\n  ```\na\nb\n```\n\n"},
         {"block other than text first", bullets({{core::Block{core::ImageBlock{0, {}, std::nullopt}}}}),
          "- [Image]\n\n"},
         {"table in an item", bullets({{table({{cell("a"), cell("b")}})}}), "- a\tb\n\n"},
+    });
+}
+
+TEST(TextWriterBlock, ListNumberingsWriteTheirLabels) {
+    auto numbered = [](core::ListNumbering numbering, std::uint64_t start, std::vector<std::vector<core::Block>> items) {
+        core::ListBlock block{0, {}, core::ListKind::Ordered, start, numbering};
+        for (auto& item : items)
+            block.items.push_back(core::ListItem{0, std::move(item)});
+        return core::Block{std::move(block)};
+    };
+    core::ListBlock lettered_unordered{0, {core::ListItem{0, {paragraph("x")}}}, core::ListKind::Unordered, 1,
+                                       core::ListNumbering::LowerLetter};
+    expect_block_cases({
+        {"lower letters", numbered(core::ListNumbering::LowerLetter, 1, {{paragraph("x")}, {paragraph("y")}}),
+         "a. x\nb. y\n"},
+        {"upper letters from 26", numbered(core::ListNumbering::UpperLetter, 26, {{paragraph("x")}, {paragraph("y")}}),
+         "Z. x\nAA. y\n"},
+        {"roman", numbered(core::ListNumbering::LowerRoman, 3, {{paragraph("x")}, {paragraph("y")}}),
+         "iii. x\niv. y\n"},
+        // Later blocks and nested lists stand at the text, after the label.
+        {"nested under a long label",
+         numbered(core::ListNumbering::UpperRoman, 8,
+                  {{paragraph("x"), numbered(core::ListNumbering::LowerLetter, 1, {{paragraph("a")}, {paragraph("b")}}),
+                    paragraph("more")}}),
+         "VIII. x\n      a. a\n      b. b\n      more\n"},
+        {"an unordered list ignores its numbering", core::Block{lettered_unordered}, "- x\n"},
     });
 }
 

@@ -144,6 +144,10 @@ struct Table {
 
 enum class ListKind : std::uint8_t { Unordered, Ordered };
 
+// How the items of an ordered list are numbered: "3.", "c.", "C.", "iii." or
+// "III.". Unordered lists keep Decimal.
+enum class ListNumbering : std::uint8_t { Decimal, LowerLetter, UpperLetter, LowerRoman, UpperRoman };
+
 struct ListItem {
     NodeId id = 0;
     std::vector<Block> content;
@@ -205,6 +209,7 @@ struct ListBlock {
     std::vector<ListItem> items;
     ListKind kind = ListKind::Unordered;
     std::uint64_t start = 1;
+    ListNumbering numbering = ListNumbering::Decimal;
     bool operator==(const ListBlock&) const = default;
 };
 struct CodeBlock {

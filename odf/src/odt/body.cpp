@@ -67,42 +67,78 @@ bool is_list_paragraph(const containers::XmlStartElement& element) {
     return is_element(element, text_ns, "p") || is_element(element, text_ns, "h");
 }
 
-// A `text:list-item`, its start already read: the paragraphs at any depth,
-// so a nested list adds its paragraphs to this item.
-core::Result<OdtListItem> read_list_item(containers::XmlReader& reader, OdtParagraphContext& context) {
-    OdtListItem item;
-    ZARN_TRY(walk_children(reader, "parsing list-item", [&](const Start& start) -> core::Result<bool> {
+// Adds an item at `level` to the flat list; items past the limit are left
+// out, and so is what they hold.
+bool open_item(OdtList& list, std::uint8_t level) {
+    if (list.items.size() >= limits::odt_max_list_items)
+        return false;
+    list.items.emplace_back();
+    list.levels.push_back(level);
+    return true;
+}
+
+core::Result<void> read_list_items(containers::XmlReader& reader, OdtParagraphContext& context, OdtList& list,
+                                   std::uint8_t level);
+
+// A `text:list-item`, its start already read: its paragraphs at any depth,
+// and each list nested in it as items one level deeper. Past
+// odt_max_list_depth levels a nested list adds its paragraphs to this item.
+core::Result<void> read_list_item(containers::XmlReader& reader, OdtParagraphContext& context, OdtList& list,
+                                  std::uint8_t level) {
+    bool item_open = open_item(list, level);
+    if (!item_open)
+        return odf_skip_element(reader);
+    std::size_t item = list.items.size() - 1;
+    return walk_children(reader, "parsing list-item", [&](const Start& start) -> core::Result<bool> {
+        if (is_element(start, text_ns, "list") && level + 1 < limits::odt_max_list_depth) {
+            ZARN_TRY(read_list_items(reader, context, list, std::uint8_t(level + 1)));
+            item_open = false;
+            return true;
+        }
         if (!is_list_paragraph(start))
             return false;
         ZARN_TRY_ASSIGN(std::optional<OdtParagraph> paragraph, read_list_paragraph(reader, start, context));
-        if (paragraph)
-            item.push_back(std::move(*paragraph));
+        if (!paragraph)
+            return true;
+        if (!item_open) {
+            if (!open_item(list, level))
+                return true;
+            item = list.items.size() - 1;
+            item_open = true;
+        }
+        list.items[item].push_back(std::move(*paragraph));
         return true;
-    }));
-    return item;
+    });
 }
 
-// A `text:list`, its start already read. A paragraph standing in the list
-// outside any item (such as in `text:list-header`) becomes an item of its own.
-core::Result<OdtList> read_list(containers::XmlReader& reader, OdtParagraphContext& context) {
-    OdtList list;
-    ZARN_TRY(walk_children(reader, "parsing list", [&](const Start& start) -> core::Result<bool> {
+// The items of a `text:list`, its start already read, at `level`. A
+// paragraph standing in the list outside any item (such as in
+// `text:list-header`) becomes an item of its own, even past the item limit.
+core::Result<void> read_list_items(containers::XmlReader& reader, OdtParagraphContext& context, OdtList& list,
+                                   std::uint8_t level) {
+    return walk_children(reader, "parsing list", [&](const Start& start) -> core::Result<bool> {
         if (is_list_paragraph(start)) {
             ZARN_TRY_ASSIGN(std::optional<OdtParagraph> paragraph, read_list_paragraph(reader, start, context));
-            if (paragraph)
+            if (paragraph) {
                 list.items.push_back(OdtListItem{std::move(*paragraph)});
+                list.levels.push_back(level);
+            }
             return true;
         }
         if (!is_element(start, text_ns, "list-item"))
             return false;
-        if (list.items.size() >= limits::odt_max_list_items) {
-            ZARN_TRY(odf_skip_element(reader));
-        } else {
-            ZARN_TRY_ASSIGN(OdtListItem item, read_list_item(reader, context));
-            list.items.push_back(std::move(item));
-        }
+        ZARN_TRY(read_list_item(reader, context, list, level));
         return true;
-    }));
+    });
+}
+
+// A `text:list`, its start already read, with the lists nested in it.
+core::Result<OdtList> read_list(containers::XmlReader& reader, const containers::XmlStartElement& element,
+                                OdtParagraphContext& context) {
+    OdtList list;
+    list.style_name = style_name_of(element);
+    list.continue_numbering = containers::attr_value(element.attributes, "continue-numbering") == "true";
+    ZARN_TRY(read_list_items(reader, context, list, 0));
     return list;
 }
 
@@ -229,7 +265,7 @@ core::Result<void> read_body_element(containers::XmlReader& reader, const contai
         if (has_text(paragraph))
             body.blocks.emplace_back(std::move(paragraph));
     } else if (is_element(element, text_ns, "list")) {
-        ZARN_TRY_ASSIGN(OdtList list, read_list(reader, context));
+        ZARN_TRY_ASSIGN(OdtList list, read_list(reader, element, context));
         if (!list.items.empty())
             body.blocks.emplace_back(std::move(list));
     } else if (is_element(element, table_ns, "table")) {

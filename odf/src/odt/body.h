@@ -8,6 +8,7 @@
 #include "core/src/diagnostics.h"
 #include "core/src/result.h"
 #include "odf/src/cell.h"
+#include "odf/src/list_styles.h"
 #include "odf/src/styles.h"
 
 #include <cstdint>
@@ -49,12 +50,20 @@ struct OdtTable {
     bool operator==(const OdtTable&) const = default;
 };
 
-// Nested lists are flattened into their item, so an item holds paragraphs
-// only (possibly none).
+// The paragraphs of one item (possibly none).
 using OdtListItem = std::vector<OdtParagraph>;
 
+// A list with the lists nested in it laid out flat: the items of a nested
+// list follow the item that holds it, one level deeper, as numbered
+// paragraphs of a word-processing file name their level. Paragraphs of an
+// item after a list nested in it start an item of their own.
 struct OdtList {
     std::vector<OdtListItem> items;  // at least one in a stored list
+    // Parallel to items: 0 for the list's own items, 1 for those of a list
+    // nested in one of them, and so on; an item without an entry is at 0.
+    std::vector<std::uint8_t> levels;
+    std::optional<std::string> style_name;  // text:style-name, as written
+    bool continue_numbering = false;         // text:continue-numbering="true"
     bool operator==(const OdtList&) const = default;
 };
 
@@ -70,6 +79,11 @@ struct OdtNotes {
 struct OdtBody {
     std::vector<OdtBlock> blocks;
     OdtNotes notes;
+    // From styles.xml, set by the package reader: the running header and
+    // footer paragraphs and the list styles of both parts.
+    std::vector<OdtParagraph> header;
+    std::vector<OdtParagraph> footer;
+    OdfListStyleMap list_styles;
     std::vector<std::string> skipped;     // "skipping text:table-of-content", one per table of contents
     std::vector<std::string> image_refs;  // draw:image hrefs as written
 };

@@ -76,6 +76,15 @@ RtfParagraph take_paragraph(const ParserState& state, std::vector<RtfRun>& runs)
     paragraph.left_indent = state.left_indent;
     paragraph.right_indent = state.right_indent;
     paragraph.alignment = state.alignment;
+    paragraph.list = state.list;
+    paragraph.list_level = state.list_level;
+    paragraph.outline_level = state.outline_level;
+    paragraph.style = state.style;
+    // The label belongs to this paragraph; white space and the tab that
+    // separates it from the text are no part of it.
+    const std::size_t first = state.list_label.find_first_not_of(" \t");
+    if (first != std::string::npos)
+        paragraph.list_label = state.list_label.substr(first, state.list_label.find_last_not_of(" \t") - first + 1);
     paragraph.runs = std::move(runs);
     runs.clear();
     return paragraph;
@@ -92,6 +101,7 @@ void record_paragraph(ParserState& state) {
     if (state.paragraph_runs.empty())
         return;
     state.document.paragraphs.push_back(take_paragraph(state, state.paragraph_runs));
+    state.list_label.clear();
     record_order(state, RtfBlockKind::Paragraph, state.document.paragraphs.size() - 1);
 }
 
@@ -157,10 +167,24 @@ void route_text(ParserState& state, std::string text) {
         if (state.field_instruction.size() + text.size() <= limits::max_field_instruction_bytes)
             state.field_instruction += text;
         return;
+    case Destination::ListText:
+        if (state.list_label.size() + text.size() <= limits::max_list_label_bytes)
+            state.list_label += text;
+        return;
+    case Destination::Stylesheet: {
+        if (!state.style_entry)
+            return;
+        const std::size_t end = text.find(';');
+        std::string_view name = std::string_view(text).substr(0, end);
+        if (state.style_entry->name.size() + name.size() <= limits::max_style_name_bytes)
+            state.style_entry->name += name;
+        if (end != std::string::npos)
+            commit_style_entry(state);
+        return;
+    }
     case Destination::ColorTable:
     case Destination::Info:
     case Destination::Picture:
-    case Destination::Stylesheet:
     case Destination::Ignored: return;
     }
 }

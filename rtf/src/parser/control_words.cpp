@@ -80,6 +80,11 @@ enum class Word : std::uint8_t {
     Special,
     PictureProperty,
     CellEdge,
+    Style,
+    OutlineLevel,
+    ListOverride,
+    ListLevel,
+    ListText,
     NoEffect,
 };
 
@@ -190,6 +195,12 @@ constexpr WordEntry word_entries[] = {
     {"fnil", Word::NoEffect},
     {"fi", Word::NoEffect},
     {"cellx", Word::CellEdge},
+    {"s", Word::Style},
+    {"outlinelevel", Word::OutlineLevel},
+    {"ls", Word::ListOverride},
+    {"ilvl", Word::ListLevel},
+    {"listtext", Word::ListText},
+    {"pntext", Word::ListText},
 };
 
 // Control words arrive by the million in large documents, so the names are
@@ -218,8 +229,8 @@ constexpr std::array<std::uint16_t, slot_count> word_slots = [] {
 }();
 
 const WordEntry* find_word(std::string_view name) {
-    // Every known name has at most ten letters.
-    if (name.size() > 10)
+    // Every known name has at most twelve letters.
+    if (name.size() > 12)
         return nullptr;
     for (std::size_t at = name_hash(name) % slot_count; word_slots[at] != empty_slot; at = (at + 1) % slot_count) {
         const WordEntry& entry = word_entries[word_slots[at]];
@@ -227,6 +238,13 @@ const WordEntry* find_word(std::string_view name) {
             return &entry;
     }
     return nullptr;
+}
+
+// The words that make the characters of a list label (and its font, whose
+// code page decodes them).
+bool is_label_word(Word word) {
+    return word == Word::Unicode || word == Word::UnicodeCount || word == Word::Special || word == Word::Tab ||
+           word == Word::Font;
 }
 
 bool on_off(std::optional<std::int32_t> parameter) { return !parameter || *parameter != 0; }
@@ -316,6 +334,26 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
         return;
     }
     const WordEntry* entry = find_word(name);
+    GroupState& group = state.group;
+    if (group.destination == Destination::Stylesheet) {
+        // Of a style only its number, name and outline level are kept; its
+        // paragraph and character words must not reach the body's state,
+        // and character, section and table styles are passed over.
+        if (entry && entry->word == Word::Style) {
+            start_style_entry(state, index_of(parameter));
+        } else if (entry && entry->word == Word::OutlineLevel) {
+            if (state.style_entry && parameter)
+                state.style_entry->outline_level = byte_of(parameter);
+        } else if (ignorable) {
+            commit_style_entry(state);
+            enter_skipped(state, Destination::Ignored);
+        }
+        return;
+    }
+    // The label's own \pard and formatting words are the label's, not the
+    // paragraph's it stands in; only its characters are taken.
+    if (group.destination == Destination::ListText && !(entry && is_label_word(entry->word)))
+        return;
     if (!entry) {
         if (ignorable) {
             add_warning(state, core::format("skipping unknown \\* destination: \\{}", name));
@@ -324,7 +362,6 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
         return;
     }
 
-    GroupState& group = state.group;
     switch (entry->word) {
     case Word::Rtf: return;
     case Word::Ansi:
@@ -351,7 +388,7 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
         return;
     case Word::FontTable: group.destination = Destination::FontTable; return;
     case Word::ColorTable: group.destination = Destination::ColorTable; return;
-    case Word::Stylesheet: enter_skipped(state, Destination::Stylesheet); return;
+    case Word::Stylesheet: group.destination = Destination::Stylesheet; return;
     case Word::Info: group.destination = Destination::Info; return;
     case Word::Title:
     case Word::Author:
@@ -500,6 +537,11 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
         // \pard resets the paragraph properties and never ends a row; only
         // \row does.
         group.in_table = false;
+        state.list.reset();
+        state.list_level = 0;
+        state.list_label.clear();
+        state.outline_level.reset();
+        state.style.reset();
         state.alignment = RtfAlignment::None;
         state.space_before.reset();
         state.space_after.reset();
@@ -554,6 +596,18 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
     case Word::Special: append_text(state, entry->text); return;
     case Word::PictureProperty: picture_word(state, name, parameter); return;
     case Word::CellEdge: define_cell(state); return;
+    case Word::Style: state.style = index_of(parameter); return;
+    case Word::OutlineLevel:
+        if (parameter)
+            state.outline_level = byte_of(parameter);
+        return;
+    case Word::ListOverride: state.list = index_of(parameter); return;
+    case Word::ListLevel: state.list_level = byte_of(parameter); return;
+    case Word::ListText:
+        flush_text(state);
+        group.destination = Destination::ListText;
+        state.list_label.clear();
+        return;
     case Word::NoEffect: return;
     }
 }

@@ -64,8 +64,35 @@ void store_info_text(ParserState& state, Destination destination) {
     case Destination::Footnote:
     case Destination::FieldInstruction:
     case Destination::Stylesheet:
+    case Destination::ListText:
     case Destination::Ignored: return;
     }
+}
+
+void start_style_entry(ParserState& state, std::uint32_t number) {
+    commit_style_entry(state);
+    state.style_entry = RtfStyle{number, {}, std::nullopt};
+}
+
+void commit_style_entry(ParserState& state) {
+    if (!state.style_entry)
+        return;
+    RtfStyle style = std::move(*state.style_entry);
+    state.style_entry.reset();
+    if (state.document.styles.size() >= limits::max_styles) {
+        if (state.document.styles.size() == limits::max_styles)
+            add_warning(state, core::format("more than {} styles, later ones ignored", limits::max_styles));
+        return;
+    }
+    // Word writes names of up to 255 characters; trailing spaces are the
+    // writers' separators, not the name.
+    while (!style.name.empty() && (style.name.back() == ' ' || style.name.front() == ' ')) {
+        if (style.name.back() == ' ')
+            style.name.pop_back();
+        else
+            style.name.erase(style.name.begin());
+    }
+    state.document.styles.push_back(std::move(style));
 }
 
 void take_hyperlink(ParserState& state) {

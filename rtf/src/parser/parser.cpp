@@ -64,10 +64,14 @@ void close_group(ParserState& state) {
         if (!restored || !is_story(outer))
             finish_story(state);
         break;
+    case Destination::Stylesheet:
+        // A style's group ends its entry, whether or not its name ended in ";".
+        commit_style_entry(state);
+        break;
     case Destination::Body:
     case Destination::Info:
     case Destination::FieldInstruction:
-    case Destination::Stylesheet:
+    case Destination::ListText:
     case Destination::Ignored: break;
     }
     if (restored) {
@@ -125,11 +129,12 @@ void hex_byte(ParserState& state, std::uint8_t value) {
     case Destination::Title:
     case Destination::Author:
     case Destination::Subject:
-    case Destination::FieldInstruction: state.pending.push_back(value); return;
+    case Destination::FieldInstruction:
+    case Destination::Stylesheet:
+    case Destination::ListText: state.pending.push_back(value); return;
     case Destination::Picture: picture_hex_byte(state, value); return;
     case Destination::ColorTable:
     case Destination::Info:
-    case Destination::Stylesheet:
     case Destination::Ignored: return;
     }
 }
@@ -141,7 +146,9 @@ void text(ParserState& state, std::string_view bytes) {
     case Destination::Body:
     case Destination::Header:
     case Destination::Footer:
-    case Destination::Footnote: add_text_bytes(state, bytes); return;
+    case Destination::Footnote:
+    case Destination::ListText: add_text_bytes(state, bytes); return;
+    case Destination::Stylesheet:
     case Destination::FontTable:
     case Destination::Title:
     case Destination::Author:
@@ -158,7 +165,6 @@ void text(ParserState& state, std::string_view bytes) {
         return;
     case Destination::Picture: picture_text(state, bytes); return;
     case Destination::Info:
-    case Destination::Stylesheet:
     case Destination::Ignored: return;
     }
 }

@@ -33,6 +33,9 @@ enum class Destination : std::uint8_t {
     Footnote,
     FieldInstruction,
     Stylesheet,
+    // The number or bullet of a list paragraph, written out for readers
+    // that do not number lists (\listtext, \pntext).
+    ListText,
     Ignored,
 };
 
@@ -108,6 +111,14 @@ struct ParserState {
     std::optional<double> left_indent;
     std::optional<double> right_indent;
     RtfAlignment alignment = RtfAlignment::None;
+    std::optional<std::uint32_t> list;
+    std::uint8_t list_level = 0;
+    std::string list_label;
+    std::optional<std::uint8_t> outline_level;
+    std::optional<std::uint32_t> style;
+
+    // The stylesheet entry being read.
+    std::optional<RtfStyle> style_entry;
 
     // Text bytes not yet decoded; they are decoded with group.code_page.
     std::vector<std::uint8_t> pending;
@@ -209,6 +220,10 @@ void mark_endnote(ParserState& state);
 // A picture has been completed: it enters the body order now, or after the
 // paragraph or table that is still open.
 void place_picture(ParserState& state, std::size_t index);
+
+// Stylesheet: \sN opens an entry; its name ends at ";" or with its group.
+void start_style_entry(ParserState& state, std::uint32_t number);
+void commit_style_entry(ParserState& state);
 
 // Font table, colour table, information and fields.
 void commit_font_entry(ParserState& state);

@@ -1,5 +1,6 @@
 #include "app/src/format/pdf/headings.h"
 
+#include "core/src/document/heading_bold.h"
 #include "core/src/unicode.h"
 #include "pdf/src/text/numeric.h"
 
@@ -457,12 +458,17 @@ void settle_heading_levels(core::Document& document, const HeadingEvidence& evid
             continue;
         core::Block& block = document.content[blocks[i]];
         const std::uint8_t level = levels[i];
+        // A heading set bold throughout is bold because it is a heading;
+        // its runs are not emphasis, as in the word-processing formats.
         if (auto* heading = std::get_if<core::HeadingBlock>(&block.value)) {
-            if (level == 0)
+            if (level == 0) {
                 block = core::Block{core::ParagraphBlock{heading->id, std::move(heading->content)}};
-            else
+            } else {
                 heading->level = level;
+                core::clear_uniform_heading_bold(heading->content);
+            }
         } else if (auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value); paragraph && level > 0) {
+            core::clear_uniform_heading_bold(paragraph->content);
             block = core::Block{core::HeadingBlock{paragraph->id, level, std::move(paragraph->content)}};
         }
     }
