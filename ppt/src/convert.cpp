@@ -77,7 +77,8 @@ core::Result<std::vector<core::Inline>> block_inlines(core::Document& out, PptTe
     return inlines;
 }
 
-core::Result<void> convert_slide(core::Document& out, PptSlide& slide, std::uint64_t index) {
+core::Result<void> convert_slide(core::Document& out, PptSlide& slide, std::uint64_t index,
+                                 const std::optional<PptSlideSize>& size) {
     const std::size_t first = out.content.size();
     ZARN_TRY(core::push_page_break(out));
     for (PptTextBlock& block : slide.text_blocks) {
@@ -99,9 +100,12 @@ core::Result<void> convert_slide(core::Document& out, PptSlide& slide, std::uint
         notes.push_back(std::move(paragraph));
     }
     ZARN_TRY(core::push_section(out, "notes", std::move(notes)));
-    // The slide size of the document atom is not read: the page has none.
     core::PageDef page;
     page.index = index;
+    if (size) {
+        page.width = size->width;
+        page.height = size->height;
+    }
     core::finish_page(out, first, std::move(page));
     return {};
 }
@@ -117,7 +121,7 @@ core::Result<core::Document> ppt_to_document(PptDocument document, core::Diagnos
     for (std::uint64_t index = 0; index < count; ++index) {
         if (!pages.contains(index))
             continue;
-        ZARN_TRY(convert_slide(out, document.slides[index], index));
+        ZARN_TRY(convert_slide(out, document.slides[index], index, document.slide_size));
         // The slide's texts now live in the document; its run lists go too.
         document.slides[index] = PptSlide{};
     }

@@ -16,7 +16,8 @@ namespace zarn::ppt {
 // Converts the slides that `pages` selects among 0 up to `max_pages`
 // (exclusive), consuming `document`; the metadata, page count included, is
 // the whole presentation's. Each slide is one page of the document: a page
-// definition of its index (no size) and every block of it assigned to it.
+// definition of its index (sized when the file gives the slide size) and
+// every block of it assigned to it.
 // Titles become level-1 headings, centred body text level-2 headings, every
 // other block a paragraph; blocks with empty text are left out. Fails only when the
 // document's NodeIds run out, and then returns nothing of what was built.

@@ -151,6 +151,7 @@ core::Result<PptDocument> open_ppt(std::span<const std::uint8_t> bytes, std::sha
     document.slides = std::move(slides).value();
     document.metadata = core::metadata_with_page_count(document.slides.size());
     document.metadata.title = ppt_first_title(document.slides);
+    document.slide_size = ppt_slide_size(stream, directory.value());
     return document;
 }
 

@@ -215,6 +215,21 @@ TEST(PptToDocument, SelectedSlidesArePages) {
     }
 }
 
+TEST(PptToDocument, SlidesCarryTheSizeTheFileGives) {
+    for (const std::optional<PptSlideSize>& size : {std::optional<PptSlideSize>{}, std::optional(PptSlideSize{720, 540})}) {
+        PptDocument document = presentation({slide({block("one")}), slide({block("two")})});
+        document.slide_size = size;
+        test::RecordingSink sink;
+        auto converted = ppt_to_document(std::move(document), sink, 100);
+        ASSERT_TRUE(converted.ok());
+        ASSERT_TRUE(converted.value().presentation.has_value());
+        const std::vector<core::PageDef> expected = {
+            core::PageDef{0, size ? 720.0 : 0.0, size ? 540.0 : 0.0, 0, 0, 0},
+            core::PageDef{1, size ? 720.0 : 0.0, size ? 540.0 : 0.0, 0, 0, 0}};
+        EXPECT_EQ(converted.value().presentation->pages, expected);
+    }
+}
+
 TEST(PptToDocument, PageLimitKeepsTheWholeMetadata) {
     struct Case {
         std::uint64_t max_pages;

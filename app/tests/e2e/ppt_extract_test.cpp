@@ -43,9 +43,11 @@ TEST(PptExtractE2e, DecksInEveryMode) {
           "\"chunk_index\":2", "\"chunk_index\":3"},
          {"\"chunk_index\":4"}},
         {{"--max-pages", "1", deck}, {"Quarterly Review"}, {"Highlights", "warehouse"}},
-        // A selection converts its slides alone, each its own page.
+        // A selection converts its slides alone, each its own page, sized as
+        // the document atom says.
         {{"-p", "2", "-j", deck},
-         {"\"text\":\"Highlights\"", "\"pages\":[{\"index\":1,", "\"page_count\":4"},
+         {"\"text\":\"Highlights\"", "\"pages\":[{\"index\":1,\"width\":793.75,\"height\":446.5,",
+          "\"page_count\":4"},
          {"Quarterly Review", "Outlook"}},
         {{"-p", "3-4", deck},
          {"Outlook\nCautious optimism\n\nNotes:\nMention", "Figures"},
