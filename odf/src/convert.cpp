@@ -6,6 +6,7 @@
 #include "core/src/document/heading_bold.h"
 #include "core/src/document/keywords.h"
 #include "core/src/document/list_nesting.h"
+#include "core/src/document/page_assign.h"
 #include "core/src/limits.h"
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
@@ -272,25 +273,35 @@ std::uint64_t sheet_fewest_ids(const OdsSheet& sheet) {
     return ids;
 }
 
-core::Result<void> convert_sheets(core::Document& out, const OdfDocument& document, std::uint64_t count) {
+core::Result<void> convert_sheets(core::Document& out, const OdfDocument& document, std::uint64_t count,
+                                  const core::PageFilter& pages) {
     const auto& sheets = std::get<std::vector<OdsSheet>>(document.body);
     for (std::uint64_t index = 0; index < count; ++index) {
+        if (!pages.contains(index))
+            continue;
         // A sheet that cannot fit in the identifiers left fails before its
         // table is built: millions of cells would otherwise be laid out
         // only to be dropped.
         const std::uint64_t used = std::min(out.next_node_id.load(), core::limits::max_node_ids);
         if (sheet_fewest_ids(sheets[index]) > core::limits::max_node_ids - used)
             return core::Failure{odf_error_context(core::Error("NodeId allocation limit exceeded"), "allocating ODF node")};
+        const std::size_t first = out.content.size();
         ZARN_TRY(core::push_page_break(out));
+        ZARN_TRY(core::push_sheet_heading(out, sheets[index].name));
         const std::vector<core::PageTable> tables = odf_page_tables(document, index);
         ZARN_TRY(core::push_table_blocks(out, tables));
+        core::PageDef page;
+        page.index = index;
+        page.name = sheets[index].name;
+        core::finish_page(out, first, std::move(page));
     }
     return {};
 }
 
 // Titles and subtitles become headings of their level; the notes a section
 // whose id comes before its paragraph's.
-core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide) {
+core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide, std::uint64_t index) {
+    const std::size_t first = out.content.size();
     ZARN_TRY(core::push_page_break(out));
     for (const OdpParagraph& paragraph : slide.paragraphs) {
         if (paragraph.text.empty())
@@ -304,21 +315,25 @@ core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide) {
         else
             out.content.push_back(core::Block{core::ParagraphBlock{block_id, std::move(inlines)}});
     }
-    if (!slide.notes || slide.notes->empty())
-        return {};
-    ZARN_TRY_ASSIGN(const core::NodeId section_id, take_id(out));
-    ZARN_TRY_ASSIGN(core::Block paragraph, core::paragraph_from_text(out, *slide.notes));
-    std::vector<core::Block> children;
-    children.push_back(std::move(paragraph));
-    out.content.push_back(
-        core::Block{core::SectionBlock{section_id, core::section_role_from_name("notes"), std::move(children)}});
+    if (slide.notes && !slide.notes->empty()) {
+        ZARN_TRY_ASSIGN(const core::NodeId section_id, take_id(out));
+        ZARN_TRY_ASSIGN(core::Block paragraph, core::paragraph_from_text(out, *slide.notes));
+        std::vector<core::Block> children;
+        children.push_back(std::move(paragraph));
+        out.content.push_back(
+            core::Block{core::SectionBlock{section_id, core::section_role_from_name("notes"), std::move(children)}});
+    }
+    // The slide's size lives in its master's page layout, which is not read.
+    core::PageDef page;
+    page.index = index;
+    core::finish_page(out, first, std::move(page));
     return {};
 }
 
 }  // namespace
 
 core::Result<core::Document> odf_to_document(const OdfDocument& document, core::DiagnosticsSink& sink,
-                                             std::uint64_t max_pages) {
+                                             std::uint64_t max_pages, const core::PageFilter& pages) {
     core::Document out = core::new_document();
     out.metadata = odf_metadata(document);
     for (const std::string& text : document.parse_warnings)
@@ -327,12 +342,13 @@ core::Result<core::Document> odf_to_document(const OdfDocument& document, core::
     if (const auto* body = std::get_if<OdtBody>(&document.body)) {
         ZARN_TRY(convert_text(out, *body, document.styles, seen_urls));
     } else if (const auto* sheets = std::get_if<std::vector<OdsSheet>>(&document.body)) {
-        ZARN_TRY(convert_sheets(out, document, std::min<std::uint64_t>(sheets->size(), max_pages)));
+        ZARN_TRY(convert_sheets(out, document, std::min<std::uint64_t>(sheets->size(), max_pages), pages));
     } else {
         const auto& slides = std::get<std::vector<OdpSlide>>(document.body);
         const std::uint64_t count = std::min<std::uint64_t>(slides.size(), max_pages);
         for (std::uint64_t index = 0; index < count; ++index)
-            ZARN_TRY(convert_slide(out, slides[index]));
+            if (pages.contains(index))
+                ZARN_TRY(convert_slide(out, slides[index], index));
     }
     return out;
 }

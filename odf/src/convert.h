@@ -1,10 +1,12 @@
 // An OpenDocument package as a Document: the text document's headings,
-// paragraphs, lists, tables and note sections with their styles; a table
-// per sheet; per slide its titles, text and notes section.
+// paragraphs, lists, tables and note sections with their styles; per sheet
+// a heading of its name and a table; per slide its titles, text and notes
+// section.
 #pragma once
 
 #include "core/src/diagnostics.h"
 #include "core/src/document/document.h"
+#include "core/src/page_filter.h"
 #include "core/src/result.h"
 #include "odf/src/document.h"
 
@@ -12,9 +14,13 @@
 
 namespace zarn::odf {
 
-// Converts sheets and slides 0 up to `max_pages` (exclusive); the text
-// document whole.
+// Converts the sheets and slides that `pages` selects among 0 up to
+// `max_pages` (exclusive), each one page of the document: a page definition
+// (its index; a sheet's name, slides without size), every block of it
+// assigned to its index, a sheet opened by a level-1 heading of its name.
+// The text document is converted whole.
 core::Result<core::Document> odf_to_document(const OdfDocument& document, core::DiagnosticsSink& sink,
-                                             std::uint64_t max_pages);
+                                             std::uint64_t max_pages,
+                                             const core::PageFilter& pages = core::PageFilter{});
 
 }  // namespace zarn::odf

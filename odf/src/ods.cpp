@@ -259,9 +259,20 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
     return RowOutcome::Continue;
 }
 
+// The table:name attribute of a sheet's start, by namespace whatever its
+// prefix; empty when absent.
+std::string sheet_name(const XmlStartElement& start) {
+    for (const containers::XmlAttribute& attribute : start.attributes)
+        if (attribute.namespace_uri == table_ns && attribute.name == "name")
+            return std::string(attribute.value);
+    return {};
+}
+
 // The sheet whose `table:table` start was just read.
-core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, OdsBodyState& state) {
+core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStartElement& start,
+                                   OdsBodyState& state) {
     OdsSheet sheet;
+    sheet.name = sheet_name(start);
     std::uint64_t sheet_rows = 0;
     std::uint64_t depth = 1;
     for (;;) {
@@ -311,7 +322,7 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
                     ZARN_TRY(odf_skip_element(reader));
                     continue;
                 }
-                ZARN_TRY_ASSIGN(OdsSheet sheet, parse_sheet(reader, state));
+                ZARN_TRY_ASSIGN(OdsSheet sheet, parse_sheet(reader, *start, state));
                 sheets.push_back(std::move(sheet));
             }
         } else if (const auto* end = std::get_if<XmlEndElement>(&event.value)) {

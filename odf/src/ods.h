@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zarn::odf {
@@ -37,6 +38,7 @@ struct OdsRow {
 // positions.
 struct OdsSheet {
     std::vector<OdsRow> rows;
+    std::string name = {};  // table:name; empty when absent
     bool operator==(const OdsSheet&) const = default;
 };
 

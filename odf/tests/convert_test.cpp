@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -222,6 +223,70 @@ TEST(OdfConvert, SheetsAndSlidesByMaxPages) {
     ASSERT_EQ(table.rows.size(), 1u);
     EXPECT_EQ(table.rows[0].cells.size(), 2u);
     EXPECT_EQ(table.num_columns, 2u);
+}
+
+// The page of each top-level block, one digit each; '-' for none.
+std::string block_pages(const core::Document& document) {
+    std::string pages;
+    for (const core::Block& block : document.content) {
+        const std::uint64_t* page =
+            document.presentation ? document.presentation->page_assignments.get(core::block_id(block)) : nullptr;
+        pages += page ? std::to_string(*page) : "-";
+    }
+    return pages;
+}
+
+// The page definitions as "index:name" ("index" alone without a name).
+std::string page_defs(const core::Document& document) {
+    std::string out;
+    if (!document.presentation)
+        return out;
+    for (const core::PageDef& page : document.presentation->pages) {
+        if (!out.empty())
+            out += ' ';
+        out += std::to_string(page.index);
+        if (page.name)
+            out += ":" + *page.name;
+    }
+    return out;
+}
+
+// Each selected sheet is a page named after it, opened by a heading of its
+// name (an unnamed one has none); each selected slide a page without name.
+TEST(OdfConvert, SelectedSheetsAndSlidesArePages) {
+    using Selection = std::optional<std::vector<std::uint64_t>>;
+    const OdsRow row{{OdsCell{OdfCell{"x", 1, 1}, 0, 1}}, 1};
+    const OdfDocument sheets =
+        with_body(std::vector<OdsSheet>{OdsSheet{{row}, "Costs"}, OdsSheet{{}, "Empty"}, OdsSheet{{row}, ""}});
+    const OdfDocument slides =
+        with_body(std::vector<OdpSlide>{OdpSlide{{{"One", 1}}, std::nullopt}, OdpSlide{{{"two", 0}}, "said"}});
+    struct Case {
+        const char* name;
+        const OdfDocument& document;
+        Selection selection;
+        std::uint64_t max_pages;
+        std::string kinds;
+        std::string pages;
+        std::string defs;
+    };
+    const Case cases[] = {
+        {"every sheet", sheets, std::nullopt, 100, "H1T|H1|T", "001122", "0:Costs 1:Empty 2:"},
+        {"the second sheet", sheets, Selection{{1}}, 100, "H1", "1", "1:Empty"},
+        {"first and last sheets", sheets, Selection{{0, 2}}, 100, "H1T|T", "0022", "0:Costs 2:"},
+        {"max pages cuts the selection", sheets, Selection{{1, 2}}, 2, "H1", "1", "1:Empty"},
+        {"a sheet past the last", sheets, Selection{{3}}, 100, "", "", ""},
+        {"every slide", slides, std::nullopt, 100, "H1|PS", "0111", "0 1"},
+        {"the second slide, notes and all", slides, Selection{{1}}, 100, "PS", "11", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::NullDiagnostics sink;
+        auto converted = odf_to_document(c.document, sink, c.max_pages, core::PageFilter::of(c.selection));
+        ASSERT_TRUE(converted.ok()) << converted.error().text();
+        EXPECT_EQ(block_kinds(converted.value().content), c.kinds);
+        EXPECT_EQ(block_pages(converted.value()), c.pages);
+        EXPECT_EQ(page_defs(converted.value()), c.defs);
+    }
 }
 
 // A slide's block takes its id before its inline; the notes section before

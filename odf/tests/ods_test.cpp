@@ -219,6 +219,29 @@ TEST(OdsBody, SheetsKeepTheirPositions) {
     EXPECT_EQ(parsed.sheets[1].rows[0].cells, std::vector<OdsCell>{cell("second", 0)});
 }
 
+// The name comes from table:name by namespace, whatever the prefix; a name
+// attribute of another namespace is not the sheet's.
+TEST(OdsBody, SheetsKeepTheirNames) {
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"table:name", "<table:table table:name=\"Costs &amp; Fees\">", "Costs & Fees"},
+        {"no name", "<table:table>", ""},
+        {"another prefix for the table namespace",
+         "<table:table xmlns:t=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" t:name=\"Other\">", "Other"},
+        {"a name of another namespace", "<table:table style:name=\"ce1\">", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed = parse(c.start + "<table:table-row>" + text_cell("x") + "</table:table-row></table:table>");
+        ASSERT_EQ(parsed.sheets.size(), 1u);
+        EXPECT_EQ(parsed.sheets[0].name, c.expected);
+    }
+}
+
 TEST(OdsBody, TablesOutsideTheSpreadsheetAreNotSheets) {
     const std::string xml = testing::odf_content_xml("<office:text>" + one_row(text_cell("x")) +
                                                      "</office:text><office:spreadsheet/>" + one_row(text_cell("y")));

@@ -1,6 +1,7 @@
 #include "ppt/src/convert.h"
 
 #include "core/src/document/builders.h"
+#include "core/src/document/page_assign.h"
 #include "ppt/src/page.h"
 
 #include <algorithm>
@@ -76,7 +77,9 @@ core::Result<std::vector<core::Inline>> block_inlines(core::Document& out, PptTe
     return inlines;
 }
 
-core::Result<void> convert_slide(core::Document& out, PptSlide& slide) {
+core::Result<void> convert_slide(core::Document& out, PptSlide& slide, std::uint64_t index,
+                                 const std::optional<PptSlideSize>& size) {
+    const std::size_t first = out.content.size();
     ZARN_TRY(core::push_page_break(out));
     for (PptTextBlock& block : slide.text_blocks) {
         if (block.text.empty())
@@ -96,18 +99,29 @@ core::Result<void> convert_slide(core::Document& out, PptSlide& slide) {
         ZARN_TRY_ASSIGN(core::Block paragraph, core::paragraph_from_text(out, std::move(block.text)));
         notes.push_back(std::move(paragraph));
     }
-    return core::push_section(out, "notes", std::move(notes));
+    ZARN_TRY(core::push_section(out, "notes", std::move(notes)));
+    core::PageDef page;
+    page.index = index;
+    if (size) {
+        page.width = size->width;
+        page.height = size->height;
+    }
+    core::finish_page(out, first, std::move(page));
+    return {};
 }
 
 }  // namespace
 
-core::Result<core::Document> ppt_to_document(PptDocument document, core::DiagnosticsSink&, std::uint64_t max_pages) {
+core::Result<core::Document> ppt_to_document(PptDocument document, core::DiagnosticsSink&, std::uint64_t max_pages,
+                                             const core::PageFilter& pages) {
     core::Document out = core::new_document();
     // The page count stays that of the whole presentation, converted or not.
     out.metadata = std::move(document.metadata);
     const std::uint64_t count = std::min<std::uint64_t>(document.slides.size(), max_pages);
     for (std::uint64_t index = 0; index < count; ++index) {
-        ZARN_TRY(convert_slide(out, document.slides[index]));
+        if (!pages.contains(index))
+            continue;
+        ZARN_TRY(convert_slide(out, document.slides[index], index, document.slide_size));
         // The slide's texts now live in the document; its run lists go too.
         document.slides[index] = PptSlide{};
     }

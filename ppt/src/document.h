@@ -6,6 +6,7 @@
 #include "core/src/document/metadata.h"
 #include "ppt/src/slides.h"
 
+#include <optional>
 #include <vector>
 
 namespace zarn::ppt {
@@ -15,6 +16,7 @@ struct PptDocument {
     // The slide count as page count and the first slide title as title;
     // every other field absent.
     core::DocumentMetadata metadata;
+    std::optional<PptSlideSize> slide_size;  // of the DocumentAtom, when it gives one
 };
 
 }  // namespace zarn::ppt

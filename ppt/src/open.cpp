@@ -157,6 +157,7 @@ core::Result<PptDocument> open_ppt(std::span<const std::uint8_t> bytes, std::sha
         containers::add_summary_metadata(*summary, document.metadata);
     if (std::optional<std::string> title = ppt_first_title(document.slides))
         document.metadata.title = std::move(title);
+    document.slide_size = ppt_slide_size(stream, directory.value());
     return document;
 }
 

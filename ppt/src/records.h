@@ -13,6 +13,7 @@
 namespace zarn::ppt {
 
 inline constexpr std::uint16_t record_document = 0x03E8;
+inline constexpr std::uint16_t record_document_atom = 0x03E9;
 inline constexpr std::uint16_t record_notes = 0x03F0;
 inline constexpr std::uint16_t record_notes_atom = 0x03F1;
 inline constexpr std::uint16_t record_slide_persist_atom = 0x03F3;

@@ -1,5 +1,6 @@
 #include "ppt/src/slides.h"
 
+#include "core/src/byte_reader.h"
 #include "core/src/checked.h"
 #include "core/src/format.h"
 #include "ppt/src/ppt_common.h"
@@ -314,6 +315,31 @@ core::Result<std::vector<PptSlide>> ppt_extract_slides(std::span<const std::uint
     if (!lists.notes.empty())
         attach_notes(stream, directory, lists.notes, slides, sink);
     return slides;
+}
+
+std::optional<PptSlideSize> ppt_slide_size(std::span<const std::uint8_t> stream, const PersistDirectory& directory) {
+    // Master units are 576 to the inch: eight to the point.
+    constexpr double master_units_per_point = 8;
+    auto document = locate_document_container(stream, directory);
+    if (!document.ok())
+        return std::nullopt;
+    PptRecordWalk walk = ppt_record_walk(stream, document.value());
+    for (;;) {
+        auto next = walk.next();
+        if (!next.ok() || !next.value())
+            return std::nullopt;
+        if (next.value()->header.rec_type != record_document_atom)
+            continue;
+        const std::span<const std::uint8_t> data = ppt_record_data(stream, document.value(), *next.value());
+        const std::optional<std::uint32_t> x = core::read_u32_at(data, 0);
+        const std::optional<std::uint32_t> y = core::read_u32_at(data, 4);
+        if (!x || !y)
+            return std::nullopt;
+        // Signed 32-bit extents: a negative one reads as a large unsigned.
+        if (*x == 0 || *y == 0 || *x > 0x7fff'ffffu || *y > 0x7fff'ffffu)
+            return std::nullopt;
+        return PptSlideSize{*x / master_units_per_point, *y / master_units_per_point};
+    }
 }
 
 }  // namespace zarn::ppt

@@ -10,10 +10,18 @@
 #include "ppt/src/text_atoms.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace zarn::ppt {
+
+// The slide size of the DocumentAtom in points.
+struct PptSlideSize {
+    double width = 0;
+    double height = 0;
+    bool operator==(const PptSlideSize&) const = default;
+};
 
 struct PptSlide {
     std::vector<PptTextBlock> text_blocks;
@@ -41,5 +49,11 @@ struct PptSlide {
 core::Result<std::vector<PptSlide>> ppt_extract_slides(std::span<const std::uint8_t> stream,
                                                        const PersistDirectory& directory,
                                                        core::DiagnosticsSink& sink);
+
+// The slide size that the first DocumentAtom of the DocumentContainer
+// gives, in master units of 1/576 inch; none when the container or the
+// atom cannot be read, the atom is shorter than the size, or either
+// extent is not positive. The slides read without it.
+std::optional<PptSlideSize> ppt_slide_size(std::span<const std::uint8_t> stream, const PersistDirectory& directory);
 
 }  // namespace zarn::ppt

@@ -1,10 +1,13 @@
 #include "ppt/src/convert.h"
 
+#include "core/src/document/block_text.h"
 #include "ppt/tests/slide_builder.h"
 #include "ppt/tests/recording_sink.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -73,7 +76,10 @@ TEST(PptToDocument, TextTypesMakeHeadingsOrParagraphs) {
         SCOPED_TRACE(c.name);
         const core::Document document = convert({slide({block("x", c.type)})});
         EXPECT_EQ(document.content, std::vector<core::Block>{c.block});
-        EXPECT_FALSE(document.presentation.has_value());
+        // An unsized run leaves the layer its page alone.
+        ASSERT_TRUE(document.presentation.has_value());
+        EXPECT_TRUE(document.presentation->text_styling.empty());
+        EXPECT_EQ(document.presentation->pages, std::vector<core::PageDef>{core::PageDef{}});
     }
 }
 
@@ -112,9 +118,7 @@ TEST(PptToDocument, RunsGiveStylesAndSizes) {
         ASSERT_NE(inlines, nullptr);
         EXPECT_EQ(core::block_id(converted), 0u);
         EXPECT_EQ(*inlines, c.inlines);
-        ASSERT_EQ(document.presentation.has_value(), !c.sizes.empty());
-        if (!document.presentation)
-            continue;
+        ASSERT_TRUE(document.presentation.has_value());  // the slide's page at the least
         EXPECT_EQ(document.presentation->text_styling.size(), c.sizes.size());
         for (const auto& [id, size] : c.sizes) {
             const core::TextStyling* styling = document.presentation->text_styling.get(id);
@@ -163,6 +167,66 @@ TEST(PptToDocument, PageBreaksOnlyAfterContent) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(convert(std::move(c.slides)).content, c.content);
+    }
+}
+
+TEST(PptToDocument, SelectedSlidesArePages) {
+    using Selection = std::optional<std::vector<std::uint64_t>>;
+    struct Case {
+        const char* name;
+        Selection selection;
+        std::uint64_t max_pages;
+        std::vector<std::string> texts;  // of the top-level blocks, page breaks as "|"
+        std::vector<std::uint64_t> pages;  // of the same blocks
+        std::vector<std::uint64_t> defs;
+    };
+    const Case cases[] = {
+        {"every slide", std::nullopt, 100, {"one", "|", "two", "said", "|", "three"}, {0, 1, 1, 1, 2, 2}, {0, 1, 2}},
+        {"the second alone, notes and all", Selection{{1}}, 100, {"two", "said"}, {1, 1}, {1}},
+        {"first and last", Selection{{0, 2}}, 100, {"one", "|", "three"}, {0, 2, 2}, {0, 2}},
+        {"past the last", Selection{{3}}, 100, {}, {}, {}},
+        {"max pages cuts the selection", Selection{{1, 2}}, 2, {"two", "said"}, {1, 1}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PptDocument document = presentation(
+            {slide({block("one")}), slide({block("two")}, {notes("said")}), slide({block("three")})});
+        test::RecordingSink sink;
+        auto converted = ppt_to_document(std::move(document), sink, c.max_pages, core::PageFilter::of(c.selection));
+        ASSERT_TRUE(converted.ok());
+        const core::Document& out = converted.value();
+        std::vector<std::string> texts;
+        std::vector<std::uint64_t> pages;
+        for (const core::Block& converted_block : out.content) {
+            const bool is_break = std::holds_alternative<core::PageBreakBlock>(converted_block.value);
+            texts.push_back(is_break ? "|" : core::block_text(std::span<const core::Block>(&converted_block, 1)));
+            ASSERT_TRUE(out.presentation.has_value());
+            const std::uint64_t* page = out.presentation->page_assignments.get(core::block_id(converted_block));
+            ASSERT_NE(page, nullptr) << texts.back();
+            pages.push_back(*page);
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(pages, c.pages);
+        std::vector<std::uint64_t> defs;
+        if (out.presentation)
+            for (const core::PageDef& page : out.presentation->pages)
+                defs.push_back(page.index);
+        EXPECT_EQ(defs, c.defs);
+    }
+}
+
+TEST(PptToDocument, SlidesCarryTheSizeTheFileGives) {
+    for (const std::optional<PptSlideSize>& size : {std::optional<PptSlideSize>{}, std::optional(PptSlideSize{720, 540})}) {
+        PptDocument document = presentation({slide({block("one")}), slide({block("two")})});
+        document.slide_size = size;
+        test::RecordingSink sink;
+        auto converted = ppt_to_document(std::move(document), sink, 100);
+        ASSERT_TRUE(converted.ok());
+        ASSERT_TRUE(converted.value().presentation.has_value());
+        const std::vector<core::PageDef> expected = {
+            core::PageDef{0, size ? 720.0 : 0.0, size ? 540.0 : 0.0, 0, 0, 0},
+            core::PageDef{1, size ? 720.0 : 0.0, size ? 540.0 : 0.0, 0, 0, 0}};
+        EXPECT_EQ(converted.value().presentation->pages, expected);
     }
 }
 

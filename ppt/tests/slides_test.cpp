@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -355,6 +356,44 @@ TEST(PptExtractSlides, BoundsDrawingWalksOverNestedContainers) {
     EXPECT_LE(total, stream.bytes.size());
     ASSERT_EQ(extracted.warnings.size(), 1u);
     EXPECT_EQ(extracted.warnings[0].first, "DrawingTextLimit");
+}
+
+// The size of the first DocumentAtom, in master units of 1/576 inch.
+TEST(PptSlideSize, FromTheDocumentAtom) {
+    auto size_atom = [](std::uint32_t x, std::uint32_t y, std::size_t extra = 0) {
+        Bytes payload;
+        test::put_u32(payload, x);
+        test::put_u32(payload, y);
+        payload.resize(payload.size() + extra, 0);
+        return test::atom(0x03E9, payload);
+    };
+    struct Case {
+        const char* name;
+        std::vector<Bytes> children;
+        std::optional<PptSlideSize> expected;
+    };
+    const Bytes slides = test::slide_list(0, {});
+    const Case cases[] = {
+        {"four by three, with the rest of the atom", {size_atom(5760, 4320, 32), slides}, PptSlideSize{720, 540}},
+        {"after the slide list", {slides, size_atom(7680, 4320)}, PptSlideSize{960, 540}},
+        {"the first atom counts", {size_atom(5760, 4320), size_atom(8, 8)}, PptSlideSize{720, 540}},
+        {"no atom", {slides}, std::nullopt},
+        {"an atom too short", {test::atom(0x03E9, Bytes(6, 1))}, std::nullopt},
+        {"a zero extent", {size_atom(0, 4320)}, std::nullopt},
+        {"a negative extent", {size_atom(5760, 0xFFFF'FFF0u)}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream stream;
+        Bytes body;
+        for (const Bytes& child : c.children)
+            body.insert(body.end(), child.begin(), child.end());
+        stream.add(test::container_body(document_container, body), doc_id);
+        EXPECT_EQ(ppt_slide_size(stream.bytes, stream.directory), c.expected);
+    }
+    // Without a DocumentContainer there is no size either.
+    Stream empty;
+    EXPECT_EQ(ppt_slide_size(empty.bytes, empty.directory), std::nullopt);
 }
 
 }  // namespace

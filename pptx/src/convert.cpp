@@ -2,6 +2,7 @@
 
 #include "core/src/document/builders.h"
 #include "core/src/document/keywords.h"
+#include "core/src/document/page_assign.h"
 #include "pptx/src/page.h"
 #include "pptx/src/pptx_common.h"
 
@@ -145,6 +146,7 @@ core::Result<void> convert_text_shape(core::Document& out, core::SeenUrls& seen_
 core::Result<void> convert_slide(core::Document& out, core::SeenUrls& seen_urls, const PptxDocument& document,
                                  std::uint64_t index) {
     const PptxSlide& slide = document.slides[index];
+    const std::size_t first = out.content.size();
     ZARN_TRY(core::push_page_break(out));
     for (const PptxShape& shape : slide.shapes)
         if (const auto* paragraphs = std::get_if<std::vector<PptxParagraph>>(&shape.content))
@@ -163,19 +165,28 @@ core::Result<void> convert_slide(core::Document& out, core::SeenUrls& seen_urls,
         children.push_back(std::move(paragraph));
         ZARN_TRY(core::push_section(out, "notes", std::move(children)));
     }
+    core::PageDef page;
+    page.index = index;
+    if (document.slide_size) {
+        page.width = document.slide_size->width;
+        page.height = document.slide_size->height;
+    }
+    core::finish_page(out, first, std::move(page));
     return {};
 }
 
 }  // namespace
 
-core::Result<core::Document> pptx_to_document(PptxDocument document, core::DiagnosticsSink&, std::uint64_t max_pages) {
+core::Result<core::Document> pptx_to_document(PptxDocument document, core::DiagnosticsSink&, std::uint64_t max_pages,
+                                              const core::PageFilter& pages) {
     core::Document out = core::new_document();
     // The page count stays that of the whole presentation, converted or not.
     out.metadata = std::move(document.metadata);
     core::SeenUrls seen_urls;
     const std::uint64_t count = std::min<std::uint64_t>(document.slides.size(), max_pages);
     for (std::uint64_t index = 0; index < count; ++index)
-        ZARN_TRY(convert_slide(out, seen_urls, document, index));
+        if (pages.contains(index))
+            ZARN_TRY(convert_slide(out, seen_urls, document, index));
     return out;
 }
 

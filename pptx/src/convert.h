@@ -5,6 +5,7 @@
 
 #include "core/src/diagnostics.h"
 #include "core/src/document/document.h"
+#include "core/src/page_filter.h"
 #include "core/src/result.h"
 #include "pptx/src/document.h"
 
@@ -12,8 +13,12 @@
 
 namespace zarn::pptx {
 
-// Converts slides 0 up to `max_pages` (exclusive).
+// Converts the slides that `pages` selects among 0 up to `max_pages`
+// (exclusive), each one page of the document: a page definition (its index,
+// the slide size when presentation.xml gives one), every block of the slide
+// assigned to its index.
 core::Result<core::Document> pptx_to_document(PptxDocument document, core::DiagnosticsSink& sink,
-                                              std::uint64_t max_pages);
+                                              std::uint64_t max_pages,
+                                              const core::PageFilter& pages = core::PageFilter{});
 
 }  // namespace zarn::pptx

@@ -48,14 +48,22 @@ std::string part_name_from_root(std::string_view target) {
     return name;
 }
 
-// The relationship ids of the slide list in document order. Only
+// What presentation.xml gives: the slide list and the slide size.
+struct SlideList {
+    std::vector<std::string> ids;
+    std::optional<PptxSlideSize> size;
+};
+
+// The relationship ids of the slide list in document order, and the slide
+// size of sldSz when both its extents are positive. Only
 // presentation-namespace elements count, and a slide id's relationship is
 // the attribute written r:id, whatever namespace r is bound to.
-core::Result<std::vector<std::string>> read_slide_list(std::span<const std::uint8_t> bytes) {
+core::Result<SlideList> read_slide_list(std::span<const std::uint8_t> bytes) {
     auto reader = containers::xml_reader_new(bytes);
     if (!reader.ok())
         return pptx_xml_error(std::move(reader).error(), "parsing presentation.xml");
-    std::vector<std::string> ids;
+    SlideList list;
+    std::vector<std::string>& ids = list.ids;
     bool in_list = false;
     while (true) {
         auto event = containers::next_event(reader.value());
@@ -63,9 +71,14 @@ core::Result<std::vector<std::string>> read_slide_list(std::span<const std::uint
             return pptx_xml_error(std::move(event).error(), "reading slide ID list");
         const auto& value = event.value().value;
         if (std::holds_alternative<containers::XmlEof>(value))
-            return ids;
+            return list;
         if (const auto* start = std::get_if<containers::XmlStartElement>(&value)) {
-            if (is_p_element(*start, "sldIdLst")) {
+            if (is_p_element(*start, "sldSz")) {
+                const std::int64_t cx = attr_i64(start->attributes, "cx");
+                const std::int64_t cy = attr_i64(start->attributes, "cy");
+                if (cx > 0 && cy > 0)
+                    list.size = PptxSlideSize{double(cx) / emu_per_point, double(cy) / emu_per_point};
+            } else if (is_p_element(*start, "sldIdLst")) {
                 in_list = true;
             } else if (in_list && is_p_element(*start, "sldId")) {
                 if (auto id = containers::attr_value_ns(start->attributes, "r", "id"))
@@ -257,13 +270,14 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
     if (!main)
         return core::Error(core::format("missing required PPTX part: {}", "officeDocument relationship"),
                            core::ErrorKind::Malformed);
-    std::vector<std::string> slide_ids;
+    SlideList slide_list;
     {
         auto presentation = containers::read_part(package, main->target);
         if (!presentation.ok())
             return pptx_xml_error(std::move(presentation).error(), "reading presentation.xml");
-        ZARN_TRY_ASSIGN(slide_ids, read_slide_list(presentation.value()));
+        ZARN_TRY_ASSIGN(slide_list, read_slide_list(presentation.value()));
     }  // the presentation part's bytes are not needed past the slide list
+    const std::vector<std::string>& slide_ids = slide_list.ids;
 
     const std::string presentation_part = part_name_from_root(main->target);
     const auto presentation_rels = containers::part_relationships(package, presentation_part);
@@ -271,6 +285,7 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
     const PptxThemeColors theme_colors = read_theme_colors(package, presentation_part, presentation_rels, *sink);
 
     PptxDocument document;
+    document.slide_size = slide_list.size;
     document.slides.reserve(std::min(slide_ids.size(), limits::max_slides));
     // Each slide part is read once: an id listed again, or another id
     // naming the same part, gets a copy of the slide already read (a hostile

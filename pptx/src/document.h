@@ -34,9 +34,17 @@ struct PptxSlide {
     bool operator==(const PptxSlide&) const = default;
 };
 
+// The slide size of presentation.xml in points.
+struct PptxSlideSize {
+    double width = 0;
+    double height = 0;
+    bool operator==(const PptxSlideSize&) const = default;
+};
+
 struct PptxDocument {
     std::vector<PptxSlide> slides;  // at most limits::max_slides
     core::DocumentMetadata metadata;  // page_count is the slide count
+    std::optional<PptxSlideSize> slide_size;  // absent unless both extents are positive
 };
 
 // Opens a presentation from the whole file; warnings go to `sink`.

@@ -2,6 +2,7 @@
 
 #include "core/src/checked.h"
 #include "core/src/image.h"
+#include "pptx/src/pptx_common.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,8 +11,6 @@
 namespace zarn::pptx {
 
 namespace {
-
-constexpr double emu_per_point = 12'700.0;
 
 // Runs without text and paragraphs without such a run leave no trace in any
 // page operation.

@@ -24,6 +24,9 @@ inline constexpr std::string_view presentationml_strict_uri = "http://purl.oclc.
 inline constexpr std::string_view drawingml_uri = "http://schemas.openxmlformats.org/drawingml/2006/main";
 inline constexpr std::string_view drawingml_strict_uri = "http://purl.oclc.org/ooxml/drawingml/main";
 
+// English metric units, the lengths of drawings, per point.
+inline constexpr double emu_per_point = 12'700.0;
+
 bool is_presentationml_namespace(std::string_view uri);
 bool is_drawingml_namespace(std::string_view uri);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -118,9 +119,73 @@ TEST(PptxToDocument, HeadingsParagraphsListsTablesAndNotes) {
         const core::Document document = convert(c.slides);
         EXPECT_EQ(outline(document.content), c.expected) << c.name;
         EXPECT_EQ(document.metadata.page_count, c.slides.size()) << c.name;
-        EXPECT_FALSE(document.presentation) << c.name;
+        // Unstyled slides give the layer nothing but their pages.
+        ASSERT_TRUE(document.presentation) << c.name;
+        core::Presentation pages_only;
+        pages_only.pages = document.presentation->pages;
+        pages_only.page_assignments = document.presentation->page_assignments;
+        EXPECT_EQ(*document.presentation, pages_only) << c.name;
+        EXPECT_EQ(document.presentation->pages.size(), c.slides.size()) << c.name;
         EXPECT_FALSE(document.relationships) << c.name;
     }
+}
+
+// The page of each top-level block, in order, as one digit each.
+std::string block_pages(const core::Document& document) {
+    std::string pages;
+    for (const core::Block& block : document.content) {
+        const std::uint64_t* page =
+            document.presentation ? document.presentation->page_assignments.get(core::block_id(block)) : nullptr;
+        pages += page ? std::to_string(*page) : "-";
+    }
+    return pages;
+}
+
+TEST(PptxToDocument, SelectedSlidesArePages) {
+    using Selection = std::optional<std::vector<std::uint64_t>>;
+    struct Case {
+        const char* name;
+        Selection selection;
+        std::uint64_t max_pages;
+        std::string outline;
+        std::string pages;  // of each block
+        std::vector<std::uint64_t> defs;
+    };
+    const Case cases[] = {
+        {"every slide", std::nullopt, 100, "H1(One) P(a) BR H1(Two) NOTES{P(said)} BR P(c)", "0011122",
+         {0, 1, 2}},
+        {"the second alone, notes and all", Selection{{1}}, 100, "H1(Two) NOTES{P(said)}", "11", {1}},
+        {"first and last", Selection{{0, 2}}, 100, "H1(One) P(a) BR P(c)", "0022", {0, 2}},
+        {"past the last", Selection{{5}}, 100, "", "", {}},
+        {"max pages cuts the selection", Selection{{0, 2}}, 2, "H1(One) P(a)", "00", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PptxDocument deck;
+        deck.slides = {slide({placeholder("title", {paragraph({"One"})}), text_shape({paragraph({"a"})})}),
+                       slide({placeholder("title", {paragraph({"Two"})})}, {paragraph({"said"})}),
+                       slide({text_shape({paragraph({"c"})})})};
+        deck.metadata.page_count = 3;
+        deck.slide_size = PptxSlideSize{720, 540};
+        core::DiagnosticsCollector sink;
+        auto converted = pptx_to_document(std::move(deck), sink, c.max_pages, core::PageFilter::of(c.selection));
+        ASSERT_TRUE(converted.ok()) << converted.error().text();
+        const core::Document& document = converted.value();
+        EXPECT_EQ(outline(document.content), c.outline);
+        EXPECT_EQ(block_pages(document), c.pages);
+        std::vector<core::PageDef> expected;
+        for (std::uint64_t index : c.defs)
+            expected.push_back(core::PageDef{index, 720, 540, 0, 0, 0});
+        const std::vector<core::PageDef> none;
+        EXPECT_EQ(document.presentation ? document.presentation->pages : none, expected);
+        EXPECT_EQ(document.metadata.page_count, 3u);
+    }
+}
+
+TEST(PptxToDocument, SlidesWithoutASizeAreZeroByZero) {
+    const core::Document document = convert({slide({text_shape({paragraph({"a"})})})});
+    ASSERT_TRUE(document.presentation);
+    EXPECT_EQ(document.presentation->pages, std::vector<core::PageDef>{core::PageDef{}});
 }
 
 TEST(PptxToDocument, MaxPagesCutsSlidesButNotThePageCount) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,31 @@ TEST(PptxOpen, SlideListAndSlideRelationships) {
         EXPECT_EQ(opened.document.value().slides.size(), c.slides) << c.name;
         EXPECT_EQ(opened.document.value().metadata.page_count, c.slides) << c.name;
         EXPECT_EQ(opened.warnings, c.warnings) << c.name;
+    }
+}
+
+// The slide size of sldSz in points (12,700 EMU each); only positive
+// extents on both sides give one.
+TEST(PptxOpen, SlideSizeInPoints) {
+    struct Case {
+        const char* name;
+        std::string size;
+        std::optional<PptxSlideSize> expected;
+    };
+    const Case cases[] = {
+        {"four by three", "<p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>", PptxSlideSize{720, 540}},
+        {"wide", "<p:sldSz cx=\"12192000\" cy=\"6858000\"/>", PptxSlideSize{960, 540}},
+        {"no size", "", std::nullopt},
+        {"a zero extent", "<p:sldSz cx=\"0\" cy=\"6858000\"/>", std::nullopt},
+        {"a negative extent", "<p:sldSz cx=\"9144000\" cy=\"-5\"/>", std::nullopt},
+        {"not a number", "<p:sldSz cx=\"wide\" cy=\"6858000\"/>", std::nullopt},
+        {"another namespace", "<x:sldSz xmlns:x=\"urn:other\" cx=\"9144000\" cy=\"6858000\"/>", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened = open(two_slide_package(presentation_xml(slide_list({"rId2"}) + c.size)));
+        ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+        EXPECT_EQ(opened.document.value().slide_size, c.expected);
     }
 }
 

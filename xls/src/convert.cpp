@@ -3,22 +3,31 @@
 #include "xls/src/page.h"
 
 #include "core/src/document/builders.h"
+#include "core/src/document/page_assign.h"
 #include "core/src/error.h"
 #include "core/src/format.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace zarn::xls {
 
-core::Result<core::Document> xls_to_document(const XlsDocument& document, std::size_t sheet_limit) {
+core::Result<core::Document> xls_to_document(const XlsDocument& document, std::size_t sheet_limit,
+                                             const core::PageFilter& pages) {
     core::Document out = core::new_document();
     out.metadata = xls_metadata(document);
     const std::size_t count = std::min(document.sheets.size(), sheet_limit);
     std::uint64_t filler_budget = max_table_filler_cells;
     for (std::size_t index = 0; index < count; ++index) {
+        if (!pages.contains(index))
+            continue;
+        const std::size_t first = out.content.size();
         if (auto pushed = core::push_page_break(out); !pushed.ok())
+            return core::Failure{std::move(pushed).error()};
+        const std::string& name = document.sheets[index].name;
+        if (auto pushed = core::push_sheet_heading(out, name); !pushed.ok())
             return core::Failure{std::move(pushed).error()};
         std::vector<core::PageTable> tables;
         {
@@ -33,6 +42,10 @@ core::Result<core::Document> xls_to_document(const XlsDocument& document, std::s
         }  // the sheet's cells are freed before the document grows
         if (auto pushed = core::push_table_blocks(out, std::move(tables)); !pushed.ok())
             return core::Failure{std::move(pushed).error()};
+        core::PageDef page;
+        page.index = index;
+        page.name = name;
+        core::finish_page(out, first, std::move(page));
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "core/src/document/block_text.h"
 #include "core/src/document/builders.h"
 #include "core/src/document/keywords.h"
+#include "core/src/document/page_assign.h"
 #include "core/src/format.h"
 #include "core/src/limits.h"
 #include "xlsx/src/page.h"
@@ -398,16 +399,28 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
 }  // namespace
 
 core::Result<core::Document> xlsx_build_document(XlsxDocument document, core::DiagnosticsSink& sink,
-                                                 std::uint64_t max_pages, bool presentation) {
+                                                 std::uint64_t max_pages, bool presentation,
+                                                 const core::PageFilter& pages) {
     core::Document out = core::new_document();
     out.metadata = xlsx_metadata(document);
     core::SeenUrls seen_urls;
     for (std::uint64_t i = 0; i < document.sheets.size() && i < max_pages; ++i) {
+        if (!pages.contains(i))
+            continue;
+        const std::size_t first = out.content.size();
         ZARN_TRY(core::push_page_break(out));
         auto view = xlsx_load_sheet(document, i);
         if (!view.ok())
             return core::error_with_source(core::format("opening sheet {}", i), std::move(view).error());
+        const std::string& name = document.sheets[i].name;
+        ZARN_TRY(core::push_sheet_heading(out, name));
         ZARN_TRY(push_sheet(out, seen_urls, view.value(), sink, presentation));
+        if (!presentation)
+            continue;  // pages belong to the presentation layer
+        core::PageDef page;
+        page.index = i;
+        page.name = name;
+        core::finish_page(out, first, std::move(page));
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -58,17 +59,76 @@ bool hyperlink_rels_read() {
     return !xlsx_hyperlink_rels(rels).empty();
 }
 
-TEST(XlsxBuildDocument, SheetsAndPageBreaks) {
-    XlsxDocument three = make_workbook(3);
-    three.sheet_cache[1] = make_sheet({text_cell(0, 0, "b")});
-    three.sheet_cache[2] = make_sheet({text_cell(0, 0, "c")});
-    core::Document document = build(std::move(three));
-    ASSERT_EQ(document.content.size(), 3u);
-    EXPECT_TRUE(std::holds_alternative<core::TableBlock>(document.content[0].value));
-    EXPECT_TRUE(std::holds_alternative<core::PageBreakBlock>(document.content[1].value));
-    EXPECT_TRUE(std::holds_alternative<core::TableBlock>(document.content[2].value));
-    EXPECT_EQ(core::block_text(document.content), "b\n\nc");
+// The kind of each top-level block, in order: 'h' heading, 'b' page break,
+// 't' table, '?' anything else.
+std::string block_kinds(const core::Document& document) {
+    std::string kinds;
+    for (const core::Block& block : document.content) {
+        if (std::holds_alternative<core::HeadingBlock>(block.value))
+            kinds += 'h';
+        else if (std::holds_alternative<core::PageBreakBlock>(block.value))
+            kinds += 'b';
+        else if (std::holds_alternative<core::TableBlock>(block.value))
+            kinds += 't';
+        else
+            kinds += '?';
+    }
+    return kinds;
+}
 
+// The page of each top-level block, in order; "-" for a block without one.
+std::string block_pages(const core::Document& document) {
+    std::string pages;
+    for (const core::Block& block : document.content) {
+        const std::uint64_t* page =
+            document.presentation ? document.presentation->page_assignments.get(core::block_id(block)) : nullptr;
+        pages += page ? std::to_string(*page) : "-";
+    }
+    return pages;
+}
+
+TEST(XlsxBuildDocument, EachSelectedSheetIsANamedPage) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::uint64_t>> selection;
+        std::uint64_t max_pages;
+        std::string kinds;
+        std::string pages;  // of each block
+        std::string text;
+        std::vector<core::PageDef> defs;
+    };
+    auto sheet = [](std::uint64_t index) {
+        core::PageDef page;
+        page.index = index;
+        page.name = "S" + std::to_string(index);
+        return page;
+    };
+    // Sheet 0 is empty: its heading stands alone.
+    const Case cases[] = {
+        {"every sheet", std::nullopt, 100, "hbhtbht", "0111222", "S0\n\nS1\nb\n\nS2\nc", {sheet(0), sheet(1), sheet(2)}},
+        {"the second alone", std::vector<std::uint64_t>{1}, 100, "ht", "11", "S1\nb", {sheet(1)}},
+        {"first and last", std::vector<std::uint64_t>{0, 2}, 100, "hbht", "0222", "S0\n\nS2\nc", {sheet(0), sheet(2)}},
+        {"past the last", std::vector<std::uint64_t>{7}, 100, "", "", "", {}},
+        {"max pages cuts the selection", std::vector<std::uint64_t>{1, 2}, 2, "ht", "11", "S1\nb", {sheet(1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XlsxDocument three = make_workbook(3);
+        three.sheet_cache[1] = make_sheet({text_cell(0, 0, "b")});
+        three.sheet_cache[2] = make_sheet({text_cell(0, 0, "c")});
+        core::NullDiagnostics sink;
+        auto built = xlsx_build_document(std::move(three), sink, c.max_pages, true, core::PageFilter::of(c.selection));
+        ASSERT_TRUE(built.ok()) << built.error().text();
+        const core::Document& document = built.value();
+        EXPECT_EQ(block_kinds(document), c.kinds);
+        EXPECT_EQ(block_pages(document), c.pages);
+        EXPECT_EQ(core::block_text(document.content), c.text);
+        const std::vector<core::PageDef> none;
+        EXPECT_EQ(document.presentation ? document.presentation->pages : none, c.defs);
+    }
+}
+
+TEST(XlsxBuildDocument, MaxPagesLimitsTheSheets) {
     XlsxDocument five = make_workbook(5);
     for (std::size_t i = 0; i < 5; ++i)
         five.sheet_cache[i] = make_sheet({text_cell(0, 0, "x")});
@@ -93,16 +153,16 @@ TEST(XlsxBuildDocument, RowsAndCellsWithTheirIdentifiers) {
     ASSERT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(table.num_columns, 3u);
     EXPECT_EQ(table.header_row_count, 0u);
-    // Per cell its id, its inline, its paragraph; the row after its cells,
-    // the table after its rows.
+    // The sheet's heading takes 0 and 1. Per cell its id, its inline, its
+    // paragraph; the row after its cells, the table after its rows.
     struct Expected {
         std::size_t row;
         std::size_t col;
         core::NodeId id;
         bool content;
     };
-    const Expected cells[] = {{0, 0, 0, true}, {0, 1, 3, false}, {0, 2, 4, false},
-                              {1, 0, 6, false}, {1, 1, 7, false}, {1, 2, 8, true}};
+    const Expected cells[] = {{0, 0, 2, true}, {0, 1, 5, false}, {0, 2, 6, false},
+                              {1, 0, 8, false}, {1, 1, 9, false}, {1, 2, 10, true}};
     for (const Expected& e : cells) {
         SCOPED_TRACE(std::to_string(e.row) + "," + std::to_string(e.col));
         const core::TableCell& cell = table.rows[e.row].cells[e.col];
@@ -110,11 +170,12 @@ TEST(XlsxBuildDocument, RowsAndCellsWithTheirIdentifiers) {
         EXPECT_EQ(!cell.content.empty(), e.content);
         EXPECT_FALSE(cell.value.has_value());
     }
-    EXPECT_EQ(text_inline((*inlines_of(table.rows[0].cells[0]))[0]).id, 1u);
-    EXPECT_EQ(core::block_id(table.rows[0].cells[0].content[0]), 2u);
-    EXPECT_EQ(table.rows[0].id, 5u);
-    EXPECT_EQ(table.rows[1].id, 11u);
-    EXPECT_EQ(core::block_id(document.content[0]), 12u);
+    EXPECT_EQ(text_inline((*inlines_of(table.rows[0].cells[0]))[0]).id, 3u);
+    EXPECT_EQ(core::block_id(table.rows[0].cells[0].content[0]), 4u);
+    EXPECT_EQ(table.rows[0].id, 7u);
+    EXPECT_EQ(table.rows[1].id, 13u);
+    EXPECT_EQ(core::block_id(document.content[0]), 0u);
+    EXPECT_EQ(core::block_id(document.content[1]), 14u);
 }
 
 TEST(XlsxBuildDocument, MergesAndTrailingRows) {
@@ -145,8 +206,10 @@ TEST(XlsxBuildDocument, SheetWithoutTextAddsNothing) {
     workbook.sheet_cache[0]->cols.push_back({0, 2, 75});
     workbook.sheet_cache[1] = make_sheet({text_cell(0, 0, "x")});
     core::Document document = build(std::move(workbook));
-    ASSERT_EQ(document.content.size(), 1u);
-    EXPECT_FALSE(document.presentation.has_value());
+    // The first sheet keeps only its heading: no table, no column widths.
+    EXPECT_EQ(block_kinds(document), "hbht");
+    ASSERT_TRUE(document.presentation.has_value());
+    EXPECT_TRUE(document.presentation->column_specs.empty());
 }
 
 TEST(XlsxBuildDocument, RichStringRuns) {
@@ -253,7 +316,7 @@ TEST(XlsxBuildDocument, ColumnWidths) {
         workbook.sheet_cache[0]->cols = c.cols;
         core::Document document = build(std::move(workbook));
         const std::vector<core::ColumnSpec>* specs =
-            document.presentation ? document.presentation->column_specs.get(core::block_id(document.content[0]))
+            document.presentation ? document.presentation->column_specs.get(core::block_id(document.content.back()))
                                   : nullptr;
         if (c.widths.empty()) {
             EXPECT_EQ(specs, nullptr);

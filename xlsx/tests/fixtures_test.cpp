@@ -110,8 +110,8 @@ TEST(XlsxFixtures, StrayLastColumnCellBuildsASparseTable) {
     ASSERT_TRUE(document.ok()) << document.error().text();
     auto built = xlsx_build_document(std::move(document).value(), *sink, 100);
     ASSERT_TRUE(built.ok()) << built.error().text();
-    ASSERT_EQ(built.value().content.size(), 1u);
-    const auto& table = std::get<core::TableBlock>(built.value().content[0].value).table;
+    ASSERT_EQ(built.value().content.size(), 2u);  // the sheet's heading, then its table
+    const auto& table = std::get<core::TableBlock>(built.value().content[1].value).table;
     EXPECT_EQ(table.rows.size(), 1000u);
     EXPECT_EQ(table.rows[0].cells.size(), 2u);
     EXPECT_LT(built.value().next_node_id.load(), 10'000u);

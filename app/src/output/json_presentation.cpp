@@ -110,6 +110,12 @@ void write_page_def_json(JsonWriter& json, const core::PageDef& page) {
     json.number(page.origin_x);
     json.key("origin_y");
     json.number(page.origin_y);
+    // Only sheets have names; other pages keep the key out, so their form
+    // is the same as before names existed.
+    if (page.name) {
+        json.key("name");
+        json.string(*page.name);
+    }
     json.end_object();
 }
 

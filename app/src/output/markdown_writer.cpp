@@ -572,6 +572,11 @@ void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint
                             section.role->kind == core::SectionRoleKind::Endnotes))
                            return;
                        write_citation_comment(writer, section.id);
+                       // Speaker notes get a paragraph of their own that
+                       // says what follows, so they do not read as slide text.
+                       if (!section.children.empty() && section.role &&
+                           section.role->kind == core::SectionRoleKind::Notes)
+                           out += "**Notes:**\n\n";
                        render_children(writer, section.children, depth);
                    },
                    [&](const core::ShapeBlock& shape) {

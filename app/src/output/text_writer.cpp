@@ -120,6 +120,11 @@ void TextWalk::block(const core::Block& block, std::uint32_t depth) {
                    [&](const core::PageBreakBlock&) {},
                    [&](const core::ThematicBreakBlock&) { m_out.write("---\n"sv); },
                    [&](const core::SectionBlock& section) {
+                       // Speaker notes would read as slide text without a
+                       // line that says what follows.
+                       if (!section.children.empty() && section.role &&
+                           section.role->kind == core::SectionRoleKind::Notes)
+                           m_out.write("Notes:\n"sv);
                        for (std::size_t i = 0; i < section.children.size(); ++i) {
                            if (i > 0)
                                m_out.put('\n');

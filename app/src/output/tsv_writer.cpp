@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 namespace zarn::app {
@@ -67,16 +68,54 @@ void append_decimal(std::string& out, std::uint64_t value) {
     out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-// "page N" with the one-based page number, or "page ?" when unknown. The
-// largest index has no 64-bit successor, so its number is spelled out.
-void append_page_text(std::string& out, const TableRef& ref) {
+// The names of the named pages (sheets) by page index; a later page
+// definition of the same index wins.
+using PageNames = std::unordered_map<std::uint64_t, std::string_view>;
+
+PageNames page_names(const core::Document& document) {
+    PageNames names;
+    if (!document.presentation)
+        return names;
+    for (const core::PageDef& page : document.presentation->pages)
+        if (page.name)
+            names.insert_or_assign(page.index, std::string_view(*page.name));
+    return names;
+}
+
+// The name on the header line: control characters (C0, DEL and C1) would
+// break the line or hide in a terminal, so each becomes one space.
+void append_page_name(std::string& out, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x20 || byte == 0x7f) {
+            out += ' ';
+        } else if (byte == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(name[i + 1]) <= 0x9f) {
+            out += ' ';
+            ++i;
+        } else {
+            out += name[i];
+        }
+    }
+}
+
+// "page N" with the one-based page number, then ": name" for a named page,
+// or "page ?" when unknown. The largest index has no 64-bit successor, so
+// its number is spelled out.
+void append_page_text(std::string& out, const TableRef& ref, const PageNames& names) {
     out += "page "sv;
-    if (!ref.page_known)
+    if (!ref.page_known) {
         out += '?';
-    else if (ref.page == std::numeric_limits<std::uint64_t>::max())
+        return;
+    }
+    if (ref.page == std::numeric_limits<std::uint64_t>::max())
         out += "18446744073709551616"sv;
     else
         append_decimal(out, ref.page + 1);
+    if (auto name = names.find(ref.page); name != names.end()) {
+        out += ": "sv;
+        append_page_name(out, name->second);
+    }
 }
 
 }  // namespace
@@ -90,6 +129,7 @@ core::Result<void> write_tables_tsv(const core::Document& document, ByteSink& si
                                     const core::DenseOverlay<std::uint64_t>* page_assignments) {
     std::vector<TableRef> tables;
     collect_tables(document.content, page_assignments, tables);
+    const PageNames names = page_assignments ? page_names(document) : PageNames{};
 
     OutputWriter out(sink);
     std::string scratch;  // header lines, then cell texts
@@ -103,7 +143,7 @@ core::Result<void> write_tables_tsv(const core::Document& document, ByteSink& si
         scratch += "# Table "sv;
         append_decimal(scratch, i + 1);
         scratch += " ("sv;
-        append_page_text(scratch, ref);
+        append_page_text(scratch, ref, names);
         scratch += ", "sv;
         append_decimal(scratch, ref.table->num_columns);
         scratch += " columns, "sv;

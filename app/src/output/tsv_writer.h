@@ -1,5 +1,6 @@
 // The TSV form of a document: every table, in document order, under a header
-// line "# Table N (page P, C columns, R rows)", one line per row with the
+// line "# Table N (page P, C columns, R rows)" ("page P: Name" on a named
+// page, a sheet), one line per row with the
 // cells' plain texts parted by tabs. Everything that is not a table is left
 // out, and a document without tables writes nothing.
 //
@@ -37,7 +38,8 @@ void collect_tables(std::span<const core::Block> blocks, const core::DenseOverla
 
 // Writes the tables of the document's content. Callers pass the presentation
 // layer's page_assignments when the document has one; without it every page
-// is written as "page ?".
+// is written as "page ?". A page whose definition carries a name (a sheet)
+// is written "page N: Name".
 core::Result<void> write_tables_tsv(const core::Document& document, ByteSink& sink,
                                     const core::DenseOverlay<std::uint64_t>* page_assignments);
 

@@ -76,8 +76,10 @@ TEST(CommandsE2e, Render) {
          "zarn render: extracting '" + dir.path("missing.md") + "': ", 3},
         {"directory over a regular file", {"render", doc, "-o", blocker + "/pages"},
          "zarn render: creating render dir " + blocker + "/pages: ", 1},
+        // The one page of a Markdown file has no size to draw at.
         {"a document without a page layout", {"render", doc, "-o", dir.path("out/nested")},
-         "zarn render: no pages rendered (from 1 attempted)\n", 1},
+         "zarn render: warning: page 0: page has zero dimensions\nzarn render: no pages rendered (from 1 attempted)\n",
+         1},
         {"a page past the last", {"render", doc, "-o", dir.path("out/past"), "--pages", "5"},
          "zarn render: extracting '" + doc + "': page 5 out of range: the document has 1 pages\n", 2},
     };

@@ -38,7 +38,7 @@ TEST(DocExtractE2e, DocumentsInEveryMode) {
           "Alpha\tBeta\nGamma\tDelta", "Below the grid.", "Counted by hand.", "Closing remark.", "Report header",
           "Report footer"},
          {"HYPERLINK"}},
-        {{"-t", features}, {"# Table 1 (page ?, 2 columns, 2 rows)\nAlpha\tBeta\nGamma\tDelta\n"}, {}},
+        {{"-t", features}, {"# Table 1 (page 1, 2 columns, 2 rows)\nAlpha\tBeta\nGamma\tDelta\n"}, {}},
         {{"-O", "tsv", features}, {"Alpha\tBeta\nGamma\tDelta\n"}, {"Survey results"}},
         {{"-j", features},
          {"\"type\":\"heading\"", "\"level\":1", "\"text\":\"Survey results\"",

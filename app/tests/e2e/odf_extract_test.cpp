@@ -48,7 +48,7 @@ TEST(OdfExtractE2e, DocumentsInEveryMode) {
         // their columns; a spanning cell is one field, as TSV writes spans,
         // and the columns it covers in the row below take no field.
         {{"-t", fixture("libreoffice.ods")},
-         {"# Table 1 (page ?, 5 columns, ", "Float\tPercent\tDate\tTime\tBoolean\n3.5\t0.125\t2024-01-31\t12:30\tTRUE\n",
+         {"# Table 1 (page 1: Values, 5 columns, ", "Float\tPercent\tDate\tTime\tBoolean\n3.5\t0.125\t2024-01-31\t12:30\tTRUE\n",
           "rep\trep\trep\tFALSE\n", "twice\t-42\ntwice\t-42\n", "Span block\tbeside\nunder\n",
           "\t\tin C\n", "# Table 2", "hidden text"},
          {"# Table 3"}},
@@ -62,9 +62,14 @@ TEST(OdfExtractE2e, DocumentsInEveryMode) {
           "\"text\":\"hidden text\"", "\"page_count\":3"},
          {}},
         {{"-O", "chunks", "--chunk-by", "page", fixture("libreoffice.ods")},
-         {"in C", "\"chunk_index\":0", "hidden text", "\"chunk_index\":1"},
+         {"\"text\":\"Values\\nFloat", "in C", "\"chunk_index\":0", "\"text\":\"Empty\"", "\"chunk_index\":1",
+          "\"text\":\"Hidden\\nhidden text\"", "\"chunk_index\":2"},
          {}},
-        {{"-p", "2", "-j", fixture("libreoffice.ods")}, {"\"page_count\":3"}, {}},
+        // A selection converts its sheets alone: the second is empty but
+        // for its name.
+        {{"-p", "2", "-j", fixture("libreoffice.ods")},
+         {"\"text\":\"Empty\"", "\"index\":1,", "\"name\":\"Empty\"", "\"page_count\":3"},
+         {"Float", "hidden text"}},
         {{fixture("libreoffice.odp")},
          {"# Deck Title", "## Deck subtitle", "Speaker note one\nSpeaker note two", "# Second Slide", "First point",
           "See link B here", "Line one\nline two", "Second note"},
@@ -116,10 +121,14 @@ TEST(OdfExtractE2e, HostilePackagesEndWithTheirWarningOrError) {
          1,
          {},
          {"allocating ODF node: NodeId allocation limit exceeded", "cell budget (", "exceeded, stopping expansion"}},
-        {{"-v", "-p", "8", "-O", "tsv", fixture("cells_budget.ods")},
+        // A selection converts only its sheets: the first alone still
+        // needs too many identifiers; the eighth, left empty by the budget
+        // the first ones spent, is only its name.
+        {{"-v", "-p", "1", "-O", "tsv", fixture("cells_budget.ods")},
          1,
          {},
          {"NodeId allocation limit exceeded"}},
+        {{"-v", "-p", "8", fixture("cells_budget.ods")}, 0, {"# S8\n"}, {"exceeded, stopping expansion"}},
         {{"-v", "-p", "10000", "-j", fixture("slides_10001.odp")},
          0,
          {"\"page_count\":10000"},

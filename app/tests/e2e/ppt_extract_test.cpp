@@ -26,7 +26,7 @@ TEST(PptExtractE2e, DecksInEveryMode) {
         // the third slide follow its text.
         {{deck},
          {"Quarterly Review\nHarbour Office\n", "Highlights\nRevenue grew steadily\nRead the annual report online\n",
-          "Outlook\nCautious optimism\n", "Mention the new warehouse lease.\nThank the logistics team.\n",
+          "Outlook\nCautious optimism\n\nNotes:\nMention the new warehouse lease.\nThank the logistics team.\n",
           "Figures\nRegion\nSales\nNorth\n1200"},
          {}},
         {{"-j", deck},
@@ -43,9 +43,16 @@ TEST(PptExtractE2e, DecksInEveryMode) {
           "\"chunk_index\":2", "\"chunk_index\":3"},
          {"\"chunk_index\":4"}},
         {{"--max-pages", "1", deck}, {"Quarterly Review"}, {"Highlights", "warehouse"}},
-        // The selection looks at the first slide only: without it the
-        // document is the metadata alone.
-        {{"-p", "2", "-j", deck}, {"\"content\":[]", "\"page_count\":4"}, {"Highlights"}},
+        // A selection converts its slides alone, each its own page, sized as
+        // the document atom says.
+        {{"-p", "2", "-j", deck},
+         {"\"text\":\"Highlights\"", "\"pages\":[{\"index\":1,\"width\":793.75,\"height\":446.5,",
+          "\"page_count\":4"},
+         {"Quarterly Review", "Outlook"}},
+        {{"-p", "3-4", deck},
+         {"Outlook\nCautious optimism\n\nNotes:\nMention", "Figures"},
+         {"Quarterly Review", "Highlights"}},
+        {{"-m", "-p", "3", deck}, {"Cautious optimism\n\n", "**Notes:**\n\nMention the new warehouse lease."}, {}},
         // A deck without text ends cleanly with nothing to show.
         {{"-j", fixture("midnightblue.ppt")}, {"\"content\":[]", "\"page_count\":3"}, {}},
     };

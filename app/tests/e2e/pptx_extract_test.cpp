@@ -27,7 +27,7 @@ TEST(PptxExtractE2e, SlidesInEveryMode) {
         {{fixture("roundtrip.pptx")}, {"# Slide One Title", "Note one", "# Second Slide", "Cell A2\tCell B2"}},
         // Text boxes without placeholders: no headings, no notes.
         {{fixture("libreoffice.pptx")}, {"Slide One Title\n", "- First bullet point", "Second Slide\n"}},
-        {{"-t", fixture("placeholders.pptx")}, {"# Table 1 (page ?, 2 columns, 2 rows)\nCell A1\tCell B1\n"}},
+        {{"-t", fixture("placeholders.pptx")}, {"# Table 1 (page 2, 2 columns, 2 rows)\nCell A1\tCell B1\n"}},
         {{"-j", fixture("placeholders.pptx")},
          {"\"type\":\"heading\"", "\"text\":\"Slide One Title\"", "\"type\":\"list\"",
           "\"url\":\"https://example.org/deck\"", "\"role\":\"notes\"", "\"text\":\"Note one\\nNote two\"",
@@ -36,7 +36,14 @@ TEST(PptxExtractE2e, SlidesInEveryMode) {
         {{"-J", fixture("placeholders.pptx")},
          {"\"format\":\"PPTX\"", "Slide One Title", "page_break", "Second Slide"}},
         {{"-m", fixture("placeholders.pptx")}, {"# Slide One Title", "---", "# Second Slide"}},
-        {{"-p", "2", "-j", fixture("placeholders.pptx")}, {"\"content\":[]", "\"page_count\":2"}},
+        // The second slide alone, its page sized as presentation.xml says.
+        {{"-p", "2", "-j", fixture("placeholders.pptx")},
+         {"\"text\":\"Second Slide\"",
+          "\"pages\":[{\"index\":1,\"width\":793.75,\"height\":446.5,\"rotation\":0,\"origin_x\":0.0,"
+          "\"origin_y\":0.0}]",
+          "\"page_count\":2"}},
+        {{"-m", fixture("placeholders.pptx")}, {"**Notes:**\n\nNote one"}},
+        {{fixture("placeholders.pptx")}, {"today\n\nNotes:\nNote one\nNote two\n"}},
         {{"--max-pages", "1", "-j", fixture("placeholders.pptx")}, {"\"text\":\"Slide One Title\""}},
         {{"-O", "chunks", "--chunk-by", "page", fixture("placeholders.pptx")},
          {"Slide One Title", "\"chunk_index\":0", "Second Slide", "\"chunk_index\":1"}},
@@ -49,6 +56,8 @@ TEST(PptxExtractE2e, SlidesInEveryMode) {
     }
     RunOutput first = run_zarn({"--max-pages", "1", fixture("placeholders.pptx")});
     EXPECT_EQ(count_of(first.out, "Second Slide"), 0u);
+    RunOutput second = run_zarn({"-p", "2", fixture("placeholders.pptx")});
+    EXPECT_EQ(count_of(second.out, "Slide One Title"), 0u);
 }
 
 TEST(PptxExtractE2e, HostileDecksEndWithTheirWarning) {

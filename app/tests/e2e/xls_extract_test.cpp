@@ -44,7 +44,7 @@ TEST(XlsExtractE2e, SheetsInEveryMode) {
          {}},
         // The merged range after the chart keeps its span.
         {{"-t", chart},
-         {"# Table 1 (page ?, 3 columns, 8 rows)\nname\tcount\nitem 1\t10\n", "item 5\t50\nmerged after chart\nlast"},
+         {"# Table 1 (page 1: Chart, 3 columns, 8 rows)\nname\tcount\nitem 1\t10\n", "item 5\t50\nmerged after chart\nlast"},
          {}},
         {{"-j", xlwt},
          {"\"text\":\"merged 2x2\",\"style\":{}}]}],\"col_span\":2,\"row_span\":2",
@@ -57,24 +57,28 @@ TEST(XlsExtractE2e, SheetsInEveryMode) {
          {}},
         // --max-pages 1 gives the first sheet alone.
         {{"--max-pages", "1", "-t", xlwt}, {"# Table 1", "merged 1x3"}, {"# Table 2", "in hidden sheet"}},
-        // The selection looks at the first sheet only: without it the
-        // document is the metadata alone.
-        {{"-p", "2", "-j", xlwt}, {"\"content\":[]", "\"page_count\":2"}, {"in hidden sheet"}},
+        // A selection converts its sheets alone, each a page named after it.
+        {{"-p", "2", "-j", xlwt},
+         {"\"text\":\"Hidden\"", "\"text\":\"in hidden sheet\"",
+          "\"pages\":[{\"index\":1,\"width\":0.0,\"height\":0.0,\"rotation\":0,\"origin_x\":0.0,\"origin_y\":0.0,"
+          "\"name\":\"Hidden\"}]",
+          "\"page_count\":2"},
+         {"merged 2x2"}},
         {{"-J", formulas},
          {"\"format\":\"XLS\"", "\"author\":\"openpyxl\"", "\"page_count\":2", "APPLE-3", "\"type\":\"page_break\"",
           "Καλημέρα κόσμε"},
          {}},
         {{"-m", chart}, {"| name | count |  |\n| --- | --- | --- |\n| item 1 | 10 |  |\n", "| last |  |  |"}, {}},
         {{"-O", "chunks", "--chunk-by", "page", xlwt},
-         {"\"text\":\"1\\t-7\\t536870911", "\"chunk_index\":0", "\"text\":\"in hidden sheet\\t3\"",
+         {"\"text\":\"Values\\n1\\t-7\\t536870911", "\"chunk_index\":0", "\"text\":\"Hidden\\nin hidden sheet\\t3\"",
           "\"chunk_index\":1"},
          {"\"chunk_index\":2"}},
         // Gnumeric writes rich text as RSTRING records.
         {{"-t", fixture("gnumeric.xls")},
-         {"# Table 1 (page ?, 9 columns, 8 rows)\nLabel\tDate\tDateTime\tTime\tPct\tMoney\tSci\tBool\tFormula\n",
+         {"# Table 1 (page 1: Features, 9 columns, 8 rows)\nLabel\tDate\tDateTime\tTime\tPct\tMoney\tSci\tBool\tFormula\n",
           "alpha\t2024-01-31\t2024-01-31 12:30:00\t0.5208333333333334\t0.125\t1234.5\t0.000123\tTRUE\t2469\n",
           "Example link", "plain bold and italic", "Ünïcödé ✓ 中文", "# Table 2", "hidden sheet text",
-          "# Table 3 (page ?, 26 columns, 3 rows)\ntop\t", std::string(25, '\t') + "far away"},
+          "# Table 3 (page 3: Sparse, 26 columns, 3 rows)\ntop\t", std::string(25, '\t') + "far away"},
          {}},
         // The 1904 date system moves the epoch.
         {{fixture("date1904.xls")}, {"2024-01-31\t1904-01-02\t10"}, {}},

@@ -23,7 +23,7 @@ TEST(XlsxExtractE2e, SheetsInEveryMode) {
          {}},
         // LibreOffice's CSV row 2024-01-31,12.5%,1234.5,12:30:00,2024-01-31 12:30.
         {{"-t", fixture("dates.xlsx")},
-         {"# Table 1 (page ?, 6 columns, 7 rows)\n",
+         {"# Table 1 (page 1: dates, 6 columns, 7 rows)\n",
           "2024-01-31\t12.50%\t1234.5\t0.520833333333333\t2024-01-31T12:30:00\tplain\n"},
          {}},
         {{"-j", fixture("libreoffice.xlsx")},
@@ -40,14 +40,17 @@ TEST(XlsxExtractE2e, SheetsInEveryMode) {
         // The hidden and very hidden sheets are extracted; the empty first
         // sheet gives no table and no break.
         {{"-t", fixture("openpyxl_sheets.xlsx")},
-         {"# Table 1 (page ?, 2 columns, 1 rows)\nshown\t1\n", "# Table 2", "hidden text\t2\n", "# Table 3",
+         {"# Table 1 (page 2: Visible, 2 columns, 1 rows)\nshown\t1\n", "# Table 2", "hidden text\t2\n", "# Table 3",
           "very hidden text\t3\n"},
          {"# Table 4"}},
         {{"--max-pages", "2", "-t", fixture("openpyxl_sheets.xlsx")}, {"shown\t1\n"}, {"hidden text", "# Table 2"}},
-        // The selection looks at the first sheet only: without it the
-        // document is the metadata alone, with it every sheet is converted.
-        {{"-p", "2", "-j", fixture("libreoffice.xlsx")}, {"\"content\":[]", "\"page_count\":2"}, {"Second sheet"}},
-        {{"-p", "1", "-t", fixture("libreoffice.xlsx")}, {"# Table 1", "# Table 2"}, {}},
+        // A selection converts its sheets alone, each a page named after it.
+        {{"-p", "2", "-j", fixture("libreoffice.xlsx")},
+         {"\"text\":\"Notes\"", "\"text\":\"Second sheet\"", "\"index\":1,", "\"name\":\"Notes\"",
+          "\"page_count\":2"},
+         {"Apples"}},
+        {{"-p", "1", "-t", fixture("libreoffice.xlsx")}, {"# Table 1 (page 1: Orders, 5 columns, 6 rows)"},
+         {"# Table 2"}},
         {{"-J", fixture("openpyxl_sheets.xlsx")},
          {"\"format\":\"XLSX\"", "shown", "\"type\":\"page_break\"", "hidden text", "\"type\":\"page_break\"",
           "very hidden text"},
@@ -56,8 +59,9 @@ TEST(XlsxExtractE2e, SheetsInEveryMode) {
          {"| Item | Qty | Price | Total | Tall note |\n| --- | --- | --- | --- | --- |\n", "| Second sheet | 13 |"},
          {}},
         {{"-O", "chunks", "--chunk-by", "page", fixture("openpyxl_sheets.xlsx")},
-         {"\"text\":\"shown\\t1\"", "\"chunk_index\":0", "\"text\":\"hidden text\\t2\"", "\"chunk_index\":1",
-          "\"text\":\"very hidden text\\t3\"", "\"chunk_index\":2"},
+         {"\"text\":\"Empty\"", "\"chunk_index\":0", "\"text\":\"Visible\\nshown\\t1\"", "\"chunk_index\":1",
+          "\"text\":\"Hidden\\nhidden text\\t2\"", "\"chunk_index\":2", "\"text\":\"VeryHidden\\nvery hidden text\\t3\"",
+          "\"chunk_index\":3"},
          {}},
         {{"-j", fixture("openpyxl_1904.xlsx")}, {"\"text\":\"2024-01-31\"", "\"text\":\"1904-01-01\""}, {}},
     };

@@ -67,14 +67,15 @@ TEST(OdfBackend, PagesFollowTheBodyAndTheFormatTheRequest) {
 
 // Any selected sheet converts the whole workbook; a selection past every
 // sheet gives the metadata alone.
-TEST(OdfBackend, SelectionLooksAtEveryPage) {
+TEST(OdfBackend, SelectionConvertsItsSheets) {
     struct Case {
         const char* name;
         std::vector<std::uint64_t> pages;
-        std::size_t blocks;  // table, page break, table
+        std::size_t blocks;  // a table per sheet, page breaks between
     };
     const Case cases[] = {
-        {"second sheet", {1}, 3},
+        {"second sheet", {1}, 1},
+        {"both sheets", {0, 1}, 3},
         {"past the last sheet", {2, 5}, 0},
         {"empty selection", {}, 0},
     };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,25 +56,42 @@ TEST(XlsxBackend, OnePagePerSheetLoadedFirst) {
     EXPECT_EQ(backend->page_images(1).error().text(), missing);
 }
 
-TEST(XlsxBackend, ConversionFollowsTheSelectionOfTheFirstSheet) {
-    auto sink = std::make_shared<core::DiagnosticsCollector>();
-    core::OpenOptions options = core::default_open_options();
-    options.pages = std::vector<std::uint64_t>{1};
-    // Only the second sheet is selected: the metadata alone.
-    auto document = std::move(*open_sample(sink)).into_document(options);
-    ASSERT_TRUE(document.ok()) << document.error().text();
-    EXPECT_TRUE(document.value().content.empty());
-    EXPECT_EQ(document.value().metadata.page_count, 2u);
-    // With the first sheet the whole workbook is converted, and the sheet
-    // that cannot be loaded ends it.
-    options.pages = std::vector<std::uint64_t>{0};
-    auto failed = std::move(*open_sample(sink)).into_document(options);
-    ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error().text(), "opening sheet 1: no data for sheet 'Sheet2' (r:id=rId2)");
-    options.max_pages = 1;
-    auto first = std::move(*open_sample(sink)).into_document(options);
-    ASSERT_TRUE(first.ok()) << first.error().text();
-    EXPECT_EQ(first.value().content.size(), 1u);
+TEST(XlsxBackend, ConversionFollowsTheSelection) {
+    using Selection = std::optional<std::vector<std::uint64_t>>;
+    struct Case {
+        const char* name;
+        Selection pages;
+        std::uint64_t max_pages;
+        std::string error;   // empty: the conversion succeeds
+        std::size_t blocks;  // of a successful conversion
+    };
+    const std::string unloadable = "opening sheet 1: no data for sheet 'Sheet2' (r:id=rId2)";
+    const Case cases[] = {
+        // The second sheet cannot be loaded: whatever reaches it fails.
+        {"every sheet", std::nullopt, 100, unloadable, 0},
+        {"the second sheet", Selection{{1}}, 100, unloadable, 0},
+        // The first alone is its heading and its table.
+        {"the first sheet", Selection{{0}}, 100, "", 2},
+        {"every sheet the limit lets through", std::nullopt, 1, "", 2},
+        // Naming no sheet that is converted gives the metadata alone.
+        {"past the limit", Selection{{1}}, 1, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sink = std::make_shared<core::DiagnosticsCollector>();
+        core::OpenOptions options = core::default_open_options();
+        options.pages = c.pages;
+        options.max_pages = c.max_pages;
+        auto document = std::move(*open_sample(sink)).into_document(options);
+        if (!c.error.empty()) {
+            ASSERT_FALSE(document.ok());
+            EXPECT_EQ(document.error().text(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(document.ok()) << document.error().text();
+        EXPECT_EQ(document.value().content.size(), c.blocks);
+        EXPECT_EQ(document.value().metadata.page_count, 2u);
+    }
 }
 
 }  // namespace

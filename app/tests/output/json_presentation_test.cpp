@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,28 @@ TEST(JsonPresentation, PagesWriteFloatsWithAFractionAndRotationAsAnInteger) {
         write_page_def_json(json, core::PageDef{4, 612, 792.5, 270, -18, 0});
     });
     EXPECT_EQ(text, R"({"index":4,"width":612.0,"height":792.5,"rotation":270,"origin_x":-18.0,"origin_y":0.0})");
+}
+
+// A sheet's name is the last key, written only when the page has one, so an
+// unnamed page (PDF, slide) keeps the form above.
+TEST(JsonPresentation, PageNameOnlyWhenPresent) {
+    struct Case {
+        std::optional<std::string> name;
+        std::string expected;
+    };
+    const std::string fixed = R"({"index":1,"width":0.0,"height":0.0,"rotation":0,"origin_x":0.0,"origin_y":0.0)";
+    const Case cases[] = {
+        {std::nullopt, fixed + "}"},
+        {"Costs", fixed + R"(,"name":"Costs"})"},
+        {"", fixed + R"(,"name":""})"},
+        {"Q1 \"final\"\n", fixed + R"(,"name":"Q1 \"final\"\n"})"},
+    };
+    for (const Case& c : cases) {
+        core::PageDef page;
+        page.index = 1;
+        page.name = c.name;
+        EXPECT_EQ(json_text([&](JsonWriter& json) { write_page_def_json(json, page); }), c.expected);
+    }
 }
 
 TEST(JsonPresentation, RawSpanGlyphData) {

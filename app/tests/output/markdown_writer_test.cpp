@@ -202,6 +202,10 @@ TEST(MarkdownBlock, HeadingsParagraphsBreaksSectionsAndShapes) {
         {"empty section", section({}), ""},
         {"blockquote section keeps its children", section({paragraph("q")}, core::SectionRoleKind::Blockquote),
          "q\n"},
+        // Speaker notes open with a paragraph that names them.
+        {"notes", section({paragraph("say"), paragraph("more")}, core::SectionRoleKind::Notes),
+         "**Notes:**\n\nsay\n\nmore\n"},
+        {"empty notes", section({}, core::SectionRoleKind::Notes), ""},
         {"shape with alt text and children", shape({paragraph("a"), paragraph("b")}, "arrow"),
          "_(shape: arrow)_\na\n\nb\n"},
         {"shape without alt text", shape({paragraph("a")}, std::nullopt), "a\n"},

@@ -32,6 +32,12 @@ core::Block code_block(std::string code, std::optional<std::string> language = s
 core::Block section(std::vector<core::Block> children) {
     return core::Block{core::SectionBlock{0, std::nullopt, std::move(children)}};
 }
+core::Block role_section(core::SectionRoleKind role, std::vector<core::Block> children) {
+    return core::Block{core::SectionBlock{0, core::SectionRole{role, ""}, std::move(children)}};
+}
+core::Block notes(std::vector<core::Block> children) {
+    return role_section(core::SectionRoleKind::Notes, std::move(children));
+}
 core::Block shape(std::vector<core::Block> children, std::optional<std::string> alt_text) {
     return core::Block{core::ShapeBlock{0, {}, std::move(children), std::move(alt_text)}};
 }
@@ -145,6 +151,12 @@ TEST(TextWriterBlock, SectionsAndShapes) {
         {"shape with alt text", shape({paragraph("p")}, "logo"), "[Shape: logo]\np\n"},
         {"shape children run on", shape({paragraph("p"), heading(1, "q")}, std::nullopt), "p\n# q\n"},
         {"empty shape with alt text", shape({}, "logo"), "[Shape: logo]\n"},
+        // Speaker notes are introduced, so they do not read as slide text;
+        // other roles are not.
+        {"notes", notes({paragraph("say"), paragraph("more")}), "Notes:\nsay\n\nmore\n"},
+        {"empty notes", notes({}), ""},
+        {"notes in a shape", shape({notes({paragraph("n")})}, std::nullopt), "Notes:\nn\n"},
+        {"footnotes", role_section(core::SectionRoleKind::Footnotes, {paragraph("f")}), "f\n"},
     });
 }
 

@@ -89,6 +89,50 @@ TEST(TsvWriter, PageTextFromTheOverlay) {
     }
 }
 
+// A named page (a sheet) puts its name after the page number; the name
+// comes from the page definition of the table's page, and control
+// characters in it become spaces so the header stays one line.
+TEST(TsvWriter, NamedPagesInTheHeader) {
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::uint64_t, std::optional<std::string>>> defs;  // index, name
+        std::string header;
+    };
+    const Case cases[] = {
+        {"a sheet", {{0, "Summary"}, {1, "Costs"}}, "# Table 1 (page 2: Costs, 1 columns, 1 rows)\n"},
+        {"an unnamed page", {{1, std::nullopt}}, "# Table 1 (page 2, 1 columns, 1 rows)\n"},
+        {"no definition of the page", {{0, "Summary"}}, "# Table 1 (page 2, 1 columns, 1 rows)\n"},
+        {"an empty name", {{1, ""}}, "# Table 1 (page 2: , 1 columns, 1 rows)\n"},
+        {"line breaks, tab, DEL and C1 controls",
+         {{1, "a\nb\r\tc\x7f" "d\xc2\x85" "e\xc2\x9f"}},
+         "# Table 1 (page 2: a b  c d e , 1 columns, 1 rows)\n"},
+        {"other characters pass", {{1, "Kosten \xe2\x82\xac \xc2\xa0(2024)"}},
+         "# Table 1 (page 2: Kosten \xe2\x82\xac \xc2\xa0(2024), 1 columns, 1 rows)\n"},
+        {"a cut multi-byte sequence passes", {{1, "x\xc2"}}, "# Table 1 (page 2: x\xc2, 1 columns, 1 rows)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Document document = core::new_document();
+        document.content.push_back(table(5, {{cell("x")}}));
+        core::Presentation& presentation = core::presentation_mut(document);
+        for (const auto& [index, name] : c.defs) {
+            core::PageDef page;
+            page.index = index;
+            page.name = name;
+            presentation.pages.push_back(page);
+        }
+        ASSERT_TRUE(presentation.page_assignments.set(5, 1).ok());
+        std::string out;
+        StringSink sink(out);
+        ASSERT_TRUE(write_tables_tsv(document, sink, &presentation.page_assignments).ok());
+        EXPECT_EQ(out, c.header + "x\n");
+        // Without the overlay the page is unknown, named or not.
+        out.clear();
+        ASSERT_TRUE(write_tables_tsv(document, sink, nullptr).ok());
+        EXPECT_EQ(out, "# Table 1 (page ?, 1 columns, 1 rows)\nx\n");
+    }
+}
+
 TEST(TsvWriter, TablesAndRowsByShape) {
     struct Case {
         std::string name;

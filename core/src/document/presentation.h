@@ -19,7 +19,8 @@
 
 namespace zarn::core {
 
-// One page of the source, sized in points.
+// One page of the source, sized in points: a PDF page, a slide, or a sheet
+// of a workbook (0 by 0, sheets have no size).
 struct PageDef {
     std::uint64_t index = 0;  // zero-based position in the source, selected or not
     double width = 0;
@@ -29,6 +30,8 @@ struct PageDef {
     // Lower-left corner of the page box in the page's own coordinates.
     double origin_x = 0;
     double origin_y = 0;
+    // The sheet's name in a workbook; absent for PDF pages and slides.
+    std::optional<std::string> name = std::nullopt;
     bool operator==(const PageDef&) const = default;
 };
 

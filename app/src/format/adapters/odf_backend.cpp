@@ -5,6 +5,7 @@
 #include "odf/src/convert.h"
 #include "odf/src/page.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -65,12 +66,17 @@ core::Result<std::vector<core::PageImage>> OdfBackend::page_images(std::uint64_t
 
 core::DocumentMetadata OdfBackend::metadata() const { return odf::odf_metadata(m_document); }
 
-// Every page takes part in the selection test, not only the first.
+// Every page the conversion would reach takes part in the selection test,
+// not only the first.
 core::Result<core::Document> OdfBackend::into_document(const core::OpenOptions& options) && {
     const odf::OdfDocument document = std::exchange(m_document, odf::OdfDocument{});
-    return convert_with_options(
-        options, odf::odf_page_count(document), [&] { return odf::odf_metadata(document); },
-        [&] { return odf::odf_to_document(document, *options_sink(options), options.max_pages); });
+    const std::uint64_t converted = std::min<std::uint64_t>(odf::odf_page_count(document), options.max_pages);
+    core::Result<core::Document> result = convert_with_options(
+        options, converted, [&] { return odf::odf_metadata(document); },
+        [&] { return odf::odf_to_document(document, *options_sink(options), options.max_pages, page_filter(options)); });
+    if (result.ok() && odf::odf_kind(document) == odf::OdfKind::Text)
+        mark_single_page(result.value(), options);
+    return result;
 }
 
 core::Result<std::unique_ptr<FormatBackend>> open_odf_backend(std::vector<std::uint8_t> bytes, core::Format requested,

@@ -4,9 +4,9 @@
 // format that was asked for. An index past the last page fails with
 // "opening page|sheet|slide {}" over "{noun} index {} out of range (document
 // has {} {noun}s)"; the page operations themselves never fail. Every page
-// shows the package's whole image list. The conversion gives the metadata
-// alone when the page selection names none of the pages, and otherwise every
-// sheet or slide up to the options' max_pages.
+// shows the package's whole image list. The conversion gives the selected
+// sheets or slides up to the options' max_pages, each one page (the text
+// document whole), or the metadata alone when the selection names none.
 #pragma once
 
 #include "app/src/format/backend.h"

@@ -7,6 +7,7 @@
 #include "ppt/src/open.h"
 #include "ppt/src/page.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zarn::app {
@@ -40,9 +41,13 @@ core::DocumentMetadata PptBackend::metadata() const { return ppt::ppt_metadata(m
 
 core::Result<core::Document> PptBackend::into_document(const core::OpenOptions& options) && {
     ppt::PptDocument document = std::exchange(m_document, ppt::PptDocument{});
+    const std::uint64_t converted = std::min<std::uint64_t>(document.slides.size(), options.max_pages);
     return convert_with_options(
-        options, 1, [&] { return ppt::ppt_metadata(document); },
-        [&] { return ppt::ppt_to_document(std::move(document), *options_sink(options), options.max_pages); });
+        options, converted, [&] { return ppt::ppt_metadata(document); },
+        [&] {
+            return ppt::ppt_to_document(std::move(document), *options_sink(options), options.max_pages,
+                                    page_filter(options));
+        });
 }
 
 core::Result<std::unique_ptr<FormatBackend>> open_ppt_backend(std::vector<std::uint8_t> bytes, core::Format,

@@ -2,8 +2,8 @@
 // A slide index past the last slide fails with "opening slide {}" over
 // "slide index {} out of range (document has {} slides)"; the slide's own
 // operations never fail, and tables and images are always empty. The
-// conversion gives the metadata alone when the page selection leaves out
-// the first slide, and otherwise every slide up to the options' max_pages.
+// conversion gives the selected slides up to the options' max_pages, each
+// one page, or the metadata alone when the selection names none of them.
 #pragma once
 
 #include "app/src/format/backend.h"

@@ -6,6 +6,7 @@
 #include "pptx/src/convert.h"
 #include "pptx/src/page.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zarn::app {
@@ -39,9 +40,13 @@ core::DocumentMetadata PptxBackend::metadata() const { return pptx::pptx_metadat
 
 core::Result<core::Document> PptxBackend::into_document(const core::OpenOptions& options) && {
     pptx::PptxDocument document = std::exchange(m_document, pptx::PptxDocument{});
+    const std::uint64_t converted = std::min<std::uint64_t>(document.slides.size(), options.max_pages);
     return convert_with_options(
-        options, 1, [&] { return pptx::pptx_metadata(document); },
-        [&] { return pptx::pptx_to_document(std::move(document), *options_sink(options), options.max_pages); });
+        options, converted, [&] { return pptx::pptx_metadata(document); },
+        [&] {
+            return pptx::pptx_to_document(std::move(document), *options_sink(options), options.max_pages,
+                                    page_filter(options));
+        });
 }
 
 core::Result<std::unique_ptr<FormatBackend>> open_pptx_backend(std::vector<std::uint8_t> bytes, core::Format,

@@ -1,9 +1,9 @@
 // The PPTX reader behind the FormatBackend interface: one page per slide.
 // A slide index past the last slide fails with "opening slide {}" over
 // "slide index {} out of range (document has {} slides)"; the slide's own
-// operations never fail. The conversion gives the metadata alone when the
-// page selection leaves out the first slide, and otherwise every slide up
-// to the options' max_pages.
+// operations never fail. The conversion gives the selected slides up to
+// the options' max_pages, each one page, or the metadata alone when the
+// selection names none of them.
 #pragma once
 
 #include "app/src/format/backend.h"

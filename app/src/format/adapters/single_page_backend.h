@@ -20,6 +20,7 @@
 #pragma once
 
 #include "app/src/format/backend.h"
+#include "app/src/format/convert.h"
 #include "core/src/diagnostics.h"
 #include "core/src/format.h"
 
@@ -111,9 +112,13 @@ public:
     core::DocumentMetadata metadata() const override { return Reader::metadata(m_document); }
     core::Format format() const override { return m_format; }
     // The reader leaves the backend before its conversion, so the backend is
-    // empty afterwards whatever the conversion answers.
+    // empty afterwards whatever the conversion answers. The converted
+    // document is the one page of the format.
     core::Result<core::Document> into_document(const core::OpenOptions& options) && override {
-        return Reader::convert(std::exchange(m_document, Document{}), options);
+        core::Result<core::Document> converted = Reader::convert(std::exchange(m_document, Document{}), options);
+        if (converted.ok())
+            mark_single_page(converted.value(), options);
+        return converted;
     }
     void clear_caches() override {}
 

@@ -5,6 +5,7 @@
 #include "xls/src/convert.h"
 #include "xls/src/page.h"
 
+#include <algorithm>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -60,9 +61,10 @@ core::DocumentMetadata XlsBackend::metadata() const { return xls::xls_metadata(m
 
 core::Result<core::Document> XlsBackend::into_document(const core::OpenOptions& options) && {
     xls::XlsDocument document = std::exchange(m_document, xls::XlsDocument{});
+    const std::uint64_t converted = std::min<std::uint64_t>(document.sheets.size(), options.max_pages);
     return convert_with_options(
-        options, 1, [&] { return xls::xls_metadata(document); },
-        [&] { return xls::xls_to_document(document, options.max_pages); });
+        options, converted, [&] { return xls::xls_metadata(document); },
+        [&] { return xls::xls_to_document(document, options.max_pages, page_filter(options)); });
 }
 
 core::Result<std::unique_ptr<FormatBackend>> open_xls(std::vector<std::uint8_t> bytes, core::Format,

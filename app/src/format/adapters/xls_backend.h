@@ -2,9 +2,9 @@
 // Every page operation parses its sheet afresh; an index past the last
 // sheet fails with "opening sheet {}" over the reader's range message, and
 // a failed operation under "extracting text from sheet {}" (lines, spans and
-// tables likewise). The conversion gives the metadata alone when the page
-// selection leaves out the first sheet, and otherwise every sheet up to the
-// options' max_pages.
+// tables likewise). The conversion gives the selected sheets up to the
+// options' max_pages, each one page, or the metadata alone when the
+// selection names none of them.
 #pragma once
 
 #include "app/src/format/backend.h"

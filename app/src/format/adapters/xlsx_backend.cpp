@@ -5,6 +5,7 @@
 #include "xlsx/src/build.h"
 #include "xlsx/src/page.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zarn::app {
@@ -50,13 +51,14 @@ core::DocumentMetadata XlsxBackend::metadata() const { return xlsx::xlsx_metadat
 
 core::Result<core::Document> XlsxBackend::into_document(const core::OpenOptions& options) && {
     xlsx::XlsxDocument document = std::exchange(m_document, xlsx::XlsxDocument{});
+    const std::uint64_t converted = std::min<std::uint64_t>(document.sheets.size(), options.max_pages);
     return convert_with_options(
-        options, 1, [&] { return xlsx::xlsx_metadata(document); },
+        options, converted, [&] { return xlsx::xlsx_metadata(document); },
         [&] {
             // The styling overlays are made only when the presentation
             // layer is kept; the conversion would drop them otherwise.
             return xlsx::xlsx_build_document(std::move(document), *options_sink(options), options.max_pages,
-                                             options.presentation);
+                                             options.presentation, page_filter(options));
         });
 }
 

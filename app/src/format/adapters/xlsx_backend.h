@@ -2,8 +2,8 @@
 // Every page operation loads its sheet first (parsed once, then cached); a
 // sheet that cannot be loaded, or an index past the last sheet, fails with
 // "opening sheet {}" over the reader's own message. The conversion gives
-// the metadata alone when the page selection leaves out the first sheet,
-// and otherwise every sheet up to the options' max_pages.
+// the selected sheets up to the options' max_pages, each one page, or the
+// metadata alone when the selection names none of them.
 #pragma once
 
 #include "app/src/format/backend.h"
