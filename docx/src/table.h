@@ -63,7 +63,9 @@ std::string docx_paragraph_text(const DocxParagraph& paragraph);
 
 // Sets the row span of every cell that starts a vertical merge: 1 plus the
 // directly following rows whose cell starting at the same grid column (of
-// at most max_grid_span columns) continues it. One pass over the cells.
+// at most max_grid_span columns) continues it. A continuing cell with no
+// merge above it becomes a plain cell, so it keeps its column. One pass
+// over the cells.
 void docx_row_spans(std::vector<DocxTableRow>& rows);
 
 }  // namespace zarn::docx

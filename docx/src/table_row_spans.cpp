@@ -62,8 +62,13 @@ void docx_row_spans(std::vector<DocxTableRow>& rows) {
                 open[column] = {&cell, 1};
                 break;
             case DocxVMerge::Continue:
+                // A continue with no merge above to continue stands as a cell
+                // of its own: dropped, it would pull the cells after it one
+                // column to the left.
                 if (open[column].start)
                     ++open[column].rows;
+                else
+                    cell.v_merge = DocxVMerge::NoMerge;
                 break;
             }
             start = saturating_add(start, cell.grid_span);

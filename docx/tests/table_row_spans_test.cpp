@@ -68,6 +68,40 @@ TEST(DocxRowSpans, MergesRunDownTheirGridColumn) {
     }
 }
 
+// The merge states after the pass, one letter per cell as in rows_of.
+std::vector<std::string> states_of(const std::vector<DocxTableRow>& rows) {
+    std::vector<std::string> lines;
+    for (const auto& row : rows) {
+        std::string line;
+        for (const auto& cell : row.cells)
+            line += cell.v_merge == DocxVMerge::Restart ? 'R' : cell.v_merge == DocxVMerge::Continue ? 'C' : 'N';
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A continue that continues nothing would be dropped with the covered cells
+// and pull the cells after it to the left; it stays as a plain cell.
+TEST(DocxRowSpans, ContinuesWithNothingAboveBecomePlainCells) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::vector<std::string> states;
+    };
+    const Case cases[] = {
+        {"a continue in the first row", {"C N", "C N"}, {"NN", "NN"}},
+        {"a continue under a plain cell", {"N N", "C N"}, {"NN", "NN"}},
+        {"a continue after a merge was interrupted", {"N R", "N2", "N C"}, {"NR", "N", "NN"}},
+        {"continues under a restart stay", {"R N", "C N", "C N"}, {"RN", "CN", "CN"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rows = rows_of(c.rows);
+        docx_row_spans(rows);
+        EXPECT_EQ(states_of(rows), c.states);
+    }
+}
+
 TEST(DocxRowSpans, ColumnsPastTheCapAreNotMerged) {
     auto rows = rows_of({"N10000 R", "N10000 C"});
     docx_row_spans(rows);

@@ -78,10 +78,11 @@ TEST(DocxTable, CellTextsSpansAndHeaders) {
     EXPECT_FALSE(table.rows[1].is_header);
     EXPECT_EQ(table.rows[1].cells[0].grid_span, 3u);
     EXPECT_EQ(table.rows[1].cells[1].v_merge, DocxVMerge::Restart);
-    EXPECT_EQ(table.rows[2].cells[1].v_merge, DocxVMerge::Continue);
     // The merge starts at column 3 in row 2, and row 3's second cell starts
-    // at column 1: nothing continues it.
+    // at column 1: nothing continues it, and that cell, continuing nothing,
+    // stands as a plain cell.
     EXPECT_EQ(table.rows[1].cells[1].row_span, 1u);
+    EXPECT_EQ(table.rows[2].cells[1].v_merge, DocxVMerge::NoMerge);
     EXPECT_TRUE(parsed.warnings.empty());
 }
 

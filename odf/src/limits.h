@@ -31,6 +31,9 @@ inline constexpr std::uint64_t odt_max_page_section_paragraphs = 10'000;
 inline constexpr std::uint64_t ods_max_sheets = 10'000;
 inline constexpr std::uint64_t ods_max_rows = 1'000'000;
 inline constexpr std::uint64_t ods_max_row_cells = 16'384;
+// Empty rows a sheet's table keeps between two rows with text; a longer run
+// is left out, and the rows' sheet numbers tell the gap.
+inline constexpr std::uint64_t ods_max_kept_empty_rows = 1'000;
 // The whole document: repeated cells are copied at most this many times in
 // all, and their text at most this many bytes, so a file of a few hundred
 // bytes cannot ask for billions of cells.

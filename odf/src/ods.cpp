@@ -216,8 +216,12 @@ enum class RowOutcome { Continue, EndSheet };
 // The row whose start `start` was just read, up to its end, appended to
 // `sheet` as one record carrying its repeat.
 core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStartElement& start, OdsBodyState& state,
-                                   OdsSheet& sheet, std::uint64_t& sheet_rows) {
+                                   OdsSheet& sheet, std::uint64_t& sheet_rows, std::uint64_t& next_row) {
     const std::uint64_t repeat = odf_count_attribute(start.attributes, "number-rows-repeated");
+    // Every row takes its place in the sheet, stored or not, so that a stored
+    // row knows its sheet row.
+    const std::uint64_t first_row = next_row;
+    next_row = core::saturating_add(next_row, repeat);
     OdsRowState row;
     row.stored_repeat = std::min(repeat, limits::ods_max_rows - sheet_rows);
     std::uint64_t depth = 1;
@@ -254,6 +258,7 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
     if (row.row.cells.empty())
         return RowOutcome::Continue;
     row.row.repeat = row.stored_repeat;
+    row.row.first_row = first_row;
     sheet_rows += row.stored_repeat;
     sheet.rows.push_back(std::move(row.row));
     return RowOutcome::Continue;
@@ -274,6 +279,7 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
     OdsSheet sheet;
     sheet.name = sheet_name(start);
     std::uint64_t sheet_rows = 0;
+    std::uint64_t next_row = 0;
     std::uint64_t depth = 1;
     for (;;) {
         ZARN_TRY_ASSIGN(XmlEvent event,
@@ -285,7 +291,7 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
                 ++depth;
                 continue;
             }
-            ZARN_TRY_ASSIGN(RowOutcome outcome, parse_row(reader, *start, state, sheet, sheet_rows));
+            ZARN_TRY_ASSIGN(RowOutcome outcome, parse_row(reader, *start, state, sheet, sheet_rows, next_row));
             if (outcome == RowOutcome::EndSheet)
                 return sheet;
         } else if (std::holds_alternative<XmlEndElement>(event.value)) {

@@ -27,10 +27,13 @@ struct OdsCell {
     bool operator==(const OdsCell&) const = default;
 };
 
-// A row with at least one cell with text, repeated `repeat` times.
+// A row with at least one cell with text, repeated `repeat` times, the
+// first copy at sheet row `first_row` (zero-based, counting the empty rows
+// that are not stored).
 struct OdsRow {
     std::vector<OdsCell> cells;  // ascending columns
     std::uint64_t repeat = 1;
+    std::uint64_t first_row = 0;
     bool operator==(const OdsRow&) const = default;
 };
 

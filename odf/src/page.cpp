@@ -1,6 +1,7 @@
 #include "odf/src/page.h"
 
 #include "core/src/checked.h"
+#include "core/src/document/sheet_rows.h"
 #include "odf/src/limits.h"
 
 #include <algorithm>
@@ -258,15 +259,29 @@ core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSp
     return out;
 }
 
+// The rows of a sheet's table, each with its sheet row. Rows are placed by
+// their sheet rows, so a span from above covers the rows it really covers
+// even where the rows between are empty and not stored; short runs of such
+// rows stay in the table as rows without cells, at most limits::ods_max_rows
+// of them in a sheet.
 std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet) {
     if (sheet.rows.empty())
         return {};
     std::vector<core::PageTableRow> rows;
     RowSpanCovers covers;
-    std::uint64_t index = 0;
+    std::uint64_t empty_rows_left = limits::ods_max_rows;
     for (const OdsRow& row : sheet.rows) {
+        if (!rows.empty()) {
+            const std::uint64_t previous = *rows.back().source_row - 1;
+            std::uint64_t kept = core::kept_empty_rows(previous, row.first_row, limits::ods_max_kept_empty_rows);
+            kept = std::min(kept, empty_rows_left);
+            empty_rows_left -= kept;
+            for (std::uint64_t k = 1; k <= kept; ++k)
+                rows.push_back(core::PageTableRow{{}, false, previous + k + 1});
+        }
         bool previous_covered = true;
-        for (std::uint64_t copy = 0; copy < row.repeat; ++copy, ++index) {
+        for (std::uint64_t copy = 0; copy < row.repeat; ++copy) {
+            const std::uint64_t index = core::saturating_add(row.first_row, copy);
             if (index >= covers.end_row)
                 covers.by_column.clear();
             // Copies of a row under no span from above are alike.
@@ -275,9 +290,11 @@ std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet) {
                 rows.push_back(rows.back());
             else
                 rows.push_back(sheet_table_row(row, index, covers));
+            rows.back().source_row = core::saturating_add(index, 1);
             previous_covered = covered || index + 1 < covers.end_row;
         }
     }
+    core::fit_row_spans(std::span<core::PageTableRow>(rows));
     std::vector<core::PageTable> tables;
     tables.push_back(core::page_table_from_rows(std::move(rows), std::nullopt));
     return tables;

@@ -209,6 +209,46 @@ TEST(OdsBody, RowsAreKeptWithTheirRepeats) {
     }
 }
 
+// Empty rows are not stored but still take their places, so a stored row
+// knows its sheet row however many empty rows came before it.
+TEST(OdsBody, StoredRowsKnowTheirSheetRows) {
+    const std::string empty_row = "<table:table-row><table:table-cell/></table:table-row>";
+    struct Case {
+        std::string_view name;
+        std::string sheet_body;
+        std::vector<std::uint64_t> first_rows;  // of the stored rows, in order
+    };
+    const Case cases[] = {
+        {"rows next to each other", "<table:table-row>" + text_cell("a") + "</table:table-row><table:table-row>" +
+                                        text_cell("b") + "</table:table-row>",
+         {0, 1}},
+        {"an empty row between", "<table:table-row>" + text_cell("a") + "</table:table-row>" + empty_row +
+                                     "<table:table-row>" + text_cell("b") + "</table:table-row>",
+         {0, 2}},
+        {"repeated empty rows count by their repeat",
+         empty_row + "<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell/></table:table-row>"
+                     "<table:table-row>" + text_cell("a") + "</table:table-row>",
+         {1001}},
+        {"a repeated stored row takes all its rows",
+         "<table:table-row table:number-rows-repeated=\"3\">" + text_cell("a") + "</table:table-row>" + empty_row +
+             "<table:table-row>" + text_cell("b") + "</table:table-row>",
+         {0, 4}},
+        {"rows in header rows and groups count alike",
+         "<table:table-header-rows>" + empty_row + "</table:table-header-rows><table:table-row-group>" + empty_row +
+             "<table:table-row>" + text_cell("b") + "</table:table-row></table:table-row-group>",
+         {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed = parse("<table:table>" + c.sheet_body + "</table:table>");
+        ASSERT_EQ(parsed.sheets.size(), 1u);
+        std::vector<std::uint64_t> first_rows;
+        for (const OdsRow& row : parsed.sheets[0].rows)
+            first_rows.push_back(row.first_row);
+        EXPECT_EQ(first_rows, c.first_rows);
+    }
+}
+
 TEST(OdsBody, SheetsKeepTheirPositions) {
     const Parsed parsed = parse("<table:table><table:table-row><table:table-cell/></table:table-row></table:table>"
                                 "<table:named-expressions/>" +

@@ -1,5 +1,7 @@
 #include "odf/src/page.h"
 
+#include "odf/src/limits.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,9 +97,9 @@ TEST(OdfPage, TextDocumentUnits) {
 // with text, and rows count their copies.
 TEST(OdfPage, SheetCellsKeepTheirColumns) {
     OdsSheet sheet;
-    sheet.rows.push_back(OdsRow{{sheet_cell("C", 2)}, 1});
-    sheet.rows.push_back(OdsRow{{sheet_cell("AB", 0, 1, 2), sheet_cell("C", 2), sheet_cell("E", 4)}, 1});
-    sheet.rows.push_back(OdsRow{{sheet_cell("r", 1, 2)}, 2});
+    sheet.rows.push_back(OdsRow{{sheet_cell("C", 2)}, 1, 0});
+    sheet.rows.push_back(OdsRow{{sheet_cell("AB", 0, 1, 2), sheet_cell("C", 2), sheet_cell("E", 4)}, 1, 1});
+    sheet.rows.push_back(OdsRow{{sheet_cell("r", 1, 2)}, 2, 2});
     const OdfDocument document = with_body(std::vector<OdsSheet>{sheet});
 
     EXPECT_EQ(odf_page_text(document, 0), "\t\tC\nAB\t\tC\t\tE\n\tr\tr\n\tr\tr");
@@ -129,7 +131,11 @@ TEST(OdfPage, SheetCellsKeepTheirColumns) {
     EXPECT_EQ(texts(rows[1]), (std::vector<std::string>{"AB", "C", "", "E"}));
     EXPECT_EQ(rows[1].cells[0].col_span, 2u);
     EXPECT_EQ(texts(rows[2]), (std::vector<std::string>{"", "r", "r"}));
-    EXPECT_EQ(rows[3], rows[2]);
+    EXPECT_EQ(rows[3].cells, rows[2].cells);
+    std::vector<std::uint64_t> source_rows;
+    for (const auto& row : rows)
+        source_rows.push_back(row.source_row.value_or(0));
+    EXPECT_EQ(source_rows, (std::vector<std::uint64_t>{1, 2, 3, 4}));
     EXPECT_EQ(tables[0].num_columns, 5u);
 }
 
@@ -140,8 +146,8 @@ TEST(OdfPage, SheetRowSpansOwnTheColumnsBelow) {
     OdsSheet sheet;
     OdsCell down = sheet_cell("A", 0);
     down.cell.row_span = 3;
-    sheet.rows.push_back(OdsRow{{down, sheet_cell("B", 1)}, 1});
-    sheet.rows.push_back(OdsRow{{sheet_cell("C", 2)}, 3});
+    sheet.rows.push_back(OdsRow{{down, sheet_cell("B", 1)}, 1, 0});
+    sheet.rows.push_back(OdsRow{{sheet_cell("C", 2)}, 3, 1});
     const auto tables = odf_page_tables(with_body(std::vector<OdsSheet>{sheet}), 0);
     ASSERT_EQ(tables.size(), 1u);
     std::vector<std::vector<std::string>> texts;
@@ -151,6 +157,49 @@ TEST(OdfPage, SheetRowSpansOwnTheColumnsBelow) {
             texts.back().push_back(cell.text);
     }
     EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"A", "B"}, {"", "C"}, {"", "C"}, {"", "", "C"}}));
+}
+
+// Rows are placed by their sheet rows: a span from above covers the empty
+// rows below it, which stay as rows without cells, and not the row after
+// them, where x, y and z keep columns A, C and D. A long run of empty rows
+// is left out, the row numbers telling the gap, and a span into it counts
+// only the rows the table keeps.
+TEST(OdfPage, SheetRowSpansOverEmptyRows) {
+    struct Case {
+        std::string_view name;
+        std::uint64_t tall_rows;    // row span of "Tall" in row 1
+        std::uint64_t next_row;     // zero-based sheet row of the next stored row
+        std::vector<std::vector<std::string>> texts;
+        std::vector<std::uint64_t> source_rows;
+        std::uint64_t tall_span;    // in the table
+    };
+    const std::uint64_t far = limits::ods_max_kept_empty_rows + 2;
+    const Case cases[] = {
+        {"a span over two empty rows", 3, 3, {{"Tall", "B"}, {}, {}, {"x", "", "y", "z"}}, {1, 2, 3, 4}, 3},
+        {"an empty row past the span", 2, 3, {{"Tall", "B"}, {}, {}, {"x", "", "y", "z"}}, {1, 2, 3, 4}, 2},
+        {"a span into a run too long to keep", 5, far, {{"Tall", "B"}, {"x", "", "y", "z"}}, {1, far + 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OdsSheet sheet;
+        OdsCell tall = sheet_cell("Tall", 0);
+        tall.cell.row_span = c.tall_rows;
+        sheet.rows.push_back(OdsRow{{tall, sheet_cell("B", 1)}, 1, 0});
+        sheet.rows.push_back(OdsRow{{sheet_cell("x", 0), sheet_cell("y", 2), sheet_cell("z", 3)}, 1, c.next_row});
+        const auto tables = odf_page_tables(with_body(std::vector<OdsSheet>{sheet}), 0);
+        ASSERT_EQ(tables.size(), 1u);
+        std::vector<std::vector<std::string>> texts;
+        std::vector<std::uint64_t> source_rows;
+        for (const auto& row : tables[0].rows) {
+            texts.emplace_back();
+            for (const auto& cell : row.cells)
+                texts.back().push_back(cell.text);
+            source_rows.push_back(row.source_row.value_or(0));
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(source_rows, c.source_rows);
+        EXPECT_EQ(tables[0].rows[0].cells[0].row_span, c.tall_span);
+    }
 }
 
 // A sheet without rows is still a page, with nothing on it.

@@ -4,6 +4,7 @@
 #include "xls/src/values.h"
 #include "xls/src/xls_common.h"
 
+#include "core/src/document/sheet_rows.h"
 #include "core/src/format.h"
 
 #include <algorithm>
@@ -244,7 +245,15 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
 
     core::PageTable table;
     for (XlsRow& row : rows) {
+        // Short runs of empty rows stay, as rows without cells.
+        if (!table.rows.empty()) {
+            const std::uint64_t previous = *table.rows.back().source_row - 1;
+            const std::uint64_t kept = core::kept_empty_rows(previous, row.row, max_kept_empty_rows);
+            for (std::uint64_t k = 1; k <= kept; ++k)
+                table.rows.push_back(core::PageTableRow{{}, false, previous + k + 1});
+        }
         core::PageTableRow out;
+        out.source_row = std::uint64_t(row.row) + 1;
         std::uint64_t width = 0;
         const auto add_cell = [&](std::uint32_t key, std::string* text) {
             core::PageTableCell& cell = out.cells.emplace_back();
@@ -290,6 +299,7 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
         table.num_columns = std::max(table.num_columns, width);
         table.rows.push_back(std::move(out));
     }
+    core::fit_row_spans(std::span<core::PageTableRow>(table.rows));
     std::vector<core::PageTable> tables;
     tables.push_back(std::move(table));
     return tables;

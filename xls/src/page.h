@@ -31,6 +31,9 @@ inline constexpr std::uint64_t max_table_merge_cells = 100'000;
 // only its cells with text, so a few far-right cells cannot make millions of
 // empty ones: every cell of a table costs some 300 bytes in the document.
 inline constexpr std::uint64_t max_table_filler_cells = 1'000'000;
+// Empty rows a table keeps between two rows with text; a longer run is left
+// out, and the rows' sheet numbers tell the gap.
+inline constexpr std::uint64_t max_kept_empty_rows = 1'000;
 
 // One loaded sheet with what its cell texts need of the workbook; the
 // borrowed parts live as long as the document.

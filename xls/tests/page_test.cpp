@@ -222,7 +222,9 @@ TEST(XlsSheetPages, TextLinesSpansAndTableOfASmallSheet) {
     const core::PageTable& table = tables[0];
     EXPECT_EQ(table.num_columns, 3u);
     EXPECT_EQ(table.header_row_count, 0u);
-    ASSERT_EQ(table.rows.size(), 2u);
+    // The empty row between stays, without cells; each row knows its sheet
+    // row.
+    ASSERT_EQ(table.rows.size(), 3u);
     auto row_texts = [](const core::PageTableRow& row) {
         std::vector<std::string> out;
         for (const core::PageTableCell& cell : row.cells)
@@ -230,7 +232,11 @@ TEST(XlsSheetPages, TextLinesSpansAndTableOfASmallSheet) {
         return out;
     };
     EXPECT_EQ(row_texts(table.rows[0]), (std::vector<std::string>{"1", "", "x"}));
-    EXPECT_EQ(row_texts(table.rows[1]), (std::vector<std::string>{"TRUE", "", ""}));
+    EXPECT_TRUE(table.rows[1].cells.empty());
+    EXPECT_EQ(row_texts(table.rows[2]), (std::vector<std::string>{"TRUE", "", ""}));
+    EXPECT_EQ(table.rows[0].source_row, 1u);
+    EXPECT_EQ(table.rows[1].source_row, 2u);
+    EXPECT_EQ(table.rows[2].source_row, 3u);
 
     // A view handed over gives the same table, its texts moved out of it,
     // and draws its empty cells from the budget.
@@ -317,10 +323,10 @@ TEST(XlsSheetTables, MergedRanges) {
          {test::number_rec(0, 0, 1), test::number_rec(1, 0, 2), test::merged_rec({{1, 1, 5, 6}})},
          {{{"1", 1, 1}}, {{"2", 1, 1}}},
          1},
-        {"rows without text leave no table row",
+        {"rows without text between stay as rows without cells",
          {test::number_rec(0, 0, 1), test::number_rec(0, 1, 2), test::number_rec(3, 1, 3),
           test::merged_rec({{2, 3, 0, 0}})},
-         {{{"1", 1, 1}, {"2", 1, 1}}, {{"3", 1, 1}}},
+         {{{"1", 1, 1}, {"2", 1, 1}}, {}, {}, {{"3", 1, 1}}},
          2},
     };
     for (const Case& c : cases) {
@@ -348,13 +354,19 @@ TEST(XlsSheetTables, CoveredPositionsAreBudgeted) {
     cells.push_back(test::merged_rec(ranges));
     Opened opened = open_sheets({{"S", cells, {}}});
     const core::PageTable table = xls_sheet_tables(load(opened.document, 0)).value().at(0);
-    ASSERT_EQ(table.rows.size(), 12u);
+    // The 998 empty rows after each pair but the last stay.
+    ASSERT_EQ(table.rows.size(), 12u + 5 * 998);
     for (std::size_t k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(shapes(table)[2 * k], (std::vector<CellShape>{{std::to_string(k), 1000, 100}}));
+        const std::size_t top = k * 1000;  // the table starts at the sheet's first row
+        EXPECT_EQ(table.rows[top].source_row, top + 1);
+        // The last range runs past the table's last row: its span counts the
+        // two rows the table has.
+        const std::uint64_t rows = k < 5 ? 100 : 2;
+        EXPECT_EQ(shapes(table)[top], (std::vector<CellShape>{{std::to_string(k), 1000, rows}}));
         const std::vector<CellShape> below =
             k < 5 ? std::vector<CellShape>{} : std::vector<CellShape>{{"15", 1, 1}};
-        EXPECT_EQ(shapes(table)[2 * k + 1], below);
+        EXPECT_EQ(shapes(table)[top + 1], below);
     }
 }
 
@@ -368,9 +380,11 @@ TEST(XlsSheetTables, ManyLargeRangesStayCheap) {
     const XlsSheetView view = load(opened.document, 0);
     ASSERT_EQ(view.cells.merges.size(), 100'000u);
     const core::PageTable table = xls_sheet_tables(view).value().at(0);
-    ASSERT_EQ(table.rows.size(), 2u);
+    // The 998 empty rows between the two cells stay, so the span covers
+    // all 1,000 rows.
+    ASSERT_EQ(table.rows.size(), 1000u);
     EXPECT_EQ(shapes(table)[0], (std::vector<CellShape>{{"1", 100, 1000}}));
-    EXPECT_TRUE(table.rows[1].cells.empty());
+    EXPECT_TRUE(table.rows[999].cells.empty());
 }
 
 // A table with every empty position filled in would hold rows with text

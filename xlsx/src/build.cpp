@@ -5,8 +5,10 @@
 #include "core/src/document/builders.h"
 #include "core/src/document/keywords.h"
 #include "core/src/document/page_assign.h"
+#include "core/src/document/sheet_rows.h"
 #include "core/src/format.h"
 #include "core/src/limits.h"
+#include "xlsx/src/limits.h"
 #include "xlsx/src/page.h"
 #include "xlsx/src/xlsx_common.h"
 
@@ -204,9 +206,22 @@ core::Result<core::TableCell> table_cell(const SheetBuild& build, const XlsxCell
 }
 
 core::Result<void> push_row(const SheetBuild& build, std::vector<core::TableRow>& rows,
-                            std::vector<core::TableCell> cells) {
+                            std::vector<core::TableCell> cells, std::uint64_t sheet_row) {
     ZARN_TRY_ASSIGN(core::NodeId id, allocate_id(build.out, "allocating row node id"));
-    rows.push_back(core::TableRow{id, std::move(cells), false});
+    rows.push_back(core::TableRow{id, std::move(cells), false, sheet_row + 1});
+    return {};
+}
+
+// The empty rows between the table's last row and sheet row `row`, each
+// without cells (a writer lays them out on the grid), when the run is
+// short enough to keep.
+core::Result<void> push_gap_rows(const SheetBuild& build, std::vector<core::TableRow>& rows, std::uint64_t row) {
+    if (rows.empty() || !rows.back().source_row)
+        return {};
+    const std::uint64_t previous = *rows.back().source_row - 1;
+    const std::uint64_t kept = core::kept_empty_rows(previous, row, limits::max_kept_empty_rows);
+    for (std::uint64_t k = 1; k <= kept; ++k)
+        ZARN_TRY(push_row(build, rows, {}, previous + k));
     return {};
 }
 
@@ -223,7 +238,7 @@ std::vector<std::uint64_t> listed_rows(const XlsxWorksheet& sheet) {
 }
 
 // Each listed row gets one cell per uncovered column up to max_col, stored
-// or not.
+// or not; the short runs of empty rows between them are kept without cells.
 core::Result<std::vector<core::TableRow>> dense_rows(const SheetBuild& build, std::span<const std::uint64_t> listed) {
     const XlsxWorksheet& sheet = *build.view.sheet;
     std::span<const XlsxCell> cells = sheet.cells;
@@ -233,6 +248,8 @@ core::Result<std::vector<core::TableRow>> dense_rows(const SheetBuild& build, st
     for (std::uint64_t row : listed) {
         while (at < cells.size() && cells[at].row < row)
             ++at;
+        // The rows take their identifiers in sheet order.
+        ZARN_TRY(push_gap_rows(build, rows, row));
         std::vector<core::TableCell> out;
         out.reserve(*sheet.max_col + 1);
         for (std::uint64_t col = 0; col <= *sheet.max_col; ++col) {
@@ -247,15 +264,50 @@ core::Result<std::vector<core::TableRow>> dense_rows(const SheetBuild& build, st
             ZARN_TRY_ASSIGN(core::TableCell cell, table_cell(build, stored, row, col));
             out.push_back(std::move(cell));
         }
-        ZARN_TRY(push_row(build, rows, std::move(out)));
+        ZARN_TRY(push_row(build, rows, std::move(out), row));
     }
     return rows;
 }
 
-// Each row holds only its uncovered stored cells and merge anchors, in
-// column order; a row with neither is left out. The cost follows the stored
-// cells, not the sheet's extent.
-core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build) {
+// The columns a sparse table keeps: those holding a stored cell or a merge
+// anchor, and every column of a merge region, so that a column span still
+// counts the table's columns. A column empty in every row is left out.
+// `position[col]` is the table column of sheet column `col` (of a kept one).
+struct SparseColumns {
+    std::vector<std::uint64_t> kept;      // sheet columns, ascending
+    std::vector<std::uint64_t> position;  // per sheet column up to max_col
+};
+
+SparseColumns sparse_columns(const XlsxWorksheet& sheet, std::span<const XlsxCellRef> anchors) {
+    const std::uint64_t count = *sheet.max_col + 1;  // at most max_col_index + 1
+    std::vector<bool> used(count, false);
+    for (const XlsxCell& cell : sheet.cells)
+        if (cell.col < count)
+            used[cell.col] = true;
+    for (const XlsxCellRef& anchor : anchors)
+        if (anchor.col < count)
+            used[anchor.col] = true;
+    for (const XlsxMergeRegion& region : sheet.merges)
+        for (std::uint64_t col = region.first_col; col <= region.last_col && col < count; ++col)
+            used[col] = true;
+    SparseColumns columns;
+    columns.position.assign(count, 0);
+    for (std::uint64_t col = 0; col < count; ++col) {
+        columns.position[col] = columns.kept.size();
+        if (used[col])
+            columns.kept.push_back(col);
+    }
+    return columns;
+}
+
+// Each row holds its uncovered stored cells and merge anchors, each in its
+// column of the kept columns (sparse_columns), with empty cells before it
+// for the uncovered kept columns in between; nothing after a row's last
+// cell, which a writer pads. A row with neither is left out unless it is in
+// a short run of empty rows. The cost follows the stored cells and the
+// filler between them, which limits::max_sparse_filler_cells bounds: past
+// it, rows keep only their own cells, and a warning says so.
+core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build, core::DiagnosticsSink& sink) {
     const XlsxWorksheet& sheet = *build.view.sheet;
     std::span<const XlsxCell> cells = sheet.cells;
     std::vector<XlsxCellRef> anchors;
@@ -266,12 +318,19 @@ core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build) {
         return a.row != b.row ? a.row < b.row : a.col < b.col;
     });
     anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
+    const SparseColumns columns = sparse_columns(sheet, anchors);
 
     std::vector<core::TableRow> rows;
     std::vector<core::TableCell> out;
     std::uint64_t out_row = 0;
+    std::uint64_t next_position = 0;  // table column after the row's last cell
+    std::uint64_t filler_left = limits::max_sparse_filler_cells;
+    bool filler_warned = false;
     std::size_t at = 0;
     std::size_t anchor = 0;
+    auto end_row = [&]() -> core::Result<void> {
+        return push_row(build, rows, std::exchange(out, {}), out_row);
+    };
     while (at < cells.size() || anchor < anchors.size()) {
         // The next coordinate of either list; a stored cell and an anchor at
         // one coordinate make one cell.
@@ -294,14 +353,39 @@ core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build) {
             ++anchor;
         if (next.col > *sheet.max_col || xlsx_is_covered(build.index, next.row, next.col))
             continue;
-        if (!out.empty() && next.row != out_row)
-            ZARN_TRY(push_row(build, rows, std::exchange(out, {})));
+        if (!out.empty() && next.row != out_row) {
+            ZARN_TRY(end_row());
+            next_position = 0;
+        }
+        // The rows take their identifiers in sheet order.
+        if (out.empty())
+            ZARN_TRY(push_gap_rows(build, rows, next.row));
         out_row = next.row;
+        const std::uint64_t position = columns.position[next.col];
+        for (; next_position < position; ++next_position) {
+            if (filler_left == 0) {
+                if (!filler_warned)
+                    sink.warning(xlsx_warning(
+                        "XlsxSparseColumns",
+                        core::format("more than {} empty cells between stored cells of a wide sheet; rows from "
+                                     "sheet row {} on keep only their stored cells, not their columns",
+                                     limits::max_sparse_filler_cells, next.row + 1)));
+                filler_warned = true;
+                break;
+            }
+            const std::uint64_t col = columns.kept[next_position];
+            if (xlsx_is_covered(build.index, next.row, col))
+                continue;
+            --filler_left;
+            ZARN_TRY_ASSIGN(core::TableCell filler, table_cell(build, nullptr, next.row, col));
+            out.push_back(std::move(filler));
+        }
         ZARN_TRY_ASSIGN(core::TableCell cell, table_cell(build, stored, next.row, next.col));
+        next_position = std::max(next_position, position + cell.col_span);
         out.push_back(std::move(cell));
     }
     if (!out.empty())
-        ZARN_TRY(push_row(build, rows, std::move(out)));
+        ZARN_TRY(end_row());
     return rows;
 }
 
@@ -380,11 +464,13 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
     const std::uint64_t left = core::limits::max_node_ids - used;
     if (xlsx_table_fewest_ids(sheet, index, dense, listed.size()) > left)
         return core::Error("NodeId allocation limit exceeded").with_context("allocating cell node id");
-    ZARN_TRY_ASSIGN(std::vector<core::TableRow> rows, dense ? dense_rows(build, listed) : sparse_rows(build));
+    ZARN_TRY_ASSIGN(std::vector<core::TableRow> rows,
+                    dense ? dense_rows(build, listed) : sparse_rows(build, sink));
     while (!rows.empty() && !row_has_text(rows.back()))
         rows.pop_back();
     if (rows.empty())
         return {};
+    core::fit_row_spans(std::span<core::TableRow>(rows));
     ZARN_TRY_ASSIGN(core::NodeId table_id, allocate_id(out, "allocating table node id"));
     out.content.push_back(core::Block{core::TableBlock{table_id, core::new_table(std::move(rows))}});
     if (sheet.cols.empty() || !presentation)

@@ -47,6 +47,14 @@ inline constexpr std::uint64_t max_dense_grid = 20'000'000;
 // the grid limit does.
 inline constexpr std::uint64_t max_dense_table_cells = 4'000'000;
 
+// Empty rows a table keeps between two filled rows; a longer run is left
+// out, and the rows' sheet numbers tell the gap.
+inline constexpr std::uint64_t max_kept_empty_rows = 1'000;
+// Empty cells the sparse table walk may put between stored cells to keep
+// each in its column. Past it the rest of the table keeps only its stored
+// cells, with a warning.
+inline constexpr std::uint64_t max_sparse_filler_cells = 4'000'000;
+
 // Tabs put before one cell by the sparse text walk.
 inline constexpr std::uint64_t max_sparse_tabs = 256;
 

@@ -153,6 +153,7 @@ std::vector<core::PageTableRow> dense_table_rows(const XlsxSheetView& view, cons
     for (std::uint64_t row = 0; row <= *sheet.max_row; ++row) {
         at = skip_to_row(cells, at, row);
         core::PageTableRow& out = rows.emplace_back();
+        out.source_row = row + 1;
         bool stored = at < cells.size() && cells[at].row == row;
         if (!stored && !merged.contains(row))
             continue;
@@ -186,7 +187,9 @@ std::vector<core::PageTableRow> sparse_table_rows(const XlsxSheetView& view, con
             continue;
         if (rows.empty() || cell.row != open_row) {
             open_row = cell.row;
-            rows.emplace_back().is_header = cell.row == 0;
+            core::PageTableRow& out = rows.emplace_back();
+            out.is_header = cell.row == 0;
+            out.source_row = std::uint64_t(cell.row) + 1;
         }
         rows.back().cells.push_back(table_cell(view, index, cell.row, cell.col, cell.text));
     }

@@ -149,12 +149,18 @@ TEST(XlsxBuildDocument, RowsAndCellsWithTheirIdentifiers) {
     workbook.sheet_cache[0] = make_sheet({text_cell(0, 0, "a"), text_cell(2, 2, "c")});
     core::Document document = build(std::move(workbook));
     const core::Table& table = only_table(document);
-    // Row 1 holds no stored cell and no region, so it is not listed.
-    ASSERT_EQ(table.rows.size(), 2u);
+    // Row 1 holds no stored cell and no region: it stays, between the two
+    // rows with text, as a row without cells.
+    ASSERT_EQ(table.rows.size(), 3u);
+    EXPECT_TRUE(table.rows[1].cells.empty());
+    EXPECT_EQ(table.rows[0].source_row, 1u);
+    EXPECT_EQ(table.rows[1].source_row, 2u);
+    EXPECT_EQ(table.rows[2].source_row, 3u);
     EXPECT_EQ(table.num_columns, 3u);
     EXPECT_EQ(table.header_row_count, 0u);
     // The sheet's heading takes 0 and 1. Per cell its id, its inline, its
-    // paragraph; the row after its cells, the table after its rows.
+    // paragraph; the row after its cells, an empty row before the next row's
+    // cells, the table after its rows.
     struct Expected {
         std::size_t row;
         std::size_t col;
@@ -162,7 +168,7 @@ TEST(XlsxBuildDocument, RowsAndCellsWithTheirIdentifiers) {
         bool content;
     };
     const Expected cells[] = {{0, 0, 2, true}, {0, 1, 5, false}, {0, 2, 6, false},
-                              {1, 0, 8, false}, {1, 1, 9, false}, {1, 2, 10, true}};
+                              {2, 0, 9, false}, {2, 1, 10, false}, {2, 2, 11, true}};
     for (const Expected& e : cells) {
         SCOPED_TRACE(std::to_string(e.row) + "," + std::to_string(e.col));
         const core::TableCell& cell = table.rows[e.row].cells[e.col];
@@ -173,9 +179,10 @@ TEST(XlsxBuildDocument, RowsAndCellsWithTheirIdentifiers) {
     EXPECT_EQ(text_inline((*inlines_of(table.rows[0].cells[0]))[0]).id, 3u);
     EXPECT_EQ(core::block_id(table.rows[0].cells[0].content[0]), 4u);
     EXPECT_EQ(table.rows[0].id, 7u);
-    EXPECT_EQ(table.rows[1].id, 13u);
+    EXPECT_EQ(table.rows[1].id, 8u);
+    EXPECT_EQ(table.rows[2].id, 14u);
     EXPECT_EQ(core::block_id(document.content[0]), 0u);
-    EXPECT_EQ(core::block_id(document.content[1]), 14u);
+    EXPECT_EQ(core::block_id(document.content[1]), 15u);
 }
 
 TEST(XlsxBuildDocument, MergesAndTrailingRows) {
@@ -189,15 +196,17 @@ TEST(XlsxBuildDocument, MergesAndTrailingRows) {
     EXPECT_EQ(table.rows[0].cells[0].col_span, 3u);
     EXPECT_EQ(table.num_columns, 3u);
 
-    // A region's first row is listed though it holds no stored cell.
+    // A region's first row is listed though it holds no stored cell; the
+    // row it covers below stays as a row without cells.
     XlsxDocument anchored = make_workbook(1);
     anchored.sheet_cache[0] = make_sheet({text_cell(0, 0, "a"), text_cell(3, 1, "d")}, {{1, 0, 2, 1}});
     core::Document anchored_document = build(std::move(anchored));
     const core::Table& spanned = only_table(anchored_document);
-    ASSERT_EQ(spanned.rows.size(), 3u);
+    ASSERT_EQ(spanned.rows.size(), 4u);
     ASSERT_EQ(spanned.rows[1].cells.size(), 1u);
     EXPECT_EQ(spanned.rows[1].cells[0].row_span, 2u);
-    EXPECT_EQ(spanned.rows[2].cells.size(), 2u);
+    EXPECT_TRUE(spanned.rows[2].cells.empty());
+    EXPECT_EQ(spanned.rows[3].cells.size(), 2u);
 }
 
 TEST(XlsxBuildDocument, SheetWithoutTextAddsNothing) {
@@ -398,11 +407,14 @@ TEST(XlsxBuildDocument, WideSheetIsBuiltFromItsStoredCells) {
     workbook.sheet_cache[0] = make_sheet(std::move(cells), {{5, 0, 6, 0}});
     core::Document document = build(std::move(workbook));
     const core::Table& table = only_table(document);
-    ASSERT_EQ(table.rows.size(), 999u);  // A7 is covered by A6:A7
+    // A7 is covered by A6:A7, so its row has no cells. Only columns A and
+    // XFD hold anything, so they are the table's two columns.
+    ASSERT_EQ(table.rows.size(), 1000u);
     ASSERT_EQ(table.rows[0].cells.size(), 2u);
     EXPECT_EQ(core::block_text(table.rows[0].cells[1].content), "far");
     EXPECT_EQ(table.rows[5].cells[0].row_span, 2u);
-    EXPECT_EQ(core::block_text(table.rows[6].cells[0].content), "8");
+    EXPECT_TRUE(table.rows[6].cells.empty());
+    EXPECT_EQ(core::block_text(table.rows[7].cells[0].content), "8");
     EXPECT_EQ(table.num_columns, 2u);
     EXPECT_LT(document.next_node_id.load(), 5'000u);
 
@@ -412,11 +424,21 @@ TEST(XlsxBuildDocument, WideSheetIsBuiltFromItsStoredCells) {
     huge.sheet_cache[0] = make_sheet({text_cell(0, 0, "a"), text_cell(1999, 16383, "b")}, {{7, 3, 8, 4}});
     core::Document huge_document = build(std::move(huge));
     const core::Table& sparse = only_table(huge_document);
-    ASSERT_EQ(sparse.rows.size(), 3u);
-    EXPECT_EQ(sparse.rows[1].cells.size(), 1u);
-    EXPECT_EQ(sparse.rows[1].cells[0].col_span, 2u);
-    EXPECT_TRUE(sparse.rows[1].cells[0].content.empty());
-    EXPECT_EQ(core::block_text(sparse.rows[2].cells[0].content), "b");
+    // The kept columns are A, D and E (the region's) and XFD, each cell in
+    // its own; the six empty rows before row 8 stay, the 1,990 after the
+    // region do not, and the region's span counts only the row the table
+    // keeps.
+    ASSERT_EQ(sparse.rows.size(), 9u);
+    EXPECT_EQ(sparse.num_columns, 4u);
+    EXPECT_TRUE(sparse.rows[1].cells.empty());
+    ASSERT_EQ(sparse.rows[7].cells.size(), 2u);
+    EXPECT_TRUE(sparse.rows[7].cells[0].content.empty());
+    EXPECT_EQ(sparse.rows[7].cells[1].col_span, 2u);
+    EXPECT_EQ(sparse.rows[7].cells[1].row_span, 1u);
+    EXPECT_TRUE(sparse.rows[7].cells[1].content.empty());
+    ASSERT_EQ(sparse.rows[8].cells.size(), 4u);
+    EXPECT_EQ(core::block_text(sparse.rows[8].cells[3].content), "b");
+    EXPECT_EQ(sparse.rows[8].source_row, 2000u);
 }
 
 }  // namespace

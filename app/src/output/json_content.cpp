@@ -234,6 +234,10 @@ void write_table(JsonWriter& json, const core::Table& table, std::uint32_t depth
         json.end_array();
         json.key("is_header");
         json.boolean(row.is_header);
+        if (row.source_row) {
+            json.key("source_row");
+            json.uint(*row.source_row);
+        }
         json.end_object();
     }
     json.end_array();
@@ -489,6 +493,8 @@ JsonValue table_value(const core::Table& table, std::uint32_t depth) {
         row_object.set("cells", std::move(cells));
         row_object.set("id", row.id);
         row_object.set("is_header", row.is_header);
+        if (row.source_row)
+            row_object.set("source_row", *row.source_row);
         rows.push_back(std::move(row_object));
     }
     JsonObject object;

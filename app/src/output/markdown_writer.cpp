@@ -1,6 +1,7 @@
 #include "app/src/output/markdown_writer.h"
 
 #include "app/src/output/markdown_escape.h"
+#include "app/src/output/table_grid.h"
 #include "core/src/document/block_text.h"
 #include "core/src/document/node_id.h"
 #include "core/src/limits.h"
@@ -194,21 +195,30 @@ bool table_needs_html(const core::Table& table, std::string& scratch) {
     return false;
 }
 
+// The rows laid out on the table's grid, so a value stays under its header
+// whatever spans the rows hold; a table that says it has no columns still
+// gets one. A pipe table has as many fields in a row as in its separator,
+// so cells past the last column are not written.
 void write_pipe_table(std::string& out, const core::Table& table, std::string& scratch) {
-    const std::uint64_t columns =
-        table.num_columns == 0 ? 1 : std::min(table.num_columns, core::limits::max_table_columns);
+    TableGrid grid(table);
+    const std::uint64_t columns = std::max<std::uint64_t>(grid.columns(), 1);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const auto& cells = table.rows[r].cells;
         out += '|';
-        for (std::uint64_t j = 0; j < columns; ++j) {
+        std::uint64_t fields = 0;
+        grid.row(table.rows[r], [&](const core::TableCell* cell) {
+            if (fields == columns)
+                return;
+            ++fields;
             out += ' ';
-            if (j < cells.size()) {
+            if (cell) {
                 scratch.clear();
-                append_cell_text(cells[j].content, scratch);
+                append_cell_text(cell->content, scratch);
                 append_markdown_text(out, scratch, {});
             }
             out += " |";
-        }
+        });
+        for (; fields < columns; ++fields)
+            out += "  |";
         out += '\n';
         if (r == 0) {
             out += '|';
@@ -219,14 +229,37 @@ void write_pipe_table(std::string& out, const core::Table& table, std::string& s
     }
 }
 
+// Appends ` NAME="N"` when the span is more than one.
+void append_span_attribute(std::string& out, std::string_view name, std::uint64_t span) {
+    if (span <= 1)
+        return;
+    char digits[20];  // holds any 64-bit value
+    auto end = std::to_chars(digits, digits + sizeof digits, span).ptr;
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out.append(digits, static_cast<std::size_t>(end - digits));
+    out += '"';
+}
+
+// The cells as they stand, with their spans as colspan and rowspan, which
+// lay them out on the grid in any HTML reader. A span is cut to the columns
+// left in its row and to the rows left in the table, as on the pipe grid.
 void write_html_table(std::string& out, const core::Table& table, std::string& scratch) {
     out += "<table>\n";
-    for (const core::TableRow& row : table.rows) {
+    const TableGrid grid(table);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const core::TableRow& row = table.rows[r];
         const std::string_view tag = row.is_header ? "th" : "td";
         out += "<tr>";
+        std::uint64_t column = 0;
         for (const core::TableCell& cell : row.cells) {
+            const std::uint64_t col_span = grid.span_at(cell, column);
+            column += col_span;
             out += '<';
             out += tag;
+            append_span_attribute(out, "colspan", col_span);
+            append_span_attribute(out, "rowspan", std::min<std::uint64_t>(cell.row_span, table.rows.size() - r));
             out += '>';
             scratch.clear();
             append_cell_text(cell.content, scratch);

@@ -1,5 +1,7 @@
 #include "app/src/output/text_writer.h"
 
+#include "app/src/output/table_grid.h"
+
 #include "core/src/document/block_text.h"
 #include "core/src/document/list_labels.h"
 #include "core/src/limits.h"
@@ -298,15 +300,20 @@ core::Result<void> write_document_text(const core::Document& document, ByteSink&
 }
 
 void write_table_rows_text(const core::Table& table, OutputWriter& out, std::string& scratch) {
+    TableGrid grid(table);
     for (const core::TableRow& row : table.rows) {
         if (out.failed())
             return;
-        for (std::size_t i = 0; i < row.cells.size(); ++i) {
-            if (i > 0)
+        bool first = true;
+        grid.row(row, [&](const core::TableCell* cell) {
+            if (!first)
                 out.put('\t');
-            cell_text(row.cells[i], scratch);
+            first = false;
+            if (!cell)
+                return;
+            cell_text(*cell, scratch);
             out.write(scratch);
-        }
+        });
         out.put('\n');
     }
 }

@@ -32,8 +32,11 @@ void write_inlines_text(std::span<const core::Inline> inlines, OutputWriter& out
 // An empty content list writes nothing. Fails only when the sink does.
 core::Result<void> write_document_text(const core::Document& document, ByteSink& sink);
 
-// Writes each row of the table as its cells' texts joined by "\t", then "\n".
-// A cell's text is the plain text of its blocks with every tab and line feed
+// Writes each row of the table as its fields joined by "\t", then "\n". The
+// rows are laid out on the table's grid (table_grid.h): a spanning cell is
+// followed by empty fields for the other columns it takes, positions a row
+// span from above covers are empty, and every row has num_columns fields. A
+// cell's text is the plain text of its blocks with every tab and line feed
 // turned into a space, so each row stays one line. `scratch` is reused for
 // the cells' texts; its contents on entry are discarded.
 void write_table_rows_text(const core::Table& table, OutputWriter& out, std::string& scratch);

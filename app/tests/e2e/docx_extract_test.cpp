@@ -130,7 +130,7 @@ TEST(DocxExtractE2e, NotesTablesHeadingsListsAndLinks) {
                          {"# **Harbour survey**", "[harbour report](https://example.org/harbour)",
                           "## **Steps and items**", "1. Measure the depth\n2. Chart the channel\n",
                           "- Buoys\n- Beacons\n", "[^fn:", "]: First footnote about tides."}});
-        cases.push_back({{"-t", path}, {"3 columns, 3 rows", "Wide A1-B1\tTall C1-C2\nA2\tB2\nA3\tOuter B3"}});
+        cases.push_back({{"-t", path}, {"3 columns, 3 rows", "Wide A1-B1\t\tTall C1-C2\nA2\tB2\t\nA3\tOuter B3"}});
         cases.push_back({{"-j", path},
                          {"\"role\":\"header\"", "\"type\":\"heading\"", "\"level\":1",
                           "\"type\":\"list\"", "\"kind\":\"ordered\"", "\"type\":\"list\"", "\"kind\":\"unordered\"",

@@ -44,18 +44,19 @@ TEST(OdfExtractE2e, DocumentsInEveryMode) {
           "bee", "The footnote body."},
          {}},
         // Typed cells give their stored value (0.125, not 12.5%); a time has
-        // no typed value and keeps its text. Empty and covered cells keep
-        // their columns; a spanning cell is one field, as TSV writes spans,
-        // and the columns it covers in the row below take no field.
+        // no typed value and keeps its text. Every row has the table's five
+        // fields: empty and covered cells keep their columns, and the 2x2
+        // block leaves its other column and the row below empty, so
+        // "beside" and "under" stand in column C.
         {{"-t", fixture("libreoffice.ods")},
          {"# Table 1 (page 1: Values, 5 columns, ", "Float\tPercent\tDate\tTime\tBoolean\n3.5\t0.125\t2024-01-31\t12:30\tTRUE\n",
-          "rep\trep\trep\tFALSE\n", "twice\t-42\ntwice\t-42\n", "Span block\tbeside\nunder\n",
-          "\t\tin C\n", "# Table 2", "hidden text"},
+          "rep\trep\trep\tFALSE\t\n", "twice\t-42\t\t\t\ntwice\t-42\t\t\t\n",
+          "Span block\t\tbeside\t\t\n\t\tunder\t\t\n", "\t\tin C\t\t\n", "# Table 2", "hidden text"},
          {"# Table 3"}},
         // The repeated row and the spaces written as elements give the same
         // text as LibreOffice's own expanded file.
         {{"-t", fixture("repeats.ods")},
-         {"twice\t-42\ntwice\t-42\n", "\t\tin C\n", "link B\ttwo  spaces second line"},
+         {"twice\t-42\t\t\t\ntwice\t-42\t\t\t\n", "\t\tin C\t\t\n", "link B\ttwo  spaces second line\t\t\t\n"},
          {"linkB"}},
         {{"-j", fixture("libreoffice.ods")},
          {"\"type\":\"table\"", "\"text\":\"Span block\"", "\"col_span\":2,\"row_span\":2", "\"type\":\"page_break\"",

@@ -104,37 +104,6 @@ std::vector<nlohmann::json> json_tables(const std::string& file) {
     return tables;
 }
 
-// Lays the cells of one table on its grid: a cell spanning several columns
-// or rows takes its text to its top left slot and leaves the others empty,
-// the way a spreadsheet exports merged cells. `texts` are the cell texts row
-// by row, `table` the JSON table with each cell's spans.
-Grid lay_out_cells(const Grid& texts, const nlohmann::json& table) {
-    const auto& rows = table["rows"];
-    const std::size_t width = table["num_columns"].get<std::size_t>();
-    Grid grid(rows.size(), std::vector<std::string>(width));
-    std::vector<std::vector<bool>> taken(rows.size(), std::vector<bool>(width, false));
-    for (std::size_t r = 0; r < rows.size() && r < texts.size(); ++r) {
-        std::size_t c = 0;
-        const auto& cells = rows[r]["cells"];
-        for (std::size_t i = 0; i < cells.size() && i < texts[r].size(); ++i) {
-            while (c < width && taken[r][c])
-                ++c;
-            if (c == width) {
-                ADD_FAILURE() << "row " << r << " has more cells than columns";
-                break;
-            }
-            grid[r][c] = texts[r][i];
-            const std::size_t col_span = cells[i]["col_span"].get<std::size_t>();
-            const std::size_t row_span = cells[i]["row_span"].get<std::size_t>();
-            for (std::size_t dr = 0; dr < row_span && r + dr < rows.size(); ++dr)
-                for (std::size_t dc = 0; dc < col_span && c + dc < width; ++dc)
-                    taken[r + dr][c + dc] = true;
-            c += col_span;
-        }
-    }
-    return grid;
-}
-
 // The words of a text one space apart, so that a table row reads the same
 // whether its cells are parted by tabs or by the spaces of running text.
 std::string single_spaced(const std::string& text) {
@@ -212,8 +181,8 @@ TEST(PdfTablesE2e, TablesCommandPrintsTheExpectedTables) {
     }
 }
 
-// The merged cells come back as one cell each with its spans, so laid on
-// the grid the table equals the sheet's own CSV. Without borders the same
+// The merged cells come back as one cell each with its spans, which the
+// TSV lays out on the grid, so the table equals the sheet's own CSV. Without borders the same
 // holds: a narrow column of right-aligned numbers keeps to itself beside
 // the names, and a description wrapped at the foot of its cells joins the
 // row below it.
@@ -238,7 +207,7 @@ TEST(PdfTablesE2e, SheetsEqualTheirCsvExport) {
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_EQ(printed[0].title, "# Table 1 (page 1, 5 columns, 6 rows)");
         ASSERT_EQ(printed[0].rows.size(), tables[0]["rows"].size());
-        EXPECT_EQ(lay_out_cells(printed[0].rows, tables[0]), parse_csv(read_fixture(c.csv)));
+        EXPECT_EQ(printed[0].rows, parse_csv(read_fixture(c.csv)));
         EXPECT_EQ(tables[0]["header_row_count"], 1);
     }
 }

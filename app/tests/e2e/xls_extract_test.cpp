@@ -42,9 +42,12 @@ TEST(XlsExtractE2e, SheetsInEveryMode) {
           "pear\t10\t0.25\t2.5\tPEAR-10\tTRUE\n", "sum\t20\t\t11.875\tbig\t#ERR7\n", "date\t2024-02-29\t29 Feb 2024",
           "long\t" + repeated("ab", 150) + "\t", "Καλημέρα\tΚαλημέρα κόσμε"},
          {}},
-        // The merged range after the chart keeps its span.
+        // The merged range after the chart keeps its span: its other columns
+        // and the row it covers below are empty fields. The empty rows
+        // between stay.
         {{"-t", chart},
-         {"# Table 1 (page 1: Chart, 3 columns, 8 rows)\nname\tcount\nitem 1\t10\n", "item 5\t50\nmerged after chart\nlast"},
+         {"# Table 1 (page 1: Chart, 3 columns, 11 rows)\nname\tcount\t\nitem 1\t10\t\n",
+          "item 5\t50\t\n\t\t\nmerged after chart\t\t\n\t\t\n\t\t\nlast\t\t\n"},
          {}},
         {{"-j", xlwt},
          {"\"text\":\"merged 2x2\",\"style\":{}}]}],\"col_span\":2,\"row_span\":2",
@@ -75,10 +78,10 @@ TEST(XlsExtractE2e, SheetsInEveryMode) {
          {"\"chunk_index\":2"}},
         // Gnumeric writes rich text as RSTRING records.
         {{"-t", fixture("gnumeric.xls")},
-         {"# Table 1 (page 1: Features, 9 columns, 8 rows)\nLabel\tDate\tDateTime\tTime\tPct\tMoney\tSci\tBool\tFormula\n",
+         {"# Table 1 (page 1: Features, 9 columns, 9 rows)\nLabel\tDate\tDateTime\tTime\tPct\tMoney\tSci\tBool\tFormula\n",
           "alpha\t2024-01-31\t2024-01-31 12:30:00\t0.5208333333333334\t0.125\t1234.5\t0.000123\tTRUE\t2469\n",
           "Example link", "plain bold and italic", "Ünïcödé ✓ 中文", "# Table 2", "hidden sheet text",
-          "# Table 3 (page 3: Sparse, 26 columns, 3 rows)\ntop\t", std::string(25, '\t') + "far away"},
+          "# Table 3 (page 3: Sparse, 26 columns, 500 rows)\ntop\t", std::string(25, '\t') + "far away"},
          {}},
         // The 1904 date system moves the epoch.
         {{fixture("date1904.xls")}, {"2024-01-31\t1904-01-02\t10"}, {}},

@@ -18,7 +18,7 @@ std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DI
 TEST(XlsxExtractE2e, SheetsInEveryMode) {
     const OutputCase cases[] = {
         {{fixture("libreoffice.xlsx")},
-         {"Item\tQty\tPrice\tTotal\tTall note\nApples\t3\t0.5\t1.5\n", "plain bold and italic\tzarn site",
+         {"Item\tQty\tPrice\tTotal\tTall note\nApples\t3\t0.5\t1.5\t\n", "plain bold and italic\tzarn site",
           "Apples & Pears\tFALSE\t#DIV/0!\t1", "Second sheet\t13"},
          {}},
         // LibreOffice's CSV row 2024-01-31,12.5%,1234.5,12:30:00,2024-01-31 12:30.
@@ -78,9 +78,11 @@ TEST(XlsxExtractE2e, HostileFilesEndWithTheirWarningOrError) {
     const Case cases[] = {
         {"zip_bomb.xlsx", 1, {}, {"reading sheet 'Sheet1'", "compression ratio"}},
         {"sheets_1001.xlsx", 0, {"same part"}, {"workbook has more than 1000 sheets, truncating"}},
-        {"bad_merges.xlsx", 0, {"anchor\tc1"}, {"overlapping merge region: B2:C3", "invalid merge cell reference: Q:Z9"}},
+        {"bad_merges.xlsx", 0, {"anchor\t\tc1\t\n"}, {"overlapping merge region: B2:C3", "invalid merge cell reference: Q:Z9"}},
         {"sst_out_of_range.xlsx", 0, {"first\tsecond"}, {"shared string index 2 out of range (have 2)"}},
-        {"sparse_xfd.xlsx", 0, {"1\tfar right\n2\n3\n"}, {}},
+        // Too wide to walk column by column: the columns empty in every row
+        // are left out, and the rest keep their places.
+        {"sparse_xfd.xlsx", 0, {"1\tfar right\n2\t\n3\t\n"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

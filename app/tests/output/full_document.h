@@ -75,12 +75,14 @@ inline std::vector<Block> every_block_kind() {
                                         {cell(31, {}, core::CellValue{core::NumberCellValue{1.5}}),
                                          cell(32, {}, formula("B2*2", core::CellValue{core::NumberCellValue{3}})),
                                          cell(33, {}, core::CellValue{core::BooleanCellValue{true}})},
-                                        false});
+                                        false,
+                                        2});
     table.rows.push_back(core::TableRow{35,
                                         {cell(36, {}, core::CellValue{core::DateCellValue{"2024-05-01"}}),
                                          cell(37, {}, formula("NOW()", std::nullopt)),
                                          cell(38, {}, core::CellValue{core::NumberCellValue{std::nan("")}})},
-                                        false});
+                                        false,
+                                        4});
     table.rows.push_back(
         core::TableRow{39, {cell(40, {}, core::CellValue{core::ErrorCellValue{"#REF!"}}, 3)}, false});
     table.num_columns = 3;

@@ -126,6 +126,17 @@ std::vector<BlockCase> block_cases() {
          R"({"id":1,"table":{"header_row_count":1,"may_continue_from_previous":false,"may_continue_to_next":true,"num_columns":3,"rows":[{"cells":[)"
          R"({"col_span":1,"content":[{"content":[{"id":5,"style":{},"text":"n","type":"text"}],"id":4,"type":"paragraph"}],"id":3,"row_span":1},)"
          R"({"col_span":2,"content":[],"id":6,"row_span":3,"value":{"type":"boolean","value":false}}],"id":2,"is_header":true}]},"type":"table"})"});
+
+    // A spreadsheet row carries its sheet row after is_header; the table
+    // above, with none, writes no key for it.
+    core::Table sheet;
+    sheet.rows.push_back(core::TableRow{2, {}, false, 1201});
+    cases.push_back(
+        {"sheet row number", Block{core::TableBlock{1, std::move(sheet)}},
+         R"({"type":"table","id":1,"table":{"rows":[{"id":2,"cells":[],"is_header":false,"source_row":1201}],)"
+         R"("num_columns":0,"header_row_count":0,"may_continue_from_previous":false,"may_continue_to_next":false}})",
+         R"({"id":1,"table":{"header_row_count":0,"may_continue_from_previous":false,"may_continue_to_next":false,"num_columns":0,)"
+         R"("rows":[{"cells":[],"id":2,"is_header":false,"source_row":1201}]},"type":"table"})"});
     return cases;
 }
 

@@ -306,6 +306,23 @@ TEST(MarkdownTable, PipeTables) {
     });
 }
 
+// Spans keep a value under its header: on the pipe grid the other columns
+// of a span and the positions below a row span are empty fields; an HTML
+// table says the spans as colspan and rowspan, cut to the table.
+TEST(MarkdownTable, SpansKeepValuesUnderTheirHeaders) {
+    auto spanning = [](std::string text, std::uint64_t col_span, std::uint64_t row_span) {
+        return core::TableCell{0, {paragraph(std::move(text))}, col_span, row_span, std::nullopt};
+    };
+    expect_blocks({
+        {"pipe table", table({{cell("h1"), cell("h2"), cell("h3")}, {spanning("B", 2, 2), cell("c")}, {cell("d")}}),
+         "| h1 | h2 | h3 |\n| --- | --- | --- |\n| B |  | c |\n|  |  | d |\n"},
+        {"html table, a row span past the last row cut",
+         table({{cell("a|"), cell("b"), cell("c")}, {spanning("B", 2, 9), cell("x")}, {cell("y")}}),
+         "<table>\n<tr><td>a|</td><td>b</td><td>c</td></tr>\n<tr><td colspan=\"2\" rowspan=\"2\">B</td><td>x</td></tr>\n"
+         "<tr><td>y</td></tr>\n</table>\n"},
+    });
+}
+
 TEST(MarkdownTable, ColumnCountComesFromTheTable) {
     // A row of no cells leaves num_columns at 0, which writes one column.
     core::Table no_columns;

@@ -176,7 +176,8 @@ TEST(TextWriterBlock, TablesWriteOneLinePerRowWithTabsBetweenCells) {
          table({{cell({heading(2, "H"), bullets({{paragraph("i")}}), code_block("c\n")})}}),
          "H i c \n"},
         {"nested table is the cell's text", table({{cell({nested_table}), cell("x")}}), "n1 n2 n3 n4\tx\n"},
-        {"spans are not expanded", table({{cell({paragraph("wide")}, 2)}, {cell("a"), cell("b")}}), "wide\na\tb\n"},
+        {"a column span is followed by an empty field", table({{cell({paragraph("wide")}, 2)}, {cell("a"), cell("b")}}),
+         "wide\t\na\tb\n"},
     });
 }
 

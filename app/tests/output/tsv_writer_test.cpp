@@ -146,7 +146,7 @@ TEST(TsvWriter, TablesAndRowsByShape) {
                      {table(0, {{cell("a")}}), paragraph("between"), table(1, {{cell("b"), cell("c")}, {cell("d")}})},
                      "# Table 1 (page ?, 1 columns, 1 rows)\na\n"
                      "\n"
-                     "# Table 2 (page ?, 2 columns, 2 rows)\nb\tc\nd\n"});
+                     "# Table 2 (page ?, 2 columns, 2 rows)\nb\tc\nd\t\n"});
     cases.push_back({"no rows", {table(0, {})}, "# Table 1 (page ?, 0 columns, 0 rows)\n"});
     cases.push_back({"no rows between tables",
                      {table(0, {{cell("a")}}), table(1, {}), table(2, {{cell("b")}})},
@@ -155,9 +155,11 @@ TEST(TsvWriter, TablesAndRowsByShape) {
                      "\n# Table 3 (page ?, 1 columns, 1 rows)\nb\n"});
     cases.push_back({"row without cells", {table(0, {{cell("a")}, {}, {cell("b")}})},
                      "# Table 1 (page ?, 1 columns, 3 rows)\na\n\nb\n"});
-    cases.push_back({"spans are not expanded",
-                     {table(0, {{cell({paragraph("wide")}, 2, 2)}, {cell("a"), cell("b")}}, 1)},
-                     "# Table 1 (page ?, 2 columns, 2 rows)\nwide\na\tb\n"});
+    // The rows are laid out on the grid: the block's other column and the
+    // row below it are empty fields, and c and d stay in the third column.
+    cases.push_back({"spans are laid out on the grid",
+                     {table(0, {{cell({paragraph("wide")}, 2, 2), cell("c")}, {cell("d")}}, 1)},
+                     "# Table 1 (page ?, 3 columns, 2 rows)\nwide\t\tc\n\t\td\n"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tsv_output(c.blocks, nullptr), c.expected);

@@ -89,11 +89,11 @@ template <class Rows>
 Result<std::vector<TableRow>> table_rows(const Document& document, Rows& rows) {
     std::vector<TableRow> result;
     result.reserve(rows.size());
-    for (auto& source_row : rows) {
+    for (auto& page_row : rows) {
         ZARN_TRY_ASSIGN(NodeId row_id, alloc_node_id(document));
-        TableRow row{row_id, {}, source_row.is_header};
-        row.cells.reserve(source_row.cells.size());
-        for (auto& source_cell : source_row.cells) {
+        TableRow row{row_id, {}, page_row.is_header, page_row.source_row};
+        row.cells.reserve(page_row.cells.size());
+        for (auto& source_cell : page_row.cells) {
             ZARN_TRY_ASSIGN(NodeId cell_id, alloc_node_id(document));
             ZARN_TRY_ASSIGN(Block paragraph, paragraph_from_text(document, std::move(source_cell.text)));
             TableCell cell{cell_id, {}, source_cell.col_span, source_cell.row_span, std::nullopt};
@@ -103,8 +103,8 @@ Result<std::vector<TableRow>> table_rows(const Document& document, Rows& rows) {
         result.push_back(std::move(row));
         // Rows handed over are released as they are converted, so their
         // memory serves the table's nodes instead of adding to the peak.
-        if constexpr (!std::is_const_v<std::remove_reference_t<decltype(source_row)>>)
-            std::vector<PageTableCell>().swap(source_row.cells);
+        if constexpr (!std::is_const_v<std::remove_reference_t<decltype(page_row)>>)
+            std::vector<PageTableCell>().swap(page_row.cells);
     }
     return result;
 }

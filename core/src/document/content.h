@@ -128,6 +128,9 @@ struct TableRow {
     NodeId id = 0;
     std::vector<TableCell> cells;
     bool is_header = false;
+    // The 1-based row of the sheet the row comes from, set by the spreadsheet
+    // readers: a table may skip empty rows, and this keeps the gaps known.
+    std::optional<std::uint64_t> source_row = std::nullopt;
     bool operator==(const TableRow&) const = default;
 };
 

@@ -23,6 +23,7 @@ struct PageTableCell {
 struct PageTableRow {
     std::vector<PageTableCell> cells;
     bool is_header = false;
+    std::optional<std::uint64_t> source_row = std::nullopt;  // 1-based sheet row, as TableRow
     bool operator==(const PageTableRow&) const = default;
 };
 
