@@ -300,7 +300,8 @@ core::Result<void> convert_sheets(core::Document& out, const OdfDocument& docume
 
 // Titles and subtitles become headings of their level; the notes a section
 // whose id comes before its paragraph's.
-core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide, std::uint64_t index) {
+core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide, std::uint64_t index,
+                                 const std::optional<OdfPageSize>& size) {
     const std::size_t first = out.content.size();
     ZARN_TRY(core::push_page_break(out));
     for (const OdpParagraph& paragraph : slide.paragraphs) {
@@ -323,9 +324,12 @@ core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide, std
         out.content.push_back(
             core::Block{core::SectionBlock{section_id, core::section_role_from_name("notes"), std::move(children)}});
     }
-    // The slide's size lives in its master's page layout, which is not read.
     core::PageDef page;
     page.index = index;
+    if (size) {
+        page.width = size->width;
+        page.height = size->height;
+    }
     core::finish_page(out, first, std::move(page));
     return {};
 }
@@ -348,7 +352,7 @@ core::Result<core::Document> odf_to_document(const OdfDocument& document, core::
         const std::uint64_t count = std::min<std::uint64_t>(slides.size(), max_pages);
         for (std::uint64_t index = 0; index < count; ++index)
             if (pages.contains(index))
-                ZARN_TRY(convert_slide(out, slides[index], index));
+                ZARN_TRY(convert_slide(out, slides[index], index, document.slide_size));
     }
     return out;
 }

@@ -16,9 +16,9 @@ namespace zarn::odf {
 
 // Converts the sheets and slides that `pages` selects among 0 up to
 // `max_pages` (exclusive), each one page of the document: a page definition
-// (its index; a sheet's name, slides without size), every block of it
-// assigned to its index, a sheet opened by a level-1 heading of its name.
-// The text document is converted whole.
+// (its index; a sheet's name; a slide's size when styles.xml gives one),
+// every block of it assigned to its index, a sheet opened by a level-1
+// heading of its name. The text document is converted whole.
 core::Result<core::Document> odf_to_document(const OdfDocument& document, core::DiagnosticsSink& sink,
                                              std::uint64_t max_pages,
                                              const core::PageFilter& pages = core::PageFilter{});

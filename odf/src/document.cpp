@@ -226,6 +226,21 @@ OdfListStyleMap read_list_styles(std::span<const std::uint8_t> content, const st
     return list_styles;
 }
 
+// The slide size from the first master page of styles.xml; none without
+// the part, with a warning when it cannot be read.
+std::optional<OdfPageSize> read_slide_size(const containers::ZipArchive& archive, core::DiagnosticsSink& sink) {
+    const containers::ZipEntry* entry = containers::find_entry(archive, styles_entry);
+    if (!entry)
+        return std::nullopt;
+    auto bytes = containers::read_entry(archive, *entry);
+    if (!bytes.ok()) {
+        sink.warning(
+            odf_warning("OdfStylesReadFailed", core::format("could not read styles.xml: {}", bytes.error().text())));
+        return std::nullopt;
+    }
+    return odp_slide_size(bytes.value());
+}
+
 core::PageImage page_image(Bytes bytes) {
     core::PageImage image;
     image.format = core::sniff_image_format(bytes);
@@ -267,6 +282,7 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
         if (!slides.ok())
             return core::Failure{odf_error_context(std::move(slides).error(), "parsing ODP body")};
         document.body = std::move(slides).value();
+        document.slide_size = read_slide_size(archive, *sink);
         return {};
     }
     case OdfKind::Spreadsheet: {

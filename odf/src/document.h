@@ -11,10 +11,12 @@
 #include "odf/src/odp.h"
 #include "odf/src/ods.h"
 #include "odf/src/odt/body.h"
+#include "odf/src/page_layout.h"
 #include "odf/src/styles.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -31,6 +33,7 @@ struct OdfDocument {
     core::DocumentMetadata metadata;          // page count 0 here; see odf_metadata
     OdfBody body;
     OdfStyleMap styles;  // ODT only
+    std::optional<OdfPageSize> slide_size;  // ODP only, when styles.xml gives one
 };
 
 OdfKind odf_kind(const OdfDocument& document);

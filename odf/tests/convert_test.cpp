@@ -289,6 +289,13 @@ TEST(OdfConvert, SelectedSheetsAndSlidesArePages) {
     }
 }
 
+TEST(OdfConvert, SlidesCarryTheSlideSize) {
+    OdfDocument slides = with_body(std::vector<OdpSlide>{OdpSlide{{{"a", 0}}, std::nullopt}});
+    EXPECT_EQ(convert(slides).presentation->pages, std::vector<core::PageDef>{core::PageDef{}});
+    slides.slide_size = OdfPageSize{720, 540};
+    EXPECT_EQ(convert(slides).presentation->pages, (std::vector<core::PageDef>{core::PageDef{0, 720, 540, 0, 0, 0}}));
+}
+
 // A slide's block takes its id before its inline; the notes section before
 // its paragraph.
 // A sheet whose table cannot fit in the identifiers left fails at once,

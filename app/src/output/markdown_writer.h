@@ -2,7 +2,8 @@
 // block may be preceded by a citation comment naming its page, its box and its
 // node; emphasis uses Markdown markers, underline and super/subscript HTML
 // tags; tables become pipe tables or, when a cell cannot stay on one line,
-// HTML tables; referenced footnotes are listed at the end. Images are not
+// HTML tables; referenced footnotes are listed at the end; speaker notes
+// open with a "**Notes:**" paragraph. Images are not
 // written out: they are referred to as "image-<index>.<extension>".
 //
 // Failure contract: nothing in a document makes these writers fail. Text is

@@ -1,6 +1,7 @@
 // The `text` output mode: a document's content tree as plain text with light
 // markers ("#" before headings, "- " or "N. " before list items, fences around
-// code, asterisks for emphasis, bracketed notes for images and shapes).
+// code, asterisks for emphasis, bracketed notes for images and shapes, a
+// "Notes:" line before speaker notes).
 // Metadata, presentation, assets and warnings are not written.
 //
 // Failure contract: nothing in a document makes these writers fail. They

@@ -81,7 +81,8 @@ TEST(SheetsAsPagesE2e, SlidesOfASelection) {
          {"Second Slide"}},
         {{"-p", "2", source("odf/tests/data/libreoffice.odp")}, {"# Second Slide", "First point"}, {"Deck Title"}},
         {{"-p", "1", "-j", source("odf/tests/data/libreoffice.odp")},
-         {"\"text\":\"Deck Title\"", "\"role\":\"notes\"", "\"pages\":[{\"index\":0,"}, {"Second Slide", "\"name\""}},
+         {"\"text\":\"Deck Title\"", "\"role\":\"notes\"", "\"pages\":[{\"index\":0,\"width\":793.702,"},
+         {"Second Slide", "\"name\""}},
         {{"-p", "4", source("ppt/tests/data/deck.ppt")}, {"Figures\nRegion"}, {"Quarterly Review", "Outlook"}},
     };
     for (const Case& c : cases) {
