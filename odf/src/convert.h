@@ -1,6 +1,7 @@
 // An OpenDocument package as a Document: the text document's headings,
-// paragraphs, lists, tables and note sections with their styles; a table
-// per sheet; per slide its titles, text and notes section.
+// paragraphs, lists, tables and note sections with their styles, then its
+// comments section; a table per sheet, followed by the sheet's comments
+// section; per slide its titles, text and notes section.
 #pragma once
 
 #include "core/src/diagnostics.h"

@@ -240,15 +240,22 @@ bool covered_from_above(const RowSpanCovers& covers, std::uint64_t column, std::
 // the columns between cells, from column A, except the columns a spanning
 // cell owns, in its own row or, spanning rows, in the rows below; a
 // consumer that lays cells out by their spans then finds every value in its
-// sheet column.
-core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSpanCovers& covers) {
+// sheet column. With `places`, the first copy of each cell that carries
+// comments is placed there.
+core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSpanCovers& covers,
+                                   std::vector<OdsCommentPlace>* places) {
     core::PageTableRow out;
     std::uint64_t next_column = 0;
+    const OdfCell* last_placed = nullptr;
     for_each_cell_copy(row, [&](std::uint64_t column, const OdfCell& cell) {
         const std::uint64_t gap_end = next_column + bounded_gap(next_column, column);
         for (std::uint64_t c = next_column; c < gap_end; ++c)
             if (!covered_from_above(covers, c, index))
                 out.cells.emplace_back();
+        if (places && !cell.comments.empty() && last_placed != &cell) {
+            places->push_back(OdsCommentPlace{&cell.comments, index, out.cells.size()});
+            last_placed = &cell;
+        }
         out.cells.push_back(table_cell(cell));
         const std::uint64_t end_column = core::saturating_add(column, std::max<std::uint64_t>(cell.col_span, 1));
         if (cell.row_span > 1)
@@ -258,7 +265,8 @@ core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSp
     return out;
 }
 
-std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet) {
+// Comments are placed in the first copy of their row only.
+std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet, std::vector<OdsCommentPlace>* places) {
     if (sheet.rows.empty())
         return {};
     std::vector<core::PageTableRow> rows;
@@ -274,7 +282,7 @@ std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet) {
             if (copy > 0 && !covered && !previous_covered)
                 rows.push_back(rows.back());
             else
-                rows.push_back(sheet_table_row(row, index, covers));
+                rows.push_back(sheet_table_row(row, index, covers, copy == 0 ? places : nullptr));
             previous_covered = covered || index + 1 < covers.end_row;
         }
     }
@@ -371,8 +379,12 @@ std::vector<core::PageTable> odf_page_tables(const OdfDocument& document, std::u
         return tables;
     }
     if (const auto* sheets = std::get_if<std::vector<OdsSheet>>(&document.body))
-        return index < sheets->size() ? tables_of_sheet((*sheets)[index]) : std::vector<core::PageTable>();
+        return index < sheets->size() ? tables_of_sheet((*sheets)[index], nullptr) : std::vector<core::PageTable>();
     return {};
+}
+
+std::vector<core::PageTable> odf_sheet_tables(const OdsSheet& sheet, std::vector<OdsCommentPlace>& places) {
+    return tables_of_sheet(sheet, &places);
 }
 
 core::DocumentMetadata odf_metadata(const OdfDocument& document) {
