@@ -112,8 +112,9 @@ TEST(OdfAnnotation, TextPastTheBudgetIsCutOnACharacterBoundary) {
     const AnnotationRead read = read_annotation("<text:p>ab\xC3\xA9z</text:p>", budget);
     ASSERT_TRUE(read.comment);
     EXPECT_EQ(read.comment->text, "ab");
-    EXPECT_EQ(read.warnings, (std::vector<OdfWarningText>{{"OdfCommentTextLimit",
-                                                           "comment text limit (67108864 bytes) exceeded, truncating"}}));
+    EXPECT_EQ(read.warnings,
+              (std::vector<OdfWarningText>{
+                  {"OdfCommentTextLimit", "comment text limit (67108864 bytes) exceeded, truncating"}}));
     const AnnotationRead later = read_annotation("<dc:creator>Ann</dc:creator><text:p>more</text:p>", budget);
     ASSERT_TRUE(later.comment);
     EXPECT_EQ(*later.comment, comment_of("A", std::nullopt, ""));

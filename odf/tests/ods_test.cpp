@@ -165,7 +165,8 @@ TEST(OdsBody, CellTextKeepsParagraphsSpacesAndBreaks) {
 }
 
 std::string annotation(std::string_view text) {
-    return "<office:annotation><dc:creator>Ann</dc:creator><text:p>" + std::string(text) + "</text:p></office:annotation>";
+    return "<office:annotation><dc:creator>Ann</dc:creator><text:p>" + std::string(text) +
+           "</text:p></office:annotation>";
 }
 
 OdfComment by_ann(std::string text) { return OdfComment{"Ann", std::nullopt, std::move(text)}; }
@@ -211,7 +212,8 @@ TEST(OdsBody, CommentsStayWithTheirCellOrTheSheet) {
          {}},
         {"two cells in order",
          one_row("<table:table-cell>" + annotation("one") + "<text:p>A</text:p></table:table-cell>" +
-                 "<table:table-cell>" + annotation("two") + annotation("three") + "<text:p>B</text:p></table:table-cell>"),
+                 "<table:table-cell>" + annotation("two") + annotation("three") +
+                 "<text:p>B</text:p></table:table-cell>"),
          {{by_ann("one")}, {by_ann("two"), by_ann("three")}},
          {}},
     };

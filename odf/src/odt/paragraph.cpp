@@ -374,7 +374,8 @@ core::Result<std::vector<OdtRun>> parse_odt_span(containers::XmlReader& reader, 
 bool odt_paragraph_kept(const OdtParagraph& paragraph) {
     if (!paragraph.comments.empty())
         return true;
-    return std::any_of(paragraph.runs.begin(), paragraph.runs.end(), [](const OdtRun& run) { return !run.text.empty(); });
+    return std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
+                       [](const OdtRun& run) { return !run.text.empty(); });
 }
 
 
