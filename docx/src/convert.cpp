@@ -1,6 +1,7 @@
 #include "docx/src/convert.h"
 
 #include "core/src/document/heading_bold.h"
+#include "core/src/document/comments.h"
 #include "core/src/document/keywords.h"
 #include "core/src/format.h"
 #include "docx/src/convert_inlines.h"
@@ -13,7 +14,9 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,7 +44,20 @@ struct Conversion {
     std::optional<PendingList> pending;
     // By num_id; at most one entry per numbered paragraph of the body.
     std::unordered_map<std::string, LevelNumbers> numbers;
+    // The ids of the comments part, and the node each is anchored to: the
+    // first paragraph or cell that names it and has a node. Only ids of the
+    // part are kept, so the map holds no more entries than the part has.
+    std::unordered_set<std::string_view> comment_ids;
+    std::unordered_map<std::string_view, core::NodeId> comment_anchors;
 };
+
+void anchor_comments(Conversion& conversion, const std::vector<std::string>& ids, core::NodeId node) {
+    for (const std::string& id : ids) {
+        const auto known = conversion.comment_ids.find(id);
+        if (known != conversion.comment_ids.end())
+            conversion.comment_anchors.try_emplace(*known, node);
+    }
+}
 
 core::Result<void> flush_list(Conversion& conversion) {
     if (!conversion.pending)
@@ -114,6 +130,7 @@ core::Result<void> convert_list_item(Conversion& conversion, const DocxParagraph
     if (!paragraph_id.ok())
         return std::move(paragraph_id).error().with_context("allocating list para id");
     ZARN_TRY(docx_record_layout(out, paragraph, paragraph_id.value()));
+    anchor_comments(conversion, paragraph.comment_ids, paragraph_id.value());
     core::ListItem item;
     item.id = item_id.value();
     item.content.push_back(core::Block{core::ParagraphBlock{paragraph_id.value(), std::move(inlines).value()}});
@@ -151,6 +168,7 @@ core::Result<void> convert_body_paragraph(Conversion& conversion, const DocxPara
     if (!id.ok())
         return std::move(id).error().with_context("allocating body block id");
     ZARN_TRY(docx_record_layout(out, paragraph, id.value()));
+    anchor_comments(conversion, paragraph.comment_ids, id.value());
     if (heading) {
         core::clear_uniform_heading_bold(inlines.value());
         out.content.push_back(core::Block{core::HeadingBlock{id.value(), *level, std::move(inlines).value()}});
@@ -160,11 +178,31 @@ core::Result<void> convert_body_paragraph(Conversion& conversion, const DocxPara
     return {};
 }
 
+// The comments a table's cells name, each anchored to its cell. A cell that
+// a vertical merge covers has no node of its own and anchors nothing.
+void anchor_table_comments(Conversion& conversion, const DocxTable& table, const core::Block& block) {
+    const auto* converted = std::get_if<core::TableBlock>(&block.value);
+    if (!converted)
+        return;
+    const std::vector<core::TableRow>& rows = converted->table.rows;
+    for (std::size_t r = 0; r < table.rows.size() && r < rows.size(); ++r) {
+        std::size_t position = 0;
+        for (const DocxTableCell& cell : table.rows[r].cells) {
+            if (cell.v_merge == DocxVMerge::Continue)
+                continue;
+            if (position < rows[r].cells.size())
+                anchor_comments(conversion, cell.comment_ids, rows[r].cells[position].id);
+            ++position;
+        }
+    }
+}
+
 core::Result<void> convert_body(Conversion& conversion) {
     for (const DocxBodyElement& element : conversion.source.body) {
         if (const DocxTable* table = std::get_if<DocxTable>(&element.value)) {
             ZARN_TRY(flush_list(conversion));
             ZARN_TRY_ASSIGN(core::Block block, docx_table_block(conversion.out, *table, conversion.seen_urls));
+            anchor_table_comments(conversion, *table, block);
             conversion.out.content.push_back(std::move(block));
             continue;
         }
@@ -214,6 +252,7 @@ core::Result<void> push_notes(Conversion& conversion, const std::vector<DocxNote
             if (!id.ok())
                 return std::move(id).error().with_context("allocating footnote block id");
             ZARN_TRY(docx_record_layout(out, paragraph, id.value()));
+            anchor_comments(conversion, paragraph.comment_ids, id.value());
             blocks.push_back(core::Block{core::ParagraphBlock{id.value(), std::move(inlines).value()}});
         }
         if (blocks.empty())
@@ -231,6 +270,23 @@ core::Result<void> push_notes(Conversion& conversion, const std::vector<DocxNote
     return {};
 }
 
+// The comments section, comments in the order of the comments part, each
+// anchored to the first node that names it (none: to its own line).
+core::Result<void> push_comments(Conversion& conversion) {
+    std::vector<core::ReaderComment> comments;
+    comments.reserve(conversion.source.comments.size());
+    for (const DocxComment& comment : conversion.source.comments) {
+        std::optional<core::NodeId> anchor;
+        if (auto found = conversion.comment_anchors.find(comment.id); found != conversion.comment_anchors.end())
+            anchor = found->second;
+        comments.push_back(core::ReaderComment{anchor, comment.author, comment.date, docx_comment_text(comment)});
+    }
+    auto pushed = core::push_comment_section(conversion.out, std::move(comments));
+    if (!pushed.ok())
+        return std::move(pushed).error().with_context("converting comments");
+    return {};
+}
+
 }  // namespace
 
 core::DocumentMetadata docx_metadata(const DocxDocument& document) {
@@ -242,13 +298,16 @@ core::DocumentMetadata docx_metadata(const DocxDocument& document) {
 core::Result<core::Document> docx_to_document(const DocxDocument& document) {
     core::Document out = core::new_document();
     out.metadata = docx_metadata(document);
-    Conversion conversion{out, document, docx_document_styles(document), {}, std::nullopt, {}};
+    Conversion conversion{out, document, docx_document_styles(document), {}, std::nullopt, {}, {}, {}};
+    for (const DocxComment& comment : document.comments)
+        conversion.comment_ids.insert(comment.id);
 
     ZARN_TRY(push_page_section(conversion, document.headers, core::SectionRoleKind::Header, "converting headers",
                                "allocating header section id"));
     ZARN_TRY(convert_body(conversion));
     ZARN_TRY(push_notes(conversion, document.footnotes, "fn", "footnotes"));
     ZARN_TRY(push_notes(conversion, document.endnotes, "en", "endnotes"));
+    ZARN_TRY(push_comments(conversion));
     ZARN_TRY(push_page_section(conversion, document.footers, core::SectionRoleKind::Footer, "converting footers",
                                "allocating footer section id"));
     if (!document.bookmarks.empty()) {

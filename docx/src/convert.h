@@ -1,7 +1,8 @@
 // Conversion of a parsed DOCX file into the shared Document: headings,
 // paragraphs, flat lists, tables of one paragraph per cell, and the header,
-// note and footer sections, with the text_styling and block_layout overlays
-// and the hyperlinks, footnotes and bookmarks of the relationships part.
+// note, comment and footer sections, with the text_styling and block_layout
+// overlays, the hyperlinks, footnotes and bookmarks of the relationships
+// part and the comments of the interactions.
 #pragma once
 
 #include "core/src/document/document.h"
@@ -16,7 +17,8 @@ namespace zarn::docx {
 // before its block; a list item's inlines, the item, its paragraph, and the
 // list once it closes; a table, then per row the row and per cell the cell,
 // its paragraph and its inlines); footnotes, endnotes, each with its
-// section; footer paragraphs and the footer section. Forces the document's
+// section; the comments section (per comment its paragraph and inline);
+// footer paragraphs and the footer section. Forces the document's
 // style map. Fails only when identifiers run out, with the contexts of the
 // step that asked for one.
 core::Result<core::Document> docx_to_document(const DocxDocument& document);

@@ -6,6 +6,7 @@
 
 #include "core/src/diagnostics.h"
 #include "core/src/document/metadata.h"
+#include "docx/src/comments.h"
 #include "docx/src/hyperlink_targets.h"
 #include "docx/src/once_cell.h"
 #include "docx/src/notes.h"
@@ -49,6 +50,9 @@ struct DocxDocument {
     // The notes of the text, without Word's separator notes.
     std::vector<DocxNote> footnotes;
     std::vector<DocxNote> endnotes;
+    // The comments, in the order of the comments part; the paragraphs and
+    // cells they annotate name them by id.
+    std::vector<DocxComment> comments;
     // The body's bookmark names in document order (at most limits::max_bookmarks).
     std::vector<std::string> bookmarks;
     // Part names (no leading "/") of the main part's image relationships, in

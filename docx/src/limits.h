@@ -33,4 +33,8 @@ inline constexpr std::uint64_t max_grid_span = 10'000;
 // Notes of one footnotes or endnotes part.
 inline constexpr std::size_t max_notes = 50'000;
 
+// Comments of the comments part, and comment ids one paragraph or table
+// cell names.
+inline constexpr std::size_t max_comments = 50'000;
+
 }  // namespace zarn::docx::limits

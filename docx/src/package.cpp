@@ -6,6 +6,7 @@
 #include "containers/src/opc/rel_type.h"
 #include "core/src/format.h"
 #include "docx/src/body.h"
+#include "docx/src/comments.h"
 #include "docx/src/docx_common.h"
 #include "docx/src/headers_footers.h"
 #include "docx/src/hyperlink_targets.h"
@@ -104,6 +105,7 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
         document.footers = parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Footer);
         document.footnotes = parse_docx_note_part(package, main_part_name, *sink, DocxNoteKind::Footnotes);
         document.endnotes = parse_docx_note_part(package, main_part_name, *sink, DocxNoteKind::Endnotes);
+        document.comments = parse_docx_comment_part(package, main_part_name, *sink);
         document.core_properties = read_metadata(package, *sink);
         document.hyperlinks = docx_hyperlink_targets(package, main_part_name);
         document.image_parts =

@@ -103,6 +103,19 @@ void add_bookmark(const XmlStartElement& element, std::vector<std::string>& book
                          core::format("bookmark limit ({}) reached, skipping remaining", limits::max_bookmarks)));
 }
 
+}  // namespace
+
+void docx_add_comment_id(std::vector<std::string>& ids, std::string_view id) {
+    // Only the last id is compared: a range's start and its reference mark
+    // usually follow each other, and a search of the whole list would make a
+    // paragraph naming thousands of comments quadratic.
+    if (ids.size() >= limits::max_comments || (!ids.empty() && ids.back() == id))
+        return;
+    ids.emplace_back(id);
+}
+
+namespace {
+
 core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, DocxParseContext& context) {
     if (walk.paragraph.runs.size() >= limits::max_paragraph_runs) {
         context.sink.warning(docx_warning(
@@ -111,6 +124,10 @@ core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, 
         return docx_skip_element(reader);
     }
     ZARN_TRY_ASSIGN(DocxRun run, parse_docx_run(reader, context));
+    if (run.comment_ref) {
+        docx_add_comment_id(walk.paragraph.comment_ids, *run.comment_ref);
+        run.comment_ref.reset();
+    }
     if (run.text.empty() && !run.note_ref)
         return {};
     if (walk.link_target)
@@ -146,6 +163,9 @@ core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, 
                 start_hyperlink(*start, walk, context);
             } else if (name == "bookmarkStart" && !walk.in_properties) {
                 add_bookmark(*start, bookmarks, context);
+            } else if (name == "commentRangeStart" && !walk.in_properties) {
+                if (auto id = attr_value(start->attributes, "id"))
+                    docx_add_comment_id(walk.paragraph.comment_ids, *id);
             } else if (walk.in_properties) {
                 read_property(*start, walk.paragraph);
             }

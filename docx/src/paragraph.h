@@ -37,6 +37,10 @@ struct DocxParagraph {
     std::optional<double> spacing_after;
     std::optional<double> indent_left;
     std::optional<double> indent_right;
+    // The comments it names (w:commentRangeStart, w:commentReference), in
+    // order, an id repeated right after itself once; at most
+    // limits::max_comments.
+    std::vector<std::string> comment_ids{};
     bool operator==(const DocxParagraph&) const = default;
 };
 
@@ -44,7 +48,8 @@ struct DocxParagraph {
 // left just after its end tag, or at the end of the input, which returns
 // the paragraph read so far. Bookmark names are appended to `bookmarks`,
 // at most limits::max_bookmarks in it (warning DocxMaxBookmarks once, when
-// the list fills). Runs inside w:del are dropped; those of w:ins, simple
+// the list fills). The ids of the comments it names are kept apart from its
+// runs. Runs inside w:del are dropped; those of w:ins, simple
 // fields, content controls and the like are kept; of an
 // mc:AlternateContent only the mc:Fallback branch is read. Warns
 // DocxMaxRuns for each run past the limit and DocxUnresolvedHyperlink for
@@ -52,6 +57,12 @@ struct DocxParagraph {
 // (context "parsing w:p", or the run's or the skip's own).
 core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, DocxParseContext& context,
                                                  std::vector<std::string>& bookmarks);
+
+// Adds a comment id to a paragraph's or cell's list unless it repeats the
+// last one or the list holds limits::max_comments ids. The conversion
+// anchors a comment at the first paragraph or cell naming it, so an id named
+// twice does no harm.
+void docx_add_comment_id(std::vector<std::string>& ids, std::string_view id);
 
 // Every w:p of a header or footer part, at any depth, in document order, at
 // most limits::max_ancillary_paragraphs (warning DocxMaxAncillaryParagraphs

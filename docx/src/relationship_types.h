@@ -24,5 +24,7 @@ inline constexpr std::string_view footnotes_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes";
 inline constexpr std::string_view endnotes_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
+inline constexpr std::string_view comments_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
 
 }  // namespace zarn::docx

@@ -96,6 +96,9 @@ void read_content(const XmlStartElement& element, RunWalk& walk) {
     } else if (name == "footnoteReference" || name == "endnoteReference") {
         if (auto id = attr_value(element.attributes, "id"))
             walk.run.note_ref = std::string(name == "footnoteReference" ? "fn:" : "en:") + std::string(*id);
+    } else if (name == "commentReference") {
+        if (auto id = attr_value(element.attributes, "id"))
+            walk.run.comment_ref = std::string(*id);
     }
 }
 

@@ -35,6 +35,9 @@ struct DocxRun {
     // written, or "#" and a bookmark name. Set by the paragraph walk.
     std::optional<std::string> hyperlink;
     std::optional<std::string> note_ref;  // "fn:{id}" or "en:{id}"
+    // The w:id of a w:commentReference in the run; the paragraph walk takes
+    // it into the paragraph's comment ids.
+    std::optional<std::string> comment_ref{};
     bool operator==(const DocxRun&) const = default;
 };
 

@@ -126,6 +126,8 @@ core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& cont
                     return core::Failure{
                         core::error_add_context(std::move(paragraph).error(), "parsing paragraph in table cell")};
                 add_entry(docx_paragraph_text(paragraph.value()));
+                for (const std::string& id : paragraph.value().comment_ids)
+                    docx_add_comment_id(cell.comment_ids, id);
                 for (const auto& run : paragraph.value().runs) {
                     if (!run.hidden && run.hyperlink)
                         cell.hyperlinks.push_back({run.text, *run.hyperlink});
@@ -136,6 +138,10 @@ core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& cont
             context.sink.warning(docx_warning("DocxNestedTable", "nested table flattened into parent cell text"));
             ZARN_TRY_ASSIGN(DocxTable nested, parse_docx_table(reader, context));
             add_entry(flattened_text(nested));
+            for (const DocxTableRow& row : nested.rows)
+                for (const DocxTableCell& inner : row.cells)
+                    for (const std::string& id : inner.comment_ids)
+                        docx_add_comment_id(cell.comment_ids, id);
             walk.consumed();
         }
     }

@@ -34,6 +34,8 @@ struct DocxTableCell {
     std::uint64_t grid_span = 1;
     std::uint64_t row_span = 1;  // rows covered by the merge this cell starts
     DocxVMerge v_merge = DocxVMerge::NoMerge;
+    // The comments its paragraphs (and a table flattened into it) name.
+    std::vector<std::string> comment_ids{};
     bool operator==(const DocxTableCell&) const = default;
 };
 

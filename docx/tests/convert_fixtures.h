@@ -93,6 +93,7 @@ inline std::string role_name(const core::SectionRole& role) {
     case core::SectionRoleKind::Footer: return "footer";
     case core::SectionRoleKind::Footnotes: return "footnotes";
     case core::SectionRoleKind::Endnotes: return "endnotes";
+    case core::SectionRoleKind::Named: return role.name;
     default: return "other";
     }
 }

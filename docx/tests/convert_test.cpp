@@ -277,6 +277,62 @@ TEST(DocxConvert, SectionsNotesAndRelationships) {
     EXPECT_EQ(std::get<core::TextInline>(inlines[2].value).text, "");
 }
 
+// Each comment comes once, after the endnotes and before the footer, in the
+// comments section and in the interactions, anchored to the first paragraph
+// or cell that names it; a comment nothing names, or whose paragraph gives
+// no block, is anchored to its own line. Ids the part lacks anchor nothing.
+TEST(DocxConvert, CommentsAreAnchoredAndListedAfterTheNotes) {
+    DocxDocument document = document_with({});
+    DocxParagraph body = text_paragraph("Claim");
+    body.comment_ids = {"1", "9"};
+    DocxParagraph item = text_paragraph("item");
+    item.numbering = DocxNumberingRef{"2", 0};
+    item.comment_ids = {"2"};
+    DocxParagraph hidden = paragraph_of({hidden_run("gone")});
+    hidden.comment_ids = {"5"};
+    DocxTableCell cell = cell_of("cell");
+    cell.comment_ids = {"3", "1"};
+    DocxTable table;
+    table.rows.push_back(DocxTableRow{{cell_of("left"), cell}, false});
+    document.body = {element(body), element(item), element(hidden), element(table)};
+    DocxParagraph note = text_paragraph("Note");
+    note.comment_ids = {"4"};
+    document.footnotes = {DocxNote{"2", {note}}};
+    document.footers = {{text_paragraph("Foot")}};
+    auto comment = [](std::string id, std::optional<std::string> author, std::string text) {
+        return DocxComment{std::move(id), std::move(author), "2024-03-01T10:00:00Z", {text_paragraph(std::move(text))}};
+    };
+    document.comments = {comment("1", "Ann", "on claim"), comment("2", "Ann", "on item"),
+                         comment("3", std::nullopt, "on cell"), comment("4", "Bob", "on note"),
+                         comment("5", "Bob", "on hidden"), comment("6", "Bob", "named nowhere"),
+                         DocxComment{"7", "Bob", std::nullopt, {}}};
+
+    auto result = docx_to_document(document);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    const core::Document& out = result.value();
+    EXPECT_EQ(describe(out),
+              "p:Claim list(ul,1):[p:item] table(2c,0h):[p:left,p:cell] footnotes:{p:Note} "
+              "comments:{p:Ann: on claim p:Ann: on item p:on cell p:Bob: on note p:Bob: on hidden "
+              "p:Bob: named nowhere} footer:{p:Foot}");
+    ASSERT_TRUE(out.interactions);
+    const auto& comments = out.interactions->comments;
+    ASSERT_EQ(comments.size(), 6u);
+    const auto& list = std::get<core::ListBlock>(out.content[1].value);
+    const auto& cells = std::get<core::TableBlock>(out.content[2].value).table.rows[0].cells;
+    const auto& notes = std::get<core::SectionBlock>(out.content[3].value);
+    const auto& section = std::get<core::SectionBlock>(out.content[4].value);
+    const core::NodeId anchors[] = {core::block_id(out.content[0]),       core::block_id(list.items[0].content[0]),
+                                    cells[1].id,                          core::block_id(notes.children[0]),
+                                    core::block_id(section.children[4]), core::block_id(section.children[5])};
+    for (std::size_t i = 0; i < comments.size(); ++i) {
+        SCOPED_TRACE(comments[i].text);
+        EXPECT_EQ(comments[i].anchor, anchors[i]);
+    }
+    EXPECT_EQ(comments[0].author, "Ann");
+    EXPECT_EQ(comments[0].date, "2024-03-01T10:00:00Z");
+    EXPECT_EQ(comments[2].author, std::nullopt);
+}
+
 TEST(DocxConvert, NothingButTheBody) {
     auto result = docx_to_document(document_with({element(text_paragraph("Only"))}));
     ASSERT_TRUE(result.ok());

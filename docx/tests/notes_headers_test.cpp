@@ -1,3 +1,4 @@
+#include "docx/src/comments.h"
 #include "docx/src/notes.h"
 #include "docx/src/package.h"
 
@@ -109,6 +110,95 @@ TEST(DocxNotes, LimitWarnsWhenTheLastNoteIsStored) {
                                       : std::vector<std::string>{"DocxNoteLimitReached: stopped parsing footnotes at 50000 limit"};
         EXPECT_EQ(warning_texts(sink), expected);
     }
+}
+
+std::string comments_xml(const std::string& comments) {
+    return "<w:comments " + wordml_namespaces + ">" + comments + "</w:comments>";
+}
+
+std::vector<DocxComment> parse_comments(const std::string& xml, core::DiagnosticsSink& sink) {
+    DocxHyperlinkTargets hyperlinks;
+    DocxParseContext context{hyperlinks, sink};
+    const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
+    return parse_docx_comments(bytes, context);
+}
+
+// "id author date: text" for each comment, "|" between them; an absent
+// author or date shows as "-".
+std::string comments_text(const std::vector<DocxComment>& comments) {
+    std::string out;
+    for (const DocxComment& comment : comments)
+        out += (out.empty() ? "" : "|") + comment.id + " " + comment.author.value_or("-") + " " +
+               comment.date.value_or("-") + ": " + docx_comment_text(comment);
+    return out;
+}
+
+TEST(DocxComments, AuthorDateAndParagraphs) {
+    struct Case {
+        const char* name;
+        std::string comments;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"as LibreOffice writes them",
+         "<w:comment w:id=\"0\" w:author=\"Reviewer\" w:date=\"2024-03-01T10:00:00Z\" w:initials=\"\">" +
+             para("Check this.") + "</w:comment>",
+         "0 Reviewer 2024-03-01T10:00:00Z: Check this."},
+        {"paragraphs joined, empty ones and the reference mark left out",
+         "<w:comment w:id=\"1\" w:author=\"Ed\"><w:p><w:r><w:annotationRef/></w:r></w:p>" + para("one") +
+             "<w:p/>" + para("two") + "</w:comment>",
+         "1 Ed -: one\ntwo"},
+        {"no author, no date, no id", "<w:comment>" + para("bare") + "</w:comment>", "0 - -: bare"},
+        {"two comments in order",
+         "<w:comment w:id=\"5\">" + para("a") + "</w:comment><w:comment w:id=\"4\">" + para("b") + "</w:comment>",
+         "5 - -: a|4 - -: b"},
+        {"a comment without paragraphs", "<w:comment w:id=\"2\" w:author=\"A\"/>", "2 A -: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::DiagnosticsCollector sink;
+        EXPECT_EQ(comments_text(parse_comments(comments_xml(c.comments), sink)), c.text);
+        EXPECT_TRUE(sink.take_warnings().empty());
+    }
+}
+
+TEST(DocxComments, DamagedPartsKeepWhatCameBeforeAndTheLimitWarns) {
+    core::DiagnosticsCollector sink;
+    EXPECT_TRUE(parse_comments("\xff\xfe<w:comments/>", sink).empty());
+    EXPECT_EQ(comments_text(parse_comments(
+                  comments_xml("<w:comment w:id=\"2\">" + para("kept") + "</w:comment>") + "<w:comment><a b=>", sink)),
+              "2 - -: kept");
+    EXPECT_TRUE(sink.take_warnings().empty());
+
+    std::string many;
+    for (std::size_t i = 0; i < limits::max_comments + 2; ++i)
+        many += "<w:comment w:id=\"9\"/>";
+    EXPECT_EQ(parse_comments(comments_xml(many), sink).size(), limits::max_comments);
+    EXPECT_EQ(warning_texts(sink),
+              std::vector<std::string>{"DocxCommentLimitReached: stopped parsing comments at 50000 limit"});
+}
+
+TEST(DocxPackageParts, CommentsComeFromTheMainPartsRelationship) {
+    const std::string commented = "<w:p><w:r><w:t>Body</w:t></w:r><w:r><w:commentReference w:id=\"0\"/></w:r></w:p>";
+    MiniDocx docx = MiniDocx::with_document(testing::document_xml(commented));
+    docx.main_relationships(office_relationship("rC", "comments", "comments.xml"))
+        .add("word/comments.xml", comments_xml("<w:comment w:id=\"0\" w:author=\"Ann\">" + para("Remark") +
+                                               "</w:comment>"));
+    auto sink = std::make_shared<core::DiagnosticsCollector>();
+    auto document = parse_docx_package(docx.bytes(), sink);
+    ASSERT_TRUE(document.ok()) << document.error().text();
+    EXPECT_EQ(comments_text(document.value().comments), "0 Ann -: Remark");
+    EXPECT_TRUE(warning_texts(*sink).empty());
+
+    MiniDocx missing = MiniDocx::with_document(testing::document_xml(commented));
+    missing.main_relationships(office_relationship("rC", "comments", "comments.xml"));
+    auto missing_sink = std::make_shared<core::DiagnosticsCollector>();
+    auto without = parse_docx_package(missing.bytes(), missing_sink);
+    ASSERT_TRUE(without.ok()) << without.error().text();
+    EXPECT_TRUE(without.value().comments.empty());
+    const auto warnings = warning_texts(*missing_sink);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("DocxMissingComments: could not read comments: ")) << warnings[0];
 }
 
 TEST(DocxPackageParts, HeadersFootersAndNotesComeFromTheMainPartsRelationships) {

@@ -90,6 +90,51 @@ TEST(DocxParagraphRuns, ReferenceOnlyRunIsKept) {
     EXPECT_EQ(paragraph.runs[0].note_ref, "fn:3");
 }
 
+// The comments a paragraph names, by the start of their range or by their
+// reference mark, in order, a range and its mark once; a run that holds only
+// the mark is no run of the text.
+TEST(DocxParagraphComments, IdsFromRangeStartsAndReferences) {
+    struct Case {
+        const char* name;
+        const char* content;
+        std::vector<std::string> ids;
+        const char* runs;
+    };
+    const Case cases[] = {
+        {"a point comment",
+         "<w:r><w:t>a</w:t></w:r><w:r><w:commentReference w:id=\"0\"/></w:r>", {"0"}, "a"},
+        {"a range and its reference",
+         "<w:r><w:t>a </w:t></w:r><w:commentRangeStart w:id=\"1\"/><w:r><w:t>b</w:t></w:r>"
+         "<w:commentRangeEnd w:id=\"1\"/><w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr>"
+         "<w:commentReference w:id=\"1\"/></w:r>",
+         {"1"}, "a|b"},
+        {"a reference in a run with text", "<w:r><w:t>a</w:t><w:commentReference w:id=\"2\"/></w:r>", {"2"}, "a"},
+        {"two comments in order",
+         "<w:commentRangeStart w:id=\"5\"/><w:r><w:t>a</w:t></w:r><w:r><w:commentReference w:id=\"4\"/></w:r>"
+         "<w:r><w:commentReference w:id=\"5\"/></w:r>",
+         {"5", "4", "5"}, "a"},
+        {"a range start without an id names nothing", "<w:commentRangeStart/><w:r><w:t>a</w:t></w:r>", {}, "a"},
+        {"a range start in paragraph properties is none", "<w:pPr><w:commentRangeStart w:id=\"7\"/></w:pPr>", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParagraphFixture fixture;
+        const DocxParagraph paragraph = fixture.parse(c.content);
+        EXPECT_EQ(paragraph.comment_ids, c.ids);
+        EXPECT_EQ(run_texts(paragraph), c.runs);
+        for (const DocxRun& run : paragraph.runs)
+            EXPECT_FALSE(run.comment_ref);
+    }
+}
+
+TEST(DocxParagraphComments, IdListStopsAtTheLimit) {
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < limits::max_comments + 2; ++i)
+        docx_add_comment_id(ids, std::to_string(i));
+    EXPECT_EQ(ids.size(), limits::max_comments);
+    EXPECT_EQ(ids.back(), std::to_string(limits::max_comments - 1));
+}
+
 TEST(DocxParagraphProperties, ReadFromParagraphProperties) {
     struct Case {
         const char* name;

@@ -129,6 +129,21 @@ TEST(DocxTable, NestedTablesAreFlattenedIntoTheirCell) {
     EXPECT_EQ(parsed.warnings, std::vector<std::string>{"DocxNestedTable: nested table flattened into parent cell text"});
 }
 
+// A cell names the comments of its paragraphs and of a table flattened
+// into it; the comment is no part of the cell's text.
+TEST(DocxTable, CellsNameTheCommentsOfTheirParagraphs) {
+    const std::string commented = "<w:p><w:commentRangeStart w:id=\"3\"/><w:r><w:t>x</w:t></w:r>"
+                                  "<w:r><w:commentReference w:id=\"3\"/></w:r></w:p>";
+    const std::string nested = tbl(tr(tc("<w:p><w:r><w:t>n</w:t><w:commentReference w:id=\"4\"/></w:r></w:p>")));
+    auto parsed = parse(tbl(tr(tc(p("a") + commented) + tc(p("b") + nested) + tc(p("c")))));
+    ASSERT_TRUE(parsed.table.ok());
+    const DocxTableRow& row = parsed.table.value().rows.at(0);
+    EXPECT_EQ(texts(parsed.table.value()), "a\nx|b\nn|c\n");
+    EXPECT_EQ(row.cells.at(0).comment_ids, std::vector<std::string>{"3"});
+    EXPECT_EQ(row.cells.at(1).comment_ids, std::vector<std::string>{"4"});
+    EXPECT_TRUE(row.cells.at(2).comment_ids.empty());
+}
+
 TEST(DocxTable, WhatCountsAsContent) {
     struct Case {
         const char* name;

@@ -1,6 +1,7 @@
 #include "odf/src/convert.h"
 
 #include "core/src/document/builders.h"
+#include "core/src/document/comments.h"
 #include "core/src/document/document.h"
 #include "core/src/checked.h"
 #include "core/src/document/heading_bold.h"
@@ -29,6 +30,28 @@ core::Result<core::NodeId> take_id(const core::Document& out) {
     if (!id.ok())
         return core::Failure{odf_error_context(std::move(id).error(), "allocating ODF node")};
     return id;
+}
+
+// The comments met so far, in document order, each with the node of the
+// paragraph or cell it annotates; they become the comments section.
+using PendingComments = std::vector<core::ReaderComment>;
+
+void note_comments(PendingComments& pending, const std::vector<OdfComment>& comments,
+                   std::optional<core::NodeId> anchor) {
+    for (const OdfComment& comment : comments)
+        pending.push_back(core::ReaderComment{anchor, comment.author, comment.date, comment.text});
+}
+
+// The identifier of a cell of the table block at `position` of the content,
+// if the block is there and is a table holding that cell.
+std::optional<core::NodeId> table_cell_id(const core::Document& out, std::size_t position, std::uint64_t row,
+                                          std::uint64_t cell) {
+    if (position >= out.content.size())
+        return std::nullopt;
+    const auto* block = std::get_if<core::TableBlock>(&out.content[position].value);
+    if (!block || row >= block->table.rows.size() || cell >= block->table.rows[row].cells.size())
+        return std::nullopt;
+    return block->table.rows[row].cells[cell].id;
 }
 
 // What a paragraph's style lends the runs that do not say otherwise.
@@ -120,15 +143,20 @@ core::Result<std::vector<core::Inline>> odf_paragraph_inlines(core::Document& ou
     return inlines;
 }
 
-// Paragraph blocks of the paragraphs with text, never headings, no layout.
+// Paragraph blocks of the paragraphs with text, never headings, no layout;
+// their comments join `comments`.
 core::Result<std::vector<core::Block>> odf_note_blocks(core::Document& out, const std::vector<OdtParagraph>& paragraphs,
-                                                       const OdfStyleMap& styles, core::SeenUrls& seen_urls) {
+                                                       const OdfStyleMap& styles, core::SeenUrls& seen_urls,
+                                                       PendingComments& comments) {
     std::vector<core::Block> blocks;
     for (const OdtParagraph& paragraph : paragraphs) {
         ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines, odf_paragraph_inlines(out, paragraph, styles, seen_urls));
-        if (inlines.empty())
+        if (inlines.empty()) {
+            note_comments(comments, paragraph.comments, std::nullopt);
             continue;
+        }
         ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
+        note_comments(comments, paragraph.comments, id);
         blocks.push_back(core::Block{core::ParagraphBlock{id, std::move(inlines)}});
     }
     return blocks;
@@ -151,16 +179,19 @@ core::Result<void> set_block_layout(core::Document& out, core::NodeId id, const 
 }
 
 core::Result<void> convert_paragraph(core::Document& out, const OdtParagraph& paragraph, const OdfStyleMap& styles,
-                                     core::SeenUrls& seen_urls) {
+                                     core::SeenUrls& seen_urls, PendingComments& comments) {
     std::uint8_t level = paragraph.outline_level;
     if (paragraph.style_name && level == 0)
         level = odf_resolve_outline_level(styles, *paragraph.style_name);
     ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines,
                     odf_paragraph_inlines(out, paragraph, styles, seen_urls,
                                           level > 0 ? StyleBold::HeadingLook : StyleBold::Emphasis));
-    if (inlines.empty())
+    if (inlines.empty()) {
+        note_comments(comments, paragraph.comments, std::nullopt);
         return {};
+    }
     ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
+    note_comments(comments, paragraph.comments, id);
     if (paragraph.style_name)
         ZARN_TRY(set_block_layout(out, id, odf_resolve_paragraph_props(styles, *paragraph.style_name)));
     if (level > 0) {
@@ -191,7 +222,8 @@ core::ListLevelFormat list_level_format(const OdtBody& body, const std::optional
 // their ids stay taken. The list's id comes first, then per item its own
 // and its paragraphs'; the lists nested in it take theirs as they close.
 core::Result<void> convert_list(core::Document& out, const OdtList& list, const OdtBody& body,
-                                const OdfStyleMap& styles, core::SeenUrls& seen_urls, ContinuedNumbers& continued) {
+                                const OdfStyleMap& styles, core::SeenUrls& seen_urls, ContinuedNumbers& continued,
+                                PendingComments& comments) {
     ZARN_TRY_ASSIGN(const core::NodeId list_id, take_id(out));
     core::ListNesting nesting;
     std::uint64_t top_items = 0;
@@ -202,7 +234,7 @@ core::Result<void> convert_list(core::Document& out, const OdtList& list, const 
             top_format.start = found->second;
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         ZARN_TRY_ASSIGN(const core::NodeId item_id, take_id(out));
-        ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, list.items[i], styles, seen_urls));
+        ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, list.items[i], styles, seen_urls, comments));
         if (blocks.empty())
             continue;
         const std::uint8_t level = i < list.levels.size() ? list.levels[i] : 0;
@@ -229,8 +261,8 @@ core::Result<void> convert_list(core::Document& out, const OdtList& list, const 
 // A header or footer section of the running paragraphs, when any has text.
 core::Result<void> push_page_section(core::Document& out, const std::vector<OdtParagraph>& paragraphs,
                                      core::SectionRoleKind role, const OdfStyleMap& styles,
-                                     core::SeenUrls& seen_urls) {
-    ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, paragraphs, styles, seen_urls));
+                                     core::SeenUrls& seen_urls, PendingComments& comments) {
+    ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, paragraphs, styles, seen_urls, comments));
     if (blocks.empty())
         return {};
     ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
@@ -238,25 +270,41 @@ core::Result<void> push_page_section(core::Document& out, const std::vector<OdtP
     return {};
 }
 
+// The comments of a text document's table, each anchored to its cell, which
+// the table block at `position` holds in the same rows and order.
+void note_table_comments(PendingComments& pending, const OdtTable& table, const core::Document& out,
+                         std::size_t position) {
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        for (std::size_t cell = 0; cell < table.rows[row].size(); ++cell)
+            if (!table.rows[row][cell].comments.empty())
+                note_comments(pending, table.rows[row][cell].comments, table_cell_id(out, position, row, cell));
+}
+
 core::Result<void> convert_text(core::Document& out, const OdtBody& body, const OdfStyleMap& styles,
                                 core::SeenUrls& seen_urls) {
-    ZARN_TRY(push_page_section(out, body.header, core::SectionRoleKind::Header, styles, seen_urls));
+    PendingComments comments;
+    ZARN_TRY(push_page_section(out, body.header, core::SectionRoleKind::Header, styles, seen_urls, comments));
     ContinuedNumbers continued;
     for (const OdtBlock& block : body.blocks) {
         if (const auto* paragraph = std::get_if<OdtParagraph>(&block)) {
-            ZARN_TRY(convert_paragraph(out, *paragraph, styles, seen_urls));
+            ZARN_TRY(convert_paragraph(out, *paragraph, styles, seen_urls, comments));
         } else if (const auto* table = std::get_if<OdtTable>(&block)) {
             const core::PageTable tables[] = {odt_page_table(*table)};
+            const std::size_t position = out.content.size();
             ZARN_TRY(core::push_table_blocks(out, tables));
+            note_table_comments(comments, *table, out, position);
         } else if (const auto* list = std::get_if<OdtList>(&block)) {
-            ZARN_TRY(convert_list(out, *list, body, styles, seen_urls, continued));
+            ZARN_TRY(convert_list(out, *list, body, styles, seen_urls, continued, comments));
         }
     }
-    ZARN_TRY_ASSIGN(std::vector<core::Block> footnotes, odf_note_blocks(out, body.notes.footnotes, styles, seen_urls));
+    ZARN_TRY_ASSIGN(std::vector<core::Block> footnotes,
+                    odf_note_blocks(out, body.notes.footnotes, styles, seen_urls, comments));
     ZARN_TRY(core::push_section(out, "footnotes", std::move(footnotes)));
-    ZARN_TRY_ASSIGN(std::vector<core::Block> endnotes, odf_note_blocks(out, body.notes.endnotes, styles, seen_urls));
+    ZARN_TRY_ASSIGN(std::vector<core::Block> endnotes,
+                    odf_note_blocks(out, body.notes.endnotes, styles, seen_urls, comments));
     ZARN_TRY(core::push_section(out, "endnotes", std::move(endnotes)));
-    return push_page_section(out, body.footer, core::SectionRoleKind::Footer, styles, seen_urls);
+    ZARN_TRY(push_page_section(out, body.footer, core::SectionRoleKind::Footer, styles, seen_urls, comments));
+    return core::push_comment_section(out, std::move(comments));
 }
 
 // The fewest identifiers a sheet's table takes: one per row and one per
@@ -288,8 +336,17 @@ core::Result<void> convert_sheets(core::Document& out, const OdfDocument& docume
         const std::size_t first = out.content.size();
         ZARN_TRY(core::push_page_break(out));
         ZARN_TRY(core::push_sheet_heading(out, sheets[index].name));
-        const std::vector<core::PageTable> tables = odf_page_tables(document, index);
+        std::vector<OdsCommentPlace> places;
+        const std::vector<core::PageTable> tables = odf_sheet_tables(sheets[index], places);
+        const std::size_t position = out.content.size();
         ZARN_TRY(core::push_table_blocks(out, tables));
+        // The sheet's comments follow its table on its page: those of its
+        // stored cells in table order, then those of cells without a node.
+        PendingComments comments;
+        for (const OdsCommentPlace& place : places)
+            note_comments(comments, *place.comments, table_cell_id(out, position, place.row, place.cell));
+        note_comments(comments, sheets[index].comments, std::nullopt);
+        ZARN_TRY(core::push_comment_section(out, std::move(comments)));
         core::PageDef page;
         page.index = index;
         page.name = sheets[index].name;

@@ -1,7 +1,7 @@
 // An OpenDocument package as a Document: the text document's headings,
-// paragraphs, lists, tables and note sections with their styles; per sheet
-// a heading of its name and a table; per slide its titles, text and notes
-// section.
+// paragraphs, lists, tables and note sections with their styles, then its
+// comments section; per sheet a heading of its name, a table and the sheet's
+// comments section; per slide its titles, text and notes section.
 #pragma once
 
 #include "core/src/diagnostics.h"

@@ -27,6 +27,11 @@ inline constexpr std::uint64_t odt_max_note_blocks = 50'000;
 // Paragraphs kept of all page headers (and of all footers) together.
 inline constexpr std::uint64_t odt_max_page_section_paragraphs = 10'000;
 
+// Comments (`office:annotation`) of one document: how many are kept, and
+// the bytes of text, authors and dates they hold together.
+inline constexpr std::uint64_t max_comments = 50'000;
+inline constexpr std::uint64_t max_comment_text_bytes = 64ull << 20;
+
 // ODS
 inline constexpr std::uint64_t ods_max_sheets = 10'000;
 inline constexpr std::uint64_t ods_max_rows = 1'000'000;

@@ -6,6 +6,7 @@
 #include "odf/src/odf_common.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ struct OdsBodyState {
     bool budget_exhausted = false;
     std::string cell_text;
     std::string paragraph;
+    OdfCommentBudget comment_budget{};
+    std::vector<OdfComment> cell_comments;  // of the cell being read
 };
 
 // A row being read: its grid column and the room its repeat takes.
@@ -42,6 +45,7 @@ struct OdsRowState {
     std::uint64_t column = 0;        // grid column of the next cell
     std::uint64_t stored_end = 0;    // grid column after the last stored copy
     bool has_text_cell = false;
+    std::vector<OdfComment> unstored_comments;  // of this row's cells that are not stored
 };
 
 void warn(const OdsBodyState& state, std::string_view kind_name, std::string message) {
@@ -85,10 +89,12 @@ void finish_paragraph(OdsBodyState& state, std::uint64_t cap) {
 
 // The text of the cell whose start was just read, into `state.cell_text`:
 // its paragraphs joined with "\n", the blanks between them included, spaces,
-// tabs and line breaks kept. Comments inside the cell join in like its own
-// paragraphs. With `collect` false the cell is only walked to its end and
-// the buffers are left as they are.
+// tabs and line breaks kept. Comments inside the cell go to
+// `state.cell_comments`, whatever `collect` says; their text is not the
+// cell's. With `collect` false the cell is only walked to its end and the
+// text buffers are left as they are.
 core::Result<void> collect_cell_text(containers::XmlReader& reader, OdsBodyState& state, bool collect) {
+    state.cell_comments.clear();
     if (collect) {
         state.cell_text.clear();
         state.paragraph.clear();
@@ -99,6 +105,13 @@ core::Result<void> collect_cell_text(containers::XmlReader& reader, OdsBodyState
         ZARN_TRY_ASSIGN(XmlEvent event, odf_event_with_context(containers::next_event(reader),
                                                                "collecting cell text"));
         if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
+            if (is_annotation(*start)) {
+                ZARN_TRY_ASSIGN(std::optional<OdfComment> comment,
+                                read_odf_annotation(reader, state.comment_budget, state.sink));
+                if (comment)
+                    state.cell_comments.push_back(std::move(*comment));
+                continue;
+            }
             ++depth;
             if (!collect || start->namespace_uri != text_ns)
                 continue;
@@ -158,18 +171,18 @@ std::uint64_t copies_within_budget(const OdsBodyState& state, std::uint64_t copi
 }
 
 // Stores a cell of `text` (its typed value or collected text), cut to the
-// room left in its row and in the document.
-void store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, std::uint64_t first_column,
+// room left in its row and in the document; false when nothing is stored.
+bool store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, std::uint64_t first_column,
                 std::uint64_t repeat, std::uint64_t col_span, std::uint64_t row_span) {
     if (text.empty() || repeat == 0)
-        return;
+        return false;
     row.has_text_cell = true;
     if (row.stored_cells >= limits::ods_max_row_cells) {
         warn(state, "OdsColLimit", core::format("column limit ({}) reached, truncating", limits::ods_max_row_cells));
-        return;
+        return false;
     }
     if (state.budget_exhausted)
-        return;
+        return false;
     std::uint64_t copies = std::min(repeat, limits::ods_max_row_cells - row.stored_cells);
     const std::uint64_t gap = first_column - row.stored_end;
     const std::uint64_t fit = copies_within_budget(state, copies, row.stored_repeat, text.size(), gap);
@@ -183,13 +196,23 @@ void store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, st
         copies = fit;
     }
     if (copies == 0)
-        return;
+        return false;
     // Both products are within the budget, which `fit` was cut to.
     state.document_cells += row.stored_repeat * (gap + copies);
     state.document_text_bytes += row.stored_repeat * copies * text.size();
     row.stored_cells += copies;
     row.stored_end = core::saturating_add(first_column, copies);
     row.row.cells.push_back(OdsCell{OdfCell{std::string(text), col_span, row_span}, first_column, copies});
+    return true;
+}
+
+// The comments of the cell just read go with the cell when it was stored
+// (to its first copy only, so a repeated cell's comment is kept once), else
+// to the row's unstored ones.
+void keep_cell_comments(OdsBodyState& state, OdsRowState& row, bool stored) {
+    std::vector<OdfComment>& target = stored ? row.row.cells.back().cell.comments : row.unstored_comments;
+    std::move(state.cell_comments.begin(), state.cell_comments.end(), std::back_inserter(target));
+    state.cell_comments.clear();
 }
 
 // The cell whose start `start` was just read, up to its end.
@@ -207,11 +230,22 @@ core::Result<void> parse_cell(containers::XmlReader& reader, const XmlStartEleme
     row.column = core::saturating_add(row.column, repeat);
 
     ZARN_TRY(collect_cell_text(reader, state, !typed));
-    store_cell(state, row, state.cell_text, first_column, repeat, col_span, row_span);
+    const bool stored = store_cell(state, row, state.cell_text, first_column, repeat, col_span, row_span);
+    keep_cell_comments(state, row, stored);
     return {};
 }
 
 enum class RowOutcome { Continue, EndSheet };
+
+// The row's comments that stay with the sheet: those of its unstored cells
+// and, when the row itself is not stored, those of its cells too.
+void keep_row_comments(OdsRowState& row, OdsSheet& sheet, bool row_stored) {
+    std::vector<OdfComment>& target = sheet.comments;
+    if (!row_stored)
+        for (OdsCell& cell : row.row.cells)
+            std::move(cell.cell.comments.begin(), cell.cell.comments.end(), std::back_inserter(target));
+    std::move(row.unstored_comments.begin(), row.unstored_comments.end(), std::back_inserter(target));
+}
 
 // The row whose start `start` was just read, up to its end, appended to
 // `sheet` as one record carrying its repeat.
@@ -229,10 +263,12 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
         ZARN_TRY_ASSIGN(XmlEvent event, odf_event_with_context(containers::next_element(reader), "parsing ODS row"));
         if (const auto* element = std::get_if<XmlStartElement>(&event.value)) {
             if (is_element(*element, table_ns, "covered-table-cell")) {
-                // A covered cell stores nothing but still takes its columns.
+                // A covered cell stores nothing but still takes its columns;
+                // a comment in it is kept with the sheet.
                 row.column = core::saturating_add(
                     row.column, odf_count_attribute(element->attributes, "number-columns-repeated"));
-                ZARN_TRY(odf_skip_element(reader));
+                ZARN_TRY(collect_cell_text(reader, state, false));
+                keep_cell_comments(state, row, false);
             } else if (is_element(*element, table_ns, "table-cell")) {
                 ZARN_TRY(parse_cell(reader, *element, state, row));
             } else {
@@ -248,15 +284,21 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
     }
 
     // Rows without text, however often repeated, cost nothing.
-    if (!row.has_text_cell || repeat == 0)
+    if (!row.has_text_cell || repeat == 0) {
+        keep_row_comments(row, sheet, false);
         return RowOutcome::Continue;
+    }
     if (sheet_rows >= limits::ods_max_rows) {
         warn(state, "OdsRowLimit", core::format("row limit ({}) reached, truncating", limits::ods_max_rows));
+        keep_row_comments(row, sheet, false);
         return RowOutcome::EndSheet;
     }
     // A row whose text cells fell outside the cell budget stores nothing.
-    if (row.row.cells.empty())
+    if (row.row.cells.empty()) {
+        keep_row_comments(row, sheet, false);
         return RowOutcome::Continue;
+    }
+    keep_row_comments(row, sheet, true);
     row.row.repeat = row.stored_repeat;
     row.row.first_row = first_row;
     sheet_rows += row.stored_repeat;
@@ -313,7 +355,7 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
         return core::Failure{odf_error_context(containers::container_error_to_error(std::move(created).error()),
                                                "initializing XML parser for ODS body")};
     containers::XmlReader& reader = created.value();
-    OdsBodyState state{sink, 0, 0, false, {}, {}};
+    OdsBodyState state{sink, 0, 0, false, {}, {}, {}, {}};
     std::vector<OdsSheet> sheets;
     bool inside = false;
     for (;;) {

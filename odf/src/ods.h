@@ -1,5 +1,6 @@
 // The sheets of a spreadsheet (`office:spreadsheet` of content.xml): per
-// sheet its rows of text cells with their spans, in their columns.
+// sheet its rows of text cells with their spans, in their columns, and the
+// cells' comments, which are not part of any cell's text.
 //
 // Repeats are kept as counts, not copies: a row or cell written once with a
 // repeat count of a million costs one record. The counts are already cut to
@@ -42,6 +43,9 @@ struct OdsRow {
 struct OdsSheet {
     std::vector<OdsRow> rows;
     std::string name = {};  // table:name; empty when absent
+    // The comments of cells that are not stored (empty, covered or past a
+    // limit), in order; a stored cell keeps its own.
+    std::vector<OdfComment> comments{};
     bool operator==(const OdsSheet&) const = default;
 };
 

@@ -241,15 +241,22 @@ bool covered_from_above(const RowSpanCovers& covers, std::uint64_t column, std::
 // the columns between cells, from column A, except the columns a spanning
 // cell owns, in its own row or, spanning rows, in the rows below; a
 // consumer that lays cells out by their spans then finds every value in its
-// sheet column.
-core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSpanCovers& covers) {
+// sheet column. With `places`, the first copy of each cell that carries
+// comments is placed there.
+core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSpanCovers& covers,
+                                   std::vector<OdsCommentPlace>* places) {
     core::PageTableRow out;
     std::uint64_t next_column = 0;
+    const OdfCell* last_placed = nullptr;
     for_each_cell_copy(row, [&](std::uint64_t column, const OdfCell& cell) {
         const std::uint64_t gap_end = next_column + bounded_gap(next_column, column);
         for (std::uint64_t c = next_column; c < gap_end; ++c)
             if (!covered_from_above(covers, c, index))
                 out.cells.emplace_back();
+        if (places && !cell.comments.empty() && last_placed != &cell) {
+            places->push_back(OdsCommentPlace{&cell.comments, index, out.cells.size()});
+            last_placed = &cell;
+        }
         out.cells.push_back(table_cell(cell));
         const std::uint64_t end_column = core::saturating_add(column, std::max<std::uint64_t>(cell.col_span, 1));
         if (cell.row_span > 1)
@@ -263,8 +270,9 @@ core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSp
 // their sheet rows, so a span from above covers the rows it really covers
 // even where the rows between are empty and not stored; short runs of such
 // rows stay in the table as rows without cells, at most limits::ods_max_rows
-// of them in a sheet.
-std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet) {
+// of them in a sheet. Comments are placed in the first copy of their row
+// only, by the row's position in the table.
+std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet, std::vector<OdsCommentPlace>* places) {
     if (sheet.rows.empty())
         return {};
     std::vector<core::PageTableRow> rows;
@@ -288,8 +296,12 @@ std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet) {
             const bool covered = index < covers.end_row;
             if (copy > 0 && !covered && !previous_covered)
                 rows.push_back(rows.back());
-            else
-                rows.push_back(sheet_table_row(row, index, covers));
+            else {
+                const std::size_t placed = places ? places->size() : 0;
+                rows.push_back(sheet_table_row(row, index, covers, copy == 0 ? places : nullptr));
+                for (std::size_t k = placed; places && k < places->size(); ++k)
+                    (*places)[k].row = rows.size() - 1;
+            }
             rows.back().source_row = core::saturating_add(index, 1);
             previous_covered = covered || index + 1 < covers.end_row;
         }
@@ -388,8 +400,12 @@ std::vector<core::PageTable> odf_page_tables(const OdfDocument& document, std::u
         return tables;
     }
     if (const auto* sheets = std::get_if<std::vector<OdsSheet>>(&document.body))
-        return index < sheets->size() ? tables_of_sheet((*sheets)[index]) : std::vector<core::PageTable>();
+        return index < sheets->size() ? tables_of_sheet((*sheets)[index], nullptr) : std::vector<core::PageTable>();
     return {};
+}
+
+std::vector<core::PageTable> odf_sheet_tables(const OdsSheet& sheet, std::vector<OdsCommentPlace>& places) {
+    return tables_of_sheet(sheet, &places);
 }
 
 core::DocumentMetadata odf_metadata(const OdfDocument& document) {

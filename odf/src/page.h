@@ -24,4 +24,17 @@ core::DocumentMetadata odf_metadata(const OdfDocument& document);
 // stored, no header row.
 core::PageTable odt_page_table(const OdtTable& table);
 
+// A stored cell of a sheet that carries comments, and where its first copy
+// stands in the sheet's table: its row among the table's rows and its
+// position among that row's cells.
+struct OdsCommentPlace {
+    const std::vector<OdfComment>* comments = nullptr;  // the cell's, in the sheet
+    std::uint64_t row = 0;
+    std::uint64_t cell = 0;
+};
+
+// The sheet's tables as odf_page_tables gives them, with the place of every
+// stored cell that carries comments appended to `places`, in table order.
+std::vector<core::PageTable> odf_sheet_tables(const OdsSheet& sheet, std::vector<OdsCommentPlace>& places);
+
 }  // namespace zarn::odf

@@ -1,6 +1,7 @@
 #include "odf/src/convert.h"
 
 #include "core/src/diagnostics.h"
+#include "odf/src/page.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,91 @@ TEST(OdfConvert, NestedListsHeadingsAndPageSections) {
     EXPECT_EQ(nested.items.size(), 2u);
     EXPECT_EQ(std::get<core::ListBlock>(out.content[4].value).start, 3u);
     EXPECT_EQ(std::get<core::ListBlock>(out.content[5].value).kind, core::ListKind::Unordered);
+}
+
+std::string one_text(const core::Block& block) {
+    const auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value);
+    if (!paragraph || paragraph->content.size() != 1)
+        return "<not one text>";
+    const auto* text = std::get_if<core::TextInline>(&paragraph->content[0].value);
+    return text ? text->text : "<not text>";
+}
+
+// The comments of paragraphs, list items, cells and notes come once each,
+// after the notes, in the comments section and in the interactions, each
+// anchored to the node of what it annotates; a paragraph that gives no
+// block leaves its comment anchored to the comment's own line.
+TEST(OdfConvert, TextCommentsAreAnchoredAndListedAfterTheNotes) {
+    auto with_comment = [](OdtParagraph paragraph, std::string text) {
+        paragraph.comments.push_back(OdfComment{"Ann", "2024-01-02", std::move(text)});
+        return paragraph;
+    };
+    OdtBody body;
+    body.blocks.push_back(with_comment(paragraph({run("Body")}), "on body"));                     // 0 inline, 1 block
+    body.blocks.push_back(with_comment(paragraph({}), "on empty"));                              // no ids
+    body.blocks.push_back(OdtList{{{with_comment(paragraph({run("item")}), "on item")}}});       // 2 list, 3 item, 4, 5
+    OdfCell commented{"cell", 1, 1};
+    commented.comments.push_back(OdfComment{std::nullopt, std::nullopt, "on cell"});
+    body.blocks.push_back(OdtTable{{{OdfCell{"a", 1, 1}, commented}}});  // 6 table, 7 row, 8 a, 9, 10, 11 cell
+    body.notes.footnotes.push_back(with_comment(paragraph({run("foot")}), "on note"));
+    const core::Document out = convert(with_body(std::move(body)));
+    ASSERT_EQ(block_kinds(out.content), "PLTSS");
+
+    const auto& table = std::get<core::TableBlock>(out.content[2].value).table;
+    const auto& notes = std::get<core::SectionBlock>(out.content[3].value);
+    const auto& section = std::get<core::SectionBlock>(out.content[4].value);
+    EXPECT_EQ(section.role, core::SectionRole::named("comments"));
+    std::vector<std::string> lines;
+    for (const core::Block& child : section.children)
+        lines.push_back(one_text(child));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Ann: on body", "Ann: on empty", "Ann: on item", "on cell",
+                                               "Ann: on note"}));
+
+    ASSERT_TRUE(out.interactions);
+    const auto& comments = out.interactions->comments;
+    ASSERT_EQ(comments.size(), 5u);
+    const auto& list = std::get<core::ListBlock>(out.content[1].value);
+    const core::NodeId anchors[] = {core::block_id(out.content[0]), core::block_id(section.children[1]),
+                                    core::block_id(list.items[0].content[0]), table.rows[0].cells[1].id,
+                                    core::block_id(notes.children[0])};
+    for (std::size_t i = 0; i < comments.size(); ++i) {
+        SCOPED_TRACE(comments[i].text);
+        EXPECT_EQ(comments[i].anchor, anchors[i]);
+    }
+    EXPECT_EQ(comments[0].author, "Ann");
+    EXPECT_EQ(comments[0].date, "2024-01-02");
+    EXPECT_EQ(comments[3].author, std::nullopt);
+}
+
+// Each sheet's comments follow its table: a stored cell's anchored to its
+// table cell (the gap before it filled by an empty cell, so not its column
+// index), then those of cells without a node.
+TEST(OdfConvert, SheetCommentsFollowTheirTable) {
+    OdsCell commented{OdfCell{"x", 1, 1}, 2, 1};
+    commented.cell.comments.push_back(OdfComment{"Ann", std::nullopt, "on x"});
+    OdsSheet first{{OdsRow{{OdsCell{OdfCell{"a", 1, 1}, 0, 1}}, 2}, OdsRow{{commented}, 1}}};
+    first.comments.push_back(OdfComment{"Bob", std::nullopt, "on an empty cell"});
+    OdsSheet second;
+    second.comments.push_back(OdfComment{std::nullopt, std::nullopt, "no table"});
+    const core::Document out = convert(with_body(std::vector<OdsSheet>{first, second}));
+    ASSERT_EQ(block_kinds(out.content), "TS|S");
+
+    const auto& table = std::get<core::TableBlock>(out.content[0].value).table;
+    ASSERT_EQ(table.rows.size(), 3u);
+    ASSERT_EQ(table.rows[2].cells.size(), 3u);
+    const auto& first_section = std::get<core::SectionBlock>(out.content[1].value);
+    const auto& second_section = std::get<core::SectionBlock>(out.content[3].value);
+    ASSERT_EQ(first_section.children.size(), 2u);
+    EXPECT_EQ(one_text(first_section.children[0]), "Ann: on x");
+    EXPECT_EQ(one_text(first_section.children[1]), "Bob: on an empty cell");
+    ASSERT_EQ(second_section.children.size(), 1u);
+
+    ASSERT_TRUE(out.interactions);
+    const auto& comments = out.interactions->comments;
+    ASSERT_EQ(comments.size(), 3u);
+    EXPECT_EQ(comments[0].anchor, table.rows[2].cells[2].id);
+    EXPECT_EQ(comments[1].anchor, core::block_id(first_section.children[1]));
+    EXPECT_EQ(comments[2].anchor, core::block_id(second_section.children[0]));
 }
 
 // Sheets: a table per sheet with rows, page breaks between, none before the

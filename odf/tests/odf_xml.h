@@ -78,7 +78,7 @@ inline std::string odf_namespace_declarations() {
     std::string declarations;
     const std::pair<std::string_view, std::string_view> bindings[] = {
         {"office", office_ns}, {"text", text_ns}, {"table", table_ns}, {"draw", draw_ns},
-        {"style", style_ns},   {"fo", fo_ns},     {"xlink", "http://www.w3.org/1999/xlink"}};
+        {"style", style_ns},   {"fo", fo_ns},     {"xlink", "http://www.w3.org/1999/xlink"}, {"dc", dc_ns}};
     for (const auto& [prefix, uri] : bindings)
         declarations.append(" xmlns:").append(prefix).append("=\"").append(uri).append("\"");
     return declarations;

@@ -150,10 +150,10 @@ TEST(OdsBody, CellTextKeepsParagraphsSpacesAndBreaks) {
         {"tab and line break", "<text:p>a<text:tab/>b<text:line-break/>c</text:p>", "a\tb\nc"},
         {"spans run together", "<text:p><text:span>a</text:span> <text:span>b</text:span></text:p>", "a b"},
         {"CDATA counts", "<text:p><![CDATA[<raw>]]></text:p>", "<raw>"},
-        {"a comment comes first",
+        {"a comment is not the cell's text",
          "<office:annotation><dc:creator>Ann</dc:creator><dc:date>2024-01-02</dc:date>"
          "<text:p>remark</text:p></office:annotation><text:p>own</text:p>",
-         "Ann2024-01-02\nremark\nown"},
+         "own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +161,75 @@ TEST(OdsBody, CellTextKeepsParagraphsSpacesAndBreaks) {
             single_row_cells(parse(one_row("<table:table-cell>" + std::string(c.content) + "</table:table-cell>")));
         ASSERT_EQ(cells.size(), 1u);
         EXPECT_EQ(cells[0].cell.text, c.text);
+    }
+}
+
+std::string annotation(std::string_view text) {
+    return "<office:annotation><dc:creator>Ann</dc:creator><text:p>" + std::string(text) +
+           "</text:p></office:annotation>";
+}
+
+OdfComment by_ann(std::string text) { return OdfComment{"Ann", std::nullopt, std::move(text)}; }
+
+// A stored cell keeps its comments; a comment whose cell stores nothing
+// stays with the sheet, in order, so no comment is lost with its cell.
+TEST(OdsBody, CommentsStayWithTheirCellOrTheSheet) {
+    struct Case {
+        std::string_view name;
+        std::string sheet;
+        std::vector<std::vector<OdfComment>> cell_comments;  // of the stored cells, row by row
+        std::vector<OdfComment> sheet_comments;
+    };
+    const Case cases[] = {
+        {"on a text cell",
+         one_row("<table:table-cell>" + annotation("on A") + "<text:p>A</text:p></table:table-cell>"),
+         {{by_ann("on A")}},
+         {}},
+        {"on a typed cell",
+         one_row("<table:table-cell office:value-type=\"float\" office:value=\"7\">" + annotation("on 7") +
+                 "<text:p>7</text:p></table:table-cell>"),
+         {{by_ann("on 7")}},
+         {}},
+        {"after the cell's paragraph",
+         one_row("<table:table-cell><text:p>A</text:p>" + annotation("late") + "</table:table-cell>"),
+         {{by_ann("late")}},
+         {}},
+        {"on an empty cell beside a text cell",
+         one_row(text_cell("A") + "<table:table-cell>" + annotation("empty") + "</table:table-cell>"),
+         {{}},
+         {by_ann("empty")}},
+        {"on the only cell of a row without text",
+         one_row("<table:table-cell>" + annotation("alone") + "</table:table-cell>"), {}, {by_ann("alone")}},
+        {"on a covered cell",
+         one_row(text_cell("A", "table:number-columns-spanned=\"2\"") + "<table:covered-table-cell>" +
+                 annotation("covered") + "</table:covered-table-cell>"),
+         {{}},
+         {by_ann("covered")}},
+        {"on a repeated cell, once",
+         one_row("<table:table-cell table:number-columns-repeated=\"3\">" + annotation("thrice") +
+                 "<text:p>x</text:p></table:table-cell>"),
+         {{by_ann("thrice")}},
+         {}},
+        {"two cells in order",
+         one_row("<table:table-cell>" + annotation("one") + "<text:p>A</text:p></table:table-cell>" +
+                 "<table:table-cell>" + annotation("two") + annotation("three") +
+                 "<text:p>B</text:p></table:table-cell>"),
+         {{by_ann("one")}, {by_ann("two"), by_ann("three")}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed = parse(c.sheet);
+        ASSERT_EQ(parsed.sheets.size(), 1u);
+        std::vector<std::vector<OdfComment>> cell_comments;
+        for (const OdsRow& row : parsed.sheets[0].rows)
+            for (const OdsCell& stored : row.cells) {
+                EXPECT_EQ(stored.cell.text.find("Ann"), std::string::npos) << stored.cell.text;
+                cell_comments.push_back(stored.cell.comments);
+            }
+        EXPECT_EQ(cell_comments, c.cell_comments);
+        EXPECT_EQ(parsed.sheets[0].comments, c.sheet_comments);
+        EXPECT_TRUE(parsed.warnings.empty());
     }
 }
 
@@ -451,9 +520,14 @@ TEST(OdsBody, ReaderFailuresCarryTheContextOfTheirLevel) {
         {"row", ods_content_xml(one_row(bad)), {"parsing ODS row"}},
         {"cell", ods_content_xml(one_row("<table:table-cell>" + bad + "</table:table-cell>")),
          {"collecting cell text"}},
+        // A covered cell is walked like a cell, for its comments.
         {"covered cell",
          ods_content_xml(one_row("<table:covered-table-cell>" + bad + "</table:covered-table-cell>")),
-         {"skipping element"}},
+         {"collecting cell text"}},
+        {"comment",
+         ods_content_xml(one_row("<table:table-cell><office:annotation>" + bad + "</office:annotation>"
+                                 "</table:table-cell>")),
+         {"parsing office:annotation"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

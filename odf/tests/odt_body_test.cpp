@@ -285,6 +285,23 @@ TEST(OdtBody, Tables) {
     }
 }
 
+// A comment in a table cell is kept with the cell, not in its text; a
+// paragraph that holds nothing but a comment is kept for the comment's sake.
+TEST(OdtBody, CommentsOfCellsAndOfParagraphsWithoutText) {
+    const BodyRead read = read_body(
+        "<table:table><table:table-row><table:table-cell><text:p>Right<office:annotation><dc:creator>Ann"
+        "</dc:creator><text:p>on cell</text:p></office:annotation></text:p><text:p>more</text:p></table:table-cell>"
+        "</table:table-row></table:table>"
+        "<text:p><office:annotation><text:p>alone</text:p></office:annotation></text:p>"
+        "<text:p/>");
+    EXPECT_EQ(describe(read.body.blocks), (std::vector<std::string>{"table{Right\nmore/}", "p:"}));
+    const auto& table = std::get<OdtTable>(read.body.blocks[0]);
+    EXPECT_EQ(table.rows[0][0].comments, (std::vector<OdfComment>{{"Ann", std::nullopt, "on cell"}}));
+    const auto& alone = std::get<OdtParagraph>(read.body.blocks[1]);
+    EXPECT_EQ(alone.comments, (std::vector<OdfComment>{{std::nullopt, std::nullopt, "alone"}}));
+    EXPECT_TRUE(read.warnings.empty());
+}
+
 TEST(OdtBody, TablesOfContentsAreSkippedWithAWarningEach) {
     const std::string toc = "<text:table-of-content><text:index-body><text:p>Intro</text:p>"
                             "</text:index-body></text:table-of-content>";

@@ -99,8 +99,8 @@ TEST(OdtParagraph, SpacesTabsAndBreaks) {
          {RunOf(" \n \t")}},
         {"fields and unknown inline elements add their text",
          "Page <text:page-number>3</text:page-number> of <text:x>4</text:x>", {RunOf("Page 3 of 4")}},
-        {"an annotation becomes paragraph text",
-         "a<office:annotation><text:p>note</text:p></office:annotation>b", {RunOf("anoteb")}},
+        {"an annotation is no paragraph text",
+         "a<office:annotation><text:p>note</text:p></office:annotation>b", {RunOf("ab")}},
     };
     for (const RunsCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -374,6 +374,8 @@ TEST(OdtParagraph, ReaderFailuresCarryTheContextOfTheirWalk) {
         {"<draw:frame><draw:text-box><text:p>a<x <", "parsing paragraph"},
         {"<text:span>a<x <", "collecting span content"},
         {"<text:span><text:a>a<x <", "collecting text"},
+        {"a<office:annotation><x <", "parsing office:annotation"},
+        {"<text:span><office:annotation><x <", "parsing office:annotation"},
     };
     for (const auto& [content, context] : cases) {
         SCOPED_TRACE(content);
@@ -388,6 +390,67 @@ TEST(OdtParagraph, ReaderFailuresCarryTheContextOfTheirWalk) {
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error().context(), std::vector<std::string>{std::string(context)});
     }
+}
+
+// A comment's creator, date and paragraphs stay out of the runs wherever
+// it stands; the comment is kept with the paragraph.
+TEST(OdtParagraph, CommentsAreKeptApartFromTheRuns) {
+    const std::string comment =
+        "<office:annotation><dc:creator>Ann</dc:creator><dc:date>2024-01-02</dc:date><text:p>remark</text:p>"
+        "</office:annotation>";
+    struct Case {
+        std::string_view name;
+        std::string content;
+        std::vector<OdtRun> runs;
+    };
+    const Case cases[] = {
+        {"at the paragraph's end", "Text." + comment, {RunOf("Text.")}},
+        {"over a range", "Before " + comment + "covered<office:annotation-end/> after.",
+         {RunOf("Before covered after.")}},
+        {"inside a span", "<text:span text:style-name=\"T2\">a" + comment + "b</text:span>",
+         {RunOf("ab").style("T2")}},
+        {"inside a link inside a span",
+         "<text:span><text:a xlink:href=\"u\">a" + comment + "b</text:a></text:span>", {RunOf("ab").link("u")}},
+        {"inside a link", "<text:a xlink:href=\"u\">a" + comment + "b</text:a>", {RunOf("ab").link("u")}},
+        {"inside a text box",
+         "x<draw:frame><draw:text-box><text:p>boxed" + comment + "</text:p></draw:text-box></draw:frame>",
+         {RunOf("x boxed")}},
+        {"alone in the paragraph", comment, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParagraphRead read = read_paragraph(c.content);
+        EXPECT_EQ(read.paragraph.runs, c.runs);
+        EXPECT_EQ(read.paragraph.comments, (std::vector<OdfComment>{{"Ann", "2024-01-02", "remark"}}));
+        EXPECT_TRUE(read.warnings.empty());
+    }
+}
+
+TEST(OdtParagraph, CommentsKeepTheirOrderAndTheirNotesGoToTheNotes) {
+    const ParagraphRead read = read_paragraph(
+        "a<office:annotation><text:p>first</text:p></office:annotation>b"
+        "<text:note><text:note-body><text:p>note<office:annotation><text:p>in note</text:p></office:annotation>"
+        "</text:p></text:note-body></text:note>"
+        "<office:annotation><text:p>second</text:p></office:annotation>");
+    EXPECT_EQ(read.paragraph.runs, std::vector<OdtRun>{RunOf("ab")});
+    EXPECT_EQ(read.paragraph.comments, (std::vector<OdfComment>{{std::nullopt, std::nullopt, "first"},
+                                                                 {std::nullopt, std::nullopt, "second"}}));
+    ASSERT_EQ(read.notes.footnotes.size(), 1u);
+    EXPECT_EQ(read.notes.footnotes[0].runs, std::vector<OdtRun>{RunOf("note")});
+    EXPECT_EQ(read.notes.footnotes[0].comments, (std::vector<OdfComment>{{std::nullopt, std::nullopt, "in note"}}));
+}
+
+TEST(OdtSpan, ReadAloneItSkipsItsComments) {
+    OdfXmlCursor cursor(odt_content_xml(
+        "<text:p><text:span>a<office:annotation><text:p>x</text:p></office:annotation>b</text:span>"
+        "<text:soft-page-break/></text:p>"));
+    ASSERT_TRUE(cursor.enter("span"));
+    std::uint64_t depth = 2;
+    auto runs = parse_odt_span(cursor.reader(), depth, std::nullopt, OdfEmphasis{}, std::nullopt, {});
+    ASSERT_TRUE(runs.ok());
+    EXPECT_EQ(runs.value(), std::vector<OdtRun>{RunOf("ab")});
+    EXPECT_EQ(depth, 1u);
+    EXPECT_EQ(cursor.next_start(), "soft-page-break");
 }
 
 TEST(OdtHeadingLevel, FromTheOutlineLevelAttribute) {

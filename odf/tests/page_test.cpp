@@ -203,6 +203,50 @@ TEST(OdfPage, SheetRowSpansOverEmptyRows) {
 }
 
 // A sheet without rows is still a page, with nothing on it.
+// Comments stand apart from the page's text: a paragraph or cell gives only
+// its own text, and a paragraph kept for its comment alone gives no line.
+TEST(OdfPage, CommentsAreNotPageText) {
+    OdtParagraph commented = paragraph({run("Text.")});
+    commented.comments.push_back(OdfComment{"Ann", "2024-01-02", "remark"});
+    OdtParagraph only_comment;
+    only_comment.comments.push_back(OdfComment{"Ann", std::nullopt, "alone"});
+    OdfCell commented_cell = cell("cell");
+    commented_cell.comments.push_back(OdfComment{"Ann", std::nullopt, "on cell"});
+    OdtBody body;
+    body.blocks.push_back(commented);
+    body.blocks.push_back(only_comment);
+    body.blocks.push_back(OdtTable{{{commented_cell}}});
+    const OdfDocument text = with_body(std::move(body));
+    EXPECT_EQ(odf_page_text(text, 0), "Text.\ncell");
+    EXPECT_EQ(baselines(odf_page_lines(text, 0)), (std::vector<double>{0, 1}));
+
+    OdsSheet sheet{{OdsRow{{OdsCell{commented_cell, 0, 1}}, 1}}};
+    sheet.comments.push_back(OdfComment{"Ann", std::nullopt, "on an empty cell"});
+    const OdfDocument sheets = with_body(std::vector<OdsSheet>{sheet});
+    EXPECT_EQ(odf_page_text(sheets, 0), "cell");
+    EXPECT_EQ(spans_at(odf_page_spans(sheets, 0)), (std::vector<SpanAt>{{"cell", 0, 0}}));
+}
+
+// The place of a commented cell in its sheet's table counts the cells that
+// fill the gaps before it, and only the first copy of a repeated row or cell
+// is placed.
+TEST(OdfPage, SheetCommentPlaces) {
+    OdsCell commented = sheet_cell("x", 3, 2);
+    commented.cell.comments.push_back(OdfComment{"Ann", std::nullopt, "on x"});
+    const OdsSheet sheet{{OdsRow{{sheet_cell("a", 0)}, 1}, OdsRow{{sheet_cell("b", 1), commented}, 3}}};
+    std::vector<OdsCommentPlace> places;
+    const std::vector<core::PageTable> tables = odf_sheet_tables(sheet, places);
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0].comments, &sheet.rows[1].cells[1].cell.comments);
+    EXPECT_EQ(places[0].row, 1u);
+    EXPECT_EQ(places[0].cell, 3u);  // empty A, "b", empty C, then "x"
+    ASSERT_GT(tables[0].rows[1].cells.size(), 3u);
+    EXPECT_EQ(tables[0].rows[1].cells[3].text, "x");
+    std::vector<OdsCommentPlace> unused;
+    EXPECT_EQ(odf_sheet_tables(sheet, unused), odf_page_tables(with_body(std::vector<OdsSheet>{sheet}), 0));
+}
+
 TEST(OdfPage, SheetWithoutRows) {
     const OdfDocument document = with_body(std::vector<OdsSheet>{OdsSheet{}, OdsSheet{}});
     EXPECT_EQ(odf_page_text(document, 1), "");

@@ -3,6 +3,7 @@
 #include "core/src/document/builders.h"
 #include "core/src/document/heading_bold.h"
 #include "core/src/document/list_nesting.h"
+#include "core/src/document/comments.h"
 #include "core/src/format.h"
 #include "rtf/src/image/read_picture.h"
 #include "rtf/src/list_label.h"
@@ -11,9 +12,11 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace zarn::rtf {
 
@@ -31,8 +34,8 @@ std::optional<core::Alignment> alignment_of(RtfAlignment alignment) {
 }
 
 // The label of each story that is a note: "fn:N" for footnotes and "en:N"
-// for endnotes, N counting each kind from 1 in source order; headers and
-// footers have none.
+// for endnotes, N counting each kind from 1 in source order; headers,
+// footers and comments have none.
 std::vector<std::string> note_labels(const RtfDocument& document) {
     std::vector<std::string> labels;
     labels.reserve(document.stories.size());
@@ -43,7 +46,8 @@ std::vector<std::string> note_labels(const RtfDocument& document) {
         case RtfStoryKind::Footnote: labels.push_back(core::format("fn:{}", ++footnotes)); break;
         case RtfStoryKind::Endnote: labels.push_back(core::format("en:{}", ++endnotes)); break;
         case RtfStoryKind::Header:
-        case RtfStoryKind::Footer: labels.emplace_back(); break;
+        case RtfStoryKind::Footer:
+        case RtfStoryKind::Comment: labels.emplace_back(); break;
         }
     }
     return labels;
@@ -54,6 +58,9 @@ struct Conversion {
     core::Document& out;
     core::SeenUrls seen;
     std::vector<std::string> labels;  // by story index
+    const std::vector<RtfStory>& stories;
+    // By story index, the node of the paragraph a comment stands in.
+    std::unordered_map<std::size_t, core::NodeId> comment_anchors;
     // The list being gathered from consecutive list paragraphs of one list
     // override, nested by their levels.
     std::optional<std::uint32_t> list;
@@ -61,6 +68,10 @@ struct Conversion {
     // Stylesheet styles by number, the first of a number winning.
     std::unordered_map<std::uint32_t, const RtfStyle*> styles;
 };
+
+bool is_comment(const Conversion& conversion, std::size_t story) {
+    return story < conversion.stories.size() && conversion.stories[story].kind == RtfStoryKind::Comment;
+}
 
 // The level N of a style name "heading N" (any ASCII case, N from 1 to 9).
 std::optional<std::uint8_t> heading_level_from_name(std::string_view name) {
@@ -113,9 +124,16 @@ core::Result<void> convert_paragraph(Conversion& conversion, RtfParagraph& parag
     core::Document& out = conversion.out;
     core::SeenUrls& seen = conversion.seen;
     std::vector<core::Inline> inlines;
+    std::vector<std::size_t> comments;  // the comments standing in the paragraph
     for (const RtfRun& run : paragraph.runs) {
         if (run.flags.hidden)
             continue;
+        // A comment's mark is no text: the comment is anchored to the
+        // paragraph, once it has a node.
+        if (run.note && is_comment(conversion, *run.note)) {
+            comments.push_back(*run.note);
+            continue;
+        }
         if (run.note) {
             if (*run.note >= conversion.labels.size())
                 continue;
@@ -147,6 +165,8 @@ core::Result<void> convert_paragraph(Conversion& conversion, RtfParagraph& parag
         return std::move(id).error().with_context("allocating RTF block node");
     core::Block& block = blocks.emplace_back();
     block.value.emplace<core::ParagraphBlock>(core::ParagraphBlock{id.value(), std::move(inlines)});
+    for (std::size_t story : comments)
+        conversion.comment_anchors.try_emplace(story, id.value());
 
     std::optional<core::Alignment> alignment = alignment_of(paragraph.alignment);
     if (alignment || paragraph.space_before || paragraph.space_after || paragraph.left_indent ||
@@ -260,10 +280,41 @@ core::Result<void> push_notes(Conversion& conversion, RtfDocument& document, Rtf
     return core::push_section(conversion.out, name, std::move(children));
 }
 
+// The comments section: each comment's paragraphs as plain text, joined by
+// "\n", with its author, anchored to the paragraph it stands in.
+core::Result<void> push_comments(Conversion& conversion, const RtfDocument& document) {
+    std::vector<core::ReaderComment> comments;
+    for (std::size_t i = 0; i < document.stories.size(); ++i) {
+        const RtfStory& story = document.stories[i];
+        if (story.kind != RtfStoryKind::Comment)
+            continue;
+        core::ReaderComment comment;
+        for (const RtfParagraph& paragraph : story.paragraphs) {
+            std::string line;
+            for (const RtfRun& run : paragraph.runs)
+                if (is_visible_text(run))
+                    line += run.text;
+            if (line.empty())
+                continue;
+            if (!comment.text.empty())
+                comment.text += '\n';
+            comment.text += line;
+        }
+        comment.author = story.author;
+        if (auto found = conversion.comment_anchors.find(i); found != conversion.comment_anchors.end())
+            comment.anchor = found->second;
+        comments.push_back(std::move(comment));
+    }
+    auto pushed = core::push_comment_section(conversion.out, std::move(comments));
+    if (!pushed.ok())
+        return std::move(pushed).error().with_context("converting RTF comments");
+    return {};
+}
+
 core::Result<core::Document> rtf_build_document(RtfDocument document) {
     core::Document out = core::new_document();
     out.metadata = rtf_metadata(document);
-    Conversion conversion{out, {}, note_labels(document), std::nullopt, {}, {}};
+    Conversion conversion{out, {}, note_labels(document), document.stories, {}, std::nullopt, {}, {}};
     for (const RtfStyle& style : document.styles)
         conversion.styles.emplace(style.number, &style);
     ZARN_TRY(push_page_section(conversion, document, RtfStoryKind::Header, core::SectionRoleKind::Header));
@@ -295,6 +346,7 @@ core::Result<core::Document> rtf_build_document(RtfDocument document) {
     ZARN_TRY(flush_list(conversion));
     ZARN_TRY(push_notes(conversion, document, RtfStoryKind::Footnote, "footnotes"));
     ZARN_TRY(push_notes(conversion, document, RtfStoryKind::Endnote, "endnotes"));
+    ZARN_TRY(push_comments(conversion, document));
     ZARN_TRY(push_page_section(conversion, document, RtfStoryKind::Footer, core::SectionRoleKind::Footer));
     return out;
 }

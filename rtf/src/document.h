@@ -42,8 +42,9 @@ struct RtfRun {
     std::optional<core::Color> color;
     std::optional<core::Color> background;
     RtfRunFlags flags;
-    // A note reference: the run stands where the note was anchored, holds no
-    // text and names the note by its index in the document's stories.
+    // A note or comment reference: the run stands where the note or comment
+    // was anchored, holds no text and names the story by its index in the
+    // document's stories.
     std::optional<std::size_t> note;
 };
 
@@ -109,11 +110,13 @@ struct RtfBlockRef {
     bool operator==(const RtfBlockRef&) const = default;
 };
 
-// Text kept outside the body: a header or footer group, or a note.
-enum class RtfStoryKind : std::uint8_t { Header, Footer, Footnote, Endnote };
+// Text kept outside the body: a header or footer group, a note or a
+// comment (\annotation).
+enum class RtfStoryKind : std::uint8_t { Header, Footer, Footnote, Endnote, Comment };
 struct RtfStory {
     RtfStoryKind kind = RtfStoryKind::Header;
     std::vector<RtfParagraph> paragraphs;
+    std::optional<std::string> author;  // a comment's \atnauthor
 };
 
 // A paragraph style of the stylesheet: its number (\sN), name and outline
@@ -134,7 +137,7 @@ struct RtfDocument {
     // picture completed inside a paragraph or a table follows that paragraph
     // or table.
     std::vector<RtfBlockRef> order;
-    // Headers, footers and notes in the order their groups opened.
+    // Headers, footers, notes and comments in the order their groups opened.
     std::vector<RtfStory> stories;
     std::vector<std::string> warnings;  // at most 1,000, the last then being the suppression note
     std::optional<std::string> title;

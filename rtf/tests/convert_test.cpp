@@ -201,6 +201,26 @@ TEST(RtfConvert, NotesAreFootnoteRelationshipsUnderTheirLabels) {
     EXPECT_EQ(section.children.front(), footnotes.at("fn:1").content.front());
 }
 
+// A comment's mark leaves nothing in its paragraph; the comment comes after
+// the notes, with its author, anchored to that paragraph, or to its own line
+// when the paragraph gives no block.
+TEST(RtfConvert, CommentsFollowTheNotesAnchoredToTheirParagraph) {
+    core::Document document =
+        convert("{\\rtf1 A{\\*\\atnauthor Ann}{\\*\\annotation Remark.\\par Second.}B{\\footnote n}\\par"
+                "{\\*\\annotation Alone.}\\par{\\*\\annotation}\\par}");
+    EXPECT_EQ(outline(document.content), "\"AB^fn:1\" footnotes{\"n\"} section{\"Ann: Remark.\nSecond.\" \"Alone.\"}");
+    const auto& section = std::get<core::SectionBlock>(document.content.at(2).value);
+    EXPECT_EQ(section.role, core::SectionRole::named("comments"));
+    ASSERT_TRUE(document.interactions);
+    const auto& comments = document.interactions->comments;
+    ASSERT_EQ(comments.size(), 2u);
+    EXPECT_EQ(comments[0].anchor, core::block_id(document.content[0]));
+    EXPECT_EQ(comments[0].author, "Ann");
+    EXPECT_EQ(comments[0].text, "Remark.\nSecond.");
+    EXPECT_EQ(comments[1].anchor, core::block_id(section.children[1]));
+    EXPECT_EQ(comments[1].author, std::nullopt);
+}
+
 TEST(RtfConvert, OnlyHiddenTextGivesNoBlocks) {
     core::Document document = convert("{\\rtf1{\\info{\\title T}}{\\v secret}}");
     EXPECT_TRUE(document.content.empty());

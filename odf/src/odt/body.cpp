@@ -39,13 +39,6 @@ core::Result<void> walk_children(containers::XmlReader& reader, std::string_view
 }
 
 
-bool has_text(const OdtParagraph& paragraph) {
-    for (const OdtRun& run : paragraph.runs)
-        if (!run.text.empty())
-            return true;
-    return false;
-}
-
 std::optional<std::string> style_name_of(const containers::XmlStartElement& element) {
     if (const auto name = containers::attr_value(element.attributes, "style-name"))
         return std::string(*name);
@@ -58,7 +51,7 @@ core::Result<std::optional<OdtParagraph>> read_list_paragraph(containers::XmlRea
                                                               const containers::XmlStartElement& element,
                                                               OdtParagraphContext& context) {
     ZARN_TRY_ASSIGN(OdtParagraph paragraph, parse_odt_paragraph(reader, style_name_of(element), 0, context));
-    if (!has_text(paragraph))
+    if (!odt_paragraph_kept(paragraph))
         return std::optional<OdtParagraph>{};
     return std::optional<OdtParagraph>{std::move(paragraph)};
 }
@@ -172,7 +165,9 @@ static_assert(spaces_of_max_count.size() == limits::odt_max_spaces);
 // The text of a `table:table-cell`, its start already read: every text in
 // it, whitespace between elements included, with a line feed before each
 // later paragraph. Spaces, tabs and line breaks count as in a paragraph.
-core::Result<std::string> read_cell_text(containers::XmlReader& reader) {
+// Comments go to `comments`, their text not into the cell's.
+core::Result<std::string> read_cell_text(containers::XmlReader& reader, OdtParagraphContext& context,
+                                         std::vector<OdfComment>& comments) {
     CellText cell;
     std::uint64_t depth = 1;
     for (;;) {
@@ -183,6 +178,13 @@ core::Result<std::string> read_cell_text(containers::XmlReader& reader) {
         } else if (const auto* cdata = std::get_if<containers::XmlCData>(&event.value)) {
             append_cell_text(cell, cdata->text);
         } else if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
+            if (is_annotation(*start)) {
+                ZARN_TRY_ASSIGN(std::optional<OdfComment> comment,
+                                read_odf_annotation(reader, context.comment_budget, context.sink));
+                if (comment)
+                    comments.push_back(std::move(*comment));
+                continue;
+            }
             ++depth;
             if (start->namespace_uri != text_ns)
                 continue;
@@ -212,7 +214,7 @@ core::Result<std::string> read_cell_text(containers::XmlReader& reader) {
 
 // A `table:table-row`, its start already read. Covered cells are not
 // stored, and a repeated cell or row is stored once.
-core::Result<OdtRow> read_row(containers::XmlReader& reader) {
+core::Result<OdtRow> read_row(containers::XmlReader& reader, OdtParagraphContext& context) {
     OdtRow row;
     ZARN_TRY(walk_children(reader, "parsing table-row", [&](const Start& start) -> core::Result<bool> {
         const bool cell = is_element(start, table_ns, "table-cell");
@@ -225,7 +227,7 @@ core::Result<OdtRow> read_row(containers::XmlReader& reader) {
         OdfCell stored;
         stored.col_span = odf_count_attribute(start.attributes, "number-columns-spanned");
         stored.row_span = odf_count_attribute(start.attributes, "number-rows-spanned");
-        ZARN_TRY_ASSIGN(stored.text, read_cell_text(reader));
+        ZARN_TRY_ASSIGN(stored.text, read_cell_text(reader, context, stored.comments));
         row.push_back(std::move(stored));
         return true;
     }));
@@ -234,7 +236,7 @@ core::Result<OdtRow> read_row(containers::XmlReader& reader) {
 
 // A `table:table`, its start already read: rows at any depth, so those in
 // header-row and row groups are found.
-core::Result<OdtTable> read_table(containers::XmlReader& reader) {
+core::Result<OdtTable> read_table(containers::XmlReader& reader, OdtParagraphContext& context) {
     OdtTable table;
     ZARN_TRY(walk_children(reader, "parsing table", [&](const Start& start) -> core::Result<bool> {
         if (!is_element(start, table_ns, "table-row"))
@@ -242,7 +244,7 @@ core::Result<OdtTable> read_table(containers::XmlReader& reader) {
         if (table.rows.size() >= limits::odt_max_table_rows) {
             ZARN_TRY(odf_skip_element(reader));
         } else {
-            ZARN_TRY_ASSIGN(OdtRow row, read_row(reader));
+            ZARN_TRY_ASSIGN(OdtRow row, read_row(reader, context));
             table.rows.push_back(std::move(row));
         }
         return true;
@@ -262,14 +264,14 @@ core::Result<void> read_body_element(containers::XmlReader& reader, const contai
     if (heading || is_element(element, text_ns, "p")) {
         const std::uint8_t level = heading ? odt_heading_level(element.attributes) : 0;
         ZARN_TRY_ASSIGN(OdtParagraph paragraph, parse_odt_paragraph(reader, style_name_of(element), level, context));
-        if (has_text(paragraph))
+        if (odt_paragraph_kept(paragraph))
             body.blocks.emplace_back(std::move(paragraph));
     } else if (is_element(element, text_ns, "list")) {
         ZARN_TRY_ASSIGN(OdtList list, read_list(reader, element, context));
         if (!list.items.empty())
             body.blocks.emplace_back(std::move(list));
     } else if (is_element(element, table_ns, "table")) {
-        ZARN_TRY_ASSIGN(OdtTable table, read_table(reader));
+        ZARN_TRY_ASSIGN(OdtTable table, read_table(reader, context));
         if (!table.rows.empty())
             body.blocks.emplace_back(std::move(table));
     } else if (is_element(element, draw_ns, "frame")) {

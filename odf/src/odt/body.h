@@ -35,11 +35,12 @@ struct OdtRun {
 };
 
 // A paragraph (outline level 0) or heading (1 to 6). A stored paragraph has
-// at least one run with text.
+// at least one run with text or carries a comment.
 struct OdtParagraph {
     std::vector<OdtRun> runs;
     std::optional<std::string> style_name;
     std::uint8_t outline_level = 0;
+    std::vector<OdfComment> comments{};  // the comments standing in it, in order, not part of its runs
     bool operator==(const OdtParagraph&) const = default;
 };
 

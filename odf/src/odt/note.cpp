@@ -13,13 +13,6 @@ namespace {
 
 std::uint64_t step_down(std::uint64_t depth) { return depth > 0 ? depth - 1 : 0; }
 
-bool has_text(const OdtParagraph& paragraph) {
-    for (const OdtRun& run : paragraph.runs)
-        if (!run.text.empty())
-            return true;
-    return false;
-}
-
 // The `text:note-body`, its start already counted: every paragraph and
 // heading in it, also inside its lists and tables, in order.
 core::Result<void> read_note_body(containers::XmlReader& reader, std::uint64_t& depth,
@@ -40,7 +33,7 @@ core::Result<void> read_note_body(containers::XmlReader& reader, std::uint64_t& 
             ZARN_TRY_ASSIGN(OdtParagraph paragraph,
                             parse_odt_paragraph(reader, std::move(style_name), level, context));
             depth = step_down(depth);
-            if (has_text(paragraph))
+            if (odt_paragraph_kept(paragraph))
                 paragraphs.push_back(std::move(paragraph));
         } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
             depth = step_down(depth);

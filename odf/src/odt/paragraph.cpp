@@ -83,6 +83,21 @@ std::optional<std::string> optional_copy(std::optional<std::string_view> value) 
 
 std::uint64_t step_down(std::uint64_t depth) { return depth > 0 ? depth - 1 : 0; }
 
+// An annotation met in a paragraph, its start already counted in `depth`:
+// read into `comments`, or skipped when there is no paragraph to keep it.
+// Its creator, date and paragraphs never join the text around it.
+core::Result<void> take_annotation(containers::XmlReader& reader, std::uint64_t& depth, OdtParagraphContext* context,
+                                   std::vector<OdfComment>* comments) {
+    depth = step_down(depth);  // the annotation is read through its end
+    if (!context || !comments)
+        return odf_skip_element(reader);
+    ZARN_TRY_ASSIGN(std::optional<OdfComment> comment,
+                    read_odf_annotation(reader, context->comment_budget, context->sink));
+    if (comment)
+        comments->push_back(std::move(*comment));
+    return {};
+}
+
 struct ParagraphState {
     PendingText pending;
     std::optional<std::string> link;
@@ -90,6 +105,7 @@ struct ParagraphState {
     // Set after a frame's text: the text that follows it is a word of its own.
     bool after_frame_text = false;
     std::vector<OdtRun> runs;
+    std::vector<OdfComment> comments;
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -172,6 +188,7 @@ core::Result<void> read_paragraph_frame(containers::XmlReader& reader, std::uint
                                                                                                  "style-name")),
                                                     level, context));
                 depth = step_down(depth);
+                std::move(inner.comments.begin(), inner.comments.end(), std::back_inserter(state.comments));
                 std::uint64_t length = 0;
                 for (const OdtRun& run : inner.runs)
                     length += run.text.size();
@@ -247,10 +264,13 @@ void append_span_text(PendingText& pending, std::string_view chunk) {
 }
 
 // A `text:a` inside a span, its start already counted: everything in it,
-// nested spans included, becomes one run with the span's style.
+// nested spans included, becomes one run with the span's style; comments go
+// to `comments`.
 core::Result<void> read_span_link(containers::XmlReader& reader, std::uint64_t& depth,
                                   std::span<const containers::XmlAttribute> attributes, const SpanStyle& style,
-                                  std::vector<OdtRun>& runs, std::vector<std::string>* image_refs) {
+                                  std::vector<OdtRun>& runs, OdtParagraphContext* context,
+                                  std::vector<OdfComment>* comments) {
+    std::vector<std::string>* image_refs = context ? &context->image_refs : nullptr;
     const std::optional<std::string> target = optional_copy(containers::attr_value(attributes, "href"));
     const std::uint64_t link_depth = depth;
     PendingText pending;
@@ -261,7 +281,9 @@ core::Result<void> read_span_link(containers::XmlReader& reader, std::uint64_t& 
             append_span_text(pending, *chunk);
         } else if (const auto* start = std::get_if<containers::XmlStartElement>(&event.value)) {
             ++depth;
-            if (!append_inline_space(pending, *start))
+            if (is_annotation(*start))
+                ZARN_TRY(take_annotation(reader, depth, context, comments));
+            else if (!append_inline_space(pending, *start))
                 collect_span_image(*start, image_refs);
         } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
             depth = step_down(depth);
@@ -282,11 +304,13 @@ OdfEmphasis span_emphasis(const OdfStyleMap& styles, const std::optional<std::st
 
 // The span walk. With the paragraph's context, a note in the span goes to
 // the body's notes, as one directly in the paragraph does (word processors
-// wrap the note's citation in the span of the text before it), and the
-// pictures of frames in the span reach the image list.
+// wrap the note's citation in the span of the text before it), a comment to
+// the paragraph's `comments`, and the pictures of frames in the span reach
+// the image list.
 core::Result<std::vector<OdtRun>> read_span(containers::XmlReader& reader, std::uint64_t& depth,
                                             const SpanStyle& style, const std::optional<std::string>& link,
-                                            const OdfStyleMap& styles, OdtParagraphContext* context) {
+                                            const OdfStyleMap& styles, OdtParagraphContext* context,
+                                            std::vector<OdfComment>* comments) {
     std::vector<std::string>* image_refs = context ? &context->image_refs : nullptr;
     const std::uint64_t span_depth = depth;
     PendingText pending;
@@ -305,11 +329,13 @@ core::Result<std::vector<OdtRun>> read_span(containers::XmlReader& reader, std::
                 const OdfEmphasis inner_emphasis = span_emphasis(styles, inner_name);
                 ZARN_TRY_ASSIGN(std::vector<OdtRun> inner,
                                 read_span(reader, depth, SpanStyle{inner_name, inner_emphasis}, link, styles,
-                                          context));
+                                          context, comments));
                 std::move(inner.begin(), inner.end(), std::back_inserter(runs));
             } else if (is_element(*start, text_ns, "a")) {
                 flush_span_run(pending, runs, style, link);
-                ZARN_TRY(read_span_link(reader, depth, start->attributes, style, runs, image_refs));
+                ZARN_TRY(read_span_link(reader, depth, start->attributes, style, runs, context, comments));
+            } else if (is_annotation(*start)) {
+                ZARN_TRY(take_annotation(reader, depth, context, comments));
             } else if (context && is_element(*start, text_ns, "note")) {
                 const std::string_view note_class =
                     containers::attr_value(start->attributes, "note-class").value_or("footnote");
@@ -342,7 +368,14 @@ core::Result<std::vector<OdtRun>> parse_odt_span(containers::XmlReader& reader, 
                                                  const std::optional<std::string>& style_name,
                                                  const OdfEmphasis& emphasis, const std::optional<std::string>& link,
                                                  const OdfStyleMap& styles) {
-    return read_span(reader, depth, SpanStyle{style_name, emphasis}, link, styles, nullptr);
+    return read_span(reader, depth, SpanStyle{style_name, emphasis}, link, styles, nullptr, nullptr);
+}
+
+bool odt_paragraph_kept(const OdtParagraph& paragraph) {
+    if (!paragraph.comments.empty())
+        return true;
+    return std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
+                       [](const OdtRun& run) { return !run.text.empty(); });
 }
 
 
@@ -372,7 +405,9 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
         if (!start)
             break;  // the end of the input
         ++depth;
-        if (start->namespace_uri == text_ns) {
+        if (is_annotation(*start)) {
+            ZARN_TRY(take_annotation(reader, depth, &context, &state.comments));
+        } else if (start->namespace_uri == text_ns) {
             // A link or span after a frame begins a word of its own; a space,
             // tab or break is a separator already.
             if (start->name == "a" || start->name == "span")
@@ -393,8 +428,9 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
                 const std::optional<std::string> span_name =
                     optional_copy(containers::attr_value(start->attributes, "style-name"));
                 const OdfEmphasis emphasis = span_emphasis(context.styles, span_name);
-                ZARN_TRY_ASSIGN(std::vector<OdtRun> runs, read_span(reader, depth, SpanStyle{span_name, emphasis},
-                                                                    state.link, context.styles, &context));
+                ZARN_TRY_ASSIGN(std::vector<OdtRun> runs,
+                                read_span(reader, depth, SpanStyle{span_name, emphasis}, state.link, context.styles,
+                                          &context, &state.comments));
                 std::move(runs.begin(), runs.end(), std::back_inserter(state.runs));
             } else if (start->name == "note") {
                 const std::string_view note_class =
@@ -410,6 +446,7 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
     flush_run(state);
     OdtParagraph paragraph;
     paragraph.runs = std::move(state.runs);
+    paragraph.comments = std::move(state.comments);
     paragraph.style_name = std::move(style_name);
     paragraph.outline_level = outline_level;
     return paragraph;

@@ -18,21 +18,29 @@
 namespace zarn::odf {
 
 // What the parsers of one paragraph are lent: the style map, the sink, and
-// the body's notes and image list they append to.
+// the body's notes and image list they append to; the comment budget is the
+// whole body's.
 struct OdtParagraphContext {
     const OdfStyleMap& styles;
     const std::shared_ptr<core::DiagnosticsSink>& sink;
     OdtNotes& notes;
     std::vector<std::string>& image_refs;
+    OdfCommentBudget comment_budget{};
 };
 
+// Whether a paragraph is stored: it has a run with text or carries a comment.
+bool odt_paragraph_kept(const OdtParagraph& paragraph);
+
 // Reads up to and including the end of the paragraph whose start was just
-// read. Whether a paragraph without text is kept is the caller's choice.
+// read. Its comments (`office:annotation`, also inside spans and links) are
+// kept apart from its runs, those of text boxes anchored in it too. Whether
+// a paragraph without text is kept is the caller's choice.
 core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, std::optional<std::string> style_name,
                                                std::uint8_t outline_level, OdtParagraphContext& context);
 
 // Reads the rest of a `text:span`; `depth` already counts the span's start
 // and is kept up to date. The runs carry `style_name`, `emphasis` and `link`.
+// Without a paragraph to keep them, comments in the span are skipped.
 core::Result<std::vector<OdtRun>> parse_odt_span(containers::XmlReader& reader, std::uint64_t& depth,
                                                  const std::optional<std::string>& style_name,
                                                  const OdfEmphasis& emphasis, const std::optional<std::string>& link,

@@ -148,6 +148,7 @@ void route_text(ParserState& state, std::string text) {
     case Destination::Header:
     case Destination::Footer:
     case Destination::Footnote:
+    case Destination::Annotation:
         if (state.story)
             push_run(state.story->runs, make_run(state, std::move(text)));
         return;
@@ -160,7 +161,8 @@ void route_text(ParserState& state, std::string text) {
     }
     case Destination::Title:
     case Destination::Author:
-    case Destination::Subject: state.info_text += text; return;
+    case Destination::Subject:
+    case Destination::AnnotationAuthor: state.info_text += text; return;
     case Destination::FieldInstruction:
         // A piece that would overflow the bound is dropped whole, so the
         // instruction (and any URL taken from it) stays within it.
@@ -281,6 +283,9 @@ void close_table(ParserState& state) {
 }
 
 void start_story(ParserState& state, Destination destination) {
+    // An author belongs to the comment right after it, kept or not.
+    std::optional<std::string> author = std::move(state.annotation_author);
+    state.annotation_author.reset();
     bool full = state.document.stories.size() >= limits::max_stories;
     if (state.story || full || state.group.destination != Destination::Body) {
         if (full && !state.story_limit_warned) {
@@ -293,12 +298,16 @@ void start_story(ParserState& state, Destination destination) {
         return;
     }
     flush_text(state);
-    RtfStoryKind kind = destination == Destination::Header   ? RtfStoryKind::Header
-                        : destination == Destination::Footer ? RtfStoryKind::Footer
-                                                             : RtfStoryKind::Footnote;
+    RtfStoryKind kind = destination == Destination::Header       ? RtfStoryKind::Header
+                        : destination == Destination::Footer     ? RtfStoryKind::Footer
+                        : destination == Destination::Annotation ? RtfStoryKind::Comment
+                                                                 : RtfStoryKind::Footnote;
     std::size_t index = state.document.stories.size();
-    state.document.stories.push_back(RtfStory{kind, {}});
-    if (kind == RtfStoryKind::Footnote && state.group.destination == Destination::Body) {
+    state.document.stories.push_back(RtfStory{kind, {}, {}});
+    if (kind == RtfStoryKind::Comment)
+        state.document.stories.back().author = std::move(author);
+    if ((kind == RtfStoryKind::Footnote || kind == RtfStoryKind::Comment) &&
+        state.group.destination == Destination::Body) {
         RtfRun reference = make_run(state, std::string());
         reference.note = index;
         add_body_run(state, std::move(reference));

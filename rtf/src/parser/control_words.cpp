@@ -32,6 +32,9 @@ enum class Word : std::uint8_t {
     Footer,
     Footnote,
     EndnoteMark,
+    Annotation,
+    AnnotationAuthor,
+    AnnotationDetail,
     Field,
     FieldInstruction,
     Picture,
@@ -119,6 +122,15 @@ constexpr WordEntry word_entries[] = {
     {"footerf", Word::Footer},
     {"footnote", Word::Footnote},
     {"ftnalt", Word::EndnoteMark},
+    {"annotation", Word::Annotation},
+    {"atnauthor", Word::AnnotationAuthor},
+    {"atnid", Word::AnnotationDetail},
+    {"atndate", Word::AnnotationDetail},
+    {"atntime", Word::AnnotationDetail},
+    {"atnref", Word::AnnotationDetail},
+    {"atnicn", Word::AnnotationDetail},
+    {"atrfstart", Word::AnnotationDetail},
+    {"atrfend", Word::AnnotationDetail},
     {"field", Word::Field},
     {"fldinst", Word::FieldInstruction},
     {"pict", Word::Picture},
@@ -402,6 +414,15 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
     case Word::Footer: start_story(state, Destination::Footer); return;
     case Word::Footnote: start_story(state, Destination::Footnote); return;
     case Word::EndnoteMark: mark_endnote(state); return;
+    case Word::Annotation: start_story(state, Destination::Annotation); return;
+    case Word::AnnotationAuthor:
+        group.destination = Destination::AnnotationAuthor;
+        state.info_text.clear();
+        return;
+    // The initials, the packed date, the bookmark links and the range marks
+    // of a comment are not kept; their groups are passed over without a
+    // warning.
+    case Word::AnnotationDetail: enter_skipped(state, Destination::Ignored); return;
     case Word::Field:
         if (state.field_depth == 0)
             state.field_depth = state.depth;

@@ -54,6 +54,7 @@ void store_info_text(ParserState& state, Destination destination) {
     case Destination::Title: state.document.title = std::move(text); return;
     case Destination::Author: state.document.author = std::move(text); return;
     case Destination::Subject: state.document.subject = std::move(text); return;
+    case Destination::AnnotationAuthor: state.annotation_author = std::move(text); return;
     case Destination::Body:
     case Destination::FontTable:
     case Destination::ColorTable:
@@ -62,6 +63,7 @@ void store_info_text(ParserState& state, Destination destination) {
     case Destination::Header:
     case Destination::Footer:
     case Destination::Footnote:
+    case Destination::Annotation:
     case Destination::FieldInstruction:
     case Destination::Stylesheet:
     case Destination::ListText:

@@ -49,7 +49,8 @@ void close_group(ParserState& state) {
         break;
     case Destination::Title:
     case Destination::Author:
-    case Destination::Subject: store_info_text(state, closed); break;
+    case Destination::Subject:
+    case Destination::AnnotationAuthor: store_info_text(state, closed); break;
     case Destination::Picture:
         // Only the group that started the picture ends it; groups nested in
         // it (shape properties, say) must not cut its data short.
@@ -59,6 +60,7 @@ void close_group(ParserState& state) {
     case Destination::Header:
     case Destination::Footer:
     case Destination::Footnote:
+    case Destination::Annotation:
         // Groups nested in the story are part of it; a skipped one inside it
         // ends nothing.
         if (!restored || !is_story(outer))
@@ -125,10 +127,12 @@ void hex_byte(ParserState& state, std::uint8_t value) {
     case Destination::Header:
     case Destination::Footer:
     case Destination::Footnote:
+    case Destination::Annotation:
     case Destination::FontTable:
     case Destination::Title:
     case Destination::Author:
     case Destination::Subject:
+    case Destination::AnnotationAuthor:
     case Destination::FieldInstruction:
     case Destination::Stylesheet:
     case Destination::ListText: state.pending.push_back(value); return;
@@ -147,12 +151,14 @@ void text(ParserState& state, std::string_view bytes) {
     case Destination::Header:
     case Destination::Footer:
     case Destination::Footnote:
+    case Destination::Annotation:
     case Destination::ListText: add_text_bytes(state, bytes); return;
     case Destination::Stylesheet:
     case Destination::FontTable:
     case Destination::Title:
     case Destination::Author:
     case Destination::Subject:
+    case Destination::AnnotationAuthor:
     case Destination::FieldInstruction:
         add_text_bytes(state, bytes);
         flush_text(state);

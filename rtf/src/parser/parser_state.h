@@ -31,6 +31,8 @@ enum class Destination : std::uint8_t {
     Header,
     Footer,
     Footnote,
+    Annotation,        // a comment's text, a story of its own
+    AnnotationAuthor,  // the author of the comment that follows
     FieldInstruction,
     Stylesheet,
     // The number or bullet of a list paragraph, written out for readers
@@ -139,6 +141,8 @@ struct ParserState {
     bool blue_seen = false;
 
     std::string info_text;
+    // The author (\atnauthor) waiting for the comment that follows it.
+    std::optional<std::string> annotation_author;
     std::string field_instruction;
     SharedText hyperlink;
     std::uint32_t field_depth = 0;  // group depth of the open field, 0 when none
@@ -203,11 +207,12 @@ void finish_body(ParserState& state);
 // Destinations whose text is kept apart from the body as a story.
 inline bool is_story(Destination destination) {
     return destination == Destination::Header || destination == Destination::Footer ||
-           destination == Destination::Footnote;
+           destination == Destination::Footnote || destination == Destination::Annotation;
 }
 
-// \header..., \footer... and \footnote: the group's text becomes a story.
-// A note leaves a reference run where it stands in the body. Outside the
+// \header..., \footer..., \footnote and \annotation: the group's text
+// becomes a story. A note or a comment leaves a reference run where it
+// stands in the body; a comment takes the author given before it. Outside the
 // body (inside another story, say) or past limits::max_stories, the group is
 // skipped.
 void start_story(ParserState& state, Destination destination);

@@ -1,5 +1,5 @@
-// Headers, footers and notes: their text is kept apart from the body, and a
-// note leaves a reference where it was anchored.
+// Headers, footers, notes and comments: their text is kept apart from the
+// body, and a note or comment leaves a reference where it was anchored.
 #include "rtf/src/limits.h"
 #include "rtf/tests/parse_helpers.h"
 
@@ -40,7 +40,8 @@ std::string body_of(const RtfDocument& document) {
 }
 
 // Each story as its kind's letter (H header, F footer, N footnote, E
-// endnote), ':' and its paragraphs joined with "/"; stories joined with "|".
+// endnote, C comment, with its author in parentheses), ':' and its
+// paragraphs joined with "/"; stories joined with "|".
 std::string stories_of(const RtfDocument& document) {
     std::string text;
     for (std::size_t i = 0; i < document.stories.size(); ++i) {
@@ -52,6 +53,7 @@ std::string stories_of(const RtfDocument& document) {
         case RtfStoryKind::Footer: text += "F:"; break;
         case RtfStoryKind::Footnote: text += "N:"; break;
         case RtfStoryKind::Endnote: text += "E:"; break;
+        case RtfStoryKind::Comment: text += "C" + (story.author ? "(" + *story.author + ")" : "") + ":"; break;
         }
         for (std::size_t p = 0; p < story.paragraphs.size(); ++p) {
             if (p > 0)
@@ -92,6 +94,15 @@ TEST(RtfStories, HeadersFootersAndNotesAreKept) {
         {"note left open at the end", "{\\rtf1 a{\\footnote n", "a[0]", "N:n"},
         {"hidden note keeps a hidden reference", "{\\rtf1 a{\\v{\\footnote n}}b}", "a[0]b", "N:n"},
         {"picture in a header is left out", "{\\rtf1{\\header{\\pict\\pngblip 89504e47}logo}x}", "x", "H:logo"},
+        {"a comment as word processors write it",
+         "{\\rtf1 A{\\*\\atnid AN}{\\*\\atnauthor Ann}\\chatn{\\*\\annotation{\\*\\atndate 123}\\pard Remark.}"
+         "B\\par}",
+         "A[0]B", "C(Ann):Remark."},
+        {"a comment of two paragraphs without an author", "{\\rtf1 A{\\*\\annotation one\\par two}\\par}", "A[0]",
+         "C:one/two"},
+        {"an author is the next comment's only",
+         "{\\rtf1{\\*\\atnauthor Ann}{\\footnote n}a{\\*\\annotation x}}", "[0]a[1]", "N:n|C:x"},
+        {"a comment inside a note is skipped", "{\\rtf1 a{\\footnote b{\\*\\annotation c}d}}", "a[0]", "N:bd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +111,14 @@ TEST(RtfStories, HeadersFootersAndNotesAreKept) {
         EXPECT_EQ(stories_of(document), c.stories);
         EXPECT_TRUE(document.pictures.empty());
     }
+}
+
+TEST(RtfStories, CommentDetailsArePassedOverWithoutWarnings) {
+    RtfDocument document = parse(
+        "{\\rtf1 A{\\*\\atnid AN}{\\*\\atnauthor Ann}\\chatn{\\*\\annotation{\\*\\atnref 0}{\\*\\atndate 1}"
+        "{\\*\\atntime 2}{\\*\\atnicn 3}x}{\\*\\atrfstart 0}{\\*\\atrfend 0}\\par}");
+    EXPECT_TRUE(document.warnings.empty()) << document.warnings.front();
+    EXPECT_EQ(stories_of(document), "C(Ann):x");
 }
 
 TEST(RtfStories, BodyParagraphPropertiesSurviveANote) {
