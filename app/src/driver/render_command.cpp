@@ -4,6 +4,7 @@
 #include "app/src/driver/error_report.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
+#include "app/src/format/openers.h"
 #include "app/src/format/page_range.h"
 #include "core/src/format.h"
 #include "render/src/font_cache.h"
@@ -33,17 +34,33 @@ core::Result<void> write_png(const std::string& path, const std::vector<std::uin
     return written;
 }
 
+// Whether the presentation layer holds anything the renderer draws. The
+// Office readers give their sheets and slides page sizes but no drawing, and
+// a white picture of a slide with text on it would pass for its image.
+bool has_drawing(const core::Presentation& presentation) {
+    return !presentation.raw_spans.empty() || !presentation.shapes.empty() ||
+           !presentation.image_placements.empty() || !presentation.paint_paths.empty() ||
+           !presentation.shadings.empty() || !presentation.patterns.empty();
+}
+
 // Renders every page of the presentation layer to "page-{i}.png"; a page
 // that cannot be rendered is a warning, a file that cannot be written ends
-// the command.
-core::Result<void> render_pages(const core::Document& document, const cli::Render& render) {
+// the command. Only a PDF page may be drawn blank: a page of another format
+// without any drawing is not rendered.
+core::Result<void> render_pages(const core::Document& document, core::Format format, const cli::Render& render) {
     render::FontCache font_cache = render::new_font_cache(document);
     const std::size_t pages = document.presentation ? document.presentation->pages.size() : 0;
+    const bool blank_is_drawing = format == core::Format::Pdf || (pages > 0 && has_drawing(*document.presentation));
     std::uint64_t rendered = 0;
     for (std::size_t index = 0; index < pages; ++index) {
         auto page = render::render_page(document, index, render.dpi, font_cache, false);
         if (!page.ok()) {
             write_stderr(core::format("zarn render: warning: page {}: {}\n", index, page.error().text()));
+            continue;
+        }
+        if (!blank_is_drawing) {
+            write_stderr(core::format("zarn render: warning: page {}: a {} document holds no page drawing\n", index,
+                                      format_display_name(format)));
             continue;
         }
         const std::vector<std::uint8_t> png = render::encode_png(page.value());
@@ -73,6 +90,7 @@ core::Result<void> render_document(const cli::Render& render) {
     auto opened = open_document(render.file, std::move(options));
     if (!opened.ok())
         return std::move(opened).error().with_context(core::format("extracting '{}'", render.file));
+    const core::Format format = opened.value().backend->format();
     auto document = extract_document(std::move(opened).value());
     if (!document.ok())
         return std::move(document).error().with_context(core::format("extracting '{}'", render.file));
@@ -82,7 +100,7 @@ core::Result<void> render_document(const cli::Render& render) {
     if (error)
         return core::Error(core::format("creating render dir {}: {}", render.output, error.message()),
                            core::path_open_kind(error));
-    return render_pages(document.value(), render);
+    return render_pages(document.value(), format, render);
 }
 
 std::uint8_t render_command(const cli::Render& render) {

@@ -126,6 +126,13 @@ TEST(RenderE2e, PagesAndRangesThatGiveNoImage) {
          "zarn render: warning: page 1: page has zero dimensions\n" +
              no_pages + "3 attempted)\n",
          1},
+        // Slides have sizes but no drawing: white pictures would pass for them.
+        {"slides without a drawing",
+         {source_file("pptx/tests/data/roundtrip.pptx"), "--pages", "1-2"},
+         "zarn render: warning: page 0: a PPTX document holds no page drawing\n"
+         "zarn render: warning: page 1: a PPTX document holds no page drawing\n" +
+             no_pages + "2 attempted)\n",
+         1},
         {"a reversed range", {three_pages, "--pages", "3-2"},
          "zarn render: invalid page range '3-2': reversed page range: 3-2\n", 2},
         {"a page past the last", {three_pages, "--pages", "4"},
