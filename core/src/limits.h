@@ -24,6 +24,11 @@ inline constexpr std::uint64_t max_relationship_entries = 50'000;
 // one hostile span cannot make a writer emit gigabytes of empty cells.
 inline constexpr std::uint64_t max_table_columns = 16'384;
 
+// Bytes of all the image assets of one document together (256 MiB). The
+// pictures of an Office package are copied out of its ZIP entries, whose own
+// limits bound each read; this bounds what the document keeps of them.
+inline constexpr std::uint64_t max_document_image_bytes = 268'435'456;
+
 // Largest input file read by default (256 MiB).
 inline constexpr std::uint64_t default_max_file_size = 268'435'456;
 
