@@ -31,6 +31,7 @@ struct Conversion {
     const DocxStyleMap& styles;
     core::SeenUrls seen_urls;
     std::optional<PendingList> pending;
+    DocxImageAssets images;
 };
 
 core::Result<void> flush_list(Conversion& conversion) {
@@ -66,7 +67,7 @@ core::Result<void> convert_list_item(Conversion& conversion, const DocxParagraph
     core::Document& out = conversion.out;
     const DocxNumberingRef& numbering = *paragraph.numbering;
     std::optional<DocxListKind> kind = docx_list_kind(conversion.source.numbering, numbering.num_id, numbering.ilvl);
-    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
+    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls, &conversion.images);
     if (!inlines.ok())
         return std::move(inlines).error().with_context("converting list item paragraph");
     // A paragraph of hidden runs neither ends nor extends the list.
@@ -101,7 +102,7 @@ core::Result<void> convert_body_paragraph(Conversion& conversion, const DocxPara
     core::Document& out = conversion.out;
     // Any paragraph without numbering ends a list, even one that gives no block.
     ZARN_TRY(flush_list(conversion));
-    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
+    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls, &conversion.images);
     if (!inlines.ok())
         return std::move(inlines).error().with_context("converting body paragraph");
     if (inlines.value().empty())
@@ -138,7 +139,8 @@ core::Result<void> convert_body(Conversion& conversion) {
 // A header or footer section of every part's paragraphs, when any gives a block.
 core::Result<void> push_page_section(Conversion& conversion, const std::vector<std::vector<DocxParagraph>>& parts,
                                      core::SectionRoleKind role, const char* converting, const char* allocating) {
-    auto blocks = docx_ancillary_blocks(conversion.out, parts, conversion.styles, conversion.seen_urls);
+    auto blocks =
+        docx_ancillary_blocks(conversion.out, parts, conversion.styles, conversion.seen_urls, &conversion.images);
     if (!blocks.ok())
         return std::move(blocks).error().with_context(converting);
     if (blocks.value().empty())
@@ -163,7 +165,8 @@ core::Result<void> push_notes(Conversion& conversion, const std::vector<DocxNote
         std::string label = core::format("{}:{}", prefix, note.id);
         std::vector<core::Block> blocks;
         for (const DocxParagraph& paragraph : note.paragraphs) {
-            auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
+            auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls, &conversion.images,
+                                         DocxImageSource::OtherPart);
             if (!inlines.ok())
                 return std::move(inlines).error().with_context("converting footnote paragraph");
             if (inlines.value().empty())
@@ -200,7 +203,7 @@ core::DocumentMetadata docx_metadata(const DocxDocument& document) {
 core::Result<core::Document> docx_to_document(const DocxDocument& document) {
     core::Document out = core::new_document();
     out.metadata = docx_metadata(document);
-    Conversion conversion{out, document, docx_document_styles(document), {}, std::nullopt};
+    Conversion conversion{out, document, docx_document_styles(document), {}, std::nullopt, DocxImageAssets(document)};
 
     ZARN_TRY(push_page_section(conversion, document.headers, core::SectionRoleKind::Header, "converting headers",
                                "allocating header section id"));
@@ -209,6 +212,7 @@ core::Result<core::Document> docx_to_document(const DocxDocument& document) {
     ZARN_TRY(push_notes(conversion, document.endnotes, "en", "endnotes"));
     ZARN_TRY(push_page_section(conversion, document.footers, core::SectionRoleKind::Footer, "converting footers",
                                "allocating footer section id"));
+    conversion.images.add_unplaced(out);
     if (!document.bookmarks.empty()) {
         core::Relationships& relationships = core::relationships_mut(out);
         for (const std::string& name : document.bookmarks)

@@ -111,7 +111,7 @@ core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, 
         return docx_skip_element(reader);
     }
     ZARN_TRY_ASSIGN(DocxRun run, parse_docx_run(reader, context));
-    if (run.text.empty() && !run.note_ref)
+    if (run.text.empty() && !run.note_ref && run.images.empty())
         return {};
     if (walk.link_target)
         run.hyperlink = walk.link_target;
