@@ -148,8 +148,8 @@ std::vector<PptxImage> read_slide_images(const OpcPackage& package, std::string_
                                          std::span<const PptxShape> shapes, core::DiagnosticsSink& sink) {
     std::vector<PptxImage> images;
     const auto image_rels = pptx_image_rel(relationships);
-    for (const PptxShape& shape : shapes) {
-        const auto* picture = std::get_if<PptxPicture>(&shape.content);
+    for (std::size_t index = 0; index < shapes.size(); ++index) {
+        const auto* picture = std::get_if<PptxPicture>(&shapes[index].content);
         if (!picture)
             continue;
         if (images.size() >= limits::max_slide_images) {
@@ -172,7 +172,7 @@ std::vector<PptxImage> read_slide_images(const OpcPackage& package, std::string_
                                                                          bytes.error().text())));
             continue;
         }
-        images.push_back(PptxImage{std::move(bytes).value(), picture->description});
+        images.push_back(PptxImage{std::move(bytes).value(), picture->description, index});
     }
     return images;
 }

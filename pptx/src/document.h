@@ -10,6 +10,7 @@
 #include "pptx/src/slide_context.h"
 #include "pptx/src/text_body.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@ namespace zarn::pptx {
 struct PptxImage {
     std::vector<std::uint8_t> data;
     std::optional<std::string> description;
+    std::size_t shape = 0;  // the position of its picture among the slide's shapes
     bool operator==(const PptxImage&) const = default;
 };
 
