@@ -5,11 +5,13 @@
 #include "core/src/checked.h"
 #include "core/src/document/keywords.h"
 #include "core/src/limits.h"
+#include "odf/src/image_assets.h"
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
 #include "odf/src/page.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -72,20 +74,44 @@ core::Result<core::Inline> text_inline(core::Document& out, const OdtRun& run, c
     return core::Inline{core::TextInline{id, run.text, run_style(run, defaults.emphasis)}};
 }
 
-// Runs with text in order; consecutive runs with the same link become one
-// link inline around their text inlines, its id taken after theirs.
+// The paragraph's pictures that stand before run `run_index`, from
+// `next` on, as inline images; a picture that cannot be had leaves none.
+core::Result<void> push_images_before(core::Document& out, const OdtParagraph& paragraph, std::size_t run_index,
+                                      std::size_t& next, OdfImageAssets* images,
+                                      std::vector<core::Inline>& inlines) {
+    for (; next < paragraph.images.size() && paragraph.images[next].run_index <= run_index; ++next) {
+        const std::optional<std::uint64_t> asset = images ? images->asset_for(out, paragraph.images[next].href)
+                                                          : std::nullopt;
+        if (!asset)
+            continue;
+        ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
+        inlines.push_back(core::Inline{core::InlineImage{id, core::ImageRef{*asset}, std::nullopt}});
+    }
+    return {};
+}
+
+// Runs with text in order, the pictures between them where they stand;
+// consecutive runs with the same link become one link inline around their
+// text inlines, its id taken after theirs.
 core::Result<std::vector<core::Inline>> odf_paragraph_inlines(core::Document& out, const OdtParagraph& paragraph,
-                                                              const OdfStyleMap& styles, core::SeenUrls& seen_urls) {
+                                                              const OdfStyleMap& styles, core::SeenUrls& seen_urls,
+                                                              OdfImageAssets* images) {
     const ParagraphDefaults defaults = paragraph_defaults(paragraph, styles);
-    std::vector<const OdtRun*> runs;
+    // Each run with text, with its position among all the runs.
+    std::vector<std::pair<const OdtRun*, std::size_t>> runs;
     runs.reserve(paragraph.runs.size());
-    for (const OdtRun& run : paragraph.runs)
-        if (!run.text.empty())
-            runs.push_back(&run);
+    for (std::size_t index = 0; index < paragraph.runs.size(); ++index)
+        if (!paragraph.runs[index].text.empty())
+            runs.emplace_back(&paragraph.runs[index], index);
+    std::size_t next_image = 0;
+    const auto image_due = [&](std::size_t run_index) {
+        return next_image < paragraph.images.size() && paragraph.images[next_image].run_index <= run_index;
+    };
 
     std::vector<core::Inline> inlines;
     for (std::size_t i = 0; i < runs.size();) {
-        const OdtRun& run = *runs[i];
+        ZARN_TRY(push_images_before(out, paragraph, runs[i].second, next_image, images, inlines));
+        const OdtRun& run = *runs[i].first;
         if (!run.link) {
             ZARN_TRY_ASSIGN(core::Inline text, text_inline(out, run, defaults, styles));
             inlines.push_back(std::move(text));
@@ -94,23 +120,29 @@ core::Result<std::vector<core::Inline>> odf_paragraph_inlines(core::Document& ou
         }
         const std::string& url = *run.link;
         std::vector<core::Inline> children;
-        for (; i < runs.size() && runs[i]->link && *runs[i]->link == url; ++i) {
-            ZARN_TRY_ASSIGN(core::Inline text, text_inline(out, *runs[i], defaults, styles));
+        // A picture between two runs of a link ends the link inline.
+        for (; i < runs.size() && runs[i].first->link && *runs[i].first->link == url &&
+               (children.empty() || !image_due(runs[i].second));
+             ++i) {
+            ZARN_TRY_ASSIGN(core::Inline text, text_inline(out, *runs[i].first, defaults, styles));
             children.push_back(std::move(text));
         }
         ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
         core::register_hyperlink(out, seen_urls, url);
         inlines.push_back(core::Inline{core::LinkInline{id, url, std::move(children)}});
     }
+    ZARN_TRY(push_images_before(out, paragraph, SIZE_MAX, next_image, images, inlines));
     return inlines;
 }
 
 // Paragraph blocks of the paragraphs with text, never headings, no layout.
 core::Result<std::vector<core::Block>> odf_note_blocks(core::Document& out, const std::vector<OdtParagraph>& paragraphs,
-                                                       const OdfStyleMap& styles, core::SeenUrls& seen_urls) {
+                                                       const OdfStyleMap& styles, core::SeenUrls& seen_urls,
+                                                       OdfImageAssets* images) {
     std::vector<core::Block> blocks;
     for (const OdtParagraph& paragraph : paragraphs) {
-        ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines, odf_paragraph_inlines(out, paragraph, styles, seen_urls));
+        ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines,
+                        odf_paragraph_inlines(out, paragraph, styles, seen_urls, images));
         if (inlines.empty())
             continue;
         ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
@@ -136,8 +168,9 @@ core::Result<void> set_block_layout(core::Document& out, core::NodeId id, const 
 }
 
 core::Result<void> convert_paragraph(core::Document& out, const OdtParagraph& paragraph, const OdfStyleMap& styles,
-                                     core::SeenUrls& seen_urls) {
-    ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines, odf_paragraph_inlines(out, paragraph, styles, seen_urls));
+                                     core::SeenUrls& seen_urls, OdfImageAssets& images) {
+    ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines,
+                    odf_paragraph_inlines(out, paragraph, styles, seen_urls, &images));
     if (inlines.empty())
         return {};
     ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
@@ -157,12 +190,12 @@ core::Result<void> convert_paragraph(core::Document& out, const OdtParagraph& pa
 // Items without text and a list without such items leave no block; their
 // ids stay taken.
 core::Result<void> convert_list(core::Document& out, const OdtList& list, const OdfStyleMap& styles,
-                                core::SeenUrls& seen_urls) {
+                                core::SeenUrls& seen_urls, OdfImageAssets& images) {
     ZARN_TRY_ASSIGN(const core::NodeId list_id, take_id(out));
     std::vector<core::ListItem> items;
     for (const OdtListItem& item : list.items) {
         ZARN_TRY_ASSIGN(const core::NodeId item_id, take_id(out));
-        ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, item, styles, seen_urls));
+        ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, item, styles, seen_urls, &images));
         if (!blocks.empty())
             items.push_back(core::ListItem{item_id, std::move(blocks)});
     }
@@ -173,20 +206,20 @@ core::Result<void> convert_list(core::Document& out, const OdtList& list, const 
 }
 
 core::Result<void> convert_text(core::Document& out, const OdtBody& body, const OdfStyleMap& styles,
-                                core::SeenUrls& seen_urls) {
+                                core::SeenUrls& seen_urls, OdfImageAssets& images) {
     for (const OdtBlock& block : body.blocks) {
         if (const auto* paragraph = std::get_if<OdtParagraph>(&block)) {
-            ZARN_TRY(convert_paragraph(out, *paragraph, styles, seen_urls));
+            ZARN_TRY(convert_paragraph(out, *paragraph, styles, seen_urls, images));
         } else if (const auto* table = std::get_if<OdtTable>(&block)) {
             const core::PageTable tables[] = {odt_page_table(*table)};
             ZARN_TRY(core::push_table_blocks(out, tables));
         } else if (const auto* list = std::get_if<OdtList>(&block)) {
-            ZARN_TRY(convert_list(out, *list, styles, seen_urls));
+            ZARN_TRY(convert_list(out, *list, styles, seen_urls, images));
         }
     }
-    ZARN_TRY_ASSIGN(std::vector<core::Block> footnotes, odf_note_blocks(out, body.notes.footnotes, styles, seen_urls));
+    ZARN_TRY_ASSIGN(std::vector<core::Block> footnotes, odf_note_blocks(out, body.notes.footnotes, styles, seen_urls, &images));
     ZARN_TRY(core::push_section(out, "footnotes", std::move(footnotes)));
-    ZARN_TRY_ASSIGN(std::vector<core::Block> endnotes, odf_note_blocks(out, body.notes.endnotes, styles, seen_urls));
+    ZARN_TRY_ASSIGN(std::vector<core::Block> endnotes, odf_note_blocks(out, body.notes.endnotes, styles, seen_urls, &images));
     ZARN_TRY(core::push_section(out, "endnotes", std::move(endnotes)));
     return {};
 }
@@ -205,7 +238,8 @@ std::uint64_t sheet_fewest_ids(const OdsSheet& sheet) {
     return ids;
 }
 
-core::Result<void> convert_sheets(core::Document& out, const OdfDocument& document, std::uint64_t count) {
+core::Result<void> convert_sheets(core::Document& out, const OdfDocument& document, std::uint64_t count,
+                                  OdfImageAssets& images) {
     const auto& sheets = std::get<std::vector<OdsSheet>>(document.body);
     for (std::uint64_t index = 0; index < count; ++index) {
         // A sheet that cannot fit in the identifiers left fails before its
@@ -217,15 +251,35 @@ core::Result<void> convert_sheets(core::Document& out, const OdfDocument& docume
         ZARN_TRY(core::push_page_break(out));
         const std::vector<core::PageTable> tables = odf_page_tables(document, index);
         ZARN_TRY(core::push_table_blocks(out, tables));
+        // A sheet's drawings are listed without a place.
+        for (const std::string& href : sheets[index].image_refs)
+            (void)images.asset_for(out, href);
     }
     return {};
 }
 
 // Titles and subtitles become headings of their level; the notes a section
 // whose id comes before its paragraph's.
-core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide) {
+// The slide's pictures that stand before paragraph `paragraph_index`, from
+// `next` on, as image blocks; a picture that cannot be had leaves none.
+core::Result<void> push_slide_images(core::Document& out, const OdpSlide& slide, std::size_t paragraph_index,
+                                     std::size_t& next, OdfImageAssets& images) {
+    for (; next < slide.images.size() && slide.images[next].paragraph_index <= paragraph_index; ++next) {
+        const std::optional<std::uint64_t> asset = images.asset_for(out, slide.images[next].href);
+        if (!asset)
+            continue;
+        ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
+        out.content.push_back(core::Block{core::ImageBlock{id, core::ImageRef{*asset}, std::nullopt}});
+    }
+    return {};
+}
+
+core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide, OdfImageAssets& images) {
     ZARN_TRY(core::push_page_break(out));
-    for (const OdpParagraph& paragraph : slide.paragraphs) {
+    std::size_t next_image = 0;
+    for (std::size_t index = 0; index < slide.paragraphs.size(); ++index) {
+        ZARN_TRY(push_slide_images(out, slide, index, next_image, images));
+        const OdpParagraph& paragraph = slide.paragraphs[index];
         if (paragraph.text.empty())
             continue;
         ZARN_TRY_ASSIGN(const core::NodeId block_id, take_id(out));
@@ -237,6 +291,7 @@ core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide) {
         else
             out.content.push_back(core::Block{core::ParagraphBlock{block_id, std::move(inlines)}});
     }
+    ZARN_TRY(push_slide_images(out, slide, SIZE_MAX, next_image, images));
     if (!slide.notes || slide.notes->empty())
         return {};
     ZARN_TRY_ASSIGN(const core::NodeId section_id, take_id(out));
@@ -257,15 +312,18 @@ core::Result<core::Document> odf_to_document(const OdfDocument& document, core::
     for (const std::string& text : document.parse_warnings)
         sink.warning(core::new_warning("OdfParse", text));
     core::SeenUrls seen_urls;
+    OdfImageAssets images(document, sink);
     if (const auto* body = std::get_if<OdtBody>(&document.body)) {
-        ZARN_TRY(convert_text(out, *body, document.styles, seen_urls));
+        ZARN_TRY(convert_text(out, *body, document.styles, seen_urls, images));
+        // Pictures of tables and of notes are listed without a place.
+        images.add_unplaced(out);
     } else if (const auto* sheets = std::get_if<std::vector<OdsSheet>>(&document.body)) {
-        ZARN_TRY(convert_sheets(out, document, std::min<std::uint64_t>(sheets->size(), max_pages)));
+        ZARN_TRY(convert_sheets(out, document, std::min<std::uint64_t>(sheets->size(), max_pages), images));
     } else {
         const auto& slides = std::get<std::vector<OdpSlide>>(document.body);
         const std::uint64_t count = std::min<std::uint64_t>(slides.size(), max_pages);
         for (std::uint64_t index = 0; index < count; ++index)
-            ZARN_TRY(convert_slide(out, slides[index]));
+            ZARN_TRY(convert_slide(out, slides[index], images));
     }
     return out;
 }

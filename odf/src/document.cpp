@@ -10,7 +10,10 @@
 #include "odf/src/odf_common.h"
 
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -215,11 +218,14 @@ core::PageImage page_image(Bytes bytes) {
     return image;
 }
 
-// The images the body names, looked up by the reference exactly as written.
-std::vector<core::PageImage> read_images(const containers::ZipArchive& archive,
-                                         const std::vector<std::string>& image_refs, core::DiagnosticsSink& sink) {
-    std::vector<core::PageImage> images;
+// The images the body names, looked up by the reference exactly as written;
+// a reference named again is read once.
+void read_images(OdfDocument& document, const containers::ZipArchive& archive,
+                 std::span<const std::string> image_refs, core::DiagnosticsSink& sink) {
+    std::unordered_set<std::string_view> tried;
     for (const std::string& reference : image_refs) {
+        if (!tried.insert(reference).second)
+            continue;
         const containers::ZipEntry* entry = containers::find_entry(archive, reference);
         if (!entry) {
             sink.warning(odf_warning("OdfImageMissing", core::format("image not found in ZIP: {}", reference)));
@@ -231,9 +237,9 @@ std::vector<core::PageImage> read_images(const containers::ZipArchive& archive,
                                      core::format("could not read image {}: {}", reference, bytes.error().text())));
             continue;
         }
-        images.push_back(page_image(std::move(bytes).value()));
+        document.image_of_href.emplace(reference, document.images.size());
+        document.images.push_back(page_image(std::move(bytes).value()));
     }
-    return images;
 }
 
 core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containers::ZipArchive& archive,
@@ -244,6 +250,11 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
         auto slides = parse_odp_body(content, sink);
         if (!slides.ok())
             return core::Failure{odf_error_context(std::move(slides).error(), "parsing ODP body")};
+        std::vector<std::string> refs;
+        for (const OdpSlide& slide : slides.value())
+            for (const OdpImage& image : slide.images)
+                refs.push_back(image.href);
+        read_images(document, archive, refs, *sink);
         document.body = std::move(slides).value();
         return {};
     }
@@ -251,6 +262,10 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
         auto sheets = parse_ods_body(content, sink);
         if (!sheets.ok())
             return core::Failure{odf_error_context(std::move(sheets).error(), "parsing ODS body")};
+        std::vector<std::string> refs;
+        for (const OdsSheet& sheet : sheets.value())
+            refs.insert(refs.end(), sheet.image_refs.begin(), sheet.image_refs.end());
+        read_images(document, archive, refs, *sink);
         document.body = std::move(sheets).value();
         return {};
     }
@@ -263,7 +278,7 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
         return core::Failure{odf_error_context(std::move(body).error(), "parsing ODT body")};
     OdtBody& text = body.value();
     document.parse_warnings = text.skipped;
-    document.images = read_images(archive, text.image_refs, *sink);
+    read_images(document, archive, text.image_refs, *sink);
     document.body = std::move(text);
     return {};
 }

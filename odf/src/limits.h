@@ -26,6 +26,7 @@ inline constexpr std::uint64_t odt_max_note_blocks = 50'000;
 inline constexpr std::uint64_t ods_max_sheets = 10'000;
 inline constexpr std::uint64_t ods_max_rows = 1'000'000;
 inline constexpr std::uint64_t ods_max_row_cells = 16'384;
+inline constexpr std::uint64_t ods_max_sheet_images = 10'000;
 // The whole document: repeated cells are copied at most this many times in
 // all, and their text at most this many bytes, so a file of a few hundred
 // bytes cannot ask for billions of cells.
@@ -35,5 +36,6 @@ inline constexpr std::uint64_t ods_max_document_text_bytes = 1ull << 30;
 // ODP
 inline constexpr std::uint64_t odp_max_slides = 10'000;
 inline constexpr std::uint64_t odp_max_slide_paragraphs = 100'000;
+inline constexpr std::uint64_t odp_max_slide_images = 10'000;
 
 }  // namespace zarn::odf::limits

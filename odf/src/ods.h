@@ -37,6 +37,9 @@ struct OdsRow {
 // positions.
 struct OdsSheet {
     std::vector<OdsRow> rows;
+    // The draw:image hrefs of the sheet's drawings, as written, in document
+    // order; at most limits::ods_max_sheet_images.
+    std::vector<std::string> image_refs = {};
     bool operator==(const OdsSheet&) const = default;
 };
 

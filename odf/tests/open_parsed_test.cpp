@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zarn::odf {
@@ -57,8 +58,11 @@ TEST(OpenOdfParsed, ImagesByExactName) {
                                   package_entry("content.xml", package_content_xml(frames)),
                                   package_entry("Pictures/a.png", png_1x2())});
     ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+    // The picture named twice is read once and found by its href.
     const auto& images = opened.document.value().images;
-    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(opened.document.value().image_of_href,
+              (std::unordered_map<std::string, std::size_t>{{"Pictures/a.png", 0}}));
     EXPECT_EQ(images[0].format, core::ImageFormat::Png);
     EXPECT_EQ(images[0].width, 1u);
     EXPECT_EQ(images[0].height, 2u);

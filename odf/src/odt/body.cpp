@@ -39,7 +39,10 @@ core::Result<void> walk_children(containers::XmlReader& reader, std::string_view
 }
 
 
-bool has_text(const OdtParagraph& paragraph) {
+// Text or a picture: what makes a paragraph worth keeping.
+bool has_content(const OdtParagraph& paragraph) {
+    if (!paragraph.images.empty())
+        return true;
     for (const OdtRun& run : paragraph.runs)
         if (!run.text.empty())
             return true;
@@ -58,7 +61,7 @@ core::Result<std::optional<OdtParagraph>> read_list_paragraph(containers::XmlRea
                                                               const containers::XmlStartElement& element,
                                                               OdtParagraphContext& context) {
     ZARN_TRY_ASSIGN(OdtParagraph paragraph, parse_odt_paragraph(reader, style_name_of(element), 0, context));
-    if (!has_text(paragraph))
+    if (!has_content(paragraph))
         return std::optional<OdtParagraph>{};
     return std::optional<OdtParagraph>{std::move(paragraph)};
 }
@@ -226,7 +229,7 @@ core::Result<void> read_body_element(containers::XmlReader& reader, const contai
     if (heading || is_element(element, text_ns, "p")) {
         const std::uint8_t level = heading ? odt_heading_level(element.attributes) : 0;
         ZARN_TRY_ASSIGN(OdtParagraph paragraph, parse_odt_paragraph(reader, style_name_of(element), level, context));
-        if (has_text(paragraph))
+        if (has_content(paragraph))
             body.blocks.emplace_back(std::move(paragraph));
     } else if (is_element(element, text_ns, "list")) {
         ZARN_TRY_ASSIGN(OdtList list, read_list(reader, context));
@@ -237,7 +240,14 @@ core::Result<void> read_body_element(containers::XmlReader& reader, const contai
         if (!table.rows.empty())
             body.blocks.emplace_back(std::move(table));
     } else if (is_element(element, draw_ns, "frame")) {
+        // A frame anchored to the page stands where the body names it.
+        const std::size_t before = body.image_refs.size();
         ZARN_TRY(parse_odt_frame(reader, body.image_refs));
+        OdtParagraph pictures;
+        for (std::size_t i = before; i < body.image_refs.size(); ++i)
+            pictures.images.push_back(OdtImage{body.image_refs[i], 0});
+        if (!pictures.images.empty())
+            body.blocks.emplace_back(std::move(pictures));
     } else if (is_element(element, text_ns, "table-of-content")) {
         // The index repeats headings found elsewhere in the body.
         body.skipped.emplace_back("skipping text:table-of-content");

@@ -33,12 +33,22 @@ struct OdtRun {
     bool operator==(const OdtRun&) const = default;
 };
 
+// A picture of a paragraph: the draw:image href as written, standing before
+// the run at `run_index` (after the last run when it equals their count).
+struct OdtImage {
+    std::string href;
+    std::size_t run_index = 0;
+    bool operator==(const OdtImage&) const = default;
+};
+
 // A paragraph (outline level 0) or heading (1 to 6). A stored paragraph has
-// at least one run with text.
+// at least one run with text or one picture; a frame anchored to the page
+// is stored as a paragraph of its pictures alone.
 struct OdtParagraph {
     std::vector<OdtRun> runs;
     std::optional<std::string> style_name;
     std::uint8_t outline_level = 0;
+    std::vector<OdtImage> images = {};  // in document order
     bool operator==(const OdtParagraph&) const = default;
 };
 

@@ -24,6 +24,9 @@ struct OdtParagraphContext {
     const std::shared_ptr<core::DiagnosticsSink>& sink;
     OdtNotes& notes;
     std::vector<std::string>& image_refs;
+    // The pictures met inside the span being read, which the paragraph
+    // places after the span's runs.
+    std::vector<std::string> span_images = {};
 };
 
 // Reads up to and including the end of the paragraph whose start was just
