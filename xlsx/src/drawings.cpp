@@ -7,6 +7,7 @@
 #include "xlsx/src/relationship_types.h"
 #include "xlsx/src/xlsx_common.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace zarn::xlsx {
@@ -44,10 +45,17 @@ void xlsx_read_sheet_pictures(const containers::OpcPackage& package, std::string
                               std::span<const containers::Relationship> sheet_relationships, XlsxPictures& pictures,
                               core::DiagnosticsSink& sink) {
     std::vector<std::size_t>& sheet = pictures.sheet_images.emplace_back();
+    // A drawing named again, or a picture a sheet holds twice, adds nothing:
+    // a sheet lists at most limits::max_pictures pictures however its
+    // relationships repeat.
+    std::unordered_set<std::string> drawings_seen;
+    std::unordered_set<std::size_t> in_sheet;
     for (const containers::Relationship& drawing : sheet_relationships) {
         if (!containers::rel_type_matches(drawing.rel_type, drawing_relationship_type))
             continue;
         const std::string drawing_part = containers::resolve_part_target(sheet_part, drawing.target);
+        if (!drawings_seen.insert(drawing_part).second)
+            continue;
         if (!containers::has_part(package, drawing_part)) {
             sink.warning(xlsx_warning("XlsxImageMissing", core::format("drawing part {} not found", drawing_part)));
             continue;
@@ -57,7 +65,7 @@ void xlsx_read_sheet_pictures(const containers::OpcPackage& package, std::string
                 continue;
             const std::string image_part = containers::resolve_part_target(drawing_part, image.target);
             const std::optional<std::size_t> index = picture_of_part(package, image_part, pictures, sink);
-            if (index)
+            if (index && in_sheet.insert(*index).second)
                 sheet.push_back(*index);
         }
     }

@@ -30,7 +30,7 @@ struct XlsxPictures {
 
 // Appends the pictures of one sheet (its part and relationships) to
 // `pictures`, whose sheet_images gains one entry. An image part named again
-// is read once. Never fails: a drawing or image part the package lacks or
+// is read once, and listed once per sheet. Never fails: a drawing or image part the package lacks or
 // cannot read warns XlsxImageMissing and is passed over; past
 // limits::max_pictures distinct pictures, XlsxMaxPictures once and no more.
 void xlsx_read_sheet_pictures(const containers::OpcPackage& package, std::string_view sheet_part,

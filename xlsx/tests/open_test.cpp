@@ -129,7 +129,8 @@ TEST(XlsxOpen, DrawingPicturesPerSheet) {
     MiniXlsx xlsx = MiniXlsx::with_sheets(3);
     xlsx.sheet_relationships(1, office_relationship("rId1", "drawing", "../drawings/drawing1.xml"));
     xlsx.sheet_relationships(2, office_relationship("rId1", "drawing", "../drawings/drawing2.xml") +
-                                    office_relationship("rId2", "drawing", "../drawings/gone.xml"));
+                                    office_relationship("rId2", "drawing", "../drawings/gone.xml") +
+                                    office_relationship("rId3", "drawing", "../drawings/drawing2.xml"));
     xlsx.set("xl/drawings/drawing1.xml", "<xdr:wsDr/>");
     xlsx.set("xl/drawings/_rels/drawing1.xml.rels",
              testing::relationships_xml(office_relationship("rId1", "image", "../media/image1.png") +
@@ -137,7 +138,8 @@ TEST(XlsxOpen, DrawingPicturesPerSheet) {
     xlsx.set("xl/drawings/drawing2.xml", "<xdr:wsDr/>");
     xlsx.set("xl/drawings/_rels/drawing2.xml.rels",
              testing::relationships_xml(office_relationship("rId1", "image", "../media/missing.png") +
-                                        office_relationship("rId2", "image", "../media/image1.png")));
+                                        office_relationship("rId2", "image", "../media/image1.png") +
+                                        office_relationship("rId3", "image", "../media/image1.png")));
     xlsx.set("xl/media/image1.png", "PNG1");
     xlsx.set("xl/media/image2.gif", "GIF2");
     auto [document, warnings] = open(xlsx);
