@@ -36,11 +36,14 @@ public:
                                            DocxImageSource source);
 
     // Appends the main part's image parts that no run placed, in
-    // relationship order, with the same warnings, so every picture of the
-    // package is listed.
+    // relationship order, then the other pictures of the package's
+    // "word/media/" folder (those of headers, footers and notes), with the
+    // same warnings, so every picture of the package is listed; at most
+    // limits::max_image_parts of the latter (DocxMaxImages).
     void add_unplaced(core::Document& out);
 
 private:
+    bool open_package();
     std::optional<std::uint64_t> asset_of_part(core::Document& out, const std::string& part_name);
 
     const DocxDocument& m_source;

@@ -95,7 +95,7 @@ TEST(DocxConvertPictures, PicturesOfOtherPartsAreNotLookedUpInTheMainPart) {
     MiniDocx docx = MiniDocx::with_document(picture_body("<w:p><w:r><w:t>body</w:t></w:r></w:p>"));
     docx.main_relationships(testing::office_relationship("rId2", "image", "media/a.png") +
                             testing::office_relationship("rId5", "header", "header1.xml"));
-    docx.add("word/media/a.png", png_a);
+    docx.add("word/media/a.png", png_a).add("word/media/head.gif", gif_b);
     docx.add("word/header1.xml",
              "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
              " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
@@ -103,9 +103,13 @@ TEST(DocxConvertPictures, PicturesOfOtherPartsAreNotLookedUpInTheMainPart) {
              "<w:drawing><a:blip r:embed=\"rId2\"/></w:drawing></w:r></w:p></w:hdr>");
     const Converted result = convert_package(docx);
 
-    // rId2 of the header part is not the main part's rId2.
+    // rId2 of the header part is not the main part's rId2. The main part's
+    // own picture and the header's, known only by the media folder, are
+    // listed all the same.
     EXPECT_EQ(testing::describe(result.document), "header:{p:head} p:body");
-    ASSERT_EQ(result.document.images.size(), 1u);  // the main part's own picture, unplaced
+    ASSERT_EQ(result.document.images.size(), 2u);
+    EXPECT_EQ(result.document.images[0].filter, core::ImageFormat::Png);
+    EXPECT_EQ(result.document.images[1].filter, core::ImageFormat::Gif);
     EXPECT_EQ(result.warnings,
               (std::vector<std::string>{"DocxImageOutsideBody: pictures of headers, footers and notes are not placed"}));
 }

@@ -325,6 +325,8 @@ core::Result<core::Document> odf_to_document(const OdfDocument& document, core::
         for (std::uint64_t index = 0; index < count; ++index)
             ZARN_TRY(convert_slide(out, slides[index], images));
     }
+    // A header's, master page's or background's pictures are listed last.
+    images.add_package_pictures(out);
     return out;
 }
 

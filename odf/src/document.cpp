@@ -6,6 +6,7 @@
 #include "core/src/format.h"
 #include "core/src/image.h"
 #include "core/src/unicode.h"
+#include "odf/src/limits.h"
 #include "odf/src/meta.h"
 #include "odf/src/odf_common.h"
 
@@ -242,6 +243,35 @@ void read_images(OdfDocument& document, const containers::ZipArchive& archive,
     }
 }
 
+// The pictures under "Pictures/" that the body does not name (a header's,
+// a master page's, a background's), so that every picture of the package is
+// listed; at most limits::max_package_pictures, then OdfMaxPackagePictures.
+void read_package_pictures(OdfDocument& document, const containers::ZipArchive& archive,
+                           core::DiagnosticsSink& sink) {
+    std::uint64_t read = 0;
+    for (const containers::ZipEntry& entry : archive.entries()) {
+        if (!entry.name.starts_with("Pictures/") || entry.name.ends_with("/") ||
+            document.image_of_href.count(entry.name) != 0)
+            continue;
+        if (read == limits::max_package_pictures) {
+            sink.warning(odf_warning("OdfMaxPackagePictures",
+                                     core::format("package picture limit ({}) reached, skipping remaining",
+                                                  limits::max_package_pictures)));
+            return;
+        }
+        ++read;
+        auto bytes = containers::read_entry(archive, entry);
+        if (!bytes.ok()) {
+            sink.warning(odf_warning("OdfImageReadFailed",
+                                     core::format("could not read image {}: {}", entry.name, bytes.error().text())));
+            continue;
+        }
+        document.image_of_href.emplace(entry.name, document.images.size());
+        document.images.push_back(page_image(std::move(bytes).value()));
+        ++document.package_images;
+    }
+}
+
 core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containers::ZipArchive& archive,
                              std::span<const std::uint8_t> content,
                              const std::shared_ptr<core::DiagnosticsSink>& sink) {
@@ -255,6 +285,7 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
             for (const OdpImage& image : slide.images)
                 refs.push_back(image.href);
         read_images(document, archive, refs, *sink);
+        read_package_pictures(document, archive, *sink);
         document.body = std::move(slides).value();
         return {};
     }
@@ -266,6 +297,7 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
         for (const OdsSheet& sheet : sheets.value())
             refs.insert(refs.end(), sheet.image_refs.begin(), sheet.image_refs.end());
         read_images(document, archive, refs, *sink);
+        read_package_pictures(document, archive, *sink);
         document.body = std::move(sheets).value();
         return {};
     }
@@ -279,6 +311,7 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
     OdtBody& text = body.value();
     document.parse_warnings = text.skipped;
     read_images(document, archive, text.image_refs, *sink);
+    read_package_pictures(document, archive, *sink);
     document.body = std::move(text);
     return {};
 }

@@ -33,6 +33,9 @@ struct OdfDocument {
     // the order first named.
     std::vector<core::PageImage> images;
     std::unordered_map<std::string, std::size_t> image_of_href;  // href as written to its position in images
+    // The last `package_images` of images are the package's pictures that
+    // the body does not name, which nothing places.
+    std::size_t package_images = 0;
     core::DocumentMetadata metadata;          // page count 0 here; see odf_metadata
     OdfBody body;
     OdfStyleMap styles;  // ODT only

@@ -5,6 +5,7 @@
 #include "core/src/limits.h"
 #include "odf/src/odf_common.h"
 
+#include <algorithm>
 #include <string>
 
 namespace zarn::odf {
@@ -22,6 +23,12 @@ std::optional<std::uint64_t> OdfImageAssets::asset_for(core::Document& out, std:
 
 void OdfImageAssets::add_unplaced(core::Document& out) {
     for (std::size_t image = 0; image < m_document.images.size(); ++image)
+        (void)asset_of(out, image);
+}
+
+void OdfImageAssets::add_package_pictures(core::Document& out) {
+    const std::size_t count = m_document.images.size();
+    for (std::size_t image = count - std::min(m_document.package_images, count); image < count; ++image)
         (void)asset_of(out, image);
 }
 

@@ -28,6 +28,9 @@ public:
     // them, so that every picture read is listed.
     void add_unplaced(core::Document& out);
 
+    // Appends the package's pictures that the body does not name.
+    void add_package_pictures(core::Document& out);
+
 private:
     std::optional<std::uint64_t> asset_of(core::Document& out, std::size_t image);
 

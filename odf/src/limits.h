@@ -12,6 +12,10 @@ inline constexpr unsigned max_style_chain = 10;  // the named style and 9 ancest
 // Metadata
 inline constexpr std::uint64_t max_keywords = 1'000;
 
+// Pictures of the package that no body element names (those of headers,
+// master pages, backgrounds), read from "Pictures/".
+inline constexpr std::uint64_t max_package_pictures = 10'000;
+
 // ODT
 inline constexpr std::uint64_t odt_max_body_blocks = 1'000'000;
 inline constexpr std::uint64_t odt_max_list_items = 100'000;

@@ -267,14 +267,17 @@ TEST(OdfConvertPictures, SlidePicturesAreImageBlocksAmongTheParagraphs) {
     slide.images = {{"a.png", 0}, {"b.gif", 1}, {"b.gif", 2}};
     OdfDocument document = with_body(std::vector<OdpSlide>{slide, slide});
     add_pictures(document);
+    document.package_images = 1;  // "c.png", a master page's
     const core::Document out = convert(document, 1);
 
     EXPECT_EQ(block_kinds(out.content), "?H1?P?");
     EXPECT_EQ(std::get<core::ImageBlock>(out.content[0].value).image_ref.index, 0u);
     EXPECT_EQ(std::get<core::ImageBlock>(out.content[2].value).image_ref.index, 1u);
     EXPECT_EQ(std::get<core::ImageBlock>(out.content[4].value).image_ref.index, 1u);
-    // Only the converted slide's pictures are listed.
-    EXPECT_EQ(out.images.size(), 2u);
+    // The converted slide's pictures are listed, and the package's own
+    // last; the second slide's are not.
+    ASSERT_EQ(out.images.size(), 3u);
+    EXPECT_EQ(asset_bytes(out, 2), "c.png");
 }
 
 TEST(OdfConvertPictures, SheetPicturesAreAssetsOfTheConvertedSheets) {

@@ -202,6 +202,12 @@ core::Result<core::Document> pptx_to_document(PptxDocument document, core::Diagn
     const std::uint64_t count = std::min<std::uint64_t>(document.slides.size(), max_pages);
     for (std::uint64_t index = 0; index < count; ++index)
         ZARN_TRY(convert_slide(out, sink, seen_urls, document, index));
+    // The pictures no slide shows (a master's, a layout's) are listed last.
+    for (std::vector<std::uint8_t>& picture : document.other_pictures)
+        if (!core::push_image_asset(out, std::move(picture)))
+            sink.warning(pptx_warning("PptxImageBytesLimit",
+                                      core::format("image bytes limit ({}) reached, skipping image",
+                                                   core::limits::max_document_image_bytes)));
     return out;
 }
 

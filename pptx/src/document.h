@@ -38,6 +38,9 @@ struct PptxSlide {
 
 struct PptxDocument {
     std::vector<PptxSlide> slides;  // at most limits::max_slides
+    // The pictures of "ppt/media/" that no slide shows (a master's, a
+    // layout's, a background's), at most limits::max_slide_images.
+    std::vector<std::vector<std::uint8_t>> other_pictures = {};
     core::DocumentMetadata metadata;  // page_count is the slide count
 };
 

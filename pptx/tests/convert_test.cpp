@@ -259,9 +259,16 @@ TEST(PptxToDocument, PicturesAreImageBlocksInShapeOrder) {
     first.images = {PptxImage{{0x89, 'P', 'N', 'G'}, "Quay", 1}, PptxImage{{'G', 'I', 'F'}, std::nullopt, 4}};
     PptxSlide second = slide({picture_shape("rId2")});
     second.images = {PptxImage{{1, 2, 3}, std::nullopt, 0}};
-    const core::Document out = convert({first, second});
+    PptxDocument document;
+    document.slides = {first, second};
+    document.other_pictures = {{9, 9}};  // a master's picture, listed last
+    core::DiagnosticsCollector sink;
+    auto converted = pptx_to_document(std::move(document), sink, 100);
+    ASSERT_TRUE(converted.ok());
+    const core::Document& out = converted.value();
     EXPECT_EQ(outline(out.content), "H1(Harbour) IMG0(Quay) P(after) IMG1() BR IMG2()");
-    ASSERT_EQ(out.images.size(), 3u);
+    ASSERT_EQ(out.images.size(), 4u);
+    EXPECT_EQ(out.images[3].data, (std::vector<std::uint8_t>{9, 9}));
     EXPECT_EQ(out.images[0].data, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
     EXPECT_EQ(out.images[2].data, (std::vector<std::uint8_t>{1, 2, 3}));
 }

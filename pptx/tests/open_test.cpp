@@ -125,6 +125,7 @@ TEST(PptxOpen, PicturesKeepTheirShapePositions) {
              relationships_xml(office_relationship("rIdGone", "image", "../media/gone.png") +
                                office_relationship("rIdPic", "image", "../media/image1.png")));
     pptx.add("ppt/media/image1.png", "PNGBYTES");
+    pptx.add("ppt/media/master.gif", "GIFBYTES");  // a master's picture, no slide's
     pptx.add("ppt/theme/theme1.xml", "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
     Opened opened = open(pptx);
     ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
@@ -132,6 +133,8 @@ TEST(PptxOpen, PicturesKeepTheirShapePositions) {
     ASSERT_EQ(slide.images.size(), 1u);
     EXPECT_EQ(std::string(slide.images[0].data.begin(), slide.images[0].data.end()), "PNGBYTES");
     EXPECT_EQ(slide.images[0].shape, 2u);
+    EXPECT_EQ(opened.document.value().other_pictures,
+              (std::vector<std::vector<std::uint8_t>>{{'G', 'I', 'F', 'B', 'Y', 'T', 'E', 'S'}}));
     ASSERT_EQ(opened.warnings.size(), 1u);
     EXPECT_TRUE(opened.warnings[0].starts_with("PptxImageReadError: failed to read image /ppt/media/gone.png"))
         << opened.warnings[0];
