@@ -28,6 +28,10 @@ inline constexpr std::uint64_t max_table_columns = 16'384;
 // deeper than this joins the deepest list, so a hostile level cannot nest
 // lists beyond what the writers walk.
 inline constexpr std::uint8_t max_list_levels = 10;
+// Bytes of all the image assets of one document together (256 MiB). The
+// pictures of an Office package are copied out of its ZIP entries, whose own
+// limits bound each read; this bounds what the document keeps of them.
+inline constexpr std::uint64_t max_document_image_bytes = 268'435'456;
 
 // Largest input file read by default (256 MiB).
 inline constexpr std::uint64_t default_max_file_size = 268'435'456;

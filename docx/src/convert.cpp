@@ -49,6 +49,7 @@ struct Conversion {
     // part are kept, so the map holds no more entries than the part has.
     std::unordered_set<std::string_view> comment_ids;
     std::unordered_map<std::string_view, core::NodeId> comment_anchors;
+    DocxImageAssets images;
 };
 
 void anchor_comments(Conversion& conversion, const std::vector<std::string>& ids, core::NodeId node) {
@@ -117,7 +118,8 @@ std::uint64_t next_number(LevelNumbers& numbers, std::uint8_t level, std::uint64
 core::Result<void> convert_list_item(Conversion& conversion, const DocxParagraph& paragraph,
                                      const DocxNumberingRef& numbering) {
     core::Document& out = conversion.out;
-    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
+    auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls, StyleBold::Emphasis,
+                                 &conversion.images);
     if (!inlines.ok())
         return std::move(inlines).error().with_context("converting list item paragraph");
     // A paragraph of hidden runs neither ends nor extends the list.
@@ -159,7 +161,7 @@ core::Result<void> convert_body_paragraph(Conversion& conversion, const DocxPara
     std::optional<std::uint8_t> level = heading_level(paragraph, conversion.styles);
     const bool heading = level && *level >= 1 && *level <= 6;
     auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls,
-                                 heading ? StyleBold::HeadingLook : StyleBold::Emphasis);
+                                 heading ? StyleBold::HeadingLook : StyleBold::Emphasis, &conversion.images);
     if (!inlines.ok())
         return std::move(inlines).error().with_context("converting body paragraph");
     if (inlines.value().empty())
@@ -218,7 +220,8 @@ core::Result<void> convert_body(Conversion& conversion) {
 // A header or footer section of every part's paragraphs, when any gives a block.
 core::Result<void> push_page_section(Conversion& conversion, const std::vector<std::vector<DocxParagraph>>& parts,
                                      core::SectionRoleKind role, const char* converting, const char* allocating) {
-    auto blocks = docx_ancillary_blocks(conversion.out, parts, conversion.styles, conversion.seen_urls);
+    auto blocks =
+        docx_ancillary_blocks(conversion.out, parts, conversion.styles, conversion.seen_urls, &conversion.images);
     if (!blocks.ok())
         return std::move(blocks).error().with_context(converting);
     if (blocks.value().empty())
@@ -243,7 +246,9 @@ core::Result<void> push_notes(Conversion& conversion, const std::vector<DocxNote
         std::string label = core::format("{}:{}", prefix, note.id);
         std::vector<core::Block> blocks;
         for (const DocxParagraph& paragraph : note.paragraphs) {
-            auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls);
+            auto inlines = docx_emit_run(out, paragraph, conversion.styles, conversion.seen_urls, StyleBold::Emphasis,
+                                         &conversion.images,
+                                         DocxImageSource::OtherPart);
             if (!inlines.ok())
                 return std::move(inlines).error().with_context("converting footnote paragraph");
             if (inlines.value().empty())
@@ -298,7 +303,8 @@ core::DocumentMetadata docx_metadata(const DocxDocument& document) {
 core::Result<core::Document> docx_to_document(const DocxDocument& document) {
     core::Document out = core::new_document();
     out.metadata = docx_metadata(document);
-    Conversion conversion{out, document, docx_document_styles(document), {}, std::nullopt, {}, {}, {}};
+    Conversion conversion{out,          document, docx_document_styles(document), {}, std::nullopt, {}, {}, {},
+                          DocxImageAssets(document)};
     for (const DocxComment& comment : document.comments)
         conversion.comment_ids.insert(comment.id);
 
@@ -310,6 +316,7 @@ core::Result<core::Document> docx_to_document(const DocxDocument& document) {
     ZARN_TRY(push_comments(conversion));
     ZARN_TRY(push_page_section(conversion, document.footers, core::SectionRoleKind::Footer, "converting footers",
                                "allocating footer section id"));
+    conversion.images.add_unplaced(out);
     if (!document.bookmarks.empty()) {
         core::Relationships& relationships = core::relationships_mut(out);
         for (const std::string& name : document.bookmarks)

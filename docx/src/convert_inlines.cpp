@@ -3,6 +3,7 @@
 #include "core/src/document/builders.h"
 #include "core/src/document/keywords.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -43,6 +44,39 @@ bool resolve_toggle(DocxToggle toggle, bool fallback) {
     return fallback;
 }
 
+// A run's text from `begin` to `end` as a styled run; nothing when empty.
+core::Result<void> push_text_piece(core::Document& out, core::SeenUrls& seen_urls, std::vector<core::Inline>& inlines,
+                                   core::StyledRun styled, const std::string& text, std::size_t begin,
+                                   std::size_t end) {
+    if (begin >= end)
+        return {};
+    styled.text = std::string_view(text).substr(begin, end - begin);
+    auto pushed = core::push_styled_run(out, seen_urls, inlines, styled);
+    if (!pushed.ok())
+        return std::move(pushed).error().with_context("emitting DOCX run");
+    return {};
+}
+
+// The run's text with its pictures between the pieces, in order.
+core::Result<void> push_run_with_images(core::Document& out, core::SeenUrls& seen_urls,
+                                        std::vector<core::Inline>& inlines, const core::StyledRun& styled,
+                                        const DocxRun& run, DocxImageAssets& images, DocxImageSource source) {
+    std::size_t done = 0;
+    for (const DocxRunImage& image : run.images) {
+        const std::size_t offset = std::min(std::max(image.text_offset, done), run.text.size());
+        ZARN_TRY(push_text_piece(out, seen_urls, inlines, styled, run.text, done, offset));
+        done = offset;
+        const std::optional<std::uint64_t> asset = images.asset_for(out, image.relationship_id, source);
+        if (!asset)
+            continue;
+        auto id = core::alloc_node_id(out);
+        if (!id.ok())
+            return std::move(id).error().with_context("allocating inline image id");
+        inlines.push_back(core::Inline{core::InlineImage{id.value(), core::ImageRef{*asset}, image.description}});
+    }
+    return push_text_piece(out, seen_urls, inlines, styled, run.text, done, run.text.size());
+}
+
 }  // namespace
 
 std::optional<core::Color> docx_highlight_color(std::string_view name) {
@@ -54,7 +88,8 @@ std::optional<core::Color> docx_highlight_color(std::string_view name) {
 
 core::Result<std::vector<core::Inline>> docx_emit_run(core::Document& out, const DocxParagraph& paragraph,
                                                       const DocxStyleMap& styles, core::SeenUrls& seen_urls,
-                                                      StyleBold style_bold) {
+                                                      StyleBold style_bold, DocxImageAssets* images,
+                                                      DocxImageSource source) {
     bool default_bold = false;
     bool default_italic = false;
     if (paragraph.style_id) {
@@ -85,6 +120,10 @@ core::Result<std::vector<core::Inline>> docx_emit_run(core::Document& out, const
             styled.styling.background_color = docx_highlight_color(*run.highlight);
         if (run.hyperlink)
             styled.url = std::string_view(*run.hyperlink);
+        if (images && !run.images.empty()) {
+            ZARN_TRY(push_run_with_images(out, seen_urls, inlines, styled, run, *images, source));
+            continue;
+        }
         auto pushed = core::push_styled_run(out, seen_urls, inlines, styled);
         if (!pushed.ok())
             return std::move(pushed).error().with_context("emitting DOCX run");
@@ -110,11 +149,13 @@ core::Result<void> docx_record_layout(core::Document& out, const DocxParagraph& 
 
 core::Result<std::vector<core::Block>> docx_ancillary_blocks(core::Document& out,
                                                              const std::vector<std::vector<DocxParagraph>>& parts,
-                                                             const DocxStyleMap& styles, core::SeenUrls& seen_urls) {
+                                                             const DocxStyleMap& styles, core::SeenUrls& seen_urls,
+                                                             DocxImageAssets* images) {
     std::vector<core::Block> blocks;
     for (const std::vector<DocxParagraph>& part : parts) {
         for (const DocxParagraph& paragraph : part) {
-            auto inlines = docx_emit_run(out, paragraph, styles, seen_urls);
+            auto inlines = docx_emit_run(out, paragraph, styles, seen_urls, StyleBold::Emphasis, images,
+                                         DocxImageSource::OtherPart);
             if (!inlines.ok())
                 return std::move(inlines).error().with_context("converting ancillary paragraph");
             if (inlines.value().empty())

@@ -6,6 +6,7 @@
 
 #include "core/src/document/document.h"
 #include "core/src/result.h"
+#include "docx/src/convert_images.h"
 #include "docx/src/paragraph.h"
 #include "docx/src/styles.h"
 
@@ -27,12 +28,16 @@ enum class StyleBold : std::uint8_t { Emphasis, HeadingLook };
 // The inlines of the paragraph's visible runs, in order: per run a note
 // reference (when it has one), then its text inline, in a link when the run
 // has a hyperlink. A run whose bold (italic) is unset takes the paragraph
-// style's, through its based-on chain (bold not under HeadingLook).
+// style's, through its based-on chain (bold not under HeadingLook). The
+// run's pictures become inline images where they stand in its text, through
+// `images` (none without it); a picture that cannot be had leaves no inline.
 // Allocates the inlines' identifiers and records their text_styling and the
 // links' URLs in `out`.
 core::Result<std::vector<core::Inline>> docx_emit_run(core::Document& out, const DocxParagraph& paragraph,
                                                       const DocxStyleMap& styles, core::SeenUrls& seen_urls,
-                                                      StyleBold style_bold = StyleBold::Emphasis);
+                                                      StyleBold style_bold = StyleBold::Emphasis,
+                                                      DocxImageAssets* images = nullptr,
+                                                      DocxImageSource source = DocxImageSource::MainPart);
 
 // Records the paragraph's alignment, indents and spacing for block `id`
 // when it has any of them.
@@ -42,6 +47,7 @@ core::Result<void> docx_record_layout(core::Document& out, const DocxParagraph& 
 // parts in order), skipping those without inlines. No headings, no lists.
 core::Result<std::vector<core::Block>> docx_ancillary_blocks(core::Document& out,
                                                              const std::vector<std::vector<DocxParagraph>>& parts,
-                                                             const DocxStyleMap& styles, core::SeenUrls& seen_urls);
+                                                             const DocxStyleMap& styles, core::SeenUrls& seen_urls,
+                                                             DocxImageAssets* images = nullptr);
 
 }  // namespace zarn::docx

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct DocxDocument {
     // Part names (no leading "/") of the main part's image relationships, in
     // relationship order; at most limits::max_image_parts.
     std::vector<std::string> image_parts;
+    // The same relationships by Id, for the pictures the body places.
+    std::unordered_map<std::string, std::string> image_targets;
     // Every text absent when there is no core-properties part or it cannot be read.
     core::DocumentMetadata core_properties;
     // Lazy steps report through it.

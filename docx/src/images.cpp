@@ -28,6 +28,19 @@ std::vector<std::string> docx_image_parts(std::span<const containers::Relationsh
     return names;
 }
 
+std::unordered_map<std::string, std::string> docx_image_targets(std::span<const containers::Relationship> relationships,
+                                                                std::string_view main_part_name) {
+    std::unordered_map<std::string, std::string> targets;
+    for (const containers::Relationship& relationship : relationships) {
+        if (!containers::rel_type_matches(relationship.rel_type, image_relationship_type))
+            continue;
+        std::string name = containers::resolve_part_target(main_part_name, relationship.target);
+        name.erase(0, 1);  // the resolved name always starts with "/"
+        targets.insert_or_assign(relationship.id, std::move(name));
+    }
+    return targets;
+}
+
 std::vector<DocxSharedBytes> docx_read_image_parts(const DocxSharedBytes& package,
                                                    std::span<const std::string> image_parts,
                                                    const std::shared_ptr<core::DiagnosticsSink>& sink) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zarn::docx {
@@ -20,6 +21,11 @@ namespace zarn::docx {
 // DocxMaxImages once and stops.
 std::vector<std::string> docx_image_parts(std::span<const containers::Relationship> relationships,
                                           std::string_view main_part_name, core::DiagnosticsSink& sink);
+
+// The image relationships among `relationships` by Id (a later Id wins),
+// each with its part name as docx_image_parts gives it.
+std::unordered_map<std::string, std::string> docx_image_targets(std::span<const containers::Relationship> relationships,
+                                                                std::string_view main_part_name);
 
 // The bytes of each part of `image_parts` that can be read from `package`
 // (re-opened here), in order. Never fails: a package that does not open

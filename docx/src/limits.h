@@ -14,6 +14,9 @@ inline constexpr std::size_t max_body_elements = 1'000'000;
 // Image part names taken from the main part's relationships.
 inline constexpr std::size_t max_image_parts = 10'000;
 
+// Pictures one run keeps ("picture limit ({}) reached in run").
+inline constexpr std::size_t max_run_images = 10'000;
+
 // Runs one paragraph keeps; later runs are skipped one by one.
 inline constexpr std::size_t max_paragraph_runs = 100'000;
 

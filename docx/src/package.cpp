@@ -108,8 +108,9 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
         document.comments = parse_docx_comment_part(package, main_part_name, *sink);
         document.core_properties = read_metadata(package, *sink);
         document.hyperlinks = docx_hyperlink_targets(package, main_part_name);
-        document.image_parts =
-            docx_image_parts(containers::part_relationships(package, main_part_name), main_part_name, *sink);
+        const auto main_relationships = containers::part_relationships(package, main_part_name);
+        document.image_parts = docx_image_parts(main_relationships, main_part_name, *sink);
+        document.image_targets = docx_image_targets(main_relationships, main_part_name);
     }  // the package is dropped; the images are read from the bytes later
 
     auto reader = containers::xml_reader_new(main_part);

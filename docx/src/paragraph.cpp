@@ -128,7 +128,7 @@ core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, 
         docx_add_comment_id(walk.paragraph.comment_ids, *run.comment_ref);
         run.comment_ref.reset();
     }
-    if (run.text.empty() && !run.note_ref)
+    if (run.text.empty() && !run.note_ref && run.images.empty())
         return {};
     if (walk.link_target)
         run.hyperlink = walk.link_target;

@@ -26,7 +26,7 @@ struct DocxNumberingRef {
 
 struct DocxParagraph {
     // In document order, at most limits::max_paragraph_runs; a run with no
-    // text and no note reference is not kept, a hidden one is.
+    // text, no note reference and no picture is not kept, a hidden one is.
     std::vector<DocxRun> runs;
     std::optional<std::string> style_id;  // w:pStyle, a style id as written
     std::optional<DocxNumberingRef> numbering;

@@ -1,10 +1,12 @@
 #include "docx/src/run.h"
 
 #include "core/src/document/keywords.h"
+#include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "docx/src/alternate_content.h"
 #include "docx/src/attribute_values.h"
 #include "docx/src/docx_common.h"
+#include "docx/src/limits.h"
 
 #include <variant>
 
@@ -23,7 +25,58 @@ struct RunWalk {
     bool in_properties = false;
     bool in_text = false;
     bool preserve = false;
+    // The description of the drawing being read, for the picture inside it.
+    std::optional<std::string> drawing_description;
+    bool image_limit_warned = false;
 };
+
+constexpr std::string_view drawingml_uri = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr std::string_view drawingml_strict_uri = "http://purl.oclc.org/ooxml/drawingml/main";
+constexpr std::string_view word_drawing_uri = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr std::string_view word_drawing_strict_uri = "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing";
+constexpr std::string_view vml_uri = "urn:schemas-microsoft-com:vml";
+constexpr std::string_view relationships_uri = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view relationships_strict_uri = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+
+// The value of the relationship attribute r:`name`, whatever prefix binds
+// the relationships namespace; empty when there is none.
+std::string_view relationship_attribute(const XmlStartElement& element, std::string_view name) {
+    for (const containers::XmlAttribute& attribute : element.attributes)
+        if (attribute.name == name &&
+            (attribute.namespace_uri == relationships_uri || attribute.namespace_uri == relationships_strict_uri))
+            return attribute.value;
+    return {};
+}
+
+void add_image(RunWalk& walk, std::string_view relationship_id, DocxParseContext& context) {
+    if (relationship_id.empty())
+        return;
+    if (walk.run.images.size() >= limits::max_run_images) {
+        if (!walk.image_limit_warned)
+            context.sink.warning(docx_warning(
+                "DocxMaxRunImages", core::format("picture limit ({}) reached in run", limits::max_run_images)));
+        walk.image_limit_warned = true;
+        return;
+    }
+    walk.run.images.push_back(
+        DocxRunImage{std::string(relationship_id), walk.drawing_description, walk.run.text.size()});
+}
+
+// The drawing elements that carry a picture: wp:docPr gives the description
+// of the drawing it opens, a:blip (DrawingML) and v:imagedata (VML) the
+// relationship of the picture.
+void read_drawing_element(const XmlStartElement& element, RunWalk& walk, DocxParseContext& context) {
+    const std::string_view uri = element.namespace_uri;
+    if ((uri == word_drawing_uri || uri == word_drawing_strict_uri) && element.name == "docPr") {
+        auto description = attr_value(element.attributes, "descr");
+        walk.drawing_description =
+            description && !description->empty() ? std::optional<std::string>(*description) : std::nullopt;
+    } else if ((uri == drawingml_uri || uri == drawingml_strict_uri) && element.name == "blip") {
+        add_image(walk, relationship_attribute(element, "embed"), context);
+    } else if (uri == vml_uri && element.name == "imagedata") {
+        add_image(walk, relationship_attribute(element, "id"), context);
+    }
+}
 
 // The first of the four font attributes present; an empty one counts.
 std::optional<std::string_view> font_attribute(const XmlStartElement& element) {
@@ -113,8 +166,13 @@ core::Result<DocxRun> parse_docx_run(containers::XmlReader& reader, DocxParseCon
         ZARN_TRY_ASSIGN(containers::XmlEvent event, docx_context_error(containers::next_event(reader), "parsing w:r"));
         if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
             ++depth;
-            if (!alternates.admits(*start, depth) || !is_wordml_namespace(start->namespace_uri))
+            if (!alternates.admits(*start, depth))
                 continue;
+            if (!is_wordml_namespace(start->namespace_uri)) {
+                if (!walk.in_properties)
+                    read_drawing_element(*start, walk, context);
+                continue;
+            }
             if (start->name == "rPr")
                 walk.in_properties = true;
             else if (walk.in_properties)

@@ -8,15 +8,27 @@
 #include "core/src/values.h"
 #include "docx/src/parse_context.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zarn::docx {
 
 // Bold and italic keep "not said" apart from "off", so that a consumer can
 // fall back on the paragraph style.
 enum class DocxToggle : std::uint8_t { Unset, Off, On };
+
+// A picture placed in a run: a DrawingML a:blip (w:drawing) or a VML
+// v:imagedata (w:pict), by the relationship id of its image part in the
+// part being read.
+struct DocxRunImage {
+    std::string relationship_id;
+    std::optional<std::string> description;  // the descr of the drawing's wp:docPr
+    std::size_t text_offset = 0;              // bytes of the run's text that come before it
+    bool operator==(const DocxRunImage&) const = default;
+};
 
 struct DocxRun {
     // The w:t texts and the characters of w:tab (TAB), w:br and w:cr (LINE
@@ -38,6 +50,8 @@ struct DocxRun {
     // The w:id of a w:commentReference in the run; the paragraph walk takes
     // it into the paragraph's comment ids.
     std::optional<std::string> comment_ref{};
+    // In document order, at most limits::max_run_images.
+    std::vector<DocxRunImage> images = {};
     bool operator==(const DocxRun&) const = default;
 };
 
@@ -49,6 +63,9 @@ struct DocxRun {
 // run, each of its paragraphs ending with a line feed; of an
 // mc:AlternateContent only the mc:Fallback branch is read. Text outside
 // xml:space="preserve" loses its leading and trailing white space.
+// Pictures are kept where they stand in the text, with the description of
+// the drawing around them; past limits::max_run_images one DocxMaxRunImages
+// warning and the rest are left out.
 // Warns DocxThemeColor once per context. Fails only on malformed XML
 // (context "parsing w:r").
 core::Result<DocxRun> parse_docx_run(containers::XmlReader& reader, DocxParseContext& context);

@@ -63,7 +63,8 @@ void describe_blocks(const std::vector<core::Block>& blocks, std::string& out);
 
 // Blocks separated by " ": "p:text", "h2:text", "list(ol,3):[a|b]",
 // "table(2c,1h):[a,b(2x1)/c]", "header:{...}"; inlines: text as is, "**x**"
-// bold, "*x*" italic, "<url|text>" a link, "[^label]" a note reference.
+// bold, "*x*" italic, "<url|text>" a link, "[^label]" a note reference,
+// "![alt](2)" an inline image of asset 2.
 inline std::string describe(const core::Document& document) {
     std::string out;
     describe_blocks(document.content, out);
@@ -81,6 +82,8 @@ inline void describe_inlines(const std::vector<core::Inline>& inlines, std::stri
             out += ">";
         } else if (const auto* note = std::get_if<core::FootnoteRefInline>(&node.value)) {
             out += "[^" + note->label + "]";
+        } else if (const auto* image = std::get_if<core::InlineImage>(&node.value)) {
+            out += "![" + image->alt_text.value_or("") + "](" + std::to_string(image->image_ref.index) + ")";
         } else {
             out += "?";
         }

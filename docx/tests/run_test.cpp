@@ -208,5 +208,72 @@ TEST(DocxRunEnd, MalformedXmlIsAnErrorOfTheRun) {
     EXPECT_TRUE(run.error().text().starts_with("parsing w:r: XML error")) << run.error().text();
 }
 
+// `content` in a run that binds every prefix a picture uses: w, r, wp, a,
+// pic, v and mc.
+std::string picture_run_xml(std::string_view content) {
+    return "<w:r xmlns:w=\"" + std::string(wordml_transitional_uri) +
+           "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+           " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+           " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+           " xmlns:sa=\"http://purl.oclc.org/ooxml/drawingml/main\""
+           " xmlns:sr=\"http://purl.oclc.org/ooxml/officeDocument/relationships\""
+           " xmlns:v=\"urn:schemas-microsoft-com:vml\""
+           " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">" +
+           std::string(content) + "</w:r>";
+}
+
+// An inline DrawingML picture as word processors write it.
+std::string drawing(std::string_view docpr_attributes, std::string_view embed) {
+    return "<w:drawing><wp:inline><wp:docPr id=\"1\" name=\"Picture 1\"" + std::string(docpr_attributes) +
+           "/><a:graphic><a:graphicData><a:blip r:embed=\"" + std::string(embed) +
+           "\"/></a:graphicData></a:graphic></wp:inline></w:drawing>";
+}
+
+TEST(DocxRunPictures, PlacedWhereTheyStandInTheText) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* text;
+        std::vector<DocxRunImage> images;
+    };
+    const Case cases[] = {
+        {"a drawing with its description", drawing(" descr=\"Harbour\"", "rId7"), "",
+         {{"rId7", "Harbour", 0}}},
+        {"an empty description is none", drawing(" descr=\"\"", "rId7"), "", {{"rId7", std::nullopt, 0}}},
+        {"text on both sides", "<w:t>ab</w:t>" + drawing("", "rId1") + "<w:t>cd</w:t>", "abcd",
+         {{"rId1", std::nullopt, 2}}},
+        {"a VML picture", "<w:pict><v:shape><v:imagedata r:id=\"rId3\"/></v:shape></w:pict>", "",
+         {{"rId3", std::nullopt, 0}}},
+        {"strict namespaces",
+         "<w:drawing><wp:inline><sa:blip sr:embed=\"rId4\"/></wp:inline></w:drawing>", "",
+         {{"rId4", std::nullopt, 0}}},
+        {"two drawings, each with its own description",
+         drawing(" descr=\"one\"", "rId1") + drawing("", "rId2"), "",
+         {{"rId1", "one", 0}, {"rId2", std::nullopt, 0}}},
+        {"of alternate content only the fallback's picture",
+         "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + drawing("", "rId1") +
+             "</mc:Choice><mc:Fallback><w:pict><v:imagedata r:id=\"rId2\"/></w:pict></mc:Fallback>"
+             "</mc:AlternateContent>",
+         "", {{"rId2", std::nullopt, 0}}},
+        {"an embed outside the relationships namespace is no picture",
+         "<w:drawing><a:blip embed=\"rId1\"/></w:drawing>", "", {}},
+        {"a blip without a relationship is no picture", "<w:drawing><a:blip/></w:drawing>", "", {}},
+        {"a blip among the run properties is no picture", "<w:rPr><a:blip r:embed=\"rId1\"/></w:rPr>", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = picture_run_xml(c.content);
+        DocxHyperlinkTargets hyperlinks;
+        core::DiagnosticsCollector sink;
+        DocxParseContext context{hyperlinks, sink};
+        auto reader = reader_after_first_tag(xml);
+        auto run = parse_docx_run(reader, context);
+        ASSERT_TRUE(run.ok()) << run.error().text();
+        EXPECT_EQ(run.value().text, c.text);
+        EXPECT_EQ(run.value().images, c.images);
+        EXPECT_TRUE(warning_texts(sink).empty());
+    }
+}
+
 }  // namespace
 }  // namespace zarn::docx

@@ -9,11 +9,13 @@
 #include "core/src/document/list_nesting.h"
 #include "core/src/document/page_assign.h"
 #include "core/src/limits.h"
+#include "odf/src/image_assets.h"
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
 #include "odf/src/page.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -109,21 +111,45 @@ core::Result<core::Inline> text_inline(core::Document& out, const OdtRun& run, c
     return core::Inline{core::TextInline{id, run.text, run_style(run, defaults.emphasis)}};
 }
 
-// Runs with text in order; consecutive runs with the same link become one
-// link inline around their text inlines, its id taken after theirs.
+// The paragraph's pictures that stand before run `run_index`, from
+// `next` on, as inline images; a picture that cannot be had leaves none.
+core::Result<void> push_images_before(core::Document& out, const OdtParagraph& paragraph, std::size_t run_index,
+                                      std::size_t& next, OdfImageAssets* images,
+                                      std::vector<core::Inline>& inlines) {
+    for (; next < paragraph.images.size() && paragraph.images[next].run_index <= run_index; ++next) {
+        const std::optional<std::uint64_t> asset = images ? images->asset_for(out, paragraph.images[next].href)
+                                                          : std::nullopt;
+        if (!asset)
+            continue;
+        ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
+        inlines.push_back(core::Inline{core::InlineImage{id, core::ImageRef{*asset}, std::nullopt}});
+    }
+    return {};
+}
+
+// Runs with text in order, the pictures between them where they stand;
+// consecutive runs with the same link become one link inline around their
+// text inlines, its id taken after theirs.
 core::Result<std::vector<core::Inline>> odf_paragraph_inlines(core::Document& out, const OdtParagraph& paragraph,
                                                               const OdfStyleMap& styles, core::SeenUrls& seen_urls,
+                                                              OdfImageAssets* images,
                                                               StyleBold style_bold = StyleBold::Emphasis) {
     const ParagraphDefaults defaults = paragraph_defaults(paragraph, styles, style_bold);
-    std::vector<const OdtRun*> runs;
+    // Each run with text, with its position among all the runs.
+    std::vector<std::pair<const OdtRun*, std::size_t>> runs;
     runs.reserve(paragraph.runs.size());
-    for (const OdtRun& run : paragraph.runs)
-        if (!run.text.empty())
-            runs.push_back(&run);
+    for (std::size_t index = 0; index < paragraph.runs.size(); ++index)
+        if (!paragraph.runs[index].text.empty())
+            runs.emplace_back(&paragraph.runs[index], index);
+    std::size_t next_image = 0;
+    const auto image_due = [&](std::size_t run_index) {
+        return next_image < paragraph.images.size() && paragraph.images[next_image].run_index <= run_index;
+    };
 
     std::vector<core::Inline> inlines;
     for (std::size_t i = 0; i < runs.size();) {
-        const OdtRun& run = *runs[i];
+        ZARN_TRY(push_images_before(out, paragraph, runs[i].second, next_image, images, inlines));
+        const OdtRun& run = *runs[i].first;
         if (!run.link) {
             ZARN_TRY_ASSIGN(core::Inline text, text_inline(out, run, defaults, styles));
             inlines.push_back(std::move(text));
@@ -132,14 +158,18 @@ core::Result<std::vector<core::Inline>> odf_paragraph_inlines(core::Document& ou
         }
         const std::string& url = *run.link;
         std::vector<core::Inline> children;
-        for (; i < runs.size() && runs[i]->link && *runs[i]->link == url; ++i) {
-            ZARN_TRY_ASSIGN(core::Inline text, text_inline(out, *runs[i], defaults, styles));
+        // A picture between two runs of a link ends the link inline.
+        for (; i < runs.size() && runs[i].first->link && *runs[i].first->link == url &&
+               (children.empty() || !image_due(runs[i].second));
+             ++i) {
+            ZARN_TRY_ASSIGN(core::Inline text, text_inline(out, *runs[i].first, defaults, styles));
             children.push_back(std::move(text));
         }
         ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
         core::register_hyperlink(out, seen_urls, url);
         inlines.push_back(core::Inline{core::LinkInline{id, url, std::move(children)}});
     }
+    ZARN_TRY(push_images_before(out, paragraph, SIZE_MAX, next_image, images, inlines));
     return inlines;
 }
 
@@ -147,10 +177,11 @@ core::Result<std::vector<core::Inline>> odf_paragraph_inlines(core::Document& ou
 // their comments join `comments`.
 core::Result<std::vector<core::Block>> odf_note_blocks(core::Document& out, const std::vector<OdtParagraph>& paragraphs,
                                                        const OdfStyleMap& styles, core::SeenUrls& seen_urls,
-                                                       PendingComments& comments) {
+                                                       PendingComments& comments, OdfImageAssets* images) {
     std::vector<core::Block> blocks;
     for (const OdtParagraph& paragraph : paragraphs) {
-        ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines, odf_paragraph_inlines(out, paragraph, styles, seen_urls));
+        ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines,
+                        odf_paragraph_inlines(out, paragraph, styles, seen_urls, images));
         if (inlines.empty()) {
             note_comments(comments, paragraph.comments, std::nullopt);
             continue;
@@ -179,12 +210,12 @@ core::Result<void> set_block_layout(core::Document& out, core::NodeId id, const 
 }
 
 core::Result<void> convert_paragraph(core::Document& out, const OdtParagraph& paragraph, const OdfStyleMap& styles,
-                                     core::SeenUrls& seen_urls, PendingComments& comments) {
+                                     core::SeenUrls& seen_urls, PendingComments& comments, OdfImageAssets& images) {
     std::uint8_t level = paragraph.outline_level;
     if (paragraph.style_name && level == 0)
         level = odf_resolve_outline_level(styles, *paragraph.style_name);
     ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines,
-                    odf_paragraph_inlines(out, paragraph, styles, seen_urls,
+                    odf_paragraph_inlines(out, paragraph, styles, seen_urls, &images,
                                           level > 0 ? StyleBold::HeadingLook : StyleBold::Emphasis));
     if (inlines.empty()) {
         note_comments(comments, paragraph.comments, std::nullopt);
@@ -223,7 +254,7 @@ core::ListLevelFormat list_level_format(const OdtBody& body, const std::optional
 // and its paragraphs'; the lists nested in it take theirs as they close.
 core::Result<void> convert_list(core::Document& out, const OdtList& list, const OdtBody& body,
                                 const OdfStyleMap& styles, core::SeenUrls& seen_urls, ContinuedNumbers& continued,
-                                PendingComments& comments) {
+                                PendingComments& comments, OdfImageAssets& images) {
     ZARN_TRY_ASSIGN(const core::NodeId list_id, take_id(out));
     core::ListNesting nesting;
     std::uint64_t top_items = 0;
@@ -234,7 +265,7 @@ core::Result<void> convert_list(core::Document& out, const OdtList& list, const 
             top_format.start = found->second;
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         ZARN_TRY_ASSIGN(const core::NodeId item_id, take_id(out));
-        ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, list.items[i], styles, seen_urls, comments));
+        ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, list.items[i], styles, seen_urls, comments, &images));
         if (blocks.empty())
             continue;
         const std::uint8_t level = i < list.levels.size() ? list.levels[i] : 0;
@@ -261,8 +292,9 @@ core::Result<void> convert_list(core::Document& out, const OdtList& list, const 
 // A header or footer section of the running paragraphs, when any has text.
 core::Result<void> push_page_section(core::Document& out, const std::vector<OdtParagraph>& paragraphs,
                                      core::SectionRoleKind role, const OdfStyleMap& styles,
-                                     core::SeenUrls& seen_urls, PendingComments& comments) {
-    ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, paragraphs, styles, seen_urls, comments));
+                                     core::SeenUrls& seen_urls, PendingComments& comments, OdfImageAssets& images) {
+    ZARN_TRY_ASSIGN(std::vector<core::Block> blocks,
+                    odf_note_blocks(out, paragraphs, styles, seen_urls, comments, &images));
     if (blocks.empty())
         return {};
     ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
@@ -281,29 +313,29 @@ void note_table_comments(PendingComments& pending, const OdtTable& table, const 
 }
 
 core::Result<void> convert_text(core::Document& out, const OdtBody& body, const OdfStyleMap& styles,
-                                core::SeenUrls& seen_urls) {
+                                core::SeenUrls& seen_urls, OdfImageAssets& images) {
     PendingComments comments;
-    ZARN_TRY(push_page_section(out, body.header, core::SectionRoleKind::Header, styles, seen_urls, comments));
+    ZARN_TRY(push_page_section(out, body.header, core::SectionRoleKind::Header, styles, seen_urls, comments, images));
     ContinuedNumbers continued;
     for (const OdtBlock& block : body.blocks) {
         if (const auto* paragraph = std::get_if<OdtParagraph>(&block)) {
-            ZARN_TRY(convert_paragraph(out, *paragraph, styles, seen_urls, comments));
+            ZARN_TRY(convert_paragraph(out, *paragraph, styles, seen_urls, comments, images));
         } else if (const auto* table = std::get_if<OdtTable>(&block)) {
             const core::PageTable tables[] = {odt_page_table(*table)};
             const std::size_t position = out.content.size();
             ZARN_TRY(core::push_table_blocks(out, tables));
             note_table_comments(comments, *table, out, position);
         } else if (const auto* list = std::get_if<OdtList>(&block)) {
-            ZARN_TRY(convert_list(out, *list, body, styles, seen_urls, continued, comments));
+            ZARN_TRY(convert_list(out, *list, body, styles, seen_urls, continued, comments, images));
         }
     }
     ZARN_TRY_ASSIGN(std::vector<core::Block> footnotes,
-                    odf_note_blocks(out, body.notes.footnotes, styles, seen_urls, comments));
+                    odf_note_blocks(out, body.notes.footnotes, styles, seen_urls, comments, &images));
     ZARN_TRY(core::push_section(out, "footnotes", std::move(footnotes)));
     ZARN_TRY_ASSIGN(std::vector<core::Block> endnotes,
-                    odf_note_blocks(out, body.notes.endnotes, styles, seen_urls, comments));
+                    odf_note_blocks(out, body.notes.endnotes, styles, seen_urls, comments, &images));
     ZARN_TRY(core::push_section(out, "endnotes", std::move(endnotes)));
-    ZARN_TRY(push_page_section(out, body.footer, core::SectionRoleKind::Footer, styles, seen_urls, comments));
+    ZARN_TRY(push_page_section(out, body.footer, core::SectionRoleKind::Footer, styles, seen_urls, comments, images));
     return core::push_comment_section(out, std::move(comments));
 }
 
@@ -322,7 +354,7 @@ std::uint64_t sheet_fewest_ids(const OdsSheet& sheet) {
 }
 
 core::Result<void> convert_sheets(core::Document& out, const OdfDocument& document, std::uint64_t count,
-                                  const core::PageFilter& pages) {
+                                  const core::PageFilter& pages, OdfImageAssets& images) {
     const auto& sheets = std::get<std::vector<OdsSheet>>(document.body);
     for (std::uint64_t index = 0; index < count; ++index) {
         if (!pages.contains(index))
@@ -347,6 +379,9 @@ core::Result<void> convert_sheets(core::Document& out, const OdfDocument& docume
             note_comments(comments, *place.comments, table_cell_id(out, position, place.row, place.cell));
         note_comments(comments, sheets[index].comments, std::nullopt);
         ZARN_TRY(core::push_comment_section(out, std::move(comments)));
+        // A sheet's drawings are listed without a place.
+        for (const std::string& href : sheets[index].image_refs)
+            (void)images.asset_for(out, href);
         core::PageDef page;
         page.index = index;
         page.name = sheets[index].name;
@@ -355,13 +390,30 @@ core::Result<void> convert_sheets(core::Document& out, const OdfDocument& docume
     return {};
 }
 
-// Titles and subtitles become headings of their level; the notes a section
-// whose id comes before its paragraph's.
+// The slide's pictures that stand before paragraph `paragraph_index`, from
+// `next` on, as image blocks; a picture that cannot be had leaves none.
+core::Result<void> push_slide_images(core::Document& out, const OdpSlide& slide, std::size_t paragraph_index,
+                                     std::size_t& next, OdfImageAssets& images) {
+    for (; next < slide.images.size() && slide.images[next].paragraph_index <= paragraph_index; ++next) {
+        const std::optional<std::uint64_t> asset = images.asset_for(out, slide.images[next].href);
+        if (!asset)
+            continue;
+        ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out));
+        out.content.push_back(core::Block{core::ImageBlock{id, core::ImageRef{*asset}, std::nullopt}});
+    }
+    return {};
+}
+
+// Titles and subtitles become headings of their level, the pictures stand
+// among them; the notes a section whose id comes before its paragraph's.
 core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide, std::uint64_t index,
-                                 const std::optional<OdfPageSize>& size) {
+                                 const std::optional<OdfPageSize>& size, OdfImageAssets& images) {
     const std::size_t first = out.content.size();
     ZARN_TRY(core::push_page_break(out));
-    for (const OdpParagraph& paragraph : slide.paragraphs) {
+    std::size_t next_image = 0;
+    for (std::size_t position = 0; position < slide.paragraphs.size(); ++position) {
+        ZARN_TRY(push_slide_images(out, slide, position, next_image, images));
+        const OdpParagraph& paragraph = slide.paragraphs[position];
         if (paragraph.text.empty())
             continue;
         ZARN_TRY_ASSIGN(const core::NodeId block_id, take_id(out));
@@ -373,6 +425,7 @@ core::Result<void> convert_slide(core::Document& out, const OdpSlide& slide, std
         else
             out.content.push_back(core::Block{core::ParagraphBlock{block_id, std::move(inlines)}});
     }
+    ZARN_TRY(push_slide_images(out, slide, SIZE_MAX, next_image, images));
     if (slide.notes && !slide.notes->empty()) {
         ZARN_TRY_ASSIGN(const core::NodeId section_id, take_id(out));
         ZARN_TRY_ASSIGN(core::Block paragraph, core::paragraph_from_text(out, *slide.notes));
@@ -400,17 +453,22 @@ core::Result<core::Document> odf_to_document(const OdfDocument& document, core::
     for (const std::string& text : document.parse_warnings)
         sink.warning(core::new_warning("OdfParse", text));
     core::SeenUrls seen_urls;
+    OdfImageAssets images(document, sink);
     if (const auto* body = std::get_if<OdtBody>(&document.body)) {
-        ZARN_TRY(convert_text(out, *body, document.styles, seen_urls));
+        ZARN_TRY(convert_text(out, *body, document.styles, seen_urls, images));
+        // Pictures of tables and of notes are listed without a place.
+        images.add_unplaced(out);
     } else if (const auto* sheets = std::get_if<std::vector<OdsSheet>>(&document.body)) {
-        ZARN_TRY(convert_sheets(out, document, std::min<std::uint64_t>(sheets->size(), max_pages), pages));
+        ZARN_TRY(convert_sheets(out, document, std::min<std::uint64_t>(sheets->size(), max_pages), pages, images));
     } else {
         const auto& slides = std::get<std::vector<OdpSlide>>(document.body);
         const std::uint64_t count = std::min<std::uint64_t>(slides.size(), max_pages);
         for (std::uint64_t index = 0; index < count; ++index)
             if (pages.contains(index))
-                ZARN_TRY(convert_slide(out, slides[index], index, document.slide_size));
+                ZARN_TRY(convert_slide(out, slides[index], index, document.slide_size, images));
     }
+    // A header's, master page's or background's pictures are listed last.
+    images.add_package_pictures(out);
     return out;
 }
 

@@ -6,12 +6,16 @@
 #include "core/src/format.h"
 #include "core/src/image.h"
 #include "core/src/unicode.h"
+#include "odf/src/limits.h"
 #include "odf/src/meta.h"
 #include "odf/src/odf_common.h"
 #include "odf/src/odt/page_sections.h"
 
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -252,11 +256,14 @@ core::PageImage page_image(Bytes bytes) {
     return image;
 }
 
-// The images the body names, looked up by the reference exactly as written.
-std::vector<core::PageImage> read_images(const containers::ZipArchive& archive,
-                                         const std::vector<std::string>& image_refs, core::DiagnosticsSink& sink) {
-    std::vector<core::PageImage> images;
+// The images the body names, looked up by the reference exactly as written;
+// a reference named again is read once.
+void read_images(OdfDocument& document, const containers::ZipArchive& archive,
+                 std::span<const std::string> image_refs, core::DiagnosticsSink& sink) {
+    std::unordered_set<std::string_view> tried;
     for (const std::string& reference : image_refs) {
+        if (!tried.insert(reference).second)
+            continue;
         const containers::ZipEntry* entry = containers::find_entry(archive, reference);
         if (!entry) {
             sink.warning(odf_warning("OdfImageMissing", core::format("image not found in ZIP: {}", reference)));
@@ -268,9 +275,38 @@ std::vector<core::PageImage> read_images(const containers::ZipArchive& archive,
                                      core::format("could not read image {}: {}", reference, bytes.error().text())));
             continue;
         }
-        images.push_back(page_image(std::move(bytes).value()));
+        document.image_of_href.emplace(reference, document.images.size());
+        document.images.push_back(page_image(std::move(bytes).value()));
     }
-    return images;
+}
+
+// The pictures under "Pictures/" that the body does not name (a header's,
+// a master page's, a background's), so that every picture of the package is
+// listed; at most limits::max_package_pictures, then OdfMaxPackagePictures.
+void read_package_pictures(OdfDocument& document, const containers::ZipArchive& archive,
+                           core::DiagnosticsSink& sink) {
+    std::uint64_t read = 0;
+    for (const containers::ZipEntry& entry : archive.entries()) {
+        if (!entry.name.starts_with("Pictures/") || entry.name.ends_with("/") ||
+            document.image_of_href.count(entry.name) != 0)
+            continue;
+        if (read == limits::max_package_pictures) {
+            sink.warning(odf_warning("OdfMaxPackagePictures",
+                                     core::format("package picture limit ({}) reached, skipping remaining",
+                                                  limits::max_package_pictures)));
+            return;
+        }
+        ++read;
+        auto bytes = containers::read_entry(archive, entry);
+        if (!bytes.ok()) {
+            sink.warning(odf_warning("OdfImageReadFailed",
+                                     core::format("could not read image {}: {}", entry.name, bytes.error().text())));
+            continue;
+        }
+        document.image_of_href.emplace(entry.name, document.images.size());
+        document.images.push_back(page_image(std::move(bytes).value()));
+        ++document.package_images;
+    }
 }
 
 core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containers::ZipArchive& archive,
@@ -281,6 +317,12 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
         auto slides = parse_odp_body(content, sink);
         if (!slides.ok())
             return core::Failure{odf_error_context(std::move(slides).error(), "parsing ODP body")};
+        std::vector<std::string> refs;
+        for (const OdpSlide& slide : slides.value())
+            for (const OdpImage& image : slide.images)
+                refs.push_back(image.href);
+        read_images(document, archive, refs, *sink);
+        read_package_pictures(document, archive, *sink);
         document.body = std::move(slides).value();
         document.slide_size = read_slide_size(archive, *sink);
         return {};
@@ -289,6 +331,11 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
         auto sheets = parse_ods_body(content, sink);
         if (!sheets.ok())
             return core::Failure{odf_error_context(std::move(sheets).error(), "parsing ODS body")};
+        std::vector<std::string> refs;
+        for (const OdsSheet& sheet : sheets.value())
+            refs.insert(refs.end(), sheet.image_refs.begin(), sheet.image_refs.end());
+        read_images(document, archive, refs, *sink);
+        read_package_pictures(document, archive, *sink);
         document.body = std::move(sheets).value();
         return {};
     }
@@ -314,7 +361,8 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
         }
     }
     document.parse_warnings = text.skipped;
-    document.images = read_images(archive, text.image_refs, *sink);
+    read_images(document, archive, text.image_refs, *sink);
+    read_package_pictures(document, archive, *sink);
     document.body = std::move(text);
     return {};
 }

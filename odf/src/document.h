@@ -14,11 +14,13 @@
 #include "odf/src/page_layout.h"
 #include "odf/src/styles.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -29,7 +31,13 @@ using OdfBody = std::variant<OdtBody, std::vector<OdsSheet>, std::vector<OdpSlid
 
 struct OdfDocument {
     std::vector<std::string> parse_warnings;  // the ODT body's skipped texts
-    std::vector<core::PageImage> images;      // the ODT body's images that could be read
+    // The pictures the body names that could be read, each href once, in
+    // the order first named.
+    std::vector<core::PageImage> images;
+    std::unordered_map<std::string, std::size_t> image_of_href;  // href as written to its position in images
+    // The last `package_images` of images are the package's pictures that
+    // the body does not name, which nothing places.
+    std::size_t package_images = 0;
     core::DocumentMetadata metadata;          // page count 0 here; see odf_metadata
     OdfBody body;
     OdfStyleMap styles;  // ODT only

@@ -12,6 +12,10 @@ inline constexpr unsigned max_style_chain = 10;  // the named style and 9 ancest
 // Metadata
 inline constexpr std::uint64_t max_keywords = 1'000;
 
+// Pictures of the package that no body element names (those of headers,
+// master pages, backgrounds), read from "Pictures/".
+inline constexpr std::uint64_t max_package_pictures = 10'000;
+
 // ODT
 inline constexpr std::uint64_t odt_max_body_blocks = 1'000'000;
 inline constexpr std::uint64_t odt_max_list_items = 100'000;  // in one list, nested ones included
@@ -39,6 +43,7 @@ inline constexpr std::uint64_t ods_max_row_cells = 16'384;
 // Empty rows a sheet's table keeps between two rows with text; a longer run
 // is left out, and the rows' sheet numbers tell the gap.
 inline constexpr std::uint64_t ods_max_kept_empty_rows = 1'000;
+inline constexpr std::uint64_t ods_max_sheet_images = 10'000;
 // The whole document: repeated cells are copied at most this many times in
 // all, and their text at most this many bytes, so a file of a few hundred
 // bytes cannot ask for billions of cells.
@@ -48,5 +53,6 @@ inline constexpr std::uint64_t ods_max_document_text_bytes = 1ull << 30;
 // ODP
 inline constexpr std::uint64_t odp_max_slides = 10'000;
 inline constexpr std::uint64_t odp_max_slide_paragraphs = 100'000;
+inline constexpr std::uint64_t odp_max_slide_images = 10'000;
 
 }  // namespace zarn::odf::limits

@@ -89,6 +89,7 @@ struct OdpSlideState {
     OdpSlide slide;
     std::uint8_t frame_level = 0;
     bool element_limit_reached = false;
+    bool image_limit_warned = false;
     std::vector<OdpParagraph> text_box;  // the paragraphs of the text box being read, reused
     std::string paragraph;               // the paragraph being read, reused
 };
@@ -146,6 +147,23 @@ core::Result<void> parse_notes(containers::XmlReader& reader, OdpSlideState& sta
     return {};
 }
 
+// A picture of the slide, placed after the paragraphs read so far.
+void add_image(const XmlStartElement& element, OdpSlideState& state,
+               const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    const auto href = containers::attr_value(element.attributes, "href");
+    if (!href || href->empty())
+        return;
+    if (state.slide.images.size() >= limits::odp_max_slide_images) {
+        if (!state.image_limit_warned)
+            warn(sink, "OdpMaxSlideImages",
+                 core::format("slide image limit ({}) exceeded, skipping remaining images",
+                              limits::odp_max_slide_images));
+        state.image_limit_warned = true;
+        return;
+    }
+    state.slide.images.push_back(OdpImage{std::string(*href), state.slide.paragraphs.size()});
+}
+
 // The slide whose `draw:page` start was just read.
 core::Result<OdpSlide> parse_slide(containers::XmlReader& reader,
                                    const std::shared_ptr<core::DiagnosticsSink>& sink) {
@@ -164,6 +182,9 @@ core::Result<OdpSlide> parse_slide(containers::XmlReader& reader,
                 ZARN_TRY(parse_text_box(reader, state, sink));
                 // Only the first text box of a frame takes its class.
                 state.frame_level = 0;
+            } else if (is_element(*start, draw_ns, "image")) {
+                ++depth;
+                add_image(*start, state, sink);
             } else if (is_element(*start, presentation_ns, "notes")) {
                 ZARN_TRY(parse_notes(reader, state));
             } else if (is_element(*start, table_ns, "table") ||

@@ -6,6 +6,7 @@
 #include "core/src/diagnostics.h"
 #include "core/src/result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,9 +22,18 @@ struct OdpParagraph {
     bool operator==(const OdpParagraph&) const = default;
 };
 
+// A picture of a slide: the draw:image href as written, standing after the
+// first `paragraph_index` paragraphs.
+struct OdpImage {
+    std::string href;
+    std::size_t paragraph_index = 0;
+    bool operator==(const OdpImage&) const = default;
+};
+
 struct OdpSlide {
     std::vector<OdpParagraph> paragraphs;
     std::optional<std::string> notes;  // paragraphs joined with "\n"; absent without text
+    std::vector<OdpImage> images = {};  // in document order, at most limits::odp_max_slide_images
     bool operator==(const OdpSlide&) const = default;
 };
 

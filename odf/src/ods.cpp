@@ -315,6 +315,23 @@ std::string sheet_name(const XmlStartElement& start) {
     return {};
 }
 
+// A picture of the sheet's drawings (table:shapes); pictures anchored in a
+// cell are read with the cell's text and not kept.
+void add_sheet_image(const XmlStartElement& element, OdsBodyState& state, OdsSheet& sheet, bool& limit_warned) {
+    const auto href = containers::attr_value(element.attributes, "href");
+    if (!href || href->empty())
+        return;
+    if (sheet.image_refs.size() >= limits::ods_max_sheet_images) {
+        if (!limit_warned)
+            warn(state, "OdsMaxSheetImages",
+                 core::format("sheet image limit ({}) exceeded, skipping remaining images",
+                              limits::ods_max_sheet_images));
+        limit_warned = true;
+        return;
+    }
+    sheet.image_refs.emplace_back(*href);
+}
+
 // The sheet whose `table:table` start was just read.
 core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStartElement& start,
                                    OdsBodyState& state) {
@@ -322,6 +339,7 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
     sheet.name = sheet_name(start);
     std::uint64_t sheet_rows = 0;
     std::uint64_t next_row = 0;
+    bool image_limit_warned = false;
     std::uint64_t depth = 1;
     for (;;) {
         ZARN_TRY_ASSIGN(XmlEvent event,
@@ -329,6 +347,11 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
         if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
             // Rows sit directly in the sheet or in header-row and row-group
             // elements at any depth.
+            if (is_element(*start, draw_ns, "image")) {
+                add_sheet_image(*start, state, sheet, image_limit_warned);
+                ++depth;
+                continue;
+            }
             if (!is_element(*start, table_ns, "table-row")) {
                 ++depth;
                 continue;

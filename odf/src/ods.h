@@ -46,6 +46,9 @@ struct OdsSheet {
     // The comments of cells that are not stored (empty, covered or past a
     // limit), in order; a stored cell keeps its own.
     std::vector<OdfComment> comments{};
+    // The draw:image hrefs of the sheet's drawings, as written, in document
+    // order; at most limits::ods_max_sheet_images.
+    std::vector<std::string> image_refs = {};
     bool operator==(const OdsSheet&) const = default;
 };
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -412,6 +414,31 @@ core::DocumentMetadata odf_metadata(const OdfDocument& document) {
     core::DocumentMetadata metadata = document.metadata;
     metadata.page_count = odf_page_count(document);
     return metadata;
+}
+
+std::vector<core::PageImage> odf_page_images(const OdfDocument& document, std::uint64_t index) {
+    if (std::holds_alternative<OdtBody>(document.body))
+        return document.images;
+    std::vector<std::string_view> hrefs;
+    if (const auto* sheets = std::get_if<std::vector<OdsSheet>>(&document.body)) {
+        if (index < sheets->size())
+            hrefs.assign((*sheets)[index].image_refs.begin(), (*sheets)[index].image_refs.end());
+    } else if (const auto* slides = std::get_if<std::vector<OdpSlide>>(&document.body)) {
+        if (index < slides->size())
+            for (const OdpImage& image : (*slides)[index].images)
+                hrefs.push_back(image.href);
+    }
+    std::vector<core::PageImage> images;
+    std::vector<std::size_t> taken;
+    for (const std::string_view href : hrefs) {
+        const auto found = document.image_of_href.find(std::string(href));
+        if (found == document.image_of_href.end() ||
+            std::find(taken.begin(), taken.end(), found->second) != taken.end())
+            continue;
+        taken.push_back(found->second);
+        images.push_back(document.images[found->second]);
+    }
+    return images;
 }
 
 }  // namespace zarn::odf

@@ -19,6 +19,9 @@ std::vector<core::TextLine> odf_page_lines(const OdfDocument& document, std::uin
 std::vector<core::TextSpan> odf_page_spans(const OdfDocument& document, std::uint64_t index);
 std::vector<core::PageTable> odf_page_tables(const OdfDocument& document, std::uint64_t index);
 core::DocumentMetadata odf_metadata(const OdfDocument& document);
+// The pictures of a page that could be read, each once: every picture of
+// the text document; a sheet's drawings; a slide's pictures.
+std::vector<core::PageImage> odf_page_images(const OdfDocument& document, std::uint64_t index);
 
 // The page table of one table of the text document: its rows and cells as
 // stored, no header row.

@@ -425,3 +425,105 @@ TEST(OdfConvert, ParseWarnings) {
 
 }  // namespace
 }  // namespace zarn::odf
+
+namespace zarn::odf {
+namespace {
+
+// Pictures read at opening: "a.png" and "b.gif" with bytes of their own,
+// and "c.png" that nothing places.
+void add_pictures(OdfDocument& document) {
+    for (const char* href : {"a.png", "b.gif", "c.png"}) {
+        core::PageImage image;
+        image.data.assign(href, href + 5);
+        document.image_of_href.emplace(href, document.images.size());
+        document.images.push_back(std::move(image));
+    }
+}
+
+// Inlines as text: a text inline's text, "<url|...>" a link, "[i]" an
+// inline image of asset i.
+std::string inline_text(const std::vector<core::Inline>& inlines) {
+    std::string out;
+    for (const core::Inline& node : inlines) {
+        if (const auto* text = std::get_if<core::TextInline>(&node.value))
+            out += text->text;
+        else if (const auto* link = std::get_if<core::LinkInline>(&node.value))
+            out += "<" + link->url + "|" + inline_text(link->content) + ">";
+        else if (const auto* image = std::get_if<core::InlineImage>(&node.value))
+            out += "[" + std::to_string(image->image_ref.index) + "]";
+    }
+    return out;
+}
+
+std::string asset_bytes(const core::Document& out, std::size_t index) {
+    return std::string(out.images[index].data.begin(), out.images[index].data.end());
+}
+
+TEST(OdfConvertPictures, TextPicturesAreInlineImagesOfOneAssetEach) {
+    OdtBody body;
+    OdtParagraph first = paragraph({run("a"), run("l1", "u"), run("l2", "u"), run(""), run("z")});
+    first.images = {{"b.gif", 0}, {"a.png", 2}, {"missing.png", 3}, {"b.gif", 4}, {"a.png", 5}};
+    OdtParagraph pictures_only;
+    pictures_only.images = {{"a.png", 0}};
+    body.blocks.push_back(std::move(first));
+    body.blocks.push_back(std::move(pictures_only));
+    OdfDocument document = with_body(std::move(body));
+    add_pictures(document);
+    const core::Document out = convert(document);
+
+    ASSERT_EQ(block_kinds(out.content), "PP");
+    // A picture between two runs of a link ends the link inline; an href
+    // that was not read places nothing.
+    EXPECT_EQ(inline_text(std::get<core::ParagraphBlock>(out.content[0].value).content),
+              "[0]a<u|l1>[1]<u|l2>[0]z[1]");
+    EXPECT_EQ(inline_text(std::get<core::ParagraphBlock>(out.content[1].value).content), "[1]");
+    // Placed first: b.gif, a.png; then the one nothing placed.
+    ASSERT_EQ(out.images.size(), 3u);
+    EXPECT_EQ(asset_bytes(out, 0), "b.gif");
+    EXPECT_EQ(asset_bytes(out, 1), "a.png");
+    EXPECT_EQ(asset_bytes(out, 2), "c.png");
+}
+
+TEST(OdfConvertPictures, SlidePicturesAreImageBlocksAmongTheParagraphs) {
+    OdpSlide slide;
+    slide.paragraphs = {{"T", 1}, {"body", 0}};
+    slide.images = {{"a.png", 0}, {"b.gif", 1}, {"b.gif", 2}};
+    OdfDocument document = with_body(std::vector<OdpSlide>{slide, slide});
+    add_pictures(document);
+    document.package_images = 1;  // "c.png", a master page's
+    const core::Document out = convert(document, 1);
+
+    EXPECT_EQ(block_kinds(out.content), "?H1?P?");
+    EXPECT_EQ(std::get<core::ImageBlock>(out.content[0].value).image_ref.index, 0u);
+    EXPECT_EQ(std::get<core::ImageBlock>(out.content[2].value).image_ref.index, 1u);
+    EXPECT_EQ(std::get<core::ImageBlock>(out.content[4].value).image_ref.index, 1u);
+    // The converted slide's pictures are listed, and the package's own
+    // last; the second slide's are not.
+    ASSERT_EQ(out.images.size(), 3u);
+    EXPECT_EQ(asset_bytes(out, 2), "c.png");
+}
+
+TEST(OdfConvertPictures, SheetPicturesAreAssetsOfTheConvertedSheets) {
+    OdsSheet first;
+    first.image_refs = {"b.gif", "b.gif"};
+    OdsSheet second;
+    second.image_refs = {"a.png"};
+    OdfDocument document = with_body(std::vector<OdsSheet>{first, second});
+    add_pictures(document);
+    {
+        SCOPED_TRACE("both sheets");
+        const core::Document out = convert(document);
+        ASSERT_EQ(out.images.size(), 2u);
+        EXPECT_EQ(asset_bytes(out, 0), "b.gif");
+        EXPECT_EQ(asset_bytes(out, 1), "a.png");
+    }
+    {
+        SCOPED_TRACE("the first sheet only");
+        const core::Document out = convert(document, 1);
+        ASSERT_EQ(out.images.size(), 1u);
+        EXPECT_EQ(asset_bytes(out, 0), "b.gif");
+    }
+}
+
+}  // namespace
+}  // namespace zarn::odf

@@ -228,3 +228,36 @@ TEST(OdpBody, SkippedSlidesPassOnReaderFailures) {
 
 }  // namespace
 }  // namespace zarn::odf
+
+namespace zarn::odf {
+namespace {
+
+std::string picture(std::string_view href) {
+    return "<draw:frame><draw:image xlink:href=\"" + std::string(href) + "\"><text:p/></draw:image></draw:frame>";
+}
+
+TEST(OdpBody, PicturesStandAmongTheSlideParagraphs) {
+    const Parsed parsed = parse(page(picture("a.png") + frame("title", "<text:p>T</text:p>") + picture("b.png") +
+                                     "<draw:frame><draw:image/></draw:frame>" + picture("")) +
+                                page(frame("", "<text:p>x</text:p>")));
+    ASSERT_EQ(parsed.slides.size(), 2u);
+    EXPECT_EQ(parsed.slides[0].images, (std::vector<OdpImage>{{"a.png", 0}, {"b.png", 1}}));
+    // The picture's own empty paragraph is no slide text.
+    EXPECT_EQ(parsed.slides[0].paragraphs, (std::vector<OdpParagraph>{{"T", 1}}));
+    EXPECT_TRUE(parsed.slides[1].images.empty());
+    EXPECT_TRUE(parsed.warnings.empty());
+}
+
+TEST(OdpBody, PicturesPastTheSlideLimitWarnOnce) {
+    std::string pictures;
+    for (std::uint64_t i = 0; i < limits::odp_max_slide_images + 2; ++i)
+        pictures += "<draw:image xlink:href=\"p\"/>";
+    const Parsed parsed = parse(page("<draw:frame>" + pictures + "</draw:frame>"));
+    ASSERT_EQ(parsed.slides.size(), 1u);
+    EXPECT_EQ(parsed.slides[0].images.size(), limits::odp_max_slide_images);
+    ASSERT_EQ(parsed.warnings.size(), 1u);
+    EXPECT_EQ(parsed.warnings[0].message, "slide image limit (10000) exceeded, skipping remaining images");
+}
+
+}  // namespace
+}  // namespace zarn::odf

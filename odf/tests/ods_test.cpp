@@ -539,3 +539,22 @@ TEST(OdsBody, ReaderFailuresCarryTheContextOfTheirLevel) {
 
 }  // namespace
 }  // namespace zarn::odf
+
+namespace zarn::odf {
+namespace {
+
+TEST(OdsBody, DrawingPicturesAreListedPerSheet) {
+    const Parsed parsed = parse(
+        "<table:table table:name=\"A\"><table:shapes><draw:frame><draw:image xlink:href=\"Pictures/a.jpg\">"
+        "<text:p/></draw:image></draw:frame><draw:frame><draw:image/></draw:frame></table:shapes>"
+        "<table:table-row>" + text_cell("x") + "</table:table-row></table:table>"
+        "<table:table table:name=\"B\"><table:table-row>" + text_cell("y") + "</table:table-row></table:table>");
+    ASSERT_EQ(parsed.sheets.size(), 2u);
+    EXPECT_EQ(parsed.sheets[0].image_refs, std::vector<std::string>{"Pictures/a.jpg"});
+    EXPECT_EQ(single_row_cells(Parsed{{parsed.sheets[0]}, {}}), std::vector<OdsCell>{cell("x", 0)});
+    EXPECT_TRUE(parsed.sheets[1].image_refs.empty());
+    EXPECT_TRUE(parsed.warnings.empty());
+}
+
+}  // namespace
+}  // namespace zarn::odf

@@ -39,10 +39,16 @@ BodyRead read_content(std::string_view xml) {
 
 BodyRead read_body(std::string_view body) { return read_content(odt_content_xml(body)); }
 
+// The runs' texts with each picture's href in brackets where it stands.
 std::string paragraph_text(const OdtParagraph& paragraph) {
     std::string text;
-    for (const OdtRun& run : paragraph.runs)
-        text += run.text;
+    std::size_t next = 0;
+    for (std::size_t run = 0; run <= paragraph.runs.size(); ++run) {
+        for (; next < paragraph.images.size() && paragraph.images[next].run_index <= run; ++next)
+            text += "[" + paragraph.images[next].href + "]";
+        if (run < paragraph.runs.size())
+            text += paragraph.runs[run].text;
+    }
     return text;
 }
 
@@ -105,9 +111,9 @@ TEST(OdtBody, BlocksOfTheBodyWalk) {
          "<text:p><text:note><text:note-citation>1</text:note-citation>"
          "<text:note-body><text:p>n</text:p></text:note-body></text:note></text:p>",
          {}},
-        {"a paragraph with only an image frame",
+        {"a paragraph with only an image frame keeps its picture",
          "<text:p><draw:frame><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame></text:p>",
-         {}},
+         {"p:[Pictures/a.png]"}},
         {"whitespace only is text", "<text:p> </text:p>", {"p: "}},
         {"a lone space element is text", "<text:p><text:s/></text:p>", {"p: "}},
         {"paragraphs and headings in order", "<text:h>T</text:h><text:p>a</text:p><text:p>b</text:p>",
@@ -122,10 +128,10 @@ TEST(OdtBody, BlocksOfTheBodyWalk) {
          {"p:gone", "p:kept"}},
         {"soft page breaks leave no trace", "<text:p>a</text:p><text:soft-page-break/><text:p>b</text:p>",
          {"p:a", "p:b"}},
-        {"a body-level frame gives no blocks",
+        {"a body-level frame gives a paragraph of its pictures alone",
          "<draw:frame><draw:text-box><text:p>boxed</text:p></draw:text-box>"
          "<draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>",
-         {}},
+         {"p:[Pictures/a.png]"}},
         {"a table of contents gives no blocks",
          "<text:table-of-content><text:table-of-content-source><text:index-title-template>Contents"
          "</text:index-title-template></text:table-of-content-source><text:index-body><text:p>Intro 1</text:p>"
@@ -321,7 +327,10 @@ TEST(OdtBody, ImagesNotesAndNoWarningsFromEmptyParagraphs) {
         "<draw:frame><draw:image xlink:href=\"Pictures/1.png\"/></draw:frame>"
         "<text:p><text:note text:note-class=\"endnote\"><text:note-body><text:p>e</text:p></text:note-body>"
         "</text:note></text:p>");
-    EXPECT_TRUE(read.body.blocks.empty());
+    // Each picture stands where the body names it; the paragraph with only
+    // a note gives no block.
+    EXPECT_EQ(describe(read.body.blocks),
+              (std::vector<std::string>{"p:[Pictures/1.png]", "p:[Pictures/2.png]", "p:[Pictures/1.png]"}));
     EXPECT_EQ(read.body.image_refs,
               (std::vector<std::string>{"Pictures/1.png", "Pictures/2.png", "Pictures/1.png"}));
     ASSERT_EQ(read.body.notes.endnotes.size(), 1u);

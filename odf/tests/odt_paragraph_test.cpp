@@ -261,6 +261,49 @@ TEST(OdtParagraph, PicturesOfFramesInSpansAreCollected) {
     EXPECT_EQ(read.image_refs, (std::vector<std::string>{"Pictures/s.png", "Pictures/n.png", "Pictures/l.png"}));
 }
 
+// The runs' texts with each placed picture's href in brackets.
+std::string placed_text(const OdtParagraph& paragraph) {
+    std::string text;
+    std::size_t next = 0;
+    for (std::size_t run = 0; run <= paragraph.runs.size(); ++run) {
+        for (; next < paragraph.images.size() && paragraph.images[next].run_index <= run; ++next)
+            text += "[" + paragraph.images[next].href + "]";
+        if (run < paragraph.runs.size())
+            text += paragraph.runs[run].text;
+    }
+    return text;
+}
+
+TEST(OdtParagraph, PicturesStandWhereTheirFrameIs) {
+    const struct {
+        std::string_view name;
+        std::string_view content;
+        std::string placed;
+    } cases[] = {
+        {"a picture frame between words", "a<draw:frame><draw:image xlink:href=\"p.png\"/></draw:frame>b",
+         "a[p.png]b"},
+        {"a paragraph of one picture", "<draw:frame><draw:image xlink:href=\"p.png\"/></draw:frame>", "[p.png]"},
+        {"two pictures of one frame, in order",
+         "<draw:frame><draw:image xlink:href=\"1.png\"/><draw:image xlink:href=\"2.png\"/></draw:frame>x",
+         "[1.png][2.png]x"},
+        {"a frame with text follows the run its text joins",
+         "x<draw:frame><draw:text-box><text:p>P</text:p></draw:text-box>"
+         "<draw:image xlink:href=\"i.png\"/></draw:frame>y",
+         "x P y[i.png]"},
+        {"a picture in a text box's paragraph stands where the frame does",
+         "x<draw:frame><draw:text-box><text:p>P<draw:frame><draw:image xlink:href=\"t.png\"/></draw:frame>"
+         "</text:p></draw:text-box></draw:frame>y",
+         "x P y[t.png]"},
+        {"a picture in a span follows the span's text",
+         "<text:span>x<draw:frame><draw:image xlink:href=\"s.png\"/></draw:frame>y</text:span>z", "xy[s.png]z"},
+        {"a picture without an href is not placed", "a<draw:frame><draw:image/></draw:frame>b", "ab"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(placed_text(read_paragraph(test.content).paragraph), test.placed);
+    }
+}
+
 TEST(OdtParagraph, NotesInTextBoxesReachTheBody) {
     const ParagraphRead read = read_paragraph(
         "<draw:frame><draw:text-box><text:p>P<text:note text:note-class=\"endnote\"><text:note-body>"

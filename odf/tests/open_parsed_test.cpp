@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zarn::odf {
@@ -57,8 +58,11 @@ TEST(OpenOdfParsed, ImagesByExactName) {
                                   package_entry("content.xml", package_content_xml(frames)),
                                   package_entry("Pictures/a.png", png_1x2())});
     ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+    // The picture named twice is read once and found by its href.
     const auto& images = opened.document.value().images;
-    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(opened.document.value().image_of_href,
+              (std::unordered_map<std::string, std::size_t>{{"Pictures/a.png", 0}}));
     EXPECT_EQ(images[0].format, core::ImageFormat::Png);
     EXPECT_EQ(images[0].width, 1u);
     EXPECT_EQ(images[0].height, 2u);
@@ -69,6 +73,26 @@ TEST(OpenOdfParsed, ImagesByExactName) {
     EXPECT_EQ(messages, (std::vector<std::string>{"image not found in ZIP: Pictures/A.PNG",
                                                   "image not found in ZIP: ../outside.png",
                                                   "image not found in ZIP: http://example.com/x.png"}));
+}
+
+// A picture of the package that the body does not name (a header's, a
+// master page's) is read after the named ones and counted apart.
+TEST(OpenOdfParsed, PicturesTheBodyDoesNotNameAreReadLast) {
+    const std::string frames =
+        "<office:text><text:p><draw:frame><draw:image xlink:href=\"Pictures/b.png\"/></draw:frame>"
+        "</text:p></office:text>";
+    Opened opened = open_entries({package_entry("mimetype", odt_type), package_entry("Pictures/a.png", "A"),
+                                  package_entry("content.xml", package_content_xml(frames)),
+                                  package_entry("Pictures/b.png", png_1x2())});
+    ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+    const OdfDocument& document = opened.document.value();
+    ASSERT_EQ(document.images.size(), 2u);
+    EXPECT_EQ(document.images[0].format, core::ImageFormat::Png);
+    EXPECT_EQ(document.images[1].data, (std::vector<std::uint8_t>{'A'}));
+    EXPECT_EQ(document.package_images, 1u);
+    EXPECT_EQ(document.image_of_href,
+              (std::unordered_map<std::string, std::size_t>{{"Pictures/b.png", 0}, {"Pictures/a.png", 1}}));
+    EXPECT_TRUE(opened.warnings.empty());
 }
 
 // An XML error between blocks carries the body walk's context and the

@@ -297,3 +297,55 @@ TEST(OdfPage, MetadataPageCount) {
 
 }  // namespace
 }  // namespace zarn::odf
+
+namespace zarn::odf {
+namespace {
+
+// Pictures "a" and "b" read at opening, with their href as their bytes.
+void add_read_pictures(OdfDocument& document) {
+    for (const char* href : {"a", "b"}) {
+        core::PageImage image;
+        image.data.assign(href, href + 1);
+        document.image_of_href.emplace(href, document.images.size());
+        document.images.push_back(std::move(image));
+    }
+}
+
+std::string page_image_bytes(const OdfDocument& document, std::uint64_t index) {
+    std::string bytes;
+    for (const core::PageImage& image : odf_page_images(document, index))
+        bytes.append(image.data.begin(), image.data.end());
+    return bytes;
+}
+
+TEST(OdfPage, PicturesOfEachPage) {
+    {
+        SCOPED_TRACE("sheets: each sheet its drawings, each once, unread ones left out");
+        OdsSheet first;
+        first.image_refs = {"b", "gone", "b", "a"};
+        OdfDocument document = with_body(std::vector<OdsSheet>{first, OdsSheet{}});
+        add_read_pictures(document);
+        EXPECT_EQ(page_image_bytes(document, 0), "ba");
+        EXPECT_EQ(page_image_bytes(document, 1), "");
+    }
+    {
+        SCOPED_TRACE("slides");
+        OdpSlide first;
+        first.images = {{"a", 0}};
+        OdpSlide second;
+        second.images = {{"b", 0}, {"a", 1}};
+        OdfDocument document = with_body(std::vector<OdpSlide>{first, second});
+        add_read_pictures(document);
+        EXPECT_EQ(page_image_bytes(document, 0), "a");
+        EXPECT_EQ(page_image_bytes(document, 1), "ba");
+    }
+    {
+        SCOPED_TRACE("the text document: every picture");
+        OdfDocument document = with_body(OdtBody{});
+        add_read_pictures(document);
+        EXPECT_EQ(page_image_bytes(document, 0), "ab");
+    }
+}
+
+}  // namespace
+}  // namespace zarn::odf

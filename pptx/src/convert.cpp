@@ -1,6 +1,9 @@
 #include "pptx/src/convert.h"
 
 #include "core/src/document/builders.h"
+#include "core/src/document/image_assets.h"
+#include "core/src/format.h"
+#include "core/src/limits.h"
 #include "core/src/document/keywords.h"
 #include "core/src/document/page_assign.h"
 #include "pptx/src/page.h"
@@ -143,14 +146,36 @@ core::Result<void> convert_text_shape(core::Document& out, core::SeenUrls& seen_
     return {};
 }
 
-core::Result<void> convert_slide(core::Document& out, core::SeenUrls& seen_urls, const PptxDocument& document,
-                                 std::uint64_t index) {
+// The slide's picture of shape `shape`, if it was read, as an image block.
+core::Result<void> convert_picture(core::Document& out, core::DiagnosticsSink& sink, const PptxSlide& slide,
+                                   std::size_t shape, std::size_t& next_image) {
+    if (next_image >= slide.images.size() || slide.images[next_image].shape != shape)
+        return {};
+    const PptxImage& image = slide.images[next_image++];
+    const std::optional<std::uint64_t> asset = core::push_image_asset(out, image.data);
+    if (!asset) {
+        sink.warning(pptx_warning("PptxImageBytesLimit",
+                                  core::format("image bytes limit ({}) reached, skipping image",
+                                               core::limits::max_document_image_bytes)));
+        return {};
+    }
+    ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out, "allocating PPTX image id"));
+    out.content.push_back(core::Block{core::ImageBlock{id, core::ImageRef{*asset}, image.description}});
+    return {};
+}
+
+core::Result<void> convert_slide(core::Document& out, core::DiagnosticsSink& sink, core::SeenUrls& seen_urls,
+                                 const PptxDocument& document, std::uint64_t index) {
     const PptxSlide& slide = document.slides[index];
     const std::size_t first = out.content.size();
     ZARN_TRY(core::push_page_break(out));
-    for (const PptxShape& shape : slide.shapes)
-        if (const auto* paragraphs = std::get_if<std::vector<PptxParagraph>>(&shape.content))
-            ZARN_TRY(convert_text_shape(out, seen_urls, shape, *paragraphs));
+    std::size_t next_image = 0;
+    for (std::size_t shape = 0; shape < slide.shapes.size(); ++shape) {
+        if (const auto* paragraphs = std::get_if<std::vector<PptxParagraph>>(&slide.shapes[shape].content))
+            ZARN_TRY(convert_text_shape(out, seen_urls, slide.shapes[shape], *paragraphs));
+        else
+            ZARN_TRY(convert_picture(out, sink, slide, shape, next_image));
+    }
 
     // Tables follow all of the slide's text, wherever they sit on it.
     const std::vector<core::PageTable> tables = pptx_slide_tables(slide);
@@ -177,8 +202,8 @@ core::Result<void> convert_slide(core::Document& out, core::SeenUrls& seen_urls,
 
 }  // namespace
 
-core::Result<core::Document> pptx_to_document(PptxDocument document, core::DiagnosticsSink&, std::uint64_t max_pages,
-                                              const core::PageFilter& pages) {
+core::Result<core::Document> pptx_to_document(PptxDocument document, core::DiagnosticsSink& sink,
+                                              std::uint64_t max_pages, const core::PageFilter& pages) {
     core::Document out = core::new_document();
     // The page count stays that of the whole presentation, converted or not.
     out.metadata = std::move(document.metadata);
@@ -186,7 +211,13 @@ core::Result<core::Document> pptx_to_document(PptxDocument document, core::Diagn
     const std::uint64_t count = std::min<std::uint64_t>(document.slides.size(), max_pages);
     for (std::uint64_t index = 0; index < count; ++index)
         if (pages.contains(index))
-            ZARN_TRY(convert_slide(out, seen_urls, document, index));
+            ZARN_TRY(convert_slide(out, sink, seen_urls, document, index));
+    // The pictures no slide shows (a master's, a layout's) are listed last.
+    for (std::vector<std::uint8_t>& picture : document.other_pictures)
+        if (!core::push_image_asset(out, std::move(picture)))
+            sink.warning(pptx_warning("PptxImageBytesLimit",
+                                      core::format("image bytes limit ({}) reached, skipping image",
+                                                   core::limits::max_document_image_bytes)));
     return out;
 }
 

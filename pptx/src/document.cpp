@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -158,11 +159,12 @@ PptxThemeColors read_theme_colors(const OpcPackage& package, std::string_view pr
 // slide's image relationships name.
 std::vector<PptxImage> read_slide_images(const OpcPackage& package, std::string_view slide_part,
                                          std::span<const Relationship> relationships,
-                                         std::span<const PptxShape> shapes, core::DiagnosticsSink& sink) {
+                                         std::span<const PptxShape> shapes, core::DiagnosticsSink& sink,
+                                         std::unordered_set<std::string>& shown) {
     std::vector<PptxImage> images;
     const auto image_rels = pptx_image_rel(relationships);
-    for (const PptxShape& shape : shapes) {
-        const auto* picture = std::get_if<PptxPicture>(&shape.content);
+    for (std::size_t index = 0; index < shapes.size(); ++index) {
+        const auto* picture = std::get_if<PptxPicture>(&shapes[index].content);
         if (!picture)
             continue;
         if (images.size() >= limits::max_slide_images) {
@@ -179,13 +181,14 @@ std::vector<PptxImage> read_slide_images(const OpcPackage& package, std::string_
         }
         // The target mode is not looked at: an external target fails to read.
         const std::string image_part = containers::resolve_part_target(slide_part, found->second->target);
+        shown.insert(image_part.substr(1));  // as the ZIP names it, without the leading "/"
         auto bytes = containers::read_part(package, image_part);
         if (!bytes.ok()) {
             sink.warning(pptx_warning("PptxImageReadError", core::format("failed to read image {}: {}", image_part,
                                                                          bytes.error().text())));
             continue;
         }
-        images.push_back(PptxImage{std::move(bytes).value(), picture->description});
+        images.push_back(PptxImage{std::move(bytes).value(), picture->description, index});
     }
     return images;
 }
@@ -221,7 +224,7 @@ std::vector<PptxParagraph> read_slide_notes(const OpcPackage& package, std::stri
 // read still gives a slide, an empty one.
 PptxSlide read_slide(const OpcPackage& package, const std::string& slide_part,
                      const std::shared_ptr<core::DiagnosticsSink>& sink, const PptxThemeColors& theme_colors,
-                     std::uint64_t slide_index) {
+                     std::uint64_t slide_index, std::unordered_set<std::string>& shown) {
     PptxSlide slide;
     auto bytes = containers::read_part(package, slide_part);
     if (!bytes.ok()) {
@@ -234,7 +237,7 @@ PptxSlide read_slide(const OpcPackage& package, const std::string& slide_part,
     auto shapes = parse_slide_xml(bytes.value(), context);
     if (shapes.ok()) {
         slide.shapes = std::move(shapes).value();
-        slide.images = read_slide_images(package, slide_part, relationships, slide.shapes, *sink);
+        slide.images = read_slide_images(package, slide_part, relationships, slide.shapes, *sink, shown);
     } else {
         // The notes are a part of their own, so a broken slide keeps them.
         sink->warning(pptx_warning("PptxSlideParseError", core::format("failed to parse slide {}: {}", slide_index,
@@ -242,6 +245,32 @@ PptxSlide read_slide(const OpcPackage& package, const std::string& slide_part,
     }
     slide.notes = read_slide_notes(package, slide_part, relationships, sink, theme_colors, slide_index);
     return slide;
+}
+
+// The pictures of "ppt/media/" that no slide shows, so that every picture of
+// the package is listed.
+std::vector<std::vector<std::uint8_t>> read_other_pictures(const OpcPackage& package,
+                                                           const std::unordered_set<std::string>& shown,
+                                                           core::DiagnosticsSink& sink) {
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const containers::ZipEntry& entry : package.archive.entries()) {
+        if (!entry.name.starts_with("ppt/media/") || entry.name.ends_with("/") || shown.count(entry.name) != 0)
+            continue;
+        if (pictures.size() >= limits::max_slide_images) {
+            sink.warning(pptx_warning("PptxImageLimit", core::format("package has more than {} other images, excess "
+                                                                     "images dropped",
+                                                                     limits::max_slide_images)));
+            break;
+        }
+        auto bytes = containers::read_entry(package.archive, entry);
+        if (!bytes.ok()) {
+            sink.warning(pptx_warning("PptxImageReadError", core::format("failed to read image {}: {}", entry.name,
+                                                                         bytes.error().text())));
+            continue;
+        }
+        pictures.push_back(std::move(bytes).value());
+    }
+    return pictures;
 }
 
 // The core properties, or empty metadata when the package has none or they
@@ -298,6 +327,7 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
         std::uint64_t cost = 0;
     };
     std::unordered_map<std::string, ReadSlide> slide_of_part;
+    std::unordered_set<std::string> shown;  // the image parts slides show
     const containers::ZipArchive& archive = package.archive;
     for (std::size_t i = 0; i < slide_ids.size(); ++i) {
         if (document.slides.size() >= limits::max_slides) {
@@ -330,11 +360,12 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
             continue;
         }
         const std::uint64_t before = archive.total_decompressed();
-        document.slides.push_back(read_slide(package, slide_part, sink, theme_colors, i));
+        document.slides.push_back(read_slide(package, slide_part, sink, theme_colors, i, shown));
         slide_of_part.emplace(std::move(slide_part),
                               ReadSlide{document.slides.size() - 1, archive.total_decompressed() - before});
     }
 
+    document.other_pictures = read_other_pictures(package, shown, *sink);
     document.metadata = read_metadata(package, *sink);
     document.metadata.page_count = document.slides.size();
     return document;

@@ -10,6 +10,7 @@
 #include "pptx/src/slide_context.h"
 #include "pptx/src/text_body.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@ namespace zarn::pptx {
 struct PptxImage {
     std::vector<std::uint8_t> data;
     std::optional<std::string> description;
+    std::size_t shape = 0;  // the position of its picture among the slide's shapes
     bool operator==(const PptxImage&) const = default;
 };
 
@@ -43,6 +45,9 @@ struct PptxSlideSize {
 
 struct PptxDocument {
     std::vector<PptxSlide> slides;  // at most limits::max_slides
+    // The pictures of "ppt/media/" that no slide shows (a master's, a
+    // layout's, a background's), at most limits::max_slide_images.
+    std::vector<std::vector<std::uint8_t>> other_pictures = {};
     core::DocumentMetadata metadata;  // page_count is the slide count
     std::optional<PptxSlideSize> slide_size;  // absent unless both extents are positive
 };

@@ -31,7 +31,8 @@ std::string inline_text(const std::vector<core::Inline>& inlines) {
     return out;
 }
 
-// The blocks as a short text: H1(..) P(..) UL[..|..] OL[..] T[cells] BR NOTES{..}.
+// The blocks as a short text: H1(..) P(..) UL[..|..] OL[..] T[cells] BR
+// NOTES{..} IMG0(alt).
 std::string outline(const std::vector<core::Block>& blocks) {
     std::string out;
     for (const core::Block& block : blocks) {
@@ -57,6 +58,8 @@ std::string outline(const std::vector<core::Block>& blocks) {
         } else if (const auto* section = std::get_if<core::SectionBlock>(&block.value)) {
             out += (section->role && section->role->kind == core::SectionRoleKind::Notes ? "NOTES{" : "SECTION{") +
                    outline(section->children) + "}";
+        } else if (const auto* image = std::get_if<core::ImageBlock>(&block.value)) {
+            out += "IMG" + std::to_string(image->image_ref.index) + "(" + image->alt_text.value_or("") + ")";
         } else {
             out += "?";
         }
@@ -300,6 +303,39 @@ TEST(PptxToDocument, StyledRunsAndLinksRegisteredOnce) {
 
     ASSERT_TRUE(document.relationships);
     EXPECT_EQ(document.relationships->hyperlinks, std::vector<std::string>{"https://example.com/"});
+}
+
+}  // namespace
+}  // namespace zarn::pptx
+
+namespace zarn::pptx {
+namespace {
+
+PptxShape picture_shape(std::string embed_id, std::optional<std::string> description = std::nullopt) {
+    PptxShape shape;
+    shape.content = PptxPicture{std::move(embed_id), std::move(description)};
+    return shape;
+}
+
+TEST(PptxToDocument, PicturesAreImageBlocksInShapeOrder) {
+    PptxSlide first = slide({placeholder("title", {paragraph({"Harbour"})}), picture_shape("rId2", "Quay"),
+                             picture_shape("rId3"), text_shape({paragraph({"after"})}), picture_shape("rId4")});
+    // The picture of rId3 could not be read: it has no image and no block.
+    first.images = {PptxImage{{0x89, 'P', 'N', 'G'}, "Quay", 1}, PptxImage{{'G', 'I', 'F'}, std::nullopt, 4}};
+    PptxSlide second = slide({picture_shape("rId2")});
+    second.images = {PptxImage{{1, 2, 3}, std::nullopt, 0}};
+    PptxDocument document;
+    document.slides = {first, second};
+    document.other_pictures = {{9, 9}};  // a master's picture, listed last
+    core::DiagnosticsCollector sink;
+    auto converted = pptx_to_document(std::move(document), sink, 100);
+    ASSERT_TRUE(converted.ok());
+    const core::Document& out = converted.value();
+    EXPECT_EQ(outline(out.content), "H1(Harbour) IMG0(Quay) P(after) IMG1() BR IMG2()");
+    ASSERT_EQ(out.images.size(), 4u);
+    EXPECT_EQ(out.images[3].data, (std::vector<std::uint8_t>{9, 9}));
+    EXPECT_EQ(out.images[0].data, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
+    EXPECT_EQ(out.images[2].data, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 }  // namespace

@@ -136,6 +136,36 @@ TEST(PptxOpen, SlidePartNamedTwiceIsReadOnce) {
               std::vector<std::string>{"PptxImageRelMissing: image relationship rIdMissing not found"});
 }
 
+// Each picture read keeps the position of its shape, so the conversion
+// places it; a picture whose part is missing leaves a gap, not a shift.
+TEST(PptxOpen, PicturesKeepTheirShapePositions) {
+    const auto picture = [&](std::string_view embed) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"P\"/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" +
+               std::string(embed) + "\"/></p:blipFill></p:pic>";
+    };
+    MiniPptx pptx = MiniPptx::with_presentation(presentation_xml(slide_list({"rId2"})), two_slide_rels);
+    pptx.add("ppt/slides/slide1.xml",
+             slide_xml("<p:sp><p:txBody><a:p><a:r><a:t>text</a:t></a:r></a:p></p:txBody></p:sp>" +
+                       picture("rIdGone") + picture("rIdPic")));
+    pptx.add("ppt/slides/_rels/slide1.xml.rels",
+             relationships_xml(office_relationship("rIdGone", "image", "../media/gone.png") +
+                               office_relationship("rIdPic", "image", "../media/image1.png")));
+    pptx.add("ppt/media/image1.png", "PNGBYTES");
+    pptx.add("ppt/media/master.gif", "GIFBYTES");  // a master's picture, no slide's
+    pptx.add("ppt/theme/theme1.xml", "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
+    Opened opened = open(pptx);
+    ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+    const PptxSlide& slide = opened.document.value().slides.at(0);
+    ASSERT_EQ(slide.images.size(), 1u);
+    EXPECT_EQ(std::string(slide.images[0].data.begin(), slide.images[0].data.end()), "PNGBYTES");
+    EXPECT_EQ(slide.images[0].shape, 2u);
+    EXPECT_EQ(opened.document.value().other_pictures,
+              (std::vector<std::vector<std::uint8_t>>{{'G', 'I', 'F', 'B', 'Y', 'T', 'E', 'S'}}));
+    ASSERT_EQ(opened.warnings.size(), 1u);
+    EXPECT_TRUE(opened.warnings[0].starts_with("PptxImageReadError: failed to read image /ppt/media/gone.png"))
+        << opened.warnings[0];
+}
+
 // Copies cost the package's decompressed total what the slide's reads
 // cost: a large slide part named a hundred times ends at the total, as
 // reading it again each time would, instead of being copied without end.

@@ -3,6 +3,7 @@
 #include "core/src/checked.h"
 #include "core/src/document/block_text.h"
 #include "core/src/document/builders.h"
+#include "core/src/document/image_assets.h"
 #include "core/src/document/keywords.h"
 #include "core/src/document/page_assign.h"
 #include "core/src/document/sheet_rows.h"
@@ -484,12 +485,34 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
 
 }  // namespace
 
+namespace {
+
+// The pictures of sheet `index` as image assets without a place, each
+// picture once for the workbook (`taken` marks the ones already handed on).
+void push_sheet_pictures(core::Document& out, XlsxDocument& document, std::uint64_t index, std::vector<bool>& taken,
+                         core::DiagnosticsSink& sink) {
+    if (index >= document.pictures.sheet_images.size())
+        return;
+    for (const std::size_t picture : document.pictures.sheet_images[index]) {
+        if (taken[picture])
+            continue;
+        taken[picture] = true;
+        if (!core::push_image_asset(out, std::move(document.pictures.images[picture])))
+            sink.warning(xlsx_warning("XlsxImageBytesLimit",
+                                      core::format("image bytes limit ({}) reached, skipping picture",
+                                                   core::limits::max_document_image_bytes)));
+    }
+}
+
+}  // namespace
+
 core::Result<core::Document> xlsx_build_document(XlsxDocument document, core::DiagnosticsSink& sink,
                                                  std::uint64_t max_pages, bool presentation,
                                                  const core::PageFilter& pages) {
     core::Document out = core::new_document();
     out.metadata = xlsx_metadata(document);
     core::SeenUrls seen_urls;
+    std::vector<bool> taken(document.pictures.images.size(), false);
     for (std::uint64_t i = 0; i < document.sheets.size() && i < max_pages; ++i) {
         if (!pages.contains(i))
             continue;
@@ -501,6 +524,7 @@ core::Result<core::Document> xlsx_build_document(XlsxDocument document, core::Di
         const std::string& name = document.sheets[i].name;
         ZARN_TRY(core::push_sheet_heading(out, name));
         ZARN_TRY(push_sheet(out, seen_urls, view.value(), sink, presentation));
+        push_sheet_pictures(out, document, i, taken, sink);
         if (!presentation)
             continue;  // pages belong to the presentation layer
         core::PageDef page;

@@ -133,6 +133,7 @@ core::Result<XlsxDocument> xlsx_open(std::span<const std::uint8_t> bytes, std::s
                                                         sheet.rel_id)));
                 document.sheet_data.emplace_back();
                 document.sheet_rels.emplace_back();
+                document.pictures.sheet_images.emplace_back();
                 continue;
             }
             const std::string sheet_part = containers::resolve_part_target(workbook_part, sheet_rel->target);
@@ -144,6 +145,7 @@ core::Result<XlsxDocument> xlsx_open(std::span<const std::uint8_t> bytes, std::s
                                                         sheet_part, sheet.name)));
                 document.sheet_data.emplace_back();
                 document.sheet_rels.emplace_back();
+                document.pictures.sheet_images.emplace_back();
                 continue;
             }
             auto sheet_bytes = containers::read_part(package, sheet_part);
@@ -152,7 +154,9 @@ core::Result<XlsxDocument> xlsx_open(std::span<const std::uint8_t> bytes, std::s
             document.sheet_data.push_back(std::move(sheet_bytes).value());
             const auto rels = containers::part_relationships(package, part_name_from_root(sheet_part));
             document.sheet_rels.emplace_back(rels.begin(), rels.end());
+            xlsx_read_sheet_pictures(package, part_name_from_root(sheet_part), rels, document.pictures, *sink);
         }
+        document.pictures.index_of_part.clear();
 
         document.metadata = read_metadata(package, *sink);
         document.metadata.page_count = document.sheets.size();

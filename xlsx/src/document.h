@@ -7,6 +7,7 @@
 #include "core/src/diagnostics.h"
 #include "core/src/document/metadata.h"
 #include "core/src/result.h"
+#include "xlsx/src/drawings.h"
 #include "xlsx/src/shared_strings.h"
 #include "xlsx/src/sheet.h"
 #include "xlsx/src/styles.h"
@@ -36,6 +37,8 @@ struct XlsxDocument {
     // missing, and released once the sheet is parsed and cached.
     std::vector<std::vector<std::uint8_t>> sheet_data;
     std::vector<std::vector<containers::Relationship>> sheet_rels;
+    // The pictures of each sheet's drawings; sheet_images has one entry per sheet.
+    XlsxPictures pictures;
     // Core properties (all absent without them); page_count is the sheet count.
     core::DocumentMetadata metadata;
     std::shared_ptr<core::DiagnosticsSink> diagnostics;

@@ -11,6 +11,9 @@ namespace zarn::xlsx::limits {
 // Sheets read from workbook.xml ("workbook has more than {} sheets").
 inline constexpr std::size_t max_sheets = 1'000;
 
+// Distinct pictures read from the drawings of all sheets ("picture limit ({})").
+inline constexpr std::size_t max_pictures = 10'000;
+
 // Shared strings: real entries kept, runs per string, bytes of one text.
 inline constexpr std::size_t max_shared_strings = 1'000'000;
 inline constexpr std::size_t max_rich_runs = 10'000;

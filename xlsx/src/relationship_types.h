@@ -14,5 +14,9 @@ inline constexpr std::string_view styles_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 inline constexpr std::string_view hyperlink_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+inline constexpr std::string_view drawing_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
+inline constexpr std::string_view image_relationship_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
 }  // namespace zarn::xlsx

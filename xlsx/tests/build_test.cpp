@@ -135,6 +135,26 @@ TEST(XlsxBuildDocument, MaxPagesLimitsTheSheets) {
     EXPECT_EQ(tables_of(build(std::move(five), 2)).size(), 2u);
 }
 
+// Drawings are listed as assets without a place, each picture once, and
+// only for the sheets converted.
+TEST(XlsxBuildDocument, SheetPicturesAreAssetsOnce) {
+    const auto workbook = [] {
+        XlsxDocument document = make_workbook(2);
+        document.pictures.images = {{0x89, 'P', 'N', 'G'}, {'G', 'I', 'F'}};
+        document.pictures.sheet_images = {{1, 0, 1}, {0}};
+        return document;
+    };
+    const core::Document all = build(workbook());
+    ASSERT_EQ(all.images.size(), 2u);
+    EXPECT_EQ(all.images[0].data, (std::vector<std::uint8_t>{'G', 'I', 'F'}));
+    EXPECT_EQ(all.images[1].data, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
+    EXPECT_EQ(build(workbook(), 1).images.size(), 2u);
+    XlsxDocument second_only = workbook();
+    second_only.pictures.sheet_images[0].clear();
+    const core::Document first_sheet = build(std::move(second_only), 1);
+    EXPECT_TRUE(first_sheet.images.empty());
+}
+
 TEST(XlsxBuildDocument, SheetThatCannotBeLoaded) {
     XlsxDocument document = make_workbook(2);
     document.sheet_cache[1].reset();

@@ -123,6 +123,38 @@ TEST(XlsxOpen, SheetRelationshipsAreCopied) {
     EXPECT_EQ(document.value().sheet_rels[1], expected);
 }
 
+// The image parts of each sheet's drawings, each part read once for the
+// workbook; a part the package lacks is a warning and no picture.
+TEST(XlsxOpen, DrawingPicturesPerSheet) {
+    MiniXlsx xlsx = MiniXlsx::with_sheets(3);
+    xlsx.sheet_relationships(1, office_relationship("rId1", "drawing", "../drawings/drawing1.xml"));
+    xlsx.sheet_relationships(2, office_relationship("rId1", "drawing", "../drawings/drawing2.xml") +
+                                    office_relationship("rId2", "drawing", "../drawings/gone.xml") +
+                                    office_relationship("rId3", "drawing", "../drawings/drawing2.xml"));
+    xlsx.set("xl/drawings/drawing1.xml", "<xdr:wsDr/>");
+    xlsx.set("xl/drawings/_rels/drawing1.xml.rels",
+             testing::relationships_xml(office_relationship("rId1", "image", "../media/image1.png") +
+                                        office_relationship("rId2", "image", "../media/image2.gif")));
+    xlsx.set("xl/drawings/drawing2.xml", "<xdr:wsDr/>");
+    xlsx.set("xl/drawings/_rels/drawing2.xml.rels",
+             testing::relationships_xml(office_relationship("rId1", "image", "../media/missing.png") +
+                                        office_relationship("rId2", "image", "../media/image1.png") +
+                                        office_relationship("rId3", "image", "../media/image1.png")));
+    xlsx.set("xl/media/image1.png", "PNG1");
+    xlsx.set("xl/media/image2.gif", "GIF2");
+    auto [document, warnings] = open(xlsx);
+    ASSERT_TRUE(document.ok()) << error_text(document);
+    const XlsxPictures& pictures = document.value().pictures;
+    ASSERT_EQ(pictures.images.size(), 2u);
+    EXPECT_EQ(std::string(pictures.images[0].begin(), pictures.images[0].end()), "PNG1");
+    EXPECT_EQ(std::string(pictures.images[1].begin(), pictures.images[1].end()), "GIF2");
+    EXPECT_EQ(pictures.sheet_images, (std::vector<std::vector<std::size_t>>{{0, 1}, {0}, {}}));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(warnings[0].starts_with("XlsxImageMissing: could not read image part /xl/media/missing.png: "))
+        << warnings[0];
+    EXPECT_EQ(warnings[1], "XlsxImageMissing: drawing part /xl/drawings/gone.xml not found");
+}
+
 TEST(XlsxOpen, SheetWithoutRelationshipIsKeptEmpty) {
     MiniXlsx xlsx = MiniXlsx::with_sheets(2);
     xlsx.set("xl/workbook.xml",

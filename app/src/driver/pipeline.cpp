@@ -1,6 +1,7 @@
 #include "app/src/driver/pipeline.h"
 
 #include "app/src/driver/hook_stage.h"
+#include "app/src/driver/image_files.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
@@ -92,10 +93,16 @@ core::Result<void> write_output(const cli::ExtractArgs& args, const core::Diagno
         return write_jsonl(document, input.format_name, sink, page_assignments_of(document),
                            collector.warnings_snapshot().size());
     case cli::OutputMode::Tsv: return write_tables_tsv(document, sink, page_assignments_of(document));
-    case cli::OutputMode::Markdown: return sink.write_all(write_markdown(document, Citations::On));
+    case cli::OutputMode::Markdown:
+        // The pictures the links name are written before the text that links them.
+        if (args.image_dir)
+            ZARN_TRY(write_referenced_images(document, *args.image_dir));
+        return sink.write_all(write_markdown(document, Citations::On));
     case cli::OutputMode::Chunks:
         if (!args.chunk_by)
             return core::Error("--out chunks requires --chunk-by <page|heading|section|size>");
+        if (args.image_dir)
+            ZARN_TRY(write_referenced_images(document, *args.image_dir));
         return write_chunks(document, *args.chunk_by, args.chunk_size, sink);
     }
     return {};

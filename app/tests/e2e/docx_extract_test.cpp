@@ -84,7 +84,9 @@ TEST(DocxExtractE2e, PlainTextHoldsEveryWordOfTheReference) {
         // header and footer
         "Running", "head", "of", "the", "survey", "Footer", "line",
         // the text box, which the reference drops
-        "Text", "box", "words"};
+        "Text", "box", "words",
+        // the placeholder of the picture, which the reference drops
+        "Image"};
     const std::set<std::string> python_extra = {"Ω", "\xEF\x83\xA0"};  // w:sym characters the reference drops
     struct Case {
         std::string name;

@@ -110,7 +110,10 @@ TEST(DocxBackend, ExtractionThroughThePipeline) {
     EXPECT_EQ(document.metadata.page_count, 1u);
     ASSERT_TRUE(document.relationships);
     EXPECT_EQ(document.relationships->hyperlinks, std::vector<std::string>{"https://example.org/"});
-    EXPECT_TRUE(document.images.empty());
+    // No run places the image part, and it is listed all the same.
+    ASSERT_EQ(document.images.size(), 1u);
+    EXPECT_EQ(document.images[0].data, (std::vector<std::uint8_t>{'d', 'a', 't', 'a'}));
+    EXPECT_EQ(document.images[0].filter, core::ImageFormat::Raw);
     ASSERT_EQ(document.warnings.size(), 1u);
     EXPECT_EQ(core::warning_kind_name(document.warnings[0].kind), "DocxMissingStyles");
 }

@@ -26,7 +26,8 @@ odf::OdfDocument two_sheets() {
 }
 
 // The range check names pages by what the package holds, whatever format
-// the backend answers; every page shows the package's whole image list.
+// the backend answers; the text document's page shows the package's whole
+// image list, a sheet or slide only the pictures it names (none here).
 TEST(OdfBackend, PagesFollowTheBodyAndTheFormatTheRequest) {
     struct Case {
         const char* name;
@@ -34,10 +35,11 @@ TEST(OdfBackend, PagesFollowTheBodyAndTheFormatTheRequest) {
         core::Format format;
         std::uint64_t pages;
         std::string past;  // the failure for the first index past the end
+        std::size_t page_images = 0;
     };
     Case cases[] = {
         {"text opened as ODS", with_body(odf::OdtBody{}), core::Format::Ods, 1,
-         "opening page 1: page index 1 out of range (document has 1 pages)"},
+         "opening page 1: page index 1 out of range (document has 1 pages)", 3},
         {"sheets", two_sheets(), core::Format::Ods, 2,
          "opening sheet 2: sheet index 2 out of range (document has 2 sheets)"},
         {"slides opened as ODT", with_body(std::vector<odf::OdpSlide>(3)), core::Format::Odt, 3,
@@ -54,7 +56,7 @@ TEST(OdfBackend, PagesFollowTheBodyAndTheFormatTheRequest) {
         EXPECT_FALSE(backend.is_encrypted());
         for (std::uint64_t page = 0; page < c.pages; ++page) {
             ASSERT_TRUE(backend.page_images(page).ok());
-            EXPECT_EQ(backend.page_images(page).value().size(), 3u);
+            EXPECT_EQ(backend.page_images(page).value().size(), c.page_images);
             EXPECT_TRUE(backend.page_text(page).ok());
         }
         EXPECT_EQ(backend.page_text(c.pages).error().text(), c.past);

@@ -275,7 +275,14 @@ core::Result<void> read_body_element(containers::XmlReader& reader, const contai
         if (!table.rows.empty())
             body.blocks.emplace_back(std::move(table));
     } else if (is_element(element, draw_ns, "frame")) {
+        // A frame anchored to the page stands where the body names it.
+        const std::size_t before = body.image_refs.size();
         ZARN_TRY(parse_odt_frame(reader, body.image_refs));
+        OdtParagraph pictures;
+        for (std::size_t i = before; i < body.image_refs.size(); ++i)
+            pictures.images.push_back(OdtImage{body.image_refs[i], 0});
+        if (!pictures.images.empty())
+            body.blocks.emplace_back(std::move(pictures));
     } else if (is_element(element, text_ns, "table-of-content")) {
         // The index repeats headings found elsewhere in the body.
         body.skipped.emplace_back("skipping text:table-of-content");

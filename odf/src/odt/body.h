@@ -34,13 +34,23 @@ struct OdtRun {
     bool operator==(const OdtRun&) const = default;
 };
 
+// A picture of a paragraph: the draw:image href as written, standing before
+// the run at `run_index` (after the last run when it equals their count).
+struct OdtImage {
+    std::string href;
+    std::size_t run_index = 0;
+    bool operator==(const OdtImage&) const = default;
+};
+
 // A paragraph (outline level 0) or heading (1 to 6). A stored paragraph has
-// at least one run with text or carries a comment.
+// at least one run with text or one picture, or carries a comment; a frame
+// anchored to the page is stored as a paragraph of its pictures alone.
 struct OdtParagraph {
     std::vector<OdtRun> runs;
     std::optional<std::string> style_name;
     std::uint8_t outline_level = 0;
     std::vector<OdfComment> comments{};  // the comments standing in it, in order, not part of its runs
+    std::vector<OdtImage> images = {};  // in document order
     bool operator==(const OdtParagraph&) const = default;
 };
 

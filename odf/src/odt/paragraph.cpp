@@ -106,7 +106,24 @@ struct ParagraphState {
     bool after_frame_text = false;
     std::vector<OdtRun> runs;
     std::vector<OdfComment> comments;
+    std::vector<OdtImage> images;
 };
+
+// Adds a picture's href to the body's list, while it has room; true when
+// the picture is kept, so that it may be placed.
+bool add_image_ref(const containers::XmlStartElement& element, std::vector<std::string>& image_refs,
+                   std::string& href_out) {
+    const auto href = containers::attr_value(element.attributes, "href");
+    if (!href || href->empty() || image_refs.size() >= limits::odt_max_images)
+        return false;
+    image_refs.emplace_back(*href);
+    href_out = *href;
+    return true;
+}
+
+// Places a picture before the text that follows it: the text read so far
+// becomes a run of its own first.
+void place_image(ParagraphState& state, std::string href);
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -129,6 +146,11 @@ void flush_run(ParagraphState& state) {
     run.link = state.link;
     state.runs.push_back(std::move(run));
     state.pending = PendingText{};
+}
+
+void place_image(ParagraphState& state, std::string href) {
+    flush_run(state);
+    state.images.push_back(OdtImage{std::move(href), state.runs.size()});
 }
 
 void warn_truncated(ParagraphState& state, const std::shared_ptr<core::DiagnosticsSink>& sink) {
@@ -173,6 +195,7 @@ bool is_drawing_shape(std::string_view name) {
 core::Result<void> read_paragraph_frame(containers::XmlReader& reader, std::uint64_t& depth, ParagraphState& state,
                                         OdtParagraphContext& context) {
     const std::uint64_t frame_depth = depth;
+    std::vector<std::string> pictures;
     std::string joined;
     std::uint64_t total = 0;
     for (;;) {
@@ -189,6 +212,9 @@ core::Result<void> read_paragraph_frame(containers::XmlReader& reader, std::uint
                                                     level, context));
                 depth = step_down(depth);
                 std::move(inner.comments.begin(), inner.comments.end(), std::back_inserter(state.comments));
+                // A text box's pictures stand where the frame does.
+                for (OdtImage& image : inner.images)
+                    pictures.push_back(std::move(image.href));
                 std::uint64_t length = 0;
                 for (const OdtRun& run : inner.runs)
                     length += run.text.size();
@@ -200,9 +226,9 @@ core::Result<void> read_paragraph_frame(containers::XmlReader& reader, std::uint
                     joined.append(run.text);
                 total = core::saturating_add(total, length);
             } else if (is_element(*start, draw_ns, "image")) {
-                const auto href = containers::attr_value(start->attributes, "href");
-                if (href && !href->empty() && context.image_refs.size() < limits::odt_max_images)
-                    context.image_refs.emplace_back(*href);
+                std::string href;
+                if (add_image_ref(*start, context.image_refs, href))
+                    pictures.push_back(std::move(href));
             }
         } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
             depth = step_down(depth);
@@ -218,18 +244,25 @@ core::Result<void> read_paragraph_frame(containers::XmlReader& reader, std::uint
             state.pending.text.push_back(' ');
         state.pending.text.append(joined);
         state.after_frame_text = true;
+        // The frame's text goes on in the current run, so its pictures
+        // follow that run rather than split it.
+        for (std::string& href : pictures)
+            state.images.push_back(OdtImage{std::move(href), state.runs.size() + 1});
+        return {};
     }
+    for (std::string& href : pictures)
+        place_image(state, std::move(href));
     return {};
 }
 
 // A picture of a frame inside a span or its link: the span walk does not
 // read frames, but every picture of the paragraph still reaches the list.
-void collect_span_image(const containers::XmlStartElement& element, std::vector<std::string>* image_refs) {
-    if (!image_refs || !is_element(element, draw_ns, "image"))
+void collect_span_image(const containers::XmlStartElement& element, OdtParagraphContext* context) {
+    if (!context || !is_element(element, draw_ns, "image"))
         return;
-    const auto href = containers::attr_value(element.attributes, "href");
-    if (href && !href->empty() && image_refs->size() < limits::odt_max_images)
-        image_refs->emplace_back(*href);
+    std::string href;
+    if (add_image_ref(element, context->image_refs, href))
+        context->span_images.push_back(std::move(href));
 }
 
 struct SpanStyle {
@@ -270,7 +303,6 @@ core::Result<void> read_span_link(containers::XmlReader& reader, std::uint64_t& 
                                   std::span<const containers::XmlAttribute> attributes, const SpanStyle& style,
                                   std::vector<OdtRun>& runs, OdtParagraphContext* context,
                                   std::vector<OdfComment>* comments) {
-    std::vector<std::string>* image_refs = context ? &context->image_refs : nullptr;
     const std::optional<std::string> target = optional_copy(containers::attr_value(attributes, "href"));
     const std::uint64_t link_depth = depth;
     PendingText pending;
@@ -284,7 +316,7 @@ core::Result<void> read_span_link(containers::XmlReader& reader, std::uint64_t& 
             if (is_annotation(*start))
                 ZARN_TRY(take_annotation(reader, depth, context, comments));
             else if (!append_inline_space(pending, *start))
-                collect_span_image(*start, image_refs);
+                collect_span_image(*start, context);
         } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
             depth = step_down(depth);
             if (depth < link_depth)
@@ -311,7 +343,6 @@ core::Result<std::vector<OdtRun>> read_span(containers::XmlReader& reader, std::
                                             const SpanStyle& style, const std::optional<std::string>& link,
                                             const OdfStyleMap& styles, OdtParagraphContext* context,
                                             std::vector<OdfComment>* comments) {
-    std::vector<std::string>* image_refs = context ? &context->image_refs : nullptr;
     const std::uint64_t span_depth = depth;
     PendingText pending;
     std::vector<OdtRun> runs;
@@ -343,7 +374,7 @@ core::Result<std::vector<OdtRun>> read_span(containers::XmlReader& reader, std::
             } else {
                 // A frame in a span is not recognised: its text is span text.
                 if (!append_inline_space(pending, *start))
-                    collect_span_image(*start, image_refs);
+                    collect_span_image(*start, context);
             }
         } else if (std::holds_alternative<containers::XmlEndElement>(event.value)) {
             depth = step_down(depth);
@@ -372,7 +403,7 @@ core::Result<std::vector<OdtRun>> parse_odt_span(containers::XmlReader& reader, 
 }
 
 bool odt_paragraph_kept(const OdtParagraph& paragraph) {
-    if (!paragraph.comments.empty())
+    if (!paragraph.comments.empty() || !paragraph.images.empty())
         return true;
     return std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
                        [](const OdtRun& run) { return !run.text.empty(); });
@@ -432,6 +463,10 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
                                 read_span(reader, depth, SpanStyle{span_name, emphasis}, state.link, context.styles,
                                           &context, &state.comments));
                 std::move(runs.begin(), runs.end(), std::back_inserter(state.runs));
+                // The span's pictures follow its text.
+                for (std::string& href : context.span_images)
+                    place_image(state, std::move(href));
+                context.span_images.clear();
             } else if (start->name == "note") {
                 const std::string_view note_class =
                     containers::attr_value(start->attributes, "note-class").value_or("footnote");
@@ -447,6 +482,7 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
     OdtParagraph paragraph;
     paragraph.runs = std::move(state.runs);
     paragraph.comments = std::move(state.comments);
+    paragraph.images = std::move(state.images);
     paragraph.style_name = std::move(style_name);
     paragraph.outline_level = outline_level;
     return paragraph;

@@ -26,9 +26,13 @@ struct OdtParagraphContext {
     OdtNotes& notes;
     std::vector<std::string>& image_refs;
     OdfCommentBudget comment_budget{};
+    // The pictures met inside the span being read, which the paragraph
+    // places after the span's runs.
+    std::vector<std::string> span_images = {};
 };
 
-// Whether a paragraph is stored: it has a run with text or carries a comment.
+// Whether a paragraph is stored: it has a run with text or a picture, or
+// carries a comment.
 bool odt_paragraph_kept(const OdtParagraph& paragraph);
 
 // Reads up to and including the end of the paragraph whose start was just

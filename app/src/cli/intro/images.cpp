@@ -3,16 +3,14 @@
 #include "app/src/cli/intro/report_output.h"
 
 #include "app/src/driver/console.h"
+#include "app/src/driver/image_files.h"
 #include "app/src/format/extract.h"
 #include "app/src/output/json_writer.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace zarn::app {
 
@@ -38,34 +36,6 @@ FormatNames names_of(core::ImageFormat format) {
         case core::ImageFormat::Raw: return {"raw", "raw"};
     }
     return {"raw", "raw"};  // a code outside the enumeration: the bytes are all we know
-}
-
-// Writes all of `bytes` to `fd`; 0 or the errno of the failed write.
-int write_fully(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-// Creates or truncates `path` and writes `bytes` as its whole content. Fails
-// with the system's text for the failing step ("Is a directory").
-core::Result<void, std::string> write_whole_file(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return system_error_text(errno);
-    int error = write_fully(fd, bytes);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        return system_error_text(error);
-    return {};
 }
 
 void write_entry(JsonWriter& json, const ImageEntry& entry) {

@@ -61,7 +61,7 @@ core::Result<std::vector<core::PageTable>> OdfBackend::page_tables(std::uint64_t
 
 core::Result<std::vector<core::PageImage>> OdfBackend::page_images(std::uint64_t index) {
     ZARN_TRY(check_page(index));
-    return m_document.images;
+    return odf::odf_page_images(m_document, index);
 }
 
 core::DocumentMetadata OdfBackend::metadata() const { return odf::odf_metadata(m_document); }
