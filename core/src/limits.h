@@ -24,6 +24,10 @@ inline constexpr std::uint64_t max_relationship_entries = 50'000;
 // one hostile span cannot make a writer emit gigabytes of empty cells.
 inline constexpr std::uint64_t max_table_columns = 16'384;
 
+// Decimals a spreadsheet number format may ask for: a double has no more
+// digits than this, so more would only pad with zeros.
+inline constexpr std::uint32_t max_number_format_decimals = 340;
+
 // Largest input file read by default (256 MiB).
 inline constexpr std::uint64_t default_max_file_size = 268'435'456;
 

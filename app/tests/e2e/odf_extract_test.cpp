@@ -43,12 +43,13 @@ TEST(OdfExtractE2e, DocumentsInEveryMode) {
          {"First heading", "emphasised", "strong", "Second heading", "apple", "nested berry", "cherry", "ant",
           "bee", "The footnote body."},
          {}},
-        // Typed cells give their stored value (0.125, not 12.5%); a time has
-        // no typed value and keeps its text. Empty and covered cells keep
-        // their columns; a spanning cell is one field, as TSV writes spans,
-        // and the columns it covers in the row below take no field.
+        // Typed cells give their stored value as their data style shows it
+        // (12.5% under 0.0%, 12:30:00 from PT12H30M00S). Empty and covered
+        // cells keep their columns; a spanning cell is one field, as TSV
+        // writes spans, and the columns it covers in the row below take no
+        // field.
         {{"-t", fixture("libreoffice.ods")},
-         {"# Table 1 (page ?, 5 columns, ", "Float\tPercent\tDate\tTime\tBoolean\n3.5\t0.125\t2024-01-31\t12:30\tTRUE\n",
+         {"# Table 1 (page ?, 5 columns, ", "Float\tPercent\tDate\tTime\tBoolean\n3.5\t12.5%\t2024-01-31\t12:30:00\tTRUE\n",
           "rep\trep\trep\tFALSE\n", "twice\t-42\ntwice\t-42\n", "Span block\tbeside\nunder\n",
           "\t\tin C\n", "# Table 2", "hidden text"},
          {"# Table 3"}},
