@@ -45,6 +45,9 @@ struct DocParaRun {
     std::uint16_t istd = 0;      // paragraph style index, 0 when the page gives none
     bool in_table = false;       // the paragraph is inside a table
     bool row_end = false;        // the paragraph is a table row's end mark
+    // On a row's end mark: the row repeats at the top of each page, a
+    // header row of its table.
+    bool header_row = false;
     bool operator==(const DocParaRun&) const = default;
 };
 

@@ -21,7 +21,7 @@ std::vector<core::PageTable> odf_page_tables(const OdfDocument& document, std::u
 core::DocumentMetadata odf_metadata(const OdfDocument& document);
 
 // The page table of one table of the text document: its rows and cells as
-// stored, no header row.
+// stored, the rows of table:table-header-rows as its header rows.
 core::PageTable odt_page_table(const OdtTable& table);
 
 }  // namespace zarn::odf
