@@ -32,6 +32,9 @@ inline constexpr std::uint8_t max_list_levels = 10;
 // pictures of an Office package are copied out of its ZIP entries, whose own
 // limits bound each read; this bounds what the document keeps of them.
 inline constexpr std::uint64_t max_document_image_bytes = 268'435'456;
+// Decimals a spreadsheet number format may ask for: a double has no more
+// digits than this, so more would only pad with zeros.
+inline constexpr std::uint32_t max_number_format_decimals = 340;
 
 // Largest input file read by default (256 MiB).
 inline constexpr std::uint64_t default_max_file_size = 268'435'456;

@@ -26,6 +26,8 @@ constexpr std::uint16_t sprm_list_format = 0x460B;
 constexpr std::uint16_t sprm_outline_level = 0x2640;
 constexpr std::uint16_t sprm_in_table = 0x2416;
 constexpr std::uint16_t sprm_row_end = 0x2417;
+// sprmTTableHeader, among the row properties of a row's end mark.
+constexpr std::uint16_t sprm_table_header = 0x3404;
 // Paragraph properties too large for their page (a wide table row's) are
 // kept in the Data stream; this sprm holds their offset there.
 constexpr std::uint16_t sprm_huge_papx = 0x6646;
@@ -68,15 +70,30 @@ void apply_u8_operand(const Sprm& sprm, std::optional<std::uint8_t>& field) {
         field = sprm.operand[0];
 }
 
-void apply_flag_sprms(std::span<const std::uint8_t> area, std::optional<bool>& in_table,
-                      std::optional<bool>& row_end) {
-    std::size_t position = 0;
-    while (auto sprm = next_sprm(area, position)) {
-        if (sprm->code == sprm_in_table)
-            flag_operand(*sprm, in_table);
-        else if (sprm->code == sprm_row_end)
-            flag_operand(*sprm, row_end);
-    }
+// The table flags a paragraph's sprms set; those it leaves unset stay
+// unset.
+struct TableFlags {
+    std::optional<bool> in_table;
+    std::optional<bool> row_end;
+    std::optional<bool> header_row;
+};
+
+void apply_flag_sprm(const Sprm& sprm, TableFlags& flags) {
+    if (sprm.code == sprm_in_table)
+        flag_operand(sprm, flags.in_table);
+    else if (sprm.code == sprm_row_end)
+        flag_operand(sprm, flags.row_end);
+    else if (sprm.code == sprm_table_header)
+        flag_operand(sprm, flags.header_row);
+}
+
+void set_table_flags(const TableFlags& flags, DocParaRun& run) {
+    if (flags.in_table)
+        run.in_table = *flags.in_table;
+    if (flags.row_end)
+        run.row_end = *flags.row_end;
+    if (flags.header_row)
+        run.header_row = *flags.header_row;
 }
 
 // The table flags of huge PAPXs, read from the Data stream once per offset
@@ -94,20 +111,12 @@ public:
                 return;  // the budget is spent: further offsets are not read
             found = m_cache.emplace(offset, read(offset)).first;
         }
-        if (found->second.in_table)
-            run.in_table = *found->second.in_table;
-        if (found->second.row_end)
-            run.row_end = *found->second.row_end;
+        set_table_flags(found->second, run);
     }
 
 private:
-    struct Flags {
-        std::optional<bool> in_table;
-        std::optional<bool> row_end;
-    };
-
-    Flags read(std::uint32_t offset) {
-        Flags flags;
+    TableFlags read(std::uint32_t offset) {
+        TableFlags flags;
         if (!m_source)
             return flags;
         if (!m_data) {
@@ -126,7 +135,10 @@ private:
             return flags;
         }
         m_budget -= cost;
-        apply_flag_sprms(data.subspan(offset + 2, count), flags.in_table, flags.row_end);
+        const std::span<const std::uint8_t> area = data.subspan(offset + 2, count);
+        std::size_t position = 0;
+        while (auto sprm = next_sprm(area, position))
+            apply_flag_sprm(*sprm, flags);
         return flags;
     }
 
@@ -134,7 +146,7 @@ private:
 
     const DataStreamSource& m_source;
     std::optional<std::span<const std::uint8_t>> m_data;
-    std::unordered_map<std::uint32_t, Flags> m_cache;
+    std::unordered_map<std::uint32_t, TableFlags> m_cache;
     std::uint64_t m_budget = max_huge_papx_bytes;
 };
 
@@ -142,15 +154,15 @@ void apply_para_sprms(std::span<const std::uint8_t> area, HugePapxFlags& huge, D
     apply_paragraph_format_sprms(area, run.format);
     std::size_t position = 0;
     while (auto sprm = next_sprm(area, position)) {
-        std::optional<bool> flag;
-        if (sprm->code == sprm_in_table && flag_operand(*sprm, flag))
-            run.in_table = *flag;
-        else if (sprm->code == sprm_row_end && flag_operand(*sprm, flag))
-            run.row_end = *flag;
-        else if (sprm->code == sprm_huge_papx && sprm->operand.size() == 4)
+        if (sprm->code == sprm_huge_papx && sprm->operand.size() == 4) {
             huge.apply(std::uint32_t(sprm->operand[0] | (sprm->operand[1] << 8) | (sprm->operand[2] << 16) |
                                      (std::uint32_t(sprm->operand[3]) << 24)),
                        run);
+            continue;
+        }
+        TableFlags flags;
+        apply_flag_sprm(*sprm, flags);
+        set_table_flags(flags, run);
     }
 }
 

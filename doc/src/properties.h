@@ -59,6 +59,9 @@ struct DocParaRun {
     bool in_table = false;       // the paragraph is inside a table
     bool row_end = false;        // the paragraph is a table row's end mark
     DocParagraphFormat format = {};  // set by the paragraph itself, over its style's
+    // On a row's end mark: the row repeats at the top of each page, a
+    // header row of its table.
+    bool header_row = false;
     bool operator==(const DocParaRun&) const = default;
 };
 

@@ -47,16 +47,19 @@ void end_cell(PendingTable& pending) {
     pending.cells.push_back(std::move(cell));
 }
 
+enum class RowKind : std::uint8_t { Body, Header };
+
 // Closes the row; a row end with nothing read since the last one adds no
 // empty row. A cell cut short by the row end (paragraphs with no cell mark
 // after them) still counts when it has text.
-void end_row(PendingTable& pending) {
+void end_row(PendingTable& pending, RowKind kind = RowKind::Body) {
     if (!pending.cell_text.empty())
         end_cell(pending);
     if (pending.cells.empty())
         return;
     core::PageTableRow row;
     row.cells = std::exchange(pending.cells, {});
+    row.is_header = kind == RowKind::Header;
     pending.rows.push_back(std::move(row));
 }
 
@@ -90,7 +93,9 @@ DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const
             continue;
         }
         if (run->row_end) {
-            end_row(pending);  // the row-end mark's own text is not a cell
+            // The row-end mark's own text is not a cell; its properties are
+            // the row's.
+            end_row(pending, run->header_row ? RowKind::Header : RowKind::Body);
             continue;
         }
         join_line(pending.cell_text, std::move(paragraph.text));

@@ -21,7 +21,7 @@ void PrintTo(const DocCharRun& run, std::ostream* out) {
 
 void PrintTo(const DocParaRun& run, std::ostream* out) {
     *out << "{" << run.cp_start << ".." << run.cp_end << " istd " << run.istd << (run.in_table ? " in-table" : "")
-         << (run.row_end ? " row-end" : "") << "}";
+         << (run.row_end ? " row-end" : "") << (run.header_row ? " header-row" : "") << "}";
 }
 
 namespace {
@@ -98,8 +98,9 @@ DocCharRun char_run(std::uint32_t cp_start, std::uint32_t cp_end, std::optional<
 }
 
 DocParaRun para_run(std::uint32_t cp_start, std::uint32_t cp_end, std::uint16_t istd = 0, bool in_table = false,
-                    bool row_end = false) {
+                    bool row_end = false, bool header_row = false) {
     DocParaRun run;
+    run.header_row = header_row;
     run.cp_start = cp_start;
     run.cp_end = cp_end;
     run.istd = istd;
@@ -339,6 +340,10 @@ TEST(DocFkp, ParagraphPropertiesFromPapx) {
          para_run(0, 16, 2, true)},
         {"cb 5 reads seven", 40, {5, 0x02, 0x00, 0x16, 0x24, 0x01, 0x17, 0x24, 0x01},
          para_run(0, 16, 2, true, true)},
+        {"a header row's end mark", 40, {6, 0x02, 0x00, 0x16, 0x24, 0x01, 0x17, 0x24, 0x01, 0x04, 0x34, 0x01},
+         para_run(0, 16, 2, true, true, true)},
+        {"a header flag turned off", 40, {0, 6, 0x02, 0x00, 0x04, 0x34, 0x01, 0x04, 0x34, 0x00},
+         para_run(0, 16, 2)},
         {"cb 0, cb2 3: istd after cb2 and four bytes", 40, {0, 3, 0x22, 0x01, 0x16, 0x24, 0x81, 0x17, 0x24, 0x01},
          para_run(0, 16, 0x122, true)},
         {"later flag overrides", 40, {0, 5, 0x01, 0x00, 0x16, 0x24, 0x01, 0x16, 0x24, 0x00, 0, 0},
@@ -362,17 +367,22 @@ TEST(DocFkp, HugePapxIsReadFromTheDataStream) {
     // huge-PAPX sprm of its own, which is not followed.
     const Bytes data = {9, 9, 9, 9, 6, 0, 0x16, 0x24, 0x01, 0x17, 0x24, 0x01,
                         40, 0, 0x16, 0x24, 0x01, 0x46, 0x66, 4, 0, 0, 0};
+    // The same end mark's properties with the header row flag.
+    const Bytes header_data = {9, 9, 9, 9, 9, 0, 0x16, 0x24, 0x01, 0x17, 0x24, 0x01, 0x04, 0x34, 0x01};
     struct Case {
         const char* name;
         std::uint8_t offset;  // the huge-PAPX operand's low byte
         bool with_data;
         DocParaRun expect;
+        const Bytes* stream = nullptr;  // `data` when none
     };
     const Case cases[] = {
         {"properties from the Data stream", 4, true, para_run(0, 16, 2, true, true)},
+
         {"a count past the end is cut, a nested huge PAPX ignored", 12, true, para_run(0, 16, 2, true)},
         {"an offset past the end gives nothing", 200, true, para_run(0, 16, 2)},
         {"no Data stream", 4, false, para_run(0, 16, 2)},
+        {"a header row's end mark", 4, true, para_run(0, 16, 2, true, true, true), &header_data},
     };
     for (const Case& c : cases) {
         Bytes page = fkp({0x1000, 0x1010});
@@ -382,7 +392,8 @@ TEST(DocFkp, HugePapxIsReadFromTheDataStream) {
         int loads = 0;
         const DataStreamSource source = [&]() -> std::span<const std::uint8_t> {
             ++loads;
-            return c.with_data ? std::span<const std::uint8_t>(data) : std::span<const std::uint8_t>();
+            return c.with_data ? std::span<const std::uint8_t>(c.stream ? *c.stream : data)
+                               : std::span<const std::uint8_t>();
         };
         auto runs = parse_papx_fkp(f.table, f.word, f.fib, text_pieces, source);
         EXPECT_EQ(loads, 1) << c.name;

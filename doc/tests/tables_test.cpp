@@ -19,7 +19,7 @@ using Rows = std::vector<Cells>;
 
 // How the paragraph run over a piece flags it; NoRun leaves the piece
 // without any run while other pieces have one.
-enum class Flag { Body, InTable, RowEnd, NoRun };
+enum class Flag { Body, InTable, RowEnd, HeaderRowEnd, NoRun };
 
 struct StoryPiece {
     std::string text;
@@ -41,7 +41,9 @@ Story lay_out(const std::vector<StoryPiece>& pieces) {
         std::uint32_t mark_cp = cp + std::uint32_t(piece.text.size());
         story.paragraphs.push_back({piece.text, cp, mark_cp, piece.mark, {}});
         if (piece.flag != Flag::NoRun)
-            story.runs.push_back({cp, mark_cp + 1, 0, piece.flag != Flag::Body, piece.flag == Flag::RowEnd});
+            story.runs.push_back({cp, mark_cp + 1, 0, piece.flag != Flag::Body,
+                                  piece.flag == Flag::RowEnd || piece.flag == Flag::HeaderRowEnd,
+                                  piece.flag == Flag::HeaderRowEnd});
         cp = mark_cp + 1;
     }
     return story;
@@ -220,6 +222,46 @@ TEST(BuildDocTables, TablesKeepTheirPlaceAmongTheParagraphs) {
     ASSERT_EQ(out.tables.size(), 3u);
     EXPECT_EQ(texts_of(out.paragraphs), (std::vector<std::string>{"first", "between"}));
     EXPECT_EQ(out.table_positions, (std::vector<std::size_t>{1, 1, 2}));
+}
+
+TEST(BuildDocTables, RowsWhoseEndMarkRepeatsThemAreHeaderRows) {
+    struct Case {
+        const char* name;
+        std::vector<StoryPiece> pieces;
+        std::vector<bool> headers;  // per row
+        std::uint64_t header_row_count;
+    };
+    const Case cases[] = {
+        {"first row",
+         {{"H", C, Flag::InTable}, {"", C, Flag::HeaderRowEnd}, {"B", C, Flag::InTable}, {"", C, Flag::RowEnd}},
+         {true, false},
+         1},
+        {"two rows",
+         {{"H1", C, Flag::InTable}, {"", C, Flag::HeaderRowEnd}, {"H2", C, Flag::InTable},
+          {"", C, Flag::HeaderRowEnd}, {"B", C, Flag::InTable}, {"", C, Flag::RowEnd}},
+         {true, true, false},
+         2},
+        {"not leading",
+         {{"B", C, Flag::InTable}, {"", C, Flag::RowEnd}, {"H", C, Flag::InTable}, {"", C, Flag::HeaderRowEnd}},
+         {false, true},
+         0},
+        // A row end with no cells since the last adds no row, header or not.
+        {"empty header row end",
+         {{"", C, Flag::HeaderRowEnd}, {"B", C, Flag::InTable}, {"", C, Flag::RowEnd}},
+         {false},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Story story = lay_out(c.pieces);
+        DocTables out = build_doc_tables(story.paragraphs, story.runs);
+        ASSERT_EQ(out.tables.size(), 1u);
+        std::vector<bool> headers;
+        for (const core::PageTableRow& row : out.tables[0].rows)
+            headers.push_back(row.is_header);
+        EXPECT_EQ(headers, c.headers);
+        EXPECT_EQ(out.tables[0].header_row_count, c.header_row_count);
+    }
 }
 
 TEST(BuildDocTables, WithoutRunsEveryNonEmptyPieceStaysAParagraph) {

@@ -245,6 +245,32 @@ std::optional<OdfPageSize> read_slide_size(const containers::ZipArchive& archive
     return odp_slide_size(bytes.value());
 }
 
+// The number styles of a spreadsheet: those of content.xml, completed by
+// those of styles.xml. A part that cannot be read keeps what was read of it
+// before the fault, with a warning: cells then show their unstyled values.
+OdsNumberStyles read_number_styles(const containers::ZipArchive& archive, std::span<const std::uint8_t> content,
+                                   const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    OdsNumberStyles styles;
+    auto warn = [&](std::string_view part, const core::Error& error) {
+        sink->warning(odf_warning("OdsNumberStylesUnread",
+                                  core::format("could not read the number styles of {}: {}", part, error.text())));
+    };
+    if (auto read = read_ods_number_styles(content, styles, sink); !read.ok())
+        warn("content.xml", read.error());
+    const containers::ZipEntry* entry = containers::find_entry(archive, styles_entry);
+    if (!entry)
+        return styles;
+    auto bytes = containers::read_entry(archive, *entry);
+    if (!bytes.ok()) {
+        sink->warning(
+            odf_warning("OdfStylesReadFailed", core::format("could not read styles.xml: {}", bytes.error().text())));
+        return styles;
+    }
+    if (auto read = read_ods_number_styles(bytes.value(), styles, sink); !read.ok())
+        warn(styles_entry, read.error());
+    return styles;
+}
+
 core::PageImage page_image(Bytes bytes) {
     core::PageImage image;
     image.format = core::sniff_image_format(bytes);
@@ -328,7 +354,8 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
         return {};
     }
     case OdfKind::Spreadsheet: {
-        auto sheets = parse_ods_body(content, sink);
+        const OdsNumberStyles number_styles = read_number_styles(archive, content, sink);
+        auto sheets = parse_ods_body(content, number_styles, sink);
         if (!sheets.ok())
             return core::Failure{odf_error_context(std::move(sheets).error(), "parsing ODS body")};
         std::vector<std::string> refs;

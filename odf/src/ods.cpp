@@ -4,6 +4,7 @@
 #include "core/src/format.h"
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
+#include "odf/src/ods_value.h"
 
 #include <algorithm>
 #include <iterator>
@@ -21,11 +22,22 @@ using containers::XmlEndElement;
 using containers::XmlEvent;
 using containers::XmlStartElement;
 
-// What the whole body shares while it is read: the sink, the cells and text
-// bytes already stored (each weighted by its row's repeat), and the two
-// buffers every cell collects its text in, reused from cell to cell.
+// The default cell style of the grid columns `first` to `end - 1`.
+struct OdsColumnStyle {
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    std::string name;
+};
+
+// What the whole body shares while it is read: the sink, the number styles,
+// the default cell styles of the sheet's columns, the cells and text bytes
+// already stored (each weighted by its row's repeat), and the two buffers
+// every cell collects its text in, reused from cell to cell.
 struct OdsBodyState {
     const std::shared_ptr<core::DiagnosticsSink>& sink;
+    const OdsNumberStyles& number_styles;
+    std::vector<OdsColumnStyle> column_styles;  // ascending columns
+    std::uint64_t next_style_column = 0;
     std::uint64_t document_cells = 0;
     std::uint64_t document_text_bytes = 0;
     bool budget_exhausted = false;
@@ -46,6 +58,7 @@ struct OdsRowState {
     std::uint64_t stored_end = 0;    // grid column after the last stored copy
     bool has_text_cell = false;
     std::vector<OdfComment> unstored_comments;  // of this row's cells that are not stored
+    std::optional<std::string> default_style;  // of the row's cells
 };
 
 void warn(const OdsBodyState& state, std::string_view kind_name, std::string message) {
@@ -53,22 +66,38 @@ void warn(const OdsBodyState& state, std::string_view kind_name, std::string mes
         state.sink->warning(odf_warning(kind_name, message));
 }
 
-// A typed cell shows its stored value, not its formatted display text.
-std::optional<std::string_view> typed_value(std::span<const XmlAttribute> attributes) {
+// Records the default cell style of the table:table-column whose start
+// `column` was just read. Columns past the widest row stored, and runs past
+// that many, are not recorded.
+void record_column_style(const XmlStartElement& column, OdsBodyState& state) {
+    const std::uint64_t first = state.next_style_column;
+    const std::uint64_t repeat = odf_count_attribute(column.attributes, "number-columns-repeated");
+    state.next_style_column = core::saturating_add(first, repeat);
+    const auto name = containers::attr_value(column.attributes, "default-cell-style-name");
+    if (!name || first >= limits::ods_max_row_cells || state.column_styles.size() >= limits::ods_max_row_cells)
+        return;
+    state.column_styles.push_back(OdsColumnStyle{first, state.next_style_column, std::string(*name)});
+}
+
+// How the cell that starts with `attributes` in grid column `column` shows
+// its number: its own style, else its row's default, else its column's.
+// Only typed numbers, dates and times look their style up.
+std::optional<core::NumberDisplay> cell_number_display(std::span<const XmlAttribute> attributes,
+                                                       std::uint64_t column, const OdsRowState& row,
+                                                       const OdsBodyState& state) {
     const auto type = containers::attr_value(attributes, "value-type");
-    if (!type)
+    if (!type || *type == "string" || *type == "boolean")
         return std::nullopt;
-    if (*type == "float" || *type == "percentage" || *type == "currency")
-        return containers::attr_value(attributes, "value");
-    if (*type == "date")
-        return containers::attr_value(attributes, "date-value");
-    if (*type == "boolean") {
-        const auto value = containers::attr_value(attributes, "boolean-value");
-        if (!value)
-            return std::nullopt;
-        return *value == "true" ? std::string_view("TRUE") : std::string_view("FALSE");
-    }
-    return std::nullopt;
+    if (const auto own = containers::attr_value(attributes, "style-name"))
+        return ods_cell_number_display(state.number_styles, *own);
+    if (row.default_style)
+        return ods_cell_number_display(state.number_styles, *row.default_style);
+    const auto& columns = state.column_styles;
+    auto after = std::upper_bound(columns.begin(), columns.end(), column,
+                                  [](std::uint64_t c, const OdsColumnStyle& style) { return c < style.first; });
+    if (after == columns.begin() || column >= std::prev(after)->end)
+        return std::nullopt;
+    return ods_cell_number_display(state.number_styles, std::prev(after)->name);
 }
 
 // Appends while the buffer is within `cap`: text past what the document's
@@ -222,11 +251,12 @@ core::Result<void> parse_cell(containers::XmlReader& reader, const XmlStartEleme
     const std::uint64_t col_span = odf_count_attribute(start.attributes, "number-columns-spanned");
     const std::uint64_t row_span = odf_count_attribute(start.attributes, "number-rows-spanned");
     // The typed value views the start tag, which the next event replaces,
-    // so it is kept in the cell's text buffer while the cell is walked.
-    const std::optional<std::string_view> typed = typed_value(start.attributes);
-    if (typed)
-        state.cell_text.assign(*typed);
+    // so its text is made in the cell's text buffer before the cell is
+    // walked.
     const std::uint64_t first_column = row.column;
+    const bool typed = ods_typed_cell_text(start.attributes,
+                                           cell_number_display(start.attributes, first_column, row, state),
+                                           state.cell_text);
     row.column = core::saturating_add(row.column, repeat);
 
     ZARN_TRY(collect_cell_text(reader, state, !typed));
@@ -257,6 +287,8 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
     const std::uint64_t first_row = next_row;
     next_row = core::saturating_add(next_row, repeat);
     OdsRowState row;
+    if (const auto style = containers::attr_value(start.attributes, "default-cell-style-name"))
+        row.default_style = std::string(*style);
     row.stored_repeat = std::min(repeat, limits::ods_max_rows - sheet_rows);
     std::uint64_t depth = 1;
     for (;;) {
@@ -341,18 +373,22 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
     std::uint64_t next_row = 0;
     bool image_limit_warned = false;
     std::uint64_t depth = 1;
+    state.column_styles.clear();
+    state.next_style_column = 0;
     for (;;) {
         ZARN_TRY_ASSIGN(XmlEvent event,
                         odf_event_with_context(containers::next_element(reader), "parsing ODS sheet"));
         if (const auto* start = std::get_if<XmlStartElement>(&event.value)) {
             // Rows sit directly in the sheet or in header-row and row-group
-            // elements at any depth.
+            // elements at any depth; so do columns in theirs.
             if (is_element(*start, draw_ns, "image")) {
                 add_sheet_image(*start, state, sheet, image_limit_warned);
                 ++depth;
                 continue;
             }
             if (!is_element(*start, table_ns, "table-row")) {
+                if (is_element(*start, table_ns, "table-column") && !state.number_styles.cell_styles.empty())
+                    record_column_style(*start, state);
                 ++depth;
                 continue;
             }
@@ -372,13 +408,14 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
 }  // namespace
 
 core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t> content,
+                                                   const OdsNumberStyles& number_styles,
                                                    const std::shared_ptr<core::DiagnosticsSink>& sink) {
     auto created = containers::xml_reader_new(content);
     if (!created.ok())
         return core::Failure{odf_error_context(containers::container_error_to_error(std::move(created).error()),
                                                "initializing XML parser for ODS body")};
     containers::XmlReader& reader = created.value();
-    OdsBodyState state{sink, 0, 0, false, {}, {}, {}, {}};
+    OdsBodyState state{sink, number_styles, {}, 0, 0, 0, false, {}, {}, {}, {}};
     std::vector<OdsSheet> sheets;
     bool inside = false;
     for (;;) {

@@ -10,6 +10,7 @@
 #include "core/src/diagnostics.h"
 #include "core/src/result.h"
 #include "odf/src/cell.h"
+#include "odf/src/ods_number_styles.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,12 @@ struct OdsSheet {
     bool operator==(const OdsSheet&) const = default;
 };
 
+// The sheets of content.xml. A typed cell shows its stored value by the
+// display rule all workbook formats share, under the data style its cell
+// style names in `number_styles` (see ods_typed_cell_text); other cells
+// show the text of their paragraphs.
 core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t> content,
+                                                   const OdsNumberStyles& number_styles,
                                                    const std::shared_ptr<core::DiagnosticsSink>& sink);
 
 }  // namespace zarn::odf

@@ -356,6 +356,7 @@ core::PageTable odt_page_table(const OdtTable& table) {
     rows.reserve(table.rows.size());
     for (const OdtRow& row : table.rows) {
         core::PageTableRow& out = rows.emplace_back();
+        out.is_header = rows.size() <= table.header_row_count;
         out.cells.reserve(row.size());
         for (const OdfCell& cell : row)
             out.cells.push_back(table_cell(cell));

@@ -24,7 +24,7 @@ core::DocumentMetadata odf_metadata(const OdfDocument& document);
 std::vector<core::PageImage> odf_page_images(const OdfDocument& document, std::uint64_t index);
 
 // The page table of one table of the text document: its rows and cells as
-// stored, no header row.
+// stored, the rows of table:table-header-rows as its header rows.
 core::PageTable odt_page_table(const OdtTable& table);
 
 // A stored cell of a sheet that carries comments, and where its first copy

@@ -130,8 +130,9 @@ TEST(OpenOdf, UnreadablePartsWarnAndGoOn) {
          "could not read meta.xml: ZIP error"},
         {"styles.xml of a text document", {package_entry("content.xml", text_body), unreadable_entry("styles.xml")},
          {"OdfStylesReadFailed"}, "could not read styles.xml: ZIP error"},
-        // A spreadsheet reads no styles, so their part is never touched.
-        {"styles.xml of a spreadsheet", {package_entry("content.xml", sheet_body), unreadable_entry("styles.xml")}, {}, ""},
+        // A spreadsheet reads the number styles of the part.
+        {"styles.xml of a spreadsheet", {package_entry("content.xml", sheet_body), unreadable_entry("styles.xml")},
+         {"OdfStylesReadFailed"}, "could not read styles.xml: ZIP error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,12 @@ struct Parsed {
     std::vector<core::Warning> warnings;
 };
 
-Parsed parse(std::string_view sheets_xml) {
-    auto parsed = testing::parse_body_xml<std::vector<OdsSheet>>(ods_content_xml(sheets_xml), parse_ods_body);
+Parsed parse(std::string_view sheets_xml, const OdsNumberStyles& styles = {}) {
+    auto parsed = testing::parse_body_xml<std::vector<OdsSheet>>(
+        ods_content_xml(sheets_xml),
+        [&](std::span<const std::uint8_t> content, const std::shared_ptr<core::DiagnosticsSink>& sink) {
+            return parse_ods_body(content, styles, sink);
+        });
     return {std::move(parsed.body), std::move(parsed.warnings)};
 }
 
@@ -100,11 +105,27 @@ TEST(OdsBody, CellTextIsTheTypedValueOrTheCollectedText) {
     };
     const Case cases[] = {
         {"float", text_cell("1 234,50", "office:value-type=\"float\" office:value=\"1234.5\""), "1234.5"},
-        {"percentage", text_cell("25%", "office:value-type=\"percentage\" office:value=\"0.25\""), "0.25"},
+        // Without a data style a percentage shows all its digits, a time
+        // its hours whole.
+        {"percentage", text_cell("25%", "office:value-type=\"percentage\" office:value=\"0.25\""), "25%"},
         {"currency", text_cell("3,00 EUR", "office:value-type=\"currency\" office:value=\"3\""), "3"},
         {"date", text_cell("01/02/24", "office:value-type=\"date\" office:date-value=\"2024-01-02\""), "2024-01-02"},
-        {"time shows its display text", text_cell("12:30", "office:value-type=\"time\" office:time-value=\"PT12H30M\""),
-         "12:30"},
+        {"date and time",
+         text_cell("x", "office:value-type=\"date\" office:date-value=\"2024-01-02T08:30:00\""),
+         "2024-01-02T08:30:00"},
+        {"time", text_cell("12:30", "office:value-type=\"time\" office:time-value=\"PT12H30M\""), "12:30:00"},
+        {"time past a day", text_cell("x", "office:value-type=\"time\" office:time-value=\"PT36H15M00S\""),
+         "36:15:00"},
+        {"float in exponent form", text_cell("x", "office:value-type=\"float\" office:value=\"1E+020\""),
+         "100000000000000000000"},
+        {"float past 15 digits", text_cell("x", "office:value-type=\"float\" office:value=\"0.1234567890123456\""),
+         "0.123456789012346"},
+        // Values that do not read: as written, but a time's display says more.
+        {"float that does not read", text_cell("x", "office:value-type=\"float\" office:value=\"1,5\""), "1,5"},
+        {"date that does not read", text_cell("x", "office:value-type=\"date\" office:date-value=\"2024-01\""),
+         "2024-01"},
+        {"time that does not read", text_cell("shown", "office:value-type=\"time\" office:time-value=\"P1M\""),
+         "shown"},
         {"boolean true", text_cell("WAHR", "office:value-type=\"boolean\" office:boolean-value=\"true\""), "TRUE"},
         {"boolean false", text_cell("x", "office:value-type=\"boolean\" office:boolean-value=\"false\""), "FALSE"},
         {"boolean True is not true", text_cell("x", "office:value-type=\"boolean\" office:boolean-value=\"True\""),
@@ -128,6 +149,41 @@ TEST(OdsBody, CellTextIsTheTypedValueOrTheCollectedText) {
         ASSERT_EQ(cells.size(), 1u);
         EXPECT_EQ(cells[0].cell.text, c.text);
     }
+}
+
+TEST(OdsBody, TypedCellsShowTheDataStyleOfTheirCellRowOrColumn) {
+    OdsNumberStyles styles;
+    styles.data_styles = {{"P2", {core::NumberKind::Percent, 2}},
+                          {"P0", {core::NumberKind::Percent, 0}},
+                          {"T", {core::NumberKind::TimeOfDay, std::nullopt}}};
+    styles.cell_styles = {{"pct2", {"P2", std::nullopt}},
+                          {"pct0", {"P0", std::nullopt}},
+                          {"clock", {"T", std::nullopt}},
+                          {"Default", {std::nullopt, std::nullopt}}};
+    const std::string percentage = "office:value-type=\"percentage\" office:value=\"0.125\"";
+    // Columns A-B default to pct0 (one element repeated), C to nothing, D
+    // on to clock, in a column group; the second row defaults to pct2.
+    const std::string xml =
+        "<table:table><table:table-column table:number-columns-repeated=\"2\" "
+        "table:default-cell-style-name=\"pct0\"/><table:table-column/>"
+        "<table:table-column-group><table:table-column table:number-columns-repeated=\"16000\" "
+        "table:default-cell-style-name=\"clock\"/></table:table-column-group>"
+        "<table:table-row>" +
+        text_cell("x", percentage) + text_cell("x", percentage + " table:style-name=\"pct2\"") +
+        text_cell("x", percentage) +
+        text_cell("x", "office:value-type=\"time\" office:time-value=\"PT36H15M\"") +
+        "</table:table-row><table:table-row table:default-cell-style-name=\"pct2\">" +
+        text_cell("x", percentage) + text_cell("x", percentage + " table:style-name=\"Default\"") +
+        "</table:table-row></table:table>";
+    const Parsed parsed = parse(xml, styles);
+    ASSERT_EQ(parsed.sheets.size(), 1u);
+    ASSERT_EQ(parsed.sheets[0].rows.size(), 2u);
+    std::vector<std::string> texts;
+    for (const OdsRow& row : parsed.sheets[0].rows)
+        for (const OdsCell& cell : row.cells)
+            texts.push_back(cell.cell.text);
+    // A cell's own style wins, even one naming no data style.
+    EXPECT_EQ(texts, (std::vector<std::string>{"13%", "12.50%", "12.5%", "12:15:00", "12.50%", "12.5%"}));
 }
 
 TEST(OdsBody, CellTextKeepsParagraphsSpacesAndBreaks) {
@@ -354,7 +410,7 @@ TEST(OdsBody, SheetsKeepTheirNames) {
 TEST(OdsBody, TablesOutsideTheSpreadsheetAreNotSheets) {
     const std::string xml = testing::odf_content_xml("<office:text>" + one_row(text_cell("x")) +
                                                      "</office:text><office:spreadsheet/>" + one_row(text_cell("y")));
-    auto result = parse_ods_body(testing::odf_bytes(xml), nullptr);
+    auto result = parse_ods_body(testing::odf_bytes(xml), OdsNumberStyles{}, nullptr);
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result.value().empty());
 }
@@ -531,7 +587,7 @@ TEST(OdsBody, ReaderFailuresCarryTheContextOfTheirLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto result = parse_ods_body(testing::odf_bytes(c.xml), nullptr);
+        auto result = parse_ods_body(testing::odf_bytes(c.xml), OdsNumberStyles{}, nullptr);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().context(), c.context);
     }

@@ -1,12 +1,16 @@
 #include "odf/src/odt/body.h"
 
+#include "core/src/document/page_table.h"
 #include "odf/src/limits.h"
+#include "odf/src/page.h"
 #include "odf_xml.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace zarn::odf {
@@ -306,6 +310,40 @@ TEST(OdtBody, CommentsOfCellsAndOfParagraphsWithoutText) {
     const auto& alone = std::get<OdtParagraph>(read.body.blocks[1]);
     EXPECT_EQ(alone.comments, (std::vector<OdfComment>{{std::nullopt, std::nullopt, "alone"}}));
     EXPECT_TRUE(read.warnings.empty());
+}
+
+TEST(OdtBody, HeaderRowsAreTheLeadingRowsOfHeaderRowGroups) {
+    const std::string row = "<table:table-row><table:table-cell><text:p>c</text:p></table:table-cell></table:table-row>";
+    const std::string header = "<table:table-header-rows>" + row + "</table:table-header-rows>";
+    struct Case {
+        std::string_view name;
+        std::string rows;
+        std::uint64_t header_row_count;
+    };
+    const Case cases[] = {
+        {"no header rows", row + row, 0},
+        {"one header row", header + row + row, 1},
+        {"two rows in the group", "<table:table-header-rows>" + row + row + "</table:table-header-rows>" + row, 2},
+        {"two groups in a row", header + header + row, 2},
+        {"only header rows", header, 1},
+        {"an empty group", "<table:table-header-rows/>" + row, 0},
+        {"a group after a body row is no header", row + header, 0},
+        {"a group inside a row group", "<table:table-row-group>" + header + row + "</table:table-row-group>", 1},
+        {"columns before the group", "<table:table-column table:number-columns-repeated=\"2\"/>" + header + row, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BodyRead read = read_body("<table:table>" + c.rows + "</table:table>");
+        ASSERT_EQ(read.body.blocks.size(), 1u);
+        const auto* table = std::get_if<OdtTable>(&read.body.blocks[0]);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->header_row_count, c.header_row_count);
+        // The page table marks the same rows.
+        const core::PageTable page_table = odt_page_table(*table);
+        EXPECT_EQ(page_table.header_row_count, c.header_row_count);
+        for (std::size_t i = 0; i < page_table.rows.size(); ++i)
+            EXPECT_EQ(page_table.rows[i].is_header, i < c.header_row_count) << i;
+    }
 }
 
 TEST(OdtBody, TablesOfContentsAreSkippedWithAWarningEach) {

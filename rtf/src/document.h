@@ -83,6 +83,7 @@ using RtfCell = std::vector<RtfRun>;
 struct RtfRow {
     std::vector<RtfCell> cells;
     std::vector<RtfMerge> merges;  // parallel to cells
+    bool header = false;           // \trhdr: repeated at the top of each page
 };
 
 struct RtfTable {

@@ -65,6 +65,10 @@ core::PageTable rtf_page_table(const RtfTable& table) {
     core::PageTable page_table;
     for (const RtfRow& row : table.rows) {
         core::PageTableRow page_row;
+        page_row.is_header = row.header;
+        // Header rows count while they lead the table.
+        if (row.header && page_table.header_row_count == page_table.rows.size())
+            ++page_table.header_row_count;
         std::uint64_t width = 0;
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             std::string text;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace zarn::rtf {
 namespace {
 
@@ -54,6 +58,44 @@ TEST(RtfPage, Tables) {
     EXPECT_EQ(table.rows[1].cells[0].text, "d");
     EXPECT_EQ(table.rows[1].cells[1].text, "e");
     EXPECT_TRUE(table.rows[2].cells.empty());
+}
+
+TEST(RtfPage, HeaderRowsAreTheLeadingRowsMarkedTrhdr) {
+    struct Case {
+        const char* name;
+        const char* rtf;
+        std::vector<bool> headers;  // per row
+        std::uint64_t header_row_count;
+    };
+    const Case cases[] = {
+        {"none", "\\trowd\\cellx1 a\\cell\\row\\trowd\\cellx1 b\\cell\\row", {false, false}, 0},
+        {"first row", "\\trowd\\trhdr\\cellx1 a\\cell\\row\\trowd\\cellx1 b\\cell\\row", {true, false}, 1},
+        {"two rows", "\\trowd\\trhdr\\cellx1 a\\cell\\row\\trowd\\trhdr\\cellx1 b\\cell\\row"
+                     "\\trowd\\cellx1 c\\cell\\row",
+         {true, true, false}, 2},
+        // The definition repeated before \row, as Word writes it, keeps the mark.
+        {"definition repeated", "\\trowd\\trhdr\\cellx1 a\\cell\\trowd\\trhdr\\cellx1\\row"
+                                "\\trowd\\cellx1 b\\cell\\trowd\\cellx1\\row",
+         {true, false}, 1},
+        // Marked only after the cells, in the repeated definition.
+        {"marked late", "\\trowd\\cellx1 a\\cell\\trowd\\trhdr\\cellx1\\row\\trowd\\cellx1 b\\cell\\row",
+         {true, false}, 1},
+        // A marked row after a plain one is no header of the table.
+        {"not leading", "\\trowd\\cellx1 a\\cell\\row\\trowd\\trhdr\\cellx1 b\\cell\\row", {false, true}, 0},
+        // A header inside a footer story leaves the body's rows alone.
+        {"in a story", "{\\footer\\trowd\\trhdr\\cellx1 f\\cell\\row}\\trowd\\cellx1 a\\cell\\row", {false}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtfDocument document = parse(std::string("{\\rtf1 ") + c.rtf + "\\pard\\par}");
+        std::vector<core::PageTable> tables = rtf_page_tables(document);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(tables[0].header_row_count, c.header_row_count);
+        std::vector<bool> headers;
+        for (const core::PageTableRow& row : tables[0].rows)
+            headers.push_back(row.is_header);
+        EXPECT_EQ(headers, c.headers);
+    }
 }
 
 TEST(RtfPage, ImagesAndMetadata) {

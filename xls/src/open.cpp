@@ -1,6 +1,7 @@
 #include "xls/src/open.h"
 
 #include "xls/src/records.h"
+#include "xls/src/values.h"
 #include "xls/src/xls_common.h"
 
 #include "containers/src/cfb/archive.h"
@@ -113,6 +114,7 @@ core::Result<XlsDocument> xls_open(std::span<const std::uint8_t> bytes, std::sha
     document.sheets = std::move(read.sheets);
     document.xf_formats = std::move(read.xf_formats);
     document.formats = std::move(read.formats);
+    document.xf_displays = xls_xf_number_displays(document.xf_formats, document.formats);
     document.codepage = read.codepage;
     document.date1904 = read.date1904;
     document.sst = xls_locate_sst(document.stream, *sink);

@@ -5,6 +5,7 @@
 
 #include "core/src/diagnostics.h"
 #include "core/src/document/metadata.h"
+#include "core/src/number_display.h"
 #include "core/src/result.h"
 #include "xls/src/sst.h"
 #include "xls/src/workbook.h"
@@ -28,6 +29,7 @@ struct XlsDocument {
     std::vector<XlsSheetEntry> sheets;
     std::vector<std::uint16_t> xf_formats;
     std::map<std::uint16_t, std::string> formats;
+    std::vector<core::NumberDisplay> xf_displays;  // how each XF shows numbers
     std::uint16_t codepage = 1252;
     bool date1904 = false;
     XlsSharedStrings sst;

@@ -69,8 +69,7 @@ core::Result<XlsSheetView> xls_load_sheet(const XlsDocument& document, std::size
             core::format("sheet {} out of range (workbook has {} sheets)", index, document.sheets.size()),
             core::ErrorKind::InvalidArgument);
     XlsSheetView view;
-    view.formats = &document.formats;
-    view.xf_formats = document.xf_formats;
+    view.xf_displays = document.xf_displays;
     view.date1904 = document.date1904;
 
     core::DiagnosticsSink& sink = *document.sink;
@@ -113,8 +112,9 @@ std::optional<std::string> xls_cell_text(const XlsSheetView& view, const XlsCell
     if (const auto* text = std::get_if<XlsText>(&cell.value))
         return text->text.empty() ? std::nullopt : std::optional<std::string>(text->text);
     if (const auto* number = std::get_if<XlsNumber>(&cell.value))
-        return xls_format_number(xls_cell_format_id(view.xf_formats, cell.xf), *view.formats, view.date1904,
-                                 number->value);
+        // An XF index past the table shows the general format.
+        return xls_format_number(cell.xf < view.xf_displays.size() ? view.xf_displays[cell.xf] : core::NumberDisplay{},
+                                 view.date1904, number->value);
     if (const auto* boolean = std::get_if<XlsBool>(&cell.value))
         return std::string(boolean->value ? "TRUE" : "FALSE");
     if (const auto* error = std::get_if<XlsError>(&cell.value))

@@ -39,8 +39,7 @@ inline constexpr std::uint64_t max_kept_empty_rows = 1'000;
 // borrowed parts live as long as the document.
 struct XlsSheetView {
     XlsSheetCells cells;  // empty when loading failed
-    const std::map<std::uint16_t, std::string>* formats = nullptr;
-    std::span<const std::uint16_t> xf_formats;
+    std::span<const core::NumberDisplay> xf_displays;  // by XF index
     bool date1904 = false;
 };
 

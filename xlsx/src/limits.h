@@ -61,7 +61,4 @@ inline constexpr std::uint64_t max_sparse_filler_cells = 4'000'000;
 // Tabs put before one cell by the sparse text walk.
 inline constexpr std::uint64_t max_sparse_tabs = 256;
 
-// Decimals a percent format may ask for: a double has no more digits.
-inline constexpr std::uint32_t max_percent_decimals = 340;
-
 }  // namespace zarn::xlsx::limits

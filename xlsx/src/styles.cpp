@@ -5,7 +5,6 @@
 #include "core/src/document/keywords.h"
 #include "core/src/error.h"
 #include "core/src/format.h"
-#include "xlsx/src/formats.h"
 #include "xlsx/src/limits.h"
 #include "xlsx/src/xlsx_common.h"
 
@@ -221,7 +220,8 @@ core::Result<XlsxStyles> xlsx_read_styles(std::span<const std::uint8_t> bytes, c
     styles.xf_number_display.reserve(styles.xf_num_fmt_ids.size());
     for (std::size_t i = 0; i < styles.xf_num_fmt_ids.size(); ++i)
         styles.xf_number_display.push_back(
-            xlsx_number_display(styles.xf_num_fmt_ids[i], xlsx_number_format_for_style(styles, std::uint32_t(i))));
+            core::builtin_number_display(styles.xf_num_fmt_ids[i],
+                                         xlsx_number_format_for_style(styles, std::uint32_t(i))));
     return styles;
 }
 
@@ -233,7 +233,7 @@ std::optional<std::string_view> xlsx_number_format_for_style(const XlsxStyles& s
         return std::nullopt;
     if (auto custom = styles.num_fmts.find(id); custom != styles.num_fmts.end())
         return std::string_view(custom->second);
-    return xlsx_builtin_number_format(id);
+    return core::builtin_number_format(id);
 }
 
 }  // namespace zarn::xlsx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/src/diagnostics.h"
+#include "core/src/number_display.h"
 #include "core/src/result.h"
 #include "core/src/values.h"
 
@@ -27,15 +28,6 @@ struct XlsxFont {
     std::optional<core::Color> color;
 };
 
-// How a cell format shows a number; decided once per cell format when the
-// styles are read, so that formatting a cell is one list access.
-enum class XlsxNumberKind : std::uint8_t { General, Date, Percent };
-
-struct XlsxNumberDisplay {
-    XlsxNumberKind kind = XlsxNumberKind::General;
-    std::uint32_t percent_decimals = 0;  // Percent only; at most limits::max_percent_decimals
-};
-
 struct XlsxStyles {
     // One entry per xf of cellXfs, in order (parallel lists; a missing or
     // invalid id is 0).
@@ -43,7 +35,9 @@ struct XlsxStyles {
     std::vector<std::uint32_t> xf_font_ids;
     std::vector<std::uint32_t> xf_fill_ids;
     std::vector<std::optional<std::string>> xf_horizontal;
-    std::vector<XlsxNumberDisplay> xf_number_display;
+    // How each cell format shows numbers, decided once when the styles are
+    // read, so that formatting a cell is one list access.
+    std::vector<core::NumberDisplay> xf_number_display;
     std::vector<XlsxFont> fonts;
     std::vector<std::optional<core::Color>> fills;  // the patternFill's fgColor rgb
     std::uint64_t border_count = 0;

@@ -1,7 +1,7 @@
 #include "xlsx/src/formats.h"
 
 #include "core/src/diagnostics.h"
-#include "xlsx/src/limits.h"
+#include "core/src/limits.h"
 #include "xlsx/src/styles.h"
 
 #include <gtest/gtest.h>
@@ -16,106 +16,6 @@
 namespace zarn::xlsx {
 namespace {
 
-TEST(XlsxBuiltinNumberFormat, TableAndGaps) {
-    struct Case {
-        std::uint32_t id;
-        const char* code;
-    };
-    const Case cases[] = {
-        {1, "0"}, {2, "0.00"},
-        {3, "#,##0"}, {4, "#,##0.00"},
-        {5, "$#,##0_);($#,##0)"}, {6, "$#,##0_);[Red]($#,##0)"},
-        {7, "$#,##0.00_);($#,##0.00)"}, {8, "$#,##0.00_);[Red]($#,##0.00)"},
-        {9, "0%"}, {10, "0.00%"},
-        {11, "0.00E+00"}, {12, "# ?/?"},
-        {13, "# ?\?/?\?"}, {14, "mm-dd-yy"},
-        {15, "d-mmm-yy"}, {16, "d-mmm"},
-        {17, "mmm-yy"}, {18, "h:mm AM/PM"},
-        {19, "h:mm:ss AM/PM"}, {20, "h:mm"},
-        {21, "h:mm:ss"}, {22, "m/d/yy h:mm"},
-        {37, "#,##0_);(#,##0)"}, {38, "#,##0_);[Red](#,##0)"},
-        {39, "#,##0.00_);(#,##0.00)"}, {40, "#,##0.00_);[Red](#,##0.00)"},
-        {45, "mm:ss"}, {46, "[h]:mm:ss"},
-        {47, "mmss.0"}, {48, "##0.0E+0"},
-        {49, "@"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(xlsx_builtin_number_format(c.id), std::optional<std::string_view>(c.code)) << c.id;
-    for (std::uint32_t id : {0u, 23u, 30u, 36u, 41u, 44u, 50u, 164u, 4294967295u})
-        EXPECT_EQ(xlsx_builtin_number_format(id), std::nullopt) << id;
-}
-
-TEST(XlsxDateFormat, CodesThatShowDatesAndTimes) {
-    // Codes as spreadsheet programs write them, and the rule's corners.
-    const char* dates[] = {
-        "yyyy-mm-dd", "yyyy\\-mm\\-dd", "yyyy\\-mm\\-dd\\ hh:mm:ss", "hh:mm:ss\\ AM/PM",
-        "[$-409]m/d/yy\\ h:mm\\ AM/PM;@", "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", "mm-dd-yy", "DD/MM/YYYY",
-        "[h]:mm:ss", "[h]:mm", "h:mm:ss AM/PM", "yyyy-mm-dd h:mm:ss", "\"Date: \"yyyy", "d", "h", "d-mmm",
-        "MMM-YY", "mm:ss", "mmss.0", "ss",
-        // A "]" with no "[" open stays and separates like any non-letter.
-        "a]d",
-        // Quotes inside brackets go with the brackets.
-        "[a\"b]yy",
-    };
-    for (const char* code : dates)
-        EXPECT_TRUE(xlsx_is_date_format(code)) << code;
-    const char* numbers[] = {
-        "General", "0", "0.00", "0.00%", "0.0%", "#,##0.00 \"€\"", "[Red]0.00", "\"dd mm yy\"0", "@",
-        "0.00E+00", "# ?/?", "$#,##0_);[Red]($#,##0)", "[yyyy]0", "[[yy]]0", "0 \"s\"", "s", "m", "y", "ad",
-        "", "\"unclosed yy",
-    };
-    for (const char* code : numbers)
-        EXPECT_FALSE(xlsx_is_date_format(code)) << code;
-}
-
-TEST(XlsxPercentDecimals, DigitsBetweenPointAndPercent) {
-    struct Case {
-        std::string code;
-        std::uint32_t decimals;
-    };
-    const Case cases[] = {
-        {"0.00%", 2},   {"#,##0.0 %", 1}, {"0%", 0},    {"0.0#%", 2}, {"0.%", 0},
-        {"%0.00", 0},   {"0.00", 0},      {"", 0},      {"0.0\"x\"0%", 2},
-        {"0." + std::string(70'000, '0') + "%", limits::max_percent_decimals},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(percent_decimals(c.code), c.decimals) << c.code.substr(0, 20);
-}
-
-TEST(XlsxNumberDisplay, KindByIdThenCode) {
-    struct Case {
-        std::uint32_t id;
-        std::optional<std::string_view> code;
-        XlsxNumberKind kind;
-        std::uint32_t decimals;
-    };
-    const Case cases[] = {
-        {0, std::nullopt, XlsxNumberKind::General, 0},
-        {14, "mm-dd-yy", XlsxNumberKind::Date, 0},
-        // Ids that are dates stay dates whatever code the workbook gives them.
-        {14, "0.00", XlsxNumberKind::Date, 0},
-        {47, "0%", XlsxNumberKind::Date, 0},
-        {23, std::nullopt, XlsxNumberKind::General, 0},
-        {9, "0%", XlsxNumberKind::Percent, 0},
-        {10, "0.00%", XlsxNumberKind::Percent, 2},
-        // Ids 9 and 10 keep their decimals under another percent code.
-        {10, "0.0000%", XlsxNumberKind::Percent, 2},
-        {9, "0.0", XlsxNumberKind::Percent, 0},
-        {170, "0.0%", XlsxNumberKind::Percent, 1},
-        // A date code wins over a percent sign.
-        {9, "yyyy%", XlsxNumberKind::Date, 0},
-        {164, "yyyy-mm-dd", XlsxNumberKind::Date, 0},
-        {164, "General", XlsxNumberKind::General, 0},
-        {171, "[Red]0.00", XlsxNumberKind::General, 0},
-        {2, "0.00", XlsxNumberKind::General, 0},
-    };
-    for (const Case& c : cases) {
-        XlsxNumberDisplay display = xlsx_number_display(c.id, c.code);
-        EXPECT_EQ(display.kind, c.kind) << c.id << " " << c.code.value_or("(none)");
-        EXPECT_EQ(display.percent_decimals, c.decimals) << c.id << " " << c.code.value_or("(none)");
-    }
-}
-
 TEST(XlsxGeneralNumber, PlainDecimalText) {
     struct Case {
         const char* value;
@@ -125,8 +25,11 @@ TEST(XlsxGeneralNumber, PlainDecimalText) {
         {"3.0", "3"},
         {"3", "3"},
         {"0.1", "0.1"},
-        {"1e5", "1e5"},
-        {"1E-3", "1E-3"},
+        // Exponents are written out, as the other workbook formats show them.
+        {"1e5", "100000"},
+        {"1E-3", "0.001"},
+        {"1E+020", "100000000000000000000"},
+        {"1.23456789012346E+016", "12345678901234600"},
         {"1.10", "1.1"},
         {"1.5E-7", "0.00000015"},
         {"-1.5E-7", "-0.00000015"},
@@ -134,13 +37,17 @@ TEST(XlsxGeneralNumber, PlainDecimalText) {
         {"-0.0", "0"},
         {"-2.50", "-2.5"},
         {"123.456", "123.456"},
-        {"0.30000000000000004", "0.30000000000000004"},
+        // Rounded to the 15 significant digits spreadsheets keep.
+        {"0.30000000000000004", "0.3"},
+        {"0.35416666666666669", "0.354166666666667"},
+        {"12345678901234567", "12345678901234600"},
+        {"123456789012345", "123456789012345"},
+        {"-0", "0"},
         {"45322.5208333333", "45322.5208333333"},
         {"1.0e20", "100000000000000000000"},
         {"9.2e18", "9200000000000000000"},
-        // 2^63 itself no longer takes the integer path: shortest digits.
-        {"9223372036854775808.0", "9223372036854776000"},
-        {"9223372036854774784.0", "9223372036854774784"},
+        {"9223372036854775808.0", "9223372036854780000"},
+        {"9223372036854774784.0", "9223372036854770000"},
         {"1.25e-5", "0.0000125"},
         {"1.2.3", "1.2.3"},
         {"abc.d", "abc.d"},
@@ -155,17 +62,17 @@ TEST(XlsxGeneralNumber, PlainDecimalText) {
         {"00.5", "0.5"},
         {".5", "0.5"},
         {"5.", "5"},
-        {"1234567890123.4567", "1234567890123.4568"},
-        {"0.1234567890123456", "0.1234567890123456"},
+        {"1234567890123.4567", "1234567890123.46"},
+        {"0.1234567890123456", "0.123456789012346"},
     };
     for (const Case& c : cases) {
         std::string scratch;
         EXPECT_EQ(format_general_number(c.value, scratch), c.text) << c.value;
     }
     std::string scratch;
-    std::string tiny = "0." + std::string(323, '0') + "5";
+    std::string tiny = "0." + std::string(323, '0') + "494065645841247";
     EXPECT_EQ(format_general_number("4.9e-324", scratch), tiny);
-    EXPECT_EQ(format_general_number("1.7976931348623157e308", scratch), "17976931348623157" + std::string(292, '0'));
+    EXPECT_EQ(format_general_number("1.7976931348623157e308", scratch), "179769313486232" + std::string(294, '0'));
 }
 
 // Styles of one cell format per entry of `formats` (id and optional custom
@@ -256,19 +163,18 @@ TEST(XlsxCellNumber, Dates) {
         {"366", Xf14, false, "1900-12-31"},
         {"2958465", Xf14, false, "9999-12-31"},
         {"2958466", Xf14, false, "10000-01-01"},
-        // Before the first day: the number's shortest digits.
+        // Before the first day: the number's digits.
         {"0", Xf14, false, "0"},
         {"0.5", Xf14, false, "0.5"},
-        {"0.520833333333333", Xf46, false, "0.520833333333333"},
         {"-1", Xf14, false, "-1"},
         {"-1", Xf14, true, "-1"},
         {"-1.5", Xf14, false, "-1.5"},
         {"-1E-3", Xf14, false, "-0.001"},
         {"0", Xf14, true, "1904-01-01"},
         {"0.5", Xf14, true, "1904-01-01T12:00:00"},
-        // Date ids whatever their code, and custom date codes.
-        {"45292", Xf45, false, "2024-01-01"},
-        {"45292.5", Xf47Numeric, false, "2024-01-01T12:00:00"},
+        // Date and time ids whatever their code, and custom date codes.
+        {"45292.5", Xf22, false, "2024-01-01T12:00:00"},
+        {"45292.5", Xf47Numeric, false, "12:00:00"},
         {"45322", XfIsoDate, false, "2024-01-31"},
         {"4.5322E4", XfIsoDate, false, "2024-01-31"},
         // The last day of a 32-bit year, then plain numbers.
@@ -276,11 +182,11 @@ TEST(XlsxCellNumber, Dates) {
         {"784351600883", Xf14, true, "2147483647-12-31"},
         {"784351602346", Xf14, false, "784351602346"},
         {"784351602346.5", Xf14, false, "784351602346.5"},
-        {"1e15", Xf14, false, "1e15"},
+        {"1e15", Xf14, false, "1000000000000000"},
         {"1.0e15", Xf14, false, "1000000000000000"},
-        {"1e300", Xf14, true, "1e300"},
+        {"1e300", Xf14, true, "1" + std::string(300, '0')},
         {"1.0e300", Xf14, false, "1" + std::string(300, '0')},
-        {"1.7976931348623157e308", Xf22, false, "17976931348623157" + std::string(292, '0')},
+        {"1.7976931348623157e308", Xf22, false, "179769313486232" + std::string(294, '0')},
         // Never dates: values that are not finite numbers, and text.
         {"nan", Xf14, false, "nan"},
         {"-inf", Xf14, false, "-inf"},
@@ -288,6 +194,22 @@ TEST(XlsxCellNumber, Dates) {
         {"1.5e400", Xf22, false, "1.5e400"},
         {"abc", Xf14, false, "abc"},
         {"1.2.3", Xf14, false, "1.2.3"},
+    });
+}
+
+TEST(XlsxCellNumber, TimesOfDayAndElapsedTimes) {
+    expect_cells(sample_styles(), {
+        // LibreOffice writes a time of 08:30 as the serial of 15 digits.
+        {"0.354166666666667", Xf45, false, "08:30:00"},
+        {"0.520833333333333", Xf45, false, "12:30:00"},
+        {"0.520833333333333", Xf46, false, "12:30:00"},
+        {"1.51041666666667", Xf46, false, "36:15:00"},
+        // A clock shows the time of day of a serial with days.
+        {"45292", Xf45, false, "00:00:00"},
+        {"45292.75", Xf45, false, "18:00:00"},
+        {"-0.25", Xf45, false, "-0.25"},
+        {"-0.25", Xf46, false, "-06:00:00"},
+        {"0.5", Xf45, true, "12:00:00"},
     });
 }
 
@@ -301,16 +223,16 @@ TEST(XlsxCellNumber, Percentages) {
         {"1", Xf9, false, "100%"},
         {"-0.25", Xf9, false, "-25%"},
         {"1e3", Xf10, false, "100000.00%"},
-        // Rounded from the exact binary product, ties to even.
-        {"0.125", Xf9, false, "12%"},
+        // Halves away from zero, on the 15 significant digits of the product.
+        {"0.125", Xf9, false, "13%"},
         {"0.135", Xf9, false, "14%"},
         {"0.375", Xf9, false, "38%"},
-        {"0.0125", XfPercentOne, false, "1.2%"},
-        {"1.005", Xf9, false, "100%"},
+        {"0.0125", XfPercentOne, false, "1.3%"},
+        {"1.005", Xf9, false, "101%"},
         // Not numbers, or no finite product: the general text.
         {"nan", Xf9, false, "nan"},
         {"inf", Xf10, false, "inf"},
-        {"1e307", Xf9, false, "1e307"},
+        {"1e307", Xf9, false, "1" + std::string(307, '0')},
         {"1.0e307", Xf9, false, "1" + std::string(307, '0')},
         {"12%", Xf9, false, "12%"},
     });
@@ -321,7 +243,7 @@ TEST(XlsxCellNumber, PlainNumbersAndStylesOutOfRange) {
         {"3.0", std::nullopt, false, "3"},
         {"3", std::nullopt, false, "3"},
         {"0.1", std::nullopt, false, "0.1"},
-        {"1e5", std::nullopt, false, "1e5"},
+        {"1e5", std::nullopt, false, "100000"},
         {"3.0", XfGeneral, false, "3"},
         {"1234.5", XfCurrency, false, "1234.5"},
         {"-2.50", XfRed, false, "-2.5"},
@@ -361,16 +283,17 @@ TEST(XlsxCellNumber, PercentDecimalsAtTheCap) {
     std::string code = "0." + std::string(400, '0') + "%";
     XlsxStyles styles = styles_with({{180, code}});
     ASSERT_EQ(styles.xf_number_display.size(), 1u);
-    EXPECT_EQ(styles.xf_number_display[0].percent_decimals, limits::max_percent_decimals);
+    EXPECT_EQ(styles.xf_number_display[0].percent_decimals,
+              std::optional<std::uint32_t>(core::limits::max_number_format_decimals));
     std::string scratch;
     // A product of 309 digits, with every allowed decimal.
     std::string_view text = format_cell_number("-1.79e306", 0u, styles, false, scratch);
-    std::string fraction = "." + std::string(limits::max_percent_decimals, '0') + "%";
+    std::string fraction = "." + std::string(core::limits::max_number_format_decimals, '0') + "%";
     EXPECT_EQ(text.size(), 1 + 309 + fraction.size());
-    EXPECT_EQ(text.substr(0, 17), "-1789999999999999");
+    EXPECT_EQ(text.substr(0, 17), "-1790000000000000");
     EXPECT_TRUE(text.ends_with(fraction));
     text = format_cell_number("0.125", 0u, styles, false, scratch);
-    EXPECT_EQ(text, "12.5" + std::string(limits::max_percent_decimals - 1, '0') + "%");
+    EXPECT_EQ(text, "12.5" + std::string(core::limits::max_number_format_decimals - 1, '0') + "%");
 }
 
 // What LibreOffice writes for the CSV row
@@ -386,20 +309,19 @@ TEST(XlsxCellNumber, LibreOfficeCsvRow) {
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(libreoffice_styles.data()), libreoffice_styles.size());
     auto styles = xlsx_read_styles(bytes, sink);
     ASSERT_TRUE(styles.ok());
-    // The time-only cell is a date format ("hh") on day 0 of the 1900
-    // system, so it keeps its number.
+    // The time-only cell shows its time of day, 24-hour.
     expect_cells(styles.value(), {
         {"45322", 1u, false, "2024-01-31"},
         {"0.125", 2u, false, "12.50%"},
         {"1234.5", 0u, false, "1234.5"},
-        {"0.520833333333333", 3u, false, "0.520833333333333"},
+        {"0.520833333333333", 3u, false, "12:30:00"},
         {"45322.5208333333", 4u, false, "2024-01-31T12:30:00"},
     });
 }
 
 // Cell formats as openpyxl writes them for number_format values (builtin
-// codes become their ids); each shows 45322.5 as a date, a percentage or a
-// number.
+// codes become their ids); each shows 45322.5 as a date, a time, a
+// percentage or a number.
 TEST(XlsxCellNumber, OpenpyxlFormats) {
     XlsxStyles styles = styles_with({
         {164, "[$-409]m/d/yy\\ h:mm\\ AM/PM;@"},
@@ -419,9 +341,9 @@ TEST(XlsxCellNumber, OpenpyxlFormats) {
     });
     const char* texts[] = {
         "2024-01-31T12:00:00", "2024-01-31T12:00:00", "2024-01-31T12:00:00", "2024-01-31T12:00:00",
-        "2024-01-31T12:00:00", "2024-01-31T12:00:00", "2024-01-31T12:00:00", "2024-01-31T12:00:00",
+        "2024-01-31T12:00:00", "1087740:00:00",       "12:00:00",            "2024-01-31T12:00:00",
         "2024-01-31T12:00:00", "4532250.00%",         "45322.5",             "45322.5",
-        "4532250.0%",          "2024-01-31T12:00:00",
+        "4532250.0%",          "12:00:00",
     };
     ASSERT_EQ(styles.xf_num_fmt_ids.size(), std::size(texts));
     for (std::uint32_t style = 0; style < std::size(texts); ++style) {

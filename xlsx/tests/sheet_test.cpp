@@ -66,7 +66,7 @@ TEST(ReadSheet, CellTextAndValueByType) {
         {R"(<c r="A1"/>)", "", Empty, 0, none, ""},
         // Untyped and "n": a number when v reads as one, else its text.
         {R"(<c r="A1"><v>42</v></c>)", "42", Number, 42, none, ""},
-        {R"(<c r="A1" t="n"><v>1e3</v></c>)", "1e3", Number, 1000, none, ""},
+        {R"(<c r="A1" t="n"><v>1e3</v></c>)", "1000", Number, 1000, none, ""},
         {R"(<c r="A1"><v>-2.5</v></c>)", "-2.5", Number, -2.5, none, ""},
         {R"(<c r="A1"><v>abc</v></c>)", "abc", Text, 0, none, ""},
         {R"(<c r="A1"><v></v></c>)", "", Empty, 0, none, ""},

@@ -91,10 +91,10 @@ TEST(XlsxReadStyles, TakesInOnlyTheCellFormatContainers) {
     EXPECT_EQ(styles.xf_horizontal,
               (std::vector<std::optional<std::string>>{std::nullopt, "center", std::nullopt}));
     ASSERT_EQ(styles.xf_number_display.size(), 3u);
-    EXPECT_EQ(styles.xf_number_display[0].kind, XlsxNumberKind::General);
-    EXPECT_EQ(styles.xf_number_display[1].kind, XlsxNumberKind::Date);
-    EXPECT_EQ(styles.xf_number_display[2].kind, XlsxNumberKind::Percent);
-    EXPECT_EQ(styles.xf_number_display[2].percent_decimals, 1u);
+    EXPECT_EQ(styles.xf_number_display[0].kind, core::NumberKind::General);
+    EXPECT_EQ(styles.xf_number_display[1].kind, core::NumberKind::Date);
+    EXPECT_EQ(styles.xf_number_display[2].kind, core::NumberKind::Percent);
+    EXPECT_EQ(styles.xf_number_display[2].percent_decimals, std::optional<std::uint32_t>(1));
 
     ASSERT_EQ(styles.fonts.size(), 2u);
     const XlsxFont& plain = styles.fonts[0];
@@ -224,7 +224,7 @@ TEST(XlsxReadStyles, PartEndingInsideAnXfKeepsTheListsParallel) {
     EXPECT_EQ(styles.xf_fill_ids.size(), 2u);
     EXPECT_EQ(styles.xf_horizontal, (std::vector<std::optional<std::string>>{std::nullopt, "left"}));
     ASSERT_EQ(styles.xf_number_display.size(), 2u);
-    EXPECT_EQ(styles.xf_number_display[1].kind, XlsxNumberKind::Date);
+    EXPECT_EQ(styles.xf_number_display[1].kind, core::NumberKind::Date);
 }
 
 TEST(XlsxReadStyles, UnreadablePartIsAnError) {
@@ -319,8 +319,8 @@ TEST(XlsxNumberFormatForStyle, CustomBeforeBuiltIn) {
     for (const Case& c : cases)
         EXPECT_EQ(xlsx_number_format_for_style(styles, c.style), c.code) << c.style;
     // Id 14 is a date whatever its code.
-    EXPECT_EQ(styles.xf_number_display[1].kind, XlsxNumberKind::Date);
-    EXPECT_EQ(styles.xf_number_display[0].kind, XlsxNumberKind::General);
+    EXPECT_EQ(styles.xf_number_display[1].kind, core::NumberKind::Date);
+    EXPECT_EQ(styles.xf_number_display[0].kind, core::NumberKind::General);
 }
 
 }  // namespace

@@ -200,5 +200,25 @@ TEST(DocxExtractE2e, JsonIdentifiersInDocumentOrder) {
     }
 }
 
+// One report saved by LibreOffice as DOCX, ODT, DOC and RTF (from
+// app/tests/data/header_rows/report.fodt; see make_fixtures.sh there): the
+// table whose first row repeats on every page has that one header row in
+// every format, the plain table none. LibreOffice writes no \trhdr to RTF,
+// so the RTF with the mark is its file with \trhdr added as Word writes it.
+TEST(DocxExtractE2e, HeaderRowsAlikeInEveryWordProcessingFormat) {
+    const std::regex count_pattern("\"header_row_count\":([0-9]+)");
+    for (const char* name : {"report.docx", "report.odt", "report.doc", "report_trhdr.rtf"}) {
+        SCOPED_TRACE(name);
+        const RunOutput run = run_zarn({"-j", source_file(std::string("app/tests/data/header_rows/") + name)}, bounded());
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        std::vector<std::string> counts;
+        for (auto match = std::sregex_iterator(run.out.begin(), run.out.end(), count_pattern);
+             match != std::sregex_iterator(); ++match)
+            counts.push_back((*match)[1].str());
+        EXPECT_EQ(counts, (std::vector<std::string>{"1", "0"}));
+        EXPECT_NE(run.out.find("\"text\":\"Region\""), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app::testing

@@ -43,13 +43,13 @@ TEST(OdfExtractE2e, DocumentsInEveryMode) {
          {"First heading", "emphasised", "strong", "Second heading", "apple", "nested berry", "cherry", "ant",
           "bee", "The footnote body."},
          {}},
-        // Typed cells give their stored value (0.125, not 12.5%); a time has
-        // no typed value and keeps its text. Every row has the table's five
-        // fields: empty and covered cells keep their columns, and the 2x2
-        // block leaves its other column and the row below empty, so
-        // "beside" and "under" stand in column C.
+        // Typed cells give their stored value as their data style shows it
+        // (12.5% under 0.0%, 12:30:00 from PT12H30M00S). Every row has the
+        // table's five fields: empty and covered cells keep their columns,
+        // and the 2x2 block leaves its other column and the row below empty,
+        // so "beside" and "under" stand in column C.
         {{"-t", fixture("libreoffice.ods")},
-         {"# Table 1 (page 1: Values, 5 columns, ", "Float\tPercent\tDate\tTime\tBoolean\n3.5\t0.125\t2024-01-31\t12:30\tTRUE\n",
+         {"# Table 1 (page 1: Values, 5 columns, ", "Float\tPercent\tDate\tTime\tBoolean\n3.5\t12.5%\t2024-01-31\t12:30:00\tTRUE\n",
           "rep\trep\trep\tFALSE\t\n", "twice\t-42\t\t\t\ntwice\t-42\t\t\t\n",
           "Span block\t\tbeside\t\t\n\t\tunder\t\t\n", "\t\tin C\t\t\n", "# Table 2", "hidden text"},
          {"# Table 3"}},

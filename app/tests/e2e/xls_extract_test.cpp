@@ -32,7 +32,7 @@ TEST(XlsExtractE2e, SheetsInEveryMode) {
         // Every cell kind xlwt writes; the hidden sheet follows the first.
         {{xlwt},
          {"1\t-7\t536870911\t12.34\t-0.05\n", "TRUE\tFALSE\t\t#ERR7\t#ERR42\n",
-          "2024-01-31\t0.5208333333333334\t0.04340277777777777\t1.5\t0.125\n", "merged 2x2", "merged 1x3",
+          "2024-01-31\t12:30:00\t01:02:30\t36:00:00\t12.50%\n", "merged 2x2", "merged 1x3",
           "in hidden sheet\t3"},
          {}},
         // LibreOffice stores the results of the formulas it computed, the
@@ -79,7 +79,7 @@ TEST(XlsExtractE2e, SheetsInEveryMode) {
         // Gnumeric writes rich text as RSTRING records.
         {{"-t", fixture("gnumeric.xls")},
          {"# Table 1 (page 1: Features, 9 columns, 9 rows)\nLabel\tDate\tDateTime\tTime\tPct\tMoney\tSci\tBool\tFormula\n",
-          "alpha\t2024-01-31\t2024-01-31 12:30:00\t0.5208333333333334\t0.125\t1234.5\t0.000123\tTRUE\t2469\n",
+          "alpha\t2024-01-31\t2024-01-31T12:30:00\t12:30:00\t12.5%\t1234.5\t0.000123\tTRUE\t2469\n",
           "Example link", "plain bold and italic", "Ünïcödé ✓ 中文", "# Table 2", "hidden sheet text",
           "# Table 3 (page 3: Sparse, 26 columns, 500 rows)\ntop\t", std::string(25, '\t') + "far away"},
          {}},
@@ -108,7 +108,7 @@ TEST(XlsExtractE2e, EverySharedStringInRowOrder) {
             rows.push_back(text);
         }
     }
-    rows.push_back("2024-01-31\t0.125\t1234.5\t0.5208333333333334\t2024-01-31 12:30:00\n");
+    rows.push_back("2024-01-31\t12.50%\t1234.5\t12:30:00\t2024-01-31T12:30:00\n");
     expect_in_order(run.out, rows);
     EXPECT_EQ(count_of(run.out, "string "), 5400u);
 }

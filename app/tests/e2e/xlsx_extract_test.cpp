@@ -24,7 +24,7 @@ TEST(XlsxExtractE2e, SheetsInEveryMode) {
         // LibreOffice's CSV row 2024-01-31,12.5%,1234.5,12:30:00,2024-01-31 12:30.
         {{"-t", fixture("dates.xlsx")},
          {"# Table 1 (page 1: dates, 6 columns, 7 rows)\n",
-          "2024-01-31\t12.50%\t1234.5\t0.520833333333333\t2024-01-31T12:30:00\tplain\n"},
+          "2024-01-31\t12.50%\t1234.5\t12:30:00\t2024-01-31T12:30:00\tplain\n"},
          {}},
         {{"-j", fixture("libreoffice.xlsx")},
          {"\"text\":\"Tall note\"", "\"row_span\":3", "\"text\":\"Sum\"", "\"col_span\":3",

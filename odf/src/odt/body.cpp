@@ -234,21 +234,36 @@ core::Result<OdtRow> read_row(containers::XmlReader& reader, OdtParagraphContext
     return row;
 }
 
-// A `table:table`, its start already read: rows at any depth, so those in
-// header-row and row groups are found.
-core::Result<OdtTable> read_table(containers::XmlReader& reader, OdtParagraphContext& context) {
-    OdtTable table;
-    ZARN_TRY(walk_children(reader, "parsing table", [&](const Start& start) -> core::Result<bool> {
+enum class RowRole : std::uint8_t { Body, Header };
+
+// The rows inside the element whose start was just read, at any depth, so
+// those in row groups are found; those of table:table-header-rows are the
+// table's header rows while no other row stands before them.
+core::Result<void> read_table_rows(containers::XmlReader& reader, OdtTable& table, RowRole role,
+                                   std::string_view what, OdtParagraphContext& context) {
+    return walk_children(reader, what, [&](const Start& start) -> core::Result<bool> {
+        if (role == RowRole::Body && is_element(start, table_ns, "table-header-rows")) {
+            ZARN_TRY(read_table_rows(reader, table, RowRole::Header, "parsing table-header-rows", context));
+            return true;
+        }
         if (!is_element(start, table_ns, "table-row"))
             return false;
         if (table.rows.size() >= limits::odt_max_table_rows) {
             ZARN_TRY(odf_skip_element(reader));
-        } else {
-            ZARN_TRY_ASSIGN(OdtRow row, read_row(reader, context));
-            table.rows.push_back(std::move(row));
+            return true;
         }
+        ZARN_TRY_ASSIGN(OdtRow row, read_row(reader, context));
+        if (role == RowRole::Header && table.header_row_count == table.rows.size())
+            ++table.header_row_count;
+        table.rows.push_back(std::move(row));
         return true;
-    }));
+    });
+}
+
+// A `table:table`, its start already read.
+core::Result<OdtTable> read_table(containers::XmlReader& reader, OdtParagraphContext& context) {
+    OdtTable table;
+    ZARN_TRY(read_table_rows(reader, table, RowRole::Body, "parsing table", context));
     return table;
 }
 

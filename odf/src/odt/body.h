@@ -58,6 +58,9 @@ using OdtRow = std::vector<OdfCell>;  // covered cells are not stored
 
 struct OdtTable {
     std::vector<OdtRow> rows;  // at least one in a stored table
+    // The leading rows that table:table-header-rows holds, which repeat on
+    // every page the table runs over.
+    std::uint64_t header_row_count = 0;
     bool operator==(const OdtTable&) const = default;
 };
 

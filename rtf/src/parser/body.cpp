@@ -250,7 +250,7 @@ void end_row(ParserState& state) {
         state.cell_runs.clear();
         state.merge = RtfMerge::None;
     }
-    state.pending_rows.push_back(RtfRow{std::move(row.cells), std::move(row.merges)});
+    state.pending_rows.push_back(RtfRow{std::move(row.cells), std::move(row.merges), row.header});
 }
 
 void start_row_definition(ParserState& state) {
@@ -263,6 +263,16 @@ void start_row_definition(ParserState& state) {
         state.row.emplace();
     state.cell_definitions.clear();
     state.definition_mark = RtfMerge::None;
+}
+
+void mark_header_row(ParserState& state) {
+    if (state.story && is_story(state.group.destination))
+        return;
+    // Writers put it among the row properties after \trowd, which opened
+    // the row; a stray one elsewhere opens it too, as \trowd would.
+    if (!state.row)
+        state.row.emplace();
+    state.row->header = true;
 }
 
 void define_cell(ParserState& state) {

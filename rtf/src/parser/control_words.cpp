@@ -75,6 +75,7 @@ enum class Word : std::uint8_t {
     Tab,
     InTable,
     RowDefinition,
+    RowHeader,
     Cell,
     Row,
     MergeFirst,
@@ -174,6 +175,7 @@ constexpr WordEntry word_entries[] = {
     {"tab", Word::Tab},
     {"intbl", Word::InTable},
     {"trowd", Word::RowDefinition},
+    {"trhdr", Word::RowHeader},
     {"cell", Word::Cell},
     {"row", Word::Row},
     {"clmgf", Word::MergeFirst},
@@ -596,6 +598,7 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
         flush_text(state);
         start_row_definition(state);
         return;
+    case Word::RowHeader: mark_header_row(state); return;
     case Word::Cell:
         flush_text(state);
         end_cell(state);

@@ -85,6 +85,7 @@ struct PictureInProgress {
 struct RowInProgress {
     std::vector<RtfCell> cells;
     std::vector<RtfMerge> merges;
+    bool header = false;
 };
 
 // A header, footer or note group being read. Its text makes the story's
@@ -199,6 +200,8 @@ void end_row(ParserState& state);
 void start_row_definition(ParserState& state);
 // \cellx: the end of one cell definition.
 void define_cell(ParserState& state);
+// \trhdr: the row being defined is a header row.
+void mark_header_row(ParserState& state);
 // Moves the pending rows into a new table of the document.
 void close_table(ParserState& state);
 // The end of the input: the last paragraph, table and pictures.

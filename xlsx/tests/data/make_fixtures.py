@@ -7,6 +7,9 @@ is run by hand, never in CI:
 
     /usr/bin/python3 xlsx/tests/data/make_fixtures.py
 
+With --expected-only it rewrites only expected/ from the workbooks and
+references already there (python3-openpyxl is still imported).
+
 Five makers:
 - LibreOffice from a CSV (dates.xlsx) and from a flat ODS written here
   (libreoffice.xlsx: formulas with cached results, rich text, a hyperlink,
@@ -21,8 +24,9 @@ what the makers themselves stamp (the core properties' dates).
 
 The expected text of a sheet is worked out here from the sheet's XML by the
 display rules the reader follows (dates in ISO form with "T" before a time,
-TRUE/FALSE, percentages with their format's decimals, other numbers as the
-shortest decimal, a value without "." as written), laid out as the sheet
+times of day as HH:MM:SS, elapsed times as hours past 24, TRUE/FALSE,
+percentages with their format's decimals rounded half away from zero, other
+numbers in plain digits rounded to 15 significant ones), laid out as the sheet
 text is (a tab between columns, trailing empty entries cut, a newline
 between rows). Each expected cell is then checked against LibreOffice's CSV
 of the same sheet, respelled the same way; cells where the two disagree are
@@ -480,49 +484,105 @@ def shared_text(si):
     return "".join(out)
 
 
-def is_date_format(code):
-    text, depth = [], 0
-    for ch in code:
-        if ch == "[":
-            depth += 1
-        elif ch == "]" and depth > 0:
-            depth -= 1
-        elif depth == 0:
-            text.append(ch)
-    unquoted, quoted = [], False
-    for ch in text:
+def format_kind(code):
+    """How a code shows numbers, from its first section: "date", "clock",
+    "elapsed", "percent" or "number". Quoted literals, escaped, padding and
+    fill characters and brackets other than [h], [m] and [s] say nothing;
+    an m run is minutes after an h or before an s, months otherwise."""
+    date = clock = elapsed = percent = False
+    letters = []  # (letter, bracketed elapsed unit) of y, d, h, m, s runs
+    i = 0
+    while i < len(code):
+        ch = code[i]
+        lower = ch.lower() if ch.isascii() else ch
+        if ch == ";":
+            break
         if ch == '"':
-            quoted = not quoted
-        elif not quoted:
-            unquoted.append(ch)
-    text = "".join(unquoted).lower()
+            close = code.find('"', i + 1)
+            i = len(code) if close < 0 else close + 1
+        elif ch in "\\_*":
+            i += 2
+        elif ch == "[":
+            close = code.find("]", i + 1)
+            if close < 0:
+                break
+            inside = code[i + 1:close].lower()
+            if inside and inside[0] in "hms" and inside == inside[0] * len(inside):
+                letters.append((inside[0], True))
+            i = close + 1
+        elif ch == "%":
+            percent = True
+            i += 1
+        elif code[i:i + 5].lower() == "am/pm" or code[i:i + 3].lower() == "a/p":
+            clock = True
+            i += 5 if code[i:i + 5].lower() == "am/pm" else 3
+        elif lower in "ydhms" and lower:
+            end = i
+            while end < len(code) and code[end].lower() == lower:
+                end += 1
+            letters.append((lower, False))
+            i = end
+        else:
+            i += 1
+    for index, (letter, bracketed) in enumerate(letters):
+        if bracketed:
+            elapsed = True
+        elif letter in "yd":
+            date = True
+        elif letter in "hs":
+            clock = True
+        else:
+            before = letters[index - 1][0] if index > 0 else ""
+            after = letters[index + 1][0] if index + 1 < len(letters) else ""
+            if before == "h" or after == "s":
+                clock = True
+            else:
+                date = True
+    if date:
+        return "date"
+    if elapsed:
+        return "elapsed"
+    if clock:
+        return "clock"
+    return "percent" if percent else "number"
 
-    def standalone(letter):
-        for i, ch in enumerate(text):
-            before = text[i - 1] if i > 0 else ""
-            after = text[i + 1] if i + 1 < len(text) else ""
-            if ch == letter and not (before.isascii() and before.isalpha()) and not (
-                    after.isascii() and after.isalpha()):
-                return True
-        return False
 
-    return ("yy" in text or "dd" in text or standalone("d") or "hh" in text or standalone("h") or "ss" in text
-            or "mm" in text)
+def builtin_kind(number, code):
+    """(kind, percent decimals) of format id `number` with `code`."""
+    kind = format_kind(code) if code is not None else None
+    if kind in ("date", "clock", "elapsed"):
+        return kind, 0
+    if 14 <= number <= 22 or 45 <= number <= 47:
+        return format_kind(BUILTIN_FORMATS[number]), 0
+    if number in (9, 10):
+        return "percent", 0 if number == 9 else 2
+    if kind is None:
+        kind = format_kind(BUILTIN_FORMATS[number]) if number in BUILTIN_FORMATS else "number"
+    return kind, percent_decimals(code) if kind == "percent" else 0
+
+
+def fifteen_digits(value):
+    """`value` rounded to 15 significant digits, as a Decimal."""
+    return decimal.Decimal(format(value, ".14e"))
 
 
 def shortest(value):
-    if value.is_integer() and abs(value) < 2.0 ** 63:
-        return str(int(value))
-    return format(decimal.Decimal(repr(value)), "f")
+    """The general text: 15 significant digits, positional, no trailing
+    zeros, no sign on zero."""
+    digits = fifteen_digits(value)
+    if digits == 0:
+        return "0"
+    text = format(digits.normalize(), "f")
+    return text
 
 
 def general(text):
-    if "." not in text:
+    """The general text of a v element; a text that does not read as a
+    finite number stays as written."""
+    if not re.fullmatch(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?", text):
         return text
-    try:
-        return shortest(float(text))
-    except ValueError:
-        return text
+    value = float(text)
+    return shortest(value) if math.isfinite(value) else text
 
 
 def percent_decimals(code):
@@ -532,7 +592,15 @@ def percent_decimals(code):
     dot = code.find(".", 0, percent)
     if dot < 0:
         return 0
-    return sum(1 for ch in code[dot + 1:percent] if ch in "0#")
+    return min(sum(1 for ch in code[dot + 1:percent] if ch in "0#?"), 340)
+
+
+def half_up(value):
+    return int(decimal.Decimal(value).quantize(0, decimal.ROUND_HALF_UP))
+
+
+def clock_text(seconds):
+    return "%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
 
 
 def date_text(value, date1904):
@@ -550,32 +618,40 @@ def date_text(value, date1904):
         date = datetime.date(1899, 12, 31) + datetime.timedelta(days=days if days < 60 else days - 1)
         text = date.isoformat()
     if value - days > 1e-10:
-        seconds = min(int(decimal.Decimal((value - days) * 86400).quantize(0, decimal.ROUND_HALF_UP)), 86399)
-        text += "T%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+        seconds = min(half_up((value - days) * 86400), 86399)
+        if seconds > 0:
+            text += "T" + clock_text(seconds)
     return text
+
+
+def percent_text(value, decimals):
+    rounded = fifteen_digits(value * 100).quantize(decimal.Decimal(1).scaleb(-decimals), decimal.ROUND_HALF_UP)
+    if rounded == 0:
+        rounded = abs(rounded)
+    return format(rounded, "f") + "%"
 
 
 def number_text(text, style, book):
     """The display text of a numeric cell, and the kind of spelling used."""
     if style is None or style >= len(book.xf_formats):
         return general(text), "number"
-    number = book.xf_formats[style]
-    code = book.format_code(style)
-    if 14 <= number <= 22 or 45 <= number <= 47 or (code is not None and is_date_format(code)):
-        try:
-            value = float(text)
-            # A time of day alone has no date part: its serial stays a number.
-            return date_text(value, book.date1904), "time" if 0 <= value < 1 and not book.date1904 else "date"
-        except ValueError:
-            pass
-    if number in (9, 10) or (code is not None and "%" in code):
-        try:
-            value = float(text) * 100
-        except ValueError:
-            return general(text), "number"
-        decimals = 0 if number == 9 else 2 if number == 10 else min(percent_decimals(code), 340)
-        return "%.*f%%" % (decimals, value), "percent %d" % decimals
-    return general(text), "number"
+    kind, decimals = builtin_kind(book.xf_formats[style], book.format_code(style))
+    try:
+        value = float(text)
+    except ValueError:
+        return general(text), "number"
+    if kind == "number" or not math.isfinite(value):
+        return general(text), "number"
+    if kind == "date":
+        return date_text(value, book.date1904), "date"
+    if kind == "clock":
+        if value < 0:
+            return shortest(value), "number"
+        return clock_text(min(half_up((value - math.floor(value)) * 86400), 86399)), "clock"
+    if kind == "elapsed":
+        seconds = half_up(abs(value) * 86400)
+        return ("-" if value < 0 and seconds else "") + clock_text(seconds), "elapsed"
+    return percent_text(value, decimals), "percent %d" % decimals
 
 
 def cell_text(cell, book):
@@ -695,15 +771,15 @@ def respell_reference(text, kind):
         if not match:
             return None
         return "%.*f%%" % (int(kind.split()[1]), float(match.group(1)))
-    if kind == "time":
-        # A time as shown: its serial is the fraction of the day.
-        match = re.fullmatch(r"(\d\d):(\d\d):(\d\d)(?: (AM|PM))?", text)
+    if kind in ("clock", "elapsed"):
+        # A time as shown, 12-hour ones made 24-hour.
+        match = re.fullmatch(r"(\d+):(\d\d)(?::(\d\d))?(?: (AM|PM))?", text)
         if not match:
             return None
-        hours = int(match.group(1)) % 12 if match.group(4) else int(match.group(1))
-        seconds = (hours + (12 if match.group(4) == "PM" else 0)) * 3600 + int(match.group(2)) * 60 + int(
-            match.group(3))
-        return seconds / 86400
+        hours = int(match.group(1))
+        if match.group(4):
+            hours = hours % 12 + (12 if match.group(4) == "PM" else 0)
+        return clock_text(hours * 3600 + int(match.group(2)) * 60 + int(match.group(3) or 0))
     if kind == "number":
         return general(text)
     return text
@@ -719,10 +795,7 @@ def check_against_reference(name, sheet, cells, covered, reference):
         if (row, col) in covered:
             continue
         respelled = respell_reference(theirs, kind)
-        if isinstance(respelled, float):
-            agree = abs(respelled - float(text)) < 1e-9
-        else:
-            agree = respelled == text
+        agree = respelled == text
         if not agree:
             notes.append("  %s %s%d: ours %r (%s), LibreOffice %r" % (
                 sheet, openpyxl.utils.get_column_letter(col + 1), row + 1, text, kind, theirs))
@@ -764,7 +837,21 @@ EXPECTED_ONLY = ["sparse_xfd.xlsx"]
 HOSTILE = ["sheets_1001.xlsx", "zip_bomb.xlsx"]
 
 
+def write_all_expected():
+    for name in REAL + ODD:
+        write_expected(os.path.join(HERE, name), reference_for=True)
+    for name in EXPECTED_ONLY:
+        write_expected(os.path.join(HERE, name))
+
+
 def main():
+    if sys.argv[1:] == ["--expected-only"]:
+        # The workbooks and references as committed; only the expected
+        # texts are worked out again.
+        shutil.rmtree(EXPECTED, ignore_errors=True)
+        os.makedirs(EXPECTED)
+        write_all_expected()
+        return 0
     for directory in (REFERENCE, EXPECTED):
         shutil.rmtree(directory, ignore_errors=True)
         os.makedirs(directory)
@@ -781,10 +868,7 @@ def main():
         make_sparse_xfd(os.path.join(HERE, "sparse_xfd.xlsx"))
         for name in REAL + ODD:
             write_reference(os.path.join(HERE, name), work)
-    for name in REAL + ODD:
-        write_expected(os.path.join(HERE, name), reference_for=True)
-    for name in EXPECTED_ONLY:
-        write_expected(os.path.join(HERE, name))
+    write_all_expected()
     for name in sorted(os.listdir(HERE)):
         if name.endswith(".xlsx"):
             print("%-28s %7d bytes" % (name, os.path.getsize(os.path.join(HERE, name))))
