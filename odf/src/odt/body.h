@@ -75,8 +75,8 @@ struct OdtList {
     std::vector<OdtListItem> items;  // at least one in a stored list
     // Parallel to items: 0 for the list's own items, 1 for those of a list
     // nested in one of them, and so on; an item without an entry is at 0.
-    std::vector<std::uint8_t> levels;
-    std::optional<std::string> style_name;  // text:style-name, as written
+    std::vector<std::uint8_t> levels = {};
+    std::optional<std::string> style_name = {};  // text:style-name, as written
     bool continue_numbering = false;         // text:continue-numbering="true"
     bool operator==(const OdtList&) const = default;
 };
