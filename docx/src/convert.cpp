@@ -42,7 +42,7 @@ struct Conversion {
     const DocxStyleMap& styles;
     core::SeenUrls seen_urls;
     std::optional<PendingList> pending;
-    // By num_id; at most one entry per numbered paragraph of the body.
+    // By num_id, for the instances the numbering part defines.
     std::unordered_map<std::string, LevelNumbers> numbers;
     // The ids of the comments part, and the node each is anchored to: the
     // first paragraph or cell that names it and has a node. Only ids of the
@@ -141,7 +141,10 @@ core::Result<void> convert_list_item(Conversion& conversion, const DocxParagraph
     const std::uint8_t level = std::min<std::uint8_t>(numbering.ilvl, max_numbering_levels - 1);
     core::ListLevelFormat format =
         docx_list_level_format(conversion.source.numbering, conversion.styles, numbering.num_id, level);
-    format.start = next_number(conversion.numbers[numbering.num_id], level, format.start);
+    // Only defined instances are counted, so the counters stay within the
+    // numbering part's own limit whatever ids the paragraphs name.
+    if (conversion.source.numbering.nums.find(numbering.num_id) != conversion.source.numbering.nums.end())
+        format.start = next_number(conversion.numbers[numbering.num_id], level, format.start);
 
     if (!conversion.pending || conversion.pending->num_id != numbering.num_id) {
         ZARN_TRY(flush_list(conversion));

@@ -233,9 +233,14 @@ core::Result<void> convert_paragraph(core::Document& out, const OdtParagraph& pa
     return {};
 }
 
-// The number the next top-level item of each list style's lists would take,
-// for a list that continues the numbering of the one before.
-using ContinuedNumbers = std::unordered_map<std::string, std::uint64_t>;
+// The number the next top-level item would take after the last list of each
+// list style, and after each list with an xml:id, for a list that numbers
+// on from the one before (text:continue-numbering) or from a named one
+// (text:continue-list). At most one entry per list of the body.
+struct ContinuedNumbers {
+    std::unordered_map<std::string, std::uint64_t> by_style;
+    std::unordered_map<std::string, std::uint64_t> by_id;
+};
 
 // The format of `level` of a list with style `style_name`: unordered when
 // the style is unknown.
@@ -260,9 +265,13 @@ core::Result<void> convert_list(core::Document& out, const OdtList& list, const 
     std::uint64_t top_items = 0;
     core::ListLevelFormat top_format = list_level_format(body, list.style_name, 0);
     const std::string style_key = list.style_name.value_or(std::string());
-    if (list.continue_numbering)
-        if (auto found = continued.find(style_key); found != continued.end())
+    if (list.continue_list) {
+        if (auto found = continued.by_id.find(*list.continue_list); found != continued.by_id.end())
             top_format.start = found->second;
+    } else if (list.continue_numbering) {
+        if (auto found = continued.by_style.find(style_key); found != continued.by_style.end())
+            top_format.start = found->second;
+    }
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         ZARN_TRY_ASSIGN(const core::NodeId item_id, take_id(out));
         ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, odf_note_blocks(out, list.items[i], styles, seen_urls, comments, &images));
@@ -276,7 +285,10 @@ core::Result<void> convert_list(core::Document& out, const OdtList& list, const 
         if (level == 0)
             ++top_items;
     }
-    continued[style_key] = core::saturating_add(top_format.start, top_items);
+    const std::uint64_t next = core::saturating_add(top_format.start, top_items);
+    continued.by_style[style_key] = next;
+    if (list.xml_id)
+        continued.by_id[*list.xml_id] = next;
     auto finished = nesting.finish(out);
     if (!finished.ok())
         return core::Failure{odf_error_context(std::move(finished).error(), "allocating ODF node")};

@@ -150,6 +150,7 @@ TEST(OdfConvert, NestedListsHeadingsAndPageSections) {
     first.items = {{paragraph({run("one")})}, {paragraph({run("a")})}, {paragraph({run("b")})},
                    {paragraph({run("two")})}};
     first.levels = {0, 1, 1, 0};
+    first.xml_id = "first";
     body.blocks.push_back(first);
     OdtList continued;
     continued.style_name = "L1";
@@ -158,14 +159,26 @@ TEST(OdfConvert, NestedListsHeadingsAndPageSections) {
     body.blocks.push_back(continued);
     OdtList unstyled;
     unstyled.items = {{paragraph({run("dot")})}};
+    unstyled.xml_id = "dots";
     body.blocks.push_back(unstyled);
+    // Named by its id, the first list numbers on after its items, whatever
+    // came between.
+    OdtList resumed;
+    resumed.style_name = "L1";
+    resumed.continue_list = "first";
+    resumed.items = {{paragraph({run("again")})}};
+    body.blocks.push_back(resumed);
+    // An id no list has gives the style's own start.
+    OdtList by_unknown_id = resumed;
+    by_unknown_id.continue_list = "missing";
+    body.blocks.push_back(by_unknown_id);
 
     OdfDocument document = with_body(std::move(body));
     OdfStyle bold_heading;
     bold_heading.bold = true;
     document.styles.emplace("BoldHeading", bold_heading);
     const core::Document out = convert(document);
-    ASSERT_EQ(block_kinds(out.content), "SH1H2LLLS");
+    ASSERT_EQ(block_kinds(out.content), "SH1H2LLLLLS");
 
     const auto& header = std::get<core::SectionBlock>(out.content[0].value);
     ASSERT_TRUE(header.role);
@@ -190,6 +203,8 @@ TEST(OdfConvert, NestedListsHeadingsAndPageSections) {
     EXPECT_EQ(nested.items.size(), 2u);
     EXPECT_EQ(std::get<core::ListBlock>(out.content[4].value).start, 3u);
     EXPECT_EQ(std::get<core::ListBlock>(out.content[5].value).kind, core::ListKind::Unordered);
+    EXPECT_EQ(std::get<core::ListBlock>(out.content[6].value).start, 3u);
+    EXPECT_EQ(std::get<core::ListBlock>(out.content[7].value).start, 1u);
 }
 
 std::string one_text(const core::Block& block) {

@@ -69,6 +69,10 @@ std::string describe(const OdtBlock& block) {
         text = "list";
         if (list->style_name)
             text += "(" + *list->style_name + (list->continue_numbering ? ",continued)" : ")");
+        if (list->xml_id)
+            text += "#" + *list->xml_id;
+        if (list->continue_list)
+            text += "<" + *list->continue_list;
         text += "{";
         for (std::size_t at = 0; at < list->items.size(); ++at) {
             const OdtListItem& item = list->items[at];
@@ -206,6 +210,10 @@ TEST(OdtBody, Lists) {
          "<text:list text:style-name=\"L1\" text:continue-numbering=\"true\"><text:list-item><text:p>a</text:p>"
          "</text:list-item></text:list>",
          {"list(L1,continued){[a]}"}},
+        {"the list a list numbers on from is kept with its id",
+         "<text:list xml:id=\"b\" text:continue-list=\"a\"><text:list-item><text:p>a</text:p>"
+         "</text:list-item></text:list>",
+         {"list#b<a{[a]}"}},
         {"a paragraph in the list header is an item of its own",
          "<text:list><text:list-header><text:p>H</text:p></text:list-header>"
          "<text:list-item><text:p>a</text:p></text:list-item></text:list>",

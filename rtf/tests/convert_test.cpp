@@ -319,6 +319,11 @@ TEST(RtfConvert, ListParagraphsNestByLevel) {
          "ol(0,1)[p:One] p:Between ol(0,2)[p:Two]"},
         {"another list override", item("1.", 1, 0, "One") + item("i.", 3, 0, "Roman"),
          "ol(0,1)[p:One] ol(3,1)[p:Roman]"},
+        // Word writes the label before the paragraph's \pard.
+        {"label before the paragraph's pard",
+         "{\\listtext\\pard\\plain 4.\\tab}\\pard\\ls1\\ilvl0 Four\\par{\\listtext\\pard\\plain 5.\\tab}"
+         "\\pard\\ls1\\ilvl0 Five\\par",
+         "ol(0,4)[p:Four|p:Five]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -129,8 +129,8 @@ TEST(DocxExtractE2e, NotesTablesHeadingsListsAndLinks) {
                           "Text box words\nAfter the box.", "First footnote about tides.",
                           "Second footnote about cranes.", "Endnote on the budget.", "Footer line of the survey\n"}});
         cases.push_back({{"-m", path},
-                         {"# **Harbour survey**", "[harbour report](https://example.org/harbour)",
-                          "## **Steps and items**", "1. Measure the depth\n2. Chart the channel\n",
+                         {"# Harbour survey\n", "[harbour report](https://example.org/harbour)",
+                          "## Steps and items\n", "1. Measure the depth\n2. Chart the channel\n",
                           "- Buoys\n- Beacons\n", "[^fn:", "]: First footnote about tides."}});
         cases.push_back({{"-t", path}, {"3 columns, 3 rows", "Wide A1-B1\t\tTall C1-C2\nA2\tB2\t\nA3\tOuter B3"}});
         cases.push_back({{"-j", path},
@@ -147,7 +147,7 @@ TEST(DocxExtractE2e, NotesTablesHeadingsListsAndLinks) {
     cases.push_back({{"-t", fixture("pandoc.docx")},
                      {"3 columns, 3 rows", "Route\tDeparts\tMinutes\nNorth\t07:00\t45\nSouth\t09:30\t60"}});
     cases.push_back({{"-m", fixture("pandoc.docx")},
-                     {"# **Crossings**", "[port authority](https://example.com/port)", "- Tickets on board\n",
+                     {"# Crossings\n", "[port authority](https://example.com/port)", "- Tickets on board\n",
                       "[^fn:20]: Weekdays only.", "[^fn:21]: Fares change in spring."}});
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -367,3 +367,54 @@ TEST(Headings, LinesOutsideAFoundOutlineNeedLevelTwoBySize) {
 
 }  // namespace
 }  // namespace zarn::app
+
+namespace zarn::app {
+namespace {
+
+// The blocks of one page as "h3 *Results*": bold text between asterisks.
+std::vector<std::string> convert_with_bold(const std::vector<Row>& rows) {
+    core::Document document = core::new_document();
+    HeadingEvidence headings(std::vector<pdf::OutlineItem>{});
+    PageNodeContext context{document, nullptr, nullptr, 0};
+    auto appended = append_page_blocks(PageBlockInput{page_of(rows), {}, {}, {0, 0, 612, 792}}, context, &headings);
+    EXPECT_TRUE(appended.ok());
+    settle_heading_levels(document, headings);
+    std::vector<std::string> described;
+    for (const core::Block& block : document.content) {
+        std::string out = std::get_if<core::HeadingBlock>(&block.value) ? "h " : "p ";
+        const auto* heading = std::get_if<core::HeadingBlock>(&block.value);
+        const auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value);
+        const std::vector<core::Inline>& inlines = heading ? heading->content : paragraph->content;
+        for (const core::Inline& node : inlines)
+            if (const auto* text = std::get_if<core::TextInline>(&node.value))
+                out += text->style.bold ? "*" + text->text + "*" : text->text;
+        described.push_back(out);
+    }
+    return described;
+}
+
+// Bold is what makes such a line a heading; its text is no emphasis, as
+// headings of word-processing files are not. Bold in part of a heading,
+// and a bold line that stays a paragraph, keep their bold.
+TEST(Headings, ABoldHeadingIsNotEmphasis) {
+    struct Case {
+        const char* name;
+        Row row;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"bold heading at the body size", {"Results", 10, 24, Weight::bold}, "h Results"},
+        {"larger heading bold in part", {"Results|and more", 16, 30, Weight::first_bold}, "h *Results*and more"},
+        {"bold line in the run of the text", {"Results", 10, 12, Weight::bold}, "p *Results*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> blocks =
+            convert_with_bold({prose_row(), prose_row(), prose_row(), c.row, prose_row(24), prose_row()});
+        ASSERT_EQ(blocks.size(), 6u);
+        EXPECT_EQ(blocks[3], c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace zarn::app

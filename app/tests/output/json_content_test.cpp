@@ -81,11 +81,20 @@ std::vector<BlockCase> block_cases() {
                      R"({"alt_text":"logo","id":9,"image_ref":{"index":0},"type":"image"})"});
     cases.push_back({"ordered list",
                      Block{core::ListBlock{10, {core::ListItem{11, {paragraph(12, {})}}}, core::ListKind::Ordered, 1}},
-                     R"({"type":"list","id":10,"items":[{"id":11,"content":[{"type":"paragraph","id":12,"content":[]}]}],"kind":"ordered","start":1})",
-                     R"({"id":10,"items":[{"content":[{"content":[],"id":12,"type":"paragraph"}],"id":11}],"kind":"ordered","start":1,"type":"list"})"});
+                     R"({"type":"list","id":10,"items":[{"id":11,"content":[{"type":"paragraph","id":12,"content":[]}]}],"kind":"ordered","start":1,"numbering":"decimal"})",
+                     R"({"id":10,"items":[{"content":[{"content":[],"id":12,"type":"paragraph"}],"id":11}],"kind":"ordered","numbering":"decimal","start":1,"type":"list"})"});
     cases.push_back({"unordered list", Block{core::ListBlock{10, {}, core::ListKind::Unordered, 3}},
-                     R"({"type":"list","id":10,"items":[],"kind":"unordered","start":3})",
-                     R"({"id":10,"items":[],"kind":"unordered","start":3,"type":"list"})"});
+                     R"({"type":"list","id":10,"items":[],"kind":"unordered","start":3,"numbering":"decimal"})",
+                     R"({"id":10,"items":[],"kind":"unordered","numbering":"decimal","start":3,"type":"list"})"});
+    for (const auto& [numbering, name] : {std::pair{core::ListNumbering::LowerLetter, "lower_letter"},
+                                          std::pair{core::ListNumbering::UpperLetter, "upper_letter"},
+                                          std::pair{core::ListNumbering::LowerRoman, "lower_roman"},
+                                          std::pair{core::ListNumbering::UpperRoman, "upper_roman"}}) {
+        const std::string text = name;
+        cases.push_back({"list numbered " + text, Block{core::ListBlock{10, {}, core::ListKind::Ordered, 2, numbering}},
+                         R"({"type":"list","id":10,"items":[],"kind":"ordered","start":2,"numbering":")" + text + R"("})",
+                         R"({"id":10,"items":[],"kind":"ordered","numbering":")" + text + R"(","start":2,"type":"list"})"});
+    }
     cases.push_back({"section without role", section(6, std::nullopt, {Block{core::PageBreakBlock{5}}}),
                      R"({"type":"section","id":6,"role":null,"children":[{"type":"page_break","id":5}]})",
                      R"({"children":[{"id":5,"type":"page_break"}],"id":6,"role":null,"type":"section"})"});

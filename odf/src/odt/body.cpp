@@ -131,6 +131,10 @@ core::Result<OdtList> read_list(containers::XmlReader& reader, const containers:
     OdtList list;
     list.style_name = style_name_of(element);
     list.continue_numbering = containers::attr_value(element.attributes, "continue-numbering") == "true";
+    if (const auto id = containers::attr_value(element.attributes, "id"))
+        list.xml_id = std::string(*id);
+    if (const auto continued = containers::attr_value(element.attributes, "continue-list"))
+        list.continue_list = std::string(*continued);
     ZARN_TRY(read_list_items(reader, context, list, 0));
     return list;
 }

@@ -5,6 +5,7 @@
 #include "odf/src/odt/paragraph.h"
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -58,15 +59,14 @@ core::Result<std::vector<OdtParagraph>> read_section(containers::XmlReader& read
 }
 
 // Appends a section's paragraphs unless a master page before gave the same.
-void add_section(std::vector<OdtParagraph>& kept, std::vector<std::string>& seen,
+// Every text kept in `seen` added a paragraph, so it holds at most
+// limits::odt_max_page_section_paragraphs texts.
+void add_section(std::vector<OdtParagraph>& kept, std::unordered_set<std::string>& seen,
                  std::vector<OdtParagraph> paragraphs) {
-    if (paragraphs.empty())
+    if (paragraphs.empty() || kept.size() >= limits::odt_max_page_section_paragraphs)
         return;
-    std::string text = paragraphs_text(paragraphs);
-    for (const std::string& earlier : seen)
-        if (earlier == text)
-            return;
-    seen.push_back(std::move(text));
+    if (!seen.insert(paragraphs_text(paragraphs)).second)
+        return;
     for (OdtParagraph& paragraph : paragraphs) {
         if (kept.size() >= limits::odt_max_page_section_paragraphs)
             return;
@@ -88,8 +88,8 @@ core::Result<OdtPageSections> parse_odt_page_sections(std::span<const std::uint8
     std::vector<std::string> image_refs;
     OdtParagraphContext context{styles, sink, notes, image_refs};
     OdtPageSections sections;
-    std::vector<std::string> seen_headers;
-    std::vector<std::string> seen_footers;
+    std::unordered_set<std::string> seen_headers;
+    std::unordered_set<std::string> seen_footers;
     bool in_master_page = false;
     for (;;) {
         ZARN_TRY_ASSIGN(XmlEvent event,

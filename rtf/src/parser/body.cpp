@@ -95,6 +95,7 @@ void record_story_paragraph(ParserState& state) {
     if (story.runs.empty())
         return;
     state.document.stories[story.index].paragraphs.push_back(take_paragraph(state, story.runs));
+    state.list_label.clear();
 }
 
 void record_paragraph(ParserState& state) {

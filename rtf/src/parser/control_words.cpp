@@ -560,9 +560,9 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
         // \pard resets the paragraph properties and never ends a row; only
         // \row does.
         group.in_table = false;
+        // The label stays: Word writes it before the \pard of its paragraph.
         state.list.reset();
         state.list_level = 0;
-        state.list_label.clear();
         state.outline_level.reset();
         state.style.reset();
         state.alignment = RtfAlignment::None;
