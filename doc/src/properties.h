@@ -45,9 +45,9 @@ struct DocCharRun {
 // What a paragraph's own properties, or its style's, say about its place
 // in the outline and in a list.
 struct DocParagraphFormat {
-    std::optional<std::uint8_t> outline_level;  // 0-8, 9 for body text
-    std::optional<std::uint16_t> list_format;   // 1-based index of a list override, 0 for none
-    std::optional<std::uint8_t> list_level;     // 0-8
+    std::optional<std::uint8_t> outline_level = {};  // 0-8, 9 for body text
+    std::optional<std::uint16_t> list_format = {};   // 1-based index of a list override, 0 for none
+    std::optional<std::uint8_t> list_level = {};     // 0-8
     bool operator==(const DocParagraphFormat&) const = default;
 };
 

@@ -77,9 +77,9 @@ struct OdtList {
     // nested in one of them, and so on; an item without an entry is at 0.
     std::vector<std::uint8_t> levels = {};
     std::optional<std::string> style_name = {};  // text:style-name, as written
-    bool continue_numbering = false;         // text:continue-numbering="true"
-    std::optional<std::string> xml_id;         // xml:id, as written
-    std::optional<std::string> continue_list;  // text:continue-list: the xml:id of the list it numbers on from
+    bool continue_numbering = false;              // text:continue-numbering="true"
+    std::optional<std::string> xml_id = {};         // xml:id, as written
+    std::optional<std::string> continue_list = {};  // text:continue-list: the xml:id of the list it numbers on from
     bool operator==(const OdtList&) const = default;
 };
 
