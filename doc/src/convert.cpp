@@ -65,7 +65,7 @@ public:
         const std::uint64_t number = count(where);
         if (m_open.empty() || m_open.back().level < where.level) {
             ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(m_out));
-            core::ListBlock block{id, {}, where.place.kind, number};
+            core::ListBlock block{id, {}, where.place.kind, number, where.place.numbering};
             m_open.push_back(OpenList{where.list_format, where.level, std::move(block)});
         }
         m_open.back().block.items.push_back(std::move(item));

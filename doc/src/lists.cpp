@@ -16,6 +16,18 @@ constexpr std::uint64_t override_entry_size = 16;  // LFO
 constexpr std::uint64_t level_fixed_size = 28;     // LVLF
 constexpr std::uint8_t format_bullet = 23;
 constexpr std::uint8_t format_none = 255;
+
+// The numbering of an ordered level's format (nfc); formats other than the
+// four letter and roman ones count in digits.
+core::ListNumbering list_numbering(std::uint8_t number_format) {
+    switch (number_format) {
+    case 1: return core::ListNumbering::UpperRoman;
+    case 2: return core::ListNumbering::LowerRoman;
+    case 3: return core::ListNumbering::UpperLetter;
+    case 4: return core::ListNumbering::LowerLetter;
+    default: return core::ListNumbering::Decimal;
+    }
+}
 constexpr std::size_t max_levels = 9;
 
 // The table's bytes at (fc, lcb), or the error naming `what`.
@@ -177,6 +189,7 @@ std::optional<DocListPlace> doc_list_place(const DocListTables& tables, std::uin
                      ? core::ListKind::Unordered
                      : core::ListKind::Ordered;
     place.start = std::uint64_t(std::max(chosen.start, 0));
+    place.numbering = list_numbering(chosen.number_format);
     return place;
 }
 

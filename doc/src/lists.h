@@ -64,6 +64,7 @@ core::Result<DocListTables> parse_list_tables(std::span<const std::uint8_t> tabl
 struct DocListPlace {
     core::ListKind kind = core::ListKind::Ordered;
     std::uint64_t start = 1;
+    core::ListNumbering numbering = core::ListNumbering::Decimal;
 };
 
 // The place of a paragraph with list override `ilfo` at `level`; nothing
@@ -71,7 +72,8 @@ struct DocListPlace {
 // style's numbering off, included) or its override names no list. A level
 // past the list's levels takes the last one (a simple list has one).
 // Bullets (nfc 23) and unnumbered levels (nfc 255) are unordered lists,
-// every other format ordered; a negative first number counts as 0.
+// every other format ordered, numbered by letters or roman numerals when
+// its format says so; a negative first number counts as 0.
 std::optional<DocListPlace> doc_list_place(const DocListTables& tables, std::uint16_t ilfo, std::uint8_t level);
 
 }  // namespace zarn::doc

@@ -152,11 +152,12 @@ TEST(DocListTables, PlaceOfAParagraphByOverrideAndLevel) {
         std::uint8_t level;
         std::optional<core::ListKind> kind;
         std::uint64_t start;
+        core::ListNumbering numbering = core::ListNumbering::Decimal;
     };
     using enum core::ListKind;
     const Case cases[] = {
         {"numbered from 3", 1, 0, Ordered, 3},
-        {"lettered sublevel", 1, 1, Ordered, 1},
+        {"lettered sublevel", 1, 1, Ordered, 1, core::ListNumbering::LowerLetter},
         {"bullets", 2, 0, Unordered, 1},
         {"a simple list's one level serves every level", 3, 4, Ordered, 5},
         {"a level without numbers is unordered", 4, 0, Unordered, 1},
@@ -177,6 +178,7 @@ TEST(DocListTables, PlaceOfAParagraphByOverrideAndLevel) {
             continue;
         EXPECT_EQ(place->kind, *c.kind);
         EXPECT_EQ(place->start, c.start);
+        EXPECT_EQ(place->numbering, c.numbering);
     }
 }
 
