@@ -41,9 +41,13 @@ Story lay_out(const std::vector<StoryPiece>& pieces) {
         std::uint32_t mark_cp = cp + std::uint32_t(piece.text.size());
         story.paragraphs.push_back({piece.text, cp, mark_cp, piece.mark, {}});
         if (piece.flag != Flag::NoRun)
-            story.runs.push_back({cp, mark_cp + 1, 0, piece.flag != Flag::Body,
-                                  piece.flag == Flag::RowEnd || piece.flag == Flag::HeaderRowEnd,
-                                  piece.flag == Flag::HeaderRowEnd});
+            story.runs.push_back({.cp_start = cp,
+                                  .cp_end = mark_cp + 1,
+                                  .istd = 0,
+                                  .in_table = piece.flag != Flag::Body,
+                                  .row_end = piece.flag == Flag::RowEnd || piece.flag == Flag::HeaderRowEnd,
+                                  .format = {},
+                                  .header_row = piece.flag == Flag::HeaderRowEnd});
         cp = mark_cp + 1;
     }
     return story;
