@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace zarn::app::testing {
 namespace {
@@ -74,11 +75,27 @@ constexpr const char* report_markdown = "Widget Works internal\n"
                                         "\n"
                                         "Prepared by the plant office\n";
 
+// Markdown without its citation lines, which name node ids that differ by
+// format.
+std::string without_citations(const std::string& markdown) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < markdown.size()) {
+        std::size_t end = markdown.find('\n', start);
+        end = end == std::string::npos ? markdown.size() : end + 1;
+        const std::string_view line(markdown.data() + start, end - start);
+        if (!line.starts_with("<!-- zarn:page="))
+            out.append(line);
+        start = end;
+    }
+    return out;
+}
+
 TEST(ListsHeadingsE2e, OneReportReadsTheSameInEveryFormat) {
     for (const char* extension : {"docx", "odt", "rtf"}) {
         SCOPED_TRACE(extension);
         EXPECT_EQ(run_ok({report(extension)}), report_text);
-        EXPECT_EQ(run_ok({"-m", report(extension)}), report_markdown);
+        EXPECT_EQ(without_citations(run_ok({"-m", report(extension)})), report_markdown);
     }
 }
 
