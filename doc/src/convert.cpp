@@ -195,6 +195,23 @@ core::Result<std::vector<core::Block>> doc_story_blocks(core::Document& document
     return blocks;
 }
 
+namespace {
+
+// The headers (or footers) as one section, placed where they show: headers
+// before the body, footers after everything.
+core::Result<void> push_page_section(core::Document& document, std::span<const DocParagraph> paragraphs,
+                                     core::SectionRoleKind role, const InlineSources& sources,
+                                     core::SeenUrls& seen_urls) {
+    ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, doc_story_blocks(document, paragraphs, sources, seen_urls));
+    if (blocks.empty())
+        return {};
+    ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(document));
+    document.content.push_back(core::Block{core::SectionBlock{id, core::SectionRole{role, {}}, std::move(blocks)}});
+    return {};
+}
+
+}  // namespace
+
 core::Result<core::Document> doc_to_document(const DocDocument& document) {
     core::Document out = core::new_document();
     out.metadata = document.metadata;
@@ -218,6 +235,7 @@ core::Result<core::Document> doc_to_document(const DocDocument& document) {
         next_table = end;
         return {};
     };
+    ZARN_TRY(push_page_section(out, document.headers, core::SectionRoleKind::Header, sources, seen_urls));
     for (std::size_t k = 0; k < document.paragraphs.size(); ++k) {
         ZARN_TRY(push_tables_before(k));
         const DocParagraph& paragraph = document.paragraphs[k];
@@ -262,6 +280,7 @@ core::Result<core::Document> doc_to_document(const DocDocument& document) {
         ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, doc_story_blocks(out, *paragraphs, sources, seen_urls));
         ZARN_TRY(core::push_section(out, name, std::move(blocks)));
     }
+    ZARN_TRY(push_page_section(out, document.footers, core::SectionRoleKind::Footer, sources, seen_urls));
     return out;
 }
 

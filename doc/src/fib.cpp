@@ -163,6 +163,9 @@ core::Result<Fib> parse_fib(std::span<const std::uint8_t> stream) {
     fib.lcbPlfLst = list_table.lcb;
     fib.fcPlfLfo = list_overrides.fc;
     fib.lcbPlfLfo = list_overrides.lcb;
+    const FcLcb header_stories = read_optional_pair(stream, pairs, pair_count, 11);
+    fib.fcPlcfHdd = header_stories.fc;
+    fib.lcbPlcfHdd = header_stories.lcb;
     return fib;
 }
 

@@ -43,6 +43,10 @@ struct Fib {
     std::uint32_t lcbPlfLst = 0;
     std::uint32_t fcPlfLfo = 0;
     std::uint32_t lcbPlfLfo = 0;
+    // Where each header and footer begins in the header/footer story;
+    // optional like the style sheet.
+    std::uint32_t fcPlcfHdd = 0;
+    std::uint32_t lcbPlcfHdd = 0;
     // Offset in the WordDocument stream just past the FibRgFcLcb array; the
     // piece-table fallback assumes the text starts there.
     std::uint32_t fib_size = 0;

@@ -3,6 +3,7 @@
 #include "doc/src/doc_common.h"
 #include "doc/src/fib.h"
 #include "doc/src/font_table.h"
+#include "doc/src/header_stories.h"
 #include "doc/src/piece_table.h"
 #include "doc/src/run_index.h"
 #include "doc/src/summary_info.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -61,6 +63,32 @@ std::vector<DocParagraph> side_story(std::span<const Piece> pieces, std::span<co
     std::erase_if(read.paragraphs, [](const DocParagraph& paragraph) { return paragraph.text.empty(); });
     links.insert(links.end(), std::make_move_iterator(read.links.begin()), std::make_move_iterator(read.links.end()));
     return std::move(read.paragraphs);
+}
+
+// The paragraphs of the headers (or footers) at `ranges` of the story that
+// starts at `story_start`, a text repeated by a later section or by its
+// first page given once.
+std::vector<DocParagraph> header_story_paragraphs(std::span<const Piece> pieces,
+                                                  std::span<const std::uint8_t> word_document,
+                                                  std::uint32_t story_start, std::span<const CpRange> ranges,
+                                                  std::span<const CpRange> hidden, std::string_view label,
+                                                  std::vector<DocLink>& links, core::DiagnosticsSink& sink) {
+    std::vector<DocParagraph> paragraphs;
+    std::set<std::vector<std::string>> seen;
+    for (const CpRange& range : ranges) {
+        std::vector<DocParagraph> story =
+            side_story(pieces, word_document, saturating_sum({story_start, range.cp_start}),
+                       saturating_sum({story_start, range.cp_end}), hidden, label, "DocHeaderFooterExtractionFailed",
+                       "failed to extract headers/footers", links, sink);
+        std::vector<std::string> texts;
+        for (const DocParagraph& paragraph : story)
+            texts.push_back(paragraph.text);
+        if (story.empty() || !seen.insert(std::move(texts)).second)
+            continue;
+        paragraphs.insert(paragraphs.end(), std::make_move_iterator(story.begin()),
+                          std::make_move_iterator(story.end()));
+    }
+    return paragraphs;
 }
 
 // A step whose failure only warns: its value, or an empty one after the
@@ -154,9 +182,17 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     document.endnotes = side_story(pieces, word, endnotes_start, saturating_sum({endnotes_start, fib.ccpEdn}), hidden,
                                    "endnote", "DocEndnoteExtractionFailed", "failed to extract endnotes",
                                    document.links, *sink);
-    document.headers_footers = side_story(pieces, word, footnotes_end, headers_end, hidden, "header/footer",
-                                          "DocHeaderFooterExtractionFailed", "failed to extract headers/footers",
-                                          document.links, *sink);
+    if (const std::optional<DocHeaderStories> stories =
+            parse_header_stories(table, fib.fcPlcfHdd, fib.lcbPlcfHdd, fib.ccpHdd)) {
+        document.headers = header_story_paragraphs(pieces, word, footnotes_end, stories->headers, hidden, "header",
+                                                   document.links, *sink);
+        document.footers = header_story_paragraphs(pieces, word, footnotes_end, stories->footers, hidden, "footer",
+                                                   document.links, *sink);
+    } else {
+        document.headers_footers = side_story(pieces, word, footnotes_end, headers_end, hidden, "header/footer",
+                                              "DocHeaderFooterExtractionFailed", "failed to extract headers/footers",
+                                              document.links, *sink);
+    }
     // Text boxes follow the endnotes, those of the body before those of
     // the headers and footers. A document may hold all its text in them.
     const std::uint32_t text_boxes_start = saturating_sum({endnotes_start, fib.ccpEdn});

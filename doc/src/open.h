@@ -41,6 +41,10 @@ struct DocDocument {
     // left empty are dropped there, so every paragraph has text.
     std::vector<DocParagraph> footnotes;
     std::vector<DocParagraph> endnotes;
+    // Headers and footers apart when the file says where each lies (one
+    // copy of each text); else all in headers_footers.
+    std::vector<DocParagraph> headers;
+    std::vector<DocParagraph> footers;
     std::vector<DocParagraph> headers_footers;
     // The text of the text boxes of the body, then of the headers and
     // footers, kept the same way.
@@ -54,11 +58,12 @@ struct DocDocument {
     core::DocumentMetadata metadata;         // one page and the SummaryInformation's
 };
 
-// The stories whose paragraphs are page text, in reading order: the body
-// outside tables, the text boxes, footnotes, endnotes, headers and footers.
-inline std::array<const std::vector<DocParagraph>*, 5> text_stories(const DocDocument& document) {
-    return {&document.paragraphs, &document.text_boxes, &document.footnotes, &document.endnotes,
-            &document.headers_footers};
+// The stories whose paragraphs are page text, in reading order: the
+// headers, the body outside tables, the text boxes, footnotes, endnotes,
+// then the footers (or the headers and footers together).
+inline std::array<const std::vector<DocParagraph>*, 7> text_stories(const DocDocument& document) {
+    return {&document.headers,  &document.paragraphs,      &document.text_boxes, &document.footnotes,
+            &document.endnotes, &document.headers_footers, &document.footers};
 }
 
 // Character runs cut the text into styled slices, one inline and one span

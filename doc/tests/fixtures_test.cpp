@@ -275,10 +275,10 @@ TEST_F(FeaturesFile, TableOfTwoRowsAndTwoColumns) {
 TEST_F(FeaturesFile, NotesHeaderAndFooter) {
     EXPECT_EQ(texts(doc().footnotes), std::vector<std::string>{"Counted by hand."});
     EXPECT_EQ(texts(doc().endnotes), std::vector<std::string>{"Closing remark."});
-    const std::vector<std::string> headers = texts(doc().headers_footers);
-    for (const char* expected : {"Report header", "Report footer"})
-        EXPECT_NE(std::find(headers.begin(), headers.end(), expected), headers.end())
-            << expected << " in " << ::testing::PrintToString(headers);
+    // The header/footer story's table says which is which.
+    EXPECT_EQ(texts(doc().headers), std::vector<std::string>{"Report header"});
+    EXPECT_EQ(texts(doc().footers), std::vector<std::string>{"Report footer"});
+    EXPECT_TRUE(doc().headers_footers.empty());
 }
 
 // Heading 1 and Heading 2 are the styles 1 and 2, which give the heading

@@ -524,9 +524,9 @@ TEST(DocOpenStoryFile, ParagraphsTablesNotesAndHeader) {
     ASSERT_EQ(doc.footnotes.size(), 1u);
     EXPECT_EQ(doc.footnotes[0].text, "A footnote.");
     EXPECT_TRUE(doc.endnotes.empty());
-    EXPECT_TRUE(std::any_of(doc.headers_footers.begin(), doc.headers_footers.end(),
+    EXPECT_TRUE(std::any_of(doc.headers.begin(), doc.headers.end(),
                             [](const DocParagraph& p) { return p.text == "Running head"; }));
-    for (const std::vector<DocParagraph>* story : {&doc.footnotes, &doc.endnotes, &doc.headers_footers})
+    for (const std::vector<DocParagraph>* story : {&doc.footnotes, &doc.endnotes, &doc.headers})
         for (const DocParagraph& paragraph : *story)
             EXPECT_FALSE(paragraph.text.empty());
 }

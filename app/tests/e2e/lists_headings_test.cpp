@@ -1,5 +1,5 @@
 // Lists and headings end to end: one report, written once and converted by
-// LibreOffice to DOCX, ODT and RTF (app/tests/data/report, with the script
+// LibreOffice to DOCX, ODT, RTF and DOC (app/tests/data/report, with the script
 // that made them), reads the same in every format: headings without the
 // bold of their style, a numbered list whose nested level is lettered and
 // whose next item numbers on, a bulleted list with a nested level, and the
@@ -92,7 +92,7 @@ std::string without_citations(const std::string& markdown) {
 }
 
 TEST(ListsHeadingsE2e, OneReportReadsTheSameInEveryFormat) {
-    for (const char* extension : {"docx", "odt", "rtf"}) {
+    for (const char* extension : {"docx", "odt", "rtf", "doc"}) {
         SCOPED_TRACE(extension);
         EXPECT_EQ(run_ok({report(extension)}), report_text);
         EXPECT_EQ(without_citations(run_ok({"-m", report(extension)})), report_markdown);
@@ -100,7 +100,7 @@ TEST(ListsHeadingsE2e, OneReportReadsTheSameInEveryFormat) {
 }
 
 TEST(ListsHeadingsE2e, JsonKeepsKindNumberingAndStartOfEachLevel) {
-    for (const char* extension : {"docx", "odt", "rtf"}) {
+    for (const char* extension : {"docx", "odt", "rtf", "doc"}) {
         SCOPED_TRACE(extension);
         const std::string json = run_ok({"-j", report(extension)});
         expect_in_order(json, {"\"kind\":\"ordered\",\"start\":1,\"numbering\":\"lower_letter\"",
