@@ -28,6 +28,14 @@ constexpr std::uint16_t sprm_in_table = 0x2416;
 constexpr std::uint16_t sprm_row_end = 0x2417;
 // sprmTTableHeader, among the row properties of a row's end mark.
 constexpr std::uint16_t sprm_table_header = 0x3404;
+// The row definition (sprmTDefTable), and merges of its cells across
+// (sprmTMerge: first and limit cell index) and down (sprmTVertMerge: cell
+// index and merge flags).
+constexpr std::uint16_t sprm_define_table = 0xD608;
+constexpr std::uint16_t sprm_merge_cells = 0x5624;
+constexpr std::uint16_t sprm_vertical_merge = 0xD62B;
+// Bytes of one TC80 cell description in a row definition.
+constexpr std::size_t tc80_size = 20;
 // Paragraph properties too large for their page (a wide table row's) are
 // kept in the Data stream; this sprm holds their offset there.
 constexpr std::uint16_t sprm_huge_papx = 0x6646;
@@ -76,10 +84,52 @@ struct TableFlags {
     std::optional<bool> in_table;
     std::optional<bool> row_end;
     std::optional<bool> header_row;
+    std::optional<std::vector<DocCellDefinition>> cells;
 };
 
+// A vertical merge flag as TC80 and sprmTVertMerge write it: 1 continues
+// the merge above, 3 starts one.
+core::VerticalMerge vertical_merge_of(unsigned flag) {
+    return flag == 1 ? core::VerticalMerge::Continue : flag == 3 ? core::VerticalMerge::Start
+                                                                  : core::VerticalMerge::None;
+}
+
+// sprmTDefTable's operand: its u16 size, the cell count, count + 1 edges
+// (the row's left, then each cell's right) and up to count TC80s, whose
+// first u16 holds the horizontal (bits 0-1) and vertical (bits 5-6) merges.
+std::vector<DocCellDefinition> read_row_definition(std::span<const std::uint8_t> operand) {
+    std::vector<DocCellDefinition> cells;
+    if (operand.size() < 3)
+        return cells;
+    const std::size_t count = operand[2];
+    const std::size_t edges_at = 3;
+    if (operand.size() < edges_at + 2 * (count + 1))
+        return cells;
+    const std::size_t tcs_at = edges_at + 2 * (count + 1);
+    cells.resize(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        const std::size_t edge_at = edges_at + 2 * (c + 1);
+        cells[c].right_edge = std::int16_t(operand[edge_at] | (operand[edge_at + 1] << 8));
+        const std::size_t tc_at = tcs_at + tc80_size * c;
+        if (tc_at + 2 > operand.size())
+            continue;
+        const unsigned flags = unsigned(operand[tc_at] | (operand[tc_at + 1] << 8));
+        cells[c].merged_with_previous = (flags & 0x3) >= 2;
+        cells[c].vertical = vertical_merge_of((flags >> 5) & 0x3);
+    }
+    return cells;
+}
+
 void apply_flag_sprm(const Sprm& sprm, TableFlags& flags) {
-    if (sprm.code == sprm_in_table)
+    if (sprm.code == sprm_define_table) {
+        flags.cells = read_row_definition(sprm.operand);
+    } else if (sprm.code == sprm_merge_cells && sprm.operand.size() == 2 && flags.cells) {
+        for (std::size_t c = std::size_t(sprm.operand[0]) + 1; c < sprm.operand[1] && c < flags.cells->size(); ++c)
+            (*flags.cells)[c].merged_with_previous = true;
+    } else if (sprm.code == sprm_vertical_merge && sprm.operand.size() >= 3 && flags.cells) {
+        if (sprm.operand[1] < flags.cells->size())
+            (*flags.cells)[sprm.operand[1]].vertical = vertical_merge_of(sprm.operand[2]);
+    } else if (sprm.code == sprm_in_table)
         flag_operand(sprm, flags.in_table);
     else if (sprm.code == sprm_row_end)
         flag_operand(sprm, flags.row_end);
@@ -94,6 +144,8 @@ void set_table_flags(const TableFlags& flags, DocParaRun& run) {
         run.row_end = *flags.row_end;
     if (flags.header_row)
         run.header_row = *flags.header_row;
+    if (flags.cells)
+        run.cells = *flags.cells;
 }
 
 // The table flags of huge PAPXs, read from the Data stream once per offset
@@ -161,6 +213,8 @@ void apply_para_sprms(std::span<const std::uint8_t> area, HugePapxFlags& huge, D
             continue;
         }
         TableFlags flags;
+        if (sprm->code == sprm_merge_cells || sprm->code == sprm_vertical_merge)
+            flags.cells = std::move(run.cells);
         apply_flag_sprm(*sprm, flags);
         set_table_flags(flags, run);
     }
@@ -302,7 +356,13 @@ std::optional<Sprm> next_sprm(std::span<const std::uint8_t> area, std::size_t& p
     std::uint16_t code = std::uint16_t(area[position] | (area[position + 1] << 8));
     std::size_t operand_at = position + 2;
     std::size_t size = operand_size[code >> 13];
-    if (size == 0) {
+    if (code == sprm_define_table) {
+        // The row definition outgrows a length byte: a u16 counts the bytes
+        // after it, plus one.
+        if (area.size() - operand_at < 2)
+            return std::nullopt;
+        size = std::max<std::size_t>(2, 1 + std::size_t(area[operand_at] | (area[operand_at + 1] << 8)));
+    } else if (size == 0) {
         // Variable operand: a length byte, then that many bytes.
         if (operand_at >= area.size())
             return std::nullopt;

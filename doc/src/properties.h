@@ -11,6 +11,7 @@
 #include "doc/src/fib.h"
 #include "doc/src/piece_table.h"
 
+#include "core/src/document/cell_merges.h"
 #include "core/src/result.h"
 
 #include <cstddef>
@@ -51,6 +52,16 @@ struct DocParagraphFormat {
     bool operator==(const DocParagraphFormat&) const = default;
 };
 
+// One cell of a table row's definition: its right edge (twips from the
+// row's origin), whether it continues the cell before it (a horizontal
+// merge) and its place in a merge down its column.
+struct DocCellDefinition {
+    std::int16_t right_edge = 0;
+    bool merged_with_previous = false;
+    core::VerticalMerge vertical = core::VerticalMerge::None;
+    bool operator==(const DocCellDefinition&) const = default;
+};
+
 // A paragraph run: the CP range, the paragraph's style and its table flags.
 struct DocParaRun {
     std::uint32_t cp_start = 0;  // cp_start < cp_end
@@ -62,6 +73,9 @@ struct DocParaRun {
     // On a row's end mark: the row repeats at the top of each page, a
     // header row of its table.
     bool header_row = false;
+    // On a row's end mark: its cells as the row definition gives them
+    // (sprmTDefTable, with the merges sprmTMerge and sprmTVertMerge add).
+    std::vector<DocCellDefinition> cells = {};
     bool operator==(const DocParaRun&) const = default;
 };
 

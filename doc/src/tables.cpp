@@ -39,7 +39,43 @@ struct PendingTable {
     std::string cell_text;
     std::vector<core::PageTableCell> cells;
     std::vector<core::PageTableRow> rows;
+    std::vector<std::vector<DocCellDefinition>> definitions;  // parallel to rows
 };
+
+// Places the rows' cells on the table's column grid: each cell covers the
+// columns between its right edge and the one before it, a cell merged with
+// the one before joins it, and merges down a column become row spans.
+void place_cells(std::vector<core::PageTableRow>& rows, std::span<const std::vector<DocCellDefinition>> definitions) {
+    std::vector<std::vector<std::int32_t>> row_edges(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (const DocCellDefinition& cell : definitions[r])
+            row_edges[r].push_back(cell.right_edge);
+    const std::vector<std::int32_t> columns = core::table_column_edges(row_edges);
+    std::vector<std::vector<core::VerticalMerge>> vertical(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<std::uint64_t> spans =
+            columns.empty() ? std::vector<std::uint64_t>{} : core::cell_column_spans(row_edges[r], columns);
+        std::vector<core::PageTableCell>& cells = rows[r].cells;
+        std::size_t kept = 0;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const DocCellDefinition* definition = c < definitions[r].size() ? &definitions[r][c] : nullptr;
+            const std::uint64_t span = c < spans.size() ? spans[c] : 1;
+            if (definition && definition->merged_with_previous && kept > 0) {
+                core::PageTableCell& previous = cells[kept - 1];
+                join_line(previous.text, std::move(cells[c].text));
+                previous.col_span += span;
+                continue;
+            }
+            cells[c].col_span = span;
+            vertical[r].push_back(definition ? definition->vertical : core::VerticalMerge::None);
+            if (kept != c)
+                cells[kept] = std::move(cells[c]);
+            ++kept;
+        }
+        cells.erase(cells.begin() + std::ptrdiff_t(kept), cells.end());
+    }
+    core::apply_vertical_merges(rows, vertical);
+}
 
 void end_cell(PendingTable& pending) {
     core::PageTableCell cell;
@@ -47,26 +83,28 @@ void end_cell(PendingTable& pending) {
     pending.cells.push_back(std::move(cell));
 }
 
-enum class RowKind : std::uint8_t { Body, Header };
-
-// Closes the row; a row end with nothing read since the last one adds no
-// empty row. A cell cut short by the row end (paragraphs with no cell mark
-// after them) still counts when it has text.
-void end_row(PendingTable& pending, RowKind kind = RowKind::Body) {
+// Closes the row, whose end mark's run gives its definition; a row end with
+// nothing read since the last one adds no empty row. A cell cut short by the
+// row end (paragraphs with no cell mark after them) still counts when it has
+// text.
+void end_row(PendingTable& pending, const DocParaRun* end_mark = nullptr) {
     if (!pending.cell_text.empty())
         end_cell(pending);
     if (pending.cells.empty())
         return;
     core::PageTableRow row;
     row.cells = std::exchange(pending.cells, {});
-    row.is_header = kind == RowKind::Header;
+    row.is_header = end_mark && end_mark->header_row;
     pending.rows.push_back(std::move(row));
+    pending.definitions.push_back(end_mark ? end_mark->cells : std::vector<DocCellDefinition>{});
 }
 
 void flush_doc_table(PendingTable& pending, DocTables& out, std::size_t paragraphs_before) {
     end_row(pending);
     if (pending.rows.empty())
         return;
+    place_cells(pending.rows, pending.definitions);
+    pending.definitions.clear();
     out.tables.push_back(core::page_table_from_rows(std::exchange(pending.rows, {}), std::nullopt));
     out.table_positions.push_back(paragraphs_before);
 }
@@ -95,7 +133,7 @@ DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const
         if (run->row_end) {
             // The row-end mark's own text is not a cell; its properties are
             // the row's.
-            end_row(pending, run->header_row ? RowKind::Header : RowKind::Body);
+            end_row(pending, run);
             continue;
         }
         join_line(pending.cell_text, std::move(paragraph.text));

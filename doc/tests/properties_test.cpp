@@ -361,6 +361,30 @@ TEST(DocFkp, ParagraphPropertiesFromPapx) {
     }
 }
 
+TEST(DocFkp, RowEndMarkKeepsItsRowDefinition) {
+    // sprmTDefTable, whose size is a u16: two cells with right edges 1000
+    // and 3000 twips, the first starting a merge down its column, the second
+    // merged with the first; then sprmTVertMerge makes the second continue a
+    // merge from above.
+    Bytes definition = {0x08, 0xD6, 48, 0, 2, 0x00, 0x00, 0xE8, 0x03, 0xB8, 0x0B};
+    Bytes first_cell(20, 0);
+    first_cell[0] = 0x60;
+    Bytes second_cell(20, 0);
+    second_cell[0] = 0x02;
+    definition.insert(definition.end(), first_cell.begin(), first_cell.end());
+    definition.insert(definition.end(), second_cell.begin(), second_cell.end());
+    Bytes papx = {0, 32, 0x02, 0x00, 0x16, 0x24, 0x01, 0x17, 0x24, 0x01};
+    papx.insert(papx.end(), definition.begin(), definition.end());
+    papx.insert(papx.end(), {0x2B, 0xD6, 2, 1, 1});
+
+    Bytes page = fkp({0x1000, 0x1010});
+    set_run(page, Kind::Papx, 0, 40, papx);
+    Fixture f = fixture(Kind::Papx, {page}, {});
+    DocParaRun expect = para_run(0, 16, 2, true, true);
+    expect.cells = {{1000, false, core::VerticalMerge::Start}, {3000, true, core::VerticalMerge::Continue}};
+    EXPECT_EQ(para_runs(f), (std::vector<DocParaRun>{expect}));
+}
+
 TEST(DocFkp, HugePapxIsReadFromTheDataStream) {
     // The Data stream: junk, then at offset 4 a count of 6 and the sprms
     // in-table and row-end; at offset 12 a count past the stream's end and a

@@ -268,6 +268,41 @@ TEST(BuildDocTables, RowsWhoseEndMarkRepeatsThemAreHeaderRows) {
     }
 }
 
+// The row end's definition places the cells: a wide cell covers the
+// columns its right edge passes, a cell merged with the one before joins
+// it, and a merge down a column becomes a row span.
+TEST(BuildDocTables, RowDefinitionsPlaceCellsOnTheTableColumns) {
+    Story story = lay_out({{"a", C, Flag::InTable},     {"b", C, Flag::InTable},  {"c", C, Flag::InTable},
+                           {"", C, Flag::RowEnd},       {"block", C, Flag::InTable}, {"d", C, Flag::InTable},
+                           {"", C, Flag::RowEnd},       {"", C, Flag::InTable},   {"e", C, Flag::InTable},
+                           {"", C, Flag::RowEnd},       {"x", C, Flag::InTable},  {"", C, Flag::InTable},
+                           {"y", C, Flag::InTable},     {"", C, Flag::RowEnd}});
+    using V = core::VerticalMerge;
+    const std::vector<std::vector<DocCellDefinition>> definitions = {
+        {{100, false, V::None}, {200, false, V::None}, {300, false, V::None}},
+        {{200, false, V::Start}, {300, false, V::None}},
+        {{200, false, V::Continue}, {300, false, V::None}},
+        {{100, false, V::None}, {200, true, V::None}, {300, false, V::None}},
+    };
+    std::size_t row = 0;
+    for (DocParaRun& run : story.runs)
+        if (run.row_end)
+            run.cells = definitions[row++];
+    DocTables out = build_doc_tables(story.paragraphs, story.runs);
+    ASSERT_EQ(out.tables.size(), 1u);
+    std::vector<std::vector<std::string>> shape;
+    for (const core::PageTableRow& table_row : out.tables[0].rows) {
+        auto& cells = shape.emplace_back();
+        for (const core::PageTableCell& cell : table_row.cells)
+            cells.push_back(cell.text + "/" + std::to_string(cell.col_span) + "/" + std::to_string(cell.row_span));
+    }
+    EXPECT_EQ(shape, (std::vector<std::vector<std::string>>{{"a/1/1", "b/1/1", "c/1/1"},
+                                                            {"block/2/2", "d/1/1"},
+                                                            {"e/1/1"},
+                                                            {"x/2/1", "y/1/1"}}));
+    EXPECT_EQ(out.tables[0].num_columns, 3u);
+}
+
 TEST(BuildDocTables, WithoutRunsEveryNonEmptyPieceStaysAParagraph) {
     Story story = lay_out({{"A", C, Flag::InTable},
                            {"", C, Flag::InTable},

@@ -4,6 +4,7 @@
 // operations read it; the conversion turns it into a core Document.
 #pragma once
 
+#include "core/src/document/cell_merges.h"
 #include "core/src/values.h"
 
 #include <cstddef>
@@ -84,6 +85,10 @@ struct RtfRow {
     std::vector<RtfCell> cells;
     std::vector<RtfMerge> merges;  // parallel to cells
     bool header = false;           // \trhdr: repeated at the top of each page
+    // The row definition's cells (\cellxN): right edges in twips and merges
+    // down the column (\clvmgf, \clvmrg), one per cell definition.
+    std::vector<std::int32_t> edges = {};
+    std::vector<core::VerticalMerge> vertical = {};
 };
 
 struct RtfTable {

@@ -1,5 +1,7 @@
 #include "rtf/src/page.h"
 
+#include "core/src/document/builders.h"
+
 #include "rtf/src/image/read_picture.h"
 
 #include <algorithm>
@@ -62,33 +64,44 @@ std::vector<core::TextLine> rtf_page_lines(const RtfDocument& document) {
 }
 
 core::PageTable rtf_page_table(const RtfTable& table) {
-    core::PageTable page_table;
+    std::vector<std::vector<std::int32_t>> row_edges;
+    row_edges.reserve(table.rows.size());
+    for (const RtfRow& row : table.rows)
+        row_edges.push_back(row.edges);
+    const std::vector<std::int32_t> columns = core::table_column_edges(row_edges);
+    std::vector<std::vector<core::VerticalMerge>> vertical;
+    std::vector<core::PageTableRow> rows;
+    rows.reserve(table.rows.size());
     for (const RtfRow& row : table.rows) {
         core::PageTableRow page_row;
+        std::vector<core::VerticalMerge>& row_vertical = vertical.emplace_back();
         page_row.is_header = row.header;
-        // Header rows count while they lead the table.
-        if (row.header && page_table.header_row_count == page_table.rows.size())
-            ++page_table.header_row_count;
-        std::uint64_t width = 0;
+        // A cell covers the grid columns between its edge and the one
+        // before; a row without definitions gives each cell one column.
+        const std::vector<std::uint64_t> spans =
+            columns.empty() ? std::vector<std::uint64_t>{} : core::cell_column_spans(row.edges, columns);
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             std::string text;
             for (const RtfRun& run : row.cells[c])
                 text += run.text;
+            const std::uint64_t span = c < spans.size() ? spans[c] : 1;
             RtfMerge mark = c < row.merges.size() ? row.merges[c] : RtfMerge::None;
             if (mark == RtfMerge::Continue && !page_row.cells.empty()) {
                 page_row.cells.back().text += text;
-                ++page_row.cells.back().col_span;
+                page_row.cells.back().col_span += span;
             } else {
                 core::PageTableCell cell;
                 cell.text = std::move(text);
+                cell.col_span = span;
                 page_row.cells.push_back(std::move(cell));
+                row_vertical.push_back(c < row.vertical.size() ? row.vertical[c] : core::VerticalMerge::None);
             }
-            ++width;
         }
-        page_table.num_columns = std::max(page_table.num_columns, width);
-        page_table.rows.push_back(std::move(page_row));
+        rows.push_back(std::move(page_row));
     }
-    return page_table;
+    core::apply_vertical_merges(rows, vertical);
+    // Header rows count while they lead the table.
+    return core::page_table_from_rows(std::move(rows), std::nullopt);
 }
 
 std::vector<core::PageTable> rtf_page_tables(const RtfDocument& document) {

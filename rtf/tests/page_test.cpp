@@ -60,6 +60,31 @@ TEST(RtfPage, Tables) {
     EXPECT_TRUE(table.rows[2].cells.empty());
 }
 
+// A cell covers the columns its edge passes; merges down a column become
+// row spans, the covered cells leaving their rows (LibreOffice writes a
+// 2x2 block as one wide cell per row, the second marked \\clvmrg).
+TEST(RtfPage, CellsSitOnTheColumnsTheirEdgesName) {
+    RtfDocument document = parse(
+        "{\\rtf1 \\trowd\\cellx100\\cellx200\\cellx300\\cellx400 h1\\cell h2\\cell h3\\cell h4\\cell\\row"
+        "\\trowd\\clvmgf\\cellx200\\cellx300\\cellx400 block\\cell b1\\cell c1\\cell\\row"
+        "\\trowd\\clvmrg\\cellx200\\cellx300\\cellx400 \\cell b2\\cell c2\\cell\\row"
+        "\\trowd\\cellx100\\cellx400 x\\cell wide\\cell\\row\\pard\\par}");
+    std::vector<core::PageTable> tables = rtf_page_tables(document);
+    ASSERT_EQ(tables.size(), 1u);
+    const core::PageTable& table = tables[0];
+    EXPECT_EQ(table.num_columns, 4u);
+    std::vector<std::vector<std::string>> shape;
+    for (const core::PageTableRow& row : table.rows) {
+        auto& cells = shape.emplace_back();
+        for (const core::PageTableCell& cell : row.cells)
+            cells.push_back(cell.text + "/" + std::to_string(cell.col_span) + "/" + std::to_string(cell.row_span));
+    }
+    EXPECT_EQ(shape, (std::vector<std::vector<std::string>>{{"h1/1/1", "h2/1/1", "h3/1/1", "h4/1/1"},
+                                                            {"block/2/2", "b1/1/1", "c1/1/1"},
+                                                            {"b2/1/1", "c2/1/1"},
+                                                            {"x/1/1", "wide/3/1"}}));
+}
+
 TEST(RtfPage, HeaderRowsAreTheLeadingRowsMarkedTrhdr) {
     struct Case {
         const char* name;

@@ -220,5 +220,34 @@ TEST(DocxExtractE2e, HeaderRowsAlikeInEveryWordProcessingFormat) {
     }
 }
 
+// One table with merged cells saved by LibreOffice as DOCX, ODT, DOC and RTF
+// (app/tests/data/merged_cells, see make_fixtures.sh there): every format
+// gives the same TSV, each value under its column header and covered cells
+// empty, and the same spans in the JSON.
+TEST(DocxExtractE2e, MergedCellsAlikeInEveryWordProcessingFormat) {
+    const std::string tsv = "# Table 1 (page 1, 4 columns, 5 rows)\n"
+                            "Item\tJan\tFeb\tMar\n"
+                            "Merged 2x2 block\t\tb1\tc1\n"
+                            "\t\tb2\tc2\n"
+                            "x\ttall\twide\t\n"
+                            "y\t\tp\tq\n";
+    const std::regex span_pattern("\"(col|row)_span\":([0-9]+)");
+    for (const char* name : {"merged.docx", "merged.odt", "merged.doc", "merged.rtf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = source_file(std::string("app/tests/data/merged_cells/") + name);
+        const RunOutput table_run = run_zarn({"-t", path}, bounded());
+        ASSERT_EQ(table_run.exit_status, 0) << table_run.err;
+        EXPECT_EQ(table_run.out, tsv);
+        const RunOutput json_run = run_zarn({"-j", path}, bounded());
+        ASSERT_EQ(json_run.exit_status, 0) << json_run.err;
+        std::vector<std::string> wide;
+        for (auto match = std::sregex_iterator(json_run.out.begin(), json_run.out.end(), span_pattern);
+             match != std::sregex_iterator(); ++match)
+            if ((*match)[2].str() != "1")
+                wide.push_back((*match)[1].str() + (*match)[2].str());
+        EXPECT_EQ(wide, (std::vector<std::string>{"col2", "row2", "row2", "col2"}));
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app::testing

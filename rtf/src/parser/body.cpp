@@ -251,7 +251,10 @@ void end_row(ParserState& state) {
         state.cell_runs.clear();
         state.merge = RtfMerge::None;
     }
-    state.pending_rows.push_back(RtfRow{std::move(row.cells), std::move(row.merges), row.header});
+    // The definitions in force at \row are the row's, whether the writer
+    // gave them before its cells or repeated them after.
+    state.pending_rows.push_back(
+        RtfRow{std::move(row.cells), std::move(row.merges), row.header, state.cell_edges, state.cell_vertical});
 }
 
 void start_row_definition(ParserState& state) {
@@ -264,6 +267,9 @@ void start_row_definition(ParserState& state) {
         state.row.emplace();
     state.cell_definitions.clear();
     state.definition_mark = RtfMerge::None;
+    state.cell_edges.clear();
+    state.cell_vertical.clear();
+    state.vertical_mark = core::VerticalMerge::None;
 }
 
 void mark_header_row(ParserState& state) {
@@ -276,12 +282,16 @@ void mark_header_row(ParserState& state) {
     state.row->header = true;
 }
 
-void define_cell(ParserState& state) {
+void define_cell(ParserState& state, std::int32_t edge) {
     if (state.story && is_story(state.group.destination))
         return;
-    if (state.cell_definitions.size() < core::limits::max_table_columns)
+    if (state.cell_definitions.size() < core::limits::max_table_columns) {
         state.cell_definitions.push_back(state.definition_mark);
+        state.cell_edges.push_back(edge);
+        state.cell_vertical.push_back(state.vertical_mark);
+    }
     state.definition_mark = RtfMerge::None;
+    state.vertical_mark = core::VerticalMerge::None;
     state.merge = RtfMerge::None;
 }
 

@@ -615,11 +615,11 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
         state.definition_mark = state.merge;
         return;
     case Word::VerticalMerge:
-        add_warning(state, core::format("\\{} vertical cell merge not supported, row_span will be 1", name));
+        state.vertical_mark = name == "clvmgf" ? core::VerticalMerge::Start : core::VerticalMerge::Continue;
         return;
     case Word::Special: append_text(state, entry->text); return;
     case Word::PictureProperty: picture_word(state, name, parameter); return;
-    case Word::CellEdge: define_cell(state); return;
+    case Word::CellEdge: define_cell(state, parameter.value_or(0)); return;
     case Word::Style: state.style = index_of(parameter); return;
     case Word::OutlineLevel:
         if (parameter)

@@ -159,6 +159,11 @@ struct ParserState {
     // waiting for the next \cellx.
     std::vector<RtfMerge> cell_definitions;
     RtfMerge definition_mark = RtfMerge::None;
+    // The right edge and vertical merge of each cell definition, and the
+    // vertical mark waiting for the next \cellx.
+    std::vector<std::int32_t> cell_edges;
+    std::vector<core::VerticalMerge> cell_vertical;
+    core::VerticalMerge vertical_mark = core::VerticalMerge::None;
     std::vector<RtfRow> pending_rows;
 
     std::optional<PictureInProgress> picture;
@@ -198,8 +203,8 @@ void end_cell(ParserState& state);
 void end_row(ParserState& state);
 // \trowd: a new row definition.
 void start_row_definition(ParserState& state);
-// \cellx: the end of one cell definition.
-void define_cell(ParserState& state);
+// \cellxN: the end of one cell definition, its right edge at N twips.
+void define_cell(ParserState& state, std::int32_t edge);
 // \trhdr: the row being defined is a header row.
 void mark_header_row(ParserState& state);
 // Moves the pending rows into a new table of the document.

@@ -172,13 +172,15 @@ TEST(RtfControlWords, HorizontalMerges) {
     EXPECT_EQ(document.tables[0].rows[0].merges, (std::vector<RtfMerge>{RtfMerge::None, RtfMerge::Continue}));
 }
 
-TEST(RtfControlWords, VerticalMergeWarnsEachTime) {
-    RtfDocument document = parse("{\\rtf1 \\trowd\\clvmgf\\cellx100\\clvmrg\\cellx200 a\\cell b\\cell\\row}");
-    EXPECT_EQ(table_texts(document), "a,b");
-    EXPECT_EQ(document.warnings, (std::vector<std::string>{
-                                     "\\clvmgf vertical cell merge not supported, row_span will be 1",
-                                     "\\clvmrg vertical cell merge not supported, row_span will be 1",
-                                 }));
+TEST(RtfControlWords, CellDefinitionsKeepEdgesAndVerticalMerges) {
+    RtfDocument document = parse("{\\rtf1 \\trowd\\clvmgf\\cellx100\\clvmrg\\cellx250\\cellx300 a\\cell b\\cell\\row}");
+    ASSERT_EQ(document.tables.size(), 1u);
+    const RtfRow& row = document.tables[0].rows[0];
+    EXPECT_EQ(row.edges, (std::vector<std::int32_t>{100, 250, 300}));
+    EXPECT_EQ(row.vertical, (std::vector<core::VerticalMerge>{core::VerticalMerge::Start,
+                                                              core::VerticalMerge::Continue,
+                                                              core::VerticalMerge::None}));
+    EXPECT_TRUE(document.warnings.empty());
 }
 
 }  // namespace
