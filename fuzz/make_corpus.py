@@ -768,12 +768,14 @@ def main():
     # over another kind's body), and the containers' small packages. The
     # sheets of repeated cells, the 10,001 slides and the 50,001 styles are
     # left out: each run of them takes long enough to slow the fuzzer many
-    # times over, and the end-to-end tests run them.
+    # times over, and the end-to-end tests run them (the two files of rows
+    # repeated a billion times among them).
     odf_data = os.path.join(REPO, "odf/tests/data")
     if os.path.isdir(odf_data):
         for name in sorted(os.listdir(odf_data)):
             if name.endswith((".odt", ".ods", ".odp")) and name not in (
-                    "cells_budget.ods", "slides_10001.odp", "styles_50001.odt"):
+                    "cells_budget.ods", "slides_10001.odp", "styles_50001.odt", "rows_repeated_1e9.ods",
+                    "grid_repeated_1e18.ods"):
                 copy("odf", "odf/tests/data/" + name)
     for name in ["text.odt", "sheet.ods", "slides.odp"]:
         copy("odf", "containers/tests/data/" + name)

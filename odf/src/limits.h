@@ -44,11 +44,18 @@ inline constexpr std::uint64_t ods_max_row_cells = 16'384;
 // is left out, and the rows' sheet numbers tell the gap.
 inline constexpr std::uint64_t ods_max_kept_empty_rows = 1'000;
 inline constexpr std::uint64_t ods_max_sheet_images = 10'000;
-// The whole document: repeated cells are copied at most this many times in
-// all, and their text at most this many bytes, so a file of a few hundred
-// bytes cannot ask for billions of cells.
-inline constexpr std::uint64_t ods_max_document_cells = 16'000'000;
-inline constexpr std::uint64_t ods_max_document_text_bytes = 1ull << 30;
+// The whole document: its cells, repeated ones counted in every copy, and
+// their text stay within these, so a file of a few hundred bytes cannot ask
+// for billions of cells. Each stored cell costs some 250 bytes downstream
+// (its nodes, spans and output), so the cells are held to a number in
+// proportion to the size of the content part, with a floor for small files
+// and a ceiling that keeps a document near 1 GB. A cell written in the file
+// takes at least some 25 bytes of it, so repeats may still multiply the
+// written cells a hundredfold.
+inline constexpr std::uint64_t ods_max_document_cells = 4'000'000;
+inline constexpr std::uint64_t ods_min_document_cells = 100'000;
+inline constexpr std::uint64_t ods_cells_per_content_byte = 4;
+inline constexpr std::uint64_t ods_max_document_text_bytes = 256ull << 20;
 
 // ODP
 inline constexpr std::uint64_t odp_max_slides = 10'000;

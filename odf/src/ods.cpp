@@ -38,6 +38,7 @@ struct OdsBodyState {
     const OdsNumberStyles& number_styles;
     std::vector<OdsColumnStyle> column_styles;  // ascending columns
     std::uint64_t next_style_column = 0;
+    std::uint64_t max_document_cells = 0;  // the budget for this content part's size
     std::uint64_t document_cells = 0;
     std::uint64_t document_text_bytes = 0;
     bool budget_exhausted = false;
@@ -184,7 +185,7 @@ std::uint64_t copies_within_budget(const OdsBodyState& state, std::uint64_t copi
                                    std::uint64_t text_bytes, std::uint64_t gap) {
     if (row_repeat == 0)
         return copies;
-    std::uint64_t cells_left = limits::ods_max_document_cells - state.document_cells;
+    std::uint64_t cells_left = state.max_document_cells - state.document_cells;
     const auto gap_cells = core::checked_mul(row_repeat, gap);
     if (!gap_cells || *gap_cells >= cells_left)
         return 0;
@@ -214,14 +215,28 @@ bool store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, st
         return false;
     std::uint64_t copies = std::min(repeat, limits::ods_max_row_cells - row.stored_cells);
     const std::uint64_t gap = first_column - row.stored_end;
-    const std::uint64_t fit = copies_within_budget(state, copies, row.stored_repeat, text.size(), gap);
-    if (fit < copies) {
+    std::uint64_t fit = copies_within_budget(state, copies, row.stored_repeat, text.size(), gap);
+    bool rows_cut = false;
+    if (fit == 0 && row.stored_cells == 0 && row.stored_repeat > 1) {
+        // A row repeated past the budget keeps the copies of it that fit,
+        // down the sheet, before the budget ends the reading.
+        const std::uint64_t cells_left = state.max_document_cells - state.document_cells;
+        const std::uint64_t bytes_left = limits::ods_max_document_text_bytes - state.document_text_bytes;
+        std::uint64_t rows_fit = gap < cells_left ? cells_left / (gap + 1) : 0;
+        rows_fit = std::min(rows_fit, bytes_left / text.size());
+        if (rows_fit > 0 && rows_fit < row.stored_repeat) {
+            row.stored_repeat = rows_fit;
+            fit = copies_within_budget(state, copies, row.stored_repeat, text.size(), gap);
+            rows_cut = true;
+        }
+    }
+    if (fit < copies || rows_cut) {
         // One warning for the document: whatever follows could not be
         // stored either, so reading goes on without storing cells.
         state.budget_exhausted = true;
         warn(state, "OdsCellBudget",
              core::format("cell budget ({} cells, {} bytes of text) exceeded, stopping expansion",
-                          limits::ods_max_document_cells, limits::ods_max_document_text_bytes));
+                          state.max_document_cells, limits::ods_max_document_text_bytes));
         copies = fit;
     }
     if (copies == 0)
@@ -407,6 +422,12 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
 
 }  // namespace
 
+std::uint64_t ods_document_cell_budget(std::uint64_t content_bytes) {
+    const auto scaled = core::checked_mul(content_bytes, limits::ods_cells_per_content_byte);
+    return std::clamp(scaled.value_or(limits::ods_max_document_cells), limits::ods_min_document_cells,
+                      limits::ods_max_document_cells);
+}
+
 core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t> content,
                                                    const OdsNumberStyles& number_styles,
                                                    const std::shared_ptr<core::DiagnosticsSink>& sink) {
@@ -415,7 +436,8 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
         return core::Failure{odf_error_context(containers::container_error_to_error(std::move(created).error()),
                                                "initializing XML parser for ODS body")};
     containers::XmlReader& reader = created.value();
-    OdsBodyState state{sink, number_styles, {}, 0, 0, 0, false, {}, {}, {}, {}};
+    OdsBodyState state{sink, number_styles, {}, 0, ods_document_cell_budget(content.size()), 0, 0, false, {}, {}, {},
+                       {}};
     std::vector<OdsSheet> sheets;
     bool inside = false;
     for (;;) {

@@ -53,6 +53,13 @@ struct OdsSheet {
     bool operator==(const OdsSheet&) const = default;
 };
 
+// How many cells, repeated ones counted in every copy, a content part of
+// `content_bytes` bytes may give: limits::ods_cells_per_content_byte per
+// byte, within limits::ods_min_document_cells and ods_max_document_cells.
+// Past it, reading stops storing cells with the warning OdsCellBudget; a row
+// repeated past it keeps the copies that fit.
+std::uint64_t ods_document_cell_budget(std::uint64_t content_bytes);
+
 // The sheets of content.xml. A typed cell shows its stored value by the
 // display rule all workbook formats share, under the data style its cell
 // style names in `number_styles` (see ods_typed_cell_text); other cells

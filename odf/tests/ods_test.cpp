@@ -1,5 +1,7 @@
 #include "odf/src/ods.h"
 
+#include "core/src/format.h"
+
 #include "odf/src/limits.h"
 #include "odf/tests/odf_xml.h"
 
@@ -419,8 +421,11 @@ TEST(OdsBody, RowLimitCutsTheRepeatThenEndsTheSheet) {
     const std::string full = "<table:table-row table:number-rows-repeated=\"1048000\">" + text_cell("x") +
                              "</table:table-row>";
     const std::string after = "<table:table-row>" + text_cell("late") + "</table:table-row>";
-    const Parsed parsed = parse("<table:table><table:table-row>" + text_cell("first") + "</table:table-row>" + full +
-                                after + after + "</table:table>" + one_row(text_cell("next sheet")));
+    // A long first cell makes the file large enough for a cell budget past
+    // the row limit.
+    const Parsed parsed = parse("<table:table><table:table-row>" + text_cell("first") +
+                                text_cell(std::string(260'000, 'p')) + "</table:table-row>" + full + after + after +
+                                "</table:table>" + one_row(text_cell("next sheet")));
     ASSERT_EQ(parsed.sheets.size(), 2u);
     const auto& rows = parsed.sheets[0].rows;
     ASSERT_EQ(rows.size(), 2u);
@@ -482,7 +487,7 @@ TEST(OdsBody, TheWholeDocumentHasACellBudget) {
     const std::string whole_grid = "<table:table><table:table-row table:number-rows-repeated=\"1048576\">" +
                                    text_cell("x", "table:number-columns-repeated=\"16384\"") +
                                    "</table:table-row></table:table>";
-    const std::string long_text(600, 'w');
+    const std::string long_text(2'000, 'w');
     struct Case {
         std::string_view name;
         std::string sheets;
@@ -497,26 +502,36 @@ TEST(OdsBody, TheWholeDocumentHasACellBudget) {
                  sheets += whole_grid;
              return sheets;
          }(),
-         40, {limits::ods_max_document_cells, limits::ods_max_document_cells}},
-        // A million rows of 600 bytes fit once under the text budget.
+         40, {0, 0}},
+        // A hundred thousand rows of 2,000 bytes fit once under the text
+        // budget.
         {"text bytes",
-         "<table:table><table:table-row table:number-rows-repeated=\"1000000\">" +
+         "<table:table><table:table-row table:number-rows-repeated=\"100000\">" +
              text_cell(long_text, "table:number-columns-repeated=\"5\"") + text_cell("after") +
              "</table:table-row></table:table>" + one_row(text_cell("later sheet")),
-         2, {1'000'000, 600'000'000}},
+         2, {100'000, 200'000'000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Parsed parsed = parse(c.sheets);
         EXPECT_EQ(parsed.sheets.size(), c.sheet_count);
+        // The budget grows with the content part: the grid fills it with
+        // copies of its first row.
+        const std::uint64_t budget = ods_document_cell_budget(ods_content_xml(c.sheets).size());
         const Stored totals = stored_totals(parsed.sheets);
-        EXPECT_EQ(totals.cells, c.expected.cells);
-        EXPECT_EQ(totals.text_bytes, c.expected.text_bytes);
+        EXPECT_EQ(totals.cells, c.expected.cells ? c.expected.cells : budget);
+        EXPECT_EQ(totals.text_bytes, c.expected.text_bytes ? c.expected.text_bytes : budget);
         ASSERT_EQ(parsed.warnings.size(), 1u);
         EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "OdsCellBudget");
         EXPECT_EQ(parsed.warnings[0].message,
-                  "cell budget (16000000 cells, 1073741824 bytes of text) exceeded, stopping expansion");
+                  core::format("cell budget ({} cells, 268435456 bytes of text) exceeded, stopping expansion", budget));
     }
+}
+
+TEST(OdsBody, TheCellBudgetFollowsTheContentSize) {
+    EXPECT_EQ(ods_document_cell_budget(0), limits::ods_min_document_cells);
+    EXPECT_EQ(ods_document_cell_budget(100'000), 100'000 * limits::ods_cells_per_content_byte);
+    EXPECT_EQ(ods_document_cell_budget(UINT64_MAX), limits::ods_max_document_cells);
 }
 
 // The empty columns before a cell count toward the budget as the empty
@@ -557,8 +572,10 @@ TEST(OdsBody, NoCopyIsMadePerRepeat) {
     ASSERT_EQ(parsed.sheets.size(), 1u);
     ASSERT_EQ(parsed.sheets[0].rows.size(), 1u);
     const OdsRow& row = parsed.sheets[0].rows[0];
-    EXPECT_EQ(row.repeat, limits::ods_max_rows);
-    EXPECT_EQ(row.cells, std::vector<OdsCell>{cell("x", 0, limits::ods_max_document_cells / limits::ods_max_rows)});
+    // The row keeps the copies of it that fit the budget of a small file,
+    // one cell each.
+    EXPECT_EQ(row.repeat, limits::ods_min_document_cells);
+    EXPECT_EQ(row.cells, std::vector<OdsCell>{cell("x", 0, 1)});
     EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), std::vector<std::string>{"OdsCellBudget"});
 }
 

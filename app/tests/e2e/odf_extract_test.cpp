@@ -115,20 +115,22 @@ TEST(OdfExtractE2e, HostilePackagesEndWithTheirWarningOrError) {
     };
     const Case cases[] = {
         // Eight sheets of 1,048,576 x 16,384 repeated cells: the budget of
-        // the document stops the expansion and reading goes on, but sixteen
-        // million cells cannot become a document: the conversion fails at
-        // once on the identifiers they would need.
-        {{"-v", "-j", fixture("cells_budget.ods")},
-         1,
-         {},
-         {"allocating ODF node: NodeId allocation limit exceeded", "cell budget (", "exceeded, stopping expansion"}},
-        // A selection converts only its sheets: the first alone still
-        // needs too many identifiers; the eighth, left empty by the budget
-        // the first ones spent, is only its name.
+        // the document, in proportion to its 5 KB, stops the expansion in
+        // the first sheet's rows and reading goes on.
         {{"-v", "-p", "1", "-O", "tsv", fixture("cells_budget.ods")},
-         1,
-         {},
-         {"NodeId allocation limit exceeded"}},
+         0,
+         {"# Table 1 (page 1: S1, 1 columns, 100000 rows)\nx\nx\n"},
+         {"cell budget (100000 cells, 268435456 bytes of text) exceeded, stopping expansion"}},
+        // A few hundred bytes whose second row repeats a billion times, with
+        // one cell or a billion: the rows that fit the budget are kept.
+        {{"-v", "-O", "tsv", fixture("rows_repeated_1e9.ods")},
+         0,
+         {"(page 1: S, 1 columns, 100000 rows)", "canary cell\nY\nY\n"},
+         {"exceeded, stopping expansion"}},
+        {{"-v", "-j", fixture("grid_repeated_1e18.ods")},
+         0,
+         {"canary cell", "\"page_count\":1"},
+         {"exceeded, stopping expansion"}},
         {{"-v", "-p", "8", fixture("cells_budget.ods")}, 0, {"# S8\n"}, {"exceeded, stopping expansion"}},
         {{"-v", "-p", "10000", "-j", fixture("slides_10001.odp")},
          0,
