@@ -19,7 +19,7 @@ core::Result<core::Document> xls_to_document(const XlsDocument& document, std::s
     core::Document out = core::new_document();
     out.metadata = xls_metadata(document);
     const std::size_t count = std::min(document.sheets.size(), sheet_limit);
-    std::uint64_t filler_budget = max_table_filler_cells;
+    std::uint64_t filler_budget = xls_table_filler_budget(document.stream.size());
     for (std::size_t index = 0; index < count; ++index) {
         if (!pages.contains(index))
             continue;

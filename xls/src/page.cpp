@@ -7,6 +7,8 @@
 #include "core/src/document/sheet_rows.h"
 #include "core/src/format.h"
 
+#include "core/src/checked.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -224,6 +226,9 @@ core::Result<std::vector<core::TextSpan>> xls_sheet_spans(const XlsSheetView& vi
 
 namespace {
 
+// How a table lays its rows over the sheet's columns.
+enum class Layout : std::uint8_t { AllColumns, ColumnsWithText, OwnCells };
+
 core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, std::span<const XlsMergeRange> merges,
                                                     std::uint64_t& filler_budget) {
     if (rows.empty())
@@ -236,12 +241,30 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
             columns = std::max<std::uint64_t>(columns, entry.first + 1u);
     }
     const MergeLookups lookups = merge_lookups(merges);
-    // Both factors are at most 65,536, so the product cannot wrap.
-    const std::uint64_t positions = rows.size() * columns;
-    const std::uint64_t filler = positions > texts ? positions - texts : 0;
-    const bool dense = filler <= filler_budget;
-    if (dense)
-        filler_budget -= filler;
+    // Every column up to the last with text, when the empty cells that
+    // makes fit the budget; else only the columns that hold some text, when
+    // those fit; else each row keeps only its own cells. Both factors are at
+    // most 65,536, so the products cannot wrap.
+    const auto filler_of = [&](std::uint64_t width) {
+        const std::uint64_t positions = rows.size() * width;
+        return positions > texts ? positions - texts : 0;
+    };
+    std::vector<std::uint16_t> kept;
+    Layout layout = Layout::OwnCells;
+    if (filler_of(columns) <= filler_budget) {
+        layout = Layout::AllColumns;
+        filler_budget -= filler_of(columns);
+    } else {
+        for (const XlsRow& row : rows)
+            for (const auto& entry : row.cells)
+                kept.push_back(entry.first);
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        if (filler_of(kept.size()) <= filler_budget) {
+            layout = Layout::ColumnsWithText;
+            filler_budget -= filler_of(kept.size());
+        }
+    }
 
     core::PageTable table;
     for (XlsRow& row : rows) {
@@ -278,7 +301,7 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
                 text = &entries[next++].second;
             return text;
         };
-        if (dense) {
+        if (layout == Layout::AllColumns) {
             for (std::uint64_t col = 0; col < columns;) {
                 const std::uint32_t key = cell_key(row.row, std::uint32_t(col));
                 if (lookups.is_covered(key)) {
@@ -286,6 +309,22 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
                     continue;
                 }
                 col += add_cell(key, text_at(col));
+            }
+        } else if (layout == Layout::ColumnsWithText) {
+            // A span counts the kept columns it reaches over.
+            for (std::size_t k = 0; k < kept.size();) {
+                const std::uint32_t key = cell_key(row.row, kept[k]);
+                if (lookups.is_covered(key)) {
+                    ++k;
+                    continue;
+                }
+                const std::uint64_t span_end = kept[k] + add_cell(key, text_at(kept[k]));
+                const std::size_t end = std::size_t(
+                    std::lower_bound(kept.begin() + std::ptrdiff_t(k) + 1, kept.end(), span_end) - kept.begin());
+                core::PageTableCell& cell = out.cells.back();
+                width = width - cell.col_span + (end - k);
+                cell.col_span = end - k;
+                k = end;
             }
         } else {
             while (next < entries.size()) {
@@ -310,6 +349,11 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& view) {
     std::uint64_t filler_budget = max_table_filler_cells;
     return table_of(xls_sheet_rows(view), view.cells.merges, filler_budget);
+}
+
+std::uint64_t xls_table_filler_budget(std::uint64_t stream_bytes) {
+    const auto scaled = core::checked_mul(stream_bytes, table_filler_cells_per_byte);
+    return std::clamp(scaled.value_or(max_table_filler_cells), min_table_filler_cells, max_table_filler_cells);
 }
 
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view, std::uint64_t& filler_budget) {

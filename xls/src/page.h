@@ -26,11 +26,16 @@ namespace zarn::xls {
 // covers nothing and its anchor still spans.
 inline constexpr std::uint64_t max_covered_cells = 500'000;
 inline constexpr std::uint64_t max_table_merge_cells = 100'000;
-// Empty cells a sheet's table may fill in between its cells with text (rows
-// with text times columns, less the cells with text). Past it each row keeps
-// only its cells with text, so a few far-right cells cannot make millions of
-// empty ones: every cell of a table costs some 300 bytes in the document.
+// Empty cells a workbook's tables may fill in between their cells with text
+// (rows with text times columns, less the cells with text), so a few
+// far-right cells cannot make millions of empty ones: every cell of a table
+// costs some 300 bytes in the document. The budget follows the size of the
+// Workbook stream, within a floor and a ceiling. A table past it keeps only
+// the columns that hold some text, and past that each row only its own
+// cells.
 inline constexpr std::uint64_t max_table_filler_cells = 1'000'000;
+inline constexpr std::uint64_t min_table_filler_cells = 100'000;
+inline constexpr std::uint64_t table_filler_cells_per_byte = 16;
 // Empty rows a table keeps between two rows with text; a longer run is left
 // out, and the rows' sheet numbers tell the gap.
 inline constexpr std::uint64_t max_kept_empty_rows = 1'000;
@@ -68,6 +73,9 @@ core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& 
 // max_table_filler_cells), which a conversion shares among its sheets so that
 // many sheets cannot each fill in a million empty cells.
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view, std::uint64_t& filler_budget);
+
+// The filler budget of a workbook whose Workbook stream has `stream_bytes`.
+std::uint64_t xls_table_filler_budget(std::uint64_t stream_bytes);
 
 core::DocumentMetadata xls_metadata(const XlsDocument& document);
 

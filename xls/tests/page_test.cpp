@@ -429,6 +429,48 @@ TEST(XlsSheetTables, FarRightCellsDoNotFillTheGrid) {
     }
 }
 
+// Past the budget for every column, a table keeps the columns that hold
+// some text, so a value stays under the others of its column; past that
+// too, each row keeps only its own cells.
+TEST(XlsSheetTables, PastTheBudgetOnlyColumnsWithTextStay) {
+    struct Case {
+        const char* name;
+        std::uint64_t budget;
+        std::vector<std::vector<std::string>> rows;
+        std::uint64_t budget_left;
+    };
+    const Case cases[] = {
+        {"every column", 400, {}, 1},
+        {"columns with text", 10, {{"1", "", "3"}, {"", "2", ""}}, 7},
+        {"own cells", 2, {{"1", "3"}, {"2"}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened opened = open_sheets({{"S",
+                                      {test::number_rec(0, 0, 1), test::number_rec(0, 200, 3),
+                                       test::number_rec(1, 100, 2)},
+                                      {}}});
+        std::uint64_t budget = c.budget;
+        const core::PageTable table = xls_sheet_tables(load(opened.document, 0), budget).value().at(0);
+        std::vector<std::vector<std::string>> rows;
+        for (const core::PageTableRow& row : table.rows) {
+            auto& texts = rows.emplace_back();
+            for (const core::PageTableCell& cell : row.cells)
+                texts.push_back(cell.text);
+        }
+        if (c.rows.empty()) {
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].size(), 201u);
+        } else {
+            EXPECT_EQ(rows, c.rows);
+        }
+        EXPECT_EQ(budget, c.budget_left);
+    }
+    EXPECT_EQ(xls_table_filler_budget(0), min_table_filler_cells);
+    EXPECT_EQ(xls_table_filler_budget(50'000), 50'000 * table_filler_cells_per_byte);
+    EXPECT_EQ(xls_table_filler_budget(UINT64_MAX), max_table_filler_cells);
+}
+
 TEST(XlsMetadata, IsACopyOfTheOpenedMetadata) {
     Opened opened = open_sheets({{"A", {}, {}}, {"B", {}, {}}, {"C", {}, {}}});
     const core::DocumentMetadata metadata = xls_metadata(opened.document);

@@ -44,8 +44,8 @@ core::Result<std::vector<core::TextSpan>> XlsBackend::page_spans(std::uint64_t i
 
 core::Result<std::vector<core::PageTable>> XlsBackend::page_tables(std::uint64_t index) {
     return on_sheet(m_document, index, "extracting tables from sheet {}",
-                    [](xls::XlsSheetView& view) {
-                        std::uint64_t filler_budget = xls::max_table_filler_cells;
+                    [this](xls::XlsSheetView& view) {
+                        std::uint64_t filler_budget = xls::xls_table_filler_budget(m_document.stream.size());
                         return xls::xls_sheet_tables(std::move(view), filler_budget);
                     });
 }
