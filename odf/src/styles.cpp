@@ -67,7 +67,9 @@ void apply_text_properties(std::span<const XmlAttribute> attributes, OdfStyle& s
     for (const XmlAttribute& attribute : attributes) {
         const std::string_view name = attribute.name;
         const std::string_view value = attribute.value;
-        if (attribute.namespace_uri == style_ns) {
+        if (attribute.namespace_uri == text_ns && name == "display") {
+            style.hidden = value == "none";
+        } else if (attribute.namespace_uri == style_ns) {
             if (name == "font-name") {
                 // The declared font face wins over a family named beside it,
                 // in whichever order the two are written.
@@ -211,7 +213,8 @@ OdfEmphasis odf_resolve_style(const OdfStyleMap& styles, std::string_view name) 
         inherit(emphasis.italic, style.italic);
         inherit(emphasis.underline, style.underline);
         inherit(emphasis.strikethrough, style.strikethrough);
-        return emphasis.bold && emphasis.italic && emphasis.underline && emphasis.strikethrough;
+        inherit(emphasis.hidden, style.hidden);
+        return emphasis.bold && emphasis.italic && emphasis.underline && emphasis.strikethrough && emphasis.hidden;
     });
     return emphasis;
 }

@@ -28,6 +28,7 @@ struct OdfStyle {
     std::optional<bool> italic;
     std::optional<bool> underline;
     std::optional<bool> strikethrough;
+    std::optional<bool> hidden;        // text:display="none": text not shown
     std::optional<double> margin_top;  // points
     std::optional<double> margin_bottom;
     std::optional<double> margin_left;
@@ -62,12 +63,14 @@ struct OdfParagraphProps {
     bool operator==(const OdfParagraphProps&) const = default;
 };
 
-// The emphasis flags of a style: bold, italic, underline, strikethrough.
+// The emphasis flags of a style: bold, italic, underline, strikethrough,
+// and whether its text is hidden.
 struct OdfEmphasis {
     std::optional<bool> bold;
     std::optional<bool> italic;
     std::optional<bool> underline;
     std::optional<bool> strikethrough;
+    std::optional<bool> hidden = {};
     bool operator==(const OdfEmphasis&) const = default;
 };
 

@@ -130,10 +130,12 @@ TEST(OdtBody, BlocksOfTheBodyWalk) {
          "<text:section><text:p>a</text:p><text:section><text:p>b</text:p></text:section></text:section>",
          {"p:a", "p:b"}},
         {"text between paragraphs is lost", "loose<text:p>a</text:p>more<text:p>b</text:p>", {"p:a", "p:b"}},
-        {"tracked deletions are not hidden",
+        // The record of tracked changes holds the deleted text, which the
+        // document no longer shows.
+        {"tracked deletions are left out",
          "<text:tracked-changes><text:changed-region><text:deletion><text:p>gone</text:p>"
-         "</text:deletion></text:changed-region></text:tracked-changes><text:p>kept</text:p>",
-         {"p:gone", "p:kept"}},
+         "</text:deletion></text:changed-region></text:tracked-changes><text:p>kept <text:change/>here</text:p>",
+         {"p:kept here"}},
         {"soft page breaks leave no trace", "<text:p>a</text:p><text:soft-page-break/><text:p>b</text:p>",
          {"p:a", "p:b"}},
         {"a body-level frame gives a paragraph of its pictures alone",
@@ -352,6 +354,26 @@ TEST(OdtBody, HeaderRowsAreTheLeadingRowsOfHeaderRowGroups) {
         for (std::size_t i = 0; i < page_table.rows.size(); ++i)
             EXPECT_EQ(page_table.rows[i].is_header, i < c.header_row_count) << i;
     }
+}
+
+// Spans whose style, or a style it inherits from, hides them are not
+// read: the document does not show them.
+TEST(OdtBody, HiddenTextIsLeftOut) {
+    OdfStyleMap styles;
+    styles["Hidden"].hidden = true;
+    styles["HiddenChild"].parent = "Hidden";
+    styles["Shown"].hidden = false;
+    styles["ShownChild"].parent = "Hidden";
+    styles["ShownChild"].hidden = false;
+    const std::string body =
+        "<text:p>a<text:span text:style-name=\"Hidden\">HIDDEN</text:span>b"
+        "<text:span text:style-name=\"HiddenChild\">INHERITED</text:span>c</text:p>"
+        "<text:p><text:span text:style-name=\"Shown\">d<text:span text:style-name=\"Hidden\">NESTED</text:span>e"
+        "</text:span><text:span text:style-name=\"ShownChild\">f</text:span></text:p>";
+    const std::string xml = testing::odt_content_xml(body);
+    auto parsed = parse_odt_body(bytes_of(xml), styles, std::make_shared<core::DiagnosticsCollector>());
+    ASSERT_TRUE(parsed.ok()) << parsed.error().text();
+    EXPECT_EQ(describe(parsed.value().blocks), (std::vector<std::string>{"p:abc", "p:def"}));
 }
 
 TEST(OdtBody, TablesOfContentsAreSkippedWithAWarningEach) {

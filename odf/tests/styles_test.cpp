@@ -179,6 +179,10 @@ TEST(ParseOdfStyles, TextProperties) {
         {"italic", "<style:text-properties fo:font-style=\"italic\"/>", style([](OdfStyle& s) { s.italic = true; })},
         {"oblique is not italic", "<style:text-properties fo:font-style=\"oblique\"/>",
          style([](OdfStyle& s) { s.italic = false; })},
+        {"display none hides", "<style:text-properties text:display=\"none\"/>",
+         style([](OdfStyle& s) { s.hidden = true; })},
+        {"display true shows", "<style:text-properties text:display=\"true\"/>",
+         style([](OdfStyle& s) { s.hidden = false; })},
         {"underline and strike", "<style:text-properties style:text-underline-style=\"solid\" "
                                  "style:text-line-through-style=\"none\"/>",
          style([](OdfStyle& s) {

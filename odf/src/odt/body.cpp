@@ -302,6 +302,10 @@ core::Result<void> read_body_element(containers::XmlReader& reader, const contai
             pictures.images.push_back(OdtImage{body.image_refs[i], 0});
         if (!pictures.images.empty())
             body.blocks.emplace_back(std::move(pictures));
+    } else if (is_element(element, text_ns, "tracked-changes")) {
+        // The changes' record holds the text of tracked deletions, which the
+        // document no longer shows.
+        ZARN_TRY(odf_skip_element(reader));
     } else if (is_element(element, text_ns, "table-of-content")) {
         // The index repeats headings found elsewhere in the body.
         body.skipped.emplace_back("skipping text:table-of-content");

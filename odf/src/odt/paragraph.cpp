@@ -358,6 +358,12 @@ core::Result<std::vector<OdtRun>> read_span(containers::XmlReader& reader, std::
                 const std::optional<std::string> inner_name =
                     optional_copy(containers::attr_value(start->attributes, "style-name"));
                 const OdfEmphasis inner_emphasis = span_emphasis(styles, inner_name);
+                if (inner_emphasis.hidden.value_or(false)) {
+                    // Hidden text is not shown, so not read.
+                    ZARN_TRY(odf_skip_element(reader));
+                    depth = step_down(depth);
+                    continue;
+                }
                 ZARN_TRY_ASSIGN(std::vector<OdtRun> inner,
                                 read_span(reader, depth, SpanStyle{inner_name, inner_emphasis}, link, styles,
                                           context, comments));
@@ -459,6 +465,12 @@ core::Result<OdtParagraph> parse_odt_paragraph(containers::XmlReader& reader, st
                 const std::optional<std::string> span_name =
                     optional_copy(containers::attr_value(start->attributes, "style-name"));
                 const OdfEmphasis emphasis = span_emphasis(context.styles, span_name);
+                if (emphasis.hidden.value_or(false)) {
+                    // Hidden text is not shown, so not read.
+                    ZARN_TRY(odf_skip_element(reader));
+                    --depth;
+                    continue;
+                }
                 ZARN_TRY_ASSIGN(std::vector<OdtRun> runs,
                                 read_span(reader, depth, SpanStyle{span_name, emphasis}, state.link, context.styles,
                                           &context, &state.comments));
