@@ -90,7 +90,7 @@ std::vector<DocxComment> parse_docx_comments(std::span<const std::uint8_t> part,
 }
 
 std::vector<DocxComment> parse_docx_comment_part(const containers::OpcPackage& package, std::string_view main_part,
-                                                 core::DiagnosticsSink& sink) {
+                                                 core::DiagnosticsSink& sink, const DocxStyleMap* styles) {
     const containers::Relationship* found = containers::first_relationship_of_type(
         containers::part_relationships(package, main_part), comments_relationship_type);
     if (!found)
@@ -104,6 +104,7 @@ std::vector<DocxComment> parse_docx_comment_part(const containers::OpcPackage& p
     }
     const DocxHyperlinkTargets hyperlinks = docx_hyperlink_targets(package, part_name);
     DocxParseContext context{hyperlinks, sink};
+    context.styles = styles;
     return parse_docx_comments(bytes.value(), context);
 }
 

@@ -28,7 +28,7 @@ struct DocxComment {
 // empty without one. A part that cannot be read gives the warning
 // DocxMissingComments. Never fails.
 std::vector<DocxComment> parse_docx_comment_part(const containers::OpcPackage& package, std::string_view main_part,
-                                                 core::DiagnosticsSink& sink);
+                                                 core::DiagnosticsSink& sink, const DocxStyleMap* styles = nullptr);
 
 // Every w:comment of the part at any depth, in order, with the paragraphs
 // inside it at any depth. A paragraph that cannot be read is dropped;

@@ -12,7 +12,8 @@ namespace zarn::docx {
 std::vector<std::vector<DocxParagraph>> parse_docx_header_footer(const containers::OpcPackage& package,
                                                                  std::string_view main_part,
                                                                  core::DiagnosticsSink& sink,
-                                                                 DocxHeaderFooterKind kind) {
+                                                                 DocxHeaderFooterKind kind,
+                                                                 const DocxStyleMap* styles) {
     const bool header = kind == DocxHeaderFooterKind::Header;
     const std::string_view word = header ? "header" : "footer";
     std::vector<std::vector<DocxParagraph>> parts;
@@ -29,6 +30,7 @@ std::vector<std::vector<DocxParagraph>> parse_docx_header_footer(const container
         }
         const DocxHyperlinkTargets hyperlinks = docx_hyperlink_targets(package, part_name);
         DocxParseContext context{hyperlinks, sink};
+        context.styles = styles;
         auto paragraphs = parse_docx_ancillary_paragraphs(bytes.value(), context);
         if (!paragraphs.ok()) {
             sink.warning(docx_warning(header ? "DocxHeaderParseError" : "DocxFooterParseError",

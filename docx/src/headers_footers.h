@@ -22,6 +22,7 @@ enum class DocxHeaderFooterKind : std::uint8_t { Header, Footer };
 std::vector<std::vector<DocxParagraph>> parse_docx_header_footer(const containers::OpcPackage& package,
                                                                  std::string_view main_part,
                                                                  core::DiagnosticsSink& sink,
-                                                                 DocxHeaderFooterKind kind);
+                                                                 DocxHeaderFooterKind kind,
+                                                                 const DocxStyleMap* styles = nullptr);
 
 }  // namespace zarn::docx

@@ -94,7 +94,8 @@ std::vector<DocxNote> parse_docx_notes(std::span<const std::uint8_t> part, std::
 }
 
 std::vector<DocxNote> parse_docx_note_part(const containers::OpcPackage& package, std::string_view main_part,
-                                           core::DiagnosticsSink& sink, DocxNoteKind kind) {
+                                           core::DiagnosticsSink& sink, DocxNoteKind kind,
+                                           const DocxStyleMap* styles) {
     const bool footnotes = kind == DocxNoteKind::Footnotes;
     const std::string_view type = footnotes ? footnotes_relationship_type : endnotes_relationship_type;
     const containers::Relationship* found =
@@ -111,6 +112,7 @@ std::vector<DocxNote> parse_docx_note_part(const containers::OpcPackage& package
     }
     const DocxHyperlinkTargets hyperlinks = docx_hyperlink_targets(package, part_name);
     DocxParseContext context{hyperlinks, sink};
+    context.styles = styles;
     return parse_docx_notes(bytes.value(), footnotes ? "footnote" : "endnote", context);
 }
 

@@ -27,7 +27,8 @@ enum class DocxNoteKind : std::uint8_t { Footnotes, Endnotes };
 // relationships; empty without one. A part that cannot be read gives the
 // warning DocxMissingFootnotes (DocxMissingEndnotes). Never fails.
 std::vector<DocxNote> parse_docx_note_part(const containers::OpcPackage& package, std::string_view main_part,
-                                           core::DiagnosticsSink& sink, DocxNoteKind kind);
+                                           core::DiagnosticsSink& sink, DocxNoteKind kind,
+                                           const DocxStyleMap* styles = nullptr);
 
 // Every `element_name` ("footnote" or "endnote") of the part at any depth,
 // in order, except the separator, continuation separator and continuation

@@ -8,6 +8,7 @@
 #include "docx/src/body.h"
 #include "docx/src/comments.h"
 #include "docx/src/docx_common.h"
+#include "docx/src/document_styles.h"
 #include "docx/src/headers_footers.h"
 #include "docx/src/hyperlink_targets.h"
 #include "docx/src/images.h"
@@ -81,6 +82,7 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
     DocxDocument document;
     document.sink = sink;
     std::vector<std::uint8_t> main_part;
+    const DocxStyleMap* styles = nullptr;
     {
         auto opened = containers::opc_open(*bytes, sink);
         if (!opened.ok())
@@ -100,12 +102,16 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
             main->target.starts_with('/') ? main->target : "/" + main->target;
 
         document.styles_xml = read_styles(package, main_part_name, *sink);
+        // The styles are read before the text, whose runs they may hide.
+        styles = &docx_document_styles(document);
         document.numbering = read_numbering(package, main_part_name, *sink);
-        document.headers = parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Header);
-        document.footers = parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Footer);
-        document.footnotes = parse_docx_note_part(package, main_part_name, *sink, DocxNoteKind::Footnotes);
-        document.endnotes = parse_docx_note_part(package, main_part_name, *sink, DocxNoteKind::Endnotes);
-        document.comments = parse_docx_comment_part(package, main_part_name, *sink);
+        document.headers =
+            parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Header, styles);
+        document.footers =
+            parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Footer, styles);
+        document.footnotes = parse_docx_note_part(package, main_part_name, *sink, DocxNoteKind::Footnotes, styles);
+        document.endnotes = parse_docx_note_part(package, main_part_name, *sink, DocxNoteKind::Endnotes, styles);
+        document.comments = parse_docx_comment_part(package, main_part_name, *sink, styles);
         document.core_properties = read_metadata(package, *sink);
         document.hyperlinks = docx_hyperlink_targets(package, main_part_name);
         const auto main_relationships = containers::part_relationships(package, main_part_name);
@@ -117,6 +123,7 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
     if (!reader.ok())
         return with_context(std::move(reader).error(), "initializing XML parser for document.xml");
     DocxParseContext context{document.hyperlinks, *sink};
+    context.styles = styles;
     ZARN_TRY(parse_docx_body(reader.value(), context, document.body, document.bookmarks));
     document.package_bytes = std::move(bytes);
     return document;

@@ -138,6 +138,25 @@ core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, 
 
 }  // namespace
 
+namespace {
+
+// Runs that set no w:vanish of their own take it from their character style,
+// else from their paragraph's style.
+void hide_runs_by_style(DocxParagraph& paragraph, const DocxParseContext& context) {
+    if (!context.styles || context.styles->empty())
+        return;
+    const std::optional<bool> paragraph_hidden =
+        paragraph.style_id ? docx_style_hidden(*context.styles, *paragraph.style_id) : std::nullopt;
+    for (DocxRun& run : paragraph.runs) {
+        if (run.vanish != DocxToggle::Unset)
+            continue;
+        std::optional<bool> hidden = run.style_id ? docx_style_hidden(*context.styles, *run.style_id) : std::nullopt;
+        run.hidden = hidden.value_or(paragraph_hidden.value_or(false));
+    }
+}
+
+}  // namespace
+
 core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, DocxParseContext& context,
                                                  std::vector<std::string>& bookmarks) {
     ParagraphWalk walk;
@@ -171,8 +190,10 @@ core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, 
             }
         } else if (const auto* end = std::get_if<containers::XmlEndElement>(&event.value)) {
             alternates.end(depth);
-            if (depth < 2)
+            if (depth < 2) {
+                hide_runs_by_style(walk.paragraph, context);
                 return std::move(walk.paragraph);
+            }
             --depth;
             if (!is_wordml_namespace(end->namespace_uri))
                 continue;
@@ -183,6 +204,7 @@ core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, 
             else if (end->name == "hyperlink")
                 walk.link_target.reset();
         } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            hide_runs_by_style(walk.paragraph, context);
             return std::move(walk.paragraph);
         }
     }

@@ -5,6 +5,7 @@
 
 #include "core/src/diagnostics.h"
 #include "docx/src/hyperlink_targets.h"
+#include "docx/src/styles.h"
 
 namespace zarn::docx {
 
@@ -17,6 +18,10 @@ struct DocxParseContext {
     // Set by the first run of the part that names a theme colour, so the
     // part warns about theme colours once.
     bool theme_color_warned = false;
+    // The document's styles, when read: a run without a w:vanish of its own
+    // is hidden when its character style, or else its paragraph's style,
+    // hides it.
+    const DocxStyleMap* styles = nullptr;
 };
 
 }  // namespace zarn::docx

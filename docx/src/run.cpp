@@ -101,7 +101,11 @@ void read_property(const XmlStartElement& element, DocxRun& run, DocxParseContex
         if (toggle(element) == DocxToggle::On)
             run.strike = true;
     } else if (name == "vanish") {
-        run.hidden = toggle(element) == DocxToggle::On;
+        run.vanish = toggle(element);
+        run.hidden = run.vanish == DocxToggle::On;
+    } else if (name == "rStyle") {
+        if (auto value = attr_value(element.attributes, "val"))
+            run.style_id = std::string(*value);
     } else if (name == "sz") {
         if (auto value = attr_value(element.attributes, "val"))
             if (auto half_points = docx_read_number(*value))

@@ -38,7 +38,9 @@ struct DocxRun {
     DocxToggle italic = DocxToggle::Unset;
     bool underline = false;
     bool strike = false;  // w:strike, or a w:dstrike that is on
-    bool hidden = false;  // w:vanish
+    bool hidden = false;  // w:vanish, or a style's when the run sets none
+    DocxToggle vanish = DocxToggle::Unset;  // the run's own w:vanish
+    std::optional<std::string> style_id = {};  // w:rStyle, a character style id as written
     std::optional<double> font_size;  // points
     std::optional<std::string> font_name;
     std::optional<core::Color> color;

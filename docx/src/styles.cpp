@@ -71,6 +71,8 @@ void read_style_element(const XmlStartElement& element, const StyleScope& scope,
             style.bold = toggle_value(element.attributes);
         } else if (is_wordml_element(element, "i")) {
             style.italic = toggle_value(element.attributes);
+        } else if (is_wordml_element(element, "vanish")) {
+            style.hidden = toggle_value(element.attributes);
         } else if (is_wordml_element(element, "sz")) {
             if (auto value = val())
                 if (auto half_points = parse_docx_real(*value))
@@ -230,6 +232,10 @@ std::optional<bool> docx_style_bold(const DocxStyleMap& styles, std::string_view
 
 std::optional<bool> docx_style_italic(const DocxStyleMap& styles, std::string_view style_id) {
     return inherited_flag(styles, style_id, &DocxStyle::italic);
+}
+
+std::optional<bool> docx_style_hidden(const DocxStyleMap& styles, std::string_view style_id) {
+    return inherited_flag(styles, style_id, &DocxStyle::hidden);
 }
 
 std::optional<DocxStyleNumbering> docx_style_numbering(const DocxStyleMap& styles, std::string_view style_id) {

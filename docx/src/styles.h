@@ -39,6 +39,7 @@ struct DocxStyle {
     std::optional<std::uint8_t> outline_level;
     std::optional<bool> bold;  // absent, off or on
     std::optional<bool> italic;
+    std::optional<bool> hidden = {};  // w:vanish of the style's run properties
     // The list the style's paragraphs belong to (w:pPr/w:numPr), as written;
     // a numbering style names its numbering instance the same way.
     std::optional<std::string> num_id;
@@ -79,6 +80,8 @@ std::optional<std::uint8_t> docx_style_heading_level(const DocxStyleMap& styles,
 // style is missing or no style of the chain says.
 std::optional<bool> docx_style_bold(const DocxStyleMap& styles, std::string_view style_id);
 std::optional<bool> docx_style_italic(const DocxStyleMap& styles, std::string_view style_id);
+// Whether the style's runs are hidden (w:vanish), the same way.
+std::optional<bool> docx_style_hidden(const DocxStyleMap& styles, std::string_view style_id);
 
 // The list of the style or, when it names none, of the nearest based-on
 // ancestor within max_style_ancestors: its w:numId as written and its

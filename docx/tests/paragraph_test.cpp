@@ -82,6 +82,46 @@ TEST(DocxParagraphRuns, WhichRunsAreKept) {
     }
 }
 
+// A run that sets no w:vanish takes it from its character style, else from
+// its paragraph's style, along the based-on chains; its own setting wins.
+TEST(DocxParagraphRuns, StylesHideTheRunsTheyMark) {
+    DocxStyleMap styles;
+    styles["Secret"].hidden = true;
+    styles["SecretChild"].based_on = "Secret";
+    styles["Plain"].hidden = false;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<bool> hidden;
+    };
+    const Case cases[] = {
+        {"character style", "<w:r><w:rPr><w:rStyle w:val=\"Secret\"/></w:rPr><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r>",
+         {true, false}},
+        {"inherited character style", "<w:r><w:rPr><w:rStyle w:val=\"SecretChild\"/></w:rPr><w:t>a</w:t></w:r>",
+         {true}},
+        {"paragraph style", "<w:pPr><w:pStyle w:val=\"Secret\"/></w:pPr><w:r><w:t>a</w:t></w:r>", {true}},
+        {"the character style over the paragraph's",
+         "<w:pPr><w:pStyle w:val=\"Secret\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"Plain\"/></w:rPr><w:t>a</w:t>"
+         "</w:r>",
+         {false}},
+        {"the run's own setting over both",
+         "<w:pPr><w:pStyle w:val=\"Secret\"/></w:pPr><w:r><w:rPr><w:vanish w:val=\"0\"/></w:rPr><w:t>a</w:t></w:r>",
+         {false}},
+        {"a missing style hides nothing", "<w:r><w:rPr><w:rStyle w:val=\"Nowhere\"/></w:rPr><w:t>a</w:t></w:r>",
+         {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParagraphFixture fixture;
+        fixture.context.styles = &styles;
+        const DocxParagraph paragraph = fixture.parse(c.content);
+        std::vector<bool> hidden;
+        for (const DocxRun& run : paragraph.runs)
+            hidden.push_back(run.hidden);
+        EXPECT_EQ(hidden, c.hidden);
+    }
+}
+
 TEST(DocxParagraphRuns, ReferenceOnlyRunIsKept) {
     ParagraphFixture fixture;
     DocxParagraph paragraph = fixture.parse("<w:r><w:footnoteReference w:id=\"3\"/></w:r>");

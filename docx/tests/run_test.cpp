@@ -115,7 +115,12 @@ TEST(DocxRunProperties, ToggleAndValueProperties) {
         {"double strike off keeps strike", "<w:strike/><w:dstrike w:val=\"0\"/>",
          run([](DocxRun& r) { r.strike = true; })},
         {"strike off after on", "<w:strike/><w:strike w:val=\"false\"/>", run([](DocxRun&) {})},
-        {"hidden", "<w:vanish/>", run([](DocxRun& r) { r.hidden = true; })},
+        {"hidden", "<w:vanish/>", run([](DocxRun& r) {
+             r.hidden = true;
+             r.vanish = DocxToggle::On;
+         })},
+        {"shown against its style", "<w:vanish w:val=\"0\"/>", run([](DocxRun& r) { r.vanish = DocxToggle::Off; })},
+        {"character style", "<w:rStyle w:val=\"Secret\"/>", run([](DocxRun& r) { r.style_id = "Secret"; })},
         {"size in half points", "<w:sz w:val=\"23\"/>", run([](DocxRun& r) { r.font_size = 11.5; })},
         {"size not a number", "<w:sz w:val=\"big\"/>", run([](DocxRun&) {})},
         {"fonts take ascii first", "<w:rFonts w:eastAsia=\"E\" w:ascii=\"A\" w:hAnsi=\"H\"/>",

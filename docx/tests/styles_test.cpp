@@ -351,7 +351,7 @@ TEST(DocxStyleInheritance, ChainsEndAfterTenStylesAndCyclesEnd) {
 
 TEST(DocxStyleInheritance, TheNearestSettingWins) {
     DocxStyleMap styles = styles_of(
-        R"(<w:style w:styleId="Bold"><w:rPr><w:b/><w:i/></w:rPr></w:style>)"
+        R"(<w:style w:styleId="Bold"><w:rPr><w:b/><w:i/><w:vanish/></w:rPr></w:style>)"
         R"(<w:style w:styleId="NotBold"><w:basedOn w:val="Bold"/><w:rPr><w:b w:val="false"/></w:rPr></w:style>)"
         R"(<w:style w:styleId="Inherits"><w:basedOn w:val="NotBold"/></w:style>)"
         R"(<w:style w:styleId="Unset"/>)"
@@ -359,7 +359,7 @@ TEST(DocxStyleInheritance, TheNearestSettingWins) {
     struct Case {
         const char* id;
         std::optional<bool> bold;
-        std::optional<bool> italic;
+        std::optional<bool> italic;  // and hidden (w:vanish), which Bold also sets
     };
     const Case cases[] = {
         {"Bold", true, true},
@@ -373,6 +373,7 @@ TEST(DocxStyleInheritance, TheNearestSettingWins) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(docx_style_bold(styles, c.id), c.bold);
         EXPECT_EQ(docx_style_italic(styles, c.id), c.italic);
+        EXPECT_EQ(docx_style_hidden(styles, c.id), c.italic);
     }
 }
 

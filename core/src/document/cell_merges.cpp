@@ -7,20 +7,41 @@
 
 namespace zarn::core {
 
+namespace {
+
+// Sorts the edges and keeps each boundary once: an edge within the
+// tolerance of the last one kept is that one.
+void settle_edges(std::vector<std::int32_t>& edges) {
+    std::sort(edges.begin(), edges.end());
+    std::size_t kept = 0;
+    for (std::int32_t edge : edges)
+        if (kept == 0 || std::int64_t(edge) - edges[kept - 1] > column_edge_tolerance)
+            edges[kept++] = edge;
+    edges.resize(kept);
+}
+
+// How many boundaries lie at or before `edge`, with the tolerance.
+std::size_t columns_through(std::span<const std::int32_t> columns, std::int32_t edge) {
+    const std::int64_t reach = std::int64_t(edge) + column_edge_tolerance;
+    return std::size_t(std::upper_bound(columns.begin(), columns.end(), reach,
+                                        [](std::int64_t value, std::int32_t column) { return value < column; }) -
+                       columns.begin());
+}
+
+}  // namespace
+
 std::vector<std::int32_t> table_column_edges(std::span<const std::vector<std::int32_t>> row_edges) {
     std::vector<std::int32_t> columns;
     for (const std::vector<std::int32_t>& edges : row_edges) {
         columns.insert(columns.end(), edges.begin(), edges.end());
         // Sorting as we go keeps the list within the limit's reach.
         if (columns.size() > 2 * limits::max_table_columns) {
-            std::sort(columns.begin(), columns.end());
-            columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+            settle_edges(columns);
             if (columns.size() > limits::max_table_columns)
                 return {};
         }
     }
-    std::sort(columns.begin(), columns.end());
-    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    settle_edges(columns);
     if (columns.size() > limits::max_table_columns)
         return {};
     return columns;
@@ -36,9 +57,9 @@ std::vector<std::uint64_t> cell_column_spans(std::span<const std::int32_t> edges
             spans.push_back(1);
             continue;
         }
-        const auto first = previous ? std::upper_bound(columns.begin(), columns.end(), *previous) : columns.begin();
-        const auto last = std::upper_bound(columns.begin(), columns.end(), edge);
-        spans.push_back(std::max<std::uint64_t>(1, std::uint64_t(std::max<std::ptrdiff_t>(0, last - first))));
+        const std::size_t first = previous ? columns_through(columns, *previous) : 0;
+        const std::size_t last = columns_through(columns, edge);
+        spans.push_back(last > first ? std::uint64_t(last - first) : 1);
         previous = edge;
     }
     return spans;

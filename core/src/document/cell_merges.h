@@ -12,15 +12,23 @@
 
 namespace zarn::core {
 
+// Edges closer than this (in twips, a point) are one column boundary: rows
+// whose borders were dragged by hand rarely line up exactly, and a sliver
+// column between them would shift their values apart.
+inline constexpr std::int32_t column_edge_tolerance = 20;
+
 // The column boundaries of a table: every right edge of every row's cells,
-// sorted, each once. Empty when they are more than limits::max_table_columns
-// (a damaged table then keeps one column per cell).
+// sorted, an edge within column_edge_tolerance of the boundary before it
+// taken as that boundary. Empty when they are more than
+// limits::max_table_columns (a damaged table then keeps one column per
+// cell).
 std::vector<std::int32_t> table_column_edges(std::span<const std::vector<std::int32_t>> row_edges);
 
 // How many columns of `columns` (from table_column_edges) each cell of a
-// row covers, the row's cells ending at `edges` (left to right): the edges
-// past the previous cell's right edge up to its own, at least 1. A cell whose
-// edge does not pass the one before it covers one column.
+// row covers, the row's cells ending at `edges` (left to right): the
+// boundaries past the previous cell's right edge up to its own, each edge
+// taken with the tolerance, at least 1. A cell whose edge does not pass the
+// one before it covers one column.
 std::vector<std::uint64_t> cell_column_spans(std::span<const std::int32_t> edges,
                                              std::span<const std::int32_t> columns);
 

@@ -17,8 +17,18 @@ TEST(CellMerges, ColumnsAreEveryRowsEdgesOnce) {
     // Too many distinct edges: the table keeps one column per cell.
     std::vector<std::vector<std::int32_t>> wide(2);
     for (std::int32_t k = 0; k <= std::int32_t(limits::max_table_columns); ++k)
-        wide[std::size_t(k % 2)].push_back(k);
+        wide[std::size_t(k % 2)].push_back(100 * k);
     EXPECT_TRUE(table_column_edges(wide).empty());
+}
+
+TEST(CellMerges, EdgesAPointApartAreOneBoundary) {
+    // Borders dragged by hand: the rows' edges differ by a few twips.
+    const std::vector<std::vector<std::int32_t>> rows = {{4428, 8964}, {4430, 8960}, {2000, 4440, 8964}};
+    const std::vector<std::int32_t> columns = table_column_edges(rows);
+    EXPECT_EQ(columns, (std::vector<std::int32_t>{2000, 4428, 8960}));
+    EXPECT_EQ(cell_column_spans(rows[0], columns), (std::vector<std::uint64_t>{2, 1}));
+    EXPECT_EQ(cell_column_spans(rows[1], columns), (std::vector<std::uint64_t>{2, 1}));
+    EXPECT_EQ(cell_column_spans(rows[2], columns), (std::vector<std::uint64_t>{1, 1, 1}));
 }
 
 TEST(CellMerges, EachCellCoversTheColumnsUpToItsEdge) {
