@@ -1,9 +1,9 @@
 #include "app/src/output/markdown_writer.h"
 
 #include "app/src/output/markdown_escape.h"
-#include "app/src/output/table_grid.h"
 #include "core/src/document/block_text.h"
 #include "core/src/document/node_id.h"
+#include "core/src/document/table_grid.h"
 #include "core/src/limits.h"
 #include "core/src/unicode.h"
 
@@ -200,7 +200,7 @@ bool table_needs_html(const core::Table& table, std::string& scratch) {
 // gets one. A pipe table has as many fields in a row as in its separator,
 // so cells past the last column are not written.
 void write_pipe_table(std::string& out, const core::Table& table, std::string& scratch) {
-    TableGrid grid(table);
+    core::TableGrid grid(table);
     const std::uint64_t columns = std::max<std::uint64_t>(grid.columns(), 1);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         out += '|';
@@ -247,7 +247,7 @@ void append_span_attribute(std::string& out, std::string_view name, std::uint64_
 // left in its row and to the rows left in the table, as on the pipe grid.
 void write_html_table(std::string& out, const core::Table& table, std::string& scratch) {
     out += "<table>\n";
-    const TableGrid grid(table);
+    const core::TableGrid grid(table);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const core::TableRow& row = table.rows[r];
         const std::string_view tag = row.is_header ? "th" : "td";

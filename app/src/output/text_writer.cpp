@@ -1,9 +1,8 @@
 #include "app/src/output/text_writer.h"
 
-#include "app/src/output/table_grid.h"
-
 #include "core/src/document/block_text.h"
 #include "core/src/document/list_labels.h"
+#include "core/src/document/table_grid.h"
 #include "core/src/limits.h"
 #include "core/src/values.h"
 
@@ -300,7 +299,7 @@ core::Result<void> write_document_text(const core::Document& document, ByteSink&
 }
 
 void write_table_rows_text(const core::Table& table, OutputWriter& out, std::string& scratch) {
-    TableGrid grid(table);
+    core::TableGrid grid(table);
     for (const core::TableRow& row : table.rows) {
         if (out.failed())
             return;

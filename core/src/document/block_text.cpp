@@ -1,5 +1,6 @@
 #include "core/src/document/block_text.h"
 
+#include "core/src/document/table_grid.h"
 #include "core/src/limits.h"
 
 namespace zarn::core {
@@ -39,16 +40,21 @@ void write_blocks(const std::vector<Block>& blocks, char separator, std::string&
     }
 }
 
+// Rows laid out on the table's grid, so a value stays under its column's
+// header whatever spans stand beside or above it.
 void write_table_text(const Table& table, std::string& out, std::uint32_t depth) {
+    TableGrid grid(table);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         if (r > 0)
             out += '\n';
-        const auto& cells = table.rows[r].cells;
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            if (c > 0)
+        bool first = true;
+        grid.row(table.rows[r], [&](const TableCell* cell) {
+            if (!first)
                 out += '\t';
-            write_blocks(cells[c].content, ' ', out, depth);
-        }
+            first = false;
+            if (cell)
+                write_blocks(cell->content, ' ', out, depth);
+        });
     }
 }
 

@@ -1,7 +1,8 @@
 // The plain text of blocks: the texts of their inlines with fixed separators
 // between rows ("\n"), cells ("\t"), blocks in a cell (" "), list items and
-// child blocks ("\n"), and no markers or layout. Writers use it for table
-// cells, footnotes and chunks.
+// child blocks ("\n"), and no markers or layout; a table's rows laid out on
+// its grid of columns (table_grid.h). Writers use it for table cells,
+// footnotes and chunks.
 #pragma once
 
 #include "core/src/document/content.h"

@@ -19,6 +19,17 @@ TEST(BlockText, SeparatorsByBlockKind) {
     table.rows.push_back(TableRow{0, {cell({paragraph("c")}), cell({paragraph("d"), paragraph("e")})}, false});
     table.rows.push_back(TableRow{0, {cell({}), cell({})}, false});
 
+    // Spans leave empty fields, so each value stays under its column.
+    Table spanned;
+    spanned.num_columns = 3;
+    TableCell wide = cell({paragraph("wide")});
+    wide.col_span = 2;
+    TableCell tall = cell({paragraph("tall")});
+    tall.row_span = 2;
+    spanned.rows.push_back(TableRow{0, {wide, cell({paragraph("c")})}, false});
+    spanned.rows.push_back(TableRow{0, {tall, cell({paragraph("x")}), cell({paragraph("y")})}, false});
+    spanned.rows.push_back(TableRow{0, {cell({paragraph("z")})}, false});
+
     ListBlock list{0, {ListItem{0, {paragraph("one"), paragraph("more")}}, ListItem{0, {paragraph("two")}}},
                    ListKind::Ordered, 1};
     LinkInline link{0, "https://x", {text("link"), Inline{FootnoteRefInline{0, "1"}}}};
@@ -30,6 +41,7 @@ TEST(BlockText, SeparatorsByBlockKind) {
     };
     const Case cases[] = {
         {"table", Block{TableBlock{0, table}}, "a\tb\nc\td e\n\t"},
+        {"table with spans", Block{TableBlock{0, spanned}}, "wide\t\tc\ntall\tx\ty\n\tz\t"},
         {"list", Block{list}, "one\nmore\ntwo"},
         {"inline kinds",
          paragraph({text("x"), Inline{SoftBreak{0}}, Inline{CodeInline{0, "y"}}, Inline{LineBreak{0}}, Inline{link},

@@ -1,4 +1,4 @@
-#include "app/src/output/table_grid.h"
+#include "core/src/document/table_grid.h"
 
 #include "core/src/document/builders.h"
 #include "core/src/limits.h"
@@ -12,30 +12,30 @@
 #include <utility>
 #include <vector>
 
-namespace zarn::app {
+namespace zarn::core {
 namespace {
 
 constexpr std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
 
 // A cell whose text is its name, spanning the given columns and rows.
-core::TableCell cell(std::string text, std::uint64_t col_span = 1, std::uint64_t row_span = 1) {
+TableCell cell(std::string text, std::uint64_t col_span = 1, std::uint64_t row_span = 1) {
     core::Block paragraph{core::ParagraphBlock{0, {core::Inline{core::TextInline{0, std::move(text), {}}}}}};
-    return core::TableCell{0, {std::move(paragraph)}, col_span, row_span, std::nullopt};
+    return TableCell{0, {std::move(paragraph)}, col_span, row_span, std::nullopt};
 }
 
-std::string text_of(const core::TableCell& cell) {
+std::string text_of(const TableCell& cell) {
     const auto& paragraph = std::get<core::ParagraphBlock>(cell.content.front().value);
     return std::get<core::TextInline>(paragraph.content.front().value).text;
 }
 
 // Each row's positions joined by "|", an empty position as nothing.
-std::vector<std::string> layout(const core::Table& table) {
+std::vector<std::string> layout(const Table& table) {
     TableGrid grid(table);
     std::vector<std::string> lines;
-    for (const core::TableRow& row : table.rows) {
+    for (const TableRow& row : table.rows) {
         std::string line;
         bool first = true;
-        grid.row(row, [&](const core::TableCell* position) {
+        grid.row(row, [&](const TableCell* position) {
             if (!first)
                 line += '|';
             first = false;
@@ -47,11 +47,11 @@ std::vector<std::string> layout(const core::Table& table) {
     return lines;
 }
 
-core::Table table_of(std::vector<std::vector<core::TableCell>> rows, std::optional<std::uint64_t> columns = {}) {
-    std::vector<core::TableRow> table_rows;
+Table table_of(std::vector<std::vector<TableCell>> rows, std::optional<std::uint64_t> columns = {}) {
+    std::vector<TableRow> table_rows;
     for (auto& cells : rows)
-        table_rows.push_back(core::TableRow{0, std::move(cells), false});
-    core::Table table = core::new_table(std::move(table_rows));
+        table_rows.push_back(TableRow{0, std::move(cells), false});
+    Table table = core::new_table(std::move(table_rows));
     if (columns)
         table.num_columns = *columns;
     return table;
@@ -60,7 +60,7 @@ core::Table table_of(std::vector<std::vector<core::TableCell>> rows, std::option
 TEST(TableGrid, EveryRowHasItsColumnsAndValuesStayUnderTheirHeaders) {
     struct Case {
         const char* name;
-        core::Table table;
+        Table table;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
@@ -96,12 +96,12 @@ TEST(TableGrid, EveryRowHasItsColumnsAndValuesStayUnderTheirHeaders) {
 
 // A hostile width costs no more than the widest table a writer lays out.
 TEST(TableGrid, WidthIsCutToTheColumnLimit) {
-    const core::Table table = table_of({{cell("a")}}, huge);
-    EXPECT_EQ(TableGrid(table).columns(), core::limits::max_table_columns);
+    const Table table = table_of({{cell("a")}}, huge);
+    EXPECT_EQ(TableGrid(table).columns(), limits::max_table_columns);
     const std::vector<std::string> lines = layout(table);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "a" + std::string(core::limits::max_table_columns - 1, '|'));
+    EXPECT_EQ(lines[0], "a" + std::string(limits::max_table_columns - 1, '|'));
 }
 
 }  // namespace
-}  // namespace zarn::app
+}  // namespace zarn::core

@@ -1,5 +1,6 @@
 // A table laid out on its grid of columns, row by row, for the writers that
-// give every column a field of its own (text, TSV, Markdown pipe tables).
+// give every column a field of its own (text, TSV, Markdown pipe tables,
+// the plain text of chunks).
 // A cell stands at its first column and the other columns of its column
 // span are empty; the positions a row span from a row above reaches are
 // empty; a row is padded with empty positions up to the table's width. So
@@ -20,23 +21,23 @@
 #include <cstdint>
 #include <vector>
 
-namespace zarn::app {
+namespace zarn::core {
 
 class TableGrid {
 public:
-    explicit TableGrid(const core::Table& table);
+    explicit TableGrid(const Table& table);
 
     std::uint64_t columns() const { return m_columns; }
 
     // The columns the cell at `column` takes: its column span, at least 1,
     // cut to the columns left in the row.
-    std::uint64_t span_at(const core::TableCell& cell, std::uint64_t column) const;
+    std::uint64_t span_at(const TableCell& cell, std::uint64_t column) const;
 
-    // Calls `visit(const core::TableCell*)` for each position of `row`, left
+    // Calls `visit(const TableCell*)` for each position of `row`, left
     // to right: the cell at its first column, nullptr at an empty position.
     // Rows must be given in order, each once.
     template <class Visit>
-    void row(const core::TableRow& row, Visit&& visit);
+    void row(const TableRow& row, Visit&& visit);
 
 private:
     std::uint64_t m_columns = 0;
@@ -45,18 +46,18 @@ private:
 };
 
 template <class Visit>
-void TableGrid::row(const core::TableRow& row, Visit&& visit) {
+void TableGrid::row(const TableRow& row, Visit&& visit) {
     std::uint64_t column = 0;
     // A position a span from above still covers is empty; passing it uses
     // up one of the rows it covers.
     auto pass_covered = [&] {
         while (column < m_columns && m_covered[column] > 0) {
             --m_covered[column];
-            visit(static_cast<const core::TableCell*>(nullptr));
+            visit(static_cast<const TableCell*>(nullptr));
             ++column;
         }
     };
-    for (const core::TableCell& cell : row.cells) {
+    for (const TableCell& cell : row.cells) {
         pass_covered();
         if (column >= m_columns) {
             visit(&cell);
@@ -68,14 +69,14 @@ void TableGrid::row(const core::TableRow& row, Visit&& visit) {
                   m_covered.begin() + static_cast<std::ptrdiff_t>(column + span), below);
         visit(&cell);
         for (std::uint64_t k = 1; k < span; ++k)
-            visit(static_cast<const core::TableCell*>(nullptr));
+            visit(static_cast<const TableCell*>(nullptr));
         column += span;
     }
     for (; column < m_columns; ++column) {
         if (m_covered[column] > 0)
             --m_covered[column];
-        visit(static_cast<const core::TableCell*>(nullptr));
+        visit(static_cast<const TableCell*>(nullptr));
     }
 }
 
-}  // namespace zarn::app
+}  // namespace zarn::core
