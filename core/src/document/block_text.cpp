@@ -41,19 +41,23 @@ void write_blocks(const std::vector<Block>& blocks, char separator, std::string&
 }
 
 // Rows laid out on the table's grid, so a value stays under its column's
-// header whatever spans stand beside or above it.
+// header whatever spans stand beside or above it; the empty positions after
+// a row's last cell give no separators.
 void write_table_text(const Table& table, std::string& out, std::uint32_t depth) {
     TableGrid grid(table);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         if (r > 0)
             out += '\n';
-        bool first = true;
+        std::size_t position = 0;
+        std::size_t owed_tabs = 0;
         grid.row(table.rows[r], [&](const TableCell* cell) {
-            if (!first)
-                out += '\t';
-            first = false;
-            if (cell)
-                write_blocks(cell->content, ' ', out, depth);
+            if (position++ > 0)
+                ++owed_tabs;
+            if (!cell)
+                return;
+            out.append(owed_tabs, '\t');
+            owed_tabs = 0;
+            write_blocks(cell->content, ' ', out, depth);
         });
     }
 }

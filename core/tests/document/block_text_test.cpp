@@ -19,7 +19,8 @@ TEST(BlockText, SeparatorsByBlockKind) {
     table.rows.push_back(TableRow{0, {cell({paragraph("c")}), cell({paragraph("d"), paragraph("e")})}, false});
     table.rows.push_back(TableRow{0, {cell({}), cell({})}, false});
 
-    // Spans leave empty fields, so each value stays under its column.
+    // Spans leave empty fields, so each value stays under its column; the
+    // empty positions after a row's last cell leave none.
     Table spanned;
     spanned.num_columns = 3;
     TableCell wide = cell({paragraph("wide")});
@@ -41,7 +42,7 @@ TEST(BlockText, SeparatorsByBlockKind) {
     };
     const Case cases[] = {
         {"table", Block{TableBlock{0, table}}, "a\tb\nc\td e\n\t"},
-        {"table with spans", Block{TableBlock{0, spanned}}, "wide\t\tc\ntall\tx\ty\n\tz\t"},
+        {"table with spans", Block{TableBlock{0, spanned}}, "wide\t\tc\ntall\tx\ty\n\tz"},
         {"list", Block{list}, "one\nmore\ntwo"},
         {"inline kinds",
          paragraph({text("x"), Inline{SoftBreak{0}}, Inline{CodeInline{0, "y"}}, Inline{LineBreak{0}}, Inline{link},
