@@ -1,7 +1,7 @@
 // The README's account of what this build holds (the formats read and not
-// yet, the commands built and not yet) and its exit-status table are checked
-// against the format table, the running program and the error codes, so the
-// README cannot fall behind when a reader or a command arrives.
+// yet, the commands built and not yet), its exit-status table and its example
+// command lines are checked against the format table, the running program
+// and the error codes, so the README cannot fall behind the program.
 #include "app/src/driver/error_report.h"
 #include "app/src/format/openers.h"
 #include "app/tests/e2e/run_zarn.h"
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace zarn::app::testing {
 namespace {
@@ -126,6 +127,62 @@ TEST(Readme, ExitStatusTableFollowsTheErrorCodes) {
         const std::size_t row = text.rfind("\n| ", at);
         ASSERT_NE(row, std::string::npos);
         EXPECT_EQ(text.substr(row + 3, 2), std::to_string(error_exit_status(code)) + " ");
+    }
+}
+
+// The command lines of the README's shell examples that run zarn, with their
+// comments dropped: "zarn paper.pdf   # text" gives "zarn paper.pdf".
+std::vector<std::string> example_command_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    bool in_shell = false;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.starts_with("```")) {
+            in_shell = !in_shell && line == "```sh";
+            continue;
+        }
+        if (!in_shell)
+            continue;
+        if (const std::size_t comment = line.find(" #"); comment != std::string::npos)
+            line.erase(comment);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (line.starts_with("zarn ") || line.find("| zarn ") != std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// Every example runs as written, through the shell, in a folder holding
+// documents under the names the README gives them, and succeeds with output.
+TEST(Readme, ExamplesRunAsWritten) {
+    TempDir dir;
+    const std::pair<const char*, const char*> documents[] = {
+        {"notes.md", "examples/sample.md"},
+        {"letter.rtf", "app/tests/data/report/report.rtf"},
+        {"paper.pdf", "pdf/tests/data/columns-two.pdf"},
+        {"book.xls", "app/tests/data/sheets/three_sheets.xls"},
+        {"scan.pdf", "pdf/tests/data/bilevel/g4_tiff2pdf.pdf"},
+        {"docs/a.md", "examples/sample.md"},
+        {"docs/b.md", "examples/sample.md"},
+    };
+    ASSERT_EQ(::mkdir(dir.path("docs").c_str(), 0755), 0);
+    for (const auto& [name, fixture] : documents)
+        dir.write(name, read_source_file(fixture));
+    const std::string binary = ZARN_BINARY;
+    RunOptions options = bounded();
+    options.program = "/bin/sh";
+    options.working_directory = dir.path("");
+    options.environment.push_back(
+        {"PATH", binary.substr(0, binary.rfind('/')) + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")});
+    const std::vector<std::string> lines = example_command_lines(readme());
+    ASSERT_GE(lines.size(), 5u);
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        RunOutput run = run_zarn({"-c", line}, options);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        const bool writes_files = line.find(" -o ") != std::string::npos || line.find('>') != std::string::npos;
+        EXPECT_TRUE(writes_files || !run.out.empty());
     }
 }
 

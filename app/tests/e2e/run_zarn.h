@@ -39,6 +39,9 @@ struct RunOptions {
     // When set, a run still going after this many seconds is killed and fails
     // the test, so a program that hangs cannot hang the tests.
     int timeout_seconds = 0;
+    // When set, this program runs instead of zarn (a shell running an
+    // example command line, say), with the arguments after it.
+    std::string program;
 };
 
 // A run that hangs fails the test instead of hanging it.
@@ -172,7 +175,7 @@ inline RunOutput run_zarn(const std::vector<std::string>& arguments, const RunOp
         }
     }
 
-    std::vector<std::string> argv_text = {ZARN_BINARY};
+    std::vector<std::string> argv_text = {options.program.empty() ? std::string(ZARN_BINARY) : options.program};
     argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& text : argv_text)
