@@ -60,8 +60,7 @@ function(zarn_component name)
             target_precompile_headers(zarn_${name}_tests PRIVATE <gtest/gtest.h> <string> <vector>)
             target_compile_definitions(zarn_${name}_tests PRIVATE
                 ZARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-            gtest_discover_tests(zarn_${name}_tests DISCOVERY_MODE PRE_TEST
-                WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+            zarn_discover_tests(zarn_${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
         endif()
     endif()
 endfunction()
