@@ -25,6 +25,32 @@ std::size_t list_marker_length(std::string_view text) {
     return 0;
 }
 
+// Where the destination at the start of `rest` ends: after the '>' that
+// closes a bracketed one (and any further '>' right after it), else at the
+// first space or tab.
+std::size_t destination_end(std::string_view rest) {
+    if (rest.front() == '<') {
+        std::size_t close = rest.find('>');
+        if (close != std::string_view::npos) {
+            while (close < rest.size() && rest[close] == '>')
+                ++close;
+            return close;
+        }
+    }
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t')
+        ++end;
+    return end;
+}
+
+// A destination without its leading '<' and trailing '>' (possibly empty).
+std::string_view strip_angle_brackets(std::string_view destination) {
+    std::size_t first = destination.find_first_not_of('<');
+    destination = first == std::string_view::npos ? std::string_view() : destination.substr(first);
+    std::size_t last = destination.find_last_not_of('>');
+    return last == std::string_view::npos ? std::string_view() : destination.substr(0, last + 1);
+}
+
 void scan_line(std::string_view line, LinkReferences& references) {
     std::string_view rest = trim(line);
     while (!rest.empty() && rest.front() == '>')
@@ -46,11 +72,39 @@ std::optional<LinkDefinition> parse_link_definition(std::string_view trimmed) {
     std::string_view rest = trim(trimmed.substr(close + 2));
     if (rest.empty())
         return std::nullopt;
-    std::size_t first = rest.find_first_not_of('<');
-    rest = first == std::string_view::npos ? std::string_view() : rest.substr(first);
-    std::size_t last = rest.find_last_not_of('>');
-    rest = last == std::string_view::npos ? std::string_view() : rest.substr(0, last + 1);
-    return LinkDefinition{trimmed.substr(1, close - 1), rest};
+    const std::size_t end = destination_end(rest);
+    LinkDefinition definition{trimmed.substr(1, close - 1), strip_angle_brackets(rest.substr(0, end))};
+    std::string_view after = rest.substr(end);
+    if (after.empty())
+        return definition;
+    // The title is set apart from the destination by white space.
+    if (!is_ascii_white_space(after.front()))
+        return std::nullopt;
+    definition.title = parse_link_title_line(trim(after));
+    if (!definition.title)
+        return std::nullopt;
+    return definition;
+}
+
+std::optional<std::string_view> parse_link_title_line(std::string_view trimmed) {
+    if (trimmed.size() < 2)
+        return std::nullopt;
+    const char open = trimmed.front();
+    const char closing = open == '(' ? ')' : open;
+    if (open != '"' && open != '\'' && open != '(')
+        return std::nullopt;
+    for (std::size_t i = 1; i < trimmed.size(); ++i) {
+        const char c = trimmed[i];
+        if (c == '\\') {
+            ++i;  // an escaped character never closes the title
+            continue;
+        }
+        if (c == closing)
+            return i + 1 == trimmed.size() ? std::optional(trimmed.substr(1, i - 1)) : std::nullopt;
+        if (open == '(' && c == '(')
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void LinkReferences::define(std::string_view label, std::string_view url) {

@@ -1,4 +1,4 @@
-// Link reference definitions: the "[label]: url" lines of a document, found
+// Link reference definitions: the "[label]: url "title"" lines of a document, found
 // by one pass over all its lines before the blocks are parsed, and looked up
 // by every parser level and the inline parser through the lower-cased label.
 #pragma once
@@ -18,13 +18,27 @@ namespace zarn::markdown {
 struct LinkDefinition {
     std::string_view label;
     std::string_view url;
+    // The title between its delimiters, backslash escapes left as written;
+    // absent when the line gives none. Links of the document model hold no
+    // title, so it is read only to keep it out of the URL.
+    std::optional<std::string_view> title = {};
 };
 
-// Reads a trimmed line as "[label]: url": the label runs from the first '['
-// to the first "]:" and must not be empty; the rest, trimmed, must not be
-// empty and loses all leading '<' and trailing '>' (what is left may be
-// empty). There are no titles: anything after the URL stays part of it.
+// Reads a trimmed line as "[label]: destination title": the label runs from
+// the first '[' to the first "]:" and must not be empty; the rest, trimmed,
+// must not be empty. The destination is either bracketed, from a leading
+// '<' to the first '>' (spaces allowed inside, empty allowed), or the run up
+// to the first space or tab; either way it loses all leading '<' and
+// trailing '>'. An optional title follows after white space, as
+// "title", 'title' or (title). Anything else after the destination (words,
+// a title with text after its closing delimiter) makes the line no
+// definition.
 std::optional<LinkDefinition> parse_link_definition(std::string_view trimmed);
+
+// A trimmed line that is a link title alone ("title", 'title' or (title)):
+// the title of a definition on the line before that gave none. The title
+// between its delimiters, or nothing.
+std::optional<std::string_view> parse_link_title_line(std::string_view trimmed);
 
 class LinkReferences {
 public:

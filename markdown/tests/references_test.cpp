@@ -2,31 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace zarn::markdown {
 namespace {
 
-TEST(ParseLinkDefinition, LabelAndUrl) {
+TEST(ParseLinkDefinition, LabelUrlAndTitle) {
     struct Case {
         std::string_view line;
         bool defines;
-        std::string_view label;
-        std::string_view url;
+        std::string_view label = {};
+        std::string_view url = {};
+        std::optional<std::string_view> title = {};
     };
     const Case cases[] = {
         {"[foo]: /url", true, "foo", "/url"},
         {"[a b]:   <http://x>  ", true, "a b", "http://x"},
         {"[x]: <>", true, "x", ""},
         {"[x]: <<u>>>", true, "x", "u"},
-        {"[a]: u \"title\"", true, "a", "u \"title\""},
         {"[a]b]: u", true, "a]b", "u"},
         {"[[a]]: u", true, "[a]", "u"},
-        {"[]: /u", false, "", ""},
-        {"[x]:", false, "", ""},
-        {"[x]:   ", false, "", ""},
-        {"[x] : u", false, "", ""},
-        {"x]: u", false, "", ""},
+        // Titles in their three forms leave the URL alone.
+        {"[r]: https://example.com/reference \"Reference title\"", true, "r", "https://example.com/reference",
+         "Reference title"},
+        {"[r]: /u 'single'", true, "r", "/u", "single"},
+        {"[r]: /u (in parentheses)", true, "r", "/u", "in parentheses"},
+        {"[r]: /u\t\"tab before\"", true, "r", "/u", "tab before"},
+        {"[r]: /u \"\"", true, "r", "/u", ""},
+        {"[r]: /u \"say \\\"hi\\\"\"", true, "r", "/u", "say \\\"hi\\\""},
+        {"[r]: <a b> \"bracketed\"", true, "r", "a b", "bracketed"},
+        {"[r]: <a b>", true, "r", "a b"},
+        {"[r]: /u\"glued\"", true, "r", "/u\"glued\""},  // no space: the quotes are the URL's
+        // Anything else after the URL makes the line no definition.
+        {"[r]: /u \"title\" trailing", false},
+        {"[r]: /u \"unclosed", false},
+        {"[r]: /u (nested (paren))", false},
+        {"[r]: /u 'mixed\"", false},
+        {"[r]: some path", false},
+        {"[r]: <a b>c", false},
+        {"[]: /u", false},
+        {"[x]:", false},
+        {"[x]:   ", false},
+        {"[x] : u", false},
+        {"x]: u", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -36,6 +55,28 @@ TEST(ParseLinkDefinition, LabelAndUrl) {
             continue;
         EXPECT_EQ(definition->label, c.label);
         EXPECT_EQ(definition->url, c.url);
+        EXPECT_EQ(definition->title, c.title);
+    }
+}
+
+TEST(ParseLinkTitleLine, OnlyATitleAlone) {
+    struct Case {
+        std::string_view line;
+        std::optional<std::string_view> title;
+    };
+    const Case cases[] = {
+        {"\"t\"", "t"},
+        {"'t'", "t"},
+        {"(t)", "t"},
+        {"\"t\" more", std::nullopt},
+        {"\"t", std::nullopt},
+        {"\"", std::nullopt},
+        {"t", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(parse_link_title_line(c.line), c.title);
     }
 }
 

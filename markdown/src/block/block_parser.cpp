@@ -138,6 +138,7 @@ private:
     // Line numbers count from 1 at the start of this level's content.
     std::size_t line_number() const { return m_lines.position() + 1; }
 
+    void link_definition(const LinkDefinitionLine& definition);
     void fenced_code(const FenceOpenLine& opener);
     void indented_code(std::string_view first);
     void list(bool ordered, std::uint64_t start, std::string_view first);
@@ -158,7 +159,7 @@ std::vector<MarkdownBlock> BlockParser::parse() && {
         LineKind kind = classify_line(m_lines.line());
         std::visit(core::Overloaded{
                        [&](const BlankLine&) { m_lines.advance(); },
-                       [&](const LinkDefinitionLine&) { m_lines.advance(); },
+                       [&](const LinkDefinitionLine& definition) { link_definition(definition); },
                        [&](const AtxHeadingLine& heading) {
                            m_lines.advance();
                            emit(MarkdownBlock{HeadingBlock{inlines(heading.text), heading.level}});
@@ -184,6 +185,15 @@ std::vector<MarkdownBlock> BlockParser::parse() && {
                    kind.value);
     }
     return std::move(m_blocks);
+}
+
+// A definition gives nothing to show; the line after one without a title
+// goes with it when it holds only a title, rather than making a paragraph
+// of the title.
+void BlockParser::link_definition(const LinkDefinitionLine& definition) {
+    m_lines.advance();
+    if (!definition.has_title && !m_lines.at_end() && parse_link_title_line(trim(m_lines.line())))
+        m_lines.advance();
 }
 
 void BlockParser::fenced_code(const FenceOpenLine& opener) {

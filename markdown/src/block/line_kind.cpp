@@ -168,7 +168,7 @@ LineKind classify_line(std::string_view line) {
     if (auto item = ordered_item(line, start))
         return LineKind{*item};
     if (auto definition = parse_link_definition(trimmed))
-        return LineKind{LinkDefinitionLine{definition->label, definition->url}};
+        return LineKind{LinkDefinitionLine{definition->label, definition->url, definition->title.has_value()}};
     if (trimmed.front() == '|' || trimmed.back() == '|')
         return LineKind{PipeRowLine{trimmed}};
     return LineKind{ParagraphLine{line}};

@@ -42,6 +42,9 @@ struct BlockQuoteLine {
 struct LinkDefinitionLine {
     std::string_view label;
     std::string_view url;
+    // Whether the line gave a title; one that did not may take its title
+    // from the next line.
+    bool has_title = false;
 };
 struct PipeRowLine {
     std::string_view trimmed;

@@ -137,6 +137,14 @@ TEST(BlockParser, ReferenceDefinitionsResolveEverywhere) {
         {"```\n[c]: /in-code\n```\n[c]", "CODE<>\"[c]: /in-code\"\nP L</in-code>(T\"c\")\n"},
         {"[x]: <>\n[x]", "P L<>(T\"x\")\n"},
         {"[]: /u\n[x]:", "P T\"[]: /u\" SB T\"[x]:\"\n"},
+        // A title, on the line or the next, stays out of the URL and the text.
+        {"[r]: https://example.com/reference \"Reference title\"\n[r]",
+         "P L<https://example.com/reference>(T\"r\")\n"},
+        {"[r]: /u\n   'Next line'\n[r]", "P L</u>(T\"r\")\n"},
+        {"[r]: /u 'own'\n'not its title'\n[r]", "P T\"'not its title'\" SB L</u>(T\"r\")\n"},
+        {"[r]: /u\n\"title\" and text\n[r]", "P T\"\"title\" and text\" SB L</u>(T\"r\")\n"},
+        {"> [q]: /quoted\n> (In the quote)\n\n[q]", "QUOTE\nP L</quoted>(T\"q\")\n"},
+        {"[r]: /u \"title\" junk\n[r]", "P T\"[r]: /u \"title\" junk\" SB T\"[r]\"\n"},
     };
     expect_cases(cases);
 }

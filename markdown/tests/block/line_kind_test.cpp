@@ -33,7 +33,9 @@ std::string describe(const LineKind& kind) {
                        quoted(line.text);
             },
             [&](const BlockQuoteLine& line) { return "quote " + quoted(line.content); },
-            [&](const LinkDefinitionLine& line) { return "definition " + quoted(line.label) + " " + quoted(line.url); },
+            [&](const LinkDefinitionLine& line) {
+                return "definition " + quoted(line.label) + " " + quoted(line.url) + (line.has_title ? " titled" : "");
+            },
             [&](const PipeRowLine& line) { return "pipe " + quoted(line.trimmed); },
             [&](const ParagraphLine& line) { return "paragraph " + quoted(line.line); },
         },
@@ -131,7 +133,8 @@ TEST(ClassifyLine, DefinitionsPipesAndParagraphs) {
         {"[foo]: /url", "definition 'foo' '/url'"},
         {"  [foo]:  </url>  ", "definition 'foo' '/url'"},
         {"[x]: <>", "definition 'x' ''"},
-        {"[a]: u \"title\"", "definition 'a' 'u \"title\"'"},
+        {"[a]: u \"title\"", "definition 'a' 'u' titled"},
+        {"[a]: u \"title\" more", "paragraph '[a]: u \"title\" more'"},
         {"[]: /u", "paragraph '[]: /u'"},
         {"[x]:", "paragraph '[x]:'"},
         {"| a | b |", "pipe '| a | b |'"},
