@@ -1,6 +1,7 @@
 #include "font/src/glyph_names.h"
 
 #include "core/src/hex.h"
+#include "core/src/packed_strings.h"
 #include "core/src/unicode.h"
 #include "font/src/tables/glyph_list_data.h"
 #include "font/src/tables/glyph_list_rest_data.h"
@@ -64,13 +65,43 @@ constexpr bool code_points_unique() {
 }
 static_assert(code_points_unique(), "no two glyph-list entries may share a code point");
 
-template <std::size_t N>
-std::optional<char32_t> search(const std::array<GlyphNameEntry, N>& table, std::string_view name) {
-    auto it = std::lower_bound(table.begin(), table.end(), name,
-                               [](const GlyphNameEntry& entry, std::string_view key) { return entry.name < key; });
-    if (it == table.end() || it->name != name)
+// A glyph table as the program keeps it: the names packed (no pointers for
+// the loader to relocate at start-up), the code points beside them.
+template <std::size_t Count, std::size_t Chars>
+struct PackedGlyphNames {
+    core::PackedStrings<Count, Chars> names;
+    std::array<char32_t, Count> code_points;
+};
+
+constexpr auto entry_name = [](const GlyphNameEntry& entry) { return entry.name; };
+
+template <std::size_t Chars, std::size_t Count>
+constexpr PackedGlyphNames<Count, Chars> pack(const std::array<GlyphNameEntry, Count>& table) {
+    PackedGlyphNames<Count, Chars> packed{core::pack_strings<Chars>(table, entry_name), {}};
+    for (std::size_t i = 0; i < Count; ++i)
+        packed.code_points[i] = table[i].code_point;
+    return packed;
+}
+
+constexpr auto packed_glyph_list = pack<core::packed_length(glyph_list, entry_name)>(glyph_list);
+constexpr auto packed_glyph_list_rest = pack<core::packed_length(glyph_list_rest, entry_name)>(glyph_list_rest);
+constexpr auto packed_math_glyph_names = pack<core::packed_length(math_glyph_names, entry_name)>(math_glyph_names);
+
+// Binary search by name; the table is sorted by name.
+template <std::size_t Count, std::size_t Chars>
+std::optional<char32_t> search(const PackedGlyphNames<Count, Chars>& table, std::string_view name) {
+    std::size_t low = 0;
+    std::size_t high = Count;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        if (table.names[middle] < name)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == Count || table.names[low] != name)
         return std::nullopt;
-    return it->code_point;
+    return table.code_points[low];
 }
 
 std::optional<char32_t> ligature(std::string_view name) {
@@ -104,21 +135,22 @@ std::optional<std::uint32_t> hex_number(std::string_view digits) {
 }  // namespace
 
 std::optional<char32_t> glyph_list_search(std::string_view name) {
-    if (auto found = search(glyph_list, name))
+    if (auto found = search(packed_glyph_list, name))
         return found;
-    return search(glyph_list_rest, name);
+    return search(packed_glyph_list_rest, name);
 }
 
 std::optional<std::string_view> glyph_list_name(char32_t code_point) {
+    const auto& code_points = packed_glyph_list.code_points;
     auto it = std::lower_bound(by_code_point.begin(), by_code_point.end(), code_point,
-                               [](std::uint16_t index, char32_t key) { return glyph_list[index].code_point < key; });
-    if (it == by_code_point.end() || glyph_list[*it].code_point != code_point)
+                               [&](std::uint16_t index, char32_t key) { return code_points[index] < key; });
+    if (it == by_code_point.end() || code_points[*it] != code_point)
         return std::nullopt;
-    return glyph_list[*it].name;
+    return packed_glyph_list.names[*it];
 }
 
 std::optional<char32_t> math_glyph_name_to_unicode(std::string_view name) {
-    return search(math_glyph_names, name);
+    return search(packed_math_glyph_names, name);
 }
 
 std::optional<char32_t> glyph_name_to_unicode(std::string_view name) {
