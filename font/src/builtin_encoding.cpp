@@ -1,5 +1,6 @@
 #include "font/src/builtin_encoding.h"
 
+#include "core/src/packed_strings.h"
 #include "font/src/tables/glyph_list_data.h"
 #include "font/src/tables/mac_roman_data.h"
 #include "font/src/tables/standard_encoding_data.h"
@@ -54,6 +55,11 @@ constexpr bool every_standard_name_resolves() {
 }
 static_assert(every_standard_name_resolves(), "every StandardEncoding glyph name must be in the glyph list");
 
+// The names as the program keeps them: packed, so that they need no
+// relocation when it starts.
+constexpr auto standard_names =
+    core::pack_strings<core::packed_length(tables::standard_encoding_names)>(tables::standard_encoding_names);
+
 std::optional<char32_t> lookup(const CodeTable& table, std::uint8_t code) {
     char32_t c = table[code];
     return c == 0 ? std::nullopt : std::optional<char32_t>(c);
@@ -105,7 +111,7 @@ std::optional<char32_t> builtin_encoding_char(BuiltinEncoding encoding, std::uin
 }
 
 std::optional<std::string_view> standard_encoding_name(std::uint8_t code) {
-    std::string_view name = tables::standard_encoding_names[code];
+    std::string_view name = standard_names[code];
     return name.empty() ? std::nullopt : std::optional<std::string_view>(name);
 }
 

@@ -5,15 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace zarn::font {
 
 inline constexpr std::uint32_t cff_standard_string_count = 391;
-
-// The standard strings, by string identifier.
-std::span<const std::string_view, cff_standard_string_count> cff_standard_strings();
 
 // The standard string of the identifier, or none from 391 on.
 std::optional<std::string_view> cff_standard_string(std::uint32_t sid);

@@ -19,7 +19,7 @@ TEST(CffStandardStrings, ByStringIdentifier) {
         SCOPED_TRACE(c.sid);
         EXPECT_EQ(cff_standard_string(c.sid), c.expected);
     }
-    EXPECT_EQ(cff_standard_strings().size(), 391u);
+    EXPECT_EQ(cff_standard_string_count, 391u);
 }
 
 }  // namespace

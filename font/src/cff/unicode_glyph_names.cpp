@@ -1,5 +1,7 @@
 #include "font/src/cff/unicode_glyph_names.h"
 
+#include "core/src/packed_strings.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,7 +18,7 @@ struct CharName {
 // Sorted by code point: built at compile time, so every thread reads it
 // without any set-up. Three names stand under two characters each: mu
 // (U+00B5, U+03BC), fraction (U+2044, U+2215) and Delta (U+0394, U+2206).
-constexpr CharName table[] = {
+constexpr auto table = std::to_array<CharName>({
     {0x0020, "space"}, {0x0021, "exclam"}, {0x0022, "quotedbl"}, {0x0023, "numbersign"}, {0x0024, "dollar"},
     {0x0025, "percent"}, {0x0026, "ampersand"}, {0x0027, "quotesingle"}, {0x0028, "parenleft"},
     {0x0029, "parenright"}, {0x002A, "asterisk"}, {0x002B, "plus"}, {0x002C, "comma"}, {0x002D, "hyphen"},
@@ -77,20 +79,30 @@ constexpr CharName table[] = {
     {0x2283, "propersuperset"}, {0x2284, "notsubset"}, {0x2286, "reflexsubset"}, {0x2287, "reflexsuperset"},
     {0x2295, "circleplus"}, {0x2297, "circlemultiply"}, {0x22A5, "perpendicular"}, {0x25CA, "lozenge"},
     {0x2660, "spade"}, {0x2663, "club"}, {0x2665, "heart"}, {0x2666, "diamond"}, {0xFB01, "fi"}, {0xFB02, "fl"},
-};
+});
 
-static_assert(std::size(table) == 314);
-static_assert(std::is_sorted(std::begin(table), std::end(table),
+static_assert(table.size() == 314);
+static_assert(std::is_sorted(table.begin(), table.end(),
                              [](const CharName& a, const CharName& b) { return a.c < b.c; }));
+
+// What the program keeps of the table: the code points, and the names packed
+// so that they need no relocation when the program starts.
+constexpr auto name_of = [](const CharName& entry) { return entry.name; };
+constexpr auto names = core::pack_strings<core::packed_length(table, name_of)>(table, name_of);
+constexpr auto code_points = [] {
+    std::array<std::uint32_t, table.size()> values{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        values[i] = table[i].c;
+    return values;
+}();
 
 }  // namespace
 
 std::optional<std::string_view> unicode_glyph_name(char32_t c) {
-    auto it = std::lower_bound(std::begin(table), std::end(table), std::uint32_t(c),
-                               [](const CharName& entry, std::uint32_t key) { return entry.c < key; });
-    if (it == std::end(table) || it->c != std::uint32_t(c))
+    auto it = std::lower_bound(code_points.begin(), code_points.end(), std::uint32_t(c));
+    if (it == code_points.end() || *it != std::uint32_t(c))
         return std::nullopt;
-    return it->name;
+    return names[std::size_t(it - code_points.begin())];
 }
 
 }  // namespace zarn::font

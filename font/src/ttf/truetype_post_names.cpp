@@ -1,5 +1,6 @@
 #include "font/src/ttf/truetype_post_names.h"
 
+#include "core/src/packed_strings.h"
 #include "font/src/tables/mac_glyph_names_data.h"
 #include "font/src/ttf/truetype_font.h"
 
@@ -11,6 +12,10 @@
 namespace zarn::font {
 namespace {
 
+// Packed, so that the names need no relocation when the program starts.
+constexpr auto mac_glyph_names =
+    core::pack_strings<core::packed_length(tables::mac_glyph_names)>(tables::mac_glyph_names);
+
 std::optional<std::size_t> glyph_count(std::span<const std::uint8_t> program) {
     auto maxp = sfnt_table_view(program, "maxp");
     if (maxp.size() < 6)
@@ -21,12 +26,12 @@ std::optional<std::size_t> glyph_count(std::span<const std::uint8_t> program) {
 constexpr std::size_t post_header_size = 32;
 
 std::vector<std::string> format1_names(std::size_t count) {
-    if (count > tables::mac_glyph_names.size())
-        count = tables::mac_glyph_names.size();
+    if (count > mac_glyph_names.size())
+        count = mac_glyph_names.size();
     std::vector<std::string> names;
     names.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        names.emplace_back(tables::mac_glyph_names[i]);
+        names.emplace_back(mac_glyph_names[i]);
     return names;
 }
 
@@ -57,10 +62,10 @@ std::vector<std::string> format2_names(std::span<const std::uint8_t> post, std::
     names.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t index = std::size_t(indices[2 * i] << 8 | indices[2 * i + 1]);
-        if (index < tables::mac_glyph_names.size())
-            names.emplace_back(tables::mac_glyph_names[index]);
-        else if (index - tables::mac_glyph_names.size() < strings.size())
-            names.emplace_back(strings[index - tables::mac_glyph_names.size()]);
+        if (index < mac_glyph_names.size())
+            names.emplace_back(mac_glyph_names[index]);
+        else if (index - mac_glyph_names.size() < strings.size())
+            names.emplace_back(strings[index - mac_glyph_names.size()]);
         else
             names.emplace_back();
     }
