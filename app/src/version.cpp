@@ -2,10 +2,18 @@
 
 namespace zarn::app {
 
+std::string version_text() {
+    std::string text(program_version);
+    text += " (commit ";
+    text += build_commit();
+    text += ')';
+    return text;
+}
+
 std::string version_line() {
     std::string line(program_name);
     line += ' ';
-    line += program_version;
+    line += version_text();
     return line;
 }
 

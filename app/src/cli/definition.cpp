@@ -519,7 +519,7 @@ CommandSpec build_cli_command() {
     root = extract_args_augment(std::move(root));
     root.about = std::string(program_about);
     root.long_about.clear();
-    root.version = std::string(program_version);
+    root.version = version_text();
     root.args_conflict_with_subcommands = true;
     return root;
 }

@@ -55,7 +55,7 @@ TEST(CliDefinition, RootCommand) {
     EXPECT_EQ(root.name, "zarn");
     EXPECT_EQ(root.about, "Extract text, tables, and images from documents");
     EXPECT_EQ(root.long_about, "");
-    EXPECT_EQ(root.version, "0.1.0-alpha.1");
+    EXPECT_TRUE(root.version.starts_with("0.1.0-alpha.1 (commit ")) << root.version;
     EXPECT_TRUE(root.args_conflict_with_subcommands);
 
     struct Sub {

@@ -13,7 +13,8 @@ namespace {
 
 TEST(CommandsE2e, HelpVersionAndUsageErrors) {
     RunOutput version = run_zarn({"--version"});
-    EXPECT_EQ(version.out, "zarn 0.1.0-alpha.1\n");
+    EXPECT_TRUE(version.out.starts_with("zarn 0.1.0-alpha.1 (commit ")) << version.out;
+    EXPECT_TRUE(version.out.ends_with(")\n")) << version.out;
     EXPECT_EQ(version.exit_status, 0);
 
     RunOutput help = run_zarn({"--help"});
