@@ -100,29 +100,28 @@ CommandSpec subcommand(std::string name, std::string about, std::string long_abo
 
 std::vector<Choice> output_mode_choices() {
     return {
-        {"text", "Plain text (default)"},
-        {"json", "Full document JSON"},
-        {"jsonl", "Streaming JSON Lines, one record per page"},
-        {"tsv", "Tables only, tab-separated values"},
-        {"markdown", "LLM-friendly markdown with citation anchors"},
-        {"chunks", "Chunked NDJSON for ingest pipelines (requires `--chunk-by`)"},
+        {"text", "Plain text (the default)"},
+        {"json", "The whole document as one JSON object"},
+        {"jsonl", "JSON Lines: for each document a header line, one line per top-level block and a footer line"},
+        {"tsv", "The tables only, as tab-separated values"},
+        {"markdown", "Markdown, each block after a comment that cites its page"},
+        {"chunks", "JSON Lines of text chunks with citations, for retrieval (needs `--chunk-by`)"},
     };
 }
 
 std::vector<Choice> chunk_by_choices() {
     return {
         {"page", "One chunk per page"},
-        {"heading", "One chunk per Block::Heading boundary"},
-        {"section", "One chunk per top-level (rank-1) heading boundary"},
-        {"size", "Target N chars per chunk; never split a paragraph"},
+        {"heading", "One chunk for the content under each heading, of any level"},
+        {"section", "One chunk for the content under each level-1 heading"},
+        {"size", "Whole blocks packed into chunks of at most `--chunk-size` characters"},
     };
 }
 
 std::vector<Choice> error_format_choices() {
     return {
-        {"human", "Human-readable lines: `zarn: <message>`. Default"},
-        {"json",
-         R"(One JSON object per line on stderr: `{"code":"E_FORMAT_UNSUPPORTED","message":"...","context":"..."}`)"},
+        {"human", "Lines such as `zarn: <message> (<file>)` (the default)"},
+        {"json", R"(One JSON object per line: `{"code":"E_PARSE_ERROR","context":"<file>","message":"..."}`)"},
     };
 }
 
@@ -286,114 +285,136 @@ CommandSpec extract_args_augment(CommandSpec command) {
     std::vector<ArgSpec>& args = command.args;
 
     ArgSpec files = option("files", {}, 0, "FILES", ArgKind::Positional, ValueType::Text,
-                           "Document path(s). Use - for stdin. Multiple files for batch extraction");
+                           "Documents to read; - reads standard input. Several files are extracted in turn, "
+                           "their outputs following one another in the order given");
     files.multiple = true;
     args.push_back(std::move(files));
 
     args.push_back(with_choices(value_option("out", "out", 'O', "MODE", ValueType::Choice,
-                                             "Output mode (text|json|jsonl|tsv|markdown|chunks). Default `text`",
+                                             "What to write: text, json, jsonl, tsv, markdown or chunks (default text)",
                                              heading_output_mode),
                                 output_mode_choices()));
-    args.push_back(hidden(flag_option("json_shortcut", "json", 'j',
-                                      "Shortcut for `--out json`. Hidden in `--help` to keep the canonical surface "
-                                      "around `--out`; kept as a stable alias for muscle-memory CLI users and "
-                                      "pre-existing pipelines")));
-    args.push_back(hidden(flag_option("jsonl_shortcut", "jsonl", 'J', "Shortcut for `--out jsonl`")));
-    args.push_back(
-        hidden(flag_option("tsv_shortcut", "tables", 't', "Shortcut for `--out tsv`. (Tables-only output.)")));
-    args.push_back(hidden(flag_option("markdown_shortcut", "markdown", 'm', "Shortcut for `--out markdown`")));
+    args.push_back(flag_option("json_shortcut", "json", 'j', "Same as `--out json`", heading_output_mode));
+    args.push_back(flag_option("jsonl_shortcut", "jsonl", 'J', "Same as `--out jsonl`", heading_output_mode));
+    args.push_back(flag_option("tsv_shortcut", "tables", 't', "Same as `--out tsv`", heading_output_mode));
+    args.push_back(flag_option("markdown_shortcut", "markdown", 'm', "Same as `--out markdown`", heading_output_mode));
     args.push_back(with_choices(value_option("chunk_by", "chunk-by", 0, "STRATEGY", ValueType::Choice,
-                                             "Chunk strategy when `--out chunks` (page|heading|section|size)",
+                                             "How `--out chunks` cuts documents: page, heading, section or size",
                                              heading_output_mode),
                                 chunk_by_choices()));
     ArgSpec chunk_size = value_option("chunk_size", "chunk-size", 0, "CHUNK_SIZE", ValueType::U64,
-                                      "Chunk size in chars when `--chunk-by size` (default 2000)", heading_output_mode);
+                                      "Most characters in a chunk with `--chunk-by size`; a longer block is "
+                                      "a chunk of its own",
+                                      heading_output_mode);
     chunk_size.default_text = numeric_defaults().chunk_size;
     args.push_back(std::move(chunk_size));
 
     args.push_back(value_option("pages", "pages", 'p', "PAGES", ValueType::Text,
-                                R"(Page range (e.g., "1-5", "3,7,9-12"))", heading_filter));
+                                R"(Pages to read, counting from 1: numbers and ranges joined by commas, such as )"
+                                R"("1-5" or "3,7,9-12". Sheets of workbooks and slides of presentations count )"
+                                R"(as pages)",
+                                heading_filter));
     args.push_back(value_option("input_format", "input-format", 'F', "INPUT_FORMAT", ValueType::Text,
-                                "Force input format (pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md). "
-                                "Renamed from `--format` to disambiguate from `--out`",
+                                "Read the inputs as this format instead of detecting it: pdf, docx, xlsx, pptx, doc, "
+                                "xls, ppt, odt, ods, odp, rtf or md",
                                 heading_filter));
     args.push_back(value_option("password", "password", 0, "PASSWORD", ValueType::Text,
-                                "Document password (encrypted PDF)", heading_filter));
+                                "Password of an encrypted PDF", heading_filter));
 
-    args.push_back(value_option("ocr", "ocr", 0, "OCR", ValueType::Text, "OCR hook command", heading_hooks));
-    ArgSpec hook = value_option("hook", "hook", 0, "HOOK", ValueType::Text, "Post-processing hook (repeatable)",
+    args.push_back(value_option("ocr", "ocr", 0, "OCR", ValueType::Text,
+                                "OCR program to run over each document's pages with fewer than 10 words of text. "
+                                "It is started once per document and answers in JSON lines on its standard output; "
+                                "the command is split at spaces, without shell quoting",
+                                heading_hooks));
+    ArgSpec hook = value_option("hook", "hook", 0, "HOOK", ValueType::Text,
+                                "Program to run over each document before it is written, like `--ocr`; its first "
+                                "line says whether it does OCR, layout or annotation. May be given more than once",
                                 heading_hooks);
     hook.kind = ArgKind::Repeatable;
     args.push_back(std::move(hook));
-    args.push_back(flag_option("ocr_all", "ocr-all", 0, "OCR all pages, not just textless ones", heading_hooks));
+    args.push_back(flag_option("ocr_all", "ocr-all", 0, "Send every page to OCR, not only pages with little text",
+                               heading_hooks));
     args.push_back(value_option("hook_image_dir", "hook-image-dir", 0, "HOOK_IMAGE_DIR", ValueType::Path,
-                                "Directory for page images passed to hooks", heading_hooks));
+                                "Directory of page images (page-0.png, page-1.png, ...) to give hooks that ask for "
+                                "them, instead of rendering the pages",
+                                heading_hooks));
     args.push_back(value_option("hook_timeout", "hook-timeout", 0, "HOOK_TIMEOUT", ValueType::U64,
-                                "Per-page hook timeout in seconds (default: 60)", heading_hooks));
+                                "Seconds to wait for a hook's answer about each page (default 60)",
+                                heading_hooks));
 
     args.push_back(value_option("max_file_size", "max-file-size", 0, "MAX_FILE_SIZE", ValueType::Size,
-                                R"(Maximum file size (e.g., "256mb", "1gb", "4096"))", heading_limits));
+                                R"(Refuse inputs larger than this, such as "256mb", "1gb" or "4096" bytes (default )"
+                                R"(ZARN_MAX_FILE_SIZE, else 256mb))",
+                                heading_limits));
     args.push_back(value_option("max_pages", "max-pages", 0, "MAX_PAGES", ValueType::U64,
-                                "Maximum pages/sheets/slides to extract", heading_limits));
+                                "Read at most this many pages, sheets or slides of a document (default "
+                                "ZARN_MAX_PAGES, else 100000)",
+                                heading_limits));
     args.push_back(
-        flag_option("no_tables", "no-tables", 0, "Skip table detection (PDF only, ~16% faster)", heading_limits));
+        flag_option("no_tables", "no-tables", 0, "Do not look for tables in PDF files, which is faster",
+                    heading_limits));
     args.push_back(flag_option("no_images", "no-images", 0,
-                               "Skip image extraction (PDF only, ~19% faster). Disables in-parser image decoding "
-                               "entirely. Use `zarn images <file>` (subcommand) when you want to dump embedded images",
+                               "Do not read the images of PDF files, which is faster; `zarn images` lists and writes "
+                               "them",
                                heading_limits));
 
-    args.push_back(flag_option("no_presentation", "no-presentation", 0, "Omit presentation overlay from JSON/JSONL",
+    args.push_back(flag_option("no_presentation", "no-presentation", 0,
+                               "Leave out the layout (pages, positions, styling), relationships and interactions, "
+                               "which is faster; JSON then has none, and other outputs name no pages",
                                heading_formatting));
-    args.push_back(flag_option("raw_spans", "raw-spans", 0, "Include raw positioned spans in JSON output",
+    args.push_back(flag_option("raw_spans", "raw-spans", 0,
+                               "With `--out json`, include the positioned text spans of each page",
                                heading_formatting));
-    args.push_back(flag_option("pretty", "pretty", 0, "Pretty-print JSON output", heading_formatting));
-    args.push_back(value_option("output", "output", 'o', "OUTPUT", ValueType::Path, "Output file (default: stdout)",
+    args.push_back(flag_option("pretty", "pretty", 0, "Indent JSON output (the default when it goes to a terminal)",
+                               heading_formatting));
+    args.push_back(value_option("output", "output", 'o', "OUTPUT", ValueType::Path,
+                                "Write to this file instead of standard output; it must not be one of the inputs",
                                 heading_formatting));
     args.push_back(value_option("image_dir", "image-dir", 0, "IMAGE_DIR", ValueType::Path,
-                                "Output directory for `--out chunks` images / `images` subcommand dumps (default: "
-                                "current directory)",
+                                "With `--out markdown` or `--out chunks`, also write the pictures the documents show "
+                                "into this directory (made if missing), as the image-N files Markdown links to",
                                 heading_formatting));
 
     args.push_back(flag_option("quiet", "quiet", 'q',
-                               "No-op kept for backwards compatibility. zarn is silent on stderr by default; `--quiet` "
-                               "is implicit. Pass `-v` to opt back in",
+                               "Print no warnings, even with `-v`, and no notes on running threads or processes; "
+                               "errors are still printed",
                                heading_misc));
     ArgSpec verbose = flag_option(
         "verbose", "verbose", 'v',
-        "Show diagnostic warnings on stderr. Pass `-v` once for warnings (font fallbacks, recovered xref, "
-        "table-detection skips), `-vv` for warnings + info-level progress (per-font ToUnicode loads, per-page "
-        "reading-order tier). Repeated identical messages are deduplicated",
+        "Print each document's warnings on standard error, such as fonts replaced or damage repaired; `-vv` "
+        "also prints notes on how it was read. A message repeated on several pages is printed once",
         heading_misc);
     verbose.kind = ArgKind::Count;
     args.push_back(std::move(verbose));
     ArgSpec errors = with_choices(
         value_option("errors", "errors", 0, "FORMAT", ValueType::Choice,
-                     R"(Error output format on stderr: `human` (default) or `json`. The JSON form emits one object per line (`{"code","message","context"}`) so agents grep-ing under `2>&1` can recover the structured error without parsing the human prose. The error-code strings are part of the agent contract)",
+                     "How errors are written on standard error: as human-readable lines or as JSON objects with a "
+                     "stable code (E_PARSE_ERROR, ...) that scripts can test",
                      heading_formatting),
         error_format_choices());
     errors.default_text = "human";
     args.push_back(std::move(errors));
 
     ArgSpec jobs = value_option("jobs", "jobs", 0, "JOBS", ValueType::U16,
-                                "Number of parallel in-process extraction threads", heading_misc);
+                                "Extract this many files at a time, on threads", heading_misc);
     jobs.long_help =
-        "Number of parallel in-process extraction threads.\n"
+        "Extract this many files at a time, on threads.\n"
         "\n"
-        "Throughput peaks at around 16 jobs; beyond that, in-process parallelism loses to cache and "
-        "memory-bandwidth contention rather than gaining extraction speed. For larger fan-out use `--processes`, "
-        "which runs separate worker processes. Mutually exclusive with `--processes`.";
+        "Used when there are two or more files and none is read from standard input; outputs keep the order of "
+        "the files. More than 16 threads rarely go faster, as they compete for memory, and draw a warning "
+        "(silenced by `-q`); use `--processes` for more. Cannot be combined with `--processes`.";
     jobs.default_text = numeric_defaults().jobs;
     jobs.conflicts = {"processes"};
     args.push_back(std::move(jobs));
     ArgSpec processes = value_option("processes", "processes", 0, "PROCESSES", ValueType::U16,
-                                     "Number of subprocess workers for batch extraction", heading_misc);
+                                     "Extract files in this many child processes", heading_misc);
     processes.long_help =
-        "Number of subprocess workers for batch extraction.\n"
+        "Extract files in this many child processes.\n"
         "\n"
-        "Spawns N child `zarn` processes via fork+exec; each child processes a disjoint slice of the input files. "
-        "The kernel reclaims every page when each child exits, so this is the canonical pattern for "
-        "very-large-corpus batches that otherwise hit the in-process scaling cliff. Mutually exclusive with "
-        "`--jobs`.";
+        "The files are split into as many runs of consecutive files, each extracted by a `zarn` process of its "
+        "own; outputs keep the order of the files. Used when there are two or more files and none is read from "
+        "standard input. Each child gives all its memory back when it ends, which suits very large batches. "
+        "Cannot be combined with `--jobs`.";
     processes.conflicts = {"jobs"};
     args.push_back(std::move(processes));
     return command;
@@ -402,112 +423,110 @@ CommandSpec extract_args_augment(CommandSpec command) {
 CommandSpec define_subcommands(CommandSpec root) {
     CommandSpec extract = extract_args_augment(subcommand("extract", {}));
     extract.about =
-        "Extract text, tables, images, and metadata from a document. Same behaviour as the bare-file invocation; "
-        "kept as an explicit subcommand for scripts that prefer unambiguous CLI shapes";
+        "Extract text, tables, images and metadata from documents: the same as giving the files without a "
+        "command";
     root.subcommands.push_back(std::move(extract));
 
-    CommandSpec render = subcommand("render", "Render document pages to PNG images on disk");
+    CommandSpec render = subcommand("render", "Render a document's pages to PNG images");
     render.args.push_back(file_positional());
     ArgSpec render_output = value_option("output", "output", 'o', "DIR", ValueType::Path,
-                                         "Output directory. Created if missing");
+                                         "Directory to write page-N.png into (N counting from 0); made if missing");
     render_output.required = true;
     render.args.push_back(std::move(render_output));
     render.args.push_back(value_option("pages", "pages", 'p', "PAGES", ValueType::Text,
-                                       R"(Page range (e.g. "1-5", "3,7,9-12"). Renders every page when omitted)"));
-    ArgSpec dpi = value_option("dpi", "dpi", 0, "DPI", ValueType::U32, "Render DPI");
+                                       R"(Pages to render, counting from 1, such as "1-5" or "3,7,9-12"; all when )"
+                                       R"(omitted)"));
+    ArgSpec dpi = value_option("dpi", "dpi", 0, "DPI", ValueType::U32, "Resolution in dots per inch");
     dpi.default_text = numeric_defaults().dpi;
     render.args.push_back(std::move(dpi));
     root.subcommands.push_back(std::move(render));
 
     const std::string fonts_about =
-        "List fonts referenced by a document with their FontResolution (Exact / Substituted / SyntheticFallback)";
+        "List the fonts a document's text uses, how each was resolved (Exact, Substituted or SyntheticFallback), "
+        "the spans and pages it covers and a sample of its text";
     CommandSpec fonts =
         subcommand("fonts", fonts_about,
                    fonts_about +
-                       ".\n\nDefault mode is the lighter release-facing report (per-font resolution + page coverage). "
-                       "With `--audit`, runs the full corpus-style audit (the `audit-fonts` subcommand body): "
-                       "missing-glyph probe + corpus-level summary ratios.");
+                       ".\n\nExact: the font's own program draws the text. Substituted: a built-in face of the "
+                       "same kind stands in for it. SyntheticFallback: a generic face stands in. With `--audit`, "
+                       "every character is also checked for a glyph, and the report lists the characters no font "
+                       "can draw and how much of the text needed a fallback font.");
     fonts.args.push_back(file_positional());
-    fonts.args.push_back(report_output("Write the report here instead of stdout"));
-    fonts.args.push_back(report_format("json", "Output format: `json` (default) or `text`"));
+    fonts.args.push_back(report_output("Write the report to this file instead of standard output"));
+    fonts.args.push_back(report_format("json", "Report format: json or text"));
     fonts.args.push_back(flag_option(
         "trace", "trace", 0,
-        "Emit the per-font routing chain (subset-prefix strip, tier1 name match, Unicode sniff, fallback reason, "
-        "final resolution) alongside each entry. Useful when auditing why a specific font ended up substituted. "
-        "Ignored under `--audit`"));
+        "Also show how each font was matched to a face: its name without a subset prefix, the built-in face "
+        "its name matches, the face guessed from its characters, the fallback taken and the result. Ignored "
+        "with `--audit`"));
     fonts.args.push_back(flag_option("audit", "audit", 0,
-                                     "Run the full corpus-style font-resolution audit (replaces the `audit-fonts` "
-                                     "subcommand). Slower; emits more detail"));
+                                     "Check every character for a glyph and report the characters no font can "
+                                     "draw, with a summary of fallback use. Slower"));
     root.subcommands.push_back(std::move(fonts));
 
     CommandSpec tables = subcommand("tables",
-                                    "Extract tables only, defaulting to TSV. Equivalent to `zarn extract --out tsv "
-                                    "<file>`; the subcommand is the discoverability win for users who already know "
-                                    "they want tables");
+                                    "Write a document's tables as tab-separated values: the same as `zarn --out tsv "
+                                    "FILE`");
     tables.args.push_back(file_positional());
-    tables.args.push_back(report_output("Write the report here instead of stdout"));
+    tables.args.push_back(report_output("Write the tables to this file instead of standard output"));
     root.subcommands.push_back(std::move(tables));
 
     const std::string inspect_about =
-        "Quickly probe a document for shape signals (format, page count, has-text, likely-scanned, has-tables, "
-        "has-encryption, font resolution counts) without doing a full extraction";
+        "Probe a document without extracting it all: its format, page count, whether it has text, looks scanned, "
+        "has tables or is encrypted, and how its fonts resolve, as JSON";
     CommandSpec inspect = subcommand("inspect", inspect_about, inspect_about + ".");
     inspect.args.push_back(file_positional());
     inspect.args.push_back(flag_option("full", "full", 0,
-                                       "Force a complete scan instead of the default sampled mode. Sampled mode looks "
-                                       "at 5 pages spread across the document; `--full` walks every page"));
+                                       "Probe every page, not a sample of five (the first, three in the middle and "
+                                       "the last)"));
     root.subcommands.push_back(std::move(inspect));
 
     CommandSpec images = subcommand("images",
-                                    "List images embedded in a document (filter, dimensions, bits-per-component, byte "
-                                    "size). With `--extract`, dump each image to disk using the native format's file "
-                                    "extension");
+                                    "List a document's images: format, width, height, bits per component and "
+                                    "stored size. With `--extract`, also write each one to a file");
     images.args.push_back(file_positional());
-    images.args.push_back(report_output("Write the listing here instead of stdout"));
-    images.args.push_back(report_format("json", "Listing format: `json` (default) or `text`"));
+    images.args.push_back(report_output("Write the listing to this file instead of standard output"));
+    images.args.push_back(report_format("json", "Listing format: json or text"));
     images.args.push_back(
-        value_option("extract", "extract", 0, "DIR", ValueType::Path, "Dump each image to this directory"));
+        value_option("extract", "extract", 0, "DIR", ValueType::Path,
+                     "Write each image's stored bytes to this directory (made if missing), as image-N with the "
+                     "extension of its format"));
     root.subcommands.push_back(std::move(images));
 
     CommandSpec metadata = subcommand("metadata",
-                                      "Emit structured document metadata as JSON (title, author, creator, producer, "
-                                      "creation/modification dates, page count, and extended properties)");
+                                      "Print a document's metadata: title, author, subject, creator, producer, "
+                                      "dates, page count and further properties");
     metadata.args.push_back(file_positional());
-    metadata.args.push_back(report_output("Write the report here instead of stdout"));
-    metadata.args.push_back(report_format("json", "Output format: `json` (default) or `text`"));
+    metadata.args.push_back(report_output("Write the report to this file instead of standard output"));
+    metadata.args.push_back(report_format("json", "Report format: json or text"));
     root.subcommands.push_back(std::move(metadata));
 
     CommandSpec completions = subcommand("completions",
-                                         "Emit a shell completion script on stdout. Hidden from the top-level "
-                                         "`--help` listing; reachable via `zarn completions --help`");
+                                         "Print a completion script for a shell to standard output");
     completions.hidden = true;
     ArgSpec shell = option("shell", {}, 0, "SHELL", ArgKind::Positional, ValueType::Choice,
-                           "Target shell: bash, zsh, fish, elvish, powershell");
+                           "The shell: bash, elvish, fish, powershell or zsh");
     shell.choices = shell_choices();
     shell.required = true;
     completions.args.push_back(std::move(shell));
     root.subcommands.push_back(std::move(completions));
 
     CommandSpec mangen = subcommand("mangen",
-                                    "Emit a roff-formatted man page for `zarn(1)` on stdout. Redirect into your `man` "
-                                    "path or pipe through `man -l -` to read. Hidden from the top-level `--help` "
-                                    "listing");
+                                    "Print the manual page, in roff, to standard output; read it with `zarn mangen "
+                                    "| man -l -`");
     mangen.hidden = true;
     root.subcommands.push_back(std::move(mangen));
 
     CommandSpec features = subcommand(
         "features",
-        "Print the compile-time feature report for this `zarn` binary (tier1 font bundles, CJK fallback, own JBIG2 "
-        "decoder, etc.). It tells a feature that was left out when this binary was built apart from one that is "
-        "present but misconfigured at run time");
-    features.args.push_back(report_output("Write the report here instead of stdout"));
+        "Show which optional parts this binary was built with (built-in fonts, CJK fonts, the JBIG2 decoder), "
+        "telling a part left out of the build apart from one turned off at run time");
+    features.args.push_back(report_output("Write the report to this file instead of standard output"));
     ArgSpec json = hidden(flag_option("json", "json", 0,
-                                      "Deprecated shortcut for `--format json`. Hidden from --help; still honoured for "
-                                      "scripts that picked it up before `--format` landed. Prefer `--format json` in "
-                                      "new code"));
+                                      "Same as `--format json`"));
     json.conflicts = {"format"};
     features.args.push_back(std::move(json));
-    features.args.push_back(report_format("text", "Output format: `text` (default) or `json`"));
+    features.args.push_back(report_format("text", "Report format: text or json"));
     root.subcommands.push_back(std::move(features));
     return root;
 }

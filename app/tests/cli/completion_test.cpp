@@ -1,5 +1,6 @@
 #include "app/src/cli/completion.h"
 
+#include "app/src/cli/definition.h"
 #include "app/tests/cli/sample_definition.h"
 #include "app/tests/cli/shell_command.h"
 #include "app/tests/format/temp_dir.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -186,6 +188,62 @@ TEST(Completion, BashOffersWhatTheParserAccepts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
         EXPECT_EQ(bash_candidates(dir, script, c.words), c.candidates);
+    }
+}
+
+// The words of a candidate list, for lists too long to spell out.
+std::vector<std::string> words_of(const std::string& candidates) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < candidates.size()) {
+        const std::size_t end = std::min(candidates.find(' ', start), candidates.size());
+        words.push_back(candidates.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+bool has_word(const std::vector<std::string>& words, std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The scripts zarn installs: the output shortcuts the documentation uses are
+// offered, hidden commands and options are not.
+TEST(Completion, ZarnOffersTheShortcutsAndNothingHidden) {
+    for (const ShellCase& c : shells) {
+        SCOPED_TRACE(c.golden);
+        const std::string script = generate_completion(c.shell, build_cli_command(), "zarn");
+        for (std::string_view offered : {"jsonl", "markdown", "image-dir", "chunk-by"})
+            EXPECT_NE(script.find(offered), std::string::npos) << offered;
+        // The fish script's own comment names the completions directory.
+        EXPECT_EQ(script.find("mangen"), std::string::npos);
+    }
+
+    if (!on_path("bash"))
+        GTEST_SKIP() << "bash is not on PATH";
+    testing::TempDir dir;
+    const std::string script = dir.write("zarn.bash", generate_completion(Shell::Bash, build_cli_command(), "zarn"));
+    std::filesystem::create_directories(dir.path("work"));
+    struct Case {
+        std::string_view words;
+        std::vector<std::string_view> offered;
+        std::vector<std::string_view> not_offered;
+    };
+    const Case cases[] = {
+        {"zarn -", {"-j", "-J", "--json", "--jsonl", "-t", "-m", "--image-dir", "-q"}, {}},
+        {"zarn extract -", {"-j", "-J", "--json", "--jsonl"}, {}},
+        {"zarn ''", {"extract", "render", "tables", "features"}, {"mangen", "completions"}},
+        // features keeps --json only as a hidden spelling of --format json.
+        {"zarn features --", {"--format", "--output"}, {"--json"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string candidates = bash_candidates(dir, script, c.words);
+        const std::vector<std::string> words = words_of(candidates);
+        for (std::string_view word : c.offered)
+            EXPECT_TRUE(has_word(words, word)) << word << " not in " << candidates;
+        for (std::string_view word : c.not_offered)
+            EXPECT_FALSE(has_word(words, word)) << word << " in " << candidates;
     }
 }
 

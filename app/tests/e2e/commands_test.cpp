@@ -23,12 +23,14 @@ TEST(CommandsE2e, HelpVersionAndUsageErrors) {
     EXPECT_NE(help.out.find("Extract text, tables, and images from documents"), std::string::npos);
     for (const char* listed : {"extract", "render", "fonts", "tables", "inspect", "images", "metadata", "features"})
         EXPECT_NE(help.out.find(std::string("\n  ") + listed + " "), std::string::npos) << listed;
-    for (const char* hidden : {"completions", "mangen", "--json", "--jsonl", "--markdown"})
+    for (const char* hidden : {"completions", "mangen"})
         EXPECT_EQ(help.out.find(hidden), std::string::npos) << hidden;
+    for (const char* shortcut : {"-j, --json", "-J, --jsonl", "-t, --tables", "-m, --markdown"})
+        EXPECT_NE(help.out.find(shortcut), std::string::npos) << shortcut;
 
     RunOutput completions_help = run_zarn({"completions", "--help"});
     EXPECT_EQ(completions_help.exit_status, 0);
-    EXPECT_NE(completions_help.out.find("Target shell: bash, zsh, fish, elvish, powershell"), std::string::npos);
+    EXPECT_NE(completions_help.out.find("The shell: bash, elvish, fish, powershell or zsh"), std::string::npos);
 
     const std::vector<std::string> usage_errors[] = {
         {"--bogus"}, {"--out", "JSON", "a.md"}, {"render", "a.md"}, {"completions", "Bash"}, {"mangen", "x"},
