@@ -3,6 +3,7 @@
 #include "app/src/cli/completion.h"
 #include "app/src/cli/one_line.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -44,7 +45,8 @@ std::string escape(std::string_view text) {
 
 // Groff may hyphenate a word at any letter, and "--pro-cesses" could not be
 // typed as shown; \% at the start of a word forbids that. Words holding a
-// hyphen (option names, ranges) get it; a lone "-" has nothing to break.
+// hyphen or an underscore (option names, ranges, variable names, error
+// codes) get it; a lone "-" has nothing to break.
 constexpr std::string_view unbroken = "\\%";
 
 std::string escape_text(std::string_view text) {
@@ -56,7 +58,7 @@ std::string escape_text(std::string_view text) {
         while (end < text.size() && text[end] != ' ' && text[end] != '\t')
             ++end;
         const std::string_view word = text.substr(start, end - start);
-        if (word.size() > 1 && word.find('-') != std::string_view::npos)
+        if (word.size() > 1 && word.find_first_of("-_") != std::string_view::npos)
             out += unbroken;
         out += escape(word);
         while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
@@ -269,9 +271,35 @@ void subcommand_sections(std::string& out, const CommandSpec& command, const std
     }
 }
 
+// A term on one line: its spaces are unbreakable, so a command line in an
+// example is never cut in two.
+std::string unbroken_term(std::string_view term) {
+    std::string out = "\\fB";
+    std::size_t start = 0;
+    while (start <= term.size()) {
+        const std::size_t end = std::min(term.find(' ', start), term.size());
+        if (start > 0)
+            out += "\\ ";
+        out += escape_text(term.substr(start, end - start));
+        start = end + 1;
+    }
+    out += "\\fR";
+    return out;
+}
+
+void added_section(std::string& out, const ManualSection& section) {
+    out += ".SH " + argument(section.title) + '\n';
+    paragraphs(out, section.text, ".PP");
+    for (const ManualEntry& entry : section.entries) {
+        out += ".TP\n";
+        out += unbroken_term(entry.term) + '\n';
+        paragraphs(out, entry.text, ".IP");
+    }
+}
+
 }  // namespace
 
-std::string render_manpage(const CommandSpec& root) {
+std::string render_manpage(const CommandSpec& root, std::span<const ManualSection> sections) {
     const CommandSpec tree = visible_command_tree(root);
     const std::string source = root.version.empty() ? root.name : root.name + ' ' + root.version;
     std::string out;
@@ -299,6 +327,9 @@ std::string render_manpage(const CommandSpec& root) {
         out += ".SH SUBCOMMANDS\n";
         subcommand_sections(out, tree, tree.name);
     }
+
+    for (const ManualSection& section : sections)
+        added_section(out, section);
 
     if (!root.version.empty()) {
         out += ".SH VERSION\n";

@@ -2,6 +2,7 @@
 
 #include "app/src/cli/definition.h"
 #include "app/src/cli/manpage.h"
+#include "app/src/cli/manual_sections.h"
 #include "app/src/driver/console.h"
 
 #include <unistd.h>
@@ -17,7 +18,7 @@ std::uint8_t completions_command(cli::Shell shell) {
 }
 
 std::uint8_t mangen_command() {
-    std::string page = cli::render_manpage(cli::build_cli_command());
+    std::string page = cli::render_manpage(cli::build_cli_command(), cli::zarn_manual_sections());
     return write_all_fd(STDOUT_FILENO, page, "writing manual page").ok() ? 0 : 1;
 }
 

@@ -394,6 +394,8 @@ TEST(CommandsE2e, CompletionsAndManualPage) {
     EXPECT_EQ(page.err, "");
     EXPECT_NE(page.out.find(".TH"), std::string::npos);
     EXPECT_NE(page.out.find("zarn 0.1.0\\-alpha.1"), std::string::npos);  // roff escapes the hyphen
+    for (const char* section : {".SH \"EXIT STATUS\"\n", ".SH \"ENVIRONMENT\"\n", ".SH \"EXAMPLES\"\n"})
+        EXPECT_NE(page.out.find(section), std::string::npos) << section;
 
     RunOptions closed;
     closed.stdout_kind = StdoutKind::ClosedPipe;
