@@ -4,6 +4,9 @@
 #               (line tables only: sanitizer reports keep file and line, and
 #               the build stays within CI's time; warnings are errors, and the
 #               benchmarks are left to make bench)
+# and one to put the program on a system:
+#   make install   build the release binary and install it with its manual
+#                  page and shell completions under $(DESTDIR)$(PREFIX)
 JOBS ?= $(shell nproc)
 # Text-heavy PDFs the page benchmark interprets, those of them that exist.
 TEXT_PDFS := build/bench/data/long-text.pdf /usr/share/doc/texlive-doc/pdftex/manual/pdftex-a.pdf
@@ -15,8 +18,11 @@ PEER_SET ?= build/bench/peerset
 RENDER_PDF ?= /usr/share/doc/libtasn1-doc/libtasn1.pdf
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
+# Where make install puts things; DESTDIR stages a package's tree.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: setup demo test release bench clean
+.PHONY: setup demo test release install bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -29,6 +35,21 @@ demo: release
 	$(RELEASE_DIR)/app/zarn --version
 	$(RELEASE_DIR)/app/zarn examples/sample.md
 	$(RELEASE_DIR)/app/zarn --out json --pretty examples/sample.md
+
+# The manual page and the completion scripts come from the binary itself,
+# so they always describe the options it takes; they go where Debian's man,
+# bash-completion, zsh and fish look for them.
+install: release
+	mkdir -p $(RELEASE_DIR)/share
+	$(RELEASE_DIR)/app/zarn mangen > $(RELEASE_DIR)/share/zarn.1
+	$(RELEASE_DIR)/app/zarn completions bash > $(RELEASE_DIR)/share/zarn.bash
+	$(RELEASE_DIR)/app/zarn completions zsh > $(RELEASE_DIR)/share/_zarn
+	$(RELEASE_DIR)/app/zarn completions fish > $(RELEASE_DIR)/share/zarn.fish
+	install -D -m 755 $(RELEASE_DIR)/app/zarn $(DESTDIR)$(PREFIX)/bin/zarn
+	install -D -m 644 $(RELEASE_DIR)/share/zarn.1 $(DESTDIR)$(PREFIX)/share/man/man1/zarn.1
+	install -D -m 644 $(RELEASE_DIR)/share/zarn.bash $(DESTDIR)$(PREFIX)/share/bash-completion/completions/zarn
+	install -D -m 644 $(RELEASE_DIR)/share/_zarn $(DESTDIR)$(PREFIX)/share/zsh/vendor-completions/_zarn
+	install -D -m 644 $(RELEASE_DIR)/share/zarn.fish $(DESTDIR)$(PREFIX)/share/fish/vendor_completions.d/zarn.fish
 
 test: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZARN_SANITIZE=ON -DZARN_WERROR=ON -DZARN_BENCH=OFF
