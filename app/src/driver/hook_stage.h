@@ -22,7 +22,8 @@ bool hooks_requested(const cli::ExtractArgs& args);
 // The hooks to start, in order: --ocr first, then each --hook.
 std::vector<HookSpec> hook_specs(const cli::ExtractArgs& args);
 
-// --hook-timeout (60 when absent), 10 words, 300 dpi, --ocr-all.
+// --hook-timeout (60 when absent) for each page, 10 words, 300 dpi,
+// --ocr-all; 5 seconds for each hook's handshake, whatever --hook-timeout says.
 HookConfig hook_config(const cli::ExtractArgs& args);
 
 // Runs the configured hooks over the document, changing it in place. Fails

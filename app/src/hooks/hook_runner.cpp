@@ -168,7 +168,7 @@ core::Result<HookRunner> start_hooks(std::span<const HookSpec> specs, const Hook
         core::Result<HookProcess> started = spec.program.empty()
                                                 ? core::Result<HookProcess>(core::Error("hook command is empty")
                                                                                 .with_context("validating hook spec"))
-                                                : spawn_hook(spec, config.page_timeout_secs);
+                                                : spawn_hook(spec, config.handshake_timeout_secs);
         if (!started.ok()) {
             // The hooks already running are not left behind.
             shutdown_hooks(runner);
@@ -192,8 +192,11 @@ core::Result<void> run_hooks(HookRunner& runner, core::Document& document,
     // Page images, before the first request. The directory made here goes
     // on every way out of the run.
     std::optional<std::filesystem::path> images = image_dir;
-    const bool any_needs_images = std::any_of(runner.hooks.begin(), runner.hooks.end(),
-                                              [](const HookProcess& hook) { return needs(hook, HookNeed::Image); });
+    // A hook dead since its handshake is asked nothing: pages are not
+    // rendered for it.
+    const bool any_needs_images = std::any_of(runner.hooks.begin(), runner.hooks.end(), [](const HookProcess& hook) {
+        return !hook.dead && needs(hook, HookNeed::Image);
+    });
     std::optional<PageImageDir> own_images = !images && any_needs_images ? make_page_image_dir() : std::nullopt;
     if (own_images) {
         render_page_images(document, config.dpi, own_images->path());

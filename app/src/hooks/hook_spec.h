@@ -20,6 +20,11 @@ struct HookConfig {
     std::uint64_t min_words = 10;
     std::uint32_t dpi = 300;
     bool ocr_all = false;
+    // The wait for a hook's first line. Short and apart from the page
+    // time-out: a program that is no hook (one that waits for input) is
+    // found out in seconds, while a real hook prints its handshake before
+    // any slow start-up of its own.
+    std::uint64_t handshake_timeout_secs = 5;
     bool operator==(const HookConfig&) const = default;
 };
 

@@ -124,8 +124,13 @@ private:
     sigset_t m_previous;
 };
 
-// Sets the hook's phase, codes, dead flag and held line from its first line.
-void judge_first_line(HookProcess& hook, const HookLineOutcome& first) {
+// A handshake line for messages that tell a program what a hook must print.
+constexpr const char* example_handshake =
+    R"({"protocol":"zarn-hook-v1","capabilities":["ocr"],"needs":["image"],"provides":["spans"]})";
+
+// Sets the hook's phase, codes, dead flag and held line from its first line,
+// which was awaited for timeout_secs.
+void judge_first_line(HookProcess& hook, const HookLineOutcome& first, std::uint64_t timeout_secs) {
     const Handshake defaults = ocr_default_handshake();
     hook.capabilities = defaults.capabilities;
     hook.needs = defaults.needs;
@@ -134,7 +139,11 @@ void judge_first_line(HookProcess& hook, const HookLineOutcome& first) {
 
     if (const auto* failure = std::get_if<HookReadError>(&first)) {
         if (failure->kind == HookReadError::Kind::TimedOut) {
-            print_hook_message(core::format("{}, killing unresponsive hook process", failure->message));
+            // Most often a program that is no hook at all, waiting for input
+            // that never comes: say what it should have printed.
+            print_hook_message(core::format("hook {}: no handshake within {} s, killing it: a hook must first "
+                                            "print a line such as {} (see docs/hooks.md)",
+                                            hook.name, timeout_secs, example_handshake));
             hook.dead = true;
             kill_hook_process(hook.child);
             return;
@@ -457,7 +466,7 @@ core::Result<HookProcess> spawn_hook(const HookSpec& spec, std::uint64_t timeout
         return core::Error(core::format("hook '{}': failed to start reader thread: {}", spec.program, error.what()));
     }
 
-    judge_first_line(hook, read_hook_line(*hook.lines, timeout_secs, hook.name, "reading handshake"));
+    judge_first_line(hook, read_hook_line(*hook.lines, timeout_secs, hook.name, "reading handshake"), timeout_secs);
     return hook;
 }
 

@@ -148,8 +148,8 @@ struct HookInvalidJson {
 using HookReply = std::variant<JsonValue, HookTimedOut, HookClosed, HookInvalidJson>;
 
 
-// Starts the hook and judges its first output line, waiting at most
-// timeout_secs for it. Fails with "spawning hook '{}'" (the program) and the
+// Starts the hook and judges its first output line, its handshake, waiting
+// at most timeout_secs for it. Fails with "spawning hook '{}'" (the program) and the
 // system error as source when the program cannot be started. A handshake
 // that times out, is not JSON or names another protocol is no failure: the
 // hook comes back dead (and, on a time-out, killed).

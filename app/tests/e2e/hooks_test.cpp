@@ -289,7 +289,12 @@ TEST(HooksE2e, FailingHooks) {
         EXPECT_TRUE(temporary_directory_empty(dir));
         for (const std::string& message : c.messages)
             EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
-        EXPECT_EQ(run.out.empty(), c.status != 0);
+        // A failed document is not written, though a record of its error
+        // may stand in its place.
+        if (c.status != 0)
+            EXPECT_EQ(run.out.find("\"content\""), std::string::npos) << run.out;
+        else
+            EXPECT_FALSE(run.out.empty());
     }
 }
 
@@ -312,6 +317,118 @@ TEST(HooksE2e, SilentHookIsKilledAfterItsTimeOut) {
     EXPECT_LT(seconds, timeout + 30);
     EXPECT_TRUE(processes_gone(pids));
     EXPECT_TRUE(temporary_directory_empty(dir));
+}
+
+// A program that prints no handshake is found out by the handshake's own
+// time-out of 5 seconds, not the 60 of each page: the run ends in seconds,
+// with one line naming the program and saying what a hook must print, and
+// the scanned page, which no hook answered, fails the document.
+TEST(HooksE2e, ProgramWithoutHandshakeFailsFast) {
+    const std::string scan = source_file("pdf/tests/data/bilevel/g4_tiff2pdf.pdf");
+    for (const std::string program : {"cat", "sleep 100"}) {
+        SCOPED_TRACE(program);
+        const auto start = std::chrono::steady_clock::now();
+        RunOutput run = run_zarn({"--ocr", program, scan}, bounded(60));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(run.exit_status, 1) << run.err;
+        EXPECT_LT(seconds, 15);
+        const std::string name = program.substr(0, program.find(' '));
+        EXPECT_NE(run.err.find("hook " + name +
+                               ": no handshake within 5 s, killing it: a hook must first print a line such as "
+                               R"({"protocol":"zarn-hook-v1","capabilities":["ocr"],"needs":["image"],)"
+                               R"("provides":["spans"]} (see docs/hooks.md))" "\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("running hooks: all hook invocations failed"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
+// The handshake's time-out is not the page's: a hook that takes two seconds
+// to print its handshake is used even when each page may take only one.
+TEST(HooksE2e, HandshakeTimeOutIsApartFromThePageTimeOut) {
+    TempDir dir;
+    const std::string doc = dir.write("doc.pdf", pdf_with_pages({""}));
+    const std::string answer = R"({"labels":{"late":"yes"}})";
+    const std::string hook = dir.write("slow_start.sh", "#!/bin/sh\nsleep 2\necho '" +
+                                                            handshake({"layout"}, {"text"}).dump() +
+                                                            "'\nwhile read -r line; do echo '" + answer + "'; done\n");
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    RunOutput run = run_zarn({"-j", "--hook-timeout", "1", "--hook", hook, doc}, bounded(60));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["metadata"]["properties"]["hook.label.late"], "yes") << run.out;
+}
+
+// The example hooks of docs/hooks.md, run as the guide shows them.
+TEST(HooksE2e, ExampleHooksOfTheGuide) {
+    TempDir dir;
+    const auto paragraphs = [](const json& output) {
+        std::vector<std::string> texts;
+        for (const json& block : output["content"])
+            if (block["type"] == "paragraph")
+                texts.push_back(block["content"][0]["text"].get<std::string>());
+        return texts;
+    };
+    {
+        SCOPED_TRACE("ocr_command.py");
+        // Stands in for an OCR program: says whether it was given a PNG file,
+        // and which.
+        const std::string ocr = dir.write(
+            "fake_ocr.py", "import os, sys\n"
+                           "png = open(sys.argv[1], 'rb').read(8) == b'\\x89PNG\\r\\n\\x1a\\n'\n"
+                           "print('a PNG image' if png else 'not a PNG image')\n"
+                           "print('   ')\n"
+                           "print(os.path.basename(sys.argv[1]))\n");
+        const std::string doc = dir.write("scan.pdf", pdf_with_pages({words(12), ""}));
+        const std::string hook =
+            "python3 " + source_file("examples/hooks/ocr_command.py") + " python3 " + ocr + " {image}";
+        RunOutput run = run_zarn({"-j", "--raw-spans", "--ocr", hook, doc}, bounded(60));
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const json output = json::parse(run.out);
+        // The page with twelve words is not sent to OCR and keeps its own
+        // text; the textless page gets the two lines as its paragraphs.
+        const std::vector<std::string> texts = paragraphs(output);
+        ASSERT_GE(texts.size(), 3u);
+        for (std::size_t i = 0; i + 2 < texts.size(); ++i)
+            EXPECT_EQ(texts[i].rfind("w", 0), 0u) << texts[i];
+        EXPECT_EQ(texts[texts.size() - 2], "a PNG image");
+        EXPECT_EQ(texts.back(), "page-1.png");
+        int spans = 0;
+        for (const json& span : output["presentation"]["raw_spans"])
+            spans += span["text"] == "a PNG image" || span["text"] == "page-1.png";
+        EXPECT_EQ(spans, 2);
+    }
+    {
+        SCOPED_TRACE("caps_headings.py");
+        const std::string doc = dir.write("report.md", "INTRODUCTION\n\nThe first part.\n\nNOT A HEADING.\n\n"
+                                                        "Mixed Case Line\n\nDATA, 2024 EDITION\n");
+        const std::string hook = "python3 " + source_file("examples/hooks/caps_headings.py") + " 3";
+        RunOutput run = run_zarn({"-j", "--hook", hook, doc}, bounded(60));
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const json output = json::parse(run.out);
+        std::vector<std::string> headings;
+        for (const json& block : output["content"])
+            if (block["type"] == "heading") {
+                EXPECT_EQ(block["level"], 3);
+                headings.push_back(block["content"][0]["text"].get<std::string>());
+            }
+        EXPECT_EQ(headings, (std::vector<std::string>{"INTRODUCTION", "DATA, 2024 EDITION"}));
+        EXPECT_EQ(paragraphs(output),
+                  (std::vector<std::string>{"The first part.", "NOT A HEADING.", "Mixed Case Line"}));
+    }
+    {
+        SCOPED_TRACE("the guide's minimal hook");
+        const std::string guide = read_source_file("docs/hooks.md");
+        const std::size_t start = guide.find("```python\n");
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t code = start + std::string("```python\n").size();
+        const std::string hook = dir.write("count_words.py", guide.substr(code, guide.find("```", code) - code));
+        std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+        const std::string doc = dir.write("notes.md", "# Notes\n\none two three\n");
+        RunOutput run = run_zarn({"-j", "--hook", hook, doc}, bounded(60));
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(json::parse(run.out)["metadata"]["properties"]["hook.label.words"], "4") << run.out;
+    }
 }
 
 // A hook that cannot start fails the document at once, and the hook

@@ -126,7 +126,9 @@ TEST(HookSpawn, JudgesTheFirstLine) {
          "hook {}: protocol mismatch: expected 'zarn-hook-v1', got ''. Update your hook script to emit "
          "\"protocol\": \"zarn-hook-v1\". Marking hook dead.\n"},
         {"silent.sh", {}, true, HookPhase::Ocr, {HookNeed::Image}, std::nullopt,
-         "hook {}: timed out reading handshake, killing unresponsive hook process\n"},
+         "hook {}: no handshake within 1 s, killing it: a hook must first print a line such as "
+         R"({"protocol":"zarn-hook-v1","capabilities":["ocr"],"needs":["image"],"provides":["spans"]})"
+         " (see docs/hooks.md)\n"},
         {"exits_at_once.sh", {}, false, HookPhase::Ocr, {HookNeed::Image}, std::nullopt,
          core::format("hook {}: stdout closed reading handshake, {}\n", "{}", ocr_default)},
     };
