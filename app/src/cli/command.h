@@ -77,8 +77,17 @@ struct CommandSpec {
     std::vector<ArgSpec> args;
     std::vector<CommandSpec> subcommands;
     // A subcommand name is recognised only before any argument of this
-    // command; afterwards such a word is an ordinary value.
+    // command; afterwards such a word is an ordinary value. Without it, a
+    // subcommand name is recognised before the first positional argument.
     bool args_conflict_with_subcommands = false;
+    // Options given before a subcommand's name are read as the subcommand's
+    // own, as if they followed its name: `zarn -p 2 tables f` is
+    // `zarn tables -p 2 f`. One the subcommand does not take is a usage error.
+    bool options_carry_into_subcommand = false;
+    // A word in a subcommand's place that is close to a subcommand name and
+    // names no existing file is a mistyped subcommand (a usage error with a
+    // suggestion), not a file that is missing.
+    bool suggest_subcommand_for_missing_file = false;
 };
 
 }  // namespace zarn::app::cli

@@ -73,6 +73,12 @@ ArgSpec report_output(std::string help) {
     return value_option("output", "output", 'o', "FILE", ValueType::Path, std::move(help));
 }
 
+// The same option as extraction's --password, for the commands that open a
+// document.
+ArgSpec password_option() {
+    return value_option("password", "password", 0, "PASSWORD", ValueType::Text, "Password of an encrypted PDF");
+}
+
 ArgSpec report_format(std::string default_value, std::string help) {
     ArgSpec arg = value_option("format", "format", 0, "FORMAT", ValueType::Text, std::move(help));
     arg.default_text = std::move(default_value);
@@ -188,6 +194,7 @@ core::Result<Render> render_from_matches(Matches& matches) {
     ZARN_TRY_ASSIGN(record.output, required_text(matches, "output"));
     record.pages = optional_text(matches, "pages");
     ZARN_TRY_ASSIGN(record.dpi, required_number<std::uint32_t>(matches, "dpi"));
+    record.password = optional_text(matches, "password");
     return record;
 }
 
@@ -198,6 +205,7 @@ core::Result<Fonts> fonts_from_matches(Matches& matches) {
     ZARN_TRY_ASSIGN(record.format, required_text(matches, "format"));
     record.trace = matches.flag("trace");
     record.audit = matches.flag("audit");
+    record.password = optional_text(matches, "password");
     return record;
 }
 
@@ -205,6 +213,8 @@ core::Result<Tables> tables_from_matches(Matches& matches) {
     Tables record;
     ZARN_TRY_ASSIGN(record.file, required_text(matches, "file"));
     record.output = optional_text(matches, "output");
+    record.pages = optional_text(matches, "pages");
+    record.password = optional_text(matches, "password");
     return record;
 }
 
@@ -212,6 +222,7 @@ core::Result<Inspect> inspect_from_matches(Matches& matches) {
     Inspect record;
     ZARN_TRY_ASSIGN(record.file, required_text(matches, "file"));
     record.full = matches.flag("full");
+    record.password = optional_text(matches, "password");
     return record;
 }
 
@@ -221,6 +232,7 @@ core::Result<Images> images_from_matches(Matches& matches) {
     record.output = optional_text(matches, "output");
     ZARN_TRY_ASSIGN(record.format, required_text(matches, "format"));
     record.extract = optional_text(matches, "extract");
+    record.password = optional_text(matches, "password");
     return record;
 }
 
@@ -229,6 +241,7 @@ core::Result<Metadata> metadata_from_matches(Matches& matches) {
     ZARN_TRY_ASSIGN(record.file, required_text(matches, "file"));
     record.output = optional_text(matches, "output");
     ZARN_TRY_ASSIGN(record.format, required_text(matches, "format"));
+    record.password = optional_text(matches, "password");
     return record;
 }
 
@@ -439,6 +452,7 @@ CommandSpec define_subcommands(CommandSpec root) {
     ArgSpec dpi = value_option("dpi", "dpi", 0, "DPI", ValueType::U32, "Resolution in dots per inch");
     dpi.default_text = numeric_defaults().dpi;
     render.args.push_back(std::move(dpi));
+    render.args.push_back(password_option());
     root.subcommands.push_back(std::move(render));
 
     const std::string fonts_about =
@@ -462,6 +476,7 @@ CommandSpec define_subcommands(CommandSpec root) {
     fonts.args.push_back(flag_option("audit", "audit", 0,
                                      "Check every character for a glyph and report the characters no font can "
                                      "draw, with a summary of fallback use. Slower"));
+    fonts.args.push_back(password_option());
     root.subcommands.push_back(std::move(fonts));
 
     CommandSpec tables = subcommand("tables",
@@ -469,6 +484,10 @@ CommandSpec define_subcommands(CommandSpec root) {
                                     "FILE`");
     tables.args.push_back(file_positional());
     tables.args.push_back(report_output("Write the tables to this file instead of standard output"));
+    tables.args.push_back(value_option("pages", "pages", 'p', "PAGES", ValueType::Text,
+                                       R"(Pages to read, counting from 1, such as "1-5" or "3,7,9-12"; all when )"
+                                       R"(omitted)"));
+    tables.args.push_back(password_option());
     root.subcommands.push_back(std::move(tables));
 
     const std::string inspect_about =
@@ -479,6 +498,7 @@ CommandSpec define_subcommands(CommandSpec root) {
     inspect.args.push_back(flag_option("full", "full", 0,
                                        "Probe every page, not a sample of five (the first, three in the middle and "
                                        "the last)"));
+    inspect.args.push_back(password_option());
     root.subcommands.push_back(std::move(inspect));
 
     CommandSpec images = subcommand("images",
@@ -491,6 +511,7 @@ CommandSpec define_subcommands(CommandSpec root) {
         value_option("extract", "extract", 0, "DIR", ValueType::Path,
                      "Write each image's stored bytes to this directory (made if missing), as image-N with the "
                      "extension of its format"));
+    images.args.push_back(password_option());
     root.subcommands.push_back(std::move(images));
 
     CommandSpec metadata = subcommand("metadata",
@@ -499,6 +520,7 @@ CommandSpec define_subcommands(CommandSpec root) {
     metadata.args.push_back(file_positional());
     metadata.args.push_back(report_output("Write the report to this file instead of standard output"));
     metadata.args.push_back(report_format("json", "Report format: json or text"));
+    metadata.args.push_back(password_option());
     root.subcommands.push_back(std::move(metadata));
 
     CommandSpec completions = subcommand("completions",
@@ -539,7 +561,11 @@ CommandSpec build_cli_command() {
     root.about = std::string(program_about);
     root.long_about.clear();
     root.version = version_text();
-    root.args_conflict_with_subcommands = true;
+    // Options may come before a subcommand's name (`zarn -p 2 tables f`) and
+    // are then the subcommand's; a subcommand name is recognised up to the
+    // first file.
+    root.options_carry_into_subcommand = true;
+    root.suggest_subcommand_for_missing_file = true;
     return root;
 }
 

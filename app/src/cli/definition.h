@@ -49,7 +49,7 @@ struct ExtractArgs {
     std::uint64_t chunk_size = 2000;
     std::optional<std::string> pages;
     std::optional<std::string> input_format;
-    std::optional<std::string> password;
+    std::optional<std::string> password = {};
     std::optional<std::string> ocr;
     std::vector<std::string> hook;
     bool ocr_all = false;
@@ -76,6 +76,7 @@ struct Render {
     std::string output;  // directory
     std::optional<std::string> pages;
     std::uint32_t dpi = 300;
+    std::optional<std::string> password = {};
 };
 
 struct Fonts {
@@ -84,16 +85,20 @@ struct Fonts {
     std::string format = "json";  // checked by the report, not the parser
     bool trace = false;
     bool audit = false;
+    std::optional<std::string> password = {};
 };
 
 struct Tables {
     std::string file;
     std::optional<std::string> output;
+    std::optional<std::string> pages = {};  // the syntax of extraction's --pages
+    std::optional<std::string> password = {};
 };
 
 struct Inspect {
     std::string file;
     bool full = false;
+    std::optional<std::string> password = {};
 };
 
 struct Images {
@@ -101,12 +106,14 @@ struct Images {
     std::optional<std::string> output;
     std::string format = "json";
     std::optional<std::string> extract;  // directory to dump images into
+    std::optional<std::string> password = {};
 };
 
 struct Metadata {
     std::string file;
     std::optional<std::string> output;
     std::string format = "json";
+    std::optional<std::string> password = {};
 };
 
 struct Completions {

@@ -29,6 +29,29 @@ std::string program_file_name(const std::vector<std::string>& arguments) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the command line asks for JSON error lines. It is read from the
+// words themselves, as far as "--", since a usage error leaves no parse:
+// "--errors json" or "--errors=json".
+bool wants_json_errors(const std::vector<std::string>& words) {
+    for (std::size_t i = 0; i < words.size() && words[i] != "--"; ++i) {
+        if (words[i] == "--errors=json")
+            return true;
+        if (words[i] == "--errors" && i + 1 < words.size() && words[i + 1] == "json")
+            return true;
+    }
+    return false;
+}
+
+// Prints a usage error: the parser's text, or under --errors json one error
+// line of the form the driver writes for documents. Status 2 either way.
+std::uint8_t usage_error(const ParseExit& exit, bool json_errors) {
+    if (json_errors)
+        emit_error(ErrorFormat::Json, ErrorCode::InvalidArgument, exit.message, std::nullopt);
+    else
+        write_stderr(exit.text);
+    return 2;
+}
+
 // Parses a report format; a refused one is printed after the command's
 // prefix and ends the command with status 2.
 template <class Run>
@@ -55,22 +78,22 @@ std::uint8_t run_command(Commands command) {
             [](Fonts& fonts) {
                 if (fonts.audit)
                     return with_report_format("zarn fonts --audit", fonts.format, [&](ReportFormat format) {
-                        return fonts_audit_command(fonts.file, fonts.output, format);
+                        return fonts_audit_command(fonts.file, fonts.password, fonts.output, format);
                     });
                 return with_report_format("zarn fonts", fonts.format, [&](ReportFormat format) {
-                    return fonts_command(fonts.file, fonts.output, format, fonts.trace);
+                    return fonts_command(fonts.file, fonts.password, fonts.output, format, fonts.trace);
                 });
             },
             [](Tables& tables) { return tables_command(tables); },
-            [](Inspect& inspect) { return inspect_command(inspect.file, inspect.full); },
+            [](Inspect& inspect) { return inspect_command(inspect.file, inspect.password, inspect.full); },
             [](Images& images) {
                 return with_report_format("zarn images", images.format, [&](ReportFormat format) {
-                    return images_command(images.file, images.output, format, images.extract);
+                    return images_command(images.file, images.password, images.output, format, images.extract);
                 });
             },
             [](Metadata& metadata) {
                 return with_report_format("zarn metadata", metadata.format, [&](ReportFormat format) {
-                    return metadata_command(metadata.file, metadata.output, format);
+                    return metadata_command(metadata.file, metadata.password, metadata.output, format);
                 });
             },
             [](Completions& completions) { return completions_command(completions.shell); },
@@ -97,8 +120,11 @@ std::uint8_t cli_main(const std::vector<std::string>& arguments) {
         CommandSpec definition = build_cli_command();
         parsed = parse_command_line(definition, program, rest);
     }
+    const bool json_errors = wants_json_errors(rest);
     if (parsed.exit) {
         const ParseExit& exit = *parsed.exit;
+        if (exit.to_stderr)
+            return usage_error(exit, json_errors);
         [[maybe_unused]] auto ignored =
             write_all_fd(exit.to_stderr ? STDERR_FILENO : STDOUT_FILENO, exit.text, "writing help");
         return std::uint8_t(exit.status);
@@ -120,8 +146,7 @@ std::uint8_t cli_main(const std::vector<std::string>& arguments) {
         // The definition always supplies what the records need, so this is
         // reported like a usage error against a fresh definition.
         CommandSpec definition = build_cli_command();
-        write_stderr(render_usage_error(definition, {}, program, command.error().text()));
-        return 2;
+        return usage_error(usage_error_exit(definition, {}, program, command.error().text()), json_errors);
     }
     return run_command(std::move(command).value());
 }

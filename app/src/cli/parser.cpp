@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <sys/stat.h>
 #include <utility>
 
 namespace zarn::app::cli {
@@ -111,12 +112,28 @@ struct Invocation {
 
 enum class Requirements : std::uint8_t { Checked, Skipped };
 
+// The one-line form of a usage error: its words, then each tip after "; ".
+std::string one_line_message(std::string_view message, const std::vector<std::string>& tips) {
+    std::string line(message);
+    for (const std::string& tip : tips)
+        line += "; " + tip;
+    return line;
+}
+
+bool names_existing_file(std::string_view word) {
+    struct stat status {};
+    return ::lstat(std::string(word).c_str(), &status) == 0;
+}
+
 // Parses the words of one command, from the word after its name up to the end
 // or to the name of a subcommand, which it hands to a parser of its own.
 class CommandParser {
 public:
-    CommandParser(const Invocation& invocation, std::vector<const CommandSpec*> path, std::size_t next)
-        : m_invocation(invocation), m_path(std::move(path)), m_next(next) {
+    // The first `borrowed` words were given before the command's name and
+    // are read as its own (options_carry_into_subcommand).
+    CommandParser(const Invocation& invocation, std::vector<const CommandSpec*> path, std::size_t next,
+                  std::size_t borrowed = 0)
+        : m_invocation(invocation), m_path(std::move(path)), m_start(next), m_next(next), m_borrowed(borrowed) {
         for (const ArgSpec& arg : command().args)
             if (arg.kind == ArgKind::Positional)
                 m_positionals.push_back(&arg);
@@ -125,30 +142,22 @@ public:
     Outcome run() {
         const std::vector<std::string>& words = m_invocation.arguments;
         while (m_next < words.size()) {
+            const std::size_t at = m_next;
             std::string_view word = words[m_next++];
-            if (m_options_ended) {
-                ZARN_TRY(positional(word));
-                continue;
-            }
-            if (word == "--") {
+            if (!m_options_ended && word == "--") {
                 m_options_ended = true;
                 continue;
             }
-            if (word.starts_with("--")) {
-                ZARN_TRY(long_option(word));
-                continue;
-            }
-            if (looks_like_option(word)) {
-                ZARN_TRY(short_cluster(word));
-                continue;
-            }
-            if (subcommand_allowed()) {
+            if (!m_options_ended && !looks_like_option(word) && subcommand_allowed()) {
                 if (const CommandSpec* sub = find_subcommand(word))
-                    return descend(*sub);
+                    return descend(*sub, at);
                 if (word == "help")
                     return help_command();
+                ZARN_TRY(refuse_mistyped_subcommand(word));
             }
-            ZARN_TRY(positional(word));
+            Step step = read_word(word);
+            if (!step.ok())
+                return carried_or(std::move(step).error(), at);
         }
         ZARN_TRY(finish(Requirements::Checked));
         return std::move(m_matches);
@@ -156,6 +165,43 @@ public:
 
 private:
     const CommandSpec& command() const { return m_path.empty() ? m_invocation.root : *m_path.back(); }
+
+    // One word that is not a subcommand name: an option with its value, or a
+    // positional argument.
+    Step read_word(std::string_view word) {
+        if (m_options_ended)
+            return positional(word);
+        if (word.starts_with("--"))
+            return long_option(word);
+        if (looks_like_option(word))
+            return short_cluster(word);
+        return positional(word);
+    }
+
+    // A usage error met before any positional argument, with a subcommand
+    // name further on: the words up to that name may be the subcommand's own
+    // options (`zarn --dpi 50 render ...`), so they are read as its.
+    Outcome carried_or(ParseExit exit, std::size_t at) {
+        if (exit.status != 2 || !command().options_carry_into_subcommand || m_any_positional)
+            return exit;
+        const std::vector<std::string>& words = m_invocation.arguments;
+        for (std::size_t later = at + 1; later < words.size() && words[later] != "--"; ++later)
+            if (const CommandSpec* sub = find_subcommand(words[later]))
+                return descend(*sub, later);
+        return exit;
+    }
+
+    // A word where a subcommand could stand that is close to one's name and
+    // names no file was almost certainly meant as that subcommand.
+    Step refuse_mistyped_subcommand(std::string_view word) const {
+        if (!command().suggest_subcommand_for_missing_file)
+            return {};
+        std::optional<std::string_view> similar = closest_name(word, subcommand_names(command()));
+        if (!similar || names_existing_file(word))
+            return {};
+        return usage_error(core::format("unrecognized subcommand '{}'", printable(word)),
+                           {core::format("did you mean '{}'?", *similar)});
+    }
 
     bool version_available() const { return m_path.empty() && !m_invocation.root.version.empty(); }
 
@@ -173,8 +219,8 @@ private:
     }
 
     ParseExit usage_error(std::string_view message, const std::vector<std::string>& tips = {}) const {
-        return {2, true,
-                render_usage_error(m_invocation.root, m_path, m_invocation.program, message, tips)};
+        return {2, true, render_usage_error(m_invocation.root, m_path, m_invocation.program, message, tips),
+                one_line_message(message, tips)};
     }
 
     ParseExit help(bool long_form) const {
@@ -202,19 +248,37 @@ private:
                                   std::optional<std::string_view> similar) const {
         std::vector<std::string> tips;
         bool positional_open = m_positional < m_positionals.size();
+        // The word was given before this subcommand's name.
+        bool borrowed = m_next <= m_borrowed;
         if (similar)
             tips.push_back(core::format("a similar argument exists: '--{}'", *similar));
-        else if (word && positional_open && looks_like_option(*word))
+        else if (word && positional_open && looks_like_option(*word) && !borrowed)
             tips.push_back(core::format("to pass '{}' as a value, use '-- {}'", printable(*word), printable(*word)));
+        if (borrowed)
+            tips.push_back(core::format("'{}' was given before '{}', which does not take it", printable(shown),
+                                        command().name));
         return usage_error(core::format("unexpected argument '{}' found", printable(shown)), tips);
     }
 
-    Outcome descend(const CommandSpec& sub) {
-        // The parent's own requirements apply to its own invocation only.
-        ZARN_TRY(finish(Requirements::Skipped));
+    // `at` is the position of the subcommand's name.
+    Outcome descend(const CommandSpec& sub, std::size_t at) {
         std::vector<const CommandSpec*> path = m_path;
         path.push_back(&sub);
-        ZARN_TRY_ASSIGN(Matches sub_matches, CommandParser(m_invocation, std::move(path), m_next).run());
+        const std::vector<std::string>& words = m_invocation.arguments;
+        Matches sub_matches;
+        if (command().options_carry_into_subcommand && at > m_start) {
+            // The words before the name are read again, as the subcommand's,
+            // ahead of those after it; they are no longer this command's.
+            std::vector<std::string> carried(words.begin() + std::ptrdiff_t(m_start), words.begin() + std::ptrdiff_t(at));
+            carried.insert(carried.end(), words.begin() + std::ptrdiff_t(at + 1), words.end());
+            const Invocation invocation{m_invocation.root, m_invocation.program, carried};
+            ZARN_TRY_ASSIGN(sub_matches, CommandParser(invocation, std::move(path), 0, at - m_start).run());
+            m_matches = Matches();
+        } else {
+            ZARN_TRY_ASSIGN(sub_matches, CommandParser(m_invocation, std::move(path), at + 1).run());
+        }
+        // The parent's own requirements apply to its own invocation only.
+        ZARN_TRY(finish(Requirements::Skipped));
         MatchesWriter::set_subcommand(m_matches, sub.name, std::move(sub_matches));
         return std::move(m_matches);
     }
@@ -437,7 +501,9 @@ private:
 
     const Invocation& m_invocation;
     std::vector<const CommandSpec*> m_path;  // below the root; empty for the root
+    std::size_t m_start;                     // the first word after the command's name
     std::size_t m_next;                      // the next word to read
+    std::size_t m_borrowed;                  // words given before the command's name
     std::vector<const ArgSpec*> m_positionals;
     std::size_t m_positional = 0;  // the positional the next plain word fills
     bool m_any_argument = false;
@@ -462,7 +528,7 @@ ParseResult parse_command_line(const CommandSpec& root, std::string_view program
 
 ParseExit usage_error_exit(const CommandSpec& root, const std::vector<const CommandSpec*>& path,
                            std::string_view program, std::string_view message) {
-    return {2, true, render_usage_error(root, path, program, message)};
+    return {2, true, render_usage_error(root, path, program, message), std::string(message)};
 }
 
 }  // namespace zarn::app::cli

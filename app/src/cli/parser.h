@@ -80,6 +80,9 @@ struct ParseExit {
     int status = 0;
     bool to_stderr = false;
     std::string text;
+    // A usage error's own words with its tips after "; ", without the usage:
+    // what an error line of another form (JSON) says. Empty otherwise.
+    std::string message = {};
 };
 
 struct ParseResult {
@@ -92,6 +95,12 @@ struct ParseResult {
 // bytes. Exactly one of the result's members is set: the matches, or the exit
 // for help, version (status 0, standard output) or a usage error (status 2,
 // standard error, "error: ..." followed by the usage).
+//
+// Where the root carries its options into subcommands, options before a
+// subcommand's name are read as that subcommand's; so are the words before a
+// later subcommand name when the root refuses one of them (`zarn --dpi 50
+// render ...`). Where the root suggests subcommands, a first positional word
+// close to a subcommand name that names no file is a usage error.
 ParseResult parse_command_line(const CommandSpec& root, std::string_view program,
                                const std::vector<std::string>& arguments);
 

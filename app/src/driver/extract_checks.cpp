@@ -65,7 +65,8 @@ std::optional<core::Format> input_format_from_name(std::string_view name) {
 core::Result<ExtractPlan> check_extract_args(const cli::ExtractArgs& args) {
     if (args.files.empty())
         return core::Error("missing input: provide one or more file paths, or use `-` for stdin\n"
-                           "run `zarn --help` for usage; see `zarn <subcommand> --help` for specific subcommand usage");
+                           "run `zarn --help` for usage; see `zarn <subcommand> --help` for specific subcommand usage",
+                           core::ErrorKind::InvalidArgument);
     ExtractPlan plan;
     if (args.input_format) {
         std::optional<core::Format> format = input_format_from_name(*args.input_format);
@@ -79,10 +80,11 @@ core::Result<ExtractPlan> check_extract_args(const cli::ExtractArgs& args) {
     }
     auto mode = resolve_output_mode(args);
     if (!mode.ok())
-        return core::Error(std::move(mode).error());
+        return core::Error(std::move(mode).error(), core::ErrorKind::InvalidArgument);
     plan.mode = mode.value();
     if (plan.mode == cli::OutputMode::Chunks && !args.chunk_by)
-        return core::Error("must specify --chunk-by <page|heading|section|size> when --out chunks");
+        return core::Error("must specify --chunk-by <page|heading|section|size> when --out chunks",
+                           core::ErrorKind::InvalidArgument);
     if (args.pages) {
         auto pages = parse_page_range(*args.pages);
         if (!pages.ok())

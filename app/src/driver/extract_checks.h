@@ -47,8 +47,8 @@ std::optional<core::Format> input_format_from_name(std::string_view name);
 // "conflicting output shortcuts: {} and {} -- pick one",
 // "{} conflicts with --out {}",
 // "must specify --chunk-by <page|heading|section|size> when --out chunks",
-// "invalid page range '{}': {}". The format refusal is UnsupportedFormat,
-// the page range InvalidArgument, the rest Unspecified.
+// "invalid page range '{}': {}". The format refusal is UnsupportedFormat;
+// the rest are usage errors of the command line, InvalidArgument.
 core::Result<ExtractPlan> check_extract_args(const cli::ExtractArgs& args);
 
 }  // namespace zarn::app

@@ -19,10 +19,13 @@ namespace zarn::app {
 
 namespace {
 
-core::Result<void, RunFailure> fail(const core::Error& error) {
+// Prints the refusal as --errors asks, like a failed document's line
+// without its path.
+core::Result<void, RunFailure> fail(const core::Error& error, cli::ErrorFormat format) {
     std::string message = error.text();
-    write_stderr("zarn: " + message + "\n");
-    return RunFailure{std::move(message), Reported::Yes, classify_error(error)};
+    const ErrorCode code = classify_error(error);
+    emit_error(format, code, message, std::nullopt);
+    return RunFailure{std::move(message), Reported::Yes, code};
 }
 
 core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const ExtractPlan& plan, const BatchLimits& limits,
@@ -83,7 +86,7 @@ namespace {
 core::Result<void, RunFailure> run_batch(cli::ExtractArgs args) {
     auto checked = check_extract_args(args);
     if (!checked.ok())
-        return fail(checked.error());
+        return fail(checked.error(), args.errors);
     const ExtractPlan& plan = checked.value();
 
     auto collector = std::make_shared<core::DiagnosticsCollector>(core::limits::default_max_warnings);
@@ -92,10 +95,10 @@ core::Result<void, RunFailure> run_batch(cli::ExtractArgs args) {
 
     if (args.output) {
         if (std::optional<std::string> refusal = output_names_an_input(*args.output, args.files))
-            return fail(core::Error(std::move(*refusal)));
+            return fail(core::Error(std::move(*refusal), core::ErrorKind::InvalidArgument), args.errors);
         auto created = create_output_file(*args.output);
         if (!created.ok())
-            return fail(created.error());
+            return fail(created.error(), args.errors);
     }
 
     BatchSettings settings{args, options, plan.forced_format, plan.mode};

@@ -43,28 +43,33 @@ bool has_drawing(const core::Presentation& presentation) {
            !presentation.shadings.empty() || !presentation.patterns.empty();
 }
 
-// Renders every page of the presentation layer to "page-{i}.png"; a page
-// that cannot be rendered is a warning, a file that cannot be written ends
-// the command. Only a PDF page may be drawn blank: a page of another format
-// without any drawing is not rendered.
+// Renders every page of the presentation layer to "page-{n}.png", n the
+// page's own zero-based index in the document (as in the JSON output), so
+// that pages rendered one selection at a time into one directory keep
+// apart; a page that cannot be rendered is a warning under that index, a
+// file that cannot be written ends the command. Only a PDF page may be
+// drawn blank: a page of another format without any drawing is not
+// rendered.
 core::Result<void> render_pages(const core::Document& document, core::Format format, const cli::Render& render) {
     render::FontCache font_cache = render::new_font_cache(document);
     const std::size_t pages = document.presentation ? document.presentation->pages.size() : 0;
     const bool blank_is_drawing = format == core::Format::Pdf || (pages > 0 && has_drawing(*document.presentation));
     std::uint64_t rendered = 0;
     for (std::size_t index = 0; index < pages; ++index) {
+        const std::uint64_t number = document.presentation->pages[index].index;
         auto page = render::render_page(document, index, render.dpi, font_cache, false);
         if (!page.ok()) {
-            write_stderr(core::format("zarn render: warning: page {}: {}\n", index, page.error().text()));
+            write_stderr(core::format("zarn render: warning: page {}: {}\n", number, page.error().text()));
             continue;
         }
         if (!blank_is_drawing) {
-            write_stderr(core::format("zarn render: warning: page {}: a {} document holds no page drawing\n", index,
-                                      format_display_name(format)));
+            write_stderr(core::format("zarn render: warning: page {}: a {} document holds no page drawing\n",
+                                      number, format_display_name(format)));
             continue;
         }
         const std::vector<std::uint8_t> png = render::encode_png(page.value());
-        const std::string path = (std::filesystem::path(render.output) / core::format("page-{}.png", index)).string();
+        const std::string path =
+            (std::filesystem::path(render.output) / core::format("page-{}.png", number)).string();
         ZARN_TRY(write_png(path, png));
         ++rendered;
     }
@@ -84,6 +89,7 @@ core::Result<void> render_document(const cli::Render& render) {
                                core::ErrorKind::InvalidArgument);
         options.pages = std::move(pages).value();
     }
+    options.password = render.password;
     // The renderer draws text with the document's own font programs.
     options.font_assets = true;
 

@@ -3,6 +3,8 @@
 #include "app/src/driver/console.h"
 #include "app/src/driver/error_report.h"
 #include "app/src/format/extract.h"
+#include "app/src/format/open.h"
+#include "app/src/format/page_range.h"
 #include "app/src/output/tsv_writer.h"
 #include "core/src/format.h"
 
@@ -12,10 +14,39 @@
 
 namespace zarn::app {
 
-core::Result<void> write_document_tables(const cli::Tables& tables) {
-    auto document = open_document_default(tables.file);
+namespace {
+
+// The default open options with the selection and password of the command.
+core::Result<core::OpenOptions> tables_open_options(const cli::Tables& tables) {
+    core::OpenOptions options = core::default_open_options();
+    if (tables.pages) {
+        auto pages = parse_page_range(*tables.pages);
+        if (!pages.ok())
+            return core::Error(core::format("invalid page range '{}': {}", *tables.pages, pages.error().text()),
+                               core::ErrorKind::InvalidArgument);
+        options.pages = std::move(pages).value();
+    }
+    options.password = tables.password;
+    return options;
+}
+
+core::Result<core::Document> open_tables_document(const cli::Tables& tables) {
+    ZARN_TRY_ASSIGN(core::OpenOptions options, tables_open_options(tables));
+    auto opened = open_document(tables.file, std::move(options));
+    if (!opened.ok())
+        return std::move(opened).error().with_context(core::format("extracting '{}'", tables.file));
+    auto document = extract_document(std::move(opened).value());
     if (!document.ok())
         return std::move(document).error().with_context(core::format("extracting '{}'", tables.file));
+    return document;
+}
+
+}  // namespace
+
+core::Result<void> write_document_tables(const cli::Tables& tables) {
+    auto document = open_tables_document(tables);
+    if (!document.ok())
+        return std::move(document).error();
     const core::Document& opened = document.value();
 
     std::string buffer;

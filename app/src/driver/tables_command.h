@@ -10,10 +10,11 @@
 
 namespace zarn::app {
 
+// The document is opened with the command's page selection and password.
 // Fails with the message printed after "zarn tables: ":
-// "extracting '{}': {}", the writer's error, "writing {path}: {}" or
-// "writing tables: {}". A document without tables writes nothing, and an
-// --output file is then left empty.
+// "invalid page range '{}': {}", "extracting '{}': {}", the writer's error,
+// "writing {path}: {}" or "writing tables: {}". A document without tables
+// writes nothing, and an --output file is then left empty.
 core::Result<void> write_document_tables(const cli::Tables& tables);
 
 // Runs write_document_tables; a failure is printed as "zarn tables: {}" and

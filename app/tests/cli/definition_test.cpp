@@ -56,7 +56,9 @@ TEST(CliDefinition, RootCommand) {
     EXPECT_EQ(root.about, "Extract text, tables, and images from documents");
     EXPECT_EQ(root.long_about, "");
     EXPECT_TRUE(root.version.starts_with("0.1.0-alpha.1 (commit ")) << root.version;
-    EXPECT_TRUE(root.args_conflict_with_subcommands);
+    EXPECT_FALSE(root.args_conflict_with_subcommands);
+    EXPECT_TRUE(root.options_carry_into_subcommand);
+    EXPECT_TRUE(root.suggest_subcommand_for_missing_file);
 
     struct Sub {
         std::string_view name;
@@ -206,11 +208,19 @@ TEST(CliDefinition, ExtractionValues) {
              EXPECT_EQ(a.input_format, "md");
              EXPECT_EQ(a.password, "pw");
          }},
-        // A subcommand name is one only before any argument of the root.
+        // A subcommand name is one only before the first file; after
+        // "--" every word is a file.
         {{"a.md", "render"}, [](const ExtractArgs& a) { EXPECT_EQ(a.files, (std::vector<std::string>{"a.md", "render"})); }},
-        {{"--pretty", "render", "a.md"}, [](const ExtractArgs& a) {
+        {{"--pretty", "--", "render", "a.md"}, [](const ExtractArgs& a) {
              EXPECT_TRUE(a.pretty);
              EXPECT_EQ(a.files, (std::vector<std::string>{"render", "a.md"}));
+         }},
+        // Options before `extract` are its own.
+        {{"--pretty", "-p", "2", "extract", "-j", "a.md"}, [](const ExtractArgs& a) {
+             EXPECT_TRUE(a.pretty);
+             EXPECT_TRUE(a.json_shortcut);
+             EXPECT_EQ(a.pages, "2");
+             EXPECT_EQ(a.files, (std::vector<std::string>{"a.md"}));
          }},
     };
     for (const auto& c : cases) {
@@ -250,6 +260,12 @@ TEST(CliDefinition, UsageErrors) {
         {"completions", "Bash"},
         {"mangen", "x"},
         {"tables", "a.pdf", "--pretty"},
+        // Before a subcommand, an option it does not take, or one it takes
+        // given again after its name.
+        {"--pretty", "render", "a.md", "-o", "d"},
+        {"-v", "tables", "a.xls"},
+        {"--dpi", "50", "tables", "a.pdf"},
+        {"-p", "1", "tables", "-p", "2", "a.pdf"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -291,6 +307,15 @@ TEST(CliDefinition, SubcommandRecords) {
         auto* tables = std::get_if<Tables>(&command);
         ASSERT_TRUE(tables);
         EXPECT_EQ(tables->output, "t.tsv");
+        EXPECT_FALSE(tables->pages);
+        EXPECT_FALSE(tables->password);
+    }
+    {
+        Commands command = convert({"tables", "a.pdf", "-p", "2-3", "--password", "pw"});
+        auto* tables = std::get_if<Tables>(&command);
+        ASSERT_TRUE(tables);
+        EXPECT_EQ(tables->pages, "2-3");
+        EXPECT_EQ(tables->password, "pw");
     }
     {
         Commands command = convert({"images", "a.pdf", "--extract", "dir", "--format", "yaml"});
@@ -319,6 +344,48 @@ TEST(CliDefinition, SubcommandRecords) {
         EXPECT_TRUE(inspect->full);
     }
     EXPECT_TRUE(std::holds_alternative<Mangen>(convert({"mangen"})));
+}
+
+// Every command that opens a document takes extraction's --password.
+TEST(CliDefinition, PasswordOnEveryCommandThatOpensADocument) {
+    const std::vector<std::string> password = {"--password", "pw"};
+    auto with_password = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), password.begin(), password.end());
+        return convert(arguments);
+    };
+    EXPECT_EQ(std::get<Render>(with_password({"render", "a.pdf", "-o", "d"})).password, "pw");
+    EXPECT_EQ(std::get<Fonts>(with_password({"fonts", "a.pdf"})).password, "pw");
+    EXPECT_EQ(std::get<Tables>(with_password({"tables", "a.pdf"})).password, "pw");
+    EXPECT_EQ(std::get<Inspect>(with_password({"inspect", "a.pdf"})).password, "pw");
+    EXPECT_EQ(std::get<Images>(with_password({"images", "a.pdf"})).password, "pw");
+    EXPECT_EQ(std::get<Metadata>(with_password({"metadata", "a.pdf"})).password, "pw");
+}
+
+// Options given before a subcommand's name are the subcommand's, also those
+// only the subcommand knows (the root would refuse --dpi on its own).
+TEST(CliDefinition, OptionsBeforeTheSubcommandAreItsOwn) {
+    {
+        Commands command = convert({"--pages", "2", "-o", "t.tsv", "tables", "a.xls"});
+        auto* tables = std::get_if<Tables>(&command);
+        ASSERT_TRUE(tables);
+        EXPECT_EQ(tables->file, "a.xls");
+        EXPECT_EQ(tables->pages, "2");
+        EXPECT_EQ(tables->output, "t.tsv");
+    }
+    {
+        Commands command = convert({"--dpi", "50", "--password=pw", "render", "a.pdf", "-o", "d"});
+        auto* render = std::get_if<Render>(&command);
+        ASSERT_TRUE(render);
+        EXPECT_EQ(render->dpi, 50u);
+        EXPECT_EQ(render->password, "pw");
+        EXPECT_EQ(render->output, "d");
+    }
+    {
+        Commands command = convert({"--format", "text", "metadata", "a.pdf"});
+        auto* metadata = std::get_if<Metadata>(&command);
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(metadata->format, "text");
+    }
 }
 
 TEST(CliDefinition, CompletionShells) {

@@ -239,6 +239,96 @@ TEST(ParserMatches, WithoutTheSettingOptionsMayPrecedeASubcommand) {
     }
 }
 
+// The tool with options that carry into subcommands and mistyped
+// subcommands caught, as zarn's own root has them.
+CommandSpec carrying_tool() {
+    CommandSpec root = tool();
+    root.args_conflict_with_subcommands = false;
+    root.options_carry_into_subcommand = true;
+    root.suggest_subcommand_for_missing_file = true;
+    return root;
+}
+
+TEST(ParserMatches, OptionsBeforeASubcommandAreItsOwn) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string described;
+    };
+    const Case cases[] = {
+        // The root keeps none of them, only its defaults.
+        {{"-o", "d", "render", "x.pdf"}, "chunk_size~=2000 jobs~=1 > render: file=x.pdf output=d dpi~=300"},
+        // An option only the subcommand knows.
+        {{"--dpi", "50", "render", "x.pdf", "-o", "d"},
+         "chunk_size~=2000 jobs~=1 > render: file=x.pdf output=d dpi=50"},
+        {{"--dpi=50", "-od", "render", "x.pdf"}, "chunk_size~=2000 jobs~=1 > render: file=x.pdf output=d dpi=50"},
+        // After a file or "--", a subcommand name is a file.
+        {{"a.pdf", "render"}, "files=a.pdf|render chunk_size~=2000 jobs~=1"},
+        {{"-q", "--", "render"}, "files=render chunk_size~=2000 quiet*1 jobs~=1"},
+        // A value that happens to be a subcommand name stays a value.
+        {{"-o", "render", "a.pdf"}, "files=a.pdf chunk_size~=2000 output=render jobs~=1"},
+    };
+    const CommandSpec root = carrying_tool();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        ParseResult result = parse(root, c.words);
+        ASSERT_TRUE(result.matches) << result.exit->text;
+        EXPECT_EQ(describe(root, *result.matches), c.described);
+    }
+}
+
+TEST(ParserErrors, OptionsBeforeASubcommandThatItDoesNotTake) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string head;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-q", "render", "x.pdf", "-o", "d"},
+         "error: unexpected argument '-q' found\n\n  tip: '-q' was given before 'render', which does not take it",
+         "unexpected argument '-q' found; '-q' was given before 'render', which does not take it"},
+        {{"--pages", "2", "features"},
+         "error: unexpected argument '--pages' found\n\n  tip: '--pages' was given before 'features', which does "
+         "not take it",
+         "unexpected argument '--pages' found; '--pages' was given before 'features', which does not take it"},
+        {{"-o", "d", "render", "x.pdf", "-o", "e"}, "error: the argument '--output <DIR>' cannot be used multiple times",
+         "the argument '--output <DIR>' cannot be used multiple times"},
+    };
+    const CommandSpec root = carrying_tool();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        ParseResult result = parse(root, c.words);
+        ASSERT_TRUE(result.exit);
+        EXPECT_EQ(result.exit->status, 2);
+        EXPECT_EQ(error_head(*result.exit), c.head);
+        EXPECT_NE(result.exit->text.find("Usage: tool "), std::string::npos);
+        EXPECT_EQ(result.exit->message, c.message);
+    }
+}
+
+// A word where a subcommand may stand that is one slip from a subcommand's
+// name is refused with a suggestion, unless it names a file (tested end to
+// end, where the working directory is the test's); other words are files.
+TEST(ParserErrors, MistypedSubcommandWhereAFileCouldStand) {
+    const CommandSpec root = carrying_tool();
+    ParseResult typo = parse(root, {"-q", "rendr", "x.pdf"});
+    ASSERT_TRUE(typo.exit);
+    EXPECT_EQ(typo.exit->status, 2);
+    EXPECT_EQ(error_head(*typo.exit), "error: unrecognized subcommand 'rendr'\n\n  tip: did you mean 'render'?");
+    EXPECT_EQ(typo.exit->message, "unrecognized subcommand 'rendr'; did you mean 'render'?");
+
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"report.pdf"}, {"a.pdf", "rendr"}, {"--", "rendr"}}) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        ParseResult files = parse(root, words);
+        ASSERT_TRUE(files.matches) << files.exit->text;
+        EXPECT_EQ(files.matches->values("files").size(), words.size() - (words[0] == "--" ? 1 : 0));
+    }
+    // Without the setting the typo is a file like any other.
+    ParseResult plain = parse(tool(), {"rendr"});
+    ASSERT_TRUE(plain.matches);
+    EXPECT_EQ(plain.matches->values("files"), std::vector<std::string>{"rendr"});
+}
+
 TEST(ParserMatches, NumbersAndChoicePositions) {
     struct Case {
         std::vector<std::string> words;

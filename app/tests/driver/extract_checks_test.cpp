@@ -24,7 +24,8 @@ TEST(ExtractChecks, FailuresInCheckOrder) {
         std::string name;
         cli::ExtractArgs args;
         std::string message;
-        core::ErrorKind kind = core::ErrorKind::Unspecified;
+        // Every refusal but the format's is a usage error.
+        core::ErrorKind kind = core::ErrorKind::InvalidArgument;
     };
     const Case cases[] = {
         {"no files", cli::ExtractArgs{}, missing_input},

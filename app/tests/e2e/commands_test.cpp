@@ -45,16 +45,22 @@ TEST(CommandsE2e, HelpVersionAndUsageErrors) {
     }
 }
 
-TEST(CommandsE2e, SubcommandNamesOnlyComeFirst) {
+// A subcommand name is one only before the first file: after a file, or
+// after "--", it is a file like any other.
+TEST(CommandsE2e, SubcommandNamesComeBeforeFiles) {
     TempDir dir;
     dir.write("render", "render is a file here\n");
     dir.write("a.md", "alpha\n");
     RunOptions in_dir;
     in_dir.working_directory = dir.path("");
-    RunOutput files = run_zarn({"-F", "md", "render", "a.md"}, in_dir);
-    EXPECT_EQ(files.exit_status, 0) << files.err;
-    EXPECT_NE(files.out.find("render is a file here"), std::string::npos) << files.out;
-    EXPECT_NE(files.out.find("alpha"), std::string::npos);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-F", "md", "a.md", "render"}, {"-F", "md", "--", "render", "a.md"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        RunOutput files = run_zarn(arguments, in_dir);
+        EXPECT_EQ(files.exit_status, 0) << files.err;
+        EXPECT_NE(files.out.find("render is a file here"), std::string::npos) << files.out;
+        EXPECT_NE(files.out.find("alpha"), std::string::npos);
+    }
 
     RunOutput extract = run_zarn({"extract", "a.md"}, in_dir);
     EXPECT_EQ(extract.out, run_zarn({"a.md"}, in_dir).out);
@@ -186,10 +192,10 @@ TEST(CommandsE2e, Images) {
          "      \"bits_per_component\": 8,\n      \"bytes\": 4996,\n      \"extracted_path\": \"" +
              out + "/a/b/image-1.jpg\"\n    }\n  ]\n}\n",
          "", 0},
-        {{"images", dir.path("missing.pdf")}, "", "zarn images: extracting '" + dir.path("missing.pdf") + "': ", 2},
-        {{"images", plain, "--extract", plain}, "", "zarn images: creating extract dir '" + plain + "': ", 2},
+        {{"images", dir.path("missing.pdf")}, "", "zarn images: extracting '" + dir.path("missing.pdf") + "': ", 3},
+        {{"images", plain, "--extract", plain}, "", "zarn images: creating extract dir '" + plain + "': ", 1},
         {{"images", plain, "-o", dir.path("no/such/dir/r.json")},
-         "", "zarn images: writing report to '" + dir.path("no/such/dir/r.json") + "': No such file or directory\n", 2},
+         "", "zarn images: writing report to '" + dir.path("no/such/dir/r.json") + "': No such file or directory\n", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -212,7 +218,7 @@ TEST(CommandsE2e, Images) {
     RunOptions closed;
     closed.stdout_kind = StdoutKind::ClosedPipe;
     RunOutput unread = run_zarn({"images", plain}, closed);
-    EXPECT_EQ(unread.exit_status, 2);
+    EXPECT_EQ(unread.exit_status, 1);
     EXPECT_EQ(unread.err, "zarn images: writing report to stdout: Broken pipe\n");
 
     // A document without images still makes the extract directory.
@@ -240,7 +246,8 @@ TEST(CommandsE2e, Images) {
 
 // The metadata and features reports as a user gets them: standard output
 // with a final line feed, `-o` with exactly the report, failures behind the
-// command's prefix with status 2.
+// command's prefix with the status of their class: 3 for a path that names
+// nothing, 1 for output that cannot be written.
 TEST(CommandsE2e, MetadataAndFeaturesReports) {
     TempDir dir;
     RunOptions in_source;
@@ -290,25 +297,26 @@ TEST(CommandsE2e, MetadataAndFeaturesReports) {
     struct Failure {
         std::vector<std::string> arguments;
         std::string err_start;
+        int status;
     };
     const Failure failures[] = {
-        {{"metadata", missing}, "zarn metadata: extracting '" + missing + "': "},
-        {{"metadata", pdf, "-o", no_dir}, "zarn metadata: writing report to '" + no_dir + "': No such file"},
-        {{"features", "-o", no_dir}, "zarn features: writing report to '" + no_dir + "': No such file"},
+        {{"metadata", missing}, "zarn metadata: extracting '" + missing + "': ", 3},
+        {{"metadata", pdf, "-o", no_dir}, "zarn metadata: writing report to '" + no_dir + "': No such file", 3},
+        {{"features", "-o", no_dir}, "zarn features: writing report to '" + no_dir + "': No such file", 3},
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         RunOutput run = run_zarn(c.arguments, in_source);
         EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.exit_status, 2);
+        EXPECT_EQ(run.exit_status, c.status);
     }
 
     RunOptions closed = in_source;
     closed.stdout_kind = StdoutKind::ClosedPipe;
     RunOutput unwritable = run_zarn({"features"}, closed);
     EXPECT_EQ(unwritable.err, "zarn features: writing report to stdout: Broken pipe\n");
-    EXPECT_EQ(unwritable.exit_status, 2);
+    EXPECT_EQ(unwritable.exit_status, 1);
 }
 
 // The goldens were checked against the poppler font lister: the seven
@@ -375,7 +383,8 @@ TEST(CommandsE2e, FontsReports) {
         RunOutput run = run_zarn(c.arguments, in_source);
         EXPECT_TRUE(run.err.starts_with(c.out)) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.exit_status, 2);
+        // A missing input and an output path in a missing directory alike.
+        EXPECT_EQ(run.exit_status, 3);
     }
 }
 

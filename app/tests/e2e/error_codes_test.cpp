@@ -104,11 +104,9 @@ TEST(ErrorCodesE2e, EachSourceOfFailureGetsItsCode) {
         options.stdin_bytes = "\x01\x02\x03 no signature";
         RunOutput run = run_zarn(arguments, options);
         EXPECT_EQ(run.exit_status, c.expected.exit_status) << run.err;
-        // The driver's own refusals print a human line; a document's failure
-        // prints its JSON line with the code.
-        if (run.err.starts_with("{")) {
-            EXPECT_TRUE(run.err.starts_with("{\"code\":\"" + c.expected.code + "\"")) << run.err;
-        }
+        // The driver's own refusals and a document's failure alike print a
+        // JSON line with the code.
+        EXPECT_TRUE(run.err.starts_with("{\"code\":\"" + c.expected.code + "\"")) << run.err;
         EXPECT_EQ(run.out, "");
     }
 }

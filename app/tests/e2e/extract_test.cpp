@@ -26,22 +26,22 @@ TEST(ExtractE2e, DriverChecks) {
          {},
          "zarn: missing input: provide one or more file paths, or use `-` for stdin\n"
          "run `zarn --help` for usage; see `zarn <subcommand> --help` for specific subcommand usage\n",
-         1},
+         2},
         {"no input comes before a bad format",
          {"-F", "md5"},
          "zarn: missing input: provide one or more file paths, or use `-` for stdin\n"
          "run `zarn --help` for usage; see `zarn <subcommand> --help` for specific subcommand usage\n",
-         1},
+         2},
         {"unknown forced format",
          {"-F", "md5", doc},
          "zarn: unknown format 'md5'. Supported: pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md\n",
          2},
-        {"two shortcuts", {"-j", "-J", "-t", doc}, "zarn: conflicting output shortcuts: -j/--json and -J/--jsonl -- pick one\n", 1},
-        {"shortcut against --out", {"-t", "--out", "json", doc}, "zarn: -t/--tables conflicts with --out Json\n", 1},
+        {"two shortcuts", {"-j", "-J", "-t", doc}, "zarn: conflicting output shortcuts: -j/--json and -J/--jsonl -- pick one\n", 2},
+        {"shortcut against --out", {"-t", "--out", "json", doc}, "zarn: -t/--tables conflicts with --out Json\n", 2},
         {"chunks without strategy",
          {"--out", "chunks", doc},
          "zarn: must specify --chunk-by <page|heading|section|size> when --out chunks\n",
-         1},
+         2},
         {"bad page range", {"--pages", "0", doc}, "zarn: invalid page range '0': page numbers are 1-based, got 0\n", 2},
         {"reversed page range", {"--pages", "3-1", doc}, "zarn: invalid page range '3-1': reversed page range: 3-1\n", 2},
         {"output in a missing directory",
@@ -51,11 +51,12 @@ TEST(ExtractE2e, DriverChecks) {
         {"output names an input",
          {"-o", doc, doc},
          "zarn: output file '" + doc + "' is also an input; refusing to overwrite it\n",
-         1},
-        // The driver's own lines keep the human form whatever --errors says.
-        {"errors json leaves driver lines alone",
+         2},
+        // The driver's own refusals follow --errors like a document's failure.
+        {"errors json covers the driver's refusals",
          {"--errors", "json", "--pages", "0", doc},
-         "zarn: invalid page range '0': page numbers are 1-based, got 0\n",
+         "{\"code\":\"E_INVALID_ARGUMENT\",\"context\":null,"
+         "\"message\":\"invalid page range '0': page numbers are 1-based, got 0\"}\n",
          2},
     };
     for (const auto& c : cases) {

@@ -94,21 +94,24 @@ TEST(InspectE2e, EncryptedFileIsReported) {
     EXPECT_EQ(report["file_size_bytes"], std::filesystem::file_size(locked));
 }
 
-TEST(InspectE2e, FailuresExitOne) {
+// A path that names nothing exits 3, a format zarn does not read 2, as
+// every command does.
+TEST(InspectE2e, FailuresExitWithTheStatusOfTheirClass) {
     TempDir dir;
     const std::string missing = dir.path("missing.pdf");
     const std::string unknown = dir.write("noise.bin", std::string("\x01\x02\x03\x04", 4));
     struct Case {
         std::string path;
         std::string err;
+        int status;
     };
     const Case cases[] = {
-        {missing, "zarn inspect: stat '" + missing + "': No such file or directory\n"},
-        {unknown, "zarn inspect: unable to detect format for '" + unknown + "'\n"},
+        {missing, "zarn inspect: stat '" + missing + "': No such file or directory\n", 3},
+        {unknown, "zarn inspect: unable to detect format for '" + unknown + "'\n", 2},
     };
     for (const Case& c : cases) {
         RunOutput run = run_zarn({"inspect", c.path}, bounded(60));
-        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.exit_status, c.status);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
     }

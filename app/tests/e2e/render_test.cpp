@@ -120,10 +120,11 @@ TEST(RenderE2e, PagesAndRangesThatGiveNoImage) {
          {fixture("oversized.pdf"), "--dpi", "300"},
          "zarn render: warning: page 0: page dimensions 20833x20833 exceed limit 8500\n" + no_pages + "1 attempted)\n",
          1},
+        // The warnings name each page by its index in the document.
         {"no dots per inch, each selected page fails",
          {three_pages, "--dpi", "0", "--pages", "2-3"},
-         "zarn render: warning: page 0: page has zero dimensions\n"
-         "zarn render: warning: page 1: page has zero dimensions\n" +
+         "zarn render: warning: page 1: page has zero dimensions\n"
+         "zarn render: warning: page 2: page has zero dimensions\n" +
              no_pages + "3 attempted)\n",
          1},
         // Slides have sizes but no drawing: white pictures would pass for them.
@@ -152,13 +153,23 @@ TEST(RenderE2e, PagesAndRangesThatGiveNoImage) {
     }
 }
 
-TEST(RenderE2e, SelectedPagesAreNumberedFromZero) {
+// A selected page's file is named by its zero-based index in the document,
+// as in the JSON output, so pages rendered one at a time into one directory
+// do not overwrite each other.
+TEST(RenderE2e, SelectedPagesKeepTheirIndexInTheDocument) {
     TempDir dir;
     const std::string out = dir.path("out");
     RunOutput run = run_zarn({"render", fixture("bit_depths.pdf"), "-o", out, "--dpi", "50", "--pages", "2-3"},
                              bounded());
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(listing(out), page_files(2));
+    EXPECT_EQ(listing(out), (std::set<std::string>{"page-1.png", "page-2.png"}));
+
+    for (const char* page : {"1", "3"}) {
+        SCOPED_TRACE(page);
+        RunOutput one = run_zarn({"render", fixture("bit_depths.pdf"), "-o", out, "--dpi", "50", "-p", page}, bounded());
+        ASSERT_EQ(one.exit_status, 0) << one.err;
+    }
+    EXPECT_EQ(listing(out), page_files(3));
 }
 
 }  // namespace

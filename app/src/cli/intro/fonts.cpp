@@ -75,11 +75,13 @@ std::string font_listing_text(const FontListing& listing) {
     return text;
 }
 
-std::uint8_t fonts_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
-                           bool trace) {
-    auto document = open_document_for_report(file, font_report_options());
+std::uint8_t fonts_command(const std::string& file, const std::optional<std::string>& password,
+                           const std::optional<std::string>& output, ReportFormat format, bool trace) {
+    core::OpenOptions options = font_report_options();
+    options.password = password;
+    auto document = open_report_document(file, std::move(options));
     if (!document.ok())
-        return report_failure("zarn fonts", document.error());
+        return report_error("zarn fonts", document.error());
     const FontListing listing = list_fonts(collect_font_report(document.value(), file), trace);
     const std::string report =
         format == ReportFormat::Text ? font_listing_text(listing) : font_listing_json(listing);

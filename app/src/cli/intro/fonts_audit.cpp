@@ -205,17 +205,18 @@ std::string font_audit_text(const FontReport& report) {
     return text;
 }
 
-std::uint8_t fonts_audit_command(const std::string& file, const std::optional<std::string>& output,
-                                 ReportFormat format) {
+std::uint8_t fonts_audit_command(const std::string& file, const std::optional<std::string>& password,
+                                 const std::optional<std::string>& output, ReportFormat format) {
     constexpr std::string_view prefix = "zarn audit-fonts";
     core::OpenOptions options = font_report_options();
     // The probe asks the document's own font programs first, by the glyph
     // ids and codes the spans recorded.
     options.font_assets = true;
     options.glyph_lists = true;
-    auto document = open_document_for_report(file, std::move(options));
+    options.password = password;
+    auto document = open_report_document(file, std::move(options));
     if (!document.ok())
-        return report_failure(prefix, document.error());
+        return report_error(prefix, document.error());
     const std::vector<core::Warning> warnings = probe_font_glyphs(document.value());
     const FontReport report = collect_font_report(document.value(), file, warnings);
     const std::string text = format == ReportFormat::Text ? font_audit_text(report) : font_audit_json(report);

@@ -66,16 +66,19 @@ std::string table_line(std::string_view index, std::string_view filter, std::str
                         pad_left(height, 6), pad_left(bits, 3), pad_left(bytes, 10), extracted);
 }
 
-core::Result<ImageListing, std::string> run_images(const std::string& file,
-                                                   const std::optional<std::string>& extract_dir) {
-    auto document = open_document_for_report(file);
+core::Result<ImageListing> run_images(const std::string& file, const std::optional<std::string>& password,
+                                      const std::optional<std::string>& extract_dir) {
+    core::OpenOptions options = core::default_open_options();
+    options.password = password;
+    auto document = open_report_document(file, std::move(options));
     if (!document.ok())
-        return document.error();
+        return std::move(document).error();
     if (extract_dir) {
         std::error_code error;
         std::filesystem::create_directories(*extract_dir, error);
         if (error)
-            return core::format("creating extract dir '{}': {}", *extract_dir, error.message());
+            return core::Error(core::format("creating extract dir '{}': {}", *extract_dir, error.message()),
+                               core::path_open_kind(error));
     }
     return list_images(file, document.value(), extract_dir);
 }
@@ -139,11 +142,12 @@ std::string image_listing_text(const ImageListing& listing) {
     return text;
 }
 
-std::uint8_t images_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format,
+std::uint8_t images_command(const std::string& file, const std::optional<std::string>& password,
+                            const std::optional<std::string>& output, ReportFormat format,
                             const std::optional<std::string>& extract_dir) {
-    auto listing = run_images(file, extract_dir);
+    auto listing = run_images(file, password, extract_dir);
     if (!listing.ok())
-        return report_failure("zarn images", listing.error());
+        return report_error("zarn images", listing.error());
     const std::string report = format == ReportFormat::Text ? image_listing_text(listing.value())
                                                             : image_listing_json(listing.value());
     return finish_report("zarn images", report, output);

@@ -1,6 +1,7 @@
 #include "app/src/cli/intro/inspect.h"
 
 #include "app/src/driver/console.h"
+#include "app/src/driver/error_report.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/open.h"
 #include "app/src/format/path_input.h"
@@ -118,9 +119,10 @@ std::string report_json(const InspectReport& report) {
     return out;
 }
 
-std::uint8_t fail(const std::string& message) {
-    write_stderr(core::format("zarn inspect: {}\n", message));
-    return 1;
+// Prints the failure; its status follows the error's class.
+std::uint8_t fail(const core::Error& error) {
+    write_stderr(core::format("zarn inspect: {}\n", error.text()));
+    return error_exit_status(classify_error(error));
 }
 
 bool encryption_required(const core::Error& error) {
@@ -153,30 +155,35 @@ std::string format_short_name(core::Format format) {
     return index < std::size(names) ? names[index] : "unknown";
 }
 
-std::uint8_t inspect_command(const std::string& path, bool full) {
+std::uint8_t inspect_command(const std::string& path, const std::optional<std::string>& password, bool full) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return fail(core::format("stat '{}': {}", path, system_error_text(errno)));
+    if (::stat(path.c_str(), &status) != 0) {
+        const int error = errno;
+        return fail(core::Error(core::format("stat '{}': {}", path, system_error_text(error)),
+                                core::path_open_kind(std::error_code(error, std::generic_category()))));
+    }
     InspectReport report;
     report.file_size = std::uint64_t(status.st_size);
     report.sampled = !full;
 
     core::OpenOptions options = core::default_open_options();
+    options.password = password;
     auto input = open_path_input(path, options.max_file_size);
     if (!input.ok())
-        return fail(core::format("detecting format: {}", input.error().text()));
+        return fail(std::move(input).error().with_context("detecting format"));
     auto format = detect_path_format(input.value());
     if (!format.ok())
-        return fail(core::format("detecting format: {}", format.error().text()));
+        return fail(std::move(format).error().with_context("detecting format"));
     if (format.value() == core::Format::None)
-        return fail(core::format("unable to detect format for '{}'", path));
+        return fail(core::Error(core::format("unable to detect format for '{}'", path),
+                                core::ErrorKind::UnsupportedFormat));
     report.format = format.value();
 
     const std::uint64_t max_pages = options.max_pages;
     auto opened = open_path_document(std::move(input).value(), report.format, std::move(options));
     if (!opened.ok()) {
         if (!encryption_required(opened.error()))
-            return fail(core::format("opening '{}': {}", path, opened.error().text()));
+            return fail(std::move(opened).error().with_context(core::format("opening '{}'", path)));
         report.has_encryption = true;
     } else {
         FormatBackend& backend = *opened.value().backend;
@@ -188,7 +195,7 @@ std::uint8_t inspect_command(const std::string& path, bool full) {
     }
     auto written = write_all_fd(1, report_json(report) + "\n", "writing report");
     if (!written.ok())
-        return fail(written.error().text());
+        return fail(written.error());
     return 0;
 }
 

@@ -23,8 +23,9 @@ std::vector<std::string> recommend_out_modes(core::Format format);
 // The short name of a format: "pdf", "docx", ..., "md".
 std::string format_short_name(core::Format format);
 
-// Prints the report of the document at `path`; 0 on success, 1 on failure
-// ("zarn inspect: ..." on standard error).
-std::uint8_t inspect_command(const std::string& path, bool full);
+// Prints the report of the document at `path`, opened with `password` when
+// given; 0 on success, else the status of the failure's class after
+// "zarn inspect: ..." on standard error.
+std::uint8_t inspect_command(const std::string& path, const std::optional<std::string>& password, bool full);
 
 }  // namespace zarn::app

@@ -60,8 +60,8 @@ std::string metadata_report_text(std::string_view file, const core::DocumentMeta
     return text;
 }
 
-std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& output,
-                              ReportFormat format) {
+std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& password,
+                              const std::optional<std::string>& output, ReportFormat format) {
     // The metadata and the page count are all the report reads: the pages'
     // layers, tables and images are not made.
     core::OpenOptions options = core::default_open_options();
@@ -70,9 +70,10 @@ std::uint8_t metadata_command(const std::string& file, const std::optional<std::
     options.paint_records = false;
     options.tables = false;
     options.images = false;
-    auto document = open_document_for_report(file, std::move(options));
+    options.password = password;
+    auto document = open_report_document(file, std::move(options));
     if (!document.ok())
-        return report_failure(prefix, document.error());
+        return report_error(prefix, document.error());
     const std::string label = file_label(file);
     const core::DocumentMetadata& metadata = document.value().metadata;
     std::string report = format == ReportFormat::Text ? metadata_report_text(label, metadata)

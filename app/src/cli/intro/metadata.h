@@ -24,7 +24,9 @@ void write_metadata_report_json(JsonWriter& json, const core::DocumentMetadata& 
 std::string metadata_report_json(std::string_view file, const core::DocumentMetadata& metadata);
 std::string metadata_report_text(std::string_view file, const core::DocumentMetadata& metadata);
 
-// Exit code 0, or 2 after "zarn metadata: ..." on standard error.
-std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& output, ReportFormat format);
+// Exit code 0, or the status of the failure's class after "zarn metadata:
+// ..." on standard error.
+std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& password,
+                              const std::optional<std::string>& output, ReportFormat format);
 
 }  // namespace zarn::app

@@ -3,6 +3,7 @@
 #include "app/src/output/sink.h"
 
 #include "app/src/driver/console.h"
+#include "app/src/driver/error_report.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
 #include "core/src/format.h"
@@ -38,35 +39,64 @@ core::Result<core::Document, std::string> open_document_for_report(std::string p
 }
 
 core::Result<core::Document, std::string> open_document_for_report(std::string path, core::OpenOptions options) {
+    auto document = open_report_document(path, std::move(options));
+    if (!document.ok())
+        return document.error().text();
+    return std::move(document).value();
+}
+
+core::Result<core::Document> open_report_document(const std::string& path, core::OpenOptions options) {
     auto opened = open_document(path, std::move(options));
     if (!opened.ok())
-        return core::format("extracting '{}': {}", path, opened.error().text());
+        return std::move(opened).error().with_context(core::format("extracting '{}'", path));
     auto document = extract_document(std::move(opened).value());
     if (!document.ok())
-        return core::format("extracting '{}': {}", path, document.error().text());
+        return std::move(document).error().with_context(core::format("extracting '{}'", path));
     return std::move(document).value();
 }
 
 std::string file_label(std::string_view path) { return core::to_valid_utf8(path); }
 
-core::Result<void, std::string> write_report(std::string_view text, const std::optional<std::string>& output) {
+namespace {
+
+// Why a report was not written: the message, and for an `-o` file that could
+// not be created the kind of its path's failure.
+struct ReportWriteFailure {
+    std::string message;
+    core::ErrorKind kind = core::ErrorKind::Unspecified;
+};
+
+core::Result<void, ReportWriteFailure> write_report_bytes(std::string_view text,
+                                                          const std::optional<std::string>& output) {
     if (!output) {
         // One write(2) per piece: the process writes standard output from
         // this thread only, so nothing interleaves with the report.
         if (int error = write_fully(STDOUT_FILENO, text))
-            return core::format("writing report to stdout: {}", system_error_text(error));
+            return ReportWriteFailure{core::format("writing report to stdout: {}", system_error_text(error))};
         if (text.empty() || text.back() != '\n')
             (void)write_fully(STDOUT_FILENO, "\n");
         return {};
     }
     int fd = ::open(output->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return core::format("writing report to '{}': {}", *output, system_error_text(errno));
+    if (fd < 0) {
+        const int error = errno;
+        return ReportWriteFailure{core::format("writing report to '{}': {}", *output, system_error_text(error)),
+                                  core::path_open_kind(std::error_code(error, std::generic_category()))};
+    }
     int error = write_fully(fd, text);
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;
     if (error != 0)
-        return core::format("writing report to '{}': {}", *output, system_error_text(error));
+        return ReportWriteFailure{core::format("writing report to '{}': {}", *output, system_error_text(error))};
+    return {};
+}
+
+}  // namespace
+
+core::Result<void, std::string> write_report(std::string_view text, const std::optional<std::string>& output) {
+    auto written = write_report_bytes(text, output);
+    if (!written.ok())
+        return std::move(written).error().message;
     return {};
 }
 
@@ -87,11 +117,17 @@ std::uint8_t report_failure(std::string_view prefix, std::string_view message) {
     return 2;
 }
 
+std::uint8_t report_error(std::string_view prefix, const core::Error& error) {
+    write_stderr(core::format("{}: {}\n", prefix, error.text()));
+    return error_exit_status(classify_error(error));
+}
+
 std::uint8_t finish_report(std::string_view prefix, std::string_view text, const std::optional<std::string>& output) {
-    auto written = write_report(text, output);
-    if (!written.ok())
-        return report_failure(prefix, written.error());
-    return 0;
+    auto written = write_report_bytes(text, output);
+    if (written.ok())
+        return 0;
+    write_stderr(core::format("{}: {}\n", prefix, written.error().message));
+    return error_exit_status(error_code_of(written.error().kind));
 }
 
 std::string truncate_column(std::string_view text, std::size_t width) {

@@ -25,6 +25,10 @@ core::Result<core::Document, std::string> open_document_for_report(std::string p
 // document turns the other parts off.
 core::Result<core::Document, std::string> open_document_for_report(std::string path, core::OpenOptions options);
 
+// The same, keeping the error's kind for the exit status: its text reads
+// "extracting '{path}': {error}".
+core::Result<core::Document> open_report_document(const std::string& path, core::OpenOptions options);
+
 // The path as the `file` field of a report: ill-formed UTF-8 becomes U+FFFD.
 std::string file_label(std::string_view path);
 
@@ -38,10 +42,17 @@ core::Result<void, std::string> write_report(std::string_view text, const std::o
 // line feed.
 std::string pretty_json_report(const std::function<void(JsonWriter&)>& write);
 
-// Prints "{prefix}: {message}\n" on standard error; returns the exit code 2.
+// Prints "{prefix}: {message}\n" on standard error; returns the exit code 2,
+// that of an argument the command refuses.
 std::uint8_t report_failure(std::string_view prefix, std::string_view message);
 
-// The report written by write_report; 0, or 2 after printing the failure.
+// Prints "{prefix}: {error}\n" on standard error; returns the exit status of
+// the error's class (3 for a missing or refused file, 1 for an unreadable
+// document).
+std::uint8_t report_error(std::string_view prefix, const core::Error& error);
+
+// The report written by write_report; 0, or after printing the failure 3 when
+// the `-o` file cannot be created for a missing or refused path, else 1.
 std::uint8_t finish_report(std::string_view prefix, std::string_view text, const std::optional<std::string>& output);
 
 // The text padded with spaces to `width` characters (code points), before it
