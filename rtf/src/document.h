@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn::rtf {
@@ -149,6 +150,11 @@ struct RtfDocument {
     std::optional<std::string> title;
     std::optional<std::string> author;
     std::optional<std::string> subject;
+    // \creatim and \revtim as ISO 8601 local times, without an offset.
+    std::optional<std::string> creation_date = {};
+    std::optional<std::string> modification_date = {};
+    // The further texts of \info, under the keys the other formats use.
+    std::vector<std::pair<std::string, std::string>> properties = {};
 };
 
 }  // namespace zarn::rtf

@@ -126,6 +126,10 @@ core::DocumentMetadata rtf_metadata(const RtfDocument& document) {
     metadata.title = document.title;
     metadata.author = document.author;
     metadata.subject = document.subject;
+    metadata.creation_date = document.creation_date;
+    metadata.modification_date = document.modification_date;
+    for (const auto& [key, value] : document.properties)
+        metadata.properties.insert_or_assign(key, value);
     return metadata;
 }
 

@@ -35,7 +35,9 @@ core::PageTable rtf_page_table(const RtfTable& table);
 // The page images of the pictures that give one (PNG and JPEG), in order.
 std::vector<core::PageImage> rtf_page_images(const RtfDocument& document);
 
-// Title, author and subject from the information group, page count 1.
+// Title, author, subject, the creation and revision times and the further
+// texts (keywords, last editor, comment) of the information group, page
+// count 1.
 core::DocumentMetadata rtf_metadata(const RtfDocument& document);
 
 }  // namespace zarn::rtf

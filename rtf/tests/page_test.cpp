@@ -125,7 +125,7 @@ TEST(RtfPage, HeaderRowsAreTheLeadingRowsMarkedTrhdr) {
 
 TEST(RtfPage, ImagesAndMetadata) {
     RtfDocument document = parse(
-        "{\\rtf1{\\info{\\title T}{\\subject S}}{\\pict\\pngblip\\picw2\\pich3 0102}{\\pict 03}"
+        "{\\rtf1{\\info{\\title T}{\\subject S}{\\keywords k}{\\creatim\\yr2024\\mo1\\dy31\\hr9\\min5}}{\\pict\\pngblip\\picw2\\pich3 0102}{\\pict 03}"
         "{\\pict\\jpegblip\\picwgoal150\\pichgoal300 04}}");
     std::vector<core::PageImage> images = rtf_page_images(document);
     ASSERT_EQ(images.size(), 2u);
@@ -138,6 +138,8 @@ TEST(RtfPage, ImagesAndMetadata) {
     core::DocumentMetadata expected = core::metadata_with_page_count(1);
     expected.title = "T";
     expected.subject = "S";
+    expected.creation_date = "2024-01-31T09:05";
+    expected.properties = {{"keywords", "k"}};
     EXPECT_EQ(rtf_metadata(document), expected);
     EXPECT_EQ(rtf_metadata(parse("")), core::metadata_with_page_count(1));
 }

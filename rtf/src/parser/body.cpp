@@ -163,6 +163,7 @@ void route_text(ParserState& state, std::string text) {
     case Destination::Title:
     case Destination::Author:
     case Destination::Subject:
+    case Destination::InfoProperty:
     case Destination::AnnotationAuthor: state.info_text += text; return;
     case Destination::FieldInstruction:
         // A piece that would overflow the bound is dropped whole, so the
@@ -187,6 +188,7 @@ void route_text(ParserState& state, std::string text) {
     }
     case Destination::ColorTable:
     case Destination::Info:
+    case Destination::InfoTime:
     case Destination::Picture:
     case Destination::Ignored: return;
     }

@@ -28,6 +28,9 @@ enum class Word : std::uint8_t {
     Title,
     Author,
     Subject,
+    InfoProperty,
+    InfoTime,
+    TimePart,
     Header,
     Footer,
     Footnote,
@@ -95,7 +98,9 @@ enum class Word : std::uint8_t {
 struct WordEntry {
     std::string_view name;
     Word word;
-    std::string_view text = {};  // the character of a Special word
+    // The character of a Special word; the property key, time or part of an
+    // information word.
+    std::string_view text = {};
 };
 
 constexpr WordEntry word_entries[] = {
@@ -113,6 +118,17 @@ constexpr WordEntry word_entries[] = {
     {"title", Word::Title},
     {"author", Word::Author},
     {"subject", Word::Subject},
+    {"keywords", Word::InfoProperty, "keywords"},
+    {"operator", Word::InfoProperty, "lastModifiedBy"},
+    {"doccomm", Word::InfoProperty, "description"},
+    {"creatim", Word::InfoTime, "created"},
+    {"revtim", Word::InfoTime, "revised"},
+    {"yr", Word::TimePart, "year"},
+    {"mo", Word::TimePart, "month"},
+    {"dy", Word::TimePart, "day"},
+    {"hr", Word::TimePart, "hour"},
+    {"min", Word::TimePart, "minute"},
+    {"sec", Word::TimePart, "second"},
     {"header", Word::Header},
     {"headerl", Word::Header},
     {"headerr", Word::Header},
@@ -305,6 +321,21 @@ void set_document_code_page(ParserState& state, core::CodePage page) {
     state.group.code_page = page;
 }
 
+// \yr, \mo, \dy, \hr, \min or \sec: a part of the time being read; the
+// same words elsewhere mean nothing.
+void set_time_part(ParserState& state, std::string_view part, std::optional<std::int32_t> parameter) {
+    if (state.group.destination != Destination::InfoTime || !parameter)
+        return;
+    InfoTimeParts& time = state.info_time;
+    std::optional<std::int32_t>& field = part == "year"    ? time.year
+                                         : part == "month" ? time.month
+                                         : part == "day"   ? time.day
+                                         : part == "hour"  ? time.hour
+                                         : part == "minute" ? time.minute
+                                                            : time.second;
+    field = *parameter;
+}
+
 void enter_skipped(ParserState& state, Destination destination) {
     state.group.destination = destination;
     state.skip_depth = 1;
@@ -412,6 +443,17 @@ void rtf_control_word(ParserState& state, std::string_view name, std::optional<s
                                                           : Destination::Subject;
         state.info_text.clear();
         return;
+    case Word::InfoProperty:
+        group.destination = Destination::InfoProperty;
+        state.info_property = entry->text;
+        state.info_text.clear();
+        return;
+    case Word::InfoTime:
+        group.destination = Destination::InfoTime;
+        state.info_time_kind = entry->text == "created" ? InfoTimeKind::Created : InfoTimeKind::Revised;
+        state.info_time = {};
+        return;
+    case Word::TimePart: set_time_part(state, entry->text, parameter); return;
     case Word::Header: start_story(state, Destination::Header); return;
     case Word::Footer: start_story(state, Destination::Footer); return;
     case Word::Footnote: start_story(state, Destination::Footnote); return;

@@ -1,11 +1,13 @@
 // The destinations whose text the parser keeps aside: the font table (names
 // and the character sets that choose code pages), the colour table, the
 // information texts and field instructions (hyperlink targets).
+#include "core/src/date_text.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "rtf/src/limits.h"
 #include "rtf/src/parser/parser_state.h"
 
+#include <iterator>
 #include <memory>
 
 namespace zarn::rtf {
@@ -54,11 +56,21 @@ void store_info_text(ParserState& state, Destination destination) {
     case Destination::Title: state.document.title = std::move(text); return;
     case Destination::Author: state.document.author = std::move(text); return;
     case Destination::Subject: state.document.subject = std::move(text); return;
+    case Destination::InfoProperty:
+        for (auto& [key, value] : state.document.properties) {
+            if (key == state.info_property) {
+                value = std::move(text);
+                return;
+            }
+        }
+        state.document.properties.emplace_back(std::string(state.info_property), std::move(text));
+        return;
     case Destination::AnnotationAuthor: state.annotation_author = std::move(text); return;
     case Destination::Body:
     case Destination::FontTable:
     case Destination::ColorTable:
     case Destination::Info:
+    case Destination::InfoTime:
     case Destination::Picture:
     case Destination::Header:
     case Destination::Footer:
@@ -69,6 +81,35 @@ void store_info_text(ParserState& state, Destination destination) {
     case Destination::ListText:
     case Destination::Ignored: return;
     }
+}
+
+void store_info_time(ParserState& state) {
+    const InfoTimeParts& time = state.info_time;
+    // A time group without a year (or the zero year of a time never set)
+    // gives no date.
+    if (!time.year || *time.year < 1)
+        return;
+    core::DateTimeParts parts;
+    parts.year = *time.year;
+    std::optional<std::uint8_t>* const fields[] = {&parts.month, &parts.day, &parts.hour, &parts.minute,
+                                                   &parts.second};
+    const std::optional<std::int32_t> values[] = {time.month, time.day, time.hour, time.minute, time.second};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        if (!values[i] || *values[i] < 0 || *values[i] > 255)
+            break;
+        *fields[i] = std::uint8_t(*values[i]);
+    }
+    // RTF names no zone: the time stays local. A part out of its range cuts
+    // the date at the part before it rather than losing the date.
+    std::optional<std::string> text = core::iso_date_text(parts);
+    for (std::size_t i = std::size(fields); !text && i > 0; --i) {
+        *fields[i - 1] = std::nullopt;
+        text = core::iso_date_text(parts);
+    }
+    if (!text)
+        return;
+    (state.info_time_kind == InfoTimeKind::Created ? state.document.creation_date : state.document.modification_date) =
+        std::move(text);
 }
 
 void start_style_entry(ParserState& state, std::uint32_t number) {

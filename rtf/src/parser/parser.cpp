@@ -50,7 +50,13 @@ void close_group(ParserState& state) {
     case Destination::Title:
     case Destination::Author:
     case Destination::Subject:
+    case Destination::InfoProperty:
     case Destination::AnnotationAuthor: store_info_text(state, closed); break;
+    case Destination::InfoTime:
+        // The time's own groups are none, but a nested group must not end it.
+        if (!restored || outer != Destination::InfoTime)
+            store_info_time(state);
+        break;
     case Destination::Picture:
         // Only the group that started the picture ends it; groups nested in
         // it (shape properties, say) must not cut its data short.
@@ -132,6 +138,7 @@ void hex_byte(ParserState& state, std::uint8_t value) {
     case Destination::Title:
     case Destination::Author:
     case Destination::Subject:
+    case Destination::InfoProperty:
     case Destination::AnnotationAuthor:
     case Destination::FieldInstruction:
     case Destination::Stylesheet:
@@ -139,6 +146,7 @@ void hex_byte(ParserState& state, std::uint8_t value) {
     case Destination::Picture: picture_hex_byte(state, value); return;
     case Destination::ColorTable:
     case Destination::Info:
+    case Destination::InfoTime:
     case Destination::Ignored: return;
     }
 }
@@ -158,6 +166,7 @@ void text(ParserState& state, std::string_view bytes) {
     case Destination::Title:
     case Destination::Author:
     case Destination::Subject:
+    case Destination::InfoProperty:
     case Destination::AnnotationAuthor:
     case Destination::FieldInstruction:
         add_text_bytes(state, bytes);
@@ -171,6 +180,7 @@ void text(ParserState& state, std::string_view bytes) {
         return;
     case Destination::Picture: picture_text(state, bytes); return;
     case Destination::Info:
+    case Destination::InfoTime:
     case Destination::Ignored: return;
     }
 }

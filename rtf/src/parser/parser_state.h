@@ -27,6 +27,12 @@ enum class Destination : std::uint8_t {
     Title,
     Author,
     Subject,
+    // A further text of the information group (\keywords, \operator,
+    // \doccomm), kept as the metadata property ParserState::info_property.
+    InfoProperty,
+    // A time of the information group (\creatim, \revtim), read from its
+    // \yr, \mo, \dy, \hr, \min and \sec words.
+    InfoTime,
     Picture,
     Header,
     Footer,
@@ -56,6 +62,18 @@ struct GroupState {
     // document character set), so closing a group that switched to a font of
     // another script brings back the outer group's code page with its font.
     core::CodePage code_page = core::CodePage::Windows1252;
+};
+
+enum class InfoTimeKind : std::uint8_t { Created, Revised };
+
+// The words of one time group, each absent until it is met.
+struct InfoTimeParts {
+    std::optional<std::int32_t> year;
+    std::optional<std::int32_t> month;
+    std::optional<std::int32_t> day;
+    std::optional<std::int32_t> hour;
+    std::optional<std::int32_t> minute;
+    std::optional<std::int32_t> second;
 };
 
 struct FontEntry {
@@ -142,6 +160,11 @@ struct ParserState {
     bool blue_seen = false;
 
     std::string info_text;
+    // The property key an InfoProperty group fills (a static text).
+    std::string_view info_property;
+    // The date an InfoTime group gives, and its parts as they come.
+    InfoTimeKind info_time_kind = InfoTimeKind::Created;
+    InfoTimeParts info_time;
     // The author (\atnauthor) waiting for the comment that follows it.
     std::optional<std::string> annotation_author;
     std::string field_instruction;
@@ -243,6 +266,8 @@ void commit_font_entry(ParserState& state);
 void select_font_code_page(ParserState& state, std::uint32_t font);
 void commit_color_entry(ParserState& state);
 void store_info_text(ParserState& state, Destination destination);
+// The time group has closed: its date goes into the document.
+void store_info_time(ParserState& state);
 void take_hyperlink(ParserState& state);
 
 // The code page of an \ansicpg value (1 to 65535).

@@ -131,6 +131,46 @@ TEST(RtfInformation, TitleAuthorSubject) {
     EXPECT_FALSE(document.author);
 }
 
+TEST(RtfInformation, TimesAsLocalIsoDates) {
+    struct Case {
+        const char* name;
+        std::string_view info;
+        std::optional<std::string> created;
+        std::optional<std::string> revised;
+    };
+    const Case cases[] = {
+        {"minutes as Word writes them", "{\\creatim\\yr2024\\mo1\\dy31\\hr9\\min5}{\\revtim\\yr2024\\mo2\\dy3\\hr14\\min0}",
+         "2024-01-31T09:05", "2024-02-03T14:00"},
+        {"seconds", "{\\creatim\\yr1999\\mo12\\dy31\\hr23\\min59\\sec58}", "1999-12-31T23:59:58", std::nullopt},
+        {"words in any order, the date only", "{\\revtim\\dy7\\mo3\\yr2021}", std::nullopt, "2021-03-07"},
+        {"a part out of range cuts the date before it", "{\\creatim\\yr2024\\mo2\\dy30\\hr9\\min5}", "2024-02",
+         std::nullopt},
+        {"no year, or the zero year of an unset time", "{\\creatim\\mo1\\dy2}{\\revtim\\yr0\\mo0\\dy0}", std::nullopt,
+         std::nullopt},
+        {"the print and backup times are not read", "{\\printim\\yr2024\\mo1\\dy1}{\\buptim\\yr2024}", std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtfDocument document = parse("{\\rtf1{\\info" + std::string(c.info) + "}\\yr1999 body}");
+        EXPECT_EQ(document.creation_date, c.created);
+        EXPECT_EQ(document.modification_date, c.revised);
+        EXPECT_EQ(paragraph_texts(document), "body");
+    }
+}
+
+TEST(RtfInformation, FurtherTextsUnderThePackageKeys) {
+    RtfDocument document = parse(
+        "{\\rtf1{\\info{\\keywords sales, 2024}{\\operator Grace}{\\doccomm first}{\\doccomm About \\'e9t\\'e9}"
+        "{\\company Ignored}{\\keywords}}body}");
+    EXPECT_EQ(document.properties, (std::vector<std::pair<std::string, std::string>>{
+                                       {"keywords", "sales, 2024"},
+                                       {"lastModifiedBy", "Grace"},
+                                       {"description", "About \u00E9t\u00E9"},
+                                   }));
+    EXPECT_EQ(paragraph_texts(document), "body");
+}
+
 TEST(RtfFields, HyperlinkTargets) {
     struct Case {
         std::string instruction;
