@@ -78,7 +78,8 @@ PartRead read_two_digits(DateCursor& in, std::optional<std::uint8_t>& part) {
 }
 
 // The offset after a PDF date's time: "Z", "+HH", "+HH'mm'", "+HH'mm",
-// "+HHmm", and "Z" followed by a zero offset, as some writers put it.
+// "+HHmm", and "Z" followed by an apostrophe or a zero offset, as some
+// writers put it.
 // False when what follows the time is not one of these.
 bool read_pdf_offset(DateCursor& in, DateTimeParts& parts) {
     if (in.at_end())
@@ -86,6 +87,8 @@ bool read_pdf_offset(DateCursor& in, DateTimeParts& parts) {
     int sign = 0;
     if (in.take('Z')) {
         parts.offset_minutes = 0;
+        // Some writers close a bare "Z" with the apostrophe of an offset.
+        in.take('\'');
         if (in.at_end())
             return true;
         sign = 1;

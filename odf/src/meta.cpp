@@ -1,6 +1,7 @@
 #include "odf/src/meta.h"
 
 #include "containers/src/xml/reader.h"
+#include "core/src/date_text.h"
 #include "core/src/unicode.h"
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
@@ -80,10 +81,10 @@ void store_meta_field(MetaField field, std::string_view text, core::DocumentMeta
         metadata.creator = std::string(text);
         return;
     case MetaField::Date:
-        metadata.modification_date = std::string(text);
+        metadata.modification_date = core::iso_date_normalized(text);
         return;
     case MetaField::CreationDate:
-        metadata.creation_date = std::string(text);
+        metadata.creation_date = core::iso_date_normalized(text);
         return;
     case MetaField::Keyword:
         if (keywords.size() < limits::max_keywords)

@@ -17,7 +17,9 @@ namespace zarn::odf {
 // deciding; none when no root entry names one of the three media types.
 core::Result<std::optional<OdfKind>> parse_odf_manifest(std::span<const std::uint8_t> bytes);
 
-// Title, subject, dates and keywords of meta.xml; the initial creator as
+// Title, subject, dates (in the common ISO 8601 form of
+// core/src/date_text.h, without an offset when the file gives none) and
+// keywords of meta.xml; the initial creator as
 // author and creator, and the last editor (dc:creator) as the property
 // "lastModifiedBy". The page count stays 0.
 core::Result<core::DocumentMetadata> parse_odf_meta(std::span<const std::uint8_t> bytes);

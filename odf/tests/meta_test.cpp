@@ -150,6 +150,13 @@ TEST(ParseOdfMeta, DirectChildrenOfMetaFillTheRecord) {
              m.creation_date = "2024-01-02T03:04:05";
              m.modification_date = "2024-02-03T04:05:06.7";
          })},
+        {"dates with a zone in the common form",
+         odf_meta_part("<meta:creation-date>2024-01-02T03:04:05+00:00</meta:creation-date>"
+                       "<dc:date>2024-02-03T04:05:06-0500</dc:date>"),
+         metadata_where([](DocumentMetadata& m) {
+             m.creation_date = "2024-01-02T03:04:05Z";
+             m.modification_date = "2024-02-03T04:05:06-05:00";
+         })},
         {"title on two lines is trimmed", odf_meta_part("<dc:title>\n    Annual report\n    2024\n  </dc:title>"),
          metadata_where([](DocumentMetadata& m) { m.title = "Annual report\n    2024"; })},
         {"blank title stays absent", odf_meta_part("<dc:title>  \n </dc:title>"), {}},

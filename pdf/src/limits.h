@@ -230,4 +230,9 @@ inline constexpr std::uint64_t max_name_tree_entries = 50'000;
 inline constexpr std::uint32_t max_outline_depth = 64;
 inline constexpr std::size_t max_outline_references = 10'000;
 
+// Entries of the document information dictionary kept as further metadata
+// properties, and the bytes of the text of one value.
+inline constexpr std::size_t max_info_properties = 1000;
+inline constexpr std::size_t max_info_value_bytes = 65'536;
+
 }  // namespace zarn::pdf::limits

@@ -30,8 +30,8 @@ std::string read_fixture(const std::string& name) {
 
 const std::string pdftex_metadata =
     R"("metadata":{"title":"pdfTeX fixture","author":"Tex Writer","subject":"Two page sizes","creator":"TeX",)"
-    R"("producer":"pdfTeX-1.40.24","creation_date":"D:20231114221320Z","modification_date":"D:20231114221320Z",)"
-    R"("page_count":2,"properties":{}})";
+    R"("producer":"pdfTeX-1.40.24","creation_date":"2023-11-14T22:13:20Z","modification_date":"2023-11-14T22:13:20Z",)"
+    R"("page_count":2,"properties":{)";
 
 TEST(PdfExtractE2e, MetadataAndPageCountAsJson) {
     struct Case {

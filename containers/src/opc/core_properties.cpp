@@ -1,6 +1,7 @@
 #include "containers/src/opc/core_properties.h"
 
 #include "containers/src/xml/reader.h"
+#include "core/src/date_text.h"
 #include "core/src/unicode.h"
 
 #include <string>
@@ -38,9 +39,9 @@ void assign(core::DocumentMetadata& metadata, std::string_view name, PropertyNam
         return;
     case PropertyNamespace::DublinCoreTerms:
         if (name == "created")
-            metadata.creation_date = std::move(text);
+            metadata.creation_date = core::iso_date_normalized(text);
         else if (name == "modified")
-            metadata.modification_date = std::move(text);
+            metadata.modification_date = core::iso_date_normalized(text);
         return;
     case PropertyNamespace::CoreProperties:
         if (name == "lastModifiedBy")

@@ -20,7 +20,8 @@ inline constexpr std::string_view core_properties_namespace =
 
 // Fills title (dc:title), author and creator (both dc:creator), subject
 // (dc:subject), creation_date (dcterms:created), modification_date
-// (dcterms:modified) and the properties "description" (dc:description),
+// (dcterms:modified), the dates in the common ISO 8601 form
+// (core/src/date_text.h), and the properties "description" (dc:description),
 // "keywords" (cp:keywords, as written) and "lastModifiedBy"
 // (cp:lastModifiedBy). Elements are matched by local name
 // and namespace URI, never by prefix; texts are trimmed of White_Space, an

@@ -62,6 +62,10 @@ TEST(ReadCoreProperties, FieldsByLocalNameAndNamespace) {
                   "</dcterms:modified>"),
          {"Quarterly & annual", "Ada Lovelace", "Sales", "2024-01-02T03:04:05Z", "2024-02-03T04:05:06Z",
           {{"description", "About sales"}, {"keywords", "k"}, {"lastModifiedBy", "Grace"}}}},
+        {"dates in the common ISO 8601 form, a malformed one as written",
+         core_xml("<dcterms:created>2024-01-02T03:04:05+00:00</dcterms:created>"
+                  "<dcterms:modified>02/03/2024 04:05</dcterms:modified>"),
+         {{}, {}, {}, "2024-01-02T03:04:05Z", "02/03/2024 04:05", {}}},
         {"keywords kept as written, only in the core-properties namespace",
          core_xml("<cp:keywords> sales; 2024, Q1 </cp:keywords><dc:keywords>not core</dc:keywords>"),
          {{}, {}, {}, {}, {}, {{"keywords", "sales; 2024, Q1"}}}},

@@ -24,8 +24,10 @@ struct DocumentMetadata {
     std::optional<std::string> subject;
     std::optional<std::string> creator;
     std::optional<std::string> producer;
-    std::optional<std::string> creation_date;      // in the source's own notation
-    std::optional<std::string> modification_date;  // likewise
+    // ISO 8601 as core/src/date_text.h writes it; a date the reader could
+    // not read stays as the source wrote it.
+    std::optional<std::string> creation_date;
+    std::optional<std::string> modification_date;
     std::uint64_t page_count = 0;
     // Iteration order is unspecified; nothing may rely on it.
     std::unordered_map<std::string, std::string> properties;

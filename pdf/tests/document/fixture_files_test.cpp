@@ -4,6 +4,7 @@
 // and rotations.
 #include "pdf/src/document/open_document.h"
 
+#include "core/src/date_text.h"
 #include "pdf/src/document/page.h"
 #include "pdf/tests/document/document_test_support.h"
 #include "pdf/tests/support/poppler_oracles.h"
@@ -32,6 +33,12 @@ const Fixture fixtures[] = {
     {"rotated", std::nullopt},     {"objstreams", std::nullopt}, {"encrypted", "user-secret"},
 };
 
+std::optional<std::string> iso_date(const std::optional<std::string>& pdf_date) {
+    if (!pdf_date)
+        return std::nullopt;
+    return core::iso_date_from_pdf(*pdf_date);
+}
+
 TEST(FixtureFiles, PagesBoxesRotationAndInformationAsPdfinfoReadThem) {
     for (const auto& fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
@@ -51,8 +58,9 @@ TEST(FixtureFiles, PagesBoxesRotationAndInformationAsPdfinfoReadThem) {
         EXPECT_EQ(metadata.subject, expected.field("Subject"));
         EXPECT_EQ(metadata.creator, expected.field("Creator"));
         EXPECT_EQ(metadata.producer, expected.field("Producer"));
-        EXPECT_EQ(metadata.creation_date, expected.field("CreationDate"));
-        EXPECT_EQ(metadata.modification_date, expected.field("ModDate"));
+        // pdfinfo shows the dates as written; the metadata holds them as ISO 8601.
+        EXPECT_EQ(metadata.creation_date, iso_date(expected.field("CreationDate")));
+        EXPECT_EQ(metadata.modification_date, iso_date(expected.field("ModDate")));
 
         ASSERT_EQ(expected.pages.size(), pdf_page_count(document));
         for (const auto& [number, page_info] : expected.pages) {

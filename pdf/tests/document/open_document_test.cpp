@@ -165,8 +165,21 @@ TEST(OpenPdfDocument, DocumentInformation) {
              m.subject = "S";
              m.creator = "C";
              m.producer = "P";
-             m.creation_date = "D:20240102030405+01'00'";
-             m.modification_date = "D:2025";
+             m.creation_date = "2024-01-02T03:04:05+01:00";
+             m.modification_date = "2025";
+             m.properties = {{"keywords", "k"}, {"Custom", "x"}};
+         })},
+        {"further entries as properties",
+         "<< /Keywords <FEFF006B00E9> /PTEX.Fullbanner (This is pdfTeX) /Company (Ex\351) /Trapped /False "
+         "/Pages 12 /Ratio 0.5 /Signed true /Tags [(a) /b 3 [(c)]] /Empty () /Missing null /Nested << /A (x) >> "
+         "/Indirect 5 0 R /CreationDate (yesterday) /ModDate (D:20231114221320Z00'00') >>",
+         "/Info 4 0 R", metadata([](auto& m) {
+             m.creation_date = "yesterday";
+             m.modification_date = "2023-11-14T22:13:20Z";
+             m.properties = {{"keywords", "k\u00E9"},  {"PTEX.Fullbanner", "This is pdfTeX"},
+                             {"Company", "Ex\u00E9"},   {"Trapped", "False"},
+                             {"Pages", "12"},            {"Ratio", "0.5"},
+                             {"Signed", "true"},         {"Tags", "a, b, 3, c"}};
          })},
         {"direct dictionary", "null", "/Info << /Title (Direct) >>",
          metadata([](auto& m) { m.title = "Direct"; })},
