@@ -154,8 +154,9 @@ std::string synopsis_item(const ArgSpec& arg) {
 }
 
 // The usage of `command`, reached by `path`: options, then positional
-// arguments, then the subcommand. Where arguments and subcommands exclude
-// each other the subcommand form gets a line of its own.
+// arguments, then the subcommand. Where a subcommand cannot follow the
+// positional arguments (they exclude each other, or options before it are
+// the subcommand's) the subcommand form gets a line of its own.
 void synopsis(std::string& out, const CommandSpec& command, std::string_view path) {
     // Filled but not stretched to the right margin: spread-out items read badly.
     out += ".na\n";
@@ -167,7 +168,7 @@ void synopsis(std::string& out, const CommandSpec& command, std::string_view pat
         if (arg.kind == ArgKind::Positional)
             out += synopsis_item(arg) + '\n';
     if (!command.subcommands.empty()) {
-        if (command.args_conflict_with_subcommands) {
+        if (command.args_conflict_with_subcommands || command.options_carry_into_subcommand) {
             out += ".br\n";
             out += bold(path) + ' ' + italic("COMMAND") + '\n';
         } else {
