@@ -34,7 +34,9 @@ void reopen_closed_standard_streams() {
 
 int main(int argc, char** argv) {
     reopen_closed_standard_streams();
-    // A closed pipe then shows up as a write error that the writers report.
+    // A closed pipe then shows up as a write error (EPIPE), on which
+    // extraction stops quietly with the status earned so far, rather than a
+    // signal that would end the process before it could say how it ended.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> arguments(argv, argv + argc);
     return zarn::app::cli::cli_main(arguments);

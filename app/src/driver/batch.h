@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/src/cli/definition.h"
+#include "app/src/driver/console.h"
 #include "app/src/driver/error_report.h"
 #include "core/src/error.h"
 #include "core/src/open_options.h"
@@ -38,5 +39,22 @@ inline RunFailure unreported_failure(const core::Error& error) {
 }
 
 using RunResult = core::Result<void, RunFailure>;
+
+// The end of a batch whose documents were all handled: the kept failure,
+// already reported, or success.
+inline RunResult batch_result(const KeptFailure& kept) {
+    if (kept.message())
+        return RunFailure{*kept.message(), Reported::Yes, kept.code()};
+    return {};
+}
+
+// The end of a batch whose output failed. A closed pipe ends it quietly with
+// what the documents before earned, as any filter ends when its reader stops
+// reading (`zarn big.pdf | head`); any other failure is returned unreported.
+inline RunResult output_failure(const core::Error& error, const KeptFailure& kept) {
+    if (is_closed_pipe(error))
+        return batch_result(kept);
+    return unreported_failure(error);
+}
 
 }  // namespace zarn::app

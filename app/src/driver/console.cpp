@@ -39,6 +39,13 @@ core::Result<void> copy_from_start(int from_fd, std::string_view name, int to_fd
     }
 }
 
+bool is_closed_pipe(const core::Error& error) {
+    for (const core::ErrorSource* source = &error; source; source = source->source())
+        if (const auto* io = dynamic_cast<const core::IoError*>(source); io && io->code().value() == EPIPE)
+            return true;
+    return false;
+}
+
 void write_stderr(std::string_view bytes) {
     [[maybe_unused]] auto ignored = write_all_fd(STDERR_FILENO, bytes, "writing standard error");
 }

@@ -20,6 +20,10 @@ core::Result<void> write_all_fd(int fd, std::string_view bytes, std::string_view
 // error}" for a failed read.
 core::Result<void> copy_from_start(int from_fd, std::string_view name, int to_fd, std::string_view what);
 
+// Whether the error, or a cause down its chain, is a write to a pipe whose
+// reader has gone (EPIPE): the reader wants no more, which is no fault.
+bool is_closed_pipe(const core::Error& error);
+
 // Writes to standard error; a failure is dropped, since there is nowhere
 // left to report it.
 void write_stderr(std::string_view bytes);

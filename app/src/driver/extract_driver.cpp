@@ -93,6 +93,9 @@ core::Result<void, RunFailure> run_batch(cli::ExtractArgs args) {
     BatchLimits limits = resolve_limits(args);
     core::OpenOptions options = batch_open_options(args, plan, limits, collector);
 
+    // "-" names standard output, as it names standard input among the inputs.
+    if (args.output == "-")
+        args.output.reset();
     if (args.output) {
         if (std::optional<std::string> refusal = output_names_an_input(*args.output, args.files))
             return fail(core::Error(std::move(*refusal), core::ErrorKind::InvalidArgument), args.errors);

@@ -2,6 +2,7 @@
 
 #include "app/src/driver/hook_stage.h"
 #include "app/src/driver/image_files.h"
+#include "app/src/driver/warning_report.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
@@ -27,6 +28,7 @@ namespace {
 struct OpenedInput {
     core::Document document;
     std::string format_name;
+    core::Format format = core::Format::None;  // the format it was opened as
 };
 
 core::Result<OpenedInput> open_standard_input(const core::OpenOptions& options) {
@@ -46,7 +48,7 @@ core::Result<OpenedInput> open_standard_input(const core::OpenOptions& options) 
     ZARN_TRY_ASSIGN(OpenedDocument opened,
                     open_bytes_document(std::move(bytes).value(), format, copy_run_options(options)));
     ZARN_TRY_ASSIGN(core::Document document, extract_document(std::move(opened)));
-    return OpenedInput{std::move(document), std::string(format_name(detected))};
+    return OpenedInput{std::move(document), std::string(format_name(detected)), format};
 }
 
 // The path is opened once: detection reads its start (a FIFO or device was
@@ -70,7 +72,7 @@ core::Result<OpenedInput> open_file(const core::OpenOptions& options, core::Form
     auto document = extract_document(std::move(opened).value());
     if (!document.ok())
         return std::move(document).error().with_context(path);
-    return OpenedInput{std::move(document).value(), std::move(name)};
+    return OpenedInput{std::move(document).value(), std::move(name), format};
 }
 
 const core::DenseOverlay<std::uint64_t>* page_assignments_of(const core::Document& document) {
@@ -78,7 +80,8 @@ const core::DenseOverlay<std::uint64_t>* page_assignments_of(const core::Documen
 }
 
 core::Result<void> write_output(const cli::ExtractArgs& args, const core::DiagnosticsCollector& collector,
-                                cli::OutputMode mode, const OpenedInput& input, ByteSink& sink) {
+                                cli::OutputMode mode, const OpenedInput& input, const std::string& path,
+                                ByteSink& sink) {
     const core::Document& document = input.document;
     switch (mode) {
     case cli::OutputMode::Text: return write_document_text(document, sink);
@@ -87,11 +90,12 @@ core::Result<void> write_output(const cli::ExtractArgs& args, const core::Diagno
         options.style = json_is_pretty(args, ::isatty(STDOUT_FILENO) == 1) ? JsonStyle::Pretty : JsonStyle::Compact;
         options.include_presentation = !args.no_presentation;
         options.include_raw_spans = args.raw_spans;
+        options.source = path;
         return write_document_json(document, sink, options);
     }
     case cli::OutputMode::Jsonl:
         return write_jsonl(document, input.format_name, sink, page_assignments_of(document),
-                           collector.warnings_snapshot().size());
+                           collector.warnings_snapshot().size(), path);
     case cli::OutputMode::Tsv: return write_tables_tsv(document, sink, page_assignments_of(document));
     case cli::OutputMode::Markdown:
         // The pictures the links name are written before the text that links them.
@@ -103,7 +107,7 @@ core::Result<void> write_output(const cli::ExtractArgs& args, const core::Diagno
             return core::Error("--out chunks requires --chunk-by <page|heading|section|size>");
         if (args.image_dir)
             ZARN_TRY(write_referenced_images(document, *args.image_dir));
-        return write_chunks(document, *args.chunk_by, args.chunk_size, sink);
+        return write_chunks(document, *args.chunk_by, args.chunk_size, sink, path);
     }
     return {};
 }
@@ -143,11 +147,14 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
                                          ByteSink* stream) {
     ZARN_TRY_ASSIGN(OpenedInput input,
                     path == "-" ? open_standard_input(options) : open_file(options, forced_format, path));
+    if (std::optional<core::Warning> cut =
+            page_limit_warning(path, input.format, input.document.metadata.page_count, options.max_pages, options.pages))
+        collector->warning(std::move(*cut));
     if (hooks_requested(args))
         ZARN_TRY(run_document_hooks(args, input.document));
     DocumentOutput output;
     StringSink buffer(output.bytes);
-    ZARN_TRY(write_output(args, *collector, mode, input, stream ? *stream : buffer));
+    ZARN_TRY(write_output(args, *collector, mode, input, path, stream ? *stream : buffer));
     if (args.files.size() == 1)
         keep_until_exit(std::move(input.document));
     return output;

@@ -321,6 +321,14 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
         auto copied = copy_to_output(args, worker.output.get());
         if (!copied.ok()) {
             stop_workers(workers, i + 1);
+            // A closed pipe ends the run quietly, with the status the
+            // children copied so far earned.
+            if (is_closed_pipe(copied.error())) {
+                if (!failed)
+                    return {};
+                return RunFailure{"one or more subprocess workers failed", Reported::Yes,
+                                  code_of_children.value_or(ErrorCode::ExtractionFailed)};
+            }
             return unreported_failure(copied.error());
         }
         if (waited >= 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0) && !args.quiet)

@@ -60,7 +60,9 @@ std::optional<ErrorCode> keep_worker_code(std::optional<ErrorCode> kept, int wai
 void tell_parent_code(ErrorCode code);
 
 // Fails unreported with "locate own binary: {}", "spawn worker: {}",
-// "creating worker output file: {}" or an output-sink failure, and reported
+// "creating worker output file: {}" or an output-sink failure (a closed pipe
+// stops the children and ends the run quietly, with the status of those
+// already passed on), and reported
 // with "one or more subprocess workers failed" when a child failed, carrying
 // the children's code (keep_worker_code; its own lines tell why; the runner
 // adds "zarn: subprocess worker exited with {} after {} files" unless

@@ -1,6 +1,7 @@
 #include "app/src/driver/threaded_runner.h"
 
 #include "app/src/driver/console.h"
+#include "app/src/driver/error_record.h"
 #include "app/src/driver/error_report.h"
 #include "app/src/driver/ordered_outputs.h"
 #include "app/src/driver/output_sink.h"
@@ -129,17 +130,22 @@ std::size_t inputs_ahead(std::size_t count, std::uint64_t workers, std::size_t p
     return std::min<std::size_t>(count, std::size_t(workers) * per_worker);
 }
 
-void report_failure(const cli::ExtractArgs& args, const std::string& path, FailedDocument failed,
-                    KeptFailure& kept) {
-    emit_error(args.errors, failed.code, failed.message, path);
+// Reports a failed document: its error line, its record in the JSON outputs.
+// Fails only when the record cannot be written.
+core::Result<void> report_failure(const BatchSettings& settings, const std::string& path, FailedDocument failed,
+                                  KeptFailure& kept) {
+    emit_error(settings.args.errors, failed.code, failed.message, path);
+    std::string record = error_record(settings.mode, path, failed.code, failed.message);
     kept.offer(std::move(failed.message), failed.code);
+    return write_document_output(settings.args, record);
 }
 
 // Writes one finished document: its output and then its warning lines, or
-// its error line, offering its failure to `kept`. Fails only when the output
-// cannot be written.
-core::Result<void> report_document(const cli::ExtractArgs& args, const std::string& path, FinishedDocument& document,
-                                   KeptFailure& kept) {
+// its error line and record, offering its failure to `kept`. Fails only when
+// the output cannot be written.
+core::Result<void> report_document(const BatchSettings& settings, const std::string& path,
+                                   FinishedDocument& document, KeptFailure& kept) {
+    const cli::ExtractArgs& args = settings.args;
     return std::visit(
         core::Overloaded{
             [&](DocumentOutput& output) -> core::Result<void> {
@@ -151,12 +157,10 @@ core::Result<void> report_document(const cli::ExtractArgs& args, const std::stri
                 return {};
             },
             [&](FailedDocument& failed) -> core::Result<void> {
-                report_failure(args, path, std::move(failed), kept);
-                return {};
+                return report_failure(settings, path, std::move(failed), kept);
             },
             [&](LostDocument& lost) -> core::Result<void> {
-                report_failure(args, path, FailedDocument{panic_message(lost.failure)}, kept);
-                return {};
+                return report_failure(settings, path, FailedDocument{panic_message(lost.failure)}, kept);
             },
         },
         document);
@@ -203,13 +207,11 @@ RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, Documen
             if (std::optional<std::size_t> taken = outputs.take())
                 extract_into(outputs, settings, extract, *taken);
         }
-        auto reported = report_document(args, args.files[index], *document, kept);
+        auto reported = report_document(settings, args.files[index], *document, kept);
         if (!reported.ok())
-            return unreported_failure(reported.error());
+            return output_failure(reported.error(), kept);
     }
-    if (kept.message())
-        return RunFailure{*kept.message(), Reported::Yes, kept.code()};
-    return {};
+    return batch_result(kept);
 }
 
 }  // namespace zarn::app

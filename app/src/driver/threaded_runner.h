@@ -36,9 +36,10 @@ struct JobsLookAhead {
 // allows. Each document gets a fresh collector; an allocation failure fails
 // its document alone as extract_within_memory says, and any other C++
 // exception escaping one document's extraction fails that document alone
-// with "worker thread panicked: {}". Returns like run_sequential; a failed
-// write stops the workers, which finish the document in hand and are joined
-// before the runner returns.
+// with "worker thread panicked: {}". Writes and returns like run_sequential
+// (error records and a closed pipe included); a failed write stops the
+// workers, which finish the document in hand and are joined before the
+// runner returns.
 RunResult run_jobs(const BatchSettings& settings, std::uint64_t threads, DocumentExtractor extract = extract_one,
                    JobsLookAhead look_ahead = {});
 

@@ -2,6 +2,8 @@
 
 #include "app/src/output/json_entries.h"
 
+#include <variant>
+
 namespace zarn::app {
 
 void write_chunk_metadata_json(JsonWriter& json, const ChunkMetadata& metadata) {
@@ -26,8 +28,13 @@ void write_chunk_json(JsonWriter& json, const Chunk& chunk) {
 }
 
 core::Result<void> write_chunks(const core::Document& document, ChunkBy strategy, std::uint64_t chunk_size,
-                                ByteSink& sink) {
-    const std::vector<Chunk> chunks = build_chunks(document, strategy, chunk_size);
+                                ByteSink& sink, std::optional<std::string_view> source) {
+    std::vector<Chunk> chunks = build_chunks(document, strategy, chunk_size);
+    if (source) {
+        for (Chunk& chunk : chunks)
+            if (auto* citation = std::get_if<JsonObject>(&chunk.citation.value))
+                citation->set("source", JsonValue(*source));
+    }
     OutputWriter out(sink);
     JsonWriter json(out, JsonStyle::Compact);
     for (const Chunk& chunk : chunks) {

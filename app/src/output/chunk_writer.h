@@ -11,6 +11,7 @@
 #include "core/src/document/document.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace zarn::app {
@@ -26,10 +27,12 @@ void json_entry_chunk_metadata(JsonWriter& json, std::string_view key, const Chu
 void write_chunk_json(JsonWriter& json, const Chunk& chunk);
 
 // Builds the whole chunk list with the strategy's chunker (`chunk_size` is
-// read by ChunkBy::Size only), then writes one line per chunk. A document
+// read by ChunkBy::Size only), then writes one line per chunk. With a
+// `source` (the input as the command line named it), every citation names it
+// under "source", so the chunks of a batch can be told apart. A document
 // without chunks writes nothing. Fails only when the sink refuses a write:
 // writing stops there and the error carries the sink's error as its source.
 core::Result<void> write_chunks(const core::Document& document, ChunkBy strategy, std::uint64_t chunk_size,
-                                ByteSink& sink);
+                                ByteSink& sink, std::optional<std::string_view> source = std::nullopt);
 
 }  // namespace zarn::app

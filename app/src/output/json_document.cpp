@@ -13,6 +13,10 @@ core::Result<void> write_document_json(const core::Document& document, ByteSink&
     json.begin_object();
     json.key("version");
     json.uint(1);
+    if (options.source) {
+        json.key("source");
+        json.string(*options.source);
+    }
     json.key("content");
     json.begin_array();
     for (const core::Block& block : document.content)
@@ -40,6 +44,17 @@ core::Result<void> write_document_json(const core::Document& document, ByteSink&
     json.end_object();
     out.put('\n');
     return out.finish();
+}
+
+std::string json_error_record(std::string_view source, std::string_view code, std::string_view message) {
+    std::string record = "{\"version\":1,\"source\":";
+    append_json_string(record, source);
+    record += ",\"error\":{\"code\":";
+    append_json_string(record, code);
+    record += ",\"message\":";
+    append_json_string(record, message);
+    record += "}}\n";
+    return record;
 }
 
 }  // namespace zarn::app

@@ -21,7 +21,7 @@ void write_record(JsonWriter& json, const JsonValue& record) {
 
 core::Result<void> write_jsonl(const core::Document& document, std::string_view format_name, ByteSink& sink,
                                const core::DenseOverlay<std::uint64_t>* page_assignments,
-                               std::uint64_t warning_count) {
+                               std::uint64_t warning_count, std::optional<std::string_view> source) {
     OutputWriter out(sink);
     JsonWriter json(out, JsonStyle::Compact);
 
@@ -29,6 +29,8 @@ core::Result<void> write_jsonl(const core::Document& document, std::string_view 
         JsonObject header;
         header.set("format", JsonValue(format_name));
         header.set("metadata", metadata_to_json_value(document.metadata));
+        if (source)
+            header.set("source", JsonValue(*source));
         header.set("version", JsonValue(std::uint64_t{1}));
         header.set("zarn", JsonValue("header"));
         write_record(json, JsonValue(std::move(header)));
@@ -58,6 +60,22 @@ core::Result<void> write_jsonl(const core::Document& document, std::string_view 
     footer.set("zarn", JsonValue("footer"));
     write_record(json, JsonValue(std::move(footer)));
     return out.finish();
+}
+
+std::string jsonl_error_record(std::string_view source, std::string_view code, std::string_view message) {
+    JsonObject record;
+    record.set("code", JsonValue(code));
+    record.set("message", JsonValue(message));
+    record.set("source", JsonValue(source));
+    record.set("zarn", JsonValue("error"));
+    std::string text;
+    StringSink sink(text);
+    {
+        OutputWriter out(sink);
+        JsonWriter json(out, JsonStyle::Compact);
+        write_record(json, JsonValue(std::move(record)));
+    }
+    return text;
 }
 
 }  // namespace zarn::app

@@ -54,5 +54,59 @@ TEST(SequentialWarnings, VerbosityQuietAndRepeats) {
     }
 }
 
+// The page limit's warning reports output that lacks what the input holds,
+// so it is printed without -v; only --quiet silences it.
+TEST(SequentialWarnings, PageLimitNeedsNoVerbose) {
+    const std::optional<core::Warning> cut = page_limit_warning("a.pdf", core::Format::Pdf, 5, 2, std::nullopt);
+    ASSERT_TRUE(cut);
+    const std::vector<core::Warning> warnings = {make_warning("glyph gone", 0), *cut};
+    const std::string cut_line =
+        "zarn: warning: a.pdf: only the first 2 of 5 pages were read (--max-pages 2); pass --max-pages 5 to read "
+        "them all\n";
+    EXPECT_EQ(sequential_warning_lines(warnings, 0, false), cut_line);
+    EXPECT_EQ(sequential_warning_lines(warnings, 1, false), "zarn: warning: page 1: glyph gone\n" + cut_line);
+    EXPECT_EQ(sequential_warning_lines(warnings, 1, true), "");
+}
+
+TEST(PageLimitWarning, OnlyWhenWantedPagesWereLeftOut) {
+    using Pages = std::optional<std::vector<std::uint64_t>>;
+    struct Case {
+        std::string name;
+        std::string path;
+        core::Format format;
+        std::uint64_t page_count;
+        std::uint64_t max_pages;
+        Pages pages;
+        std::optional<std::string> message;
+    };
+    const Case cases[] = {
+        {"within the limit", "a.pdf", core::Format::Pdf, 2, 2, std::nullopt, std::nullopt},
+        {"unknown count", "a.pdf", core::Format::Pdf, 0, 2, std::nullopt, std::nullopt},
+        {"metadata alone asked for", "a.pdf", core::Format::Pdf, 3, 0, std::nullopt, std::nullopt},
+        {"past the limit", "a.pdf", core::Format::Pdf, 3, 2, std::nullopt,
+         "a.pdf: only the first 2 of 3 pages were read (--max-pages 2); pass --max-pages 3 to read them all"},
+        {"sheets", "b.xlsx", core::Format::Xlsx, 4, 1, std::nullopt,
+         "b.xlsx: only the first 1 of 4 sheets were read (--max-pages 1); pass --max-pages 4 to read them all"},
+        {"slides from standard input", "-", core::Format::Odp, 9, 3, std::nullopt,
+         "standard input: only the first 3 of 9 slides were read (--max-pages 3); pass --max-pages 9 to read them "
+         "all"},
+        {"selection inside the limit", "a.pdf", core::Format::Pdf, 9, 3, Pages{{0, 2}}, std::nullopt},
+        {"selection past the count only", "a.pdf", core::Format::Pdf, 9, 3, Pages{{1, 20}}, std::nullopt},
+        {"selection past the limit", "a.pdf", core::Format::Pdf, 9, 3, Pages{{0, 5}},
+         "a.pdf: only the first 3 of 9 pages were read (--max-pages 3); pass --max-pages 9 to read them all"},
+        // A page count in a word processor's metadata is not what the limit counts.
+        {"one-page format", "c.docx", core::Format::Docx, 12, 1, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<core::Warning> warning = page_limit_warning(c.path, c.format, c.page_count, c.max_pages, c.pages);
+        ASSERT_EQ(warning.has_value(), c.message.has_value());
+        if (warning) {
+            EXPECT_EQ(warning->message, *c.message);
+            EXPECT_EQ(warning->level, core::WarningLevel::Warning);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app

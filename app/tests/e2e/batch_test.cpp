@@ -106,8 +106,9 @@ TEST(BatchE2e, ThreadedBatchGivesTheSequentialBytes) {
     }
 }
 
-// A write that fails ends the threaded run with that failure, as it ends a
-// sequential one: the workers are stopped and joined, so the run cannot hang.
+// A closed output ends the threaded run as it ends a sequential one, at
+// once and quietly: the workers are stopped and joined, so the run cannot
+// hang.
 TEST(BatchE2e, ThreadedBatchEndsWhenTheOutputIsClosed) {
     TempDir dir;
     std::vector<std::string> files = write_documents(dir, 40);
@@ -117,8 +118,8 @@ TEST(BatchE2e, ThreadedBatchEndsWhenTheOutputIsClosed) {
     for (std::vector<std::string> runner : {std::vector<std::string>{}, std::vector<std::string>{"--jobs", "4"}}) {
         SCOPED_TRACE(runner.empty() ? "sequential" : "--jobs 4");
         RunOutput run = run_zarn(with_options(runner, files), closed);
-        EXPECT_EQ(run.err, "zarn: writing output: Broken pipe\n");
-        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, 0);
     }
 }
 

@@ -194,7 +194,11 @@ TEST(DocxExtractE2e, HostileFilesEndWithTheirWarningOrError) {
 TEST(DocxExtractE2e, JsonIdentifiersInDocumentOrder) {
     for (const std::string name : {"libreoffice", "pandoc"}) {
         SCOPED_TRACE(name);
-        RunOutput run = run_zarn({"-j", fixture(name + ".docx")});
+        // From the source tree, so that the "source" the golden holds is
+        // the same path on every machine.
+        RunOptions in_tree;
+        in_tree.working_directory = ZARN_SOURCE_DIR;
+        RunOutput run = run_zarn({"-j", "docx/tests/data/" + name + ".docx"}, in_tree);
         EXPECT_EQ(run.exit_status, 0) << run.err;
         expect_golden("docx_" + name + ".json", run.out);
     }

@@ -78,7 +78,7 @@ TEST(ExtractE2e, OutputModes) {
     };
     const Case cases[] = {
         {{doc}, {"Title", "First para.", "Second para."}},
-        {{"--out", "json", doc}, {"{\"version\":1,\"content\":["}},
+        {{"--out", "json", doc}, {"{\"version\":1,\"source\":\"" + doc + "\",\"content\":["}},
         {{"-J", doc}, {"\"format\":\"Markdown\"", "\"zarn\":\"header\"", "\"zarn\":\"block\"", "\"zarn\":\"footer\""}},
         {{"-m", doc}, {"# Title", "First para."}},
         {{"--out", "chunks", "--chunk-by", "heading", doc}, {"{\"text\":", "\"strategy\":\"heading\""}},
@@ -292,9 +292,10 @@ TEST(ExtractE2e, ClosedStandardOutputEndsTheBatch) {
     std::string a = dir.write("a.md", "alpha text\n");
     RunOptions closed;
     closed.stdout_kind = StdoutKind::ClosedPipe;
+    // The reader went away: the run ends quietly, as any filter's would.
     RunOutput run = run_zarn({a, a}, closed);
-    EXPECT_EQ(run.err, "zarn: writing output: Broken pipe\n");
-    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_status, 0);
 }
 
 TEST(ExtractE2e, WarningsBySequentialPolicy) {

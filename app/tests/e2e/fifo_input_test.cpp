@@ -33,15 +33,20 @@ TEST(FifoInputE2e, ReadOnceLikeARegularFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Both named by the same relative path, from their own directories,
+        // so that the outputs that name their input agree too.
         std::vector<std::string> arguments = c.options;
-        arguments.push_back(dir.write("regular/" + c.file_name, c.content));
-        RunOutput expected = run_zarn(arguments);
+        dir.write("regular/" + c.file_name, c.content);
+        arguments.push_back(c.file_name);
+        RunOptions in_regular;
+        in_regular.working_directory = dir.path("regular");
+        RunOutput expected = run_zarn(arguments, in_regular);
         ASSERT_EQ(expected.exit_status, 0) << expected.err;
 
         FifoWriter fifo(dir.path(c.file_name), c.content);
-        arguments.back() = fifo.path();
         RunOptions options;
         options.timeout_seconds = run_timeout_seconds;
+        options.working_directory = dir.path("");
         RunOutput run = run_zarn(arguments, options);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, expected.out);

@@ -216,9 +216,10 @@ TEST(PdfExtractE2e, OutputModesOnARealFile) {
         {"markdown", {"-m", file},
          "<!-- zarn:page=0 node=node:"},
         {"chunks by page", {"--out", "chunks", "--chunk-by", "page", file},
-         R"({"text":"Computer Modern text with mathematics: α + β ≤ γ.\nA line in Helvetica.","citation":{"page":0},)"
-         R"("metadata":{"strategy":"page","chunk_index":0,"oversize":false}})" "\n"
-         R"({"text":"Second page, A5.","citation":{"page":1},"metadata":{"strategy":"page","chunk_index":1,"oversize":false}})" "\n"},
+         R"({"text":"Computer Modern text with mathematics: α + β ≤ γ.\nA line in Helvetica.","citation":{"page":0,"source":")" +
+             file + R"("},"metadata":{"strategy":"page","chunk_index":0,"oversize":false}})" "\n"
+             R"({"text":"Second page, A5.","citation":{"page":1,"source":")" + file +
+             R"("},"metadata":{"strategy":"page","chunk_index":1,"oversize":false}})" "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +294,12 @@ TEST(PdfExtractE2e, NoTablesLeavesTableBlocksOut) {
 TEST(PdfExtractE2e, GoldenJson) {
     for (const char* name : {"tagged", "ghostscript"}) {
         SCOPED_TRACE(name);
-        RunOutput run = run_zarn({"--out", "json", "--pretty", fixture(std::string(name) + ".pdf")});
+        // From the source tree, so that the "source" the golden holds is
+        // the same path on every machine.
+        RunOptions in_tree;
+        in_tree.working_directory = ZARN_SOURCE_DIR;
+        RunOutput run =
+            run_zarn({"--out", "json", "--pretty", "pdf/tests/data/" + std::string(name) + ".pdf"}, in_tree);
         ASSERT_EQ(run.exit_status, 0) << run.err;
         expect_golden(std::string("pdf_") + name + ".json", run.out);
     }

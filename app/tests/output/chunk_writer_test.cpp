@@ -136,6 +136,19 @@ TEST(ChunkWriter, PageStrategy) {
     });
 }
 
+// Every citation names the input when the caller gives it, so that the
+// chunks of a batch can be told apart; an empty citation gets it too.
+TEST(ChunkWriter, SourceJoinsEveryCitation) {
+    std::string out;
+    StringSink sink(out);
+    ASSERT_TRUE(write_chunks(make_document({para("a"), page_break(), para("b", 1)}), ChunkBy::Page, 0, sink, "x.md")
+                    .ok());
+    EXPECT_EQ(out,
+              R"({"text":"a","citation":{"source":"x.md"},"metadata":{"strategy":"page","chunk_index":0,"oversize":false}}
+{"text":"b","citation":{"page":1,"source":"x.md"},"metadata":{"strategy":"page","chunk_index":1,"oversize":false}}
+)");
+}
+
 TEST(ChunkWriter, HeadingAndSectionStrategies) {
     run_cases({
         {"missing levels get empty titles, a shallower heading truncates",

@@ -54,6 +54,20 @@ TEST(JsonDocument, EmptyDocumentPretty) {
               "}\n");
 }
 
+// The source names the input right after the version, so that each object
+// of a batch can be matched to its file; a failed input's object has the
+// same two members first.
+TEST(JsonDocument, SourceAndErrorRecord) {
+    JsonDocumentOptions options = compact();
+    options.source = "dir/a \"b\".md";
+    EXPECT_EQ(document_json(core::new_document(), options),
+              std::string(R"({"version":1,"source":"dir/a \"b\".md","content":[],)") +
+                  std::string(new_metadata_json) + R"(,"images":[]})" + "\n");
+    EXPECT_EQ(json_error_record("-", "E_PARSE_ERROR", "bad\nline"),
+              R"({"version":1,"source":"-","error":{"code":"E_PARSE_ERROR","message":"bad\nline"}})"
+              "\n");
+}
+
 TEST(JsonDocument, PrettyPageBreak) {
     core::Document document = core::new_document();
     document.content.push_back(Block{core::PageBreakBlock{0}});

@@ -86,6 +86,7 @@ std::string document_json(const core::Document& document, JsonStyle style) {
     options.style = style;
     options.include_presentation = true;
     options.include_raw_spans = true;
+    options.source = "input.pdf";
     EXPECT_TRUE(write_document_json(document, sink, options).ok());
     return text;
 }
@@ -93,17 +94,20 @@ std::string document_json(const core::Document& document, JsonStyle style) {
 std::string document_jsonl(const core::Document& document) {
     std::string text;
     StringSink sink(text);
-    EXPECT_TRUE(write_jsonl(document, "PDF", sink, &document.presentation->page_assignments, 2).ok());
+    EXPECT_TRUE(write_jsonl(document, "PDF", sink, &document.presentation->page_assignments, 2, "input.pdf").ok());
     return text;
 }
 
 // Every key of the document's JSON (with presentation and raw spans) and of
-// its JSON Lines records.
+// its JSON Lines records, and of the records a failed input leaves in both.
 KeyPaths emitted_keys() {
     const core::Document document = every_record_document();
     KeyPaths keys;
     collect_keys(nlohmann::json::parse(document_json(document, JsonStyle::Compact)), "", false, keys);
-    const std::string lines = document_jsonl(document);
+    collect_keys(nlohmann::json::parse(json_error_record("missing.pdf", "E_FILE_NOT_FOUND", "gone")), "(error)",
+                 false, keys);
+    const std::string lines =
+        document_jsonl(document) + jsonl_error_record("missing.pdf", "E_FILE_NOT_FOUND", "gone");
     std::size_t start = 0;
     while (start < lines.size()) {
         std::size_t end = lines.find('\n', start);

@@ -51,6 +51,21 @@ TEST(JsonlWriter, OnePageExample) {
 )");
 }
 
+// The header names the input among its sorted keys; a failed input leaves
+// one record of its own, keys sorted too.
+TEST(JsonlWriter, SourceAndErrorRecord) {
+    std::string out;
+    StringSink sink(out);
+    ASSERT_TRUE(write_jsonl(core::new_document(), "PDF", sink, nullptr, 0, "a.pdf").ok());
+    EXPECT_EQ(out.substr(0, out.find('\n')),
+              R"({"format":"PDF","metadata":{"author":null,"creation_date":null,"creator":null,"modification_date":null,)"
+              R"("page_count":0,"producer":null,"properties":{},"subject":null,"title":null},"source":"a.pdf",)"
+              R"("version":1,"zarn":"header"})");
+    EXPECT_EQ(jsonl_error_record("missing.md", "E_FILE_NOT_FOUND", "no \"such\" file"),
+              R"({"code":"E_FILE_NOT_FOUND","message":"no \"such\" file","source":"missing.md","zarn":"error"})"
+              "\n");
+}
+
 TEST(JsonlWriter, DocumentWithoutBlocksWritesHeaderAndFooter) {
     EXPECT_EQ(jsonl_output(core::new_document(), 7),
               std::string(empty_header) + R"({"blocks":0,"warnings":7,"zarn":"footer"})" "\n");
