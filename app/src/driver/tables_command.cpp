@@ -55,7 +55,7 @@ core::Result<void> write_document_tables(const cli::Tables& tables) {
     if (!written.ok())
         return written;
 
-    if (tables.output) {
+    if (tables.output && *tables.output != "-") {
         int fd = ::open(tables.output->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) {
             int error = errno;
@@ -71,7 +71,8 @@ core::Result<void> write_document_tables(const cli::Tables& tables) {
 
 std::uint8_t tables_command(const cli::Tables& tables) {
     auto written = write_document_tables(tables);
-    if (written.ok())
+    // A reader that closed the pipe wants no more, which is no failure.
+    if (written.ok() || is_closed_pipe(written.error()))
         return 0;
     write_stderr(core::format("zarn tables: {}\n", written.error().text()));
     return error_exit_status(classify_error(written.error()));

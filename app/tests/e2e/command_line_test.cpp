@@ -266,5 +266,34 @@ TEST(CommandLineE2e, ArgumentErrorsAsJsonLines) {
     EXPECT_TRUE(plain.err.starts_with("error: ")) << plain.err;
 }
 
+// "-o -" is standard output for every command that writes one output, and a
+// reader that closes the pipe early ends the command quietly.
+TEST(CommandLineE2e, DashOutputIsStandardOutputAndAClosedPipeIsQuiet) {
+    TempDir dir;
+    RunOptions in_dir = bounded();
+    in_dir.working_directory = dir.path("");
+    const std::vector<std::vector<std::string>> commands = {
+        {"tables", workbook}, {"metadata", workbook}, {"images", one_jpeg},
+        {"fonts", three_pages}, {"features"}, {workbook},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(::testing::PrintToString(command));
+        RunOutput plain = run_zarn(command, in_dir);
+        std::vector<std::string> dashed = command;
+        dashed.insert(dashed.end(), {"-o", "-"});
+        RunOutput to_dash = run_zarn(dashed, in_dir);
+        EXPECT_EQ(to_dash.exit_status, 0) << to_dash.err;
+        EXPECT_FALSE(to_dash.out.empty());
+        EXPECT_EQ(to_dash.out, plain.out);
+        EXPECT_FALSE(std::filesystem::exists(dir.path("-")));
+
+        RunOptions closed = in_dir;
+        closed.stdout_kind = StdoutKind::ClosedPipe;
+        RunOutput run = run_zarn(command, closed);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app::testing

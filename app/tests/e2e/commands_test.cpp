@@ -218,8 +218,8 @@ TEST(CommandsE2e, Images) {
     RunOptions closed;
     closed.stdout_kind = StdoutKind::ClosedPipe;
     RunOutput unread = run_zarn({"images", plain}, closed);
-    EXPECT_EQ(unread.exit_status, 1);
-    EXPECT_EQ(unread.err, "zarn images: writing report to stdout: Broken pipe\n");
+    EXPECT_EQ(unread.exit_status, 0);
+    EXPECT_EQ(unread.err, "");
 
     // A document without images still makes the extract directory.
     EXPECT_EQ(run_zarn({"images", plain, "--extract", dir.path("empty/x")}).exit_status, 0);
@@ -314,9 +314,10 @@ TEST(CommandsE2e, MetadataAndFeaturesReports) {
 
     RunOptions closed = in_source;
     closed.stdout_kind = StdoutKind::ClosedPipe;
+    // A reader that stops reading is no failure.
     RunOutput unwritable = run_zarn({"features"}, closed);
-    EXPECT_EQ(unwritable.err, "zarn features: writing report to stdout: Broken pipe\n");
-    EXPECT_EQ(unwritable.exit_status, 1);
+    EXPECT_EQ(unwritable.err, "");
+    EXPECT_EQ(unwritable.exit_status, 0);
 }
 
 // The goldens were checked against the poppler font lister: the seven
@@ -374,9 +375,9 @@ TEST(CommandsE2e, FontsReports) {
     const Case failures[] = {
         {{"fonts", missing}, "zarn fonts: extracting '" + missing + "': "},
         {{"fonts", unembedded, "-o", no_dir}, "zarn fonts: writing report to '" + no_dir + "': No such file"},
-        {{"fonts", missing, "--audit"}, "zarn audit-fonts: extracting '" + missing + "': "},
+        {{"fonts", missing, "--audit"}, "zarn fonts --audit: extracting '" + missing + "': "},
         {{"fonts", unembedded, "--audit", "-o", no_dir},
-         "zarn audit-fonts: writing report to '" + no_dir + "': No such file"},
+         "zarn fonts --audit: writing report to '" + no_dir + "': No such file"},
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -68,13 +68,15 @@ struct ReportWriteFailure {
 
 core::Result<void, ReportWriteFailure> write_report_bytes(std::string_view text,
                                                           const std::optional<std::string>& output) {
-    if (!output) {
+    if (!output || *output == "-") {
         // One write(2) per piece: the process writes standard output from
-        // this thread only, so nothing interleaves with the report.
-        if (int error = write_fully(STDOUT_FILENO, text))
+        // this thread only, so nothing interleaves with the report. A reader
+        // that closed the pipe wants no more, which is no failure.
+        int error = write_fully(STDOUT_FILENO, text);
+        if (error == 0 && (text.empty() || text.back() != '\n'))
+            error = write_fully(STDOUT_FILENO, "\n");
+        if (error != 0 && error != EPIPE)
             return ReportWriteFailure{core::format("writing report to stdout: {}", system_error_text(error))};
-        if (text.empty() || text.back() != '\n')
-            (void)write_fully(STDOUT_FILENO, "\n");
         return {};
     }
     int fd = ::open(output->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
