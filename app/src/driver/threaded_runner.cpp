@@ -172,10 +172,8 @@ std::string many_jobs_warning(std::uint64_t jobs) {
     if (jobs <= jobs_warning_threshold)
         return {};
     return core::format(
-        "zarn: warning: --jobs {} > {} typically loses throughput on this codebase (P06 load test: throughput peaks "
-        "at jobs=16 then drops -- in-process parallelism past that point burns CPU on cache and memory-bandwidth "
-        "contention, not extraction). Use `--processes {}` instead for fork-based parallelism that scales past the "
-        "cliff. Pass --quiet to suppress this warning.\n",
+        "zarn: warning: --jobs {} is more threads than {}, past which threads of one process slow each other down "
+        "more than they help; --processes {} runs that many separate processes instead (-q hides this warning)\n",
         jobs, jobs_warning_threshold, jobs);
 }
 

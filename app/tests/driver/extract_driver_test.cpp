@@ -38,10 +38,9 @@ TEST(ExtractDriver, RunnerChoice) {
 TEST(ExtractDriver, ManyJobsWarningAboveSixteen) {
     EXPECT_EQ(many_jobs_warning(16), "");
     EXPECT_EQ(many_jobs_warning(32),
-              "zarn: warning: --jobs 32 > 16 typically loses throughput on this codebase (P06 load test: throughput "
-              "peaks at jobs=16 then drops -- in-process parallelism past that point burns CPU on cache and "
-              "memory-bandwidth contention, not extraction). Use `--processes 32` instead for fork-based parallelism "
-              "that scales past the cliff. Pass --quiet to suppress this warning.\n");
+              "zarn: warning: --jobs 32 is more threads than 16, past which threads of one process slow each other "
+              "down more than they help; --processes 32 runs that many separate processes instead (-q hides this "
+              "warning)\n");
 }
 
 }  // namespace

@@ -123,7 +123,12 @@ std::string read_reference() {
     const std::string path = std::string(ZARN_SOURCE_DIR) + "/docs/json.md";
     std::ifstream file(path, std::ios::binary);
     EXPECT_TRUE(file.good()) << "cannot read " << path;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string text(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{});
+    // The chunk records and the command reports come after the document and
+    // have writers of their own, checked against the page elsewhere.
+    const std::size_t others = text.find("\n## Chunk records");
+    EXPECT_NE(others, std::string::npos) << "docs/json.md has no chunk records section";
+    return others == std::string::npos ? text : text.substr(0, others);
 }
 
 // Every `"name"` in the first cell of the rows of the tables headed "| Key |".

@@ -207,7 +207,7 @@ std::string font_audit_text(const FontReport& report) {
 
 std::uint8_t fonts_audit_command(const std::string& file, const std::optional<std::string>& password,
                                  const std::optional<std::string>& output, ReportFormat format) {
-    constexpr std::string_view prefix = "zarn audit-fonts";
+    constexpr std::string_view prefix = "zarn fonts --audit";
     core::OpenOptions options = font_report_options();
     // The probe asks the document's own font programs first, by the glyph
     // ids and codes the spans recorded.
