@@ -2,6 +2,8 @@
 
 #include "core/src/format.h"
 
+#include <string_view>
+
 namespace zarn::core {
 
 Error Error::with_context(std::string context) && {
@@ -11,6 +13,11 @@ Error Error::with_context(std::string context) && {
 
 Error Error::with_kind(ErrorKind kind) && {
     m_kind = kind;
+    return std::move(*this);
+}
+
+Error Error::restating_source() && {
+    m_restates_source = true;
     return std::move(*this);
 }
 
@@ -27,19 +34,81 @@ std::string Error::text() const {
     return out;
 }
 
-void fmt_error_display(const Error& error, std::string& out) {
+namespace {
+
+// Whether `piece` already stands in `out` as whole pieces: at the start or
+// after a separator, and followed by the end or a separator. A wrapper that
+// quoted its cause, or a cause whose text its wrapper took as its message,
+// is then not written again.
+bool holds_piece(std::string_view out, std::string_view piece) {
+    if (piece.empty())
+        return false;
+    for (std::size_t at = out.find(piece); at != std::string_view::npos; at = out.find(piece, at + 1)) {
+        const bool starts = at == 0 || (at >= 2 && out.substr(at - 2, 2) == ": ");
+        const std::size_t end = at + piece.size();
+        const bool ends = end == out.size() || out.substr(end, 2) == ": ";
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+bool is_indent(char c) { return c == ' ' || c == '\t'; }
+
+// A line break followed by indentation becomes "; ": layers that write their
+// contexts on indented lines of their own ("\n  while parsing ...") still
+// give an error one line. A bare line break is the message's own (a usage
+// hint on a line of its own) and stays.
+void append_one_line(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' || i + 1 == text.size() || !is_indent(text[i + 1])) {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && is_indent(text[i + 1]))
+            ++i;
+        out += "; ";
+    }
+}
+
+void append_piece(std::string& out, bool& first, std::string_view text) {
+    std::string line;
+    append_one_line(line, text);
+    if (!first && holds_piece(out, line))
+        return;
+    if (!first)
+        out += ": ";
+    out += line;
+    first = false;
+}
+
+// An Error's own pieces: its contexts, outermost first, then its message.
+void append_own_pieces(std::string& out, bool& first, const Error& error) {
     const auto& context = error.context();
-    for (auto it = context.rbegin(); it != context.rend(); ++it) {
-        out += *it;
-        out += ": ";
-    }
-    out += error.message();
-    // A source that is itself an Error writes its own chain in its text, and
-    // the walk still continues below it: that repetition is the documented form.
+    for (auto it = context.rbegin(); it != context.rend(); ++it)
+        append_piece(out, first, *it);
+    append_piece(out, first, error.message());
+}
+
+}  // namespace
+
+void fmt_error_display(const Error& error, std::string& out) {
+    std::string text;
+    bool first = true;
+    append_own_pieces(text, first, error);
+    // Each link of the chain adds only what is its own: an Error source its
+    // contexts and message (its causes follow as the next links), any other
+    // source its text. A piece the line already holds is left out.
+    bool restated = error.restates_source();
     for (const ErrorSource* source = error.source(); source; source = source->source()) {
-        out += ": ";
-        out += source->text();
+        const auto* inner = dynamic_cast<const Error*>(source);
+        if (!restated && inner)
+            append_own_pieces(text, first, *inner);
+        else if (!restated)
+            append_piece(text, first, source->text());
+        restated = inner && inner->restates_source();
     }
+    out += text;
 }
 
 std::string IoError::text() const { return m_code.message(); }

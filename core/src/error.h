@@ -2,7 +2,7 @@
 // a message, the contexts that layers added on the way up, and optionally the
 // lower-level error that caused it (an I/O error, a layer's own error, another
 // Error). Its text reads outermost context first:
-//   "opening PDF 'a.pdf': resolving page /Resources: unexpected end of data"
+//   "a.pdf: opening PDF: resolving page /Resources: unexpected end of data"
 #pragma once
 
 #include "core/src/values.h"
@@ -65,6 +65,11 @@ public:
     Error with_context(std::string context) &&;
     // Sets the kind; the text is unchanged.
     Error with_kind(ErrorKind kind) &&;
+    // Marks the message as saying in its own words what the source says: the
+    // text form then leaves the source's own text out (its causes still
+    // follow). The source stays for whoever asks what it is.
+    Error restating_source() &&;
+    bool restates_source() const { return m_restates_source; }
 
     // The whole text form: contexts, message, then the chain of sources.
     std::string text() const override;
@@ -80,6 +85,7 @@ private:
     std::vector<std::string> m_context;
     std::unique_ptr<ErrorSource> m_source;
     ErrorKind m_kind = ErrorKind::Unspecified;
+    bool m_restates_source = false;
 };
 
 // The first kind that is not Unspecified on the error itself or down its
@@ -94,14 +100,26 @@ Error error_with_source(std::string message, S source) {
     return Error(std::move(message), std::make_unique<S>(std::move(source)));
 }
 
+// An error whose message says what `source` says, in other words fit for the
+// reader of the line; the source's own text is not written after it.
+template <class S>
+    requires std::is_base_of_v<ErrorSource, S>
+Error error_restating(std::string message, S source) {
+    return error_with_source(std::move(message), std::move(source)).restating_source();
+}
+
 // Appends a context to the error and hands it back.
 inline Error error_add_context(Error error, std::string context) {
     return std::move(error).with_context(std::move(context));
 }
 
-// Writes the error's text form: each context from the last added to the first,
-// each followed by ": ", then the message, then ": " and the text of each
-// source down the chain.
+// Writes the error's text form, pieces joined by ": ": each context from the
+// last added to the first, the message, then down the chain of sources each
+// source's own pieces (an Error's contexts and message, any other source's
+// text; nothing for a source its Error restates). A piece the line already
+// holds is not written again, so a cause that its wrapper quoted or took as
+// its message shows once; a line break followed by indentation inside a piece
+// (a layer's "\n  while ..." contexts) becomes "; ", so the text is one line.
 void fmt_error_display(const Error& error, std::string& out);
 
 // An operating-system error as a source; its text is the system's description.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 
 namespace zarn::core {
@@ -28,23 +29,22 @@ TEST(Error, TextPutsContextsOutermostFirstThenMessage) {
     }
 }
 
-TEST(Error, TypedSourcesRepeatTheirSentenceAfterTheMessage) {
+TEST(Error, TypedSourcesWhoseTextIsTheMessageShowItOnce) {
     const std::string resource = "buffer allocation of 600 bytes exceeds configured limit of 500 bytes";
     struct Case {
         std::string actual;
         std::string expected;
     };
     const Case cases[] = {
-        {encryption_required_error({PasswordRequired{}}).text(),
-         "document is encrypted: password required: document is encrypted: password required"},
-        {encryption_required_error({WrongPassword{}}).text(),
-         "document is encrypted: wrong password: document is encrypted: wrong password"},
+        {encryption_required_error({PasswordRequired{}}).text(), "document is encrypted: password required"},
+        {encryption_required_error({WrongPassword{}}).text(), "document is encrypted: wrong password"},
         {encryption_required_error({UnsupportedAlgorithm{"V 9"}}).message(),
          "document is encrypted: unsupported algorithm (V 9)"},
         {encryption_required_error({MalformedEncryption{"no /O"}}).message(),
          "document is encrypted: malformed encryption metadata (no /O)"},
         {encryption_required_error({OtherEncryptionError{"D"}}).message(), "document is encrypted: D"},
-        {resource_limit_error(600, 500, "buffer").text(), resource + ": " + resource},
+        {resource_limit_error(600, 500, "buffer").text(), resource},
+        {resource_limit_error(600, 500, "buffer").with_context("page 2").text(), "page 2: " + resource},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.actual, c.expected);
@@ -58,16 +58,73 @@ TEST(Error, FontFallbackShowsTheReasonNameButNotItsDetail) {
     EXPECT_EQ(error.source_as<EncryptionRequired>(), nullptr);
 }
 
-TEST(Error, NestedErrorSourceIsWalkedPastItsOwnText) {
+TEST(Error, EachLinkOfTheChainIsWrittenOnce) {
     Error inner = error_with_source("MB", IoError(std::error_code(ENOENT, std::generic_category())));
     Error outer = error_with_source("MA", std::move(inner));
-    EXPECT_EQ(outer.text(), "MA: MB: " + io_text() + ": " + io_text());
+    EXPECT_EQ(outer.text(), "MA: MB: " + io_text());
 }
 
 TEST(Error, SourceKeepsItsContextsInsideTheChain) {
     Error inner = error_add_context(Error("MB"), "CB");
     Error outer = error_add_context(error_with_source("MA", std::move(inner)), "CA");
     EXPECT_EQ(outer.text(), "CA: MA: CB: MB");
+}
+
+// A source that knows only its own text, with a cause of its own.
+class LayerError final : public ErrorSource {
+public:
+    LayerError(std::string text, std::unique_ptr<ErrorSource> cause) : m_text(std::move(text)), m_cause(std::move(cause)) {}
+    std::string text() const override { return m_text; }
+    const ErrorSource* source() const override { return m_cause.get(); }
+
+private:
+    std::string m_text;
+    std::unique_ptr<ErrorSource> m_cause;
+};
+
+TEST(Error, PiecesAlreadyOnTheLineAreLeftOut) {
+    auto io = [] { return std::make_unique<IoError>(std::error_code(ENOENT, std::generic_category())); };
+    struct Case {
+        std::string name;
+        Error error;
+        std::string expected;
+    };
+    Case cases[] = {
+        // A layer error turned into an Error whose message is its text, then
+        // wrapped twice more: the deep cause of a reader's failure.
+        {"a layer error taken as message, wrapped twice",
+         error_with_source("opening DOCX",
+                           error_with_source("parsing document",
+                                             error_with_source("XML error: depth", LayerError("XML error: depth", nullptr))
+                                                 .with_context("parsing w:r"))),
+         "opening DOCX: parsing document: parsing w:r: XML error: depth"},
+        {"a layer text quoting its own cause",
+         Error("reading part", std::make_unique<LayerError>("I/O error: " + io_text(), io())),
+         "reading part: I/O error: " + io_text()},
+        {"a message quoting its cause", Error("opening a: " + io_text(), io()), "opening a: " + io_text()},
+        {"the same words inside a longer piece are not a repeat",
+         Error("bad depth limit", std::make_unique<LayerError>("depth", nullptr)), "bad depth limit: depth"},
+        {"context lines of a layer on one line",
+         Error("opening PDF", std::make_unique<LayerError>("no header\n  while parsing header\n  while opening", nullptr)),
+         "opening PDF: no header; while parsing header; while opening"},
+        {"a line break of the message's own stays", Error("missing input\nrun zarn --help"),
+         "missing input\nrun zarn --help"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.error.text(), c.expected);
+    }
+}
+
+TEST(Error, RestatedSourceIsLeftOutButItsCausesFollow) {
+    Error plain = error_restating("the document is encrypted", EncryptionRequired({PasswordRequired{}}));
+    EXPECT_EQ(plain.text(), "the document is encrypted");
+    ASSERT_NE(plain.source_as<EncryptionRequired>(), nullptr);
+    EXPECT_EQ(classified_kind(plain), ErrorKind::Encryption);
+
+    Error deeper = error_restating("cannot read the part", Error("MB", std::make_unique<LayerError>("T", nullptr)))
+                       .with_context("CA");
+    EXPECT_EQ(deeper.text(), "CA: cannot read the part: T");
 }
 
 TEST(Error, ClassifiedKindIsTheFirstThatSaysDownTheChain) {

@@ -101,7 +101,8 @@ TEST(OpenOdfParsed, BodyErrorContexts) {
     Opened opened = open_entries({package_entry("mimetype", odt_type),
                                   package_entry("content.xml", package_content_xml("<office:text><text:p>a</text:p><"))});
     ASSERT_FALSE(opened.document.ok());
-    EXPECT_EQ(opened.document.error().text().rfind("parsing ODT body: parsing ODT body: ", 0), 0u)
+    // The body's walk and its caller both name the body; the line says it once.
+    EXPECT_EQ(opened.document.error().text().rfind("parsing ODT body: XML error: ", 0), 0u)
         << opened.document.error().text();
 }
 

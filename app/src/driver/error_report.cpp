@@ -71,6 +71,11 @@ std::uint8_t error_batch_priority(ErrorCode code) {
     return 1;
 }
 
+bool message_names_input(std::string_view message, std::string_view context) {
+    std::string_view name = context == "-" ? std::string_view("standard input") : context;
+    return message.size() > name.size() + 1 && message.starts_with(name) && message.substr(name.size(), 2) == ": ";
+}
+
 std::string error_line(cli::ErrorFormat format, ErrorCode code, std::string_view message,
                        std::optional<std::string_view> context) {
     std::string line;
@@ -78,7 +83,7 @@ std::string error_line(cli::ErrorFormat format, ErrorCode code, std::string_view
     case cli::ErrorFormat::Human:
         line = "zarn: ";
         line += message;
-        if (context) {
+        if (context && !message_names_input(message, *context)) {
             line += " (";
             line += *context;
             line += ')';

@@ -46,8 +46,13 @@ std::uint8_t error_exit_status(ErrorCode code);
 // encryption over everything else.
 std::uint8_t error_batch_priority(ErrorCode code);
 
+// Whether the message begins by naming the input of `context` ("{path}: ...",
+// or "standard input: ..." for "-"), as a document's failure does.
+bool message_names_input(std::string_view message, std::string_view context);
+
 // The error line, with its line feed: "zarn: {message} ({context})" or
-// "zarn: {message}" in human form; in JSON form
+// "zarn: {message}" in human form, the context left out when the message
+// already names it in front; in JSON form
 // {"code":...,"context":... or null,"message":...}.
 std::string error_line(cli::ErrorFormat format, ErrorCode code, std::string_view message,
                        std::optional<std::string_view> context);

@@ -5,6 +5,7 @@
 #include "app/src/driver/warning_report.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/extract.h"
+#include "app/src/format/input_errors.h"
 #include "app/src/format/open.h"
 #include "app/src/format/openers.h"
 #include "app/src/output/chunk_writer.h"
@@ -31,14 +32,14 @@ struct OpenedInput {
     core::Format format = core::Format::None;  // the format it was opened as
 };
 
-core::Result<OpenedInput> open_standard_input(const core::OpenOptions& options) {
+core::Result<OpenedInput> open_standard_input_document(const core::OpenOptions& options) {
     auto bytes = read_standard_input(options.max_file_size);
     if (!bytes.ok()) {
         core::Error error = std::move(bytes).error();
         // An input over the size limit keeps its own message; a failed read
         // is reported with the system's text.
         if (const auto* io = dynamic_cast<const core::IoError*>(error.source()))
-            return core::Error(core::format("reading stdin: {}", io->text()));
+            return core::Error(core::format("reading it: {}", io->text()));
         return error;
     }
     // Content detection alone names the format: a forced format decides how
@@ -49,6 +50,14 @@ core::Result<OpenedInput> open_standard_input(const core::OpenOptions& options) 
                     open_bytes_document(std::move(bytes).value(), format, copy_run_options(options)));
     ZARN_TRY_ASSIGN(core::Document document, extract_document(std::move(opened)));
     return OpenedInput{std::move(document), std::string(format_name(detected)), format};
+}
+
+// Every failure names the input once, in front: the layers below do not.
+core::Result<OpenedInput> open_standard_input(const core::OpenOptions& options) {
+    auto opened = open_standard_input_document(options);
+    if (!opened.ok())
+        return std::move(opened).error().with_context(input_display_name("-"));
+    return opened;
 }
 
 // The path is opened once: detection reads its start (a FIFO or device was
@@ -62,13 +71,13 @@ core::Result<OpenedInput> open_file(const core::OpenOptions& options, core::Form
     if (format == core::Format::None) {
         auto detected = detect_path_format(input.value());
         if (!detected.ok())
-            return std::move(detected).error().with_context(core::format("format detection failed for {}", path));
+            return std::move(detected).error().with_context(path);
         format = detected.value();
     }
     std::string name(format_name(forced_format != core::Format::None ? forced_format : format));
     auto opened = open_path_document(std::move(input).value(), format, copy_run_options(options));
     if (!opened.ok())
-        return std::move(opened).error().with_context(path);
+        return suggest_forced_format(std::move(opened).error()).with_context(path);
     auto document = extract_document(std::move(opened).value());
     if (!document.ok())
         return std::move(document).error().with_context(path);

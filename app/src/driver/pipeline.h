@@ -39,8 +39,7 @@ bool json_is_pretty(const cli::ExtractArgs& args, bool stdout_is_terminal);
 // Extracts one input. `collector` is the sink of `options`; JSON Lines reads
 // its count of warnings for the footer. Failures, whose text the runner
 // reports with the path as context:
-//   "reading stdin: {}" and the opening error's own text for standard input;
-//   "format detection failed for {path}: {}" and "{path}: {}" for files;
+//   "standard input: {}" and "{path}: {}" with the opening error's text;
 //   "initializing hooks: {}", "running hooks: {}";
 //   "--out chunks requires --chunk-by <page|heading|section|size>";
 //   a writer's error.

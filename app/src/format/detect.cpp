@@ -1,6 +1,7 @@
 #include "app/src/format/detect.h"
 
 #include "app/src/format/container_probe.h"
+#include "app/src/format/input_errors.h"
 #include "core/src/checked.h"
 #include "core/src/error.h"
 #include "core/src/format.h"
@@ -90,11 +91,8 @@ core::Format format_from_extension(const std::string& path) {
 }
 
 core::Result<core::Format> detect_path_format(PathInput& input) {
-    if (input.open_error() != 0) {
-        std::error_code code(input.open_error(), std::generic_category());
-        return core::error_with_source(core::format("opening {}", input.path()), core::IoError(code))
-            .with_kind(core::path_open_kind(code));
-    }
+    if (input.open_error() != 0)
+        return path_open_error(std::error_code(input.open_error(), std::generic_category()));
     ZARN_TRY(input.read_to(prefix_size));
     std::span<const std::uint8_t> head = input.bytes().first(std::min(input.bytes().size(), prefix_size));
     if (head.size() >= 4) {

@@ -20,8 +20,8 @@ core::Format detect_format(std::span<const std::uint8_t> bytes);
 // or compound file on to its end (at most 256 MiB) to recognise it by its
 // directory, then from the path's extension. What it read stays in the input
 // for the reader, and a container recognised in a regular file is noted
-// there. Fails only when the path could not be opened ("opening {}") or read
-// ("reading {}"); Format::None means nothing matched.
+// there. Fails only when the path could not be opened (path_open_error) or
+// read ("reading {}"); Format::None means nothing matched.
 core::Result<core::Format> detect_path_format(PathInput& input);
 
 // The format named by the path's extension, or Format::None.

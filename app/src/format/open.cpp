@@ -1,6 +1,7 @@
 #include "app/src/format/open.h"
 
 #include "app/src/format/detect.h"
+#include "app/src/format/input_errors.h"
 #include "app/src/format/openers.h"
 #include "core/src/checked.h"
 #include "core/src/format.h"
@@ -17,12 +18,15 @@ core::Error size_error(std::uint64_t length, std::uint64_t limit) {
                        core::ErrorKind::ResourceLimit);
 }
 
-std::string path_context(core::Format format, const std::string& path) {
-    return core::format("opening {} '{}'", format_display_name(format), path);
-}
+// No path: the caller names the input once, in front of everything.
+std::string reader_context(core::Format format) { return core::format("opening {}", format_display_name(format)); }
 
-std::string bytes_context(core::Format format) {
-    return core::format("opening {} from bytes", format_display_name(format));
+// A reader that refuses an input with no bytes says so plainly: whatever it
+// found missing, the file is empty.
+core::Error refused_input(core::Error error, bool empty, bool standard_input) {
+    if (!empty)
+        return error;
+    return empty_input_error(standard_input, core::classified_kind(error));
 }
 
 // The whole input for the format's reader, read on from where detection
@@ -67,10 +71,7 @@ core::Result<OpenedDocument> open_document(const std::string& path, core::OpenOp
     ZARN_TRY_ASSIGN(PathInput input, open_path_input(path, options.max_file_size));
     core::Format format = options.format;
     if (format == core::Format::None) {
-        auto detected = detect_path_format(input);
-        if (!detected.ok())
-            return std::move(detected).error().with_context("detecting document format");
-        format = detected.value();
+        ZARN_TRY_ASSIGN(format, detect_path_format(input));
     }
     return open_path_document(std::move(input), format, std::move(options));
 }
@@ -79,15 +80,22 @@ core::Result<OpenedDocument> open_path_document(PathInput input, core::Format fo
     // A file that grew past the limit while detection read it.
     ZARN_TRY(input.within_limit());
     DiagnosticsSetup diagnostics = setup_diagnostics(options);
-    if (format == core::Format::None)
-        return core::Error(core::format("unable to detect format for '{}'", input.path()),
-                           core::ErrorKind::UnsupportedFormat);
-    std::string context = format == input.recognised_container() ? bytes_context(format)
-                                                                   : path_context(format, input.path());
+    // A path that could not be opened fails as itself, whichever reader
+    // would have read it.
+    if (input.open_error() != 0)
+        return path_open_error(std::error_code(input.open_error(), std::generic_category()));
+    if (format == core::Format::None) {
+        if (input.whole() && input.bytes().empty())
+            return empty_input_error(false, core::ErrorKind::UnsupportedFormat);
+        return undetected_format_error(input.bytes(), UndetectedInput::File);
+    }
+    const bool empty = input.known_size() ? *input.known_size() == 0 : input.whole() && input.bytes().empty();
+    std::string context = reader_context(format);
     ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_for_reader(input, format_row(format), context));
-    ZARN_TRY_ASSIGN(std::unique_ptr<FormatBackend> backend,
-                    open_reader(format, std::move(bytes), options, std::move(context)));
-    return OpenedDocument{std::move(options), std::move(backend), std::move(diagnostics.collector)};
+    auto backend = open_reader(format, std::move(bytes), options, std::move(context));
+    if (!backend.ok())
+        return refused_input(std::move(backend).error(), empty, false);
+    return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};
 }
 
 core::Result<OpenedDocument> open_bytes_document(std::vector<std::uint8_t> bytes, core::Format format,
@@ -95,10 +103,16 @@ core::Result<OpenedDocument> open_bytes_document(std::vector<std::uint8_t> bytes
     if (bytes.size() > options.max_file_size)
         return size_error(bytes.size(), options.max_file_size);
     DiagnosticsSetup diagnostics = setup_diagnostics(options);
-    if (format == core::Format::None)
-        return core::Error("unable to detect format from bytes (unknown magic)", core::ErrorKind::UnsupportedFormat);
-    ZARN_TRY_ASSIGN(std::unique_ptr<FormatBackend> backend, open_format_bytes(format, std::move(bytes), options));
-    return OpenedDocument{std::move(options), std::move(backend), std::move(diagnostics.collector)};
+    if (format == core::Format::None) {
+        if (bytes.empty())
+            return empty_input_error(true, core::ErrorKind::UnsupportedFormat);
+        return undetected_format_error(bytes, UndetectedInput::StandardInput);
+    }
+    const bool empty = bytes.empty();
+    auto backend = open_format_bytes(format, std::move(bytes), options);
+    if (!backend.ok())
+        return refused_input(std::move(backend).error(), empty, true);
+    return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};
 }
 
 core::Result<OpenedDocument> detect_and_open_bytes(std::vector<std::uint8_t> bytes, core::OpenOptions options) {
@@ -117,7 +131,7 @@ core::Result<std::vector<std::uint8_t>> read_standard_input(std::uint64_t max_fi
 
 core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format, std::vector<std::uint8_t> bytes,
                                                                const core::OpenOptions& options) {
-    return open_reader(format, std::move(bytes), options, bytes_context(format));
+    return open_reader(format, std::move(bytes), options, reader_context(format));
 }
 
 }  // namespace zarn::app

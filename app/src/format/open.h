@@ -3,8 +3,9 @@
 // format's reader behind its FormatBackend through the format table. Each
 // input is read once: a path is opened once and its bytes, read by detection
 // and then by the reader's opening onto one buffer, are handed to the reader.
-// Every failure carries a context naming the input ("opening DOCX 'a.docx':
-// ...").
+// No failure names the input: the caller puts its path (or "standard
+// input") in front once. A reader's failures come under "opening DOCX" and
+// the like; see input_errors.h for the rest.
 #pragma once
 
 #include "app/src/format/backend.h"
@@ -38,26 +39,27 @@ struct DiagnosticsSetup {
 DiagnosticsSetup setup_diagnostics(core::OpenOptions& options);
 
 // Opens the document at `path`: open_path_input under max_file_size, the
-// forced format or detect_path_format (its failures under "detecting
-// document format"), then open_path_document.
+// forced format or detect_path_format, then open_path_document.
 core::Result<OpenedDocument> open_document(const std::string& path, core::OpenOptions options);
 
 // Opens an input path as `format`, settled by the caller. Fails with
-// "'{}' is {} bytes, exceeds max_file_size limit ({} bytes)" once the bytes
-// read pass max_file_size (a file may grow after it was opened), with "unable
-// to detect format for '{}'" for Format::None, and otherwise under "opening
-// {} '{}'" (display name, path): the reader's own failures, a file it could
-// not read, or one above its fixed limit ("DOCX file too large ..."; the
-// readers other than PDF read at most 256 MiB by path, whatever
-// max_file_size says). A container that detection recognised in a file it
-// read whole is opened as those bytes, under "opening {} from bytes". A
+// "input size ({} bytes) exceeds max_file_size limit ({} bytes)" once the
+// bytes read pass max_file_size (a file may grow after it was opened), with
+// path_open_error for a path that could not be opened, with
+// undetected_format_error (or empty_input_error for an empty file) for
+// Format::None, and otherwise under "opening {}" (display name): the reader's
+// own failures, a file it could not read, or one above its fixed limit ("DOCX
+// file too large ..."; the readers other than PDF read at most 256 MiB by
+// path, whatever max_file_size says). A reader that refuses an empty file
+// fails with empty_input_error, keeping its failure's kind. A container that
+// detection recognised in a file it read whole is opened as those bytes. A
 // format without a reader yet reads no more of a regular file.
 core::Result<OpenedDocument> open_path_document(PathInput input, core::Format format, core::OpenOptions options);
 
 // The same for bytes in memory (standard input) and the format settled for
 // them: "input size ({} bytes) exceeds max_file_size limit ({} bytes)",
-// "unable to detect format from bytes (unknown magic)" for Format::None, the
-// reader's failures under "opening {} from bytes".
+// undetected_format_error for standard input (or empty_input_error) for
+// Format::None, the reader's failures under "opening {}".
 core::Result<OpenedDocument> open_bytes_document(std::vector<std::uint8_t> bytes, core::Format format,
                                                  core::OpenOptions options);
 
@@ -70,7 +72,7 @@ core::Result<OpenedDocument> detect_and_open_bytes(std::vector<std::uint8_t> byt
 core::Result<std::vector<std::uint8_t>> read_standard_input(std::uint64_t max_file_size);
 
 // One format from bytes in memory, through its row of the format table, its
-// failures under "opening {} from bytes".
+// failures under "opening {}".
 core::Result<std::unique_ptr<FormatBackend>> open_format_bytes(core::Format format, std::vector<std::uint8_t> bytes,
                                                                const core::OpenOptions& options);
 

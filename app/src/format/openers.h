@@ -27,8 +27,7 @@ enum class AdapterKind : std::uint8_t {
 // reader that keeps its bytes moves them in), reporting to
 // options.diagnostics. `requested` is the format asked for: the three
 // OpenDocument formats share one reader and answer the one asked for. A
-// failure comes back under `context` ("opening RTF 'a.rtf'", "opening PDF
-// from bytes").
+// failure comes back under `context` ("opening RTF", "opening PDF").
 using ReaderOpener = core::Result<std::unique_ptr<FormatBackend>> (*)(std::vector<std::uint8_t> bytes,
                                                                       core::Format requested,
                                                                       const core::OpenOptions& options,

@@ -1,5 +1,7 @@
 #include "app/src/format/path_input.h"
 
+#include "app/src/format/input_errors.h"
+
 #include "core/src/checked.h"
 #include "core/src/error.h"
 #include "core/src/format.h"
@@ -18,8 +20,8 @@ namespace zarn::app {
 
 namespace {
 
-core::Error file_size_error(const std::string& path, std::uint64_t size, std::uint64_t limit) {
-    return core::Error(core::format("'{}' is {} bytes, exceeds max_file_size limit ({} bytes)", path, size, limit),
+core::Error file_size_error(std::uint64_t size, std::uint64_t limit) {
+    return core::Error(core::format("input size ({} bytes) exceeds max_file_size limit ({} bytes)", size, limit),
                        core::ErrorKind::ResourceLimit);
 }
 
@@ -60,11 +62,8 @@ void PathInput::close() {
 }
 
 core::Result<void> PathInput::read_to(std::uint64_t count) {
-    if (m_open_error != 0) {
-        std::error_code code(m_open_error, std::generic_category());
-        return core::error_with_source(core::format("reading {}", m_path), core::IoError(code))
-            .with_kind(core::path_open_kind(code));
-    }
+    if (m_open_error != 0)
+        return path_open_error(std::error_code(m_open_error, std::generic_category()));
     std::uint64_t limit = std::min(count, core::saturating_add(m_max_file_size, 1));
     if (m_whole || m_bytes.size() >= limit)
         return {};
@@ -78,7 +77,7 @@ core::Result<void> PathInput::read_to(std::uint64_t count) {
 
 core::Result<void> PathInput::within_limit() const {
     if (m_bytes.size() > m_max_file_size)
-        return file_size_error(m_path, m_bytes.size(), m_max_file_size);
+        return file_size_error(m_bytes.size(), m_max_file_size);
     return {};
 }
 
@@ -104,13 +103,17 @@ core::Result<PathInput> open_path_input(std::string path, std::uint64_t max_file
     if (S_ISREG(info.st_mode)) {
         std::uint64_t size = std::uint64_t(info.st_size);
         if (size > max_file_size)
-            return file_size_error(input.m_path, size, max_file_size);
+            return file_size_error(size, max_file_size);
         input.m_known_size = size;
         return input;
     }
-    // A directory is left to the first read, which reports it.
-    if (S_ISDIR(info.st_mode))
+    // A directory opens but is no input: the first step that needs its bytes
+    // reports it as a path that could not be read.
+    if (S_ISDIR(info.st_mode)) {
+        input.m_open_error = EISDIR;
+        input.close();
         return input;
+    }
     ZARN_TRY(input.read_to(core::saturating_add(max_file_size, 1)));
     ZARN_TRY(input.within_limit());
     return input;

@@ -36,12 +36,13 @@ public:
     bool whole() const { return m_whole; }
 
     // Reads on until `count` bytes are held or the input ends, never holding
-    // more than max_file_size + 1 bytes. Fails with "reading {path}" and the
-    // system error, also for a path that could not be opened.
+    // more than max_file_size + 1 bytes. A path that could not be opened (or
+    // is a directory) fails with path_open_error; a failed read with
+    // "reading {path}" and the system error.
     core::Result<void> read_to(std::uint64_t count);
 
-    // Fails with "'{}' is {} bytes, exceeds max_file_size limit ({} bytes)"
-    // once more than max_file_size bytes have been read.
+    // Fails with "input size ({} bytes) exceeds max_file_size limit ({}
+    // bytes)" once more than max_file_size bytes have been read.
     core::Result<void> within_limit() const;
 
     // The container format that detection recognised in the bytes of a
@@ -70,13 +71,13 @@ private:
 };
 
 // Opens `path` for one document. A regular file larger than max_file_size
-// fails here by its size, before any byte is read: "'{}' is {} bytes,
+// fails here by its size, before any byte is read: "input size ({} bytes)
 // exceeds max_file_size limit ({} bytes)". Any other input but a directory (a
 // FIFO, a device, /dev/stdin on a pipe) yields its bytes once and has no
 // size, so it is read whole here, failing with "reading {}" or, once
 // max_file_size + 1 bytes have come, the same size message. A path that
-// cannot be opened does not fail here: the first step that needs its bytes
-// reports it in its own words.
+// cannot be opened, and a directory, do not fail here: the first step that
+// needs the bytes reports them. No message names the path; the caller does.
 core::Result<PathInput> open_path_input(std::string path, std::uint64_t max_file_size);
 
 }  // namespace zarn::app

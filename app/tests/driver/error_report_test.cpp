@@ -106,7 +106,18 @@ TEST(ErrorLine, HumanAndJsonForms) {
         std::string_view line;
     };
     const Case cases[] = {
-        {cli::ErrorFormat::Human, ErrorCode::FileNotFound, "a.md: gone", "a.md", "zarn: a.md: gone (a.md)\n"},
+        // A message that names its input in front does not get it again.
+        {cli::ErrorFormat::Human, ErrorCode::FileNotFound, "a.md: gone", "a.md", "zarn: a.md: gone\n"},
+        {cli::ErrorFormat::Human, ErrorCode::FormatUnsupported, "standard input: no format", "-",
+         "zarn: standard input: no format\n"},
+        // Elsewhere, or only as a prefix of a longer name, the context is added.
+        {cli::ErrorFormat::Human, ErrorCode::ExtractionFailed, "running hooks: a.md: gone", "a.md",
+         "zarn: running hooks: a.md: gone (a.md)\n"},
+        {cli::ErrorFormat::Human, ErrorCode::ExtractionFailed, "a.md.bak: gone", "a.md",
+         "zarn: a.md.bak: gone (a.md)\n"},
+        {cli::ErrorFormat::Human, ErrorCode::ExtractionFailed, "-: gone", "-", "zarn: -: gone (-)\n"},
+        {cli::ErrorFormat::Json, ErrorCode::FileNotFound, "a.md: gone", "a.md",
+         "{\"code\":\"E_FILE_NOT_FOUND\",\"context\":\"a.md\",\"message\":\"a.md: gone\"}\n"},
         {cli::ErrorFormat::Human, ErrorCode::ExtractionFailed, "two\nlines", std::nullopt, "zarn: two\nlines\n"},
         {cli::ErrorFormat::Json, ErrorCode::ExtractionFailed, "boom", std::nullopt,
          "{\"code\":\"E_EXTRACTION_FAILED\",\"context\":null,\"message\":\"boom\"}\n"},

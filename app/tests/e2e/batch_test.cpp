@@ -127,7 +127,7 @@ TEST(BatchE2e, ManyJobsWarning) {
     TempDir dir;
     std::vector<std::string> files = write_documents(dir, 2);
     RunOutput many = run_zarn(with_options({"--jobs", "32"}, files));
-    EXPECT_TRUE(many.err.starts_with("zarn: warning: --jobs 32 > 16 typically loses throughput")) << many.err;
+    EXPECT_TRUE(many.err.starts_with("zarn: warning: --jobs 32 is more threads than 16")) << many.err;
     EXPECT_EQ(count_of(many.err, "\n"), 1u);
     EXPECT_EQ(run_zarn(with_options({"--jobs", "16"}, files)).err, "");
     EXPECT_EQ(run_zarn(with_options({"--jobs", "32", "-q"}, files)).err, "");
@@ -199,8 +199,7 @@ TEST(BatchE2e, FailingProcessWorker) {
     // The batch ends as the sequential runner would: a missing file's status.
     RunOutput run = run_zarn(with_options({"--processes", "2"}, files));
     EXPECT_EQ(run.exit_status, 3);
-    const std::string child_line = "zarn: format detection failed for " + missing + ": opening " + missing +
-                                   ": No such file or directory (" + missing + ")\n";
+    const std::string child_line = "zarn: " + missing + ": no such file or directory\n";
     EXPECT_EQ(run.err, child_line + "zarn: subprocess worker exited with exit status: 3 after 3 files\n");
     RunOutput quiet = run_zarn(with_options({"--processes", "2", "-q"}, files));
     EXPECT_EQ(quiet.err, child_line);

@@ -146,9 +146,10 @@ TEST(ExtractE2e, DocumentFailuresAndExitStatus) {
     std::string c = dir.write("c.md", "gamma text\n");
     std::string junk = dir.write("junk.bin", "\x01\x02\x03 not a document");
     std::string missing = dir.path("b.md");
-    const std::string missing_line = "zarn: format detection failed for " + missing + ": opening " + missing + ": " +
-                                     missing_file_text + " (" + missing + ")\n";
-    const std::string junk_line = "zarn: " + junk + ": unable to detect format for '" + junk + "' (" + junk + ")\n";
+    const std::string missing_line = "zarn: " + missing + ": no such file or directory\n";
+    const std::string junk_line = "zarn: " + junk +
+                                  ": unsupported format; zarn reads pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, "
+                                  "odp, rtf, md; give -F FORMAT to read it as one of these\n";
 
     RunOutput alpha = run_zarn({a});
     RunOutput gamma = run_zarn({c});
@@ -169,8 +170,8 @@ TEST(ExtractE2e, DocumentFailuresAndExitStatus) {
         {"json error lines",
          {"--errors", "json", missing},
          "",
-         "{\"code\":\"E_FILE_NOT_FOUND\",\"context\":\"" + missing + "\",\"message\":\"format detection failed for " +
-             missing + ": opening " + missing + ": " + missing_file_text + "\"}\n",
+         "{\"code\":\"E_FILE_NOT_FOUND\",\"context\":\"" + missing + "\",\"message\":\"" + missing +
+             ": no such file or directory\"}\n",
          3},
         {"hooks fail the document",
          {"--hook", "annotate --fast", a},
@@ -179,7 +180,7 @@ TEST(ExtractE2e, DocumentFailuresAndExitStatus) {
              a + ")\n",
          1},
         {"file size limit from the option", {"--max-file-size", "4", a}, "",
-         "zarn: " + a + ": '" + a + "' is 11 bytes, exceeds max_file_size limit (4 bytes) (" + a + ")\n", 1},
+         "zarn: " + a + ": input size (11 bytes) exceeds max_file_size limit (4 bytes)\n", 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -197,8 +198,7 @@ TEST(ExtractE2e, DocumentFailuresAndExitStatus) {
 TEST(ExtractE2e, EnvironmentLimits) {
     TempDir dir;
     std::string doc = dir.write("a.md", "alpha text\n");  // 11 bytes
-    const std::string too_big = "zarn: " + doc + ": '" + doc + "' is 11 bytes, exceeds max_file_size limit (10 bytes) (" +
-                                doc + ")\n";
+    const std::string too_big = "zarn: " + doc + ": input size (11 bytes) exceeds max_file_size limit (10 bytes)\n";
     struct Case {
         std::string name;
         std::vector<std::pair<std::string, std::optional<std::string>>> environment;
@@ -256,11 +256,14 @@ TEST(ExtractE2e, StandardInput) {
 
     RunOutput undetected = run_zarn({"-"}, input);
     EXPECT_EQ(undetected.out, "");
-    EXPECT_EQ(undetected.err, "zarn: unable to detect format from bytes (unknown magic) (-)\n");
+    EXPECT_EQ(undetected.err,
+              "zarn: standard input: unsupported format (it looks like plain text, and standard input has no file "
+              "name to tell the format by); if it is Markdown, give -F md; give -F FORMAT, one of pdf, docx, xlsx, "
+              "pptx, doc, xls, ppt, odt, ods, odp, rtf, md\n");
     EXPECT_EQ(undetected.exit_status, 2);
 
     RunOutput too_large = run_zarn({"-F", "md", "--max-file-size", "8", "-"}, input);
-    EXPECT_EQ(too_large.err, "zarn: input size (9 bytes) exceeds max_file_size limit (8 bytes) (-)\n");
+    EXPECT_EQ(too_large.err, "zarn: standard input: input size (9 bytes) exceeds max_file_size limit (8 bytes)\n");
     EXPECT_EQ(too_large.exit_status, 1);
 
     // With standard input among the inputs the batch stays sequential.

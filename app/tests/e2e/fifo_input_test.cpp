@@ -57,8 +57,7 @@ TEST(FifoInputE2e, ReadOnceLikeARegularFile) {
 TEST(FifoInputE2e, FileSizeLimitStopsTheRead) {
     TempDir dir;
     const std::string path = dir.path("in.md");
-    const std::string too_big =
-        "zarn: " + path + ": '" + path + "' is 1025 bytes, exceeds max_file_size limit (1024 bytes) (" + path + ")\n";
+    const std::string too_big = "zarn: " + path + ": input size (1025 bytes) exceeds max_file_size limit (1024 bytes)\n";
     struct Case {
         std::string name;
         std::vector<std::string> options;

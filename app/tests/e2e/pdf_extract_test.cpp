@@ -76,9 +76,10 @@ TEST(PdfExtractE2e, EncryptionFailures) {
     const Case cases[] = {
         {"no password", {"--errors", "json", "--max-pages", "0", encrypted},
          R"({"code":"E_ENCRYPTION_REQUIRED","context":")" + encrypted + R"(","message":")" + encrypted +
-             ": opening PDF '" + encrypted + "': encryption error: invalid password"},
+             ": the document is encrypted; give its password with --password\"}\n"},
         {"wrong password", {"--errors", "json", "--password", "nope", encrypted},
-         R"({"code":"E_ENCRYPTION_REQUIRED")"},
+         R"({"code":"E_ENCRYPTION_REQUIRED","context":")" + encrypted + R"(","message":")" + encrypted +
+             ": the password does not open the document\"}\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,7 +122,7 @@ TEST(SheetsAsPagesE2e, PagePastTheLastFailsInEveryFormat) {
         EXPECT_EQ(run.exit_status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "zarn: " + path + ": page " + c.page + " out of range: the document has " +
-                               std::to_string(c.pages) + " pages (" + path + ")\n");
+                               std::to_string(c.pages) + " pages\n");
     }
 }
 
@@ -138,7 +138,7 @@ TEST(SheetsAsPagesE2e, OnePageFormatsArePageOne) {
         {{"-j", source("docx/tests/data/libreoffice.docx")},
          {"\"pages\":[{\"index\":0,\"width\":0.0,\"height\":0.0,\"rotation\":0,\"origin_x\":0.0,\"origin_y\":0.0}]",
           "\"page_assignments\":{\""}},
-        {{"-O", "chunks", "--chunk-by", "page", source("odf/tests/data/libreoffice.odt")}, {"\"citation\":{\"page\":0}"}},
+        {{"-O", "chunks", "--chunk-by", "page", source("odf/tests/data/libreoffice.odt")}, {"\"citation\":{\"page\":0,\"source\":"}},
         {{"-J", source("rtf/tests/data/libreoffice.rtf")}, {"\"page\":0,"}},
     };
     for (const Case& c : cases) {

@@ -95,8 +95,8 @@ TEST(DetectPathFormat, FailuresToOpenOrRead) {
         std::string error;
     };
     const Case cases[] = {
-        {missing, "opening " + missing + ": " + std::error_code(ENOENT, std::generic_category()).message()},
-        {directory, "reading " + directory + ": " + std::error_code(EISDIR, std::generic_category()).message()},
+        {missing, "no such file or directory"},
+        {directory, "is a directory, not a file; give the files in it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

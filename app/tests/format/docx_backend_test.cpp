@@ -97,7 +97,7 @@ TEST(DocxBackend, OpeningFailsUnderTheReadersMessage) {
     auto backend = open_format_bytes(core::Format::Docx, {'P', 'K'}, core::default_open_options());
     ASSERT_FALSE(backend.ok());
     EXPECT_TRUE(backend.error().text().starts_with(
-        "opening DOCX from bytes: parsing DOCX document: opening OPC package: "))
+        "opening DOCX: parsing DOCX document: opening OPC package: "))
         << backend.error().text();
 }
 

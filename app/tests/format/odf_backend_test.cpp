@@ -126,7 +126,7 @@ TEST(OdfBackend, OpenersReachTheReader) {
     const std::vector<std::uint8_t> empty_zip = containers::testing::build_zip({});
     auto failed = open_format_bytes(core::Format::Odp, empty_zip, core::default_open_options());
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error().text(), "opening ODP from bytes: ODF archive missing content.xml");
+    EXPECT_EQ(failed.error().text(), "opening ODP: ODF archive missing content.xml");
 }
 
 }  // namespace

@@ -17,11 +17,14 @@
 namespace zarn::app {
 namespace {
 
-std::string missing_file_text() { return std::error_code(ENOENT, std::generic_category()).message(); }
-
 // What the PDF reader answers for a file that is nothing but its header.
 const std::string header_only_pdf =
-    "invalid structure: no startxref keyword found and repair scan failed\n  while parsing document structure";
+    "invalid structure: no startxref keyword found and repair scan failed; while parsing document structure";
+
+const std::string plain_text_unsupported =
+    "unsupported format (it looks like plain text); zarn reads pdf, docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, "
+    "rtf, md";
+const std::string directory_text = "is a directory, not a file; give the files in it";
 
 core::OpenOptions options_with(std::uint64_t max_file_size, core::Format format = core::Format::None) {
     core::OpenOptions options;
@@ -39,7 +42,8 @@ TEST(OpenDocument, FailureMessagesByPath) {
         "mimetype", "application/vnd.oasis.opendocument.spreadsheet")});
     std::string ods = dir.write("sheet.zip", std::string(package.begin(), package.end()));
     std::string directory = dir.path("");
-    const std::string directory_text = std::error_code(EISDIR, std::generic_category()).message();
+    std::string empty_pdf = dir.write("empty.pdf", "");
+    std::string empty_unknown = dir.write("empty.bin", "");
     struct Case {
         std::string name;
         std::string path;
@@ -47,24 +51,23 @@ TEST(OpenDocument, FailureMessagesByPath) {
         std::string message;
     };
     const Case cases[] = {
-        {"one byte over the limit", ten, options_with(9), "'" + ten + "' is 10 bytes, exceeds max_file_size limit (9 bytes)"},
-        {"missing file fails in detection", dir.path("nope.md"), options_with(100),
-         "detecting document format: opening " + dir.path("nope.md") + ": " + missing_file_text()},
-        {"forced format fails in its opener", dir.path("nope.md"), options_with(100, core::Format::Docx),
-         // The reader's error is itself wrapped, so its cause appears twice.
-         "opening DOCX '" + dir.path("nope.md") + "': reading " + dir.path("nope.md") + ": " + missing_file_text() +
-             ": " + missing_file_text()},
-        {"nothing detected", unknown, options_with(100), "unable to detect format for '" + unknown + "'"},
-        {"pdf", pdf, options_with(100), "opening PDF '" + pdf + "': " + header_only_pdf},
-        {"pdf that cannot be read", dir.path("nope.pdf"), options_with(100, core::Format::Pdf),
-         "opening PDF '" + dir.path("nope.pdf") + "': I/O error: " + missing_file_text()},
+        // No message names the path: the caller puts it in front once.
+        {"one byte over the limit", ten, options_with(9), "input size (10 bytes) exceeds max_file_size limit (9 bytes)"},
+        {"missing file fails in detection", dir.path("nope.md"), options_with(100), "no such file or directory"},
+        // A path that cannot be opened fails as itself, not as the reader's error.
+        {"missing file, format forced", dir.path("nope.md"), options_with(100, core::Format::Docx),
+         "no such file or directory"},
+        {"missing pdf, format forced", dir.path("nope.pdf"), options_with(100, core::Format::Pdf),
+         "no such file or directory"},
+        {"nothing detected", unknown, options_with(100), plain_text_unsupported},
+        {"pdf", pdf, options_with(100), "opening PDF: " + header_only_pdf},
         // Detection read the container whole, and the reader is handed those bytes.
-        {"container recognised in a file", ods, options_with(1000), "opening ODS from bytes: ODF archive missing content.xml"},
-        {"directory", directory, options_with(1 << 20),
-         "detecting document format: reading " + directory + ": " + directory_text},
-        {"directory forced", directory, options_with(1 << 20, core::Format::Rtf),
-         // As for a missing file, the reader's error is wrapped and its cause shows twice.
-         "opening RTF '" + directory + "': reading " + directory + ": " + directory_text + ": " + directory_text},
+        {"container recognised in a file", ods, options_with(1000), "opening ODS: ODF archive missing content.xml"},
+        {"directory", directory, options_with(1 << 20), directory_text},
+        {"directory, format forced", directory, options_with(1 << 20, core::Format::Rtf), directory_text},
+        // Whatever the reader found missing, the file had nothing in it.
+        {"empty file its reader refuses", empty_pdf, options_with(100), "the file is empty"},
+        {"empty file of no format", empty_unknown, options_with(100), "the file is empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +79,13 @@ TEST(OpenDocument, FailureMessagesByPath) {
     auto opened = open_document(ten, options_with(10));
     ASSERT_TRUE(opened.ok());
     EXPECT_EQ(opened.value().backend->format(), core::Format::Rtf);
+    // An empty file that its reader takes is no failure.
+    auto empty_markdown = open_document(dir.write("empty.md", ""), options_with(10));
+    ASSERT_TRUE(empty_markdown.ok()) << empty_markdown.error().text();
+    // An empty file its reader refuses keeps the kind of the refusal.
+    auto refused = open_document(empty_pdf, options_with(10));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(core::classified_kind(refused.error()), core::ErrorKind::Malformed);
 }
 
 TEST(OpenDocument, PathReadersKeepTheirOwnFixedLimit) {
@@ -88,8 +98,7 @@ TEST(OpenDocument, PathReadersKeepTheirOwnFixedLimit) {
     std::filesystem::resize_file(path, 300ull << 20);
     auto opened = open_document(path, options_with(1ull << 40, core::Format::Docx));
     ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().text(), "opening DOCX '" + path +
-                                         "': DOCX file too large (314572800 bytes, limit is 268435456 bytes)");
+    EXPECT_EQ(opened.error().text(), "opening DOCX: DOCX file too large (314572800 bytes, limit is 268435456 bytes)");
 }
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
@@ -106,27 +115,22 @@ TEST(OpenDocument, NonRegularFilesAreReadOnceAndBounded) {
         std::string message;  // empty: opens as `format`
         core::Format format = core::Format::None;
     };
-    const std::string over = dir.path("over.md");
-    const std::string data = dir.path("data");
-    const std::string docx = dir.path("notes");
     const std::string too_small =
-        "ZIP error: data too small to be a ZIP archive\n  while scanning for end of central directory\n"
-        "  while opening ZIP archive";
-    const std::string pdf = dir.path("scan");
+        "ZIP error: data too small to be a ZIP archive; while scanning for end of central directory; "
+        "while opening ZIP archive";
     const Case cases[] = {
         {"by extension", "in.md", "# Title\n", options_with(100), "", core::Format::Markdown},
         {"by content before the extension", "in.md", "{\\rtf1 x}", options_with(100), "", core::Format::Rtf},
         {"forced", "notes.txt", "text", options_with(100, core::Format::Markdown), "", core::Format::Markdown},
         {"exactly at the limit", "at.md", "0123456789", options_with(10), "", core::Format::Markdown},
         {"one byte over the limit", "over.md", "0123456789!", options_with(10),
-         "'" + over + "' is 11 bytes, exceeds max_file_size limit (10 bytes)"},
-        {"nothing detected", "data", "hello", options_with(100), "unable to detect format for '" + data + "'"},
-        // The archive's error is a source of the reader's and repeats under it.
-        {"reader failures name the path", "notes", "PK", options_with(100, core::Format::Docx),
-         "opening DOCX '" + docx + "': parsing DOCX document: opening OPC package: " + too_small + ": " +
-             too_small + ": " + too_small + ": opening OPC package: " + too_small + ": " + too_small + ": " +
-             too_small},
-        {"pdf", "scan", "%PDF-1.7", options_with(100), "opening PDF '" + pdf + "': " + header_only_pdf},
+         "input size (11 bytes) exceeds max_file_size limit (10 bytes)"},
+        {"nothing detected", "data", "hello", options_with(100), plain_text_unsupported},
+        // The archive's error is the source of the reader's, wrapped by each
+        // layer on the way up: every piece shows once.
+        {"reader failures", "notes", "PK", options_with(100, core::Format::Docx),
+         "opening DOCX: parsing DOCX document: opening OPC package: " + too_small},
+        {"pdf", "scan", "%PDF-1.7", options_with(100), "opening PDF: " + header_only_pdf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +154,7 @@ TEST(OpenDocument, NonRegularFilesAreReadOnceAndBounded) {
     // A device without end stops one byte past the limit.
     auto endless = open_document("/dev/zero", options_with(100, core::Format::Markdown));
     ASSERT_FALSE(endless.ok());
-    EXPECT_EQ(endless.error().text(), "'/dev/zero' is 101 bytes, exceeds max_file_size limit (100 bytes)");
+    EXPECT_EQ(endless.error().text(), "input size (101 bytes) exceeds max_file_size limit (100 bytes)");
 }
 
 
@@ -163,8 +167,17 @@ TEST(DetectAndOpenBytes, FailureMessages) {
     };
     const Case cases[] = {
         {"over the limit", "0123456789", options_with(9), "input size (10 bytes) exceeds max_file_size limit (9 bytes)"},
-        {"unknown magic", "0123456789", options_with(10), "unable to detect format from bytes (unknown magic)"},
-        {"pdf", "%PDF-1.7", options_with(100), "opening PDF from bytes: " + header_only_pdf},
+        // Standard input has no name: only -F can tell its format when the
+        // content does not.
+        {"text", "0123456789", options_with(10),
+         "unsupported format (it looks like plain text, and standard input has no file name to tell the format "
+         "by); if it is Markdown, give -F md; give -F FORMAT, one of pdf, docx, xlsx, pptx, doc, xls, ppt, odt, "
+         "ods, odp, rtf, md"},
+        {"binary", "\x01\x02\x03\x04\x05", options_with(10),
+         "unsupported format (standard input has no file name to tell the format by); give -F FORMAT, one of pdf, "
+         "docx, xlsx, pptx, doc, xls, ppt, odt, ods, odp, rtf, md"},
+        {"empty", "", options_with(10), "the input is empty"},
+        {"pdf", "%PDF-1.7", options_with(100), "opening PDF: " + header_only_pdf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +275,7 @@ TEST(OpenPathDocument, SizeLimitHoldsForTheBytesRead) {
         std::ofstream(path, std::ios::binary | std::ios::app) << std::string(2'000, 'b');
         auto opened = open_path_document(std::move(input).value(), format, options_with(limit, c.forced));
         ASSERT_FALSE(opened.ok());
-        EXPECT_EQ(opened.error().text(), "'" + path + "' is 10001 bytes, exceeds max_file_size limit (10000 bytes)");
+        EXPECT_EQ(opened.error().text(), "input size (10001 bytes) exceeds max_file_size limit (10000 bytes)");
     }
 }
 
@@ -303,8 +316,8 @@ TEST(SetupDiagnostics, CollectorTeeOrNothing) {
 TEST(OpenDocumentDefault, ReportsTheOpeningFailure) {
     auto document = open_document_default("/nonexistent/zarn.md");
     ASSERT_FALSE(document.ok());
-    EXPECT_EQ(document.error().text(),
-              "detecting document format: opening /nonexistent/zarn.md: " + missing_file_text());
+    EXPECT_EQ(document.error().text(), "no such file or directory");
+    EXPECT_EQ(core::classified_kind(document.error()), core::ErrorKind::PathNotFound);
 }
 
 }  // namespace

@@ -19,8 +19,6 @@ namespace {
 
 std::string text_of(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
-std::string system_text(int code) { return std::error_code(code, std::generic_category()).message(); }
-
 TEST(PathInput, ReadsOnFromWhereItStopped) {
     testing::TempDir dir;
     std::string path = dir.write("a.txt", "0123456789abcdef");
@@ -63,12 +61,12 @@ TEST(PathInput, SizeLimitOnTheBytesRead) {
     };
     const Case cases[] = {
         {"a regular file too large is refused unread", sparse, 1000, nullptr,
-         "'" + sparse + "' is 68719476736 bytes, exceeds max_file_size limit (1000 bytes)"},
+         "input size (68719476736 bytes) exceeds max_file_size limit (1000 bytes)"},
         {"a device is read at opening, one byte past the limit", "/dev/zero", 12, nullptr,
-         "'/dev/zero' is 13 bytes, exceeds max_file_size limit (12 bytes)"},
+         "input size (13 bytes) exceeds max_file_size limit (12 bytes)"},
         {"a file that grows after opening", growing, 12,
          [&] { std::ofstream(growing, std::ios::binary | std::ios::app) << "abcdefghij"; },
-         "'" + growing + "' is 13 bytes, exceeds max_file_size limit (12 bytes)"},
+         "input size (13 bytes) exceeds max_file_size limit (12 bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +98,8 @@ TEST(PathInput, AFifoIsReadWholeWhenOpened) {
     EXPECT_EQ(text_of(input.value().bytes()), "piped bytes");
 }
 
-// Opening never fails for want of the file: the read that needs it does.
+// Opening never fails for want of the file, nor for a directory: the read
+// that needs the bytes does, without naming the path its caller names.
 TEST(PathInput, FailuresShowAtTheFirstRead) {
     testing::TempDir dir;
     const std::string missing = dir.path("missing.md");
@@ -111,8 +110,8 @@ TEST(PathInput, FailuresShowAtTheFirstRead) {
         std::string error;
     };
     const Case cases[] = {
-        {missing, ENOENT, "reading " + missing + ": " + system_text(ENOENT)},
-        {directory, 0, "reading " + directory + ": " + system_text(EISDIR)},
+        {missing, ENOENT, "no such file or directory"},
+        {directory, EISDIR, "is a directory, not a file; give the files in it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -275,17 +275,25 @@ TEST(PdfBackend, StrictFontsStopsAtTheFirstSubstitutedFont) {
 }
 
 TEST(PdfBackend, PasswordReachesTheReader) {
-    for (const auto& password : {std::optional<std::string>(), std::optional<std::string>("x")}) {
-        auto opened = open_document(fixture("encrypted.pdf"), options_with_password(password));
+    struct Case {
+        std::optional<std::string> password;
+        std::string text;
+        core::EncryptionErrorKind reason;
+    };
+    const Case cases[] = {
+        {std::nullopt, "the document is encrypted; give its password with --password", {core::PasswordRequired{}}},
+        {"x", "the password does not open the document", {core::WrongPassword{}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.value_or("(none)"));
+        auto opened = open_document(fixture("encrypted.pdf"), options_with_password(c.password));
         ASSERT_FALSE(opened.ok());
         const core::Error& error = opened.error();
-        EXPECT_EQ(error.message(), "document is encrypted: password required");
+        EXPECT_EQ(error.text(), c.text);
         const auto* reason = error.source_as<core::EncryptionRequired>();
         ASSERT_NE(reason, nullptr);
-        EXPECT_EQ(reason->reason(), core::EncryptionErrorKind{core::PasswordRequired{}});
-        EXPECT_EQ(error.context(),
-                  (std::vector<std::string>{"encryption error: invalid password\n  while setting up encryption",
-                                            "opening PDF '" + fixture("encrypted.pdf") + "'"}));
+        EXPECT_EQ(reason->reason(), c.reason);
+        EXPECT_EQ(core::classified_kind(error), core::ErrorKind::Encryption);
     }
 
     core::OpenOptions options = options_with_password("user-secret");
@@ -305,17 +313,19 @@ TEST(PdfBackend, PasswordReachesTheReader) {
 }
 
 TEST(PdfOpenError, EncryptionOrSource) {
-    core::Error plain = pdf_open_error("opening PDF 'a.pdf'", pdf::PdfError::structure(std::nullopt, "broken"));
-    EXPECT_EQ(plain.message(), "opening PDF 'a.pdf'");
+    core::Error plain = pdf_open_error("opening PDF", pdf::PdfError::structure(std::nullopt, "broken"));
+    EXPECT_EQ(plain.message(), "opening PDF");
     EXPECT_TRUE(plain.context().empty());
     ASSERT_NE(plain.source_as<pdf::PdfError>(), nullptr);
-    EXPECT_EQ(plain.text(), "opening PDF 'a.pdf': invalid structure: broken");
+    EXPECT_EQ(plain.text(), "opening PDF: invalid structure: broken");
 
-    core::Error encrypted = pdf_open_error(
-        "opening PDF from bytes", pdf::PdfError::encryption({pdf::UnsupportedVersion{9, 9}}));
-    EXPECT_EQ(encrypted.message(), "document is encrypted: unsupported algorithm (V=9 R=9)");
-    EXPECT_EQ(encrypted.context(), (std::vector<std::string>{"encryption error: unsupported encryption version V=9, R=9",
-                                                             "opening PDF from bytes"}));
+    // An encryption the reader cannot handle is no matter of a password.
+    core::Error encrypted = pdf_open_error("opening PDF", pdf::PdfError::encryption({pdf::UnsupportedVersion{9, 9}}));
+    EXPECT_EQ(encrypted.text(),
+              "the document is encrypted in a way zarn cannot read (unsupported encryption version V=9, R=9)");
+    ASSERT_NE(encrypted.source_as<core::EncryptionRequired>(), nullptr);
+    EXPECT_EQ(encrypted.source_as<core::EncryptionRequired>()->reason(),
+              (core::EncryptionErrorKind{core::UnsupportedAlgorithm{"V=9 R=9"}}));
 }
 
 }  // namespace

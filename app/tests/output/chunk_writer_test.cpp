@@ -283,7 +283,7 @@ TEST(ChunkWriter, SinkFailureIsReturned) {
     FailingSink sink(0);
     auto result = write_chunks(make_document({para("a")}), ChunkBy::Page, 0, sink);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), "disk full: disk full");
+    EXPECT_EQ(result.error().text(), "disk full");
     EXPECT_EQ(sink.accepted, "");
 }
 

@@ -186,7 +186,7 @@ TEST(JsonDocument, SinkFailureKeepsWhatWasAcceptedAndWritesNothingAfter) {
         FailingSink sink(c.accepted_writes);
         auto result = write_document_json(document, sink, compact());
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().text(), "disk full: disk full");
+        EXPECT_EQ(result.error().text(), "disk full");
         EXPECT_EQ(sink.calls, c.accepted_writes + 1);
         EXPECT_EQ(sink.accepted.empty(), c.accepted_writes == 0);
         EXPECT_LT(sink.accepted.size(), full.size());

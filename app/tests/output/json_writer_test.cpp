@@ -179,7 +179,7 @@ TEST(OutputWriter, FirstSinkFailureStopsAllLaterWrites) {
     EXPECT_TRUE(writer.failed());
     auto result = writer.finish();
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), "disk full: disk full");
+    EXPECT_EQ(result.error().text(), "disk full");
     EXPECT_EQ(sink.accepted, "abcd");
 }
 

@@ -193,7 +193,7 @@ TEST(JsonlWriter, SinkFailureStopsWritingAndKeepsWhatWasAccepted) {
     FailingSink sink(4096);
     auto result = write_jsonl(document, "PDF", sink, nullptr, 0);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), "disk full: disk full");
+    EXPECT_EQ(result.error().text(), "disk full");
     EXPECT_TRUE(sink.accepted.starts_with(empty_header));
     EXPECT_TRUE(whole.starts_with(sink.accepted));
     EXPECT_EQ(sink.accepted.find("xxx"), std::string::npos);  // nothing after the failed write

@@ -325,7 +325,7 @@ TEST(TextWriterDocument, SinkFailureEndsTheOutput) {
     FailingSink sink(OutputWriter::default_capacity + 10);
     auto result = write_document_text(document, sink);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), "disk full: disk full");
+    EXPECT_EQ(result.error().text(), "disk full");
     EXPECT_FALSE(sink.accepted.empty());
     EXPECT_EQ(sink.accepted, full.substr(0, sink.accepted.size()));
     EXPECT_EQ(sink.calls, 2);  // nothing is offered to the sink after it failed

@@ -263,7 +263,7 @@ TEST(TsvWriter, SinkFailureEndsTheOutput) {
     FailingSink sink(OutputWriter::default_capacity + 10);
     auto result = write_tables_tsv(document, sink, nullptr);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), "disk full: disk full");
+    EXPECT_EQ(result.error().text(), "disk full");
     EXPECT_FALSE(sink.accepted.empty());
     EXPECT_EQ(sink.accepted, full.substr(0, sink.accepted.size()));
     EXPECT_EQ(sink.calls, 2);  // nothing is offered to the sink after it failed

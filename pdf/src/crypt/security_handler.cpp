@@ -166,7 +166,7 @@ core::Result<SecurityHandler, PdfError> setup_security_handler(const PdfDictiona
 
     auto opened = try_passwords(record, first_id, password);
     if (!opened)
-        return encryption_error({InvalidPassword{}});
+        return encryption_error({InvalidPassword{password.has_value()}});
     if (v5)
         return check_perms(std::move(opened->file_key), std::move(record), opened->label, encrypt_ref,
                            std::move(diagnostics));

@@ -32,7 +32,10 @@ core::EncryptionErrorKind core_encryption_kind(const PdfEncryptionErrorKind& kin
                               return core::EncryptionErrorKind{
                                   core::UnsupportedAlgorithm{core::format("V={} R={}", k.v, k.r)}};
                           },
-                          [](const InvalidPassword&) { return core::EncryptionErrorKind{core::PasswordRequired{}}; },
+                          [](const InvalidPassword& k) {
+                              return k.password_given ? core::EncryptionErrorKind{core::WrongPassword{}}
+                                                      : core::EncryptionErrorKind{core::PasswordRequired{}};
+                          },
                           [](const MissingField& k) {
                               return core::EncryptionErrorKind{
                                   core::MalformedEncryption{core::format("missing field: {}", k.name)}};
@@ -88,7 +91,9 @@ std::string encryption_kind_text(const PdfEncryptionErrorKind& kind) {
                           [](const UnsupportedVersion& k) {
                               return core::format("unsupported encryption version V={}, R={}", k.v, k.r);
                           },
-                          [](const InvalidPassword&) { return std::string("invalid password"); },
+                          [](const InvalidPassword& k) {
+                              return std::string(k.password_given ? "wrong password" : "password required");
+                          },
                           [](const MissingField& k) { return core::format("missing required field: {}", k.name); },
                           [](const InvalidField& k) { return core::format("invalid field value: {}", k.text); },
                           [](const DecryptionFailed& k) { return core::format("decryption failed: {}", k.text); },

@@ -80,7 +80,10 @@ struct UnsupportedVersion {
     std::int64_t r = 0;
     bool operator==(const UnsupportedVersion&) const = default;
 };
+// No password opened the document: none was given (only the empty one was
+// tried), or the one given is wrong.
 struct InvalidPassword {
+    bool password_given = false;
     bool operator==(const InvalidPassword&) const = default;
 };
 struct MissingField {
@@ -149,7 +152,7 @@ public:
 
 // "recursion depth limit (256) exceeded" and the like.
 std::string resource_limit_text(const ResourceLimitKind& kind);
-// "invalid password" and the like, without the "encryption error: " prefix.
+// "password required" and the like, without the "encryption error: " prefix.
 std::string encryption_kind_text(const PdfEncryptionErrorKind& kind);
 
 // The value of a success; for a failure, its error with `context` appended.

@@ -66,7 +66,7 @@ TEST_F(QpdfEncryption, FileKeysMatchQpdfForEachPassword) {
                                                   fixture->encrypt_ref, sink);
             if (t.label.empty()) {
                 ASSERT_FALSE(handler.ok());
-                EXPECT_EQ(handler.error(), PdfError::encryption({InvalidPassword{}}));
+                EXPECT_EQ(handler.error(), PdfError::encryption({InvalidPassword{t.password.has_value()}}));
                 EXPECT_EQ(messages(*sink), std::vector<std::string>{opened_info(v)});
                 continue;
             }

@@ -100,21 +100,21 @@ TEST(SetupSecurityHandler, RejectsWhatItCannotOpen) {
         // Every field is well formed, so the passwords are tried and none
         // fits these made-up entries.
         {"<< /Filter /Standard /V 4 /R 4 /O " + hex_string(40) + u32 + " /P -4 >>",
-         encryption({InvalidPassword{}}),
+         encryption({InvalidPassword{true}}),
          {"encrypted PDF: V=4, R=4, key_length=128"}},
         {"<<" + v5 + keys + " /Perms " + hex_string(20) + " >>",
-         encryption({InvalidPassword{}}),
+         encryption({InvalidPassword{true}}),
          {"encrypted PDF: V=5, R=6, key_length=256"}},
         {"<< /Filter /Standard /V 2 /R 3" + ou + " >>",
-         encryption({InvalidPassword{}}),
+         encryption({InvalidPassword{true}}),
          {"/Encrypt has V=2 but no /Length, defaulting to 128", "encrypted PDF: V=2, R=3, key_length=128"}},
         {"<< /Filter /Standard /V 1 /R 2 /Length 128" + ou + " >>",
-         encryption({InvalidPassword{}}),
+         encryption({InvalidPassword{true}}),
          {"encrypted PDF: V=1, R=2, key_length=40"}},
         // Any known V with any known R passes the version check.
         {"<< /Filter /Standard /V 5 /R 3" + keys + " /O " + hex_string(48) + " /U " + hex_string(48) +
              " /P -4 /Perms " + hex_string(16) + " >>",
-         encryption({InvalidPassword{}}),
+         encryption({InvalidPassword{true}}),
          {"encrypted PDF: V=5, R=3, key_length=256"}},
     };
     for (const auto& c : cases) {

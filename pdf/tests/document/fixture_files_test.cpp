@@ -102,13 +102,16 @@ TEST(FixtureFiles, EncryptedFileNeedsItsPassword) {
         auto [opened, sink] = open_test_document(bytes, c.password);
         ASSERT_EQ(opened.ok(), c.opens);
         if (!c.opens) {
-            EXPECT_EQ(opened.error().text(), "encryption error: invalid password\n  while setting up encryption");
+            // Without a password the document asks for one; a given one is wrong.
+            const std::string refusal = c.password ? "wrong password" : "password required";
+            EXPECT_EQ(opened.error().text(), "encryption error: " + refusal + "\n  while setting up encryption");
             core::Error error = convert_pdf_error(std::move(opened).error());
             const auto* reason = error.source_as<core::EncryptionRequired>();
             ASSERT_NE(reason, nullptr);
-            EXPECT_EQ(reason->reason(), core::EncryptionErrorKind{core::PasswordRequired{}});
-            EXPECT_EQ(error.context(), std::vector<std::string>{"encryption error: invalid password\n  while setting up "
-                                                                "encryption"});
+            EXPECT_EQ(reason->reason(), c.password ? core::EncryptionErrorKind{core::WrongPassword{}}
+                                                   : core::EncryptionErrorKind{core::PasswordRequired{}});
+            EXPECT_EQ(error.context(),
+                      std::vector<std::string>{"encryption error: " + refusal + "\n  while setting up encryption"});
             continue;
         }
         EXPECT_EQ(pdf_document_metadata(opened.value()).title, "Fixture report");

@@ -302,13 +302,18 @@ TEST_F(QpdfObjects, PasswordsOpenOrAreRefused) {
             SCOPED_TRACE(password.value_or("no password"));
             auto refused = list_objects(bytes, password);
             ASSERT_FALSE(refused.ok());
-            EXPECT_EQ(refused.error().text(), "encryption error: invalid password\n  while setting up encryption");
+            // Without a password the document asks for one; a given one is wrong.
+            const std::string refusal = password ? "wrong password" : "password required";
+            EXPECT_EQ(refused.error().text(), "encryption error: " + refusal + "\n  while setting up encryption");
             core::Error error = convert_pdf_error(std::move(refused).error());
             const auto* reason = error.source_as<core::EncryptionRequired>();
             ASSERT_NE(reason, nullptr);
-            EXPECT_TRUE(std::holds_alternative<core::PasswordRequired>(reason->reason().value));
+            if (password)
+                EXPECT_TRUE(std::holds_alternative<core::WrongPassword>(reason->reason().value));
+            else
+                EXPECT_TRUE(std::holds_alternative<core::PasswordRequired>(reason->reason().value));
             EXPECT_EQ(error.context(),
-                      std::vector<std::string>{"encryption error: invalid password\n  while setting up encryption"});
+                      std::vector<std::string>{"encryption error: " + refusal + "\n  while setting up encryption"});
         }
     }
 }
@@ -331,7 +336,7 @@ TEST_F(QpdfObjects, ListingTool) {
 
     EXPECT_EQ(run_shell(tool + " " + shell_quote(file.string()) + " wrong >/dev/null 2>" + shell_quote(err.string())),
               1);
-    EXPECT_NE(read_file(err).find("invalid password"), std::string::npos) << read_file(err);
+    EXPECT_NE(read_file(err).find("wrong password"), std::string::npos) << read_file(err);
 }
 #endif
 

@@ -38,7 +38,8 @@ TEST(PdfError, DisplayText) {
         {PdfError::encryption({UnsupportedFilter{"Foo"}}), {}, "encryption error: unsupported encryption filter: Foo"},
         {PdfError::encryption({UnsupportedVersion{6, 7}}), {}, "encryption error: unsupported encryption version V=6, R=7"},
         {PdfError::encryption({InvalidPassword{}}), {"setting up encryption"},
-         "encryption error: invalid password\n  while setting up encryption"},
+         "encryption error: password required\n  while setting up encryption"},
+        {PdfError::encryption({InvalidPassword{true}}), {}, "encryption error: wrong password"},
         {PdfError::encryption({MissingField{"O"}}), {}, "encryption error: missing required field: O"},
         {PdfError::encryption({InvalidField{"bad /P"}}), {}, "encryption error: invalid field value: bad /P"},
         {PdfError::encryption({DecryptionFailed{"short"}}), {}, "encryption error: decryption failed: short"},
@@ -69,7 +70,7 @@ TEST(PdfError, ToCoreErrorKeepsTextAndKind) {
         core::ErrorKind kind;
     } cases[] = {
         {PdfError::parse(3, "object", "end of input").with_context("parsing array"),
-         "parse error at offset 3: expected object, found end of input\n  while parsing array",
+         "parse error at offset 3: expected object, found end of input; while parsing array",
          core::ErrorKind::Malformed},
         // A message that reads like a missing file is still a damaged file.
         {PdfError::structure(std::nullopt, "object 5 not found in xref table"),
@@ -81,23 +82,23 @@ TEST(PdfError, ToCoreErrorKeepsTextAndKind) {
          core::ErrorKind::ResourceLimit},
         {PdfError::encryption({UnsupportedFilter{"AESV9"}}),
          "encryption error: unsupported encryption filter: AESV9: document is encrypted: unsupported algorithm "
-         "(filter=AESV9): document is encrypted: unsupported algorithm (filter=AESV9)",
+         "(filter=AESV9)",
          core::ErrorKind::Encryption},
         {PdfError::encryption({UnsupportedVersion{6, 7}}),
          "encryption error: unsupported encryption version V=6, R=7: document is encrypted: unsupported algorithm "
-         "(V=6 R=7): document is encrypted: unsupported algorithm (V=6 R=7)",
+         "(V=6 R=7)",
          core::ErrorKind::Encryption},
         {PdfError::encryption({InvalidPassword{}}),
-         "encryption error: invalid password: document is encrypted: password required: document is encrypted: "
-         "password required",
+         "encryption error: password required: document is encrypted: password required",
+         core::ErrorKind::Encryption},
+        {PdfError::encryption({InvalidPassword{true}}), "encryption error: wrong password: document is encrypted: wrong password",
          core::ErrorKind::Encryption},
         {PdfError::encryption({MissingField{"ID"}}),
          "encryption error: missing required field: ID: document is encrypted: malformed encryption metadata "
-         "(missing field: ID): document is encrypted: malformed encryption metadata (missing field: ID)",
+         "(missing field: ID)",
          core::ErrorKind::Encryption},
         {PdfError::encryption({DecryptionFailed{"bad pad"}}),
-         "encryption error: decryption failed: bad pad: document is encrypted: bad pad: document is encrypted: bad "
-         "pad",
+         "encryption error: decryption failed: bad pad: document is encrypted: bad pad",
          core::ErrorKind::Encryption},
     };
     for (const auto& c : cases) {

@@ -31,6 +31,16 @@ auto on_page(pdf::PdfDocument& document, std::uint64_t index, std::string_view c
     return std::move(result).value();
 }
 
+// What an encrypted document that did not open means for the person running
+// zarn: a password to give, a password that is wrong, or an encryption that
+// cannot be read at all.
+std::string encryption_refusal(const pdf::PdfEncryptionErrorKind& kind) {
+    if (const auto* password = std::get_if<pdf::InvalidPassword>(&kind.value))
+        return password->password_given ? "the password does not open the document"
+                                        : "the document is encrypted; give its password with --password";
+    return core::format("the document is encrypted in a way zarn cannot read ({})", pdf::encryption_kind_text(kind));
+}
+
 }  // namespace
 
 core::Result<std::string> PdfBackend::page_text(std::uint64_t index) {
@@ -64,9 +74,15 @@ core::Result<core::Document> PdfBackend::into_document(const core::OpenOptions& 
 }
 
 core::Error pdf_open_error(std::string context, pdf::PdfError error) {
-    if (std::holds_alternative<pdf::EncryptionError>(error.value))
-        return pdf::to_core_error(std::move(error)).with_context(std::move(context));
-    return core::error_with_source(std::move(context), std::move(error));
+    const auto* encryption = std::get_if<pdf::EncryptionError>(&error.value);
+    if (!encryption)
+        return core::error_with_source(std::move(context), std::move(error));
+    // The reason stays the source, for whoever asks what it was; the line
+    // says what it means and what to do.
+    std::string refusal = encryption_refusal(encryption->kind);
+    core::Error converted = pdf::to_core_error(std::move(error));
+    const auto* reason = converted.source_as<core::EncryptionRequired>();
+    return core::error_restating(std::move(refusal), core::EncryptionRequired(reason->reason()));
 }
 
 core::Result<std::unique_ptr<FormatBackend>> open_pdf(std::vector<std::uint8_t> bytes, core::Format,

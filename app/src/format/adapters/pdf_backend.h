@@ -39,10 +39,14 @@ private:
     pdf::PdfDocument m_document;
 };
 
-// The core error of a failed PDF open under `context` ("opening PDF '{}'"):
-// an encryption failure becomes the core encryption-required error, with the
-// PDF error's text and then `context` as its contexts; any other failure an
-// error whose message is `context` and whose source is the PDF error.
+// The core error of a failed PDF open under `context` ("opening PDF"). An
+// encryption failure says what to do, without `context`: "the document is
+// encrypted; give its password with --password" when none was given, "the
+// password does not open the document" for a wrong one, else "the document
+// is encrypted in a way zarn cannot read ({})" with the PDF reason; its
+// source is the core EncryptionRequired record of the reason. Any other
+// failure is an error whose message is `context` and whose source is the
+// PDF error.
 core::Error pdf_open_error(std::string context, pdf::PdfError error);
 
 // The opener of the PDF format (a ReaderOpener): opens the PDF held in
