@@ -56,7 +56,9 @@ test: setup
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Release build of the benchmarks; each prints its own timings.
+# Release build of the benchmarks; each prints its own timings. The last,
+# bench/peer_table.py, ends the output with one table of zarn beside its
+# peers, each row against its goal (its inputs are made on its first run).
 bench:
 	bash scripts/setup.sh bench
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_TESTS=OFF -DZARN_BENCH=ON
@@ -86,6 +88,7 @@ bench:
 	! command -v mutool >/dev/null || ! command -v pdftoppm >/dev/null || ! test -f build/bench/data/vector/scatter.pdf || /usr/bin/python3 bench/render_peers.py build/bench/data/vector/scatter.pdf build/bench/data/vector/calc_cells.pdf app/tests/data/render/draw_lines.pdf app/tests/data/render/plot_lines.pdf
 	! test -f build/bench/data/large.doc || python3 bench/doc_word_recall.py build/bench/app/zarn build/bench/data/large.doc doc/tests/data
 	python3 bench/office_peers.py build/bench/app/zarn build/bench/data/large.docx build/bench/data/large.xlsx build/bench/data/large.xls $$(ls build/bench/data/large.doc build/bench/data/large.pptx build/bench/data/large.ppt build/bench/data/large.odt build/bench/data/large.ods build/bench/data/large.odp 2>/dev/null)
+	python3 bench/peer_table.py build/bench/app/zarn --inputs build/bench/data/table --peer-set $(PEER_SET)
 
 clean:
 	rm -rf build

@@ -59,12 +59,11 @@ each peer's, file by file.
 import argparse
 import collections
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
-from pdf_text_peers import Runner
+from pdf_text_peers import Runner, alternate, peer_installed
 
 EXTENSIONS = (".docx", ".doc", ".odt", ".xlsx", ".xls", ".ods", ".pptx", ".ppt", ".odp")
 SPREADSHEETS = (".xlsx", ".xls", ".ods")
@@ -130,29 +129,19 @@ def extension(path):
 def make_tools(zarn, zarn_args, profile, use_soffice):
     tools = [Tool("zarn", lambda f: [zarn, *zarn_args, f], EXTENSIONS)]
     notes = []
-    if shutil.which("pandoc"):
+    if peer_installed("pandoc", notes):
         tools.append(Tool("pandoc", lambda f: ["pandoc", "-t", "plain", f, "-o", os.devnull], PANDOC_FORMATS))
-    else:
-        notes.append("pandoc is not installed: skipped")
     for name in ("antiword", "catdoc"):
-        if shutil.which(name):
+        if peer_installed(name, notes):
             tools.append(Tool(name, lambda f, name=name: [name, f], WORD97_FORMATS))
-        else:
-            notes.append("%s is not installed: skipped" % name)
-    if shutil.which("xls2csv"):
+    if peer_installed("xls2csv", notes):
         tools.append(Tool("xls2csv", lambda f: ["xls2csv", f], EXCEL97_FORMATS))
-    else:
-        notes.append("xls2csv is not installed: skipped")
-    if shutil.which("catppt"):
+    if peer_installed("catppt", notes):
         tools.append(Tool("catppt", lambda f: ["catppt", f], POWERPOINT97_FORMATS))
-    else:
-        notes.append("catppt is not installed: skipped")
     if not use_soffice:
         notes.append("soffice left out (--no-soffice)")
-    elif shutil.which("soffice"):
+    elif peer_installed("soffice", notes):
         tools.append(Tool("soffice", lambda f: soffice_command(profile, f), EXTENSIONS))
-    else:
-        notes.append("soffice is not installed: skipped")
     return tools, notes
 
 
@@ -198,10 +187,7 @@ def measure(runner, path, tools, repeat):
             results[tool.name] = Skipped(refusal)
         else:
             active.append(tool)
-    runs = {tool.name: [] for tool in active}
-    for _ in range(repeat):
-        for tool in active:
-            runs[tool.name].append(runner.run(tool.command(path)))
+    runs = alternate(runner, {tool.name: tool.command(path) for tool in active}, repeat)
     for tool in active:
         results[tool.name] = Best(runs[tool.name])
     return results

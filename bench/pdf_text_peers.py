@@ -187,6 +187,25 @@ class Runner:
         return (int(words[-1]) if words and words[-1].isdigit() else 0), status
 
 
+def alternate(runner, commands, repeat):
+    """Runs each of `commands` (name -> argv) `repeat` times, one process per
+    run, the commands in turn so that a slow spell of the machine touches
+    each alike. Returns name -> [Run]."""
+    runs = {name: [] for name in commands}
+    for _ in range(repeat):
+        for name, command in commands.items():
+            runs[name].append(runner.run(command))
+    return runs
+
+
+def peer_installed(name, notes, why=""):
+    """True when `name` is on the PATH; otherwise notes that it is skipped."""
+    if shutil.which(name):
+        return True
+    notes.append("%s is not installed: skipped%s" % (name, why))
+    return False
+
+
 def find_pdfs(paths):
     """(path, name to show) of each PDF under `paths`; those of a directory
     are named relative to it and come in the order of those names."""
@@ -207,20 +226,21 @@ def find_pdfs(paths):
     return found
 
 
+def mutool_text(path):
+    """mutool's extraction of a PDF's text, the peer zarn is held to."""
+    return ["mutool", "draw", "-q", "-F", "txt", "-o", "/dev/null", path]
+
+
 def make_tools(zarn, zarn_args):
     tools = [
         Tool("zarn", lambda f: [zarn, *zarn_args, f]),
         Tool("nopres", lambda f: [zarn, *zarn_args, "--no-presentation", f]),
     ]
     notes = []
-    if shutil.which("mutool"):
-        tools.append(Tool("mutool", lambda f: ["mutool", "draw", "-q", "-F", "txt", "-o", "/dev/null", f]))
-    else:
-        notes.append("mutool is not installed: skipped, so no ratios or flags")
-    if shutil.which("pdftotext"):
+    if peer_installed("mutool", notes, ", so no ratios or flags"):
+        tools.append(Tool("mutool", mutool_text))
+    if peer_installed("pdftotext", notes):
         tools.append(Tool("pdftotext", lambda f: ["pdftotext", f, "/dev/null"]))
-    else:
-        notes.append("pdftotext is not installed: skipped")
     tools.append(Tool("json", lambda f: [zarn, *zarn_args, "-j", f]))
     return tools, notes
 
@@ -257,12 +277,9 @@ class FileResult:
 
 
 def measure(runner, path, tools, repeat):
-    runs = {tool.name: [] for tool in tools}
     # The counting run comes first and also brings the file into the page cache.
     json_bytes = runner.output_bytes(next(t for t in tools if t.name == "json").command(path))
-    for _ in range(repeat):
-        for tool in tools:
-            runs[tool.name].append(runner.run(tool.command(path)))
+    runs = alternate(runner, {tool.name: tool.command(path) for tool in tools}, repeat)
     return {name: Cell(r) for name, r in runs.items()}, json_bytes
 
 
