@@ -355,12 +355,13 @@ def write_markdown(path, megabytes):
 
 class Inputs:
     """The generated inputs in one directory, each made when first asked
-    for and missing. Why one cannot be had goes to `notes`."""
+    for and missing; why one cannot be had is kept in `failed`."""
 
     def __init__(self, directory, soffice_installed):
         self.directory = directory
         self.soffice = soffice_installed
         self.failed = {}
+        self.notes = []
 
     def get(self, name):
         """The path of `name`, or None when it cannot be made."""
@@ -392,6 +393,8 @@ class Inputs:
         if not os.path.exists(script) and how.script == "make_large_markdown.py":
             write_markdown(part, *how.args)
             os.replace(part, path)
+            self.notes.append("%s: made by peer_table.py's own simple generator, as %s is missing" % (
+                os.path.basename(path), how.script))
             return None
         why = run_maker([how.python, script, part, *map(str, how.args)])
         if why:
@@ -638,7 +641,7 @@ def main():
     print()
     print("zarn: %s; median of %d runs (start-up: %d), one process at a time, the commands of a row in turn; "
           "peak memory is the largest resident set." % (args.zarn, args.repeat, args.startup_repeat))
-    for note in filter(None, [runner.note(), *bench.notes]):
+    for note in filter(None, [runner.note(), *bench.inputs.notes, *bench.notes]):
         print("- " + note)
 
 

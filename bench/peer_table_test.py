@@ -252,11 +252,11 @@ class InputsTest(unittest.TestCase):
 FAKE_ZARN = """#!%(python)s
 import sys, time
 if open(sys.argv[-1], errors="replace").read(4) == "slow":
-    time.sleep(0.6)
+    time.sleep(1.5)
 """
 FAKE_PEER = """#!%(python)s
 import time
-time.sleep(0.25)
+time.sleep(0.5)
 """
 
 
@@ -301,7 +301,7 @@ class WholeRunTest(unittest.TestCase):
             "start-up, tiny DOC / XLS / 1-page PDF",
         ])
         peer_set_row, lean, doc, xls, startup = rows.values()
-        # slow.pdf takes zarn 0.6 s against mutool's 0.25 s.
+        # slow.pdf takes zarn 1.5 s against mutool's 0.5 s.
         self.assertIn("(1 file above 1.2x)", peer_set_row["ratio now"])
         self.assertEqual((peer_set_row["meets"], lean["meets"]), ("no", "-"))
         self.assertEqual((doc["zarn"], doc["meets"]), ("skipped", "-"))
