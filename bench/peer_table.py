@@ -441,6 +441,9 @@ def run_maker(command, env=None):
 # Measuring each row.
 
 class Bench:
+    """Measures the rows, one process at a time, and gathers the notes
+    printed below the table."""
+
     def __init__(self, args, runner, inputs):
         self.zarn = args.zarn
         self.args = args
