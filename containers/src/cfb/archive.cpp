@@ -15,7 +15,7 @@ ContainerResult<std::vector<std::uint8_t>> read_root_mini_stream(std::span<const
     if (root.size > max_stream_size)
         return ContainerError::resource_limit(
             core::format("root stream size {} exceeds limit of {} bytes", root.size, max_stream_size));
-    return read_fat_chain_data(data, header.sector_size, fat, root, sink);
+    return into_vector(fat_chain_bytes(data, header.sector_size, fat, root, sink));
 }
 
 }  // namespace
@@ -68,17 +68,22 @@ const CfbEntry* find_stream(const CfbArchive& archive, std::string_view path) {
     return &archive.entries[found->second];
 }
 
-ContainerResult<std::vector<std::uint8_t>> read_stream(const CfbArchive& archive, const CfbEntry& entry) {
+ContainerResult<CfbStreamBytes> read_stream_bytes(const CfbArchive& archive, const CfbEntry& entry) {
     if (entry.size == 0)
-        return std::vector<std::uint8_t>{};
+        return CfbStreamBytes{};
     if (entry.size > archive.max_stream_size)
         return ContainerError::resource_limit(core::format("stream '{}' size {} exceeds limit of {} bytes",
                                                            entry.name, entry.size, archive.max_stream_size))
             .with_context(core::format("reading stream '{}'", entry.name));
     core::DiagnosticsSink& sink = *archive.diagnostics;
     if (entry.entry_type != CfbEntryType::Root && entry.size < archive.header.mini_stream_cutoff)
-        return read_mini_chain_data(archive.mini_stream, archive.mini_fat, entry, sink);
-    return read_fat_chain_data(archive.data, archive.header.sector_size, archive.fat, entry, sink);
+        return mini_chain_bytes(archive.mini_stream, archive.mini_fat, entry, sink);
+    return fat_chain_bytes(archive.data, archive.header.sector_size, archive.fat, entry, sink);
+}
+
+ContainerResult<std::vector<std::uint8_t>> read_stream(const CfbArchive& archive, const CfbEntry& entry) {
+    ZARN_TRY_ASSIGN(CfbStreamBytes stream, read_stream_bytes(archive, entry));
+    return into_vector(std::move(stream));
 }
 
 }  // namespace zarn::containers

@@ -7,6 +7,7 @@
 #include "containers/src/cfb/directory.h"
 #include "containers/src/cfb/fat.h"
 #include "containers/src/cfb/header.h"
+#include "containers/src/cfb/stream.h"
 #include "containers/src/error.h"
 #include "core/src/diagnostics.h"
 
@@ -54,5 +55,10 @@ const CfbEntry* find_stream(const CfbArchive& archive, std::string_view path);
 // stream '{}'"), before anything is allocated; damaged chains give a short
 // result with warnings.
 ContainerResult<std::vector<std::uint8_t>> read_stream(const CfbArchive& archive, const CfbEntry& entry);
+
+// The same bytes without a copy when the stream's sectors lie one after
+// another (see CfbStreamBytes): a view that lives as long as the archive and
+// the file bytes it borrows. Same failures and warnings as read_stream.
+ContainerResult<CfbStreamBytes> read_stream_bytes(const CfbArchive& archive, const CfbEntry& entry);
 
 }  // namespace zarn::containers

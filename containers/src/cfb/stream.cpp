@@ -18,55 +18,101 @@ enum class SectorBase : std::uint8_t {
     AtZero,       // mini sectors: sector n at n x 64
 };
 
-std::vector<std::uint8_t> read_chain_data(std::span<const std::uint8_t> bytes, std::uint32_t sector_size,
-                                          SectorBase base, const std::vector<std::uint32_t>& chain,
-                                          const CfbEntry& entry, std::string_view kind_stem,
-                                          core::DiagnosticsSink& sink) {
-    // The visited set of the chain walk keeps sectors distinct, so the chain
-    // holds at most the whole of `bytes`: reserve no more than that.
-    std::uint64_t chain_bytes = core::checked_mul(chain.size(), sector_size).value_or(UINT64_MAX);
-    std::uint64_t reserve = std::min({entry.size, chain_bytes, std::uint64_t(bytes.size())});
-    std::vector<std::uint8_t> out;
-    out.reserve(reserve);
+// Where a chain's sectors put the stream's bytes: `visit(offset, length)` for
+// each stretch of `bytes` it takes, in order, up to the entry's size. With
+// `sink` set the damage met is reported; the walk is the same without.
+// Answers the number of bytes taken.
+template <class Visit>
+std::uint64_t walk_chain(std::span<const std::uint8_t> bytes, std::uint32_t sector_size, SectorBase base,
+                         const std::vector<std::uint32_t>& chain, const CfbEntry& entry, std::string_view kind_stem,
+                         core::DiagnosticsSink* sink, Visit&& visit) {
+    std::uint64_t taken = 0;
     for (std::uint32_t sector : chain) {
-        if (out.size() >= entry.size)
+        if (taken >= entry.size)
             break;
         std::uint64_t index = base == SectorBase::AfterHeader ? std::uint64_t(sector) + 1 : sector;
         std::uint64_t offset = index * sector_size;
         if (offset >= bytes.size()) {
-            send_warning(sink, core::format("Cfb{}OutOfBounds", kind_stem),
-                         core::format("sector {} at offset {} beyond end ({}), stopping chain", sector, offset,
-                                      bytes.size()));
+            if (sink)
+                send_warning(*sink, core::format("Cfb{}OutOfBounds", kind_stem),
+                             core::format("sector {} at offset {} beyond end ({}), stopping chain", sector, offset,
+                                          bytes.size()));
             break;
         }
         std::uint64_t available = std::min<std::uint64_t>(sector_size, bytes.size() - offset);
-        if (available < sector_size)
-            send_warning(sink, core::format("Cfb{}Truncated", kind_stem),
+        if (available < sector_size && sink)
+            send_warning(*sink, core::format("Cfb{}Truncated", kind_stem),
                          core::format("sector {} truncated: expected {} bytes, got {} bytes", sector, sector_size,
                                       available));
-        std::uint64_t take = std::min(entry.size - out.size(), available);
-        out.insert(out.end(), bytes.begin() + std::ptrdiff_t(offset), bytes.begin() + std::ptrdiff_t(offset + take));
+        std::uint64_t take = std::min(entry.size - taken, available);
+        visit(offset, take);
+        taken += take;
     }
-    if (out.size() < entry.size)
-        send_warning(sink, core::format("Cfb{}Short", kind_stem),
-                     core::format("'{}' short: expected {} bytes, got {}", entry.name, entry.size, out.size()));
-    return out;
+    if (taken < entry.size && sink)
+        send_warning(*sink, core::format("Cfb{}Short", kind_stem),
+                     core::format("'{}' short: expected {} bytes, got {}", entry.name, entry.size, taken));
+    return taken;
+}
+
+CfbStreamBytes chain_bytes(std::span<const std::uint8_t> bytes, std::uint32_t sector_size, SectorBase base,
+                           const std::vector<std::uint32_t>& chain, const CfbEntry& entry,
+                           std::string_view kind_stem, core::DiagnosticsSink& sink) {
+    // The first walk reports the damage and finds whether the stretches
+    // follow each other in `bytes`; only when they do not is a second walk
+    // needed to gather them.
+    std::uint64_t first = 0;
+    std::uint64_t next = 0;
+    bool contiguous = true;
+    bool started = false;
+    const std::uint64_t taken = walk_chain(bytes, sector_size, base, chain, entry, kind_stem, &sink,
+                                           [&](std::uint64_t offset, std::uint64_t length) {
+                                               if (!started) {
+                                                   first = offset;
+                                                   started = true;
+                                               } else if (offset != next) {
+                                                   contiguous = false;
+                                               }
+                                               next = offset + length;
+                                           });
+    if (contiguous)
+        return CfbStreamBytes{bytes.subspan(std::size_t(first), std::size_t(taken))};
+    // The visited set of the chain walk keeps sectors distinct, so the chain
+    // holds at most the whole of `bytes`: the copy is no larger.
+    std::vector<std::uint8_t> out;
+    out.reserve(std::size_t(taken));
+    walk_chain(bytes, sector_size, base, chain, entry, kind_stem, nullptr,
+               [&](std::uint64_t offset, std::uint64_t length) {
+                   out.insert(out.end(), bytes.begin() + std::ptrdiff_t(offset),
+                              bytes.begin() + std::ptrdiff_t(offset + length));
+               });
+    return CfbStreamBytes{std::move(out)};
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> read_fat_chain_data(std::span<const std::uint8_t> data, std::uint32_t sector_size,
-                                              const SectorTable& fat, const CfbEntry& entry,
-                                              core::DiagnosticsSink& sink) {
-    std::vector<std::uint32_t> chain = follow_sector_chain(fat, entry.start_sector, sink, "FAT");
-    return read_chain_data(data, sector_size, SectorBase::AfterHeader, chain, entry, "Stream", sink);
+std::span<const std::uint8_t> CfbStreamBytes::bytes() const {
+    if (const auto* view = std::get_if<std::span<const std::uint8_t>>(&storage))
+        return *view;
+    return *std::get_if<std::vector<std::uint8_t>>(&storage);
 }
 
-std::vector<std::uint8_t> read_mini_chain_data(std::span<const std::uint8_t> mini_stream,
-                                               const SectorTable& mini_fat, const CfbEntry& entry,
-                                               core::DiagnosticsSink& sink) {
+std::vector<std::uint8_t> into_vector(CfbStreamBytes stream) {
+    if (auto* copy = std::get_if<std::vector<std::uint8_t>>(&stream.storage))
+        return std::move(*copy);
+    const std::span<const std::uint8_t> view = stream.bytes();
+    return std::vector<std::uint8_t>(view.begin(), view.end());
+}
+
+CfbStreamBytes fat_chain_bytes(std::span<const std::uint8_t> data, std::uint32_t sector_size,
+                               const SectorTable& fat, const CfbEntry& entry, core::DiagnosticsSink& sink) {
+    std::vector<std::uint32_t> chain = follow_sector_chain(fat, entry.start_sector, sink, "FAT");
+    return chain_bytes(data, sector_size, SectorBase::AfterHeader, chain, entry, "Stream", sink);
+}
+
+CfbStreamBytes mini_chain_bytes(std::span<const std::uint8_t> mini_stream, const SectorTable& mini_fat,
+                                const CfbEntry& entry, core::DiagnosticsSink& sink) {
     std::vector<std::uint32_t> chain = follow_sector_chain(mini_fat, entry.start_sector, sink, "MiniFAT");
-    return read_chain_data(mini_stream, cfb_mini_sector_size, SectorBase::AtZero, chain, entry, "MiniStream", sink);
+    return chain_bytes(mini_stream, cfb_mini_sector_size, SectorBase::AtZero, chain, entry, "MiniStream", sink);
 }
 
 }  // namespace zarn::containers

@@ -8,25 +8,38 @@
 
 #include <cstdint>
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace zarn::containers {
+
+// A stream's bytes: a view into the bytes its chain runs through when the
+// sectors it takes lie one after another there (as writers lay out nearly
+// every stream), else a copy gathered sector by sector. A view lives as long
+// as those bytes: the caller's file bytes, or the archive's mini-stream.
+struct CfbStreamBytes {
+    std::variant<std::span<const std::uint8_t>, std::vector<std::uint8_t>> storage;
+
+    std::span<const std::uint8_t> bytes() const;
+    bool is_view() const { return std::holds_alternative<std::span<const std::uint8_t>>(storage); }
+};
 
 // The entry's bytes along its FAT chain in `data`. Never fails and never
 // returns more than the entry's size: a sector at or past the end of the file
 // ends the read (CfbStreamOutOfBounds), a sector cut by the end gives its
 // available bytes (CfbStreamTruncated), and a result shorter than the size is
-// reported with both counts (CfbStreamShort). The buffer reserved is bounded
-// by the bytes the chain can hold, whatever the size declares.
-std::vector<std::uint8_t> read_fat_chain_data(std::span<const std::uint8_t> data, std::uint32_t sector_size,
-                                              const SectorTable& fat, const CfbEntry& entry,
-                                              core::DiagnosticsSink& sink);
+// reported with both counts (CfbStreamShort). A copy is bounded by the bytes
+// the chain can hold, whatever the size declares.
+CfbStreamBytes fat_chain_bytes(std::span<const std::uint8_t> data, std::uint32_t sector_size,
+                               const SectorTable& fat, const CfbEntry& entry, core::DiagnosticsSink& sink);
 
 // The same along the mini-FAT chain in 64-byte mini sectors of `mini_stream`,
 // with the kinds CfbMiniStreamOutOfBounds, CfbMiniStreamTruncated and
 // CfbMiniStreamShort.
-std::vector<std::uint8_t> read_mini_chain_data(std::span<const std::uint8_t> mini_stream,
-                                               const SectorTable& mini_fat, const CfbEntry& entry,
-                                               core::DiagnosticsSink& sink);
+CfbStreamBytes mini_chain_bytes(std::span<const std::uint8_t> mini_stream, const SectorTable& mini_fat,
+                                const CfbEntry& entry, core::DiagnosticsSink& sink);
+
+// The bytes as an owned vector: a copy's buffer moved out, a view copied.
+std::vector<std::uint8_t> into_vector(CfbStreamBytes stream);
 
 }  // namespace zarn::containers

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace zarn::containers {
 namespace {
 
@@ -165,6 +168,76 @@ TEST(CfbArchive, ChainCycleDoesNotRepeatBytes) {
     auto read = read_stream(o.archive.value(), *find_stream(o.archive.value(), "Workbook"));
     EXPECT_EQ(read.value().size(), 1024u);
     EXPECT_EQ(testing::kinds(*o.sink), (std::vector<std::string>{"CfbFATCycle", "CfbStreamShort"}));
+}
+
+
+// A stream whose sectors follow each other is handed out as a view into the
+// file; one whose chain jumps about is gathered into a copy. Either way the
+// bytes and the warnings are those of read_stream.
+TEST(CfbArchive, StreamBytesAreAViewOnlyWhenTheSectorsFollowEachOther) {
+    CfbBuilder builder;
+    builder.add_stream("Workbook", pattern(5000));  // ten sectors
+    builder.add_stream("Small", pattern(300));      // five mini sectors
+    const std::vector<std::uint8_t> built = builder.build();
+    const auto layout = builder.layout();
+    const std::uint32_t start = layout.start_sectors[1];
+    const std::size_t sector = layout.sector_size;
+    auto whole = pattern(5000);
+
+    // Swaps the third and fourth sectors in the file and the chain, so the
+    // chain reads the same bytes in another order of sectors.
+    auto swap_sectors = [&](std::vector<std::uint8_t>& bytes) {
+        std::swap_ranges(bytes.begin() + std::ptrdiff_t(layout.sector_offset(start + 2)),
+                         bytes.begin() + std::ptrdiff_t(layout.sector_offset(start + 3)),
+                         bytes.begin() + std::ptrdiff_t(layout.sector_offset(start + 3)));
+        put_u32(bytes, layout.fat_entry_offset(start + 1), start + 3);
+        put_u32(bytes, layout.fat_entry_offset(start + 3), start + 2);
+        put_u32(bytes, layout.fat_entry_offset(start + 2), start + 4);
+    };
+    struct Case {
+        const char* name;
+        const char* stream;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        bool view;
+        std::size_t size;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"contiguous", "Workbook", [](std::vector<std::uint8_t>&) {}, true, 5000, {}},
+        {"fragmented", "Workbook", swap_sectors, false, 5000, {}},
+        {"mini stream", "Small", [](std::vector<std::uint8_t>&) {}, true, 300, {}},
+        {"cut by the file's end", "Workbook",
+         [&](std::vector<std::uint8_t>& bytes) { bytes.resize(layout.sector_offset(start + 9) + 100); }, true,
+         9 * sector + 100, {"CfbStreamTruncated", "CfbStreamShort"}},
+        {"fragmented and cut short", "Workbook",
+         [&](std::vector<std::uint8_t>& bytes) {
+             swap_sectors(bytes);
+             put_u32(bytes, layout.fat_entry_offset(start + 6), 0xFFFFFFFE);
+         },
+         false, 7 * sector, {"CfbStreamShort"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened o;
+        o.bytes = built;
+        c.damage(o.bytes);
+        open(o);
+        ASSERT_TRUE(o.archive.ok());
+        const CfbArchive& archive = o.archive.value();
+        const CfbEntry* entry = find_stream(archive, c.stream);
+        ASSERT_NE(entry, nullptr);
+        auto stream = read_stream_bytes(archive, *entry);
+        ASSERT_TRUE(stream.ok());
+        EXPECT_EQ(stream.value().is_view(), c.view);
+        auto expected = pattern(entry->size);
+        expected.resize(c.size);
+        const std::span<const std::uint8_t> bytes = stream.value().bytes();
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), expected);
+        EXPECT_EQ(testing::kinds(*o.sink), c.warnings);
+        auto copied = read_stream(archive, *entry);
+        ASSERT_TRUE(copied.ok());
+        EXPECT_EQ(copied.value(), expected);
+    }
 }
 
 }  // namespace
