@@ -208,9 +208,9 @@ def pages_row(job, large, small, mutool, pages):
     growth = None
     if large.peak_mb is not None and small.peak_mb is not None:
         growth = (large.peak_mb - small.peak_mb) * 1024 / (pages[1] - pages[0])
-    zarn = "%s (%s per page over %s from %s pages)" % (
-        mb_text(large.peak_mb), "-" if growth is None else "%+.2f KB" % growth, mb_text(small.peak_mb),
-        "{:,}".format(pages[0]))
+    zarn = "%s (%s pages: %s; %s per page)" % (
+        mb_text(large.peak_mb), "{:,}".format(pages[0]), mb_text(small.peak_mb),
+        "-" if growth is None else "%+.2f KB" % growth)
     flat = ratio(large.peak_mb, small.peak_mb)
     goal = "flat in the page count (%s pages <= %.2fx %s pages), <= %.0fx mutool" % (
         "{:,}".format(pages[1]), PAGES_FLAT, "{:,}".format(pages[0]), PAGES_MEMORY)

@@ -123,7 +123,8 @@ class PagesRowTest(unittest.TestCase):
             with self.subTest(shown=shown):
                 row = table.pages_row("job", cell(9.0, large), cell(1.0, small),
                                       None if mutool is None else cell(1.0, mutool), (500, 5000))
-                self.assertIn("(%s per page over" % growth, row.zarn)
+                self.assertEqual(row.zarn, "%s (500 pages: %s; %s per page)" % (
+                    table.mb_text(large), table.mb_text(small), growth))
                 self.assertEqual((row.ratio, row.meets), (shown, meets))
 
 
