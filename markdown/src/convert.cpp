@@ -6,6 +6,7 @@
 #include "markdown/src/load.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 namespace zarn::markdown {
@@ -236,6 +237,21 @@ core::Result<void> Converter::blocks(std::vector<MarkdownBlock>& blocks, std::ve
     return {};
 }
 
+// The top-level blocks in batches of a few thousand. Each batch is freed as
+// soon as its blocks are converted, so the list of a long document's blocks,
+// reserved for the parse, does not stand beside the finished Document.
+std::vector<std::vector<MarkdownBlock>> into_batches(std::vector<MarkdownBlock> blocks) {
+    constexpr std::size_t batch_size = 4096;
+    std::vector<std::vector<MarkdownBlock>> batches;
+    batches.reserve(blocks.size() / batch_size + 1);
+    for (std::size_t begin = 0; begin < blocks.size(); begin += batch_size) {
+        std::size_t end = std::min(blocks.size(), begin + batch_size);
+        batches.emplace_back(std::make_move_iterator(blocks.begin() + std::ptrdiff_t(begin)),
+                             std::make_move_iterator(blocks.begin() + std::ptrdiff_t(end)));
+    }
+    return batches;
+}
+
 }  // namespace
 
 core::Result<core::Document> markdown_to_document(MarkdownDocument document, const core::OpenOptions& options,
@@ -245,9 +261,17 @@ core::Result<core::Document> markdown_to_document(MarkdownDocument document, con
     // The warnings reached the sink when the document was loaded; sending
     // them again here would report every fault twice.
     core::Document converted = empty_document();
+    std::vector<std::vector<MarkdownBlock>> batches = into_batches(std::move(document.blocks));
+    std::size_t total = 0;
+    for (const auto& batch : batches)
+        total += batch.size();
+    converted.content.reserve(total);
     {
         Converter converter(converted, limits);
-        ZARN_TRY(converter.blocks(document.blocks, converted.content));
+        for (std::vector<MarkdownBlock>& batch : batches) {
+            ZARN_TRY(converter.blocks(batch, converted.content));
+            std::vector<MarkdownBlock>().swap(batch);
+        }
     }
     return converted;
 }

@@ -187,6 +187,31 @@ TEST(MarkdownToDocument, TableRowsHaveExactlyTheColumnCount) {
     EXPECT_EQ(converted.next_node_id.load(), 1 + 3 * (1 + 3 * 2) + 7);
 }
 
+// Long documents are converted a few thousand top-level blocks at a time; no
+// block may be lost, repeated or reordered where one batch ends and the next
+// begins, and identifiers keep counting across them.
+TEST(MarkdownToDocument, ManyTopLevelBlocksKeepTheirOrderAndIdentifiers) {
+    constexpr std::size_t count = 10'000;
+    std::vector<MarkdownBlock> blocks;
+    for (std::size_t i = 0; i < count; ++i)
+        blocks.push_back(paragraph({text(i % 3 == 2 ? "" : std::to_string(i))}));  // every third one empty
+    core::Document converted = convert(document_of(std::move(blocks)));
+
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 3 != 2)
+            kept.push_back(i);
+    }
+    ASSERT_EQ(converted.content.size(), kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const auto& block = as<core::ParagraphBlock>(converted.content[k]);
+        ASSERT_EQ(block.content.size(), 1u);
+        ASSERT_EQ(as<core::TextInline>(block.content[0]).text, std::to_string(kept[k])) << k;
+        ASSERT_EQ(block.id, 2 * k + 1) << k;
+    }
+    EXPECT_EQ(converted.next_node_id.load(), 2 * kept.size());
+}
+
 TEST(MarkdownToDocument, HyperlinksInDocumentOrderOncePerUrl) {
     core::Document converted = convert(document_of({
         paragraph({link("b", {text("1")}), link("a", {text("2")})}),
