@@ -105,8 +105,14 @@ std::string_view join_into(std::span<const std::string_view> lines, std::string&
     return out;
 }
 
+// A new string sized exactly: the text moves on into the Document, where
+// room left over from growing it would stay for the whole run.
 std::string join_lines(std::span<const std::string_view> lines) {
+    std::size_t size = lines.empty() ? 0 : lines.size() - 1;
+    for (std::string_view line : lines)
+        size += line.size();
     std::string out;
+    out.reserve(size);
     join_into(lines, out);
     return out;
 }
