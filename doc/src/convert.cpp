@@ -27,13 +27,15 @@ core::TextStyling run_styling(const DocCharRun& run, std::span<const std::string
 }
 
 core::Result<core::Inline> text_inline(core::Document& document, std::string_view text, const DocCharRun* run,
-                                       std::span<const std::string> fonts) {
+                                       const InlineSources& sources) {
     ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(document));
     core::TextInline inline_text{id, std::string(text), {}};
     if (run) {
         inline_text.style.bold = run->bold.value_or(false);
         inline_text.style.italic = run->italic.value_or(false);
-        core::TextStyling styling = run_styling(*run, fonts);
+        if (!sources.text_styling)
+            return core::Inline{std::move(inline_text)};
+        core::TextStyling styling = run_styling(*run, sources.fonts);
         if (styling.font_size || styling.font_name)
             ZARN_TRY(core::presentation_mut(document).text_styling.set(id, std::move(styling)));
     }
@@ -162,7 +164,7 @@ core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& do
             offset = piece_end;
             if (!linked) {
                 open_link = nullptr;
-                ZARN_TRY_ASSIGN(core::Inline piece, text_inline(document, text, slice.run, sources.fonts));
+                ZARN_TRY_ASSIGN(core::Inline piece, text_inline(document, text, slice.run, sources));
                 inlines.push_back(std::move(piece));
                 continue;
             }
@@ -173,7 +175,7 @@ core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& do
                 inlines.push_back(core::Inline{core::LinkInline{link_id, link->url, {}}});
                 open_link = link;
             }
-            ZARN_TRY_ASSIGN(core::Inline piece, text_inline(document, text, slice.run, sources.fonts));
+            ZARN_TRY_ASSIGN(core::Inline piece, text_inline(document, text, slice.run, sources));
             std::get_if<core::LinkInline>(&inlines.back().value)->content.push_back(std::move(piece));
         }
     }
@@ -212,11 +214,24 @@ core::Result<void> push_page_section(core::Document& document, std::span<const D
 
 }  // namespace
 
-core::Result<core::Document> doc_to_document(const DocDocument& document) {
+namespace {
+
+// Lets a paragraph's text go once its inlines hold it.
+void release_text(DocParagraph& paragraph) {
+    std::string().swap(paragraph.text);
+    std::vector<CpBreak>().swap(paragraph.cp_breaks);
+}
+
+// Converted stories are let go whole.
+void release_story(std::vector<DocParagraph>& paragraphs) { std::vector<DocParagraph>().swap(paragraphs); }
+
+}  // namespace
+
+core::Result<core::Document> doc_to_document(DocDocument document, DocConversion conversion) {
     core::Document out = core::new_document();
     out.metadata = document.metadata;
     const ParaRunIndex paragraph_runs(document.paragraph_runs);
-    const InlineSources sources{document.character_runs, document.fonts, document.links};
+    const InlineSources sources{document.character_runs, document.fonts, document.links, conversion.text_styling};
     core::SeenUrls seen_urls;
     ListGatherer lists(out);
     // Each table goes where it stands in the body, before the paragraph
@@ -236,9 +251,10 @@ core::Result<core::Document> doc_to_document(const DocDocument& document) {
         return {};
     };
     ZARN_TRY(push_page_section(out, document.headers, core::SectionRoleKind::Header, sources, seen_urls));
+    release_story(document.headers);
     for (std::size_t k = 0; k < document.paragraphs.size(); ++k) {
         ZARN_TRY(push_tables_before(k));
-        const DocParagraph& paragraph = document.paragraphs[k];
+        DocParagraph& paragraph = document.paragraphs[k];
         if (paragraph.text.empty())
             continue;
         // A heading stays a heading when it is numbered too, as outline
@@ -252,6 +268,7 @@ core::Result<core::Document> doc_to_document(const DocDocument& document) {
             ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(out));
             ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines,
                             doc_paragraph_inlines(out, paragraph, sources, seen_urls));
+            release_text(paragraph);
             core::ListItem item{item_id, {}};
             item.content.push_back(core::Block{core::ParagraphBlock{id, std::move(inlines)}});
             ZARN_TRY(lists.add(*list_place, std::move(item)));
@@ -260,6 +277,7 @@ core::Result<core::Document> doc_to_document(const DocDocument& document) {
         lists.close_all();
         ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(out));
         ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines, doc_paragraph_inlines(out, paragraph, sources, seen_urls));
+        release_text(paragraph);
         core::Block& block = out.content.emplace_back();
         if (level)
             block.value.emplace<core::HeadingBlock>(core::HeadingBlock{id, *level, std::move(inlines)});
@@ -270,7 +288,9 @@ core::Result<core::Document> doc_to_document(const DocDocument& document) {
     ZARN_TRY(core::push_table_blocks(
         out, std::span<const core::PageTable>(document.tables).subspan(next_table)));
 
-    const std::pair<std::string_view, const std::vector<DocParagraph>*> sections[] = {
+    release_story(document.paragraphs);
+
+    const std::pair<std::string_view, std::vector<DocParagraph>*> sections[] = {
         {"text-boxes", &document.text_boxes},
         {"footnotes", &document.footnotes},
         {"endnotes", &document.endnotes},
@@ -279,6 +299,7 @@ core::Result<core::Document> doc_to_document(const DocDocument& document) {
     for (const auto& [name, paragraphs] : sections) {
         ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, doc_story_blocks(out, *paragraphs, sources, seen_urls));
         ZARN_TRY(core::push_section(out, name, std::move(blocks)));
+        release_story(*paragraphs);
     }
     ZARN_TRY(push_page_section(out, document.footers, core::SectionRoleKind::Footer, sources, seen_urls));
     return out;

@@ -43,6 +43,9 @@ struct InlineSources {
     std::span<const DocCharRun> character_runs;  // disjoint and sorted, as doc_open leaves them
     std::span<const std::string> fonts;
     std::span<const DocLink> links;               // disjoint and sorted
+    // Off for a document whose presentation layer is dropped: the sizes and
+    // font names are then never stored.
+    bool text_styling = true;
 };
 
 // The paragraph's text as inlines, one per stretch a character run covers
@@ -59,7 +62,14 @@ core::Result<std::vector<core::Block>> doc_story_blocks(core::Document& document
                                                         std::span<const DocParagraph> paragraphs,
                                                         const InlineSources& sources, core::SeenUrls& seen_urls);
 
-// The whole document; fails only when node identifiers run out.
-core::Result<core::Document> doc_to_document(const DocDocument& document);
+// What the conversion leaves out.
+struct DocConversion {
+    bool text_styling = true;  // see InlineSources
+};
+
+// The whole document; fails only when node identifiers run out. The
+// paragraphs' texts are let go as they are converted, so the document's
+// text is held about once rather than twice.
+core::Result<core::Document> doc_to_document(DocDocument document, DocConversion conversion = {});
 
 }  // namespace zarn::doc

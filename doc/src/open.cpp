@@ -35,12 +35,14 @@ std::uint32_t saturating_sum(std::initializer_list<std::uint32_t> values) {
 
 // The named stream's bytes; a missing stream is "{name} stream not found",
 // a read failure gets `context`.
-core::Result<std::vector<std::uint8_t>> read_named_stream(const containers::CfbArchive& archive,
-                                                           std::string_view name, std::string_view context) {
+// The bytes are a view into `archive`'s file bytes when the stream lies in
+// one stretch of the file, as it nearly always does, so they are not copied.
+core::Result<containers::CfbStreamBytes> read_named_stream(const containers::CfbArchive& archive,
+                                                            std::string_view name, std::string_view context) {
     const containers::CfbEntry* entry = containers::find_stream(archive, name);
     if (!entry)
         return core::Error(core::format("{} stream not found", name), core::ErrorKind::Malformed);
-    auto bytes = containers::read_stream(archive, *entry);
+    auto bytes = containers::read_stream_bytes(archive, *entry);
     if (!bytes.ok())
         return core::Failure{core::error_add_context(containers::container_error_to_error(std::move(bytes).error()),
                                                      std::string(context))};
@@ -136,7 +138,7 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     auto word_document = read_named_stream(archive, "WordDocument", "reading WordDocument stream");
     if (!word_document.ok())
         return core::Failure{std::move(word_document).error()};
-    const std::span<const std::uint8_t> word = word_document.value();
+    const std::span<const std::uint8_t> word = word_document.value().bytes();
 
     auto parsed_fib = parse_fib(word);
     if (!parsed_fib.ok())
@@ -146,7 +148,7 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     auto table_stream = read_named_stream(archive, fib.table_stream_name, "reading table stream");
     if (!table_stream.ok())
         return core::Failure{std::move(table_stream).error()};
-    const std::span<const std::uint8_t> table = table_stream.value();
+    const std::span<const std::uint8_t> table = table_stream.value().bytes();
 
     // The fallback piece spans every story and one more character, so it is
     // never empty.
@@ -204,7 +206,7 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
 
     // The Data stream, which also holds the pictures, is read only when a
     // table row too wide for its page needs it.
-    std::optional<std::vector<std::uint8_t>> data;
+    std::optional<containers::CfbStreamBytes> data;
     auto load_data = [&]() -> std::span<const std::uint8_t> {
         if (!data) {
             data.emplace();
@@ -212,7 +214,7 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
                 *data = or_warn(read_named_stream(archive, "Data", "reading Data stream"), "DocDataStreamReadFailed",
                                 "failed to read the Data stream", *sink);
         }
-        return *data;
+        return data->bytes();
     };
     document.paragraph_runs = or_warn(parse_papx_fkp(table, word, fib, pieces, load_data),
                                       "DocParagraphPropertiesFailed", "failed to parse paragraph properties", *sink);

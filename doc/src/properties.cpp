@@ -314,8 +314,11 @@ core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> tabl
             runs.push_back(*run);
         }
     }
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const Run& a, const Run& b) { return a.cp_start < b.cp_start; });
+    // The pages of a real file come in order, so the runs usually do too;
+    // sorting them anyway would cost a second buffer as large as the list.
+    auto by_start = [](const Run& a, const Run& b) { return a.cp_start < b.cp_start; };
+    if (!std::is_sorted(runs.begin(), runs.end(), by_start))
+        std::stable_sort(runs.begin(), runs.end(), by_start);
     return runs;
 }
 

@@ -27,7 +27,11 @@ struct DocReader {
 
     static core::Result<core::Document> convert(Document document, const core::OpenOptions& options) {
         return convert_with_options(
-            options, 1, [&] { return doc::doc_metadata(document); }, [&] { return doc::doc_to_document(document); });
+            options, 1, [&] { return doc::doc_metadata(document); }, [&] {
+                // Without the presentation layer the run's sizes and fonts
+                // would be stored only to be dropped.
+                return doc::doc_to_document(std::move(document), {.text_styling = options.presentation});
+            });
     }
 };
 
