@@ -46,6 +46,11 @@ struct OpenOptions {
     // Page definitions and the overlays come with the layer itself.
     bool raw_spans = true;
     bool paint_records = true;
+    // The overlay entries of inline nodes (each text run's page, box and
+    // styling), read only when `presentation` is set. Outputs that cite
+    // blocks alone turn them off: a page of many thousand runs then makes
+    // no entry per run.
+    bool inline_overlays = true;
     // Raw spans carry their per-glyph lists (advances, codes, glyph ids,
     // boxes); a report that reads only their text and fonts turns them off.
     bool glyph_lists = true;

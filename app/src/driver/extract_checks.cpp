@@ -100,16 +100,16 @@ PresentationParts presentation_parts(cli::OutputMode mode, bool pages_drawn, boo
     if (no_presentation)
         return {};
     if (pages_drawn)
-        return {true, true, true};
+        return {true, true, true, true};
     switch (mode) {
     case cli::OutputMode::Text: return {};
-    case cli::OutputMode::Json: return {true, raw_spans_asked, true};
+    case cli::OutputMode::Json: return {true, raw_spans_asked, true, true};
     case cli::OutputMode::Tsv:
     case cli::OutputMode::Jsonl:
     case cli::OutputMode::Markdown:
-    case cli::OutputMode::Chunks: return {true, false, false};
+    case cli::OutputMode::Chunks: return {true, false, false, false};
     }
-    return {true, true, true};
+    return {true, true, true, true};
 }
 
 }  // namespace zarn::app

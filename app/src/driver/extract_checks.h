@@ -29,12 +29,13 @@ struct PresentationParts {
     bool layer = false;      // page definitions and overlays (page and box of each node)
     bool raw_spans = false;  // positioned spans with their glyphs
     bool paint = false;      // shapes and paint paths
+    bool inlines = false;    // the overlay entries of inline nodes, not only of blocks
 };
 
 // Plain text reads nothing of the layer; TSV, JSON Lines, Markdown and
-// chunks read the page (Markdown also the box) of nodes; JSON writes the
-// whole layer, its raw spans only when asked; drawn pages (hooks, OCR)
-// need everything. --no-presentation turns the layer off for every output.
+// chunks read the page (Markdown also the box) of blocks, never of inline
+// nodes; JSON writes the whole layer, its raw spans only when asked; drawn
+// pages (hooks, OCR) need everything. --no-presentation turns the layer off for every output.
 PresentationParts presentation_parts(cli::OutputMode mode, bool pages_drawn, bool no_presentation,
                                      bool raw_spans_asked);
 

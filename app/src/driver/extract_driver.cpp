@@ -43,6 +43,7 @@ core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const Extract
     options.presentation = parts.layer;
     options.raw_spans = parts.raw_spans;
     options.paint_records = parts.paint;
+    options.inline_overlays = parts.inlines;
     options.join_text_runs = plan.mode == cli::OutputMode::Text && !pages_drawn;
     options.relationships = !args.no_presentation;
     options.interactions = !args.no_presentation;

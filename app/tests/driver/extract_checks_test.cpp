@@ -125,8 +125,9 @@ TEST(ExtractChecks, EachOutputBuildsOnlyThePresentationPartsItReads) {
         PresentationParts parts;
     };
     const PresentationParts none{};
-    const PresentationParts overlays{true, false, false};
-    const PresentationParts all{true, true, true};
+    // Outputs that cite blocks get the block overlays only: no entry per inline.
+    const PresentationParts overlays{true, false, false, false};
+    const PresentationParts all{true, true, true, true};
     const Case cases[] = {
         {cli::OutputMode::Text, false, false, false, none},
         {cli::OutputMode::Text, false, false, true, none},
@@ -134,7 +135,7 @@ TEST(ExtractChecks, EachOutputBuildsOnlyThePresentationPartsItReads) {
         {cli::OutputMode::Jsonl, false, false, true, overlays},
         {cli::OutputMode::Markdown, false, false, false, overlays},  // citations carry page and box
         {cli::OutputMode::Chunks, false, false, false, overlays},
-        {cli::OutputMode::Json, false, false, false, {true, false, true}},
+        {cli::OutputMode::Json, false, false, false, {true, false, true, true}},
         {cli::OutputMode::Json, false, false, true, all},
         {cli::OutputMode::Json, false, true, true, none},
         {cli::OutputMode::Text, true, false, false, all},
@@ -149,6 +150,7 @@ TEST(ExtractChecks, EachOutputBuildsOnlyThePresentationPartsItReads) {
         EXPECT_EQ(parts.layer, c.parts.layer);
         EXPECT_EQ(parts.raw_spans, c.parts.raw_spans);
         EXPECT_EQ(parts.paint, c.parts.paint);
+        EXPECT_EQ(parts.inlines, c.parts.inlines);
     }
 }
 

@@ -229,6 +229,48 @@ TEST(PdfBackend, ConversionRecordsPageGeometryUnderPresentation) {
     EXPECT_EQ(block_texts(plain.value()), block_texts(document.value()));
 }
 
+// Outputs that cite blocks turn the inline overlays off: the blocks keep
+// their identifiers, pages and boxes (a table's or an image's), so Markdown,
+// JSON Lines and the tables read the same, while no text run has an entry of
+// its own.
+TEST(PdfBackend, WithoutInlineOverlaysOnlyBlocksHaveEntries) {
+    auto full = extract_document(open_fixture("pdftex.pdf"));
+    ASSERT_TRUE(full.ok()) << full.error().text();
+    core::OpenOptions options = core::default_open_options();
+    options.inline_overlays = false;
+    auto blocks_only = extract_document(open_fixture("pdftex.pdf", options));
+    ASSERT_TRUE(blocks_only.ok()) << blocks_only.error().text();
+
+    const core::Presentation& all = *full.value().presentation;
+    const core::Presentation& some = *blocks_only.value().presentation;
+    EXPECT_EQ(some.text_styling.size(), 0u);
+    EXPECT_GT(all.text_styling.size(), 0u);
+    EXPECT_EQ(some.pages, all.pages);
+    ASSERT_EQ(blocks_only.value().content.size(), full.value().content.size());
+    std::size_t pages = 0;
+    std::size_t boxes = 0;
+    for (std::size_t i = 0; i < full.value().content.size(); ++i) {
+        const core::NodeId id = core::block_id(full.value().content[i]);
+        ASSERT_EQ(core::block_id(blocks_only.value().content[i]), id);
+        ASSERT_EQ(some.page_assignments.get(id) != nullptr, all.page_assignments.get(id) != nullptr);
+        if (const std::uint64_t* page = some.page_assignments.get(id)) {
+            EXPECT_EQ(*page, *all.page_assignments.get(id));
+            ++pages;
+        }
+        ASSERT_EQ(some.geometry.get(id) != nullptr, all.geometry.get(id) != nullptr);
+        if (const core::BoundingBox* box = some.geometry.get(id)) {
+            EXPECT_EQ(*box, *all.geometry.get(id));
+            ++boxes;
+        }
+    }
+    // No entry beyond the blocks'.
+    EXPECT_GT(pages, 0u);
+    EXPECT_EQ(some.page_assignments.count(), pages);
+    EXPECT_EQ(some.geometry.count(), boxes);
+    EXPECT_GT(all.geometry.count(), boxes);
+    EXPECT_EQ(block_texts(blocks_only.value()), block_texts(full.value()));
+}
+
 // Reports that read only the raw spans turn off the text content and the
 // glyph lists: the spans keep their text, fonts and boxes.
 TEST(PdfBackend, RawSpansWithoutTextContentOrGlyphLists) {

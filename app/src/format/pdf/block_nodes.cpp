@@ -95,9 +95,10 @@ core::Result<std::vector<core::Inline>> collect_line_inlines(std::vector<core::T
     // One exact allocation per line; the span list goes when this returns.
     std::vector<core::Inline> inlines;
     inlines.reserve(spans.size());
+    const bool overlays = context.presentation && context.inline_overlays;
     for (core::TextSpan& span : spans) {
         ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(context.document));
-        if (context.presentation) {
+        if (overlays) {
             set_text_styling(context, id,
                              core::TextStyling{*span.font_name, span.font_size, span.color, std::nullopt,
                                                span.letter_spacing});

@@ -25,6 +25,9 @@ struct PageNodeContext {
     // Neighbouring runs of one style on a line become one text inline; set
     // only for outputs that write neither inline identities nor boxes.
     bool join_runs = false;
+    // With presentation: whether each text inline gets its page, box and
+    // styling entries, or only the blocks get theirs.
+    bool inline_overlays = true;
 };
 
 // The overlay setters do nothing without presentation. An identifier the
@@ -36,10 +39,10 @@ void set_geometry(PageNodeContext& context, core::NodeId id, core::BoundingBox b
 void set_text_styling(PageNodeContext& context, core::NodeId id, core::TextStyling styling);
 
 // One text inline per span, in order, each with its own identifier and, with
-// presentation, its text_styling, geometry and page entries. The spans are
-// the visible spans of one line; their texts move into the inlines. Fails
-// with "NodeId allocation limit exceeded" when the identifiers run out; the
-// inlines made so far are then dropped.
+// presentation and inline overlays, its text_styling, geometry and page
+// entries. The spans are the visible spans of one line; their texts move into
+// the inlines. Fails with "NodeId allocation limit exceeded" when the
+// identifiers run out; the inlines made so far are then dropped.
 core::Result<std::vector<core::Inline>> collect_line_inlines(std::vector<core::TextSpan> spans,
                                                              PageNodeContext& context);
 
