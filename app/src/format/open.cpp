@@ -34,8 +34,9 @@ core::Error refused_input(core::Error error, bool empty, bool standard_input) {
 // reader's failures under `context`. A format without a reader looks at no
 // byte: a regular file is not read on (its size answers for it), and any
 // other input was read whole when it was opened.
-core::Result<std::vector<std::uint8_t>> read_for_reader(PathInput& input, const FormatRow& row,
-                                                        const std::string& context) {
+// The input read whole for the format's reader; false for a format without
+// a reader that need not read it.
+core::Result<bool> read_whole_for_reader(PathInput& input, const FormatRow& row, const std::string& context) {
     auto too_large = [&](std::uint64_t size) {
         return row.read_failure(context, core::file_too_large_error(row.read_label, size, row.path_read_limit));
     };
@@ -43,13 +44,21 @@ core::Result<std::vector<std::uint8_t>> read_for_reader(PathInput& input, const 
     if (input.known_size() && *input.known_size() > row.path_read_limit)
         return too_large(*input.known_size());
     if (!row.open && input.known_size())
-        return std::vector<std::uint8_t>{};
+        return false;
     auto read = input.read_to(core::saturating_add(row.path_read_limit, 1));
     if (!read.ok())
         return row.read_failure(context, std::move(read).error());
     ZARN_TRY(input.within_limit());
     if (input.bytes().size() > row.path_read_limit)
         return too_large(input.bytes().size());
+    return true;
+}
+
+core::Result<std::vector<std::uint8_t>> read_for_reader(PathInput& input, const FormatRow& row,
+                                                        const std::string& context) {
+    ZARN_TRY_ASSIGN(bool read, read_whole_for_reader(input, row, context));
+    if (!read)
+        return std::vector<std::uint8_t>{};
     return std::move(input).take_bytes();
 }
 
@@ -91,7 +100,17 @@ core::Result<OpenedDocument> open_path_document(PathInput input, core::Format fo
     }
     const bool empty = input.known_size() ? *input.known_size() == 0 : input.whole() && input.bytes().empty();
     std::string context = reader_context(format);
-    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_for_reader(input, format_row(format), context));
+    const FormatRow& row = format_row(format);
+    if (row.open_view) {
+        // The reader reads the bytes where they lie, mapped or read, and is
+        // done with them when it returns.
+        ZARN_TRY(read_whole_for_reader(input, row, context));
+        auto backend = row.open_view(input.bytes(), format, options, std::move(context));
+        if (!backend.ok())
+            return refused_input(std::move(backend).error(), empty, false);
+        return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};
+    }
+    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_for_reader(input, row, context));
     auto backend = open_reader(format, std::move(bytes), options, std::move(context));
     if (!backend.ok())
         return refused_input(std::move(backend).error(), empty, false);

@@ -23,6 +23,21 @@ namespace {
 
 using core::Format;
 
+// The opener of a one-page format whose reader takes its bytes as a span and
+// keeps nothing of them (a ViewOpener).
+template <class Reader>
+core::Result<std::unique_ptr<FormatBackend>> open_single_page_view(std::span<const std::uint8_t> bytes,
+                                                                   core::Format requested,
+                                                                   const core::OpenOptions& options,
+                                                                   std::string context) {
+    auto document = single_page::as_result(Reader::open(bytes, options_sink(options)));
+    if (!document.ok())
+        return with_page_context(std::move(context), std::move(document).error());
+    std::unique_ptr<FormatBackend> backend =
+        std::make_unique<SinglePageBackend<Reader>>(std::move(document).value(), requested);
+    return backend;
+}
+
 // The readers other than PDF read a file by path under this fixed limit.
 constexpr std::uint64_t reader_file_limit = core::limits::default_max_file_size;
 // PDF reads what max_file_size lets through.
@@ -35,7 +50,7 @@ constexpr FormatRow rows[] = {
     {Format::Xlsx, "XLSX", "XLSX", reader_file_limit, AdapterKind::Pages, open_xlsx, with_page_context},
     {Format::Pptx, "PPTX", "PPTX", reader_file_limit, AdapterKind::Pages, open_pptx_backend, with_page_context},
     {Format::Doc, "DOC", "DOC", reader_file_limit, AdapterKind::OnePage, open_single_page<DocReader>,
-     with_page_context},
+     with_page_context, open_single_page_view<DocReader>},
     {Format::Xls, "XLS", "XLS", reader_file_limit, AdapterKind::Pages, open_xls, with_page_context},
     {Format::Ppt, "PPT", "PPT", reader_file_limit, AdapterKind::Pages, open_ppt_backend, with_page_context},
     {Format::Odt, "ODT", "ODF", reader_file_limit, AdapterKind::Pages, open_odf_backend, with_page_context},

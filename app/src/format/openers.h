@@ -33,6 +33,14 @@ using ReaderOpener = core::Result<std::unique_ptr<FormatBackend>> (*)(std::vecto
                                                                       const core::OpenOptions& options,
                                                                       std::string context);
 
+// Opens the format's reader over bytes it only borrows for the opening: the
+// reader keeps nothing of them, so a mapped file is read where it lies,
+// uncopied. Otherwise as ReaderOpener.
+using ViewOpener = core::Result<std::unique_ptr<FormatBackend>> (*)(std::span<const std::uint8_t> bytes,
+                                                                    core::Format requested,
+                                                                    const core::OpenOptions& options,
+                                                                    std::string context);
+
 // Puts a failure to read the format's file (an I/O error, or the read label's
 // "{} file too large") under the opening context, as its reader words it.
 using ReadFailure = core::Error (*)(std::string context, core::Error failure);
@@ -48,6 +56,9 @@ struct FormatRow {
     AdapterKind adapter;
     ReaderOpener open;  // nullptr until the reader exists
     ReadFailure read_failure;
+    // Set for a reader that keeps nothing of its input: a file read by path
+    // is opened through it over the bytes where they lie.
+    ViewOpener open_view = nullptr;
 };
 
 // Every format's row, in the order of the Format numbers; Format::None has none.

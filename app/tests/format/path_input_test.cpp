@@ -86,6 +86,48 @@ TEST(PathInput, SizeLimitOnTheBytesRead) {
     }
 }
 
+// A regular file asked for whole is mapped rather than read, but only when
+// the mapping holds what reading would give: the start already read, and
+// the file neither cut short (its mapped end would fault when touched) nor
+// changed where detection looked.
+TEST(PathInput, AWholeFileGivesTheBytesAReadWouldGive) {
+    const std::string content(20'000, 'a');
+    struct Case {
+        std::string name;
+        std::uint64_t first_read;  // 0: none before the whole
+        std::function<void(const std::string&)> change;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"unchanged", 0, [](const std::string&) {}, content},
+        {"read in two steps", 4, [](const std::string&) {}, content},
+        {"cut short after opening", 0,
+         [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 100), 0); }, content.substr(0, 100)},
+        {"rewritten in place after its start was read", 4,
+         [&](const std::string& path) {
+             std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+             file << std::string(content.size(), 'b');
+         },
+         "aaaa" + std::string(content.size() - 4, 'b')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        const std::string path = dir.write("whole.bin", content);
+        auto input = open_path_input(path, 1'000'000);
+        ASSERT_TRUE(input.ok()) << input.error().text();
+        PathInput& file = input.value();
+        if (c.first_read > 0) {
+            ASSERT_TRUE(file.read_to(c.first_read).ok());
+        }
+        c.change(path);
+        ASSERT_TRUE(file.read_to(1'000'000).ok());
+        EXPECT_TRUE(file.whole());
+        EXPECT_EQ(text_of(file.bytes()), c.expected);
+        EXPECT_EQ(text_of(std::move(file).take_bytes()), c.expected);
+    }
+}
+
 TEST(PathInput, AFifoIsReadWholeWhenOpened) {
     testing::TempDir dir;
     testing::FifoWriter fifo(dir.path("pipe"), "piped bytes");
