@@ -1,6 +1,6 @@
 #include "pdf/src/crypt/aes.h"
 
-#include <openssl/evp.h>
+#include "pdf/src/crypt/libcrypto.h"
 
 #include <climits>
 #include <memory>
@@ -9,17 +9,20 @@ namespace zarn::pdf {
 namespace {
 
 struct CipherContextDeleter {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+    void operator()(EVP_CIPHER_CTX* context) const { libcrypto()->cipher_ctx_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
 enum class Direction { Encrypt, Decrypt };
 
 const EVP_CIPHER* cbc_cipher(std::size_t key_size) {
+    const LibCrypto* crypto = libcrypto();
+    if (crypto == nullptr)
+        return nullptr;
     if (key_size == 16)
-        return EVP_aes_128_cbc();
+        return crypto->aes_128_cbc();
     if (key_size == 32)
-        return EVP_aes_256_cbc();
+        return crypto->aes_256_cbc();
     return nullptr;
 }
 
@@ -32,21 +35,23 @@ std::optional<std::string> run_cipher(const EVP_CIPHER* cipher, Direction direct
                                       std::string_view iv, std::string_view data) {
     if (cipher == nullptr || data.size() % aes_block_size != 0 || data.size() > std::size_t(INT_MAX))
         return std::nullopt;
-    CipherContext context(EVP_CIPHER_CTX_new());
+    // A cipher comes from a loaded library, so libcrypto() is set here.
+    const LibCrypto& crypto = *libcrypto();
+    CipherContext context(crypto.cipher_ctx_new());
     if (!context)
         return std::nullopt;
     int encrypt = direction == Direction::Encrypt ? 1 : 0;
-    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, as_uchar(key), iv.empty() ? nullptr : as_uchar(iv),
+    if (crypto.cipher_init(context.get(), cipher, nullptr, as_uchar(key), iv.empty() ? nullptr : as_uchar(iv),
                           encrypt) != 1)
         return std::nullopt;
-    EVP_CIPHER_CTX_set_padding(context.get(), 0);
+    crypto.cipher_ctx_set_padding(context.get(), 0);
     std::string out(data.size(), '\0');
     auto* out_bytes = reinterpret_cast<unsigned char*>(out.data());
     int written = 0;
-    if (EVP_CipherUpdate(context.get(), out_bytes, &written, as_uchar(data), int(data.size())) != 1)
+    if (crypto.cipher_update(context.get(), out_bytes, &written, as_uchar(data), int(data.size())) != 1)
         return std::nullopt;
     int final_written = 0;
-    if (EVP_CipherFinal_ex(context.get(), out_bytes + written, &final_written) != 1)
+    if (crypto.cipher_final(context.get(), out_bytes + written, &final_written) != 1)
         return std::nullopt;
     out.resize(std::size_t(written) + std::size_t(final_written));
     return out;
@@ -83,7 +88,10 @@ std::optional<std::string> aes256_cbc_decrypt(std::string_view key, std::string_
 std::optional<std::string> aes256_decrypt_block(std::string_view key, std::string_view block) {
     if (key.size() != 32 || block.size() != aes_block_size)
         return std::nullopt;
-    return run_cipher(EVP_aes_256_ecb(), Direction::Decrypt, key, {}, block);
+    const LibCrypto* crypto = libcrypto();
+    if (crypto == nullptr)
+        return std::nullopt;
+    return run_cipher(crypto->aes_256_ecb(), Direction::Decrypt, key, {}, block);
 }
 
 std::optional<std::string> aes_cbc_encrypt_unpadded(std::string_view key, std::string_view iv,

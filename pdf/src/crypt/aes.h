@@ -1,8 +1,8 @@
 // AES-CBC around libcrypto's block cipher: the decryption of AESV2 and AESV3
 // strings and streams (initialisation vector first, padding dropped when it
 // is well formed), the single block of /Perms, and the unpadded CBC runs that
-// the revision 5 and 6 key derivation needs. No other file sees libcrypto's
-// cipher interface.
+// the revision 5 and 6 key derivation needs. No other file but the loader
+// (libcrypto.*) sees libcrypto's cipher interface.
 #pragma once
 
 #include <optional>

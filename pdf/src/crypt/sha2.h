@@ -1,5 +1,6 @@
 // SHA-256, SHA-384 and SHA-512 from libcrypto, for the revision 5 and 6
-// password hashes. No other file sees libcrypto's digest interface.
+// password hashes. No other file but the loader (libcrypto.*) sees
+// libcrypto's digest interface.
 #pragma once
 
 #include <string>
