@@ -227,8 +227,6 @@ private:
             OpenField& field = m_fields.back();
             if (!field.in_result) {
                 field.url = link_target(std::span<const PieceChar>(m_text).subspan(field.begin));
-                for (std::size_t i = field.begin; i < m_text.size(); ++i)
-                    m_marks -= mark_of(m_text[i].code_point) ? 1 : 0;
                 m_text.resize(field.begin);
                 field.in_result = true;
             }
@@ -243,24 +241,10 @@ private:
         if (piece_char.code_point == dropped)
             return;
         m_text.push_back(piece_char);
-        const std::optional<ParagraphMark> mark = mark_of(piece_char.code_point);
-        if (!mark)
-            return;
-        ++m_marks;
-        if (!m_fields.empty())
-            return;
-        // Most often this mark is the buffer's only one, and the paragraph
-        // is all that comes before it; marks left inside fields that have
-        // ended since need the buffer cut at each.
-        if (m_marks == 1) {
-            const std::size_t length = m_text.size() - 1;
-            if (keeps(*mark, length))
-                emit(std::span<const PieceChar>(m_text).first(length), piece_char.cp, *mark);
-        } else {
+        if (m_fields.empty() && mark_of(piece_char.code_point)) {
             split_buffer();
+            m_text.clear();
         }
-        m_text.clear();
-        m_marks = 0;
     }
 
     // A link's text is the field's result, all of it still at the end of
@@ -299,7 +283,6 @@ private:
     }
 
     std::vector<PieceChar> m_text;
-    std::size_t m_marks = 0;  // paragraph and cell marks in m_text
     std::vector<OpenField> m_fields;
     std::vector<DocParagraph> m_paragraphs;
     std::vector<DocLink> m_links;
