@@ -569,6 +569,34 @@ CommandSpec build_cli_command() {
     return root;
 }
 
+CommandSpec build_cli_outline() {
+    // The subcommands' names, in help order, and whether they are hidden:
+    // all the parse of a plain run looks at. definition_test holds them to
+    // define_subcommands.
+    struct Outline {
+        std::string_view name;
+        bool hidden;
+    };
+    static constexpr Outline subcommands[] = {
+        {"extract", false}, {"render", false},     {"fonts", false},      {"tables", false}, {"inspect", false},
+        {"images", false},  {"metadata", false},   {"completions", true}, {"mangen", true},  {"features", false},
+    };
+    CommandSpec root;
+    root.name = std::string(program_name);
+    root.subcommands.reserve(std::size(subcommands));
+    for (const Outline& outline : subcommands) {
+        CommandSpec& sub = root.subcommands.emplace_back();
+        sub.name = std::string(outline.name);
+        sub.hidden = outline.hidden;
+    }
+    root = extract_args_augment(std::move(root));
+    root.about = std::string(program_about);
+    root.version = version_text();
+    root.options_carry_into_subcommand = true;
+    root.suggest_subcommand_for_missing_file = true;
+    return root;
+}
+
 core::Result<ExtractArgs> extract_args_from_matches(Matches& matches) {
     ExtractArgs args;
     args.files = matches.take_values("files");

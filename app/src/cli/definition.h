@@ -135,6 +135,12 @@ using Commands =
 // The whole definition: root `zarn` with its subcommands and extraction options.
 CommandSpec build_cli_command();
 
+// The root as build_cli_command makes it, but with each subcommand only its
+// name and whether it is hidden: enough to parse a command line that names
+// no subcommand and has no error, help or version, at a fraction of the
+// cost. Any other parse must be made again against the whole definition.
+CommandSpec build_cli_outline();
+
 // Appends the ten subcommands to `root`, in help order.
 CommandSpec define_subcommands(CommandSpec root);
 

@@ -117,6 +117,13 @@ std::uint8_t cli_main(const std::vector<std::string>& arguments) {
     std::vector<std::string> rest(arguments.empty() ? arguments.begin() : arguments.begin() + 1, arguments.end());
     ParseResult parsed;
     {
+        // Most runs name files only: the outline parses them alike, and
+        // whatever else it meets (a subcommand, help, a usage error) is
+        // parsed again against the whole definition for its texts.
+        CommandSpec outline = build_cli_outline();
+        parsed = parse_command_line(outline, program, rest);
+    }
+    if (parsed.exit || parsed.matches->subcommand_name()) {
         CommandSpec definition = build_cli_command();
         parsed = parse_command_line(definition, program, rest);
     }

@@ -36,8 +36,15 @@ std::optional<std::string_view> closest_name(std::string_view word, const std::v
     std::optional<std::string_view> best;
     std::size_t best_distance = 0;
     for (std::string_view candidate : candidates) {
-        std::size_t distance = edit_distance(word, candidate);
         std::size_t allowed = std::max<std::size_t>(1, candidate.size() / 3);
+        // The distance is at least the difference in length: a long word,
+        // such as the path of every plain run, is passed over without the
+        // quadratic table.
+        std::size_t length_gap = word.size() > candidate.size() ? word.size() - candidate.size()
+                                                                : candidate.size() - word.size();
+        if (length_gap > allowed)
+            continue;
+        std::size_t distance = edit_distance(word, candidate);
         if (distance > allowed || (best && distance >= best_distance))
             continue;
         best = candidate;

@@ -76,6 +76,43 @@ TEST(CliDefinition, RootCommand) {
     }
 }
 
+// The outline stands in for the whole definition in every plain run, so it
+// must agree with it on all that the parser reads: the root, its arguments
+// and each subcommand's name and visibility.
+TEST(CliDefinition, OutlineAgreesWithTheWholeDefinition) {
+    const CommandSpec whole = build_cli_command();
+    const CommandSpec outline = build_cli_outline();
+    EXPECT_EQ(outline.name, whole.name);
+    EXPECT_EQ(outline.about, whole.about);
+    EXPECT_EQ(outline.version, whole.version);
+    EXPECT_EQ(outline.args_conflict_with_subcommands, whole.args_conflict_with_subcommands);
+    EXPECT_EQ(outline.options_carry_into_subcommand, whole.options_carry_into_subcommand);
+    EXPECT_EQ(outline.suggest_subcommand_for_missing_file, whole.suggest_subcommand_for_missing_file);
+    ASSERT_EQ(outline.subcommands.size(), whole.subcommands.size());
+    for (std::size_t i = 0; i < whole.subcommands.size(); ++i) {
+        EXPECT_EQ(outline.subcommands[i].name, whole.subcommands[i].name);
+        EXPECT_EQ(outline.subcommands[i].hidden, whole.subcommands[i].hidden);
+    }
+    ASSERT_EQ(outline.args.size(), whole.args.size());
+    for (std::size_t i = 0; i < whole.args.size(); ++i) {
+        const ArgSpec& a = outline.args[i];
+        const ArgSpec& b = whole.args[i];
+        SCOPED_TRACE(b.id);
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.long_name, b.long_name);
+        EXPECT_EQ(a.short_name, b.short_name);
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.type, b.type);
+        EXPECT_EQ(a.default_text, b.default_text);
+        EXPECT_EQ(a.required, b.required);
+        EXPECT_EQ(a.multiple, b.multiple);
+        EXPECT_EQ(a.conflicts, b.conflicts);
+        ASSERT_EQ(a.choices.size(), b.choices.size());
+        for (std::size_t c = 0; c < b.choices.size(); ++c)
+            EXPECT_EQ(a.choices[c].name, b.choices[c].name);
+    }
+}
+
 TEST(CliDefinition, ExtractionOptionsInHelpOrder) {
     struct Option {
         std::string_view id;
