@@ -51,7 +51,18 @@ std::optional<core::NodeId> table_cell_id(const core::Document& out, std::size_t
     if (position >= out.content.size())
         return std::nullopt;
     const auto* block = std::get_if<core::TableBlock>(&out.content[position].value);
-    if (!block || row >= block->table.rows.size() || cell >= block->table.rows[row].cells.size())
+    if (!block)
+        return std::nullopt;
+    const core::SheetCells& sheet = block->table.sheet;
+    if (!sheet.rows.empty()) {
+        if (row >= sheet.rows.size())
+            return std::nullopt;
+        const std::uint64_t begin = row == 0 ? 0 : sheet.rows[row - 1].cell_end;
+        if (cell >= sheet.rows[row].cell_end - begin)
+            return std::nullopt;
+        return sheet.cells[begin + cell].id;
+    }
+    if (row >= block->table.rows.size() || cell >= block->table.rows[row].cells.size())
         return std::nullopt;
     return block->table.rows[row].cells[cell].id;
 }
@@ -381,9 +392,8 @@ core::Result<void> convert_sheets(core::Document& out, const OdfDocument& docume
         ZARN_TRY(core::push_page_break(out));
         ZARN_TRY(core::push_sheet_heading(out, sheets[index].name));
         std::vector<OdsCommentPlace> places;
-        const std::vector<core::PageTable> tables = odf_sheet_tables(sheets[index], places);
         const std::size_t position = out.content.size();
-        ZARN_TRY(core::push_table_blocks(out, tables));
+        ZARN_TRY(odf_push_sheet_table(out, sheets[index], places));
         // The sheet's comments follow its table on its page: those of its
         // stored cells in table order, then those of cells without a node.
         PendingComments comments;

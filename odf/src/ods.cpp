@@ -349,6 +349,9 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
     row.row.repeat = row.stored_repeat;
     row.row.first_row = first_row;
     sheet_rows += row.stored_repeat;
+    // A row's cells grew by doubling; a sheet of a million cells would keep
+    // the slack of every row.
+    row.row.cells.shrink_to_fit();
     sheet.rows.push_back(std::move(row.row));
     return RowOutcome::Continue;
 }

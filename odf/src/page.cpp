@@ -2,6 +2,7 @@
 
 #include "core/src/checked.h"
 #include "core/src/document/sheet_rows.h"
+#include "core/src/document/sheet_table.h"
 #include "odf/src/limits.h"
 
 #include <algorithm>
@@ -239,55 +240,65 @@ bool covered_from_above(const RowSpanCovers& covers, std::uint64_t column, std::
     return column < it->second.end_column && row < it->second.end_row;
 }
 
-// One table row of a sheet (row `index`, counting copies): empty cells fill
-// the columns between cells, from column A, except the columns a spanning
-// cell owns, in its own row or, spanning rows, in the rows below; a
+// One cell of a sheet's table row as laid out: the stored cell it shows, or
+// none for an empty cell filling a column.
+struct PlacedCell {
+    const OdfCell* cell = nullptr;
+};
+
+// One table row of a sheet (row `index`, counting copies) into `out`: empty
+// cells fill the columns between cells, from column A, except the columns a
+// spanning cell owns, in its own row or, spanning rows, in the rows below; a
 // consumer that lays cells out by their spans then finds every value in its
 // sheet column. With `places`, the first copy of each cell that carries
 // comments is placed there.
-core::PageTableRow sheet_table_row(const OdsRow& row, std::uint64_t index, RowSpanCovers& covers,
-                                   std::vector<OdsCommentPlace>* places) {
-    core::PageTableRow out;
+void sheet_table_row(const OdsRow& row, std::uint64_t index, RowSpanCovers& covers,
+                     std::vector<OdsCommentPlace>* places, std::vector<PlacedCell>& out) {
+    out.clear();
     std::uint64_t next_column = 0;
     const OdfCell* last_placed = nullptr;
     for_each_cell_copy(row, [&](std::uint64_t column, const OdfCell& cell) {
         const std::uint64_t gap_end = next_column + bounded_gap(next_column, column);
         for (std::uint64_t c = next_column; c < gap_end; ++c)
             if (!covered_from_above(covers, c, index))
-                out.cells.emplace_back();
+                out.emplace_back();
         if (places && !cell.comments.empty() && last_placed != &cell) {
-            places->push_back(OdsCommentPlace{&cell.comments, index, out.cells.size()});
+            places->push_back(OdsCommentPlace{&cell.comments, index, out.size()});
             last_placed = &cell;
         }
-        out.cells.push_back(table_cell(cell));
+        out.push_back(PlacedCell{&cell});
         const std::uint64_t end_column = core::saturating_add(column, std::max<std::uint64_t>(cell.col_span, 1));
         if (cell.row_span > 1)
             add_cover(covers, column, RowSpanCover{end_column, core::saturating_add(index, cell.row_span)});
         next_column = std::max(next_column, end_column);
     });
-    return out;
 }
 
-// The rows of a sheet's table, each with its sheet row. Rows are placed by
-// their sheet rows, so a span from above covers the rows it really covers
-// even where the rows between are empty and not stored; short runs of such
-// rows stay in the table as rows without cells, at most limits::ods_max_rows
-// of them in a sheet. Comments are placed in the first copy of their row
-// only, by the row's position in the table.
-std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet, std::vector<OdsCommentPlace>* places) {
-    if (sheet.rows.empty())
-        return {};
-    std::vector<core::PageTableRow> rows;
+// Lays out the rows of a sheet's table, each with its sheet row, handing
+// them to `emit`: `row(source_row, cells)` for a row laid out, and
+// `repeat_row(source_row)` for a copy of the row before it. Rows are placed
+// by their sheet rows, so a span from above covers the rows it really
+// covers even where the rows between are empty and not stored; short runs
+// of such rows stay in the table as rows without cells, at most
+// limits::ods_max_rows of them in a sheet. Comments are placed in the first
+// copy of their row only, by the row's position in the table.
+template <class Emit>
+core::Result<void> lay_out_sheet(const OdsSheet& sheet, std::vector<OdsCommentPlace>* places, Emit& emit) {
     RowSpanCovers covers;
     std::uint64_t empty_rows_left = limits::ods_max_rows;
+    std::uint64_t previous_source = 0;  // the last row's source row, 0 before the first
+    std::uint64_t row_count = 0;
+    std::vector<PlacedCell> cells;
     for (const OdsRow& row : sheet.rows) {
-        if (!rows.empty()) {
-            const std::uint64_t previous = *rows.back().source_row - 1;
+        if (row_count > 0) {
+            const std::uint64_t previous = previous_source - 1;
             std::uint64_t kept = core::kept_empty_rows(previous, row.first_row, limits::ods_max_kept_empty_rows);
             kept = std::min(kept, empty_rows_left);
             empty_rows_left -= kept;
-            for (std::uint64_t k = 1; k <= kept; ++k)
-                rows.push_back(core::PageTableRow{{}, false, previous + k + 1});
+            for (std::uint64_t k = 1; k <= kept; ++k) {
+                ZARN_TRY(emit.row(previous + k + 1, std::span<const PlacedCell>()));
+                ++row_count;
+            }
         }
         bool previous_covered = true;
         for (std::uint64_t copy = 0; copy < row.repeat; ++copy) {
@@ -296,23 +307,115 @@ std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet, std::vector<
                 covers.by_column.clear();
             // Copies of a row under no span from above are alike.
             const bool covered = index < covers.end_row;
-            if (copy > 0 && !covered && !previous_covered)
-                rows.push_back(rows.back());
-            else {
+            previous_source = core::saturating_add(index, 1);
+            if (copy > 0 && !covered && !previous_covered) {
+                ZARN_TRY(emit.repeat_row(previous_source));
+            } else {
                 const std::size_t placed = places ? places->size() : 0;
-                rows.push_back(sheet_table_row(row, index, covers, copy == 0 ? places : nullptr));
+                sheet_table_row(row, index, covers, copy == 0 ? places : nullptr, cells);
+                ZARN_TRY(emit.row(previous_source, std::span<const PlacedCell>(cells)));
                 for (std::size_t k = placed; places && k < places->size(); ++k)
-                    (*places)[k].row = rows.size() - 1;
+                    (*places)[k].row = row_count;
             }
-            rows.back().source_row = core::saturating_add(index, 1);
+            ++row_count;
             previous_covered = covered || index + 1 < covers.end_row;
         }
     }
-    core::fit_row_spans(std::span<core::PageTableRow>(rows));
+    return {};
+}
+
+// Lays a sheet's table out as PageTable rows.
+struct PageRowsEmit {
+    std::vector<core::PageTableRow> rows;
+    core::Result<void> row(std::uint64_t source_row, std::span<const PlacedCell> cells) {
+        core::PageTableRow& out = rows.emplace_back();
+        out.source_row = source_row;
+        out.cells.reserve(cells.size());
+        for (const PlacedCell& placed : cells) {
+            core::PageTableCell& cell = out.cells.emplace_back();
+            if (placed.cell != nullptr) {
+                cell.text = placed.cell->text;
+                cell.col_span = placed.cell->col_span;
+                cell.row_span = placed.cell->row_span;
+            }
+        }
+        return {};
+    }
+    core::Result<void> repeat_row(std::uint64_t source_row) {
+        rows.push_back(rows.back());
+        rows.back().source_row = source_row;
+        return {};
+    }
+};
+
+std::vector<core::PageTable> tables_of_sheet(const OdsSheet& sheet, std::vector<OdsCommentPlace>* places) {
+    if (sheet.rows.empty())
+        return {};
+    PageRowsEmit emit;
+    (void)lay_out_sheet(sheet, places, emit);  // this emitter never fails
+    core::fit_row_spans(std::span<core::PageTableRow>(emit.rows));
     std::vector<core::PageTable> tables;
-    tables.push_back(core::page_table_from_rows(std::move(rows), std::nullopt));
+    tables.push_back(core::page_table_from_rows(std::move(emit.rows), std::nullopt));
     return tables;
 }
+
+// Lays a sheet's table out straight into its compact form, numbering its
+// nodes as push_table_blocks numbers a PageTable's: the row, then each
+// cell, its paragraph and its text.
+struct SheetCellsEmit {
+    core::Document& document;
+    core::SheetCells cells;
+    core::SheetCellsBuilder builder{cells};
+    std::uint64_t widest = 0;
+
+    core::Result<void> add(const OdfCell* cell) {
+        ZARN_TRY_ASSIGN(core::NodeId cell_id, core::alloc_node_id(document));
+        ZARN_TRY_ASSIGN(core::NodeId paragraph_id, core::alloc_node_id(document));
+        ZARN_TRY_ASSIGN(core::NodeId text_id, core::alloc_node_id(document));
+        const std::string_view text = cell ? std::string_view(cell->text) : std::string_view();
+        const std::uint64_t col_span = cell ? cell->col_span : 1;
+        const std::uint64_t row_span = cell ? cell->row_span : 1;
+        if (paragraph_id == cell_id + 1 && text_id == cell_id + 2) {
+            builder.add_text(cell_id, core::SheetCellShape::ParagraphText, text, col_span, row_span);
+            return {};
+        }
+        // Another thread took identifiers between them: the cell keeps the
+        // ones it got.
+        core::ParagraphBlock paragraph{paragraph_id, {}};
+        paragraph.content.push_back(core::Inline{core::TextInline{text_id, std::string(text), {}}});
+        core::TableCell whole{cell_id, {}, col_span, row_span, std::nullopt};
+        whole.content.push_back(core::Block{std::move(paragraph)});
+        builder.add_whole(std::move(whole));
+        return {};
+    }
+    void end_row(core::NodeId row_id, std::uint64_t source_row, std::uint64_t width) {
+        builder.end_row(row_id, source_row);
+        widest = std::max(widest, width);
+    }
+    core::Result<void> row(std::uint64_t source_row, std::span<const PlacedCell> placed) {
+        ZARN_TRY_ASSIGN(core::NodeId row_id, core::alloc_node_id(document));
+        std::uint64_t width = 0;
+        for (const PlacedCell& cell : placed) {
+            ZARN_TRY(add(cell.cell));
+            width = core::saturating_add(width, cell.cell ? cell.cell->col_span : 1);
+        }
+        last.assign(placed.begin(), placed.end());
+        end_row(row_id, source_row, width);
+        return {};
+    }
+    core::Result<void> repeat_row(std::uint64_t source_row) {
+        ZARN_TRY_ASSIGN(core::NodeId row_id, core::alloc_node_id(document));
+        std::uint64_t width = 0;
+        for (const PlacedCell& cell : last) {
+            ZARN_TRY(add(cell.cell));
+            width = core::saturating_add(width, cell.cell ? cell.cell->col_span : 1);
+        }
+        end_row(row_id, source_row, width);
+        return {};
+    }
+
+    std::vector<PlacedCell> last = {};  // the cells of the last row laid out
+};
 
 std::string text_of_slide(const OdpSlide& slide) {
     std::string out;
@@ -409,6 +512,21 @@ std::vector<core::PageTable> odf_page_tables(const OdfDocument& document, std::u
 
 std::vector<core::PageTable> odf_sheet_tables(const OdsSheet& sheet, std::vector<OdsCommentPlace>& places) {
     return tables_of_sheet(sheet, &places);
+}
+
+core::Result<void> odf_push_sheet_table(core::Document& out, const OdsSheet& sheet,
+                                        std::vector<OdsCommentPlace>& places) {
+    if (sheet.rows.empty())
+        return {};
+    ZARN_TRY_ASSIGN(core::NodeId table_id, core::alloc_node_id(out));
+    SheetCellsEmit emit{out, {}};
+    ZARN_TRY(lay_out_sheet(sheet, &places, emit));
+    core::fit_sheet_row_spans(emit.cells);
+    core::Table table;
+    table.num_columns = emit.widest;
+    table.sheet = std::move(emit.cells);
+    out.content.push_back(core::Block{core::TableBlock{table_id, std::move(table)}});
+    return {};
 }
 
 core::DocumentMetadata odf_metadata(const OdfDocument& document) {

@@ -3,9 +3,11 @@
 // measurements.
 #pragma once
 
+#include "core/src/document/document.h"
 #include "core/src/document/metadata.h"
 #include "core/src/document/page_records.h"
 #include "core/src/document/page_table.h"
+#include "core/src/result.h"
 #include "odf/src/document.h"
 
 #include <cstdint>
@@ -39,5 +41,11 @@ struct OdsCommentPlace {
 // The sheet's tables as odf_page_tables gives them, with the place of every
 // stored cell that carries comments appended to `places`, in table order.
 std::vector<core::PageTable> odf_sheet_tables(const OdsSheet& sheet, std::vector<OdsCommentPlace>& places);
+
+// The same table pushed onto `out` as one compact table block (nothing for a
+// sheet without rows), numbered as push_table_blocks numbers the tables
+// above. Fails only when node identifiers run out.
+core::Result<void> odf_push_sheet_table(core::Document& out, const OdsSheet& sheet,
+                                        std::vector<OdsCommentPlace>& places);
 
 }  // namespace zarn::odf

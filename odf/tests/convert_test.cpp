@@ -1,5 +1,6 @@
 #include "odf/src/convert.h"
 
+#include "core/src/document/sheet_table.h"
 #include "core/src/diagnostics.h"
 #include "odf/src/page.h"
 
@@ -38,6 +39,9 @@ OdfDocument with_body(OdfBody body) {
 core::Document convert(const OdfDocument& document, std::uint64_t max_pages = 100'000) {
     core::NullDiagnostics sink;
     auto converted = odf_to_document(document, sink, max_pages);
+    // Sheet tables are compact; the checks read ordinary rows.
+    if (converted.ok())
+        core::expand_sheet_tables(converted.value().content);
     EXPECT_TRUE(converted.ok()) << converted.error().text();
     return std::move(converted).value();
 }
@@ -383,6 +387,9 @@ TEST(OdfConvert, SelectedSheetsAndSlidesArePages) {
         SCOPED_TRACE(c.name);
         core::NullDiagnostics sink;
         auto converted = odf_to_document(c.document, sink, c.max_pages, core::PageFilter::of(c.selection));
+        // Sheet tables are compact; the checks read ordinary rows.
+        if (converted.ok())
+            core::expand_sheet_tables(converted.value().content);
         ASSERT_TRUE(converted.ok()) << converted.error().text();
         EXPECT_EQ(block_kinds(converted.value().content), c.kinds);
         EXPECT_EQ(block_pages(converted.value()), c.pages);
@@ -408,6 +415,9 @@ TEST(OdfConvert, SheetsPastTheIdentifiersFailBeforeTheirTable) {
     for (const OdsRow& row : {wide_row, far_row}) {
         core::NullDiagnostics sink;
         auto converted = odf_to_document(with_body(std::vector<OdsSheet>{OdsSheet{{row}}}), sink, 10);
+        // Sheet tables are compact; the checks read ordinary rows.
+        if (converted.ok())
+            core::expand_sheet_tables(converted.value().content);
         ASSERT_FALSE(converted.ok());
         EXPECT_EQ(converted.error().text(), "allocating ODF node: NodeId allocation limit exceeded");
     }

@@ -29,19 +29,14 @@ core::Result<core::Document> xls_to_document(const XlsDocument& document, std::s
         const std::string& name = document.sheets[index].name;
         if (auto pushed = core::push_sheet_heading(out, name); !pushed.ok())
             return core::Failure{std::move(pushed).error()};
-        std::vector<core::PageTable> tables;
         {
             auto view = xls_load_sheet(document, index);
             if (!view.ok())
                 return core::error_with_source(core::format("opening sheet {}", index), std::move(view).error());
-            auto built = xls_sheet_tables(std::move(view).value(), filler_budget);
-            if (!built.ok())
-                return core::error_with_source(core::format("extracting tables from sheet {}", index),
-                                               std::move(built).error());
-            tables = std::move(built).value();
-        }  // the sheet's cells are freed before the document grows
-        if (auto pushed = core::push_table_blocks(out, std::move(tables)); !pushed.ok())
-            return core::Failure{std::move(pushed).error()};
+            // The sheet's cells are freed as its table is made.
+            if (auto pushed = xls_push_sheet_table(std::move(view).value(), filler_budget, out); !pushed.ok())
+                return core::Failure{std::move(pushed).error()};
+        }
         core::PageDef page;
         page.index = index;
         page.name = name;

@@ -5,6 +5,7 @@
 #include "xls/src/xls_common.h"
 
 #include "core/src/document/sheet_rows.h"
+#include "core/src/document/sheet_table.h"
 #include "core/src/format.h"
 
 #include "core/src/checked.h"
@@ -229,16 +230,31 @@ namespace {
 // How a table lays its rows over the sheet's columns.
 enum class Layout : std::uint8_t { AllColumns, ColumnsWithText, OwnCells };
 
-core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, std::span<const XlsMergeRange> merges,
-                                                    std::uint64_t& filler_budget) {
+// One cell of a table row as the layout places it: its text (none for an
+// empty position) and its spans.
+struct PlacedCell {
+    std::string* text = nullptr;
+    std::uint64_t cols = 1;
+    std::uint64_t rows = 1;
+};
+
+// Lays the rows out as one table and hands each table row to
+// `emit.row(source_row, cells)` in order; returns the table's width, 0 when
+// there are no rows (and nothing was emitted).
+template <class Emit>
+core::Result<std::uint64_t> lay_out_table(std::vector<XlsRow>& rows, std::span<const XlsMergeRange> merges,
+                                          std::uint64_t& filler_budget, Emit& emit) {
     if (rows.empty())
-        return std::vector<core::PageTable>{};
+        return std::uint64_t{0};
     std::uint64_t columns = 0;
     std::uint64_t texts = 0;
+    std::uint64_t text_bytes = 0;
     for (const XlsRow& row : rows) {
         texts += row.cells.size();
-        for (const auto& entry : row.cells)
+        for (const auto& entry : row.cells) {
             columns = std::max<std::uint64_t>(columns, entry.first + 1u);
+            text_bytes += entry.second.size();
+        }
     }
     const MergeLookups lookups = merge_lookups(merges);
     // Every column up to the last with text, when the empty cells that
@@ -265,29 +281,34 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
             filler_budget -= filler_of(kept.size());
         }
     }
+    const std::uint64_t width = layout == Layout::AllColumns        ? columns
+                                : layout == Layout::ColumnsWithText ? kept.size()
+                                                                    : 0;
+    emit.reserve(width == 0 ? texts : rows.size() * width, text_bytes);
 
-    core::PageTable table;
+    std::uint64_t num_columns = 0;
+    std::optional<std::uint64_t> previous_row;  // zero-based sheet row of the last row emitted
+    std::vector<PlacedCell> out;  // one row's cells, reused
     for (XlsRow& row : rows) {
         // Short runs of empty rows stay, as rows without cells.
-        if (!table.rows.empty()) {
-            const std::uint64_t previous = *table.rows.back().source_row - 1;
-            const std::uint64_t kept = core::kept_empty_rows(previous, row.row, max_kept_empty_rows);
-            for (std::uint64_t k = 1; k <= kept; ++k)
-                table.rows.push_back(core::PageTableRow{{}, false, previous + k + 1});
+        if (previous_row) {
+            const std::uint64_t previous = *previous_row;
+            const std::uint64_t kept_rows = core::kept_empty_rows(previous, row.row, max_kept_empty_rows);
+            for (std::uint64_t k = 1; k <= kept_rows; ++k)
+                ZARN_TRY(emit.row(previous + k + 1, std::span<const PlacedCell>()));
         }
-        core::PageTableRow out;
-        out.source_row = std::uint64_t(row.row) + 1;
+        previous_row = row.row;
+        out.clear();
         std::uint64_t width = 0;
         const auto add_cell = [&](std::uint32_t key, std::string* text) {
-            core::PageTableCell& cell = out.cells.emplace_back();
-            if (text != nullptr)
-                cell.text = std::move(*text);
+            PlacedCell& cell = out.emplace_back();
+            cell.text = text;
             if (auto anchor = lookups.anchor(key)) {
-                cell.col_span = anchor->cols;
-                cell.row_span = anchor->rows;
+                cell.cols = anchor->cols;
+                cell.rows = anchor->rows;
             }
-            width += cell.col_span;
-            return cell.col_span;
+            width += cell.cols;
+            return cell.cols;
         };
         // The entries are sorted by column; of several at one column the
         // last one counts.
@@ -321,9 +342,9 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
                 const std::uint64_t span_end = kept[k] + add_cell(key, text_at(kept[k]));
                 const std::size_t end = std::size_t(
                     std::lower_bound(kept.begin() + std::ptrdiff_t(k) + 1, kept.end(), span_end) - kept.begin());
-                core::PageTableCell& cell = out.cells.back();
-                width = width - cell.col_span + (end - k);
-                cell.col_span = end - k;
+                PlacedCell& cell = out.back();
+                width = width - cell.cols + (end - k);
+                cell.cols = end - k;
                 k = end;
             }
         } else {
@@ -335,14 +356,79 @@ core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, st
                     add_cell(key, text);
             }
         }
-        table.num_columns = std::max(table.num_columns, width);
-        table.rows.push_back(std::move(out));
+        num_columns = std::max(num_columns, width);
+        ZARN_TRY(emit.row(std::uint64_t(row.row) + 1, std::span<const PlacedCell>(out)));
+        // The row's texts are taken; its memory goes back before the next.
+        std::vector<std::pair<std::uint16_t, std::string>>().swap(row.cells);
     }
-    core::fit_row_spans(std::span<core::PageTableRow>(table.rows));
+    return num_columns;
+}
+
+// Emits a table as a PageTable.
+struct PageTableEmit {
+    core::PageTable table;
+    void reserve(std::uint64_t, std::uint64_t) {}
+    core::Result<void> row(std::uint64_t source_row, std::span<const PlacedCell> cells) {
+        core::PageTableRow& out = table.rows.emplace_back();
+        out.source_row = source_row;
+        out.cells.reserve(cells.size());
+        for (const PlacedCell& placed : cells) {
+            core::PageTableCell& cell = out.cells.emplace_back();
+            if (placed.text != nullptr)
+                cell.text = std::move(*placed.text);
+            cell.col_span = placed.cols;
+            cell.row_span = placed.rows;
+        }
+        return {};
+    }
+};
+
+core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, std::span<const XlsMergeRange> merges,
+                                                    std::uint64_t& filler_budget) {
+    PageTableEmit emit;
+    ZARN_TRY_ASSIGN(std::uint64_t columns, lay_out_table(rows, merges, filler_budget, emit));
+    if (emit.table.rows.empty())
+        return std::vector<core::PageTable>{};
+    emit.table.num_columns = columns;
+    core::fit_row_spans(std::span<core::PageTableRow>(emit.table.rows));
     std::vector<core::PageTable> tables;
-    tables.push_back(std::move(table));
+    tables.push_back(std::move(emit.table));
     return tables;
 }
+
+// Emits a table straight into its compact form, numbering its nodes as a
+// table block made from a PageTable is numbered: the row, then each cell,
+// its paragraph and its text.
+struct SheetCellsEmit {
+    core::Document& document;
+    core::SheetCells cells;
+    core::SheetCellsBuilder builder{cells};
+    void reserve(std::uint64_t cell_count, std::uint64_t text_bytes) {
+        builder.reserve(static_cast<std::size_t>(cell_count), static_cast<std::size_t>(text_bytes));
+    }
+    core::Result<void> row(std::uint64_t source_row, std::span<const PlacedCell> placed) {
+        ZARN_TRY_ASSIGN(core::NodeId row_id, core::alloc_node_id(document));
+        for (const PlacedCell& cell : placed) {
+            ZARN_TRY_ASSIGN(core::NodeId cell_id, core::alloc_node_id(document));
+            ZARN_TRY_ASSIGN(core::NodeId paragraph_id, core::alloc_node_id(document));
+            ZARN_TRY_ASSIGN(core::NodeId text_id, core::alloc_node_id(document));
+            const std::string_view text = cell.text != nullptr ? std::string_view(*cell.text) : std::string_view();
+            if (paragraph_id == cell_id + 1 && text_id == cell_id + 2) {
+                builder.add_text(cell_id, core::SheetCellShape::ParagraphText, text, cell.cols, cell.rows);
+                continue;
+            }
+            // Another thread took identifiers between them: the cell keeps
+            // the ones it got.
+            core::ParagraphBlock paragraph{paragraph_id, {}};
+            paragraph.content.push_back(core::Inline{core::TextInline{text_id, std::string(text), {}}});
+            core::TableCell whole{cell_id, {}, cell.cols, cell.rows, std::nullopt};
+            whole.content.push_back(core::Block{std::move(paragraph)});
+            builder.add_whole(std::move(whole));
+        }
+        builder.end_row(row_id, source_row);
+        return {};
+    }
+};
 
 }  // namespace
 
@@ -358,6 +444,25 @@ std::uint64_t xls_table_filler_budget(std::uint64_t stream_bytes) {
 
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view, std::uint64_t& filler_budget) {
     return table_of(rows_of(view), view.cells.merges, filler_budget);
+}
+
+core::Result<void> xls_push_sheet_table(XlsSheetView&& view, std::uint64_t& filler_budget, core::Document& out) {
+    std::vector<XlsRow> rows = rows_of(view);
+    // The cells' texts now live in the rows; the records go first.
+    XlsSheetCells cells = std::move(view.cells);
+    view.cells = {};
+    std::vector<XlsCell>().swap(cells.cells);
+    if (rows.empty())
+        return {};
+    ZARN_TRY_ASSIGN(core::NodeId table_id, core::alloc_node_id(out));
+    SheetCellsEmit emit{out, {}};
+    ZARN_TRY_ASSIGN(std::uint64_t columns, lay_out_table(rows, cells.merges, filler_budget, emit));
+    core::fit_sheet_row_spans(emit.cells);
+    core::Table table;
+    table.num_columns = columns;
+    table.sheet = std::move(emit.cells);
+    out.content.push_back(core::Block{core::TableBlock{table_id, std::move(table)}});
+    return {};
 }
 
 core::DocumentMetadata xls_metadata(const XlsDocument& document) { return document.metadata; }

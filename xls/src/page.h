@@ -3,6 +3,7 @@
 // geometry) and as one table. A sheet is parsed again for every operation.
 #pragma once
 
+#include "core/src/document/document.h"
 #include "core/src/document/metadata.h"
 #include "core/src/document/page_records.h"
 #include "core/src/document/page_table.h"
@@ -73,6 +74,11 @@ core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& 
 // max_table_filler_cells), which a conversion shares among its sheets so that
 // many sheets cannot each fill in a million empty cells.
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view, std::uint64_t& filler_budget);
+
+// The same table pushed onto `out` as one compact table block (nothing for
+// a sheet without text), numbered as push_table_blocks numbers the tables
+// above. Fails only when node identifiers run out.
+core::Result<void> xls_push_sheet_table(XlsSheetView&& view, std::uint64_t& filler_budget, core::Document& out);
 
 // The filler budget of a workbook whose Workbook stream has `stream_bytes`.
 std::uint64_t xls_table_filler_budget(std::uint64_t stream_bytes);

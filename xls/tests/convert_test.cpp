@@ -1,5 +1,6 @@
 #include "xls/src/convert.h"
 
+#include "core/src/document/sheet_table.h"
 #include "core/src/document/block_text.h"
 #include "xls/src/open.h"
 #include "xls/tests/record_builder.h"
@@ -106,6 +107,9 @@ TEST(XlsToDocument, OneTablePerSheetBetweenPageBreaks) {
         auto opened = xls_open(test::compound_file("Workbook", test::workbook_stream(c.sheets)), sink);
         ASSERT_TRUE(opened.ok()) << opened.error().text();
         auto document = xls_to_document(opened.value(), c.limit, core::PageFilter::of(c.selection));
+        // Sheet tables are compact; the checks read ordinary rows.
+        if (document.ok())
+            core::expand_sheet_tables(document.value().content);
         ASSERT_TRUE(document.ok()) << document.error().text();
         EXPECT_EQ(outline(document.value()), c.outline);
         EXPECT_EQ(page_list(document.value()), c.pages);
@@ -124,6 +128,9 @@ TEST(XlsToDocument, TablesKeepTheirSpans) {
         sink);
     ASSERT_TRUE(opened.ok());
     auto document = xls_to_document(opened.value(), 5);
+    // Sheet tables are compact; the checks read ordinary rows.
+    if (document.ok())
+        core::expand_sheet_tables(document.value().content);
     ASSERT_TRUE(document.ok());
     ASSERT_EQ(document.value().content.size(), 2u);  // the sheet's heading, then its table
     const core::Table& table = std::get<core::TableBlock>(document.value().content[1].value).table;
@@ -149,6 +156,9 @@ TEST(XlsToDocument, SheetsShareOneBudgetOfEmptyCells) {
                            sink);
     ASSERT_TRUE(opened.ok()) << opened.error().text();
     auto document = xls_to_document(opened.value(), 2);
+    // Sheet tables are compact; the checks read ordinary rows.
+    if (document.ok())
+        core::expand_sheet_tables(document.value().content);
     ASSERT_TRUE(document.ok()) << document.error().text();
     ASSERT_EQ(outline(document.value()), "H(A)@0T2500@0|@1H(B)@1T2500@1");
     const auto& content = document.value().content;

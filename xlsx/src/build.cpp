@@ -7,6 +7,7 @@
 #include "core/src/document/keywords.h"
 #include "core/src/document/page_assign.h"
 #include "core/src/document/sheet_rows.h"
+#include "core/src/document/sheet_table.h"
 #include "core/src/format.h"
 #include "core/src/limits.h"
 #include "xlsx/src/limits.h"
@@ -191,38 +192,83 @@ core::Result<core::Block> cell_paragraph(const SheetBuild& build, const XlsxCell
     return core::Block{core::ParagraphBlock{paragraph_id, std::move(inlines)}};
 }
 
-// The cell at (row, col): an empty one without a stored cell.
-core::Result<core::TableCell> table_cell(const SheetBuild& build, const XlsxCell* stored, std::uint64_t row,
-                                         std::uint64_t col) {
-    core::TableCell cell;
-    XlsxCellSpans spans = xlsx_cell_spans(build.view, build.index, row, col);
-    cell.col_span = spans.cols;
-    cell.row_span = spans.rows;
-    ZARN_TRY_ASSIGN(cell.id, allocate_id(build.out, "allocating cell node id"));
-    if (stored) {
-        ZARN_TRY_ASSIGN(core::Block paragraph, cell_paragraph(build, *stored));
-        cell.content.push_back(std::move(paragraph));
+// A stored cell of one plain text: no rich runs and no link. It is kept in
+// the compact form, numbered as cell_paragraph numbers it: the text, then
+// the paragraph.
+core::Result<void> add_plain_cell(const SheetBuild& build, core::SheetCellsBuilder& rows, const XlsxCell& cell,
+                                  core::NodeId cell_id, const XlsxCellSpans& spans) {
+    core::Document& out = build.out;
+    CellFormat format = cell_format(*build.view.styles, cell.style_index(), build.presentation);
+    core::TextStyle style;
+    if (format.font)
+        style = {format.font->bold, format.font->italic, format.font->underline, format.font->strike, false, false};
+    const char* context = cell.sst_index == no_xlsx_index ? "allocating plain text cell node id"
+                                                          : "allocating plain SST cell node id";
+    auto text_id = allocate_id(out, context);
+    if (!text_id.ok())
+        return std::move(text_id).error().with_context("building cell inlines");
+    if (build.presentation)
+        if (std::optional<core::TextStyling> styling = cell_styling(format))
+            ZARN_TRY(core::sparse_overlay_set(core::presentation_mut(out).text_styling, text_id.value(),
+                                              std::move(*styling)));
+    ZARN_TRY_ASSIGN(core::NodeId paragraph_id, allocate_id(out, "allocating paragraph node id"));
+    if (format.alignment) {
+        core::BlockLayout layout;
+        layout.alignment = format.alignment;
+        ZARN_TRY(core::sparse_overlay_set(core::presentation_mut(out).block_layout, paragraph_id, layout));
     }
-    return cell;
+    if (text_id.value() == cell_id + 1 && paragraph_id == cell_id + 2) {
+        rows.add_text(cell_id, core::SheetCellShape::TextParagraph, cell.text, spans.cols, spans.rows, style);
+        return {};
+    }
+    // Another thread took identifiers between them: the cell keeps the ones
+    // it got.
+    core::TableCell whole{cell_id, {}, spans.cols, spans.rows, std::nullopt};
+    core::ParagraphBlock paragraph{paragraph_id, {}};
+    paragraph.content.push_back(core::Inline{core::TextInline{text_id.value(), std::string(cell.text), style}});
+    whole.content.push_back(core::Block{std::move(paragraph)});
+    rows.add_whole(std::move(whole));
+    return {};
 }
 
-core::Result<void> push_row(const SheetBuild& build, std::vector<core::TableRow>& rows,
-                            std::vector<core::TableCell> cells, std::uint64_t sheet_row) {
+// Adds the cell at (row, col): an empty one without a stored cell. Returns
+// its column span.
+core::Result<std::uint64_t> add_cell(const SheetBuild& build, core::SheetCellsBuilder& rows, const XlsxCell* stored,
+                                     std::uint64_t row, std::uint64_t col) {
+    XlsxCellSpans spans = xlsx_cell_spans(build.view, build.index, row, col);
+    ZARN_TRY_ASSIGN(core::NodeId id, allocate_id(build.out, "allocating cell node id"));
+    if (!stored) {
+        rows.add_empty(id, spans.cols, spans.rows);
+        return spans.cols;
+    }
+    const bool linked = !build.links.empty() && build.links.contains(xlsx_cell_key(stored->row, stored->col));
+    if (!linked && !rich_string(build, *stored)) {
+        ZARN_TRY(add_plain_cell(build, rows, *stored, id, spans));
+        return spans.cols;
+    }
+    core::TableCell cell{id, {}, spans.cols, spans.rows, std::nullopt};
+    ZARN_TRY_ASSIGN(core::Block paragraph, cell_paragraph(build, *stored));
+    cell.content.push_back(std::move(paragraph));
+    rows.add_whole(std::move(cell));
+    return spans.cols;
+}
+
+core::Result<void> push_row(const SheetBuild& build, core::SheetCellsBuilder& rows, std::uint64_t sheet_row) {
     ZARN_TRY_ASSIGN(core::NodeId id, allocate_id(build.out, "allocating row node id"));
-    rows.push_back(core::TableRow{id, std::move(cells), false, sheet_row + 1});
+    rows.end_row(id, sheet_row + 1);
     return {};
 }
 
 // The empty rows between the table's last row and sheet row `row`, each
 // without cells (a writer lays them out on the grid), when the run is
 // short enough to keep.
-core::Result<void> push_gap_rows(const SheetBuild& build, std::vector<core::TableRow>& rows, std::uint64_t row) {
-    if (rows.empty() || !rows.back().source_row)
+core::Result<void> push_gap_rows(const SheetBuild& build, core::SheetCellsBuilder& rows, std::uint64_t row) {
+    if (rows.cells().rows.empty() || rows.cells().rows.back().source_row == 0)
         return {};
-    const std::uint64_t previous = *rows.back().source_row - 1;
+    const std::uint64_t previous = rows.cells().rows.back().source_row - 1;
     const std::uint64_t kept = core::kept_empty_rows(previous, row, limits::max_kept_empty_rows);
     for (std::uint64_t k = 1; k <= kept; ++k)
-        ZARN_TRY(push_row(build, rows, {}, previous + k));
+        ZARN_TRY(push_row(build, rows, previous + k));
     return {};
 }
 
@@ -240,19 +286,16 @@ std::vector<std::uint64_t> listed_rows(const XlsxWorksheet& sheet) {
 
 // Each listed row gets one cell per uncovered column up to max_col, stored
 // or not; the short runs of empty rows between them are kept without cells.
-core::Result<std::vector<core::TableRow>> dense_rows(const SheetBuild& build, std::span<const std::uint64_t> listed) {
+core::Result<void> dense_rows(const SheetBuild& build, std::span<const std::uint64_t> listed,
+                              core::SheetCellsBuilder& rows) {
     const XlsxWorksheet& sheet = *build.view.sheet;
     std::span<const XlsxCell> cells = sheet.cells;
-    std::vector<core::TableRow> rows;
-    rows.reserve(listed.size());
     std::size_t at = 0;
     for (std::uint64_t row : listed) {
         while (at < cells.size() && cells[at].row < row)
             ++at;
         // The rows take their identifiers in sheet order.
         ZARN_TRY(push_gap_rows(build, rows, row));
-        std::vector<core::TableCell> out;
-        out.reserve(*sheet.max_col + 1);
         for (std::uint64_t col = 0; col <= *sheet.max_col; ++col) {
             const XlsxCell* stored = nullptr;
             if (at < cells.size() && cells[at].row == row && cells[at].col == col) {
@@ -262,12 +305,11 @@ core::Result<std::vector<core::TableRow>> dense_rows(const SheetBuild& build, st
             }
             if (xlsx_is_covered(build.index, row, col))
                 continue;
-            ZARN_TRY_ASSIGN(core::TableCell cell, table_cell(build, stored, row, col));
-            out.push_back(std::move(cell));
+            ZARN_TRY(add_cell(build, rows, stored, row, col));
         }
-        ZARN_TRY(push_row(build, rows, std::move(out), row));
+        ZARN_TRY(push_row(build, rows, row));
     }
-    return rows;
+    return {};
 }
 
 // The columns a sparse table keeps: those holding a stored cell or a merge
@@ -308,7 +350,7 @@ SparseColumns sparse_columns(const XlsxWorksheet& sheet, std::span<const XlsxCel
 // a short run of empty rows. The cost follows the stored cells and the
 // filler between them, which limits::max_sparse_filler_cells bounds: past
 // it, rows keep only their own cells, and a warning says so.
-core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build, core::DiagnosticsSink& sink) {
+core::Result<void> sparse_rows(const SheetBuild& build, core::DiagnosticsSink& sink, core::SheetCellsBuilder& rows) {
     const XlsxWorksheet& sheet = *build.view.sheet;
     std::span<const XlsxCell> cells = sheet.cells;
     std::vector<XlsxCellRef> anchors;
@@ -321,17 +363,13 @@ core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build, c
     anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
     const SparseColumns columns = sparse_columns(sheet, anchors);
 
-    std::vector<core::TableRow> rows;
-    std::vector<core::TableCell> out;
     std::uint64_t out_row = 0;
     std::uint64_t next_position = 0;  // table column after the row's last cell
     std::uint64_t filler_left = limits::max_sparse_filler_cells;
     bool filler_warned = false;
     std::size_t at = 0;
     std::size_t anchor = 0;
-    auto end_row = [&]() -> core::Result<void> {
-        return push_row(build, rows, std::exchange(out, {}), out_row);
-    };
+    auto end_row = [&]() -> core::Result<void> { return push_row(build, rows, out_row); };
     while (at < cells.size() || anchor < anchors.size()) {
         // The next coordinate of either list; a stored cell and an anchor at
         // one coordinate make one cell.
@@ -354,12 +392,12 @@ core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build, c
             ++anchor;
         if (next.col > *sheet.max_col || xlsx_is_covered(build.index, next.row, next.col))
             continue;
-        if (!out.empty() && next.row != out_row) {
+        if (rows.open_cells() != 0 && next.row != out_row) {
             ZARN_TRY(end_row());
             next_position = 0;
         }
         // The rows take their identifiers in sheet order.
-        if (out.empty())
+        if (rows.open_cells() == 0)
             ZARN_TRY(push_gap_rows(build, rows, next.row));
         out_row = next.row;
         const std::uint64_t position = columns.position[next.col];
@@ -378,22 +416,58 @@ core::Result<std::vector<core::TableRow>> sparse_rows(const SheetBuild& build, c
             if (xlsx_is_covered(build.index, next.row, col))
                 continue;
             --filler_left;
-            ZARN_TRY_ASSIGN(core::TableCell filler, table_cell(build, nullptr, next.row, col));
-            out.push_back(std::move(filler));
+            ZARN_TRY(add_cell(build, rows, nullptr, next.row, col));
         }
-        ZARN_TRY_ASSIGN(core::TableCell cell, table_cell(build, stored, next.row, next.col));
-        next_position = std::max(next_position, position + cell.col_span);
-        out.push_back(std::move(cell));
+        ZARN_TRY_ASSIGN(std::uint64_t col_span, add_cell(build, rows, stored, next.row, next.col));
+        next_position = std::max(next_position, position + col_span);
     }
-    if (!out.empty())
+    if (rows.open_cells() != 0)
         ZARN_TRY(end_row());
-    return rows;
+    return {};
 }
 
 
-bool row_has_text(const core::TableRow& row) {
-    return std::any_of(row.cells.begin(), row.cells.end(),
-                       [](const core::TableCell& cell) { return !core::block_text(cell.content).empty(); });
+// Whether the cells [begin, end) hold some text.
+bool cells_have_text(const core::SheetCells& table, std::uint64_t begin, std::uint64_t end) {
+    for (std::uint64_t k = begin; k < end; ++k) {
+        const core::SheetCell& cell = table.cells[k];
+        if (cell.shape == core::SheetCellShape::Whole) {
+            if (!core::block_text(table.whole[cell.text_offset].content).empty())
+                return true;
+        } else if (cell.text_length != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Drops the last rows while none of their cells holds text.
+void drop_rows_without_text(core::SheetCells& table) {
+    while (!table.rows.empty()) {
+        const std::uint64_t begin = table.rows.size() > 1 ? table.rows[table.rows.size() - 2].cell_end : 0;
+        if (cells_have_text(table, begin, table.rows.back().cell_end))
+            return;
+        table.cells.resize(begin);
+        table.rows.pop_back();
+    }
+}
+
+// The widest row, counted in column spans.
+std::uint64_t widest_row(const core::SheetCells& table) {
+    std::uint64_t widest = 0;
+    std::uint64_t begin = 0;
+    for (const core::SheetRow& row : table.rows) {
+        std::uint64_t width = 0;
+        for (std::uint64_t k = begin; k < row.cell_end; ++k) {
+            const core::SheetCell& cell = table.cells[k];
+            width = core::saturating_add(width, cell.shape == core::SheetCellShape::Whole
+                                                    ? table.whole[cell.text_offset].col_span
+                                                    : cell.col_span);
+        }
+        widest = std::max(widest, width);
+        begin = row.cell_end;
+    }
+    return widest;
 }
 
 // One spec per column up to max_col; a later col element wins over an
@@ -465,15 +539,25 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
     const std::uint64_t left = core::limits::max_node_ids - used;
     if (xlsx_table_fewest_ids(sheet, index, dense, listed.size()) > left)
         return core::Error("NodeId allocation limit exceeded").with_context("allocating cell node id");
-    ZARN_TRY_ASSIGN(std::vector<core::TableRow> rows,
-                    dense ? dense_rows(build, listed) : sparse_rows(build, sink));
-    while (!rows.empty() && !row_has_text(rows.back()))
-        rows.pop_back();
-    if (rows.empty())
+    core::Table table;
+    core::SheetCellsBuilder rows(table.sheet);
+    std::uint64_t text_bytes = 0;
+    for (const XlsxCell& cell : sheet.cells)
+        text_bytes += cell.text.size();
+    // A dense table stays within limits::max_dense_table_cells.
+    rows.reserve(static_cast<std::size_t>(dense ? listed.size() * (*sheet.max_col + 1) : sheet.cells.size()),
+                 static_cast<std::size_t>(text_bytes));
+    if (dense)
+        ZARN_TRY(dense_rows(build, listed, rows));
+    else
+        ZARN_TRY(sparse_rows(build, sink, rows));
+    drop_rows_without_text(table.sheet);
+    if (table.sheet.rows.empty())
         return {};
-    core::fit_row_spans(std::span<core::TableRow>(rows));
+    core::fit_sheet_row_spans(table.sheet);
+    table.num_columns = widest_row(table.sheet);
     ZARN_TRY_ASSIGN(core::NodeId table_id, allocate_id(out, "allocating table node id"));
-    out.content.push_back(core::Block{core::TableBlock{table_id, core::new_table(std::move(rows))}});
+    out.content.push_back(core::Block{core::TableBlock{table_id, std::move(table)}});
     if (sheet.cols.empty() || !presentation)
         return {};
     std::vector<core::ColumnSpec> specs = column_specs(sheet);

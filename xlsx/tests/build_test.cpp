@@ -1,5 +1,6 @@
 #include "xlsx/src/build.h"
 
+#include "core/src/document/sheet_table.h"
 #include "core/src/document/block_text.h"
 #include "xlsx/src/workbook.h"
 #include "xlsx/tests/sheet_records.h"
@@ -24,6 +25,9 @@ constexpr const char* hyperlink_type = "http://schemas.openxmlformats.org/office
 core::Document build(XlsxDocument document, std::uint64_t max_pages = 100'000) {
     core::NullDiagnostics sink;
     auto built = xlsx_build_document(std::move(document), sink, max_pages);
+    // Sheet tables are compact; the checks read ordinary rows.
+    if (built.ok())
+        core::expand_sheet_tables(built.value().content);
     EXPECT_TRUE(built.ok()) << built.error().text();
     return std::move(built).value();
 }
@@ -118,6 +122,9 @@ TEST(XlsxBuildDocument, EachSelectedSheetIsANamedPage) {
         three.sheet_cache[2] = make_sheet({text_cell(0, 0, "c")});
         core::NullDiagnostics sink;
         auto built = xlsx_build_document(std::move(three), sink, c.max_pages, true, core::PageFilter::of(c.selection));
+        // Sheet tables are compact; the checks read ordinary rows.
+        if (built.ok())
+            core::expand_sheet_tables(built.value().content);
         ASSERT_TRUE(built.ok()) << built.error().text();
         const core::Document& document = built.value();
         EXPECT_EQ(block_kinds(document), c.kinds);
@@ -160,6 +167,9 @@ TEST(XlsxBuildDocument, SheetThatCannotBeLoaded) {
     document.sheet_cache[1].reset();
     core::NullDiagnostics sink;
     auto built = xlsx_build_document(std::move(document), sink, 100);
+    // Sheet tables are compact; the checks read ordinary rows.
+    if (built.ok())
+        core::expand_sheet_tables(built.value().content);
     ASSERT_FALSE(built.ok());
     EXPECT_EQ(built.error().text(), "opening sheet 1: no data for sheet 'S1' (r:id=rId2)");
 }
@@ -366,6 +376,9 @@ TEST(XlsxBuildDocument, UnresolvedHyperlinkIsAWarning) {
     workbook.sheet_cache[0]->hyperlinks.push_back({"rId9", 2, 1});
     core::DiagnosticsCollector sink;
     auto built = xlsx_build_document(std::move(workbook), sink, 100);
+    // Sheet tables are compact; the checks read ordinary rows.
+    if (built.ok())
+        core::expand_sheet_tables(built.value().content);
     ASSERT_TRUE(built.ok());
     std::vector<core::Warning> warnings = sink.take_warnings();
     ASSERT_EQ(warnings.size(), 1u);
@@ -386,6 +399,9 @@ TEST(XlsxBuildDocument, HyperlinksWrapTheCellText) {
     workbook.sheet_rels[0] = {{"rId1", hyperlink_type, "https://a.example/", true}};
     core::DiagnosticsCollector sink;
     auto built = xlsx_build_document(std::move(workbook), sink, 100);
+    // Sheet tables are compact; the checks read ordinary rows.
+    if (built.ok())
+        core::expand_sheet_tables(built.value().content);
     ASSERT_TRUE(built.ok());
     EXPECT_TRUE(sink.take_warnings().empty());
     const core::Document& document = built.value();
@@ -489,6 +505,9 @@ TEST(XlsxBuildDocument, WithoutPresentationTheContentIsTheSame) {
     EXPECT_FALSE(full.presentation->text_styling.empty());
     core::NullDiagnostics sink;
     auto bare = xlsx_build_document(workbook(), sink, 100, false);
+    // Sheet tables are compact; the checks read ordinary rows.
+    if (bare.ok())
+        core::expand_sheet_tables(bare.value().content);
     ASSERT_TRUE(bare.ok()) << bare.error().text();
     EXPECT_FALSE(bare.value().presentation.has_value());
     EXPECT_EQ(bare.value().content, full.content);

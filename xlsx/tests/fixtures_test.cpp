@@ -2,6 +2,7 @@
 // what each holds and which program made it): every sheet's text against
 // the expected text worked out beside it, and the hostile files ending with
 // their warning or error.
+#include "core/src/document/sheet_table.h"
 #include "core/src/diagnostics.h"
 #include "core/src/document/content.h"
 #include "xlsx/src/build.h"
@@ -109,6 +110,9 @@ TEST(XlsxFixtures, StrayLastColumnCellBuildsASparseTable) {
     auto document = xlsx_open(read_bytes(data_dir + "sparse_xfd.xlsx"), sink);
     ASSERT_TRUE(document.ok()) << document.error().text();
     auto built = xlsx_build_document(std::move(document).value(), *sink, 100);
+    // Sheet tables are compact; the checks read ordinary rows.
+    if (built.ok())
+        core::expand_sheet_tables(built.value().content);
     ASSERT_TRUE(built.ok()) << built.error().text();
     ASSERT_EQ(built.value().content.size(), 2u);  // the sheet's heading, then its table
     const auto& table = std::get<core::TableBlock>(built.value().content[1].value).table;

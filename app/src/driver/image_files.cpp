@@ -3,6 +3,7 @@
 #include "app/src/driver/console.h"
 #include "app/src/output/markdown_writer.h"
 #include "core/src/format.h"
+#include "core/src/document/sheet_table.h"
 #include "core/src/limits.h"
 
 #include <algorithm>
@@ -59,9 +60,10 @@ struct ReferenceWalk {
                        [&](const core::HeadingBlock& heading) { inlines(heading.content, 0); },
                        [&](const core::ParagraphBlock& paragraph) { inlines(paragraph.content, 0); },
                        [&](const core::TableBlock& table) {
-                           for (const core::TableRow& row : table.table.rows)
+                           core::for_each_table_row(table.table, [&](const core::TableRow& row) {
                                for (const core::TableCell& cell : row.cells)
                                    blocks(cell.content, depth + 1);
+                           });
                        },
                        [&](const core::ListBlock& list) {
                            for (const core::ListItem& item : list.items)

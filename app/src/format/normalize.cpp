@@ -1,5 +1,6 @@
 #include "app/src/format/normalize.h"
 
+#include "core/src/document/sheet_table.h"
 #include "core/src/limits.h"
 #include "core/src/unicode.h"
 
@@ -89,6 +90,35 @@ std::string normalize_string(std::string_view text) {
     return core::normalize_nfc(without);
 }
 
+void normalize_nested_blocks(std::vector<core::Block>& blocks, std::uint32_t depth);
+
+// A compact sheet table: its texts are rewritten into a new buffer only when
+// some text needs it, which a sheet of plain ASCII never does.
+void normalize_sheet_cells(core::SheetCells& sheet, std::uint32_t depth) {
+    for (core::TableCell& cell : sheet.whole)
+        normalize_nested_blocks(cell.content, depth + 1);
+    if (!contains_soft_hyphen(sheet.text) && is_ascii(sheet.text))
+        return;
+    std::string text;
+    text.reserve(sheet.text.size());
+    for (core::SheetCell& cell : sheet.cells) {
+        if (cell.shape == core::SheetCellShape::Empty || cell.shape == core::SheetCellShape::Whole)
+            continue;
+        const std::string_view old = std::string_view(sheet.text).substr(cell.text_offset, cell.text_length);
+        cell.text_offset = text.size();
+        if (contains_soft_hyphen(old) || !is_ascii(old)) {
+            const std::string normal = normalize_string(old);
+            if (normal.size() <= UINT32_MAX) {
+                text += normal;
+                cell.text_length = static_cast<std::uint32_t>(normal.size());
+                continue;
+            }
+        }
+        text += old;
+    }
+    sheet.text = std::move(text);
+}
+
 void normalize_nested_blocks(std::vector<core::Block>& blocks, std::uint32_t depth) {
     if (depth > core::limits::max_nesting_depth || blocks.empty())
         return;
@@ -97,6 +127,7 @@ void normalize_nested_blocks(std::vector<core::Block>& blocks, std::uint32_t dep
                        [](core::HeadingBlock& heading) { normalize_inlines(heading.content); },
                        [](core::ParagraphBlock& paragraph) { normalize_inlines(paragraph.content); },
                        [&](core::TableBlock& table) {
+                           normalize_sheet_cells(table.table.sheet, depth);
                            for (core::TableRow& row : table.table.rows)
                                for (core::TableCell& cell : row.cells)
                                    normalize_nested_blocks(cell.content, depth + 1);

@@ -6,12 +6,14 @@
 #include "app/src/hooks/requests.h"
 #include "core/src/document/block_text.h"
 #include "core/src/document/builders.h"
+#include "core/src/document/sheet_table.h"
 #include "core/src/format.h"
 #include "core/src/limits.h"
 #include "core/src/unicode.h"
 
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <variant>
@@ -107,9 +109,19 @@ void insert_page_blocks(core::Document& document, std::uint64_t page, std::vecto
 template <class BlockT, class Visit>
 void for_each_child_list(BlockT& block, Visit&& visit) {
     if (auto* table = std::get_if<core::TableBlock>(&block.value)) {
-        for (auto& row : table->table.rows)
-            for (auto& cell : row.cells)
-                visit(cell.content);
+        // A compact sheet table is read row by row, and made ordinary
+        // before its cells can be changed.
+        if constexpr (std::is_const_v<BlockT>) {
+            core::for_each_table_row(table->table, [&](const core::TableRow& row) {
+                for (const auto& cell : row.cells)
+                    visit(cell.content);
+            });
+        } else {
+            core::expand_sheet_table(table->table);
+            for (auto& row : table->table.rows)
+                for (auto& cell : row.cells)
+                    visit(cell.content);
+        }
     } else if (auto* list = std::get_if<core::ListBlock>(&block.value)) {
         for (auto& item : list->items)
             visit(item.content);

@@ -1,5 +1,6 @@
 #include "app/src/output/json_content.h"
 
+#include "core/src/document/sheet_table.h"
 #include "core/src/limits.h"
 
 #include <cstdint>
@@ -209,7 +210,9 @@ void write_table(JsonWriter& json, const core::Table& table, std::uint32_t depth
     json.begin_object();
     json.key("rows");
     json.begin_array();
-    for (const core::TableRow& row : table.rows) {
+    core::TableRowReader reader(table);
+    for (std::size_t r = 0; r < reader.size(); ++r) {
+        const core::TableRow& row = reader.row(r);
         json.begin_object();
         json.key("id");
         json.uint(row.id);
@@ -475,8 +478,10 @@ JsonValue cell_value_value(const core::CellValue& value, std::uint32_t depth) {
 
 JsonValue table_value(const core::Table& table, std::uint32_t depth) {
     JsonArray rows;
-    rows.reserve(table.rows.size());
-    for (const core::TableRow& row : table.rows) {
+    core::TableRowReader reader(table);
+    rows.reserve(reader.size());
+    for (std::size_t r = 0; r < reader.size(); ++r) {
+        const core::TableRow& row = reader.row(r);
         JsonArray cells;
         cells.reserve(row.cells.size());
         for (const core::TableCell& cell : row.cells) {

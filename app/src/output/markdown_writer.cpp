@@ -188,8 +188,9 @@ bool cell_needs_html(const core::TableCell& cell, std::string& scratch) {
 }
 
 bool table_needs_html(const core::Table& table, std::string& scratch) {
-    for (const core::TableRow& row : table.rows)
-        for (const core::TableCell& cell : row.cells)
+    core::TableRowReader rows(table);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (const core::TableCell& cell : rows.row(r).cells)
             if (cell_needs_html(cell, scratch))
                 return true;
     return false;
@@ -202,10 +203,11 @@ bool table_needs_html(const core::Table& table, std::string& scratch) {
 void write_pipe_table(std::string& out, const core::Table& table, std::string& scratch) {
     core::TableGrid grid(table);
     const std::uint64_t columns = std::max<std::uint64_t>(grid.columns(), 1);
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    core::TableRowReader rows(table);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         out += '|';
         std::uint64_t fields = 0;
-        grid.row(table.rows[r], [&](const core::TableCell* cell) {
+        grid.row(rows.row(r), [&](const core::TableCell* cell) {
             if (fields == columns)
                 return;
             ++fields;
@@ -248,8 +250,9 @@ void append_span_attribute(std::string& out, std::string_view name, std::uint64_
 void write_html_table(std::string& out, const core::Table& table, std::string& scratch) {
     out += "<table>\n";
     const core::TableGrid grid(table);
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const core::TableRow& row = table.rows[r];
+    core::TableRowReader rows(table);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const core::TableRow& row = rows.row(r);
         const std::string_view tag = row.is_header ? "th" : "td";
         out += "<tr>";
         std::uint64_t column = 0;
@@ -259,7 +262,7 @@ void write_html_table(std::string& out, const core::Table& table, std::string& s
             out += '<';
             out += tag;
             append_span_attribute(out, "colspan", col_span);
-            append_span_attribute(out, "rowspan", std::min<std::uint64_t>(cell.row_span, table.rows.size() - r));
+            append_span_attribute(out, "rowspan", std::min<std::uint64_t>(cell.row_span, rows.size() - r));
             out += '>';
             scratch.clear();
             append_cell_text(cell.content, scratch);
@@ -274,7 +277,7 @@ void write_html_table(std::string& out, const core::Table& table, std::string& s
 }
 
 void render_table(MarkdownWriter& writer, const core::Table& table) {
-    if (table.rows.empty())
+    if (core::table_row_count(table) == 0)
         return;
     std::string scratch;
     if (table_needs_html(table, scratch))

@@ -93,7 +93,7 @@ void TextWalk::block(const core::Block& block, std::uint32_t depth) {
                        m_out.put('\n');
                    },
                    [&](const core::TableBlock& table) {
-                       if (table.table.rows.empty())
+                       if (core::table_row_count(table.table) == 0)
                            m_out.put('\n');
                        else
                            write_table_rows_text(table.table, m_out, m_scratch);
@@ -300,9 +300,11 @@ core::Result<void> write_document_text(const core::Document& document, ByteSink&
 
 void write_table_rows_text(const core::Table& table, OutputWriter& out, std::string& scratch) {
     core::TableGrid grid(table);
-    for (const core::TableRow& row : table.rows) {
+    core::TableRowReader rows(table);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         if (out.failed())
             return;
+        const core::TableRow& row = rows.row(r);
         bool first = true;
         grid.row(row, [&](const core::TableCell* cell) {
             if (!first)

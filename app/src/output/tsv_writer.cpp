@@ -1,6 +1,7 @@
 #include "app/src/output/tsv_writer.h"
 
 #include "app/src/output/text_writer.h"
+#include "core/src/document/sheet_table.h"
 #include "core/src/limits.h"
 #include "core/src/values.h"
 
@@ -147,7 +148,7 @@ core::Result<void> write_tables_tsv(const core::Document& document, ByteSink& si
         scratch += ", "sv;
         append_decimal(scratch, ref.table->num_columns);
         scratch += " columns, "sv;
-        append_decimal(scratch, ref.table->rows.size());
+        append_decimal(scratch, core::table_row_count(*ref.table));
         scratch += " rows)\n"sv;
         out.write(scratch);
         write_table_rows_text(*ref.table, out, scratch);

@@ -42,6 +42,14 @@ ContainerResult<Buffer> inflate_entry(std::span<const std::uint8_t> compressed, 
             return ContainerError::resource_limit(
                 core::format("decompressed size exceeds limit {} during inflation", limits.max_entry_size));
         const std::uint64_t window = std::min(limits.max_entry_size - produced, inflate_window);
+        // Once the data has filled the first reserve, the declared size is
+        // believed: growing to it at once spares the copies of doubling,
+        // which would hold a large part twice. It was checked against the
+        // entry limit and the compression ratio.
+        // The last window reaches past the declared end, so it is counted in.
+        const std::uint64_t declared = std::min(entry.uncompressed_size, limits.max_entry_size) + inflate_window;
+        if (produced + window > out.capacity() && declared > out.capacity())
+            out.reserve(static_cast<std::size_t>(declared));
         out.resize(static_cast<std::size_t>(produced + window));
         core::InflateStep step =
             inflater.inflate(compressed.subspan(consumed), writable(out).subspan(static_cast<std::size_t>(produced)));

@@ -45,12 +45,13 @@ void write_blocks(const std::vector<Block>& blocks, char separator, std::string&
 // a row's last cell give no separators.
 void write_table_text(const Table& table, std::string& out, std::uint32_t depth) {
     TableGrid grid(table);
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    TableRowReader rows(table);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         if (r > 0)
             out += '\n';
         std::size_t position = 0;
         std::size_t owed_tabs = 0;
-        grid.row(table.rows[r], [&](const TableCell* cell) {
+        grid.row(rows.row(r), [&](const TableCell* cell) {
             if (position++ > 0)
                 ++owed_tabs;
             if (!cell)

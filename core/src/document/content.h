@@ -134,14 +134,57 @@ struct TableRow {
     bool operator==(const TableRow&) const = default;
 };
 
+// How the nodes of a compact sheet cell are laid out. Readers number a
+// cell's nodes in one of two orders, and the compact form keeps each order.
+enum class SheetCellShape : std::uint8_t {
+    Empty,          // no content
+    ParagraphText,  // a paragraph (id + 1) holding one text inline (id + 2)
+    TextParagraph,  // a text inline (id + 1) inside a paragraph (id + 2)
+    Whole,          // any other cell, kept whole in SheetCells::whole at `text_offset`
+};
+
+// One cell of a compact sheet table: its text is a slice of the table's one
+// character buffer, so a million cells are a few allocations, not millions.
+struct SheetCell {
+    NodeId id = 0;
+    std::uint64_t text_offset = 0;
+    std::uint32_t text_length = 0;
+    std::uint32_t col_span = 1;
+    std::uint32_t row_span = 1;
+    SheetCellShape shape = SheetCellShape::Empty;
+    std::uint8_t style = 0;  // the text's TextStyle, one bit per flag in declared order
+    bool operator==(const SheetCell&) const = default;
+};
+
+struct SheetRow {
+    std::uint64_t cell_end = 0;  // the row's cells end here; they start where the previous row's end
+    NodeId id = 0;
+    std::uint64_t source_row = 0;  // as TableRow::source_row, 0 for none
+    bool is_header = false;
+    bool operator==(const SheetRow&) const = default;
+};
+
+// The rows of a table taken from a sheet, in compact form. The table rows
+// they stand for are rebuilt one at a time by TableRowReader.
+struct SheetCells {
+    std::vector<SheetRow> rows;
+    std::vector<SheetCell> cells;
+    std::string text;
+    std::vector<TableCell> whole;
+    bool operator==(const SheetCells&) const = default;
+};
+
 // The content of a table block. num_columns and header_row_count are derived
-// from the rows by new_table; a table with no rows has both 0.
+// from the rows by new_table; a table with no rows has both 0. A sheet's
+// table may keep its rows in `sheet` instead of `rows` (never both); read
+// rows through TableRowReader, which serves either form.
 struct Table {
     std::vector<TableRow> rows;
     std::uint64_t num_columns = 0;
     std::uint64_t header_row_count = 0;
     bool may_continue_from_previous = false;
     bool may_continue_to_next = false;
+    SheetCells sheet = {};
     bool operator==(const Table&) const = default;
 };
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/src/document/content.h"
+#include "core/src/document/sheet_table.h"
 
 #include <algorithm>
 #include <cstdint>
