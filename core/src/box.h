@@ -1,6 +1,8 @@
 // Box<T>: an owned, separately allocated value with value semantics (copying a
 // Box copies the value). Lets a record hold a value of its own type, as a
 // formula cell holds its cached result.
+// LazyBox<T>: the same, allocated only once something is stored, so a large
+// value that most records lack costs them one pointer.
 #pragma once
 
 #include <memory>
@@ -30,6 +32,39 @@ public:
 
 private:
     // Never null: a moved-from Box may only be assigned to or destroyed.
+    std::unique_ptr<T> m_value;
+};
+
+template <class T>
+class LazyBox {
+public:
+    LazyBox() = default;
+    LazyBox(T value) : m_value(std::make_unique<T>(std::move(value))) {}
+    LazyBox(const LazyBox& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) {}
+    LazyBox(LazyBox&&) noexcept = default;
+    LazyBox& operator=(const LazyBox& other) {
+        if (this != &other)
+            m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
+        return *this;
+    }
+    LazyBox& operator=(LazyBox&&) noexcept = default;
+
+    // Reading an empty box sees a default value; only edit() allocates.
+    const T& operator*() const { return m_value ? *m_value : empty_value(); }
+    const T* operator->() const { return &**this; }
+    T& edit() {
+        if (!m_value)
+            m_value = std::make_unique<T>();
+        return *m_value;
+    }
+
+    friend bool operator==(const LazyBox& a, const LazyBox& b) { return *a == *b; }
+
+private:
+    static const T& empty_value() {
+        static const T value{};
+        return value;
+    }
     std::unique_ptr<T> m_value;
 };
 

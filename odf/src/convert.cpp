@@ -53,7 +53,7 @@ std::optional<core::NodeId> table_cell_id(const core::Document& out, std::size_t
     const auto* block = std::get_if<core::TableBlock>(&out.content[position].value);
     if (!block)
         return std::nullopt;
-    const core::SheetCells& sheet = block->table.sheet;
+    const core::SheetCells& sheet = *block->table.sheet;
     if (!sheet.rows.empty()) {
         if (row >= sheet.rows.size())
             return std::nullopt;

@@ -540,7 +540,7 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
     if (xlsx_table_fewest_ids(sheet, index, dense, listed.size()) > left)
         return core::Error("NodeId allocation limit exceeded").with_context("allocating cell node id");
     core::Table table;
-    core::SheetCellsBuilder rows(table.sheet);
+    core::SheetCellsBuilder rows(table.sheet.edit());
     std::uint64_t text_bytes = 0;
     for (const XlsxCell& cell : sheet.cells)
         text_bytes += cell.text.size();
@@ -551,11 +551,11 @@ core::Result<void> push_sheet(core::Document& out, core::SeenUrls& seen_urls, Xl
         ZARN_TRY(dense_rows(build, listed, rows));
     else
         ZARN_TRY(sparse_rows(build, sink, rows));
-    drop_rows_without_text(table.sheet);
-    if (table.sheet.rows.empty())
+    drop_rows_without_text(table.sheet.edit());
+    if (table.sheet->rows.empty())
         return {};
-    core::fit_sheet_row_spans(table.sheet);
-    table.num_columns = widest_row(table.sheet);
+    core::fit_sheet_row_spans(table.sheet.edit());
+    table.num_columns = widest_row(*table.sheet);
     ZARN_TRY_ASSIGN(core::NodeId table_id, allocate_id(out, "allocating table node id"));
     out.content.push_back(core::Block{core::TableBlock{table_id, std::move(table)}});
     if (sheet.cols.empty() || !presentation)

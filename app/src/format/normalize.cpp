@@ -127,7 +127,8 @@ void normalize_nested_blocks(std::vector<core::Block>& blocks, std::uint32_t dep
                        [](core::HeadingBlock& heading) { normalize_inlines(heading.content); },
                        [](core::ParagraphBlock& paragraph) { normalize_inlines(paragraph.content); },
                        [&](core::TableBlock& table) {
-                           normalize_sheet_cells(table.table.sheet, depth);
+                           if (!table.table.sheet->rows.empty())
+                               normalize_sheet_cells(table.table.sheet.edit(), depth);
                            for (core::TableRow& row : table.table.rows)
                                for (core::TableCell& cell : row.cells)
                                    normalize_nested_blocks(cell.content, depth + 1);

@@ -184,7 +184,9 @@ struct Table {
     std::uint64_t header_row_count = 0;
     bool may_continue_from_previous = false;
     bool may_continue_to_next = false;
-    SheetCells sheet = {};
+    // Behind a pointer: every Block is as large as its largest kind, and
+    // only sheet tables fill this.
+    LazyBox<SheetCells> sheet = {};
     bool operator==(const Table&) const = default;
 };
 

@@ -111,13 +111,13 @@ void set_sheet_cell_spans(SheetCells& cells, SheetCell& cell, std::uint64_t col_
 }
 
 std::size_t table_row_count(const Table& table) {
-    return table.sheet.rows.empty() ? table.rows.size() : table.sheet.rows.size();
+    return table.sheet->rows.empty() ? table.rows.size() : table.sheet->rows.size();
 }
 
 std::size_t TableRowReader::size() const { return table_row_count(m_table); }
 
 const TableRow& TableRowReader::row(std::size_t index) {
-    const SheetCells& sheet = m_table.sheet;
+    const SheetCells& sheet = *m_table.sheet;
     if (sheet.rows.empty())
         return m_table.rows[index];
     const SheetRow& source = sheet.rows[index];
@@ -213,17 +213,17 @@ void fit_sheet_row_spans(SheetCells& sheet) {
 }
 
 void expand_sheet_table(Table& table) {
-    if (table.sheet.rows.empty())
+    if (table.sheet->rows.empty())
         return;
     std::vector<TableRow> rows;
-    rows.reserve(table.sheet.rows.size());
+    rows.reserve(table.sheet->rows.size());
     std::uint64_t begin = 0;
-    for (const SheetRow& source : table.sheet.rows) {
+    for (const SheetRow& source : table.sheet->rows) {
         TableRow row{source.id, {}, source.is_header,
                      source.source_row == 0 ? std::nullopt : std::optional<std::uint64_t>(source.source_row)};
         row.cells.reserve(static_cast<std::size_t>(source.cell_end - begin));
         for (std::uint64_t k = begin; k < source.cell_end; ++k)
-            row.cells.push_back(whole_cell(table.sheet, table.sheet.cells[k]));
+            row.cells.push_back(whole_cell(*table.sheet, table.sheet->cells[k]));
         begin = source.cell_end;
         rows.push_back(std::move(row));
     }

@@ -29,7 +29,7 @@ struct Fixture {
 
 Fixture mixed_table() {
     Fixture f;
-    SheetCellsBuilder builder(f.compact.sheet);
+    SheetCellsBuilder builder(f.compact.sheet.edit());
     const TextStyle bold{true, false, false, false, false, false};
     const TextStyle italic_sub{false, true, false, false, false, true};
     // Row 1: text (paragraph first), empty, text (text first) styled.
@@ -88,7 +88,7 @@ TEST(SheetTable, RowsReadBackAsTheOrdinaryRowsTheyStandFor) {
 TEST(SheetTable, ExpandingGivesTheOrdinaryTableAndLeavesRowsAlone) {
     Fixture f = mixed_table();
     expand_sheet_table(f.compact);
-    EXPECT_TRUE(f.compact.sheet.rows.empty());
+    EXPECT_TRUE(f.compact.sheet->rows.empty());
     EXPECT_EQ(f.compact.rows, f.expected.rows);
     // An ordinary table is read as it is and not changed by expanding.
     Table ordinary = f.expected;
@@ -113,11 +113,11 @@ TEST(SheetTable, ExpandingReachesTablesNestedInSections) {
 TEST(SheetTable, SpansPastThirtyTwoBitsKeepTheCellWhole) {
     const std::uint64_t wide = std::uint64_t{1} << 33;
     Table table;
-    SheetCellsBuilder builder(table.sheet);
+    SheetCellsBuilder builder(table.sheet.edit());
     builder.add_text(1, SheetCellShape::ParagraphText, "wide", wide, 1);
     builder.add_empty(4, 1, wide);
     builder.end_row(5, 1);
-    ASSERT_EQ(table.sheet.whole.size(), 2u);
+    ASSERT_EQ(table.sheet->whole.size(), 2u);
     TableRowReader reader(table);
     const TableRow& row = reader.row(0);
     ASSERT_EQ(row.cells.size(), 2u);
