@@ -12,21 +12,23 @@ namespace zarn::pdf {
 namespace {
 
 // A Dictionary entry as stored, or the dictionary a Reference there
-// resolves to; nothing otherwise, failures included.
-std::optional<PdfDictionary> dictionary_entry(PdfResolver& resolver, const PdfDictionary& dict,
-                                              std::string_view key) {
+// resolves to, which `held` keeps alive; null otherwise, failures included.
+// Shared rather than copied: every link to a named destination reads these.
+const PdfDictionary* dictionary_entry(PdfResolver& resolver, const PdfDictionary& dict, std::string_view key,
+                                      SharedObject& held) {
     const PdfObject* value = dict.find(key);
     if (!value)
-        return std::nullopt;
+        return nullptr;
     if (const auto* direct = std::get_if<PdfDictionary>(&value->value))
-        return *direct;
+        return direct;
     const auto* ref = std::get_if<ObjRef>(&value->value);
     if (!ref)
-        return std::nullopt;
-    auto resolved = resolve_dict(resolver, *ref);
+        return nullptr;
+    auto resolved = resolve_shared(resolver, *ref);
     if (!resolved.ok())
-        return std::nullopt;
-    return std::move(resolved).value();
+        return nullptr;
+    held = std::move(resolved).value();
+    return dictionary_of(*held);
 }
 
 // The cached catalog, or one resolved into `storage` for this lookup only.
@@ -54,7 +56,8 @@ const PdfDictionary* catalog_for_lookup(PdfResolver& resolver, PdfDiagnosticsSin
 // Array as it is, a dictionary's /D as stored.
 std::optional<PdfObject> catalog_dests_value(PdfResolver& resolver, const PdfDictionary& catalog,
                                              std::string_view name) {
-    std::optional<PdfDictionary> dests = dictionary_entry(resolver, catalog, "Dests");
+    SharedObject held;
+    const PdfDictionary* dests = dictionary_entry(resolver, catalog, "Dests", held);
     if (!dests)
         return std::nullopt;
     const PdfObject* stored = dests->find(name);
@@ -112,8 +115,10 @@ std::optional<PdfObject> named_destination(PdfResolver& resolver, std::string_vi
     const PdfDictionary* root = catalog_for_lookup(resolver, sink, catalog, storage);
     if (!root)
         return std::nullopt;
-    if (std::optional<PdfDictionary> names = dictionary_entry(resolver, *root, "Names")) {
-        if (std::optional<PdfDictionary> tree = dictionary_entry(resolver, *names, "Dests")) {
+    SharedObject names_held;
+    SharedObject tree_held;
+    if (const PdfDictionary* names = dictionary_entry(resolver, *root, "Names", names_held)) {
+        if (const PdfDictionary* tree = dictionary_entry(resolver, *names, "Dests", tree_held)) {
             NameTreeWalk walk;
             if (std::optional<PdfObject> found = walk_name_tree(resolver, *tree, name, 0, walk, sink))
                 return found;

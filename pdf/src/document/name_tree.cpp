@@ -77,10 +77,16 @@ std::optional<PdfObject> walk_name_tree(PdfResolver& resolver, const PdfDictiona
         if (const auto* ref = std::get_if<ObjRef>(&kid.value)) {
             if (!walk.visited.insert(*ref).second)
                 continue;
-            auto resolved = resolve_dict(resolver, *ref);
+            // Shared, not copied: a lookup passes over many kids, each
+            // holding a long /Names array, to read their /Limits.
+            auto resolved = resolve_shared(resolver, *ref);
             if (!resolved.ok())
                 continue;
-            found = walk_name_tree(resolver, resolved.value(), name, depth + 1, walk, sink);
+            const SharedObject held = std::move(resolved).value();
+            const PdfDictionary* child = dictionary_of(*held);
+            if (!child)
+                continue;
+            found = walk_name_tree(resolver, *child, name, depth + 1, walk, sink);
         } else if (const auto* dict = std::get_if<PdfDictionary>(&kid.value)) {
             found = walk_name_tree(resolver, *dict, name, depth + 1, walk, sink);
         }

@@ -16,7 +16,7 @@ bool ObjectCache::Later::operator()(const HeapEntry& a, const HeapEntry& b) cons
     return std::tie(a.tick, a.num, a.gen) > std::tie(b.tick, b.num, b.gen);
 }
 
-const PdfObject* ObjectCache::find(ObjRef ref) {
+ObjectCache::Entry* ObjectCache::touch(ObjRef ref) {
     auto it = m_entries.find(cache_key(ref));
     if (it == m_entries.end())
         return nullptr;
@@ -25,12 +25,28 @@ const PdfObject* ObjectCache::find(ObjRef ref) {
     // Hits on a few hot objects would otherwise grow the heap without bound.
     if (m_heap.size() > 4 * m_capacity)
         rebuild_heap();
-    return &it->second.object;
+    return &it->second;
+}
+
+const PdfObject* ObjectCache::find(ObjRef ref) {
+    Entry* entry = touch(ref);
+    return entry ? entry->object.get() : nullptr;
+}
+
+SharedObject ObjectCache::find_shared(ObjRef ref) {
+    Entry* entry = touch(ref);
+    return entry ? entry->object : nullptr;
 }
 
 bool ObjectCache::contains(ObjRef ref) const { return m_entries.contains(cache_key(ref)); }
 
 void ObjectCache::insert(ObjRef ref, PdfObject object) {
+    if (m_capacity == 0)
+        return;
+    insert(ref, std::make_shared<const PdfObject>(std::move(object)));
+}
+
+void ObjectCache::insert(ObjRef ref, SharedObject object) {
     if (m_capacity == 0)
         return;
     // Replacing an entry needs no room.

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,10 @@ inline constexpr std::size_t default_object_cache_capacity = 1024;
 // One 64-bit key per reference, for the resolver's maps and sets.
 inline std::uint64_t cache_key(ObjRef ref) { return std::uint64_t(ref.num) << 16 | ref.gen; }
 
+// A cached object handed out without a copy; it outlives its eviction for
+// as long as a holder keeps it.
+using SharedObject = std::shared_ptr<const PdfObject>;
+
 class ObjectCache {
 public:
     explicit ObjectCache(std::size_t capacity = default_object_cache_capacity) : m_capacity(capacity) {}
@@ -27,6 +32,9 @@ public:
     // is valid until the next insert or clear.
     const PdfObject* find(ObjRef ref);
 
+    // find, sharing the entry rather than pointing into it; null when absent.
+    SharedObject find_shared(ObjRef ref);
+
     // Whether the key is cached; does not count as a use.
     bool contains(ObjRef ref) const;
 
@@ -34,6 +42,7 @@ public:
     // evicting the least recently used entries until there is room. A cache of
     // capacity 0 stores nothing.
     void insert(ObjRef ref, PdfObject object);
+    void insert(ObjRef ref, SharedObject object);
 
     // Drops the entry, if any.
     void erase(ObjRef ref);
@@ -51,7 +60,7 @@ public:
 
 private:
     struct Entry {
-        PdfObject object;
+        SharedObject object;
         std::uint64_t tick = 0;
     };
     struct HeapEntry {
@@ -66,6 +75,8 @@ private:
         bool operator()(const HeapEntry& a, const HeapEntry& b) const;
     };
 
+    // The entry under `ref` stamped as just used; null when absent.
+    Entry* touch(ObjRef ref);
     void push(ObjRef ref, std::uint64_t tick);
     void rebuild_heap();
 

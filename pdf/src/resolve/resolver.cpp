@@ -186,6 +186,15 @@ PdfResolver new_resolver(std::vector<std::uint8_t> data, DocumentStructure struc
 core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef ref) {
     if (const PdfObject* cached = resolver.object_cache.find(ref))
         return *cached;
+    auto shared = resolve_shared(resolver, ref);
+    if (!shared.ok())
+        return std::move(shared).error();
+    return *shared.value();
+}
+
+core::Result<SharedObject, PdfError> resolve_shared(PdfResolver& resolver, ObjRef ref) {
+    if (SharedObject cached = resolver.object_cache.find_shared(ref))
+        return cached;
 
     if (resolver.depth >= limits::max_resolve_depth)
         return PdfError::resource_limit(ResourceLimitKind{RecursionDepth{limits::max_resolve_depth}});
@@ -198,9 +207,11 @@ core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef r
     ResolutionScope scope(resolver, key);
 
     auto result = resolve_uncached(resolver, ref);
-    if (result.ok())
-        resolver.object_cache.insert(ref, result.value());
-    return result;
+    if (!result.ok())
+        return std::move(result).error();
+    auto shared = std::make_shared<const PdfObject>(std::move(result).value());
+    resolver.object_cache.insert(ref, shared);
+    return SharedObject(std::move(shared));
 }
 
 ResolverCacheMark mark_resolver_caches(const PdfResolver& resolver) {

@@ -50,7 +50,7 @@ struct PdfResolver {
     ObjectCache object_cache;
     std::unordered_set<std::uint64_t> in_progress;  // cache_key of references being resolved
     std::uint32_t depth = 0;
-    std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> decoded_cache;  // by cache_key
+    std::unordered_map<std::uint64_t, SharedBytes> decoded_cache;  // by cache_key
     // Content streams too large for decoded_cache, within a byte budget.
     DecodedContentCache decoded_content;
     // Object streams kept decoded with their headers read, so that an
@@ -100,6 +100,10 @@ PdfResolver new_resolver(std::vector<std::uint8_t> data, DocumentStructure struc
 // (MissingEndObj) when "endobj" does not follow; the object is still used.
 // Successes are cached; errors are not.
 core::Result<PdfObject, PdfError> resolve_object(PdfResolver& resolver, ObjRef ref);
+
+// resolve_object without the copy: the cache's own entry, shared. For
+// readers that only look at an object, such as a walk over a large tree.
+core::Result<SharedObject, PdfError> resolve_shared(PdfResolver& resolver, ObjRef ref);
 
 // What the resolver's caches hold at one moment: the keys of the object
 // cache, the object streams kept and those that failed, and the

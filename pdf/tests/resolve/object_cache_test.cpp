@@ -114,5 +114,19 @@ TEST(ObjectCache, ZeroCapacityAndClear) {
     EXPECT_EQ(cached_numbers(cache, 5), (std::vector<std::uint32_t>{4, 5}));
 }
 
+// A shared entry is the cache's own object, not a copy, and stays whole for
+// its holder after the cache has let it go.
+TEST(ObjectCache, SharedEntriesOutliveEviction) {
+    ObjectCache cache(1);
+    cache.insert(ObjRef{1, 0}, integer(1));
+    SharedObject held = cache.find_shared(ObjRef{1, 0});
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held.get(), cache.find(ObjRef{1, 0}));
+    cache.insert(ObjRef{2, 0}, integer(2));
+    EXPECT_FALSE(cache.contains(ObjRef{1, 0}));
+    EXPECT_EQ(*held, integer(1));
+    EXPECT_EQ(cache.find_shared(ObjRef{1, 0}), nullptr);
+}
+
 }  // namespace
 }  // namespace zarn::pdf
