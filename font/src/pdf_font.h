@@ -15,10 +15,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
+#include <utility>
 #include <vector>
 
 namespace zarn::font {
@@ -102,6 +104,26 @@ private:
     std::vector<CidWidth> m_entries;  // ascending CID, unique
 };
 
+// An embedded program's decoded bytes, shared read-only by the font, the
+// resolver's decoded-stream cache and the asset record a page run publishes,
+// rather than copied between them. Equal when the bytes are.
+struct ProgramBytes {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+
+    ProgramBytes() = default;
+    explicit ProgramBytes(std::shared_ptr<const std::vector<std::uint8_t>> shared) : bytes(std::move(shared)) {}
+    // Takes the bytes over; never copies them.
+    ProgramBytes(std::vector<std::uint8_t>&& owned)
+        : bytes(std::make_shared<const std::vector<std::uint8_t>>(std::move(owned))) {}
+
+    explicit operator bool() const { return bytes != nullptr; }
+    const std::vector<std::uint8_t>& operator*() const { return *bytes; }
+    const std::vector<std::uint8_t>* operator->() const { return bytes.get(); }
+    bool operator==(const ProgramBytes& other) const {
+        return bytes == other.bytes || (bytes && other.bytes && *bytes == *other.bytes);
+    }
+};
+
 struct SimpleFont {
     std::optional<std::string> base_font;  // /BaseFont as written, subset tag kept
     SimpleEncoding encoding;
@@ -118,7 +140,7 @@ struct SimpleFont {
     // as they are used).
     std::uint8_t space_code = 32;
     std::optional<SimpleWidths> widths;
-    std::optional<std::vector<std::uint8_t>> program;  // the decoded embedded program
+    ProgramBytes program;  // the decoded embedded program
     ProgramKind program_kind = ProgramKind::None;
     SimpleFontKind kind = SimpleFontKind::Type1;
     bool operator==(const SimpleFont&) const = default;
@@ -134,7 +156,7 @@ struct CidFont {
     // of CIDs that no ToUnicode map covers.
     CidCollection collection = CidCollection::Unknown;
     CidWidthMap widths;                  // /W
-    std::optional<std::vector<std::uint8_t>> program;
+    ProgramBytes program;
     ProgramKind program_kind = ProgramKind::None;
     bool identity_gid_map = true;  // /CIDToGIDMap absent or /Identity: CIDs are glyph ids
     bool operator==(const CidFont&) const = default;

@@ -58,7 +58,7 @@ struct FontNameStrings {
 // One embedded font program that a page run used.
 struct PdfFontAsset {
     std::string name;                  // base font as written, or "unknown"; the registry key
-    std::vector<std::uint8_t> program;  // decoded program bytes
+    font::ProgramBytes program;        // decoded program bytes, shared with the font
     std::optional<std::vector<font::CodeGlyphName>> code_glyph_names;
     font::ProgramKind program_kind = font::ProgramKind::None;  // never None in a registry
     std::optional<font::CidWidths> cid_widths;

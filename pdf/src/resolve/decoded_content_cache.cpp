@@ -40,10 +40,10 @@ core::Result<SharedBytes, PdfError> decode_content_stream(PdfResolver& resolver,
         if (SharedBytes cached = resolver.decoded_content.find(*ref))
             return cached;
     }
-    auto decoded = decode_stream_data(resolver, stream, ref);
+    auto decoded = decode_stream_shared(resolver, stream, ref);
     if (!decoded.ok())
         return std::move(decoded).error();
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(decoded).value());
+    SharedBytes bytes = std::move(decoded).value();
     // Small results are in the decoded-stream cache already.
     if (ref && bytes->size() > limits::max_decoded_cache_entry && resolver.decoded_content.seen_before(*ref))
         resolver.decoded_content.insert(*ref, bytes);

@@ -117,16 +117,9 @@ void write_debug_line(const PdfStream& stream, std::optional<ObjRef> ref, std::s
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-}  // namespace
-
-core::Result<std::vector<std::uint8_t>, PdfError> decode_stream_data(PdfResolver& resolver, const PdfStream& stream,
-                                                                     std::optional<ObjRef> ref) {
-    if (ref) {
-        auto cached = resolver.decoded_cache.find(cache_key(*ref));
-        if (cached != resolver.decoded_cache.end())
-            return cached->second;
-    }
-
+// The decoded data, read from the file whatever the cache holds.
+core::Result<std::vector<std::uint8_t>, PdfError> decode_uncached(PdfResolver& resolver, const PdfStream& stream,
+                                                                  std::optional<ObjRef> ref) {
     const std::uint64_t size = resolver.data.size();
     const std::uint64_t start = stream.data_offset;
     if (start >= size)
@@ -152,13 +145,55 @@ core::Result<std::vector<std::uint8_t>, PdfError> decode_stream_data(PdfResolver
                                          std::move(globals), resolver.bilevel_decoders.get());
     if (!decoded.ok())
         return std::move(decoded).error().with_context("decoding stream data through filter chain");
-
-    if (ref && decoded.value().size() <= limits::max_decoded_cache_entry) {
-        if (resolver.decoded_cache.size() >= decoded_cache_capacity)
-            resolver.decoded_cache.erase(resolver.decoded_cache.begin());
-        resolver.decoded_cache.insert_or_assign(cache_key(*ref), decoded.value());
-    }
     return decoded;
+}
+
+bool cacheable(std::optional<ObjRef> ref, const std::vector<std::uint8_t>& bytes) {
+    return ref && bytes.size() <= limits::max_decoded_cache_entry;
+}
+
+void keep_decoded(PdfResolver& resolver, ObjRef ref, SharedBytes bytes) {
+    if (resolver.decoded_cache.size() >= decoded_cache_capacity)
+        resolver.decoded_cache.erase(resolver.decoded_cache.begin());
+    resolver.decoded_cache.insert_or_assign(cache_key(ref), std::move(bytes));
+}
+
+SharedBytes cached_decoded(PdfResolver& resolver, std::optional<ObjRef> ref) {
+    if (!ref)
+        return nullptr;
+    auto cached = resolver.decoded_cache.find(cache_key(*ref));
+    return cached != resolver.decoded_cache.end() ? cached->second : nullptr;
+}
+
+}  // namespace
+
+core::Result<std::vector<std::uint8_t>, PdfError> decode_stream_data(PdfResolver& resolver, const PdfStream& stream,
+                                                                     std::optional<ObjRef> ref) {
+    if (SharedBytes cached = cached_decoded(resolver, ref))
+        return *cached;
+    auto decoded = decode_uncached(resolver, stream, ref);
+    if (decoded.ok() && cacheable(ref, decoded.value()))
+        keep_decoded(resolver, *ref, std::make_shared<const std::vector<std::uint8_t>>(decoded.value()));
+    return decoded;
+}
+
+core::Result<SharedBytes, PdfError> decode_stream_shared(PdfResolver& resolver, const PdfStream& stream,
+                                                         std::optional<ObjRef> ref) {
+    if (SharedBytes cached = cached_decoded(resolver, ref))
+        return cached;
+    auto decoded = decode_uncached(resolver, stream, ref);
+    if (!decoded.ok())
+        return std::move(decoded).error();
+    std::vector<std::uint8_t> bytes = std::move(decoded).value();
+    const bool keep = cacheable(ref, bytes);
+    // A decoder's buffer may be much larger than its output (a pooled one
+    // especially); what the cache keeps holds only the output.
+    if (keep && bytes.capacity() - bytes.size() > bytes.size() / 8)
+        bytes.shrink_to_fit();
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    if (keep)
+        keep_decoded(resolver, *ref, shared);
+    return SharedBytes(std::move(shared));
 }
 
 }  // namespace zarn::pdf

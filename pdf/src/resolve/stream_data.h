@@ -5,6 +5,7 @@
 #include "core/src/result.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
+#include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>
@@ -33,5 +34,11 @@ namespace zarn::pdf {
 // chain". Warns (StreamExtendsPastEof) and clamps data that runs past the end.
 core::Result<std::vector<std::uint8_t>, PdfError> decode_stream_data(PdfResolver& resolver, const PdfStream& stream,
                                                                      std::optional<ObjRef> ref);
+
+// decode_stream_data without the copy: a cached result is shared as it is,
+// and a new one is shared with the cache that keeps it. For bytes read many
+// times or held long, such as font programs.
+core::Result<SharedBytes, PdfError> decode_stream_shared(PdfResolver& resolver, const PdfStream& stream,
+                                                         std::optional<ObjRef> ref);
 
 }  // namespace zarn::pdf

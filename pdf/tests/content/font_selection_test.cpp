@@ -263,8 +263,8 @@ TEST(PublishFontRecords, SubsetsOfOneFont) {
     FontResourceRegistry resources;
     publish_font_records(t.run, assets, resources);
     ASSERT_EQ(assets.value.size(), 2u);
-    EXPECT_EQ(bytes_text(assets.value.at("ABCDEF+Frutiger").program), "program-one");
-    EXPECT_EQ(bytes_text(assets.value.at("GHIJKL+Frutiger").program), "program-two");
+    EXPECT_EQ(bytes_text(*assets.value.at("ABCDEF+Frutiger").program), "program-one");
+    EXPECT_EQ(bytes_text(*assets.value.at("GHIJKL+Frutiger").program), "program-two");
     EXPECT_EQ(assets.value.at("ABCDEF+Frutiger").program_kind, font::ProgramKind::FontFile2);
 }
 
@@ -297,7 +297,7 @@ TEST(PublishFontRecords, FirstNameWins) {
         publish_font_records(later.run, assets, resources);
         ASSERT_EQ(assets.value.size(), 1u);
         ASSERT_TRUE(assets.value.contains(c.key));
-        EXPECT_EQ(bytes_text(assets.value.at(c.key).program), c.program);
+        EXPECT_EQ(bytes_text(*assets.value.at(c.key).program), c.program);
     }
 }
 
@@ -323,11 +323,11 @@ TEST(CollectFontDecoders, RecordsOfFontsWithPrograms) {
     EXPECT_TRUE(assets[0].code_glyph_names.has_value());
     EXPECT_EQ(assets[0].cid_widths, std::nullopt);
     EXPECT_EQ(assets[1].name, "CIDA");
-    EXPECT_EQ(bytes_text(assets[1].program), "program-one");
+    EXPECT_EQ(bytes_text(*assets[1].program), "program-one");
     EXPECT_EQ(assets[1].code_glyph_names, std::nullopt);
     EXPECT_EQ(assets[1].cid_widths, (font::CidWidths{900, {{1, 500}}}));
     EXPECT_EQ(assets[2].name, "CIDB");
-    EXPECT_EQ(bytes_text(assets[2].program), "program-two");
+    EXPECT_EQ(bytes_text(*assets[2].program), "program-two");
     EXPECT_EQ(assets[2].cid_widths, std::nullopt);  // no /W: nothing beyond the default
 }
 

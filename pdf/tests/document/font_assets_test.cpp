@@ -157,7 +157,7 @@ TEST(SnapshotFontAssets, CopiesTheRegistry) {
     EXPECT_TRUE(snapshot_font_assets(document).empty());
     PdfFontAsset asset;
     asset.name = "ABCDEF+Times";
-    asset.program = {1, 2, 3};
+    asset.program = std::vector<std::uint8_t>{1, 2, 3};
     asset.program_kind = font::ProgramKind::FontFile;
     asset.code_glyph_names = std::vector<font::CodeGlyphName>{{65, "A"}};
     {

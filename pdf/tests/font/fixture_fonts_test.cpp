@@ -81,7 +81,7 @@ TEST(FixtureFonts, LoadedAsPdffontsReadThem) {
                 ASSERT_NE(type0, nullptr);
                 EXPECT_EQ(type0->base_font, row.name);
                 EXPECT_EQ(type0->to_unicode.has_value(), row.to_unicode);
-                EXPECT_EQ(type0->cid_font.program.has_value(), row.embedded);
+                EXPECT_EQ(bool(type0->cid_font.program), row.embedded);
                 continue;
             }
             if (row.type == "Type 3") {
@@ -94,7 +94,7 @@ TEST(FixtureFonts, LoadedAsPdffontsReadThem) {
             EXPECT_EQ(simple->kind, row.type == "TrueType" ? font::SimpleFontKind::TrueType
                                                            : font::SimpleFontKind::Type1);
             EXPECT_EQ(simple->to_unicode.has_value(), row.to_unicode);
-            EXPECT_EQ(simple->program.has_value(), row.embedded);
+            EXPECT_EQ(bool(simple->program), row.embedded);
             if (row.embedded) {
                 EXPECT_EQ(simple->program_kind, row.type == "TrueType"  ? font::ProgramKind::FontFile2
                                                 : row.type == "Type 1C" ? font::ProgramKind::FontFile3

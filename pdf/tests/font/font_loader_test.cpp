@@ -154,6 +154,40 @@ TEST(LoadPdfFont, DecodeFailureIsTheProbeFinding) {
     EXPECT_TRUE(std::get<core::EmbeddedCorrupt>(reason.value).detail.starts_with("FontFile decode failed: "));
 }
 
+// The probe and the loader read one decoding of the program: the font holds
+// the very bytes the decoded-stream cache keeps, for simple fonts and for a
+// composite font's descendant alike, not a second decoding or a copy.
+TEST(LoadPdfFont, ProgramIsDecodedOnceAndShared) {
+    struct Case {
+        const char* name;
+        std::vector<testing::Part> parts;  // object 1 the font; the program is object 3
+    };
+    const Case cases[] = {
+        {"simple", {object("<< /Subtype /TrueType /BaseFont /F /FontDescriptor 2 0 R >>"),
+                    object("<< /FontFile2 3 0 R >>"), stream("ttf-program")}},
+        {"composite", {object("<< /Subtype /Type0 /BaseFont /F /Encoding /Identity-H /DescendantFonts [4 0 R] >>"),
+                       object("<< /FontFile2 3 0 R >>"), stream("ttf-program"),
+                       object("<< /Subtype /CIDFontType2 /BaseFont /F /FontDescriptor 2 0 R >>")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [resolver, sink] = resolver_with(c.parts);
+        auto loaded = load_pdf_font(resolver, ObjRef{1, 0});
+        ASSERT_TRUE(loaded.ok());
+        const font::PdfFont& font = loaded.value().font;
+        const font::ProgramBytes* program = nullptr;
+        if (const auto* simple = std::get_if<font::SimpleFont>(&font.value))
+            program = &simple->program;
+        else if (const auto* composite = std::get_if<font::CompositeFont>(&font.value))
+            program = &composite->cid_font.program;
+        ASSERT_TRUE(program && *program);
+        EXPECT_EQ(std::string((*program)->begin(), (*program)->end()), "ttf-program");
+        auto cached = resolver.decoded_cache.find(cache_key(ObjRef{3, 0}));
+        ASSERT_NE(cached, resolver.decoded_cache.end());
+        EXPECT_EQ(program->bytes, cached->second);
+    }
+}
+
 TEST(LoadPdfFont, GenericFamilyByName) {
     struct Case {
         const char* base_font;

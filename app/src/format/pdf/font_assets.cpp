@@ -22,7 +22,7 @@ core::FontAsset program_asset(std::string name, pdf::PdfFontAsset entry) {
     asset.name = std::move(name);
     // The program kinds share their numbers with the asset kinds.
     asset.kind = core::FontProgramKind(std::uint8_t(entry.program_kind));
-    asset.program = std::move(entry.program);
+    asset.program = *entry.program;  // the document's own record keeps sharing its bytes
     if (entry.code_glyph_names) {
         auto& names = asset.glyph_names.emplace();
         names.reserve(entry.code_glyph_names->size());

@@ -29,15 +29,15 @@ std::vector<RunFont> run_fonts(const ContentInterpreter& run) {
 }
 
 struct EmbeddedProgram {
-    const std::vector<std::uint8_t>* bytes = nullptr;
+    const font::ProgramBytes* bytes = nullptr;
     font::ProgramKind kind = font::ProgramKind::None;
 };
 
 // The embedded program of a simple font, or of a composite font's
 // descendant; none for Type 3 fonts, whose glyphs are content streams.
 EmbeddedProgram embedded_program(const font::PdfFont& font) {
-    auto usable = [](const std::optional<std::vector<std::uint8_t>>& program, font::ProgramKind kind) {
-        return program && kind != font::ProgramKind::None ? EmbeddedProgram{&*program, kind} : EmbeddedProgram{};
+    auto usable = [](const font::ProgramBytes& program, font::ProgramKind kind) {
+        return program && kind != font::ProgramKind::None ? EmbeddedProgram{&program, kind} : EmbeddedProgram{};
     };
     return std::visit(core::Overloaded{
                           [&](const font::SimpleFont& simple) { return usable(simple.program, simple.program_kind); },
@@ -81,7 +81,7 @@ PdfFontAsset font_asset(const LoadedFont& loaded) {
     EmbeddedProgram program = embedded_program(loaded.font);
     PdfFontAsset asset;
     asset.name = std::string(font_base_name(loaded.font));
-    asset.program = *program.bytes;
+    asset.program = *program.bytes;  // shared, not copied
     asset.code_glyph_names = font::simple_font_glyph_names(loaded.font);
     asset.program_kind = program.kind;
     if (auto widths = font::cid_width_entries(loaded.font); widths && !widths->entries.empty())

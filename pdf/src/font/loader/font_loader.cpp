@@ -116,10 +116,12 @@ std::optional<std::string> probe_embedded_program(PdfResolver& resolver, const P
         if (!stream.ok()) {
             problem = core::format("{} stream unresolvable: {}", key, stream.error().text());
         } else {
-            auto data = decode_stream_data(resolver, stream.value(), *ref);
+            // Kept in the decoded-stream cache for the loader that follows,
+            // which then shares these bytes instead of copying them.
+            auto data = decode_stream_shared(resolver, stream.value(), *ref);
             if (!data.ok())
                 problem = core::format("{} decode failed: {}", key, data.error().text());
-            else if (data.value().empty())
+            else if (data.value()->empty())
                 problem = core::format("{} stream decoded to empty bytes", key);
             else
                 return std::nullopt;  // a usable program clears every earlier finding

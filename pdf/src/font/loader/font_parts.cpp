@@ -104,10 +104,12 @@ std::optional<EmbeddedProgram> load_embedded_program(PdfResolver& resolver, cons
         auto stream = resolve_stream(resolver, *ref);
         if (!stream.ok())
             continue;
-        auto data = decode_stream_data(resolver, stream.value(), *ref);
-        if (!data.ok() || data.value().empty())
+        // Shared: the probe before this decoded the same stream into the
+        // cache, and the font's asset record will hold these bytes too.
+        auto data = decode_stream_shared(resolver, stream.value(), *ref);
+        if (!data.ok() || data.value()->empty())
             continue;
-        return EmbeddedProgram{std::move(data).value(), kind};
+        return EmbeddedProgram{font::ProgramBytes{std::move(data).value()}, kind};
     }
     font_info(resolver, "font descriptor present but no embedded font program (FontFile/FontFile2/FontFile3)");
     return std::nullopt;

@@ -34,7 +34,7 @@ std::optional<font::ToUnicodeMap> load_tounicode(PdfResolver& resolver, const Pd
 std::optional<font::SimpleWidths> read_simple_widths(PdfResolver& resolver, const PdfDictionary& font);
 
 struct EmbeddedProgram {
-    std::vector<std::uint8_t> bytes;  // decoded, never empty
+    font::ProgramBytes bytes;  // decoded, never empty; shared with the decoded-stream cache
     font::ProgramKind kind = font::ProgramKind::None;
 };
 
