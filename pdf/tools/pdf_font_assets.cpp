@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, pdf::PdfFontAsset>> assets(registry.begin(), registry.end());
     std::sort(assets.begin(), assets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [name, asset] : assets) {
-        std::printf("%s\t%s\t%zu\t%s\t%s\n", name.c_str(), kind_name(asset.program_kind), asset.program.size(),
+        std::printf("%s\t%s\t%zu\t%s\t%s\n", name.c_str(), kind_name(asset.program_kind), asset.program ? asset.program->size() : std::size_t{0},
                     count_of(asset.code_glyph_names).c_str(),
                     asset.cid_widths ? std::to_string(asset.cid_widths->entries.size()).c_str() : "-");
     }
