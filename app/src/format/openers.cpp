@@ -59,7 +59,7 @@ constexpr FormatRow rows[] = {
     {Format::Rtf, "RTF", "RTF", reader_file_limit, AdapterKind::OnePage, open_single_page<RtfReader>,
      with_page_context},
     {Format::Markdown, "Markdown", "Markdown", reader_file_limit, AdapterKind::OnePage,
-     open_single_page<MarkdownReader>, with_page_context},
+     open_single_page<MarkdownReader>, with_page_context, open_single_page_view<MarkdownReader>},
 };
 
 // format_row indexes the table by the format's number.

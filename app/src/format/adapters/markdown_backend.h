@@ -1,6 +1,7 @@
 // The Markdown reader as a one-page format. Loading never fails; a page has
 // no images, and the metadata is empty but for the page count. The
-// conversion applies the page selection itself.
+// conversion applies the page selection itself. The reader keeps nothing of
+// its input, so a file is read where it lies (mapped) instead of copied.
 #pragma once
 
 #include "core/src/document/metadata.h"
@@ -10,13 +11,21 @@
 #include "markdown/src/load.h"
 #include "markdown/src/page.h"
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace zarn::app {
 
+inline markdown::MarkdownDocument open_markdown(std::span<const std::uint8_t> bytes,
+                                                std::shared_ptr<core::DiagnosticsSink> sink) {
+    return markdown::load_markdown(bytes, *sink);
+}
+
 struct MarkdownReader {
     using Document = markdown::MarkdownDocument;
-    static constexpr auto open = markdown::load_markdown;
+    static constexpr auto open = open_markdown;
     static constexpr auto text = markdown::markdown_page_text;
     static constexpr auto lines = markdown::markdown_page_lines;
     static constexpr auto spans = markdown::markdown_page_spans;
