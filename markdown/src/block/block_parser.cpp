@@ -80,6 +80,9 @@ const ImageInline* lone_image(const std::vector<MarkdownInline>& inlines) {
     return others == 1 ? image : nullptr;
 }
 
+// Joined text kept past this size is freed after the paragraph that needed it.
+constexpr std::size_t large_join_bytes = std::size_t(1) << 20;
+
 // What every level of one document shares: the references, the warnings and
 // buffers reused from block to block.
 struct BlockContext {
@@ -140,6 +143,12 @@ private:
         LineCollector& lines = m_context.collectors[m_depth];
         lines.clear();
         return lines;
+    }
+    // The joined text of a very long paragraph is let go once parsed rather
+    // than kept, at its size, for the paragraphs after it.
+    void release_large_join() {
+        if (m_context.joined.capacity() > large_join_bytes)
+            std::string().swap(m_context.joined);
     }
     // Line numbers count from 1 at the start of this level's content.
     std::size_t line_number() const { return m_lines.position() + 1; }
@@ -414,8 +423,24 @@ void BlockParser::table(std::string_view header) {
 }
 
 void BlockParser::paragraph(std::string_view first) {
-    std::vector<std::string_view>& lines = m_context.lines;
-    lines.assign(1, first);
+    // The lines are joined as they come, so a paragraph of a million lines
+    // costs its text once and no record per line. `last` is the latest line
+    // and `before_last` the length of the joined text before it (its '\n'
+    // included).
+    std::string& joined = m_context.joined;
+    joined.clear();
+    std::string_view last = first;
+    std::size_t before_last = 0;
+    std::size_t count = 1;
+    auto add = [&](std::string_view line) {
+        if (count == 1)
+            joined.assign(first);
+        joined += '\n';
+        before_last = joined.size();
+        joined += line;
+        last = line;
+        ++count;
+    };
     m_lines.advance();
     bool into_table = false;
     while (!m_lines.at_end()) {
@@ -424,7 +449,7 @@ void BlockParser::paragraph(std::string_view first) {
             break;
         LineKind kind = classify_line(line);
         if (std::holds_alternative<ThematicBreakLine>(kind.value)) {
-            lines.push_back(trim(line));
+            add(trim(line));
             m_lines.advance();
             break;
         }
@@ -433,33 +458,34 @@ void BlockParser::paragraph(std::string_view first) {
                 into_table = true;
                 break;
             }
-            lines.push_back(trim(line));
+            add(trim(line));
         } else if (std::holds_alternative<ParagraphLine>(kind.value)) {
-            lines.push_back(line);
+            add(line);
         } else {
             break;
         }
         m_lines.advance();
     }
+    // The text before the last line, without the '\n' that parts them.
+    auto all_but_last = [&] { return std::string_view(joined).substr(0, before_last - 1); };
 
     if (into_table) {
         // The last line is the table's header; the lines before it stay a paragraph.
-        std::string_view header = lines.back();
-        lines.pop_back();
-        if (!lines.empty())
-            emit(MarkdownBlock{ParagraphBlock{inlines(join_into(lines, m_context.joined))}});
-        table(header);
+        if (count >= 2)
+            emit(MarkdownBlock{ParagraphBlock{inlines(all_but_last())}});
+        table(last);
+        release_large_join();
         return;
     }
-    if (lines.size() >= 2) {
-        if (std::optional<std::uint8_t> level = setext_level(lines.back())) {
-            std::span<const std::string_view> title(lines.data(), lines.size() - 1);
-            emit(MarkdownBlock{HeadingBlock{inlines(join_into(title, m_context.joined)), *level}});
+    if (count >= 2) {
+        if (std::optional<std::uint8_t> level = setext_level(last)) {
+            emit(MarkdownBlock{HeadingBlock{inlines(all_but_last()), *level}});
+            release_large_join();
             return;
         }
     }
-    std::vector<MarkdownInline> content =
-        lines.size() == 1 ? inlines(lines[0]) : inlines(join_into(lines, m_context.joined));
+    std::vector<MarkdownInline> content = count == 1 ? inlines(first) : inlines(joined);
+    release_large_join();
     if (const ImageInline* image = lone_image(content)) {
         emit(MarkdownBlock{ImageBlock{image->alt, image->url}});
         return;

@@ -8,9 +8,11 @@
 #include "markdown/src/text/lowercase.h"
 #include "markdown/src/text/white_space.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 namespace zarn::markdown {
 
@@ -55,6 +57,9 @@ std::string lowered_excerpt(std::string_view label) {
     excerpt.resize(excerpt.size() - 3);
     return lowercase(excerpt) + "...";
 }
+
+// From this many inlines on, a top-level call hands its lent buffer over.
+constexpr std::size_t handed_over_inlines = 4096;
 
 // What one top-level call and the nested calls over parts of its text share.
 struct InlineContext {
@@ -147,6 +152,11 @@ std::vector<MarkdownInline> InlineScanner::result() {
     m_delimiters.clear();
     if (m_ownership == Buffers::Own)
         return std::move(m_inlines);
+    // A long text's list is handed over rather than copied: a paragraph of a
+    // million lines would otherwise stand twice, and the lent buffer would
+    // keep its room for the rest of the document.
+    if (m_inlines.size() >= handed_over_inlines)
+        return std::exchange(m_inlines, {});
     std::vector<MarkdownInline> out(std::make_move_iterator(m_inlines.begin()),
                                     std::make_move_iterator(m_inlines.end()));
     m_inlines.clear();
@@ -460,6 +470,14 @@ std::vector<MarkdownInline> parse_markdown_inlines(std::string_view text, const 
     InlineContext context{text, buffers.index, buffers.closes, buffers.labels, buffers.emphasis};
     buffers.top_level.inlines.clear();
     buffers.top_level.delimiters.clear();
+    // Each line end makes a break and mostly a text run before it; a text of
+    // many lines gets that room at once instead of growing to it by copies.
+    // (Counting needs a text of at least that many bytes.)
+    if (2 * text.size() >= handed_over_inlines) {
+        std::size_t line_ends = std::size_t(std::count(text.begin(), text.end(), '\n'));
+        if (2 * line_ends >= handed_over_inlines)
+            buffers.top_level.inlines.reserve(2 * line_ends + 1);
+    }
     return InlineScanner(context, 0, text.size(), depth, warnings, buffers.top_level, InlineScanner::Buffers::Lent)
         .run();
 }

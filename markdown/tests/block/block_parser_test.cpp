@@ -113,6 +113,39 @@ TEST(BlockParser, BlockQuotes) {
     expect_cases(cases);
 }
 
+// Paragraphs long enough that the inline parser hands its buffer over, in
+// the shapes that end a paragraph differently; each is followed by a short
+// paragraph, which must not see anything of the long one.
+TEST(BlockParser, LongParagraphs) {
+    struct LongCase {
+        std::string_view prefix;  // of every line of the long paragraph
+        std::string_view ending;  // the line after it
+        std::string_view expected_kind;
+        std::string_view expected_end;  // how the long block's rendering ends
+    };
+    const LongCase cases[] = {
+        {"", "", "P ", "T\"w2999\"\n"},
+        {"> ", "", "QUOTE\n  P ", "T\"w2999\"\n"},
+        {"", "====", "H1 ", "T\"w2999\"\n"},
+        {"", "|---|", "P ", "T\"w2998\"\nTABLE cols=1\n  HEAD T\"w2999\"\n"},
+        {"", "***", "P ", "T\"w2999\" SB T\"***\"\n"},
+    };
+    constexpr int line_count = 3000;
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + "/" + std::string(c.ending));
+        std::string text;
+        for (int i = 0; i < line_count; ++i)
+            text += std::string(c.prefix) + "w" + std::to_string(i) + "\n";
+        text += std::string(c.ending) + "\n\nshort *one*";
+        std::string rendered = parse(text);
+        EXPECT_TRUE(rendered.starts_with(std::string(c.expected_kind) + "T\"w0\" SB T\"w1\" SB"));
+        std::size_t last = rendered.find("\nP T\"short \" T\"one\"i\n");
+        ASSERT_NE(last, std::string::npos);
+        std::string_view long_block = std::string_view(rendered).substr(0, last + 1);
+        EXPECT_TRUE(long_block.ends_with(c.expected_end)) << long_block.substr(long_block.size() - 40);
+    }
+}
+
 TEST(BlockParser, Tables) {
     const Case cases[] = {
         {"| a | b |\n|---|:-:|\n| 1 | 2 |", "TABLE cols=2\n  HEAD T\"a\" | T\"b\"\n  ROW T\"1\" | T\"2\"\n"},
