@@ -24,6 +24,10 @@
 namespace zarn::doc {
 namespace {
 
+// The bytes of the WordDocument stream the FIB is read from: its fields lie
+// at most 0x22 + 2 x 0xFFFF + 2 + 4 x 0xFFFF + 2 + 8 x 75 bytes in.
+constexpr std::uint64_t fib_prefix_bytes = 1'048'576;
+
 // Character counts and positions from the FIB are summed in 64 bits and
 // held at the largest u32, so a hostile count can not wrap to a small CP.
 std::uint32_t saturating_sum(std::initializer_list<std::uint32_t> values) {
@@ -52,7 +56,7 @@ core::Result<containers::CfbStreamBytes> read_named_stream(const containers::Cfb
 // A story other than the body: a failure warns `kind` with "{what}: {error}"
 // and leaves the story empty. Empty cell pieces are dropped, since these
 // stories are kept as plain paragraphs. The story's links join `links`.
-std::vector<DocParagraph> side_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+std::vector<DocParagraph> side_story(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
                                      std::uint32_t first_cp, std::uint32_t end_cp, std::span<const CpRange> hidden,
                                      std::string_view label, std::string_view kind, std::string_view what,
                                      std::vector<DocLink>& links, core::DiagnosticsSink& sink) {
@@ -71,7 +75,7 @@ std::vector<DocParagraph> side_story(std::span<const Piece> pieces, std::span<co
 // starts at `story_start`, a text repeated by a later section or by its
 // first page given once.
 std::vector<DocParagraph> header_story_paragraphs(std::span<const Piece> pieces,
-                                                  std::span<const std::uint8_t> word_document,
+                                                  const containers::CfbStreamStretches& word_document,
                                                   std::uint32_t story_start, std::span<const CpRange> ranges,
                                                   std::span<const CpRange> hidden, std::string_view label,
                                                   std::vector<DocLink>& links, core::DiagnosticsSink& sink) {
@@ -135,15 +139,25 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
                                                      "opening DOC CFB archive")};
     const containers::CfbArchive& archive = opened.value();
 
-    auto word_document = read_named_stream(archive, "WordDocument", "reading WordDocument stream");
+    // The WordDocument stream, most of the file, is read where it lies even
+    // when its sectors are scattered: it is never gathered into a copy.
+    const containers::CfbEntry* word_entry = containers::find_stream(archive, "WordDocument");
+    if (!word_entry)
+        return core::Error("WordDocument stream not found", core::ErrorKind::Malformed);
+    auto word_document = containers::read_stream_stretches(archive, *word_entry);
     if (!word_document.ok())
-        return core::Failure{std::move(word_document).error()};
-    const std::span<const std::uint8_t> word = word_document.value().bytes();
+        return core::Failure{core::error_add_context(
+            containers::container_error_to_error(std::move(word_document).error()), "reading WordDocument stream")};
+    const containers::CfbStreamStretches& word = word_document.value();
 
-    auto parsed_fib = parse_fib(word);
+    // Every field the FIB reads lies in its first 400 KB, so it is parsed
+    // over a prefix of the stream no shorter than that.
+    std::vector<std::uint8_t> fib_scratch;
+    auto parsed_fib = parse_fib(word.range(0, std::min<std::uint64_t>(word.size(), fib_prefix_bytes), fib_scratch));
     if (!parsed_fib.ok())
         return core::Failure{core::error_add_context(std::move(parsed_fib).error(), "parsing FIB from WordDocument")};
     const Fib& fib = parsed_fib.value();
+    std::vector<std::uint8_t>().swap(fib_scratch);
 
     auto table_stream = read_named_stream(archive, fib.table_stream_name, "reading table stream");
     if (!table_stream.ok())

@@ -304,78 +304,142 @@ core::Result<std::string> piece_range_text(std::span<const Piece> pieces, std::s
     return text;
 }
 
-core::Result<void> walk_piece_chars(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+namespace {
+
+// Gathers decoded characters into blocks for a walk's visitor.
+class CharBlocks {
+public:
+    explicit CharBlocks(const std::function<bool(std::span<const PieceChar>)>& visit) : m_visit(visit) {}
+
+    // False once the visitor has ended the walk.
+    bool push(char32_t code_point, std::uint32_t cp) {
+        m_block[m_filled] = {code_point, cp};
+        if (++m_filled < m_block.size())
+            return true;
+        m_filled = 0;
+        return m_visit(std::span<const PieceChar>(m_block.data(), m_block.size()));
+    }
+
+    // Hands out what is left; the walk ends after it either way.
+    void flush() {
+        if (m_filled > 0)
+            m_visit(std::span<const PieceChar>(m_block.data(), m_filled));
+        m_filled = 0;
+    }
+
+private:
+    const std::function<bool(std::span<const PieceChar>)>& m_visit;
+    std::array<PieceChar, piece_char_block> m_block;
+    std::size_t m_filled = 0;
+};
+
+// The longest character any decoder reads: a UTF-8 sequence of four bytes
+// or a UTF-16 surrogate pair. A decoder given at least this many bytes
+// decodes as it would given the rest of the slice.
+constexpr std::size_t longest_char = 4;
+
+enum class Walk : std::uint8_t { Continue, Stopped };
+
+// Decodes the characters of a run of slice bytes that start before `limit`,
+// handing each to `out`; `offset` is where the run starts in the slice and
+// is moved past what was decoded. `first_cp` is the slice's first CP.
+Walk decode_run(std::span<const std::uint8_t> run, std::size_t limit, core::CodePage page, std::size_t unit,
+                std::uint32_t first_cp, std::uint64_t& offset, CharBlocks& out) {
+    std::size_t at = 0;
+    if (page == core::CodePage::Windows1252) {
+        // The common 8-bit piece: one byte, one CP, one table look-up.
+        const std::array<char32_t, 256>& table = windows_1252_code_points();
+        std::uint32_t cp = first_cp + std::uint32_t(offset);
+        for (; at < limit; ++at)
+            if (!out.push(table[run[at]], cp++))
+                return Walk::Stopped;
+        offset += at;
+        return Walk::Continue;
+    }
+    const std::uint64_t base = offset;
+    if (page == core::CodePage::Utf16Le) {
+        // The common Unicode piece: a unit outside the surrogates is the
+        // character itself; pairs and strays take the general decoder.
+        const std::uint8_t* bytes = run.data();
+        while (at < limit && at + 1 < run.size()) {
+            const char32_t value = char32_t(bytes[at]) | char32_t(bytes[at + 1]) << 8;
+            const std::uint32_t cp = first_cp + std::uint32_t((base + at) / unit);
+            char32_t code_point = value;
+            if (value - 0xD800 >= 0x800)
+                at += 2;
+            else
+                at += decode_char(run, at, page, code_point);
+            if (!out.push(code_point, cp))
+                return Walk::Stopped;
+        }
+    }
+    while (at < limit) {
+        const std::uint32_t cp = first_cp + std::uint32_t((base + at) / unit);
+        char32_t code_point = 0;
+        at += decode_char(run, at, page, code_point);
+        if (!out.push(code_point, cp))
+            return Walk::Stopped;
+    }
+    offset += at;
+    return Walk::Continue;
+}
+
+}  // namespace
+
+core::Result<void> walk_piece_chars(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
                                     std::uint32_t first_cp, std::uint32_t end_cp,
                                     const std::function<bool(std::span<const PieceChar>)>& visit) {
     if (first_cp >= end_cp)
         return {};
-    std::array<PieceChar, piece_char_block> block;
-    std::size_t filled = 0;
+    CharBlocks out(visit);
+    std::vector<std::uint8_t> scratch;
     for (const Piece& piece : pieces) {
         if (!overlaps(piece, first_cp, end_cp))
             continue;
-        core::Result<Slice> found = piece_slice(piece, word_document, first_cp, end_cp);
-        if (!found.ok()) {
+        const std::uint32_t lo = std::max(first_cp, piece.cp_start);
+        const std::uint32_t hi = std::min(end_cp, piece.cp_end);
+        const std::uint64_t unit = piece.compressed ? 1 : 2;
+        const std::uint64_t start = std::uint64_t(piece.fc) + unit * (lo - piece.cp_start);
+        const std::uint64_t length = unit * (hi - lo);
+        if (start + length > word_document.size()) {
             // What came before the bad slice is handed out first.
-            if (filled > 0)
-                visit(std::span<const PieceChar>(block.data(), filled));
-            return std::move(found).error();
+            out.flush();
+            return core::Error(core::format("piece byte range {}..{} exceeds WordDocument stream length {}", start,
+                                            start + length, word_document.size()));
         }
-        const Slice& slice = found.value();
-        const SliceEncoding encoding = slice_encoding(slice.bytes, piece.compressed);
-        if (encoding.page == core::CodePage::Windows1252) {
-            // The common 8-bit piece: one byte, one CP, one table look-up.
-            const std::array<char32_t, 256>& table = windows_1252_code_points();
-            std::uint32_t cp = slice.lo;
-            for (const std::uint8_t byte : slice.bytes) {
-                block[filled] = {table[byte], cp++};
-                if (++filled == block.size()) {
-                    if (!visit(std::span<const PieceChar>(block.data(), filled)))
-                        return {};
-                    filled = 0;
-                }
-            }
-            continue;
-        }
-        const std::size_t unit = piece.compressed ? 1 : 2;
-        std::size_t offset = encoding.mark_length;
-        if (encoding.page == core::CodePage::Utf16Le) {
-            // The common Unicode piece: a unit outside the surrogates is the
-            // character itself; pairs and strays take the general decoder.
-            const std::uint8_t* bytes = slice.bytes.data();
-            const std::size_t size = slice.bytes.size();
-            while (offset + 1 < size) {
-                const char32_t value = char32_t(bytes[offset]) | char32_t(bytes[offset + 1]) << 8;
-                PieceChar& out = block[filled];
-                out.cp = slice.lo + std::uint32_t(offset / unit);
-                if (value - 0xD800 >= 0x800) {
-                    out.code_point = value;
-                    offset += 2;
-                } else {
-                    offset += decode_char(slice.bytes, offset, encoding.page, out.code_point);
-                }
-                if (++filled == block.size()) {
-                    if (!visit(std::span<const PieceChar>(block.data(), filled)))
-                        return {};
-                    filled = 0;
-                }
-            }
-        }
-        while (offset < slice.bytes.size()) {
-            PieceChar& out = block[filled];
-            // The slice holds (hi - lo) units, so this CP stays below hi.
-            out.cp = slice.lo + std::uint32_t(offset / unit);
-            offset += decode_char(slice.bytes, offset, encoding.page, out.code_point);
-            if (++filled == block.size()) {
-                if (!visit(std::span<const PieceChar>(block.data(), filled)))
+        const SliceEncoding encoding =
+            slice_encoding(word_document.range(start, std::min<std::uint64_t>(length, 3), scratch), piece.compressed);
+        // The slice is decoded run by run where the stream lies in the file;
+        // a character cut by the end of a run is decoded from a few bytes
+        // gathered across it.
+        std::uint64_t offset = encoding.mark_length;
+        while (offset < length) {
+            const std::span<const std::uint8_t> run = word_document.run_at(start + offset, length - offset);
+            const bool last = run.size() == length - offset;
+            const std::size_t limit = last                              ? run.size()
+                                      : run.size() >= longest_char      ? run.size() - longest_char + 1
+                                                                        : 0;
+            if (decode_run(run, limit, encoding.page, std::size_t(unit), lo, offset, out) == Walk::Stopped)
+                return {};
+            if (last || offset >= length)
+                continue;
+            if (word_document.run_at(start + offset, length - offset).size() <
+                std::min<std::uint64_t>(longest_char, length - offset)) {
+                const std::span<const std::uint8_t> window =
+                    word_document.range(start + offset, std::min<std::uint64_t>(longest_char, length - offset), scratch);
+                if (decode_run(window, 1, encoding.page, std::size_t(unit), lo, offset, out) == Walk::Stopped)
                     return {};
-                filled = 0;
             }
         }
     }
-    if (filled > 0)
-        visit(std::span<const PieceChar>(block.data(), filled));
+    out.flush();
     return {};
+}
+
+core::Result<void> walk_piece_chars(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+                                    std::uint32_t first_cp, std::uint32_t end_cp,
+                                    const std::function<bool(std::span<const PieceChar>)>& visit) {
+    return walk_piece_chars(pieces, containers::CfbStreamStretches(word_document), first_cp, end_cp, visit);
 }
 
 }  // namespace zarn::doc

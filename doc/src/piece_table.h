@@ -4,6 +4,7 @@
 // stream; every story's text is then assembled through it.
 #pragma once
 
+#include "containers/src/cfb/stream.h"
 #include "core/src/diagnostics.h"
 #include "core/src/result.h"
 
@@ -79,6 +80,10 @@ inline constexpr std::size_t piece_char_block = 1024;
 // walk early, which is not an error. A slice that runs past `word_document`
 // is the same error as piece_range_text's; the characters of the slices
 // before it have been handed out by then, none of its own.
+core::Result<void> walk_piece_chars(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
+                                    std::uint32_t first_cp, std::uint32_t end_cp,
+                                    const std::function<bool(std::span<const PieceChar>)>& visit);
+// The same over a stream in one piece.
 core::Result<void> walk_piece_chars(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
                                     std::uint32_t first_cp, std::uint32_t end_cp,
                                     const std::function<bool(std::span<const PieceChar>)>& visit);

@@ -267,7 +267,7 @@ struct FkpKind {
 // cp_start at the end, so equal starts keep bin-table and page order.
 template <class Run, class ReadRun>
 core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> table,
-                                              std::span<const std::uint8_t> word_document, std::uint32_t fc,
+                                              const containers::CfbStreamStretches& word_document, std::uint32_t fc,
                                               std::uint32_t lcb, std::span<const Piece> pieces, FkpKind kind,
                                               ReadRun read_run) {
     auto pages = parse_plcf_bte(table, fc, lcb);
@@ -279,6 +279,7 @@ core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> tabl
     if (pages.value().empty())
         return runs;
     const FcMap map = build_fc_map(pieces);
+    std::vector<std::uint8_t> page_scratch;
     for (std::size_t k = 0; k < pages.value().size(); ++k) {
         std::uint64_t offset = std::uint64_t(pages.value()[k]) * fkp_page_size;
         auto page_error = [&](std::string message) {
@@ -288,7 +289,8 @@ core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> tabl
         if (offset > word_document.size() || word_document.size() - offset < fkp_page_size)
             return page_error(core::format("{} page out of bounds: offset {}..{}, WordDocument stream length {}",
                                            kind.name, offset, offset + fkp_page_size, word_document.size()));
-        auto page = word_document.subspan(std::size_t(offset), fkp_page_size);
+        // Pages sit on sector bounds, so the range is nearly always a view.
+        auto page = word_document.range(offset, fkp_page_size, page_scratch);
 
         std::uint32_t crun = page[fkp_page_size - 1];
         if (crun == 0)
@@ -474,6 +476,12 @@ std::optional<std::uint32_t> fc_to_cp(const FcMap& map, std::span<const Piece> p
 core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_t> table,
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
                                                      std::span<const Piece> pieces) {
+    return parse_chpx_fkp(table, containers::CfbStreamStretches(word_document), fib, pieces);
+}
+
+core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_t> table,
+                                                     const containers::CfbStreamStretches& word_document,
+                                                     const Fib& fib, std::span<const Piece> pieces) {
     return parse_fkp_runs<DocCharRun>(table, word_document, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx, pieces,
                                       {"ChpxFkp", "PlcfBteChpx"}, read_char_run);
 }
@@ -481,6 +489,13 @@ core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_
 core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
                                                      std::span<const Piece> pieces, const DataStreamSource& data) {
+    return parse_papx_fkp(table, containers::CfbStreamStretches(word_document), fib, pieces, data);
+}
+
+core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,
+                                                     const containers::CfbStreamStretches& word_document,
+                                                     const Fib& fib, std::span<const Piece> pieces,
+                                                     const DataStreamSource& data) {
     HugePapxFlags huge(data);
     return parse_fkp_runs<DocParaRun>(
         table, word_document, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx, pieces, {"PapxFkp", "PlcfBtePapx"},

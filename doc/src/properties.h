@@ -128,6 +128,10 @@ std::optional<std::uint32_t> fc_to_cp(const FcMap& map, std::span<const Piece> p
 // cannot be read fails the whole parse (no partial list), with a context
 // naming the bin table or the page.
 core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_t> table,
+                                                     const containers::CfbStreamStretches& word_document,
+                                                     const Fib& fib, std::span<const Piece> pieces);
+// The same over a stream in one piece.
+core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_t> table,
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
                                                      std::span<const Piece> pieces);
 
@@ -142,6 +146,11 @@ inline constexpr std::uint64_t max_huge_papx_bytes = 16'777'216;
 // The same for the paragraph runs of the pages listed by PlcfBtePapx.
 // Properties too large for their page (a wide table row's) are read from
 // the Data stream that `data` gives.
+core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,
+                                                     const containers::CfbStreamStretches& word_document,
+                                                     const Fib& fib, std::span<const Piece> pieces,
+                                                     const DataStreamSource& data = {});
+// The same over a stream in one piece.
 core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
                                                      std::span<const Piece> pieces,

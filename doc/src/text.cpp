@@ -294,7 +294,7 @@ private:
 
 }  // namespace
 
-core::Result<DocStory> read_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+core::Result<DocStory> read_story(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
                                   std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
                                   std::span<const CpRange> hidden) {
     if (first_cp >= end_cp)
@@ -316,6 +316,12 @@ core::Result<DocStory> read_story(std::span<const Piece> pieces, std::span<const
                                         assembly.paragraph_count(), max_story_paragraphs),
                            core::ErrorKind::ResourceLimit);
     return story;
+}
+
+core::Result<DocStory> read_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
+                                  std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
+                                  std::span<const CpRange> hidden) {
+    return read_story(pieces, containers::CfbStreamStretches(word_document), first_cp, end_cp, label, hidden);
 }
 
 core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece> pieces,

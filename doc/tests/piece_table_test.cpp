@@ -374,6 +374,30 @@ Walked walk(std::span<const Piece> pieces, std::span<const std::uint8_t> stream,
     return walked;
 }
 
+// The same walk over the stream cut into stretches: at `cut` alone, or
+// every `cut` bytes when `every` is set.
+Walked walk_cut(std::span<const Piece> pieces, std::span<const std::uint8_t> stream, std::uint32_t first,
+                std::uint32_t end, std::size_t cut, bool every) {
+    containers::CfbStreamStretches stretches;
+    std::size_t at = 0;
+    while (at < stream.size()) {
+        const std::size_t next = std::min(stream.size(), at + cut);
+        stretches.append(stream.subspan(at, next - at));
+        at = next;
+        if (!every) {
+            stretches.append(stream.subspan(at));
+            break;
+        }
+    }
+    Walked walked{core::Result<void>(), {}, {}};
+    walked.result = walk_piece_chars(pieces, stretches, first, end, [&](std::span<const PieceChar> block) {
+        walked.block_sizes.push_back(block.size());
+        walked.chars.insert(walked.chars.end(), block.begin(), block.end());
+        return true;
+    });
+    return walked;
+}
+
 std::string utf8_of(const std::vector<PieceChar>& chars) {
     std::string text;
     for (const PieceChar& c : chars)
@@ -416,6 +440,15 @@ TEST(WalkPieceChars, YieldsWhatPieceRangeTextDecodesWithEachCharactersCp) {
         auto text = piece_range_text(pieces, c.bytes, c.first_cp, cps);
         ASSERT_TRUE(text.ok());
         EXPECT_EQ(utf8_of(walked.chars), text.value());
+        // A stream scattered over the file decodes the same wherever its
+        // stretches end, inside a mark, a unit or a surrogate pair included.
+        for (std::size_t cut = 1; cut <= c.bytes.size(); ++cut)
+            for (bool every : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "cut " << cut << (every ? " repeated" : ""));
+                Walked scattered = walk_cut(pieces, c.bytes, c.first_cp, cps, cut, every);
+                ASSERT_TRUE(scattered.result.ok()) << scattered.result.error().text();
+                EXPECT_EQ(scattered.chars, c.chars);
+            }
     }
 }
 
@@ -460,6 +493,12 @@ TEST(WalkPieceChars, EmptyRangesAndPiecesPastTheStream) {
         EXPECT_TRUE(empty.result.ok());
         EXPECT_TRUE(empty.block_sizes.empty());
     }
+    // The same over a stream in two stretches.
+    Walked cut = walk_cut(past, stream, 0, 3, 1, true);
+    ASSERT_FALSE(cut.result.ok());
+    EXPECT_EQ(cut.result.error().text(), "piece byte range 1..3 exceeds WordDocument stream length 2");
+    EXPECT_EQ(cut.chars, (std::vector<PieceChar>{{'a', 0}}));
+
     const std::vector<Piece> reversed = {{10, 2, 0x1000, true}};
     Walked nothing = walk(reversed, stream, 0, 20);
     EXPECT_TRUE(nothing.result.ok());

@@ -81,6 +81,19 @@ ContainerResult<CfbStreamBytes> read_stream_bytes(const CfbArchive& archive, con
     return fat_chain_bytes(archive.data, archive.header.sector_size, archive.fat, entry, sink);
 }
 
+ContainerResult<CfbStreamStretches> read_stream_stretches(const CfbArchive& archive, const CfbEntry& entry) {
+    if (entry.size == 0)
+        return CfbStreamStretches{};
+    if (entry.size > archive.max_stream_size)
+        return ContainerError::resource_limit(core::format("stream '{}' size {} exceeds limit of {} bytes",
+                                                           entry.name, entry.size, archive.max_stream_size))
+            .with_context(core::format("reading stream '{}'", entry.name));
+    core::DiagnosticsSink& sink = *archive.diagnostics;
+    if (entry.entry_type != CfbEntryType::Root && entry.size < archive.header.mini_stream_cutoff)
+        return mini_chain_stretches(archive.mini_stream, archive.mini_fat, entry, sink);
+    return fat_chain_stretches(archive.data, archive.header.sector_size, archive.fat, entry, sink);
+}
+
 ContainerResult<std::vector<std::uint8_t>> read_stream(const CfbArchive& archive, const CfbEntry& entry) {
     ZARN_TRY_ASSIGN(CfbStreamBytes stream, read_stream_bytes(archive, entry));
     return into_vector(std::move(stream));

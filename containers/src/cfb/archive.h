@@ -61,4 +61,8 @@ ContainerResult<std::vector<std::uint8_t>> read_stream(const CfbArchive& archive
 // the file bytes it borrows. Same failures and warnings as read_stream.
 ContainerResult<CfbStreamBytes> read_stream_bytes(const CfbArchive& archive, const CfbEntry& entry);
 
+// The same bytes as stretches of the file (or mini-stream), never copied
+// (see CfbStreamStretches). Same failures and warnings as read_stream.
+ContainerResult<CfbStreamStretches> read_stream_stretches(const CfbArchive& archive, const CfbEntry& entry);
+
 }  // namespace zarn::containers

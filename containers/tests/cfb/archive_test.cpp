@@ -201,20 +201,22 @@ TEST(CfbArchive, StreamBytesAreAViewOnlyWhenTheSectorsFollowEachOther) {
         bool view;
         std::size_t size;
         std::vector<std::string> warnings;
+        std::size_t stretches;  // read where they lie
     };
     const Case cases[] = {
-        {"contiguous", "Workbook", [](std::vector<std::uint8_t>&) {}, true, 5000, {}},
-        {"fragmented", "Workbook", swap_sectors, false, 5000, {}},
-        {"mini stream", "Small", [](std::vector<std::uint8_t>&) {}, true, 300, {}},
+        {"contiguous", "Workbook", [](std::vector<std::uint8_t>&) {}, true, 5000, {}, 1},
+        // Sectors 0-1, 3, 2, then 4 on: four stretches.
+        {"fragmented", "Workbook", swap_sectors, false, 5000, {}, 4},
+        {"mini stream", "Small", [](std::vector<std::uint8_t>&) {}, true, 300, {}, 1},
         {"cut by the file's end", "Workbook",
          [&](std::vector<std::uint8_t>& bytes) { bytes.resize(layout.sector_offset(start + 9) + 100); }, true,
-         9 * sector + 100, {"CfbStreamTruncated", "CfbStreamShort"}},
+         9 * sector + 100, {"CfbStreamTruncated", "CfbStreamShort"}, 1},
         {"fragmented and cut short", "Workbook",
          [&](std::vector<std::uint8_t>& bytes) {
              swap_sectors(bytes);
              put_u32(bytes, layout.fat_entry_offset(start + 6), 0xFFFFFFFE);
          },
-         false, 7 * sector, {"CfbStreamShort"}},
+         false, 7 * sector, {"CfbStreamShort"}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +239,26 @@ TEST(CfbArchive, StreamBytesAreAViewOnlyWhenTheSectorsFollowEachOther) {
         auto copied = read_stream(archive, *entry);
         ASSERT_TRUE(copied.ok());
         EXPECT_EQ(copied.value(), expected);
+
+        // The stretches give the same bytes and the same warnings again;
+        // ranges of 7 bytes cross every sector bound somewhere.
+        (void)o.sink->take_warnings();
+        auto stretched = read_stream_stretches(archive, *entry);
+        ASSERT_TRUE(stretched.ok());
+        const CfbStreamStretches& stretches = stretched.value();
+        EXPECT_EQ(stretches.stretch_count(), c.stretches);
+        EXPECT_EQ(stretches.size(), c.size);
+        EXPECT_EQ(testing::kinds(*o.sink), c.warnings);
+        std::vector<std::uint8_t> scratch;
+        const std::span<const std::uint8_t> whole = stretches.range(0, stretches.size(), scratch);
+        EXPECT_EQ(std::vector<std::uint8_t>(whole.begin(), whole.end()), expected);
+        std::vector<std::uint8_t> gathered;
+        for (std::uint64_t at = 0; at < stretches.size(); at += 7) {
+            const std::span<const std::uint8_t> part =
+                stretches.range(at, std::min<std::uint64_t>(7, stretches.size() - at), scratch);
+            gathered.insert(gathered.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(gathered, expected);
     }
 }
 
