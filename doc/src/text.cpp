@@ -241,10 +241,24 @@ private:
         if (piece_char.code_point == dropped)
             return;
         m_text.push_back(piece_char);
-        if (m_fields.empty() && mark_of(piece_char.code_point)) {
-            split_buffer();
-            m_text.clear();
+        const std::optional<ParagraphMark> mark = mark_of(piece_char.code_point);
+        if (!mark)
+            return;
+        if (!m_fields.empty()) {
+            m_marks_held = true;
+            return;
         }
+        if (m_marks_held) {
+            split_buffer();
+        } else {
+            // No mark came while a field was open, so this one is the
+            // buffer's only mark: the buffer before it is the paragraph.
+            const std::size_t length = m_text.size() - 1;
+            if (keeps(*mark, length))
+                emit(std::span<const PieceChar>(m_text).first(length), piece_char.cp, *mark);
+        }
+        m_text.clear();
+        m_marks_held = false;
     }
 
     // A link's text is the field's result, all of it still at the end of
@@ -283,6 +297,9 @@ private:
     }
 
     std::vector<PieceChar> m_text;
+    // Whether a mark went into the buffer while a field was open: only then
+    // can the buffer hold a mark before its last character.
+    bool m_marks_held = false;
     std::vector<OpenField> m_fields;
     std::vector<DocParagraph> m_paragraphs;
     std::vector<DocLink> m_links;

@@ -131,6 +131,8 @@ TEST(ExtractStoryText, ResolvesFieldsKeepingFilePositions) {
          {{"a", 5, 6, paragraph}, {"bc", 7, 10, paragraph}, {"d", 11, 12, story_end}}},
         {"a paragraph mark in a dropped instruction splits nothing", "x\x13" "a\rb\x14" "r\x15" "y\r",
          {{"xry", 0, 9, paragraph}}},
+        {"marks after a field's result cut as before it", "\x13TOC\x14" "a\rb\x15\rc\x07" "d\r",
+         {{"a", 5, 6, paragraph}, {"b", 7, 9, paragraph}, {"c", 10, 11, cell}, {"d", 12, 13, paragraph}}},
         {"an unended field with a separator gives its result at the end", "ab\r\x13" "F\x14rs",
          {{"ab", 0, 2, paragraph}, {"rs", 6, 8, story_end}}},
         {"unended fields give their values innermost first", "t\x13" "a\x13" "b", {{"tba", 0, 5, story_end}}},
