@@ -158,7 +158,7 @@ private:
     void indented_code(std::string_view first);
     void list(bool ordered, std::uint64_t start, std::string_view first);
     std::vector<MarkdownBlock> list_item(std::string_view first, bool ordered);
-    void block_quote(std::string_view first);
+    void block_quote();
     void pipe_row(std::string_view header);
     void paragraph(std::string_view first);
     void table(std::string_view header);
@@ -193,7 +193,7 @@ std::vector<MarkdownBlock> BlockParser::parse() && {
                        },
                        [&](const BulletItemLine& item) { list(false, 1, item.text); },
                        [&](const OrderedItemLine& item) { list(true, item.number, item.text); },
-                       [&](const BlockQuoteLine& quote) { block_quote(quote.content); },
+                       [&](const BlockQuoteLine&) { block_quote(); },
                        [&](const PipeRowLine& row) { pipe_row(row.trimmed); },
                        [&](const ParagraphLine& line) { paragraph(line.line); },
                    },
@@ -356,9 +356,9 @@ std::vector<MarkdownBlock> BlockParser::list_item(std::string_view first, bool o
     return blocks;
 }
 
-void BlockParser::block_quote(std::string_view first) {
+void BlockParser::block_quote() {
     LineCollector& lines = collector();
-    lines.add_changed(first);
+    lines.add_quoted(m_lines);
     m_lines.advance();
     while (!m_lines.at_end()) {
         // Lazy continuation lines passed down whole by an enclosing quote.
@@ -370,10 +370,8 @@ void BlockParser::block_quote(std::string_view first) {
         std::string_view trimmed = trim(line);
         if (trimmed.empty())
             break;
-        if (trimmed.starts_with("> ")) {
-            lines.add_changed(trimmed.substr(2));
-        } else if (trimmed.starts_with('>')) {
-            lines.add_changed(trimmed.substr(1));
+        if (trimmed.starts_with('>')) {
+            lines.add_quoted(m_lines);
         } else {
             LineKind kind = classify_line(line);
             if (!std::holds_alternative<ParagraphLine>(kind.value))

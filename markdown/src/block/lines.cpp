@@ -1,12 +1,33 @@
 #include "markdown/src/block/lines.h"
 
+#include "markdown/src/text/white_space.h"
+
 #include <algorithm>
 
 namespace zarn::markdown {
 
+std::string_view strip_quote_mark(std::string_view line) { return strip_quote_marks(line, 1); }
+
+std::string_view strip_quote_marks(std::string_view line, std::uint8_t count) {
+    if (count == 0)
+        return line;
+    // Once trimmed, the line ends in no white space, so each further marker
+    // needs only its start trimmed, and not even that when '>' comes first.
+    std::string_view text = trim(line);
+    for (std::uint8_t i = 0; i < count; ++i) {
+        if (i > 0 && !text.starts_with('>'))
+            text = trim_start(text);
+        if (text.starts_with("> "))
+            text.remove_prefix(2);
+        else if (text.starts_with('>'))
+            text.remove_prefix(1);
+    }
+    return text;
+}
+
 LineRun text_lines(std::string_view text) {
     std::size_t count = 1 + std::size_t(std::count(text.begin(), text.end(), '\n'));
-    return LineRun{text, nullptr, count, unknown_line_traits};
+    return LineRun{text, nullptr, count, unknown_line_traits, 0};
 }
 
 LineCursor::LineCursor(std::span<const LineRun> runs) : m_runs(runs) { settle(); }
@@ -19,24 +40,26 @@ void LineCursor::settle() {
     }
     if (at_end()) {
         m_line = std::string_view();
+        m_stored = std::string_view();
         return;
     }
     const LineRun& run = m_runs[m_run];
     if (run.lines) {
-        m_line = run.lines[m_index];
-        return;
+        m_stored = run.lines[m_index];
+    } else {
+        std::size_t end = run.text.find('\n', m_offset);
+        if (end == std::string_view::npos)
+            end = run.text.size();
+        m_stored = run.text.substr(m_offset, end - m_offset);
     }
-    std::size_t end = run.text.find('\n', m_offset);
-    if (end == std::string_view::npos)
-        end = run.text.size();
-    m_line = run.text.substr(m_offset, end - m_offset);
+    m_line = strip_quote_marks(m_stored, run.quote_marks);
 }
 
 void LineCursor::advance() {
     if (at_end())
         return;
     ++m_position;
-    m_offset += m_line.size() + 1;
+    m_offset += m_stored.size() + 1;
     ++m_index;
     settle();
 }
@@ -46,6 +69,7 @@ LineRun LineCursor::take_rest_of_run() {
     LineRun rest;
     rest.count = run.count - m_index;
     rest.traits = run.traits;
+    rest.quote_marks = run.quote_marks;
     if (run.lines)
         rest.lines = run.lines + m_index;
     else
@@ -75,15 +99,30 @@ void LineCollector::add_changed(std::string_view line) {
 }
 
 void LineCollector::add_unchanged(const LineCursor& cursor, LineTraits traits) {
-    Piece* last = m_pieces.empty() || m_pieces.back().owned ? nullptr : &m_pieces.back();
-    std::string_view line = cursor.line();
+    borrow(cursor, cursor.quote_marks(), traits);
+}
+
+void LineCollector::add_quoted(const LineCursor& cursor) {
+    if (cursor.quote_marks() >= max_quote_marks) {
+        // The stripped line is a view into the stored one, which outlives this level.
+        add_changed(strip_quote_mark(cursor.line()));
+        return;
+    }
+    borrow(cursor, std::uint8_t(cursor.quote_marks() + 1), unknown_line_traits);
+}
+
+void LineCollector::borrow(const LineCursor& cursor, std::uint8_t quote_marks, LineTraits traits) {
+    Piece* last = m_pieces.empty() || m_pieces.back().owned || m_pieces.back().run.quote_marks != quote_marks
+                      ? nullptr
+                      : &m_pieces.back();
+    std::string_view line = cursor.stored_text();
     if (const std::string_view* stored = cursor.stored_line()) {
         if (last && last->run.lines && last->run.lines + last->run.count == stored) {
             ++last->run.count;
             last->run.traits |= traits;
             return;
         }
-        m_pieces.push_back(Piece{LineRun{{}, stored, 1, traits}});
+        m_pieces.push_back(Piece{LineRun{{}, stored, 1, traits, quote_marks}});
         return;
     }
     // A line of a text run follows the last borrowed one when only the '\n'
@@ -94,7 +133,7 @@ void LineCollector::add_unchanged(const LineCursor& cursor, LineTraits traits) {
         last->run.traits |= traits;
         return;
     }
-    m_pieces.push_back(Piece{LineRun{line, nullptr, 1, traits}});
+    m_pieces.push_back(Piece{LineRun{line, nullptr, 1, traits, quote_marks}});
 }
 
 void LineCollector::add_run(LineRun run) {

@@ -113,6 +113,24 @@ TEST(BlockParser, BlockQuotes) {
     expect_cases(cases);
 }
 
+// Quotes nested around the depth where a level stops stripping markers as it
+// reads and keeps views of its own, with lazy lines and a closing paragraph.
+TEST(BlockParser, DeepQuotesKeepTheirLines) {
+    for (std::size_t depth : {1u, 7u, 8u, 9u, 10u, 17u, 30u}) {
+        SCOPED_TRACE(depth);
+        std::string markers;
+        for (std::size_t i = 0; i < depth; ++i)
+            markers += i % 2 ? ">" : " > ";
+        std::string text = markers + "a\n" + markers + "b\nlazy\n" + markers + "\n" + markers + "c\n\nafter";
+        std::string expected;
+        for (std::size_t i = 0; i < depth; ++i)
+            expected += std::string(2 * i, ' ') + "QUOTE\n";
+        std::string indent(2 * depth, ' ');
+        expected += indent + "P T\"a\" SB T\"b\" SB T\"lazy\"\n" + indent + "P T\"c\"\nP T\"after\"\n";
+        EXPECT_EQ(parse(text), expected);
+    }
+}
+
 // Paragraphs long enough that the inline parser hands its buffer over, in
 // the shapes that end a paragraph differently; each is followed by a short
 // paragraph, which must not see anything of the long one.
