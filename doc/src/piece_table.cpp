@@ -357,13 +357,15 @@ Walk decode_run(std::span<const std::uint8_t> run, std::size_t limit, core::Code
         return Walk::Continue;
     }
     const std::uint64_t base = offset;
+    // A unit is one byte or two: a shift, not a division, per character.
+    const unsigned shift = unit == 2 ? 1 : 0;
     if (page == core::CodePage::Utf16Le) {
         // The common Unicode piece: a unit outside the surrogates is the
         // character itself; pairs and strays take the general decoder.
         const std::uint8_t* bytes = run.data();
         while (at < limit && at + 1 < run.size()) {
             const char32_t value = char32_t(bytes[at]) | char32_t(bytes[at + 1]) << 8;
-            const std::uint32_t cp = first_cp + std::uint32_t((base + at) / unit);
+            const std::uint32_t cp = first_cp + std::uint32_t((base + at) >> shift);
             char32_t code_point = value;
             if (value - 0xD800 >= 0x800)
                 at += 2;
@@ -374,7 +376,7 @@ Walk decode_run(std::span<const std::uint8_t> run, std::size_t limit, core::Code
         }
     }
     while (at < limit) {
-        const std::uint32_t cp = first_cp + std::uint32_t((base + at) / unit);
+        const std::uint32_t cp = first_cp + std::uint32_t((base + at) >> shift);
         char32_t code_point = 0;
         at += decode_char(run, at, page, code_point);
         if (!out.push(code_point, cp))

@@ -123,6 +123,22 @@ bool keeps(ParagraphMark mark, std::size_t length) { return mark == ParagraphMar
 
 DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t mark_cp, ParagraphMark mark) {
     DocParagraph paragraph;
+    paragraph.cp_start = stretch.empty() ? mark_cp : stretch.front().cp;
+    paragraph.cp_end = mark_cp;
+    paragraph.mark = mark;
+    // Most paragraphs are ASCII at consecutive CPs: one byte a character
+    // and no break. The test has no early exit, so it runs as a tight loop.
+    bool plain = true;
+    const std::uint32_t first_cp = paragraph.cp_start;
+    for (std::size_t i = 0; i < stretch.size(); ++i)
+        plain &= (stretch[i].code_point < 0x80) & (stretch[i].cp == first_cp + std::uint32_t(i));
+    if (plain) {
+        paragraph.text.resize(stretch.size());
+        char* const out = paragraph.text.data();
+        for (std::size_t i = 0; i < stretch.size(); ++i)
+            out[i] = char(stretch[i].code_point);
+        return paragraph;
+    }
     std::size_t length = 0;
     std::size_t breaks = 0;
     for (std::size_t i = 0; i < stretch.size(); ++i) {
@@ -140,9 +156,6 @@ DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t ma
         out += core::encode_utf8(stretch[i].code_point, out);
     }
     paragraph.text.resize(length);
-    paragraph.cp_start = stretch.empty() ? mark_cp : stretch.front().cp;
-    paragraph.cp_end = mark_cp;
-    paragraph.mark = mark;
     return paragraph;
 }
 
