@@ -52,7 +52,7 @@ void LineCursor::settle() {
             end = run.text.size();
         m_stored = run.text.substr(m_offset, end - m_offset);
     }
-    m_line = strip_quote_marks(m_stored, run.quote_marks);
+    m_line = run.quote_marks == 0 ? m_stored : strip_quote_marks(m_stored, run.quote_marks);
 }
 
 void LineCursor::advance() {
