@@ -24,17 +24,25 @@ void visit_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun>
         // The characters sit at consecutive positions from cp_start, so each
         // slice ends a known number of characters on: the text is stepped
         // through by UTF-8 lead bytes, a run or a gap at a time.
+        // In ASCII text, nearly all of it, a character is a byte.
+        unsigned high_bits = 0;
+        for (const char c : text)
+            high_bits |= std::uint8_t(c);
+        const bool ascii = high_bits < 0x80;
         std::size_t offset = 0;
         std::uint64_t cp = paragraph.cp_start;
         while (offset < text.size()) {
             const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
             const std::uint64_t end_cp = run ? run->cp_end : next < runs.size() ? runs[next].cp_start : UINT64_MAX;
             const std::size_t start = offset;
-            for (std::uint64_t left = end_cp - cp; left > 0 && offset < text.size(); --left) {
-                ++offset;
-                while (offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
+            if (ascii)
+                offset += std::size_t(std::min<std::uint64_t>(end_cp - cp, text.size() - offset));
+            else
+                for (std::uint64_t left = end_cp - cp; left > 0 && offset < text.size(); --left) {
                     ++offset;
-            }
+                    while (offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
+                        ++offset;
+                }
             if (!visit(RunSlice{text.substr(start, offset - start), run}))
                 return;
             cp = end_cp;

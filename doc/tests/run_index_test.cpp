@@ -51,6 +51,34 @@ TEST(RunSlices, FollowCharacterPositionsEvenOutOfOrder) {
     EXPECT_EQ(got, expected);
 }
 
+TEST(RunSlices, CutConsecutiveCharactersWhereTheCoveringRunChanges) {
+    // Runs at CPs 0-2 and 2-3, then a gap, then 5-9.
+    const std::vector<DocCharRun> runs = {bold_run(0, 2, true), bold_run(2, 3, false), bold_run(5, 9, true)};
+    using Slices = std::vector<std::pair<std::string, int>>;  // text, run index or -1
+    struct Case {
+        std::string name;
+        DocParagraph paragraph;
+        Slices expected;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII across runs and a gap", {"abcdefgh", 0, 8, ParagraphMark::Paragraph, {}},
+         {{"ab", 0}, {"c", 1}, {"de", -1}, {"fgh", 2}}},
+        {"characters of several bytes count once", {"a\xC3\xA9\xE2\x82\xAC" "bc\xC3\xA9", 0, 6, ParagraphMark::Paragraph, {}},
+         {{"a\xC3\xA9", 0}, {"\xE2\x82\xAC", 1}, {"bc", -1}, {"\xC3\xA9", 2}}},
+        {"text past the last run", {"xyz", 7, 10, ParagraphMark::Paragraph, {}}, {{"xy", 2}, {"z", -1}}},
+        {"text before the first run", {"pq", 4, 6, ParagraphMark::Paragraph, {}}, {{"p", -1}, {"q", 2}}},
+        {"no run reaches it", {"far", 20, 23, ParagraphMark::Paragraph, {}}, {{"far", -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slices got;
+        for (const RunSlice& slice : run_slices(c.paragraph, runs))
+            got.emplace_back(std::string(slice.text), slice.run ? int(slice.run - runs.data()) : -1);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(count_run_slices(c.paragraph, runs, 100), c.expected.size());
+    }
+}
+
 TEST(ParaRunIndex, FindsTheFirstRunReachingARange) {
     // The long first run reaches past the short second one.
     const std::vector<DocParaRun> runs = {{0, 100, 1, false, false}, {10, 20, 2, false, false},
