@@ -49,11 +49,14 @@ public:
         if (id > limits::max_node_id)
             return OverlayRefusal<T>{id, std::move(value)};
         if (id >= m_slots.size())
-            m_slots.resize(static_cast<std::size_t>(id) + 1);
-        auto& slot = m_slots[static_cast<std::size_t>(id)];
-        if (!slot.has_value())
-            ++m_count;
-        slot = std::move(value);
+            m_slots.resize(static_cast<std::size_t>(id) + 1, no_value);
+        std::uint32_t& slot = m_slots[static_cast<std::size_t>(id)];
+        if (slot != no_value) {
+            m_values[slot] = std::move(value);
+            return {};
+        }
+        slot = static_cast<std::uint32_t>(m_values.size());
+        m_values.push_back(std::move(value));
         return {};
     }
 
@@ -62,12 +65,12 @@ public:
     const T* get(NodeId id) const {
         if (id >= m_slots.size())
             return nullptr;
-        const auto& slot = m_slots[static_cast<std::size_t>(id)];
-        return slot.has_value() ? &*slot : nullptr;
+        const std::uint32_t slot = m_slots[static_cast<std::size_t>(id)];
+        return slot == no_value ? nullptr : &m_values[slot];
     }
 
     // Number of slots that hold a value.
-    std::uint64_t count() const { return m_count; }
+    std::uint64_t count() const { return m_values.size(); }
     // Length of the list: the largest identifier set plus one, or 0.
     std::size_t slot_count() const { return m_slots.size(); }
 
@@ -81,7 +84,7 @@ public:
         using reference = OverlayEntry<T>;
 
         Iterator() = default;
-        OverlayEntry<T> operator*() const { return {m_index, &*(*m_slots)[m_index]}; }
+        OverlayEntry<T> operator*() const { return {m_index, &m_overlay->m_values[m_overlay->m_slots[m_index]]}; }
         Iterator& operator++() {
             ++m_index;
             skip_empty();
@@ -96,26 +99,47 @@ public:
 
     private:
         friend class DenseOverlay;
-        Iterator(const std::vector<std::optional<T>>* slots, std::size_t index) : m_slots(slots), m_index(index) {
+        Iterator(const DenseOverlay* overlay, std::size_t index) : m_overlay(overlay), m_index(index) {
             skip_empty();
         }
         void skip_empty() {
-            while (m_index < m_slots->size() && !(*m_slots)[m_index].has_value())
+            while (m_index < m_overlay->m_slots.size() && m_overlay->m_slots[m_index] == no_value)
                 ++m_index;
         }
 
-        const std::vector<std::optional<T>>* m_slots = nullptr;
+        const DenseOverlay* m_overlay = nullptr;
         std::size_t m_index = 0;
     };
 
-    Iterator begin() const { return Iterator(&m_slots, 0); }
-    Iterator end() const { return Iterator(&m_slots, m_slots.size()); }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, m_slots.size()); }
 
-    bool operator==(const DenseOverlay&) const = default;
+    // Equal when the same identifiers hold equal values, whatever order they
+    // were set in.
+    bool operator==(const DenseOverlay& other) const {
+        if (m_slots.size() != other.m_slots.size() || m_values.size() != other.m_values.size())
+            return false;
+        for (std::size_t id = 0; id < m_slots.size(); ++id) {
+            const std::uint32_t mine = m_slots[id];
+            const std::uint32_t theirs = other.m_slots[id];
+            if ((mine == no_value) != (theirs == no_value))
+                return false;
+            if (mine != no_value && !(m_values[mine] == other.m_values[theirs]))
+                return false;
+        }
+        return true;
+    }
 
 private:
-    std::vector<std::optional<T>> m_slots;
-    std::uint64_t m_count = 0;  // equals the number of slots holding a value
+    static constexpr std::uint32_t no_value = 0xFFFFFFFF;
+    static_assert(limits::max_node_id < no_value, "a value index must fit beside the empty mark");
+
+    // A value's place in m_values for every identifier up to the largest one
+    // set, no_value where none is set: four bytes an identifier, so an
+    // overlay that only blocks carry (a PDF's block boxes among millions of
+    // inline identifiers) costs little more than its values.
+    std::vector<std::uint32_t> m_slots;
+    std::vector<T> m_values;  // in the order first set
 };
 
 // The error of a sparse set whose identifier is past the largest one:
