@@ -102,8 +102,8 @@ core::Result<OpenedDocument> open_path_document(PathInput input, core::Format fo
     std::string context = reader_context(format);
     const FormatRow& row = format_row(format);
     if (row.open_view) {
-        // The reader reads the bytes where they lie, mapped or read, and is
-        // done with them when it returns.
+        // The reader reads the bytes where the input holds them, and is done
+        // with them when it returns.
         ZARN_TRY(read_whole_for_reader(input, row, context));
         auto backend = row.open_view(input.bytes(), format, options, std::move(context));
         if (!backend.ok())

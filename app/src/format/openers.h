@@ -34,8 +34,8 @@ using ReaderOpener = core::Result<std::unique_ptr<FormatBackend>> (*)(std::vecto
                                                                       std::string context);
 
 // Opens the format's reader over bytes it only borrows for the opening: the
-// reader keeps nothing of them, so a mapped file is read where it lies,
-// uncopied. Otherwise as ReaderOpener.
+// reader keeps nothing of them, so the input's bytes are read where they
+// lie, uncopied. Otherwise as ReaderOpener.
 using ViewOpener = core::Result<std::unique_ptr<FormatBackend>> (*)(std::span<const std::uint8_t> bytes,
                                                                     core::Format requested,
                                                                     const core::OpenOptions& options,

@@ -34,7 +34,6 @@ PathInput::PathInput(PathInput&& other) noexcept
       m_open_error(other.m_open_error),
       m_known_size(other.m_known_size),
       m_bytes(std::move(other.m_bytes)),
-      m_mapping(std::move(other.m_mapping)),
       m_whole(other.m_whole),
       m_recognised_container(other.m_recognised_container) {}
 
@@ -47,7 +46,6 @@ PathInput& PathInput::operator=(PathInput&& other) noexcept {
         m_open_error = other.m_open_error;
         m_known_size = other.m_known_size;
         m_bytes = std::move(other.m_bytes);
-        m_mapping = std::move(other.m_mapping);
         m_whole = other.m_whole;
         m_recognised_container = other.m_recognised_container;
     }
@@ -63,48 +61,12 @@ void PathInput::close() {
     m_fd = -1;
 }
 
-bool PathInput::map_whole() {
-    if (!m_known_size || m_fd < 0)
-        return false;
-    const std::uint64_t size = *m_known_size;
-    std::optional<core::MappedFile> mapping = core::map_file(m_fd, size);
-    if (!mapping)
-        return false;
-    // The mapping stands for the file only when reading would give the same
-    // bytes: the file has neither shrunk (a page past its end faults when
-    // touched, so this is asked first) nor grown since it was opened (a
-    // read would go on past the size), and what was read already begins it.
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || std::uint64_t(info.st_size) != size)
-        return false;
-    std::uint8_t past_end = 0;
-    ssize_t more = -1;
-    do {
-        more = ::pread(m_fd, &past_end, 1, off_t(size));
-    } while (more < 0 && errno == EINTR);
-    if (more != 0)
-        return false;
-    const std::span<const std::uint8_t> mapped = mapping->bytes();
-    if (!std::equal(m_bytes.begin(), m_bytes.end(), mapped.begin()))
-        return false;
-    m_mapping = std::move(mapping);
-    m_bytes = {};
-    return true;
-}
-
 core::Result<void> PathInput::read_to(std::uint64_t count) {
     if (m_open_error != 0)
         return path_open_error(std::error_code(m_open_error, std::generic_category()));
     std::uint64_t limit = std::min(count, core::saturating_add(m_max_file_size, 1));
     if (m_whole || m_bytes.size() >= limit)
         return {};
-    // Asked for the whole of a regular file of a known size (and no more
-    // than it may hold): mapped, or else read on as any input.
-    if (m_known_size && *m_known_size > m_bytes.size() && *m_known_size < limit && map_whole()) {
-        m_whole = true;
-        close();
-        return {};
-    }
     ZARN_TRY_ASSIGN(bool ended, core::read_onto(m_fd, m_bytes, limit, m_known_size, m_path));
     if (ended) {
         m_whole = true;
@@ -119,15 +81,7 @@ core::Result<void> PathInput::within_limit() const {
     return {};
 }
 
-std::vector<std::uint8_t> PathInput::take_bytes() && {
-    if (m_mapping) {
-        const std::span<const std::uint8_t> mapped = m_mapping->bytes();
-        std::vector<std::uint8_t> copy(mapped.begin(), mapped.end());
-        m_mapping.reset();
-        return copy;
-    }
-    return std::move(m_bytes);
-}
+std::vector<std::uint8_t> PathInput::take_bytes() && { return std::move(m_bytes); }
 
 core::Result<PathInput> open_path_input(std::string path, std::uint64_t max_file_size) {
     PathInput input(std::move(path), max_file_size);

@@ -3,12 +3,11 @@
 // FIFO is never opened twice and a file replaced after detection is never
 // read in its new form. Whatever the steps ask for, no read goes past
 // max_file_size + 1 bytes, and the size limit is judged on the bytes read.
-// A regular file asked for whole is mapped rather than copied, when the
-// mapping shows the bytes a read would give (the same start, no byte
-// past its size); otherwise it is read.
+// The bytes are read, never mapped: a mapped file that another process
+// truncates faults (SIGBUS) when a reader touches the lost pages, and that
+// would end a whole batch instead of one input.
 #pragma once
 
-#include "core/src/mapped_file.h"
 #include "core/src/open_options.h"
 #include "core/src/result.h"
 
@@ -35,7 +34,7 @@ public:
     // A regular file's size when it was opened; absent for anything else.
     std::optional<std::uint64_t> known_size() const { return m_known_size; }
     // The bytes read so far, from the start of the input.
-    std::span<const std::uint8_t> bytes() const { return m_mapping ? m_mapping->bytes() : m_bytes; }
+    std::span<const std::uint8_t> bytes() const { return m_bytes; }
     // Whether the input has been read to its end.
     bool whole() const { return m_whole; }
 
@@ -54,8 +53,7 @@ public:
     core::Format recognised_container() const { return m_recognised_container; }
     void set_recognised_container(core::Format format) { m_recognised_container = format; }
 
-    // Hands over the bytes read (a copy of a mapped file's); the input holds
-    // none afterwards. A reader that keeps nothing of its input reads
+    // Hands over the bytes read; the input holds none afterwards. A reader that keeps nothing of its input reads
     // bytes() instead.
     std::vector<std::uint8_t> take_bytes() &&;
 
@@ -65,8 +63,6 @@ private:
     PathInput(std::string path, std::uint64_t max_file_size)
         : m_path(std::move(path)), m_max_file_size(max_file_size) {}
     void close();
-    // Maps a regular file asked for whole; false when it is to be read.
-    bool map_whole();
 
     std::string m_path;
     std::uint64_t m_max_file_size;
@@ -74,7 +70,6 @@ private:
     int m_open_error = 0;
     std::optional<std::uint64_t> m_known_size;
     std::vector<std::uint8_t> m_bytes;
-    std::optional<core::MappedFile> m_mapping;  // the whole file, when mapped
     bool m_whole = false;
     core::Format m_recognised_container = core::Format::None;
 };

@@ -86,10 +86,9 @@ TEST(PathInput, SizeLimitOnTheBytesRead) {
     }
 }
 
-// A regular file asked for whole is mapped rather than read, but only when
-// the mapping holds what reading would give: the start already read, and
-// the file neither cut short (its mapped end would fault when touched) nor
-// changed where detection looked.
+// A regular file changed between its first read and the rest gives what
+// reading gives: the start as read first, the rest as it now stands, and no
+// fault when it was cut short.
 TEST(PathInput, AWholeFileGivesTheBytesAReadWouldGive) {
     const std::string content(20'000, 'a');
     struct Case {
