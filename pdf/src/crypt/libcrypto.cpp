@@ -64,6 +64,8 @@ const LibCrypto* load() {
 
 }  // namespace
 
+const char* libcrypto_name() { return library_name; }
+
 const LibCrypto* libcrypto() {
     // A function-local static: loaded once, also when threads ask together.
     static const LibCrypto* const loaded = load();

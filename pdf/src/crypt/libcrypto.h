@@ -26,8 +26,11 @@ struct LibCrypto {
 };
 
 // The functions, loaded on the first call; nullptr when the library or one
-// of them cannot be loaded, which is said once on standard error (every
-// decryption then fails, as with a wrong key).
+// of them cannot be loaded, which is said once on standard error with the
+// loader's reason. A document that needs AES or SHA-2 then fails to open.
 const LibCrypto* libcrypto();
+
+// The file name of the library loaded, for messages.
+const char* libcrypto_name();
 
 }  // namespace zarn::pdf

@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "pdf/src/crypt/crypt_filter.h"
+#include "pdf/src/crypt/libcrypto.h"
 #include "pdf/src/crypt/password.h"
 #include "pdf/src/crypt/perms.h"
 #include "pdf/src/crypt/security_warning.h"
@@ -163,6 +164,18 @@ core::Result<SecurityHandler, PdfError> setup_security_handler(const PdfDictiona
     send_security_record(sink, core::WarningLevel::Info,
                          core::format("encrypted PDF: V={}, R={}, key_length={}", record.version, record.revision,
                                       record.key_length));
+
+    // AES and the SHA-2 key derivation come from libcrypto; without it the
+    // document cannot be read at all, and saying so beats opening it (the
+    // RC4 and MD5 password check needs no library) only to parse ciphertext
+    // as content, or asking for a password that would not help.
+    const bool needs_libcrypto = v5 || record.stream_method == CryptMethod::AESV2 ||
+                                 record.stream_method == CryptMethod::AESV3 ||
+                                 record.string_method == CryptMethod::AESV2 ||
+                                 record.string_method == CryptMethod::AESV3;
+    if (needs_libcrypto && libcrypto() == nullptr)
+        return encryption_error({DecryptionFailed{
+            core::format("AES encryption needs {}, which could not be loaded", libcrypto_name())}});
 
     auto opened = try_passwords(record, first_id, password);
     if (!opened)
