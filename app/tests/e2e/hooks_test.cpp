@@ -381,7 +381,7 @@ TEST(HooksE2e, ExampleHooksOfTheGuide) {
                            "print(os.path.basename(sys.argv[1]))\n");
         const std::string doc = dir.write("scan.pdf", pdf_with_pages({words(12), ""}));
         const std::string hook =
-            "python3 " + source_file("examples/hooks/ocr_command.py") + " python3 " + ocr + " {image}";
+            "/usr/bin/python3 " + source_file("examples/hooks/ocr_command.py") + " /usr/bin/python3 " + ocr + " {image}";
         RunOutput run = run_zarn({"-j", "--raw-spans", "--ocr", hook, doc}, bounded(60));
         ASSERT_EQ(run.exit_status, 0) << run.err;
         const json output = json::parse(run.out);
@@ -402,7 +402,7 @@ TEST(HooksE2e, ExampleHooksOfTheGuide) {
         SCOPED_TRACE("caps_headings.py");
         const std::string doc = dir.write("report.md", "INTRODUCTION\n\nThe first part.\n\nNOT A HEADING.\n\n"
                                                         "Mixed Case Line\n\nDATA, 2024 EDITION\n");
-        const std::string hook = "python3 " + source_file("examples/hooks/caps_headings.py") + " 3";
+        const std::string hook = "/usr/bin/python3 " + source_file("examples/hooks/caps_headings.py") + " 3";
         RunOutput run = run_zarn({"-j", "--hook", hook, doc}, bounded(60));
         ASSERT_EQ(run.exit_status, 0) << run.err;
         const json output = json::parse(run.out);

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # Well behaved: a handshake, then one answer per request, echoing it.
 import json, os, sys
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # Answers the first request, then exits without a word.
 import json, sys
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # After the handshake, one JSON string line of argv[1] bytes, then a short line.
 import os, sys
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # After the handshake, 100,000 short lines nobody asked for, then waits.
 import os, sys, time
 

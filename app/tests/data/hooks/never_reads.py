@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # Shakes hands, then never reads its standard input.
 import os, time
 

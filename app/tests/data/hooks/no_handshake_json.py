@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # Starts with an answer instead of a handshake, then numbers its answers.
 import json, sys
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # Leaves a grandchild in a session of its own that holds stdout and stderr
 # open; its pid goes to the file argv[1].
 import os, subprocess, sys, time

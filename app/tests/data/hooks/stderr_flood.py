@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # Writes 5 MiB of standard error in 1 KiB lines, then its handshake.
 import os, time
 

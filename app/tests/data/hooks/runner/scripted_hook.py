@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A hook whose behaviour a test writes down in a JSON file, the one argument.
 
 Keys of the file (all optional):
