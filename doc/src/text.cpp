@@ -41,6 +41,10 @@ char32_t cleaned(char32_t c) {
     }
 }
 
+// Whether a character is plain text, kept as it is: neither a control
+// character nor one of the marks and field characters below 0x20.
+bool plain(char32_t c) { return (c >= 0x20 && c < 0x7F) || c >= 0xA0; }
+
 // The decoders yield only scalar values, so the length follows from the
 // value alone.
 std::uint64_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
@@ -61,7 +65,9 @@ class HiddenText {
 public:
     explicit HiddenText(std::span<const CpRange> ranges) : m_ranges(ranges) {}
 
-    bool covers(std::uint32_t cp) {
+    bool none() const { return m_ranges.empty(); }
+
+        bool covers(std::uint32_t cp) {
         if (m_ranges.empty())
             return false;
         if (!fits(m_at, cp)) {
@@ -179,11 +185,28 @@ public:
 
     // Takes a block; false once the story has passed the size limit.
     bool take(std::span<const PieceChar> block) {
-        for (const PieceChar& piece_char : block) {
-            m_bytes += utf8_length(piece_char.code_point);
+        const PieceChar* at = block.data();
+        const PieceChar* const end = at + block.size();
+        while (at < end) {
+            // With nothing hidden, a stretch of plain characters is kept as
+            // it is, appended at once.
+            const PieceChar* plain_end = at;
+            if (m_hidden.none())
+                while (plain_end < end && plain(plain_end->code_point)) {
+                    m_bytes += utf8_length(plain_end->code_point);
+                    if (m_bytes > max_story_text_bytes)
+                        return false;
+                    ++plain_end;
+                }
+            if (plain_end > at) {
+                m_text.insert(m_text.end(), at, plain_end);
+                at = plain_end;
+                continue;
+            }
+            m_bytes += utf8_length(at->code_point);
             if (m_bytes > max_story_text_bytes)
                 return false;
-            take_char(piece_char);
+            take_char(*at++);
         }
         return true;
     }
@@ -225,7 +248,7 @@ private:
         if (!structural && m_hidden.covers(piece_char.cp))
             return;
         // Most characters are plain text: kept as they are.
-        if ((c >= 0x20 && c < 0x7F) || c >= 0xA0) {
+        if (plain(c)) {
             m_text.push_back(piece_char);
             return;
         }
