@@ -26,7 +26,7 @@ struct Inflater::State {
     }
 };
 
-Inflater::Inflater(DeflateWrapper wrapper) : m_state(std::make_unique<State>()) {
+Inflater::Inflater(DeflateWrapper wrapper, ChecksumCheck check) : m_state(std::make_unique<State>()) {
     int window_bits = wrapper == DeflateWrapper::Zlib ? MAX_WBITS : -MAX_WBITS;
     if (inflateInit2(&m_state->stream, window_bits) != Z_OK) {
         m_state->done = true;
@@ -35,6 +35,8 @@ Inflater::Inflater(DeflateWrapper wrapper) : m_state(std::make_unique<State>()) 
         return;
     }
     m_state->initialised = true;
+    if (check == ChecksumCheck::Skip && wrapper == DeflateWrapper::Zlib)
+        inflateValidate(&m_state->stream, 0);
 }
 
 Inflater::~Inflater() = default;
@@ -104,9 +106,10 @@ InflateStep Inflater::inflate(std::span<const std::uint8_t> in, std::span<std::u
 namespace {
 
 // How many bytes `input` decompresses to, counting no further than
-// `ceiling`; the output goes through one piece-sized scratch buffer.
+// `ceiling`; the output goes through one piece-sized scratch buffer. A wrong
+// trailer changes no count, so it is not checked here.
 std::uint64_t inflated_size(std::span<const std::uint8_t> input, DeflateWrapper wrapper, std::uint64_t ceiling) {
-    Inflater inflater(wrapper);
+    Inflater inflater(wrapper, ChecksumCheck::Skip);
     std::vector<std::uint8_t> scratch(inflate_output_piece);
     std::uint64_t produced = 0;
     std::size_t position = 0;
@@ -125,9 +128,9 @@ std::uint64_t inflated_size(std::span<const std::uint8_t> input, DeflateWrapper 
 }  // namespace
 
 InflateOutcome inflate_buffer(std::span<const std::uint8_t> input, DeflateWrapper wrapper, std::uint64_t cap,
-                              std::vector<std::uint8_t>& out) {
+                              std::vector<std::uint8_t>& out, ChecksumCheck check) {
     out.clear();
-    Inflater inflater(wrapper);
+    Inflater inflater(wrapper, check);
     // One byte beyond the cap is enough to tell "exactly the cap" from "too much".
     const std::uint64_t ceiling = cap == UINT64_MAX ? cap : cap + 1;
     if (input.size() >= inflate_sizing_threshold) {
@@ -136,12 +139,18 @@ InflateOutcome inflate_buffer(std::span<const std::uint8_t> input, DeflateWrappe
         out.reserve(std::size_t(std::min(size + inflate_output_piece, ceiling)));
     }
     std::size_t position = 0;
+    // The tail is written in place after a resize, which zero-fills it. Most
+    // streams are small (a page's content, a font's widths), so the first
+    // piece is sized from the input rather than a whole output piece, and
+    // each later piece doubles up to that: a stream that decompresses to 2 KB
+    // no longer clears 64 KB.
+    std::size_t next_piece = std::clamp<std::size_t>(input.size() * 4, inflate_first_piece, inflate_output_piece);
     while (true) {
         std::uint64_t room = ceiling - out.size();
-        std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(room, inflate_output_piece));
+        std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(room, next_piece));
+        next_piece = std::min(next_piece * 2, inflate_output_piece);
         reserve_within(out, piece, ceiling);
         std::size_t old_size = out.size();
-        // The tail is written in place; resize is cheap next to the decoding.
         out.resize(old_size + piece);
         std::size_t in_piece = std::min(input.size() - position, inflate_input_piece);
         InflateStep step = inflater.inflate(input.subspan(position, in_piece), std::span(out).subspan(old_size));

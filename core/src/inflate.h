@@ -18,6 +18,12 @@ namespace zarn::core {
 // trailer, or bare.
 enum class DeflateWrapper { Zlib, Raw };
 
+// Whether the Adler-32 trailer of a zlib stream is computed and compared.
+// A reader that keeps the data whatever the trailer says skips it: the sum
+// costs a pass over every output byte. A skipped trailer is still read, so
+// the stream ends where it would otherwise.
+enum class ChecksumCheck { Verify, Skip };
+
 // Where a call of Inflater::inflate left the stream.
 enum class InflateStatus {
     Progress,    // the output span is full; call again with the rest of the input
@@ -35,7 +41,7 @@ struct InflateStep {
 // A streaming decompressor fed in pieces. Move-only; one per stream.
 class Inflater {
 public:
-    explicit Inflater(DeflateWrapper wrapper);
+    explicit Inflater(DeflateWrapper wrapper, ChecksumCheck check = ChecksumCheck::Verify);
     ~Inflater();
     Inflater(Inflater&&) noexcept;
     Inflater& operator=(Inflater&&) noexcept;
@@ -69,12 +75,15 @@ enum class InflateEnd {
 struct InflateOutcome {
     InflateEnd end = InflateEnd::Finished;
     std::string message;            // the decompressor's text for DataError
-    bool checksum_ignored = false;  // Finished despite a wrong Adler-32 trailer
+    bool checksum_ignored = false;  // Finished despite a wrong Adler-32 trailer (never when skipped)
 };
 
 // Input is fed in pieces of this size and output taken in pieces of this size.
 inline constexpr std::size_t inflate_input_piece = 32 * 1024;
 inline constexpr std::size_t inflate_output_piece = 64 * 1024;
+// The smallest first output piece of inflate_buffer, which sizes its first
+// piece from the input and doubles it up to inflate_output_piece.
+inline constexpr std::size_t inflate_first_piece = 4 * 1024;
 
 // Inputs of at least this many bytes are decompressed twice, the first time
 // only to count the output, so that the output is allocated once at its
@@ -86,7 +95,7 @@ inline constexpr std::size_t inflate_sizing_threshold = 1 << 20;
 // capacity is reused). The output never grows beyond `cap` + 1 bytes, neither
 // in length nor in capacity, so a hostile stream cannot make it allocate more.
 InflateOutcome inflate_buffer(std::span<const std::uint8_t> input, DeflateWrapper wrapper, std::uint64_t cap,
-                              std::vector<std::uint8_t>& out);
+                              std::vector<std::uint8_t>& out, ChecksumCheck check = ChecksumCheck::Verify);
 
 // DEFLATE compression at `level` 0 to 9. Fails only for a level outside that
 // range or when zlib itself fails ("deflate compression failed: {}").

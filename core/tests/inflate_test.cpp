@@ -27,6 +27,15 @@ Bytes noise(std::size_t length) {
     return out;
 }
 
+// Bytes that compress well but are not all alike, so every output piece has
+// to land in its own place.
+Bytes cycle(std::size_t length) {
+    Bytes out(length);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = static_cast<std::uint8_t>(i % 251);
+    return out;
+}
+
 Bytes compress(const Bytes& plain, DeflateWrapper wrapper, int level = 6) {
     auto packed = wrapper == DeflateWrapper::Zlib ? deflate_zlib(plain, level) : deflate_raw(plain, level);
     EXPECT_TRUE(packed.ok());
@@ -42,6 +51,7 @@ TEST(Inflate, RoundTripsBothWrappers) {
         {"empty", {}},
         {"text", bytes_of("hello, hello, hello")},
         {"several pieces", noise(200'000)},  // > 64 KiB out and > 32 KiB in
+        {"small in, growing pieces out", cycle(150'000)},  // pieces of 4 KiB doubling to 64 KiB
     };
     for (auto wrapper : {DeflateWrapper::Zlib, DeflateWrapper::Raw}) {
         for (const auto& c : cases) {
@@ -141,15 +151,37 @@ TEST(Inflate, DamagedStreamsKeepWhatCameBefore) {
     EXPECT_EQ(outcome.message, "incorrect header check");
 }
 
+// A wrong trailer is reported only when it is checked; either way the
+// output is complete, and a trailer cut short still leaves the stream
+// unfinished, as it does when checked.
 TEST(Inflate, WrongChecksumKeepsTheCompleteOutput) {
     const Bytes plain = noise(100'000);
-    Bytes zlib = compress(plain, DeflateWrapper::Zlib);
-    zlib.back() ^= 0xFF;
-    Bytes out;
-    auto outcome = inflate_buffer(zlib, DeflateWrapper::Zlib, 1 << 20, out);
-    EXPECT_EQ(outcome.end, InflateEnd::Finished);
-    EXPECT_TRUE(outcome.checksum_ignored);
-    EXPECT_EQ(out, plain);
+    const Bytes good = compress(plain, DeflateWrapper::Zlib);
+    Bytes wrong = good;
+    wrong.back() ^= 0xFF;
+    const Bytes cut(good.begin(), good.end() - 2);
+    struct Case {
+        const char* name;
+        const Bytes* input;
+        ChecksumCheck check;
+        InflateEnd end;
+        bool ignored;
+    };
+    const Case cases[] = {
+        {"wrong, verified", &wrong, ChecksumCheck::Verify, InflateEnd::Finished, true},
+        {"wrong, skipped", &wrong, ChecksumCheck::Skip, InflateEnd::Finished, false},
+        {"right, skipped", &good, ChecksumCheck::Skip, InflateEnd::Finished, false},
+        {"cut, verified", &cut, ChecksumCheck::Verify, InflateEnd::Truncated, false},
+        {"cut, skipped", &cut, ChecksumCheck::Skip, InflateEnd::Truncated, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes out;
+        auto outcome = inflate_buffer(*c.input, DeflateWrapper::Zlib, 1 << 20, out, c.check);
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_EQ(outcome.checksum_ignored, c.ignored);
+        EXPECT_EQ(out, plain);
+    }
 }
 
 TEST(Inflate, StreamsByteByByteAndIgnoresTrailingBytes) {

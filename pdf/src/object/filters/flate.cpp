@@ -10,8 +10,11 @@ namespace zarn::pdf {
 core::Result<void, FilterError> inflate_stream(std::span<const std::uint8_t> input, std::uint64_t cap,
                                                FlateFraming framing, std::vector<std::uint8_t>& out) {
     const bool zlib = framing == FlateFraming::Zlib;
-    auto outcome =
-        core::inflate_buffer(input, zlib ? core::DeflateWrapper::Zlib : core::DeflateWrapper::Raw, cap, out);
+    // A stream whose trailer is wrong is kept all the same (writers that
+    // patch bytes after compressing leave such trailers), so the trailer's
+    // sum is not computed: it would cost a pass over every decoded byte.
+    auto outcome = core::inflate_buffer(input, zlib ? core::DeflateWrapper::Zlib : core::DeflateWrapper::Raw, cap,
+                                        out, core::ChecksumCheck::Skip);
     switch (outcome.end) {
     case core::InflateEnd::Finished:
     // Streams cut short are common in damaged files; what was decoded is
