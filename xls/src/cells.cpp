@@ -103,6 +103,14 @@ public:
 private:
     void warn(std::string_view kind, std::string message) { m_sink.warning(xls_warning(kind, message)); }
 
+    // A string of the record kept among the sheet's texts, decoded through
+    // one reused buffer.
+    std::string_view own_text(std::span<const std::uint8_t> bytes, std::size_t cch, bool wide) {
+        m_scratch.clear();
+        xls_append_string_text(m_scratch, bytes, cch, wide);
+        return m_cells.texts.store(m_scratch);
+    }
+
     void add(std::span<const std::uint8_t> data, XlsCellValue value) {
         m_cells.cells.push_back(XlsCell{std::move(value), u16_at(data, 0), u16_at(data, 2), u16_at(data, 4)});
     }
@@ -158,7 +166,7 @@ private:
                  core::format("LABELSST isst={} is out of bounds (SST has {} entries)", isst, m_sst.size()));
             return add(data, XlsEmpty{});
         }
-        add(data, XlsText{std::string(m_sst[isst])});
+        add(data, XlsText{m_sst[isst]});
     }
 
     // LABEL, and RSTRING, a LABEL followed by formatting runs, which
@@ -173,7 +181,7 @@ private:
         if (data.size() == 8)
             return;
         const bool wide = data[8] & 0x01;
-        add(data, XlsText{xls_string_text(data.subspan(9), u16_at(data, 6), wide)});
+        add(data, XlsText{own_text(data.subspan(9), u16_at(data, 6), wide)});
     }
 
     void boolerr(std::span<const std::uint8_t> data) {
@@ -223,7 +231,7 @@ private:
                  core::format(wide ? "STRING UTF-16 body too short: have {} bytes, need {}"
                                    : "STRING compressed body too short: have {} bytes, need {}",
                               available, needed));
-        m_cells.cells[index].value = XlsText{xls_string_text(data.subspan(3), cch, wide)};
+        m_cells.cells[index].value = XlsText{own_text(data.subspan(3), cch, wide)};
     }
 
     void mergedcells(std::span<const std::uint8_t> data) {
@@ -252,6 +260,7 @@ private:
     core::DiagnosticsSink& m_sink;
     XlsCellLimits m_caps;
     XlsSheetCells m_cells;
+    std::string m_scratch;
     // The cell of the last string-result FORMULA still awaiting its STRING.
     std::optional<std::size_t> m_pending;
 };

@@ -7,10 +7,11 @@
 #include "core/src/result.h"
 #include "xls/src/records.h"
 #include "xls/src/sst.h"
+#include "xls/src/text_arena.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -21,8 +22,10 @@ namespace zarn::xls {
 inline constexpr std::size_t max_sheet_cells = 16'777'216;
 inline constexpr std::size_t max_merged_ranges = 100'000;
 
+// A view of the shared string table the sheet was parsed with, or of the
+// sheet's own texts (XlsSheetCells::texts).
 struct XlsText {
-    std::string text;  // may be empty
+    std::string_view text;  // may be empty
 };
 struct XlsNumber {
     double value = 0;
@@ -56,9 +59,12 @@ struct XlsMergeRange {
     std::uint16_t last_col = 0;
 };
 
+// The cells' texts view the shared strings given to xls_parse_cells, which
+// must outlive them, and `texts`, which moves with the cells.
 struct XlsSheetCells {
     std::vector<XlsCell> cells;  // record order, duplicates kept
     std::vector<XlsMergeRange> merges;  // record order
+    XlsTextArena texts;  // the texts of LABEL, RSTRING and STRING records
 };
 
 // The caps of one parse; a test lowers the cell cap to reach it with a small

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <string_view>
 #include <variant>
 
 namespace zarn::xls {
@@ -113,7 +114,7 @@ core::Result<XlsSheetView> xls_load_sheet(const XlsDocument& document, std::size
 
 std::optional<std::string> xls_cell_text(const XlsSheetView& view, const XlsCell& cell) {
     if (const auto* text = std::get_if<XlsText>(&cell.value))
-        return text->text.empty() ? std::nullopt : std::optional<std::string>(text->text);
+        return text->text.empty() ? std::nullopt : std::optional<std::string>(std::string(text->text));
     if (const auto* number = std::get_if<XlsNumber>(&cell.value))
         // An XF index past the table shows the general format.
         return xls_format_number(cell.xf < view.xf_displays.size() ? view.xf_displays[cell.xf] : core::NumberDisplay{},
@@ -127,45 +128,76 @@ std::optional<std::string> xls_cell_text(const XlsSheetView& view, const XlsCell
 
 namespace {
 
-// The text of `cell`, taken out of a text cell of a view that is not kept
-// rather than copied.
-std::optional<std::string> cell_text(const XlsSheetView& view, const XlsCell& cell) {
-    return xls_cell_text(view, cell);
-}
-std::optional<std::string> cell_text(XlsSheetView& view, XlsCell& cell) {
-    if (auto* text = std::get_if<XlsText>(&cell.value))
-        return text->text.empty() ? std::nullopt : std::optional<std::string>(std::move(text->text));
-    return xls_cell_text(view, cell);
+// One cell's shown text, never empty.
+struct TextEntry {
+    std::uint16_t row = 0;
+    std::uint16_t col = 0;
+    std::string_view text;
+};
+
+// The shown texts of a sheet by row, then column; cells of one position
+// keep record order. Texts view the sheet's cells' texts, the shared
+// strings and `shown`, which holds the texts of numbers and errors.
+struct SheetTexts {
+    std::vector<TextEntry> entries;
+    XlsTextArena shown;
+};
+
+SheetTexts texts_of(const XlsSheetView& view) {
+    SheetTexts texts;
+    texts.entries.reserve(view.cells.cells.size());
+    std::string number;  // reused for every number
+    for (const XlsCell& cell : view.cells.cells) {
+        std::string_view text;
+        if (const auto* own = std::get_if<XlsText>(&cell.value)) {
+            text = own->text;
+        } else if (const auto* value = std::get_if<XlsNumber>(&cell.value)) {
+            number.clear();
+            // An XF index past the table shows the general format.
+            xls_append_number(number,
+                              cell.xf < view.xf_displays.size() ? view.xf_displays[cell.xf] : core::NumberDisplay{},
+                              view.date1904, value->value);
+            text = texts.shown.store(number);
+        } else if (const auto* boolean = std::get_if<XlsBool>(&cell.value)) {
+            text = boolean->value ? "TRUE" : "FALSE";
+        } else if (const auto* error = std::get_if<XlsError>(&cell.value)) {
+            text = texts.shown.store(xls_error_text(error->code));
+        }
+        if (!text.empty())
+            texts.entries.push_back(TextEntry{cell.row, cell.col, text});
+    }
+    // Writers store a sheet row by row and each row by column, so the
+    // entries nearly always come sorted; a stable sort would still allocate
+    // its buffer.
+    const auto by_position = [](const TextEntry& a, const TextEntry& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    if (!std::is_sorted(texts.entries.begin(), texts.entries.end(), by_position))
+        std::stable_sort(texts.entries.begin(), texts.entries.end(), by_position);
+    return texts;
 }
 
-template <class View>
-std::vector<XlsRow> rows_of(View& view) {
+// The end of the row that starts at entries[begin].
+std::size_t row_end(std::span<const TextEntry> entries, std::size_t begin) {
+    std::size_t end = begin + 1;
+    while (end < entries.size() && entries[end].row == entries[begin].row)
+        ++end;
+    return end;
+}
+
+std::vector<XlsRow> rows_of(const XlsSheetView& view) {
+    const SheetTexts texts = texts_of(view);
+    const std::span<const TextEntry> entries = texts.entries;
     std::vector<XlsRow> rows;
-    std::unordered_map<std::uint16_t, std::size_t> row_slots;
-    std::size_t last = 0;
-    for (auto& cell : view.cells.cells) {
-        auto text = cell_text(view, cell);
-        if (!text)
-            continue;
-        // Writers store a sheet row by row, so the previous cell's row is
-        // almost always the one wanted.
-        if (rows.empty() || rows[last].row != cell.row) {
-            auto [slot, added] = row_slots.try_emplace(cell.row, rows.size());
-            if (added)
-                rows.push_back({cell.row, {}});
-            last = slot->second;
-        }
-        rows[last].cells.emplace_back(cell.col, std::move(*text));
+    for (std::size_t begin = 0; begin < entries.size();) {
+        const std::size_t end = row_end(entries, begin);
+        XlsRow& row = rows.emplace_back();
+        row.row = entries[begin].row;
+        row.cells.reserve(end - begin);
+        for (std::size_t k = begin; k < end; ++k)
+            row.cells.emplace_back(entries[k].col, std::string(entries[k].text));
+        begin = end;
     }
-    // Both are nearly always in order already; a stable sort would still
-    // allocate its buffer for every row.
-    const auto by_row = [](const XlsRow& a, const XlsRow& b) { return a.row < b.row; };
-    if (!std::is_sorted(rows.begin(), rows.end(), by_row))
-        std::stable_sort(rows.begin(), rows.end(), by_row);
-    const auto by_column = [](const auto& a, const auto& b) { return a.first < b.first; };
-    for (XlsRow& row : rows)
-        if (!std::is_sorted(row.cells.begin(), row.cells.end(), by_column))
-            std::stable_sort(row.cells.begin(), row.cells.end(), by_column);
     return rows;
 }
 
@@ -230,40 +262,41 @@ namespace {
 // How a table lays its rows over the sheet's columns.
 enum class Layout : std::uint8_t { AllColumns, ColumnsWithText, OwnCells };
 
-// One cell of a table row as the layout places it: its text (none for an
+// One cell of a table row as the layout places it: its text (empty for an
 // empty position) and its spans.
 struct PlacedCell {
-    std::string* text = nullptr;
+    std::string_view text;
     std::uint64_t cols = 1;
     std::uint64_t rows = 1;
 };
 
-// Lays the rows out as one table and hands each table row to
+// Lays the rows of `texts` out as one table and hands each table row to
 // `emit.row(source_row, cells)` in order; returns the table's width, 0 when
 // there are no rows (and nothing was emitted).
 template <class Emit>
-core::Result<std::uint64_t> lay_out_table(std::vector<XlsRow>& rows, std::span<const XlsMergeRange> merges,
+core::Result<std::uint64_t> lay_out_table(const SheetTexts& texts, std::span<const XlsMergeRange> merges,
                                           std::uint64_t& filler_budget, Emit& emit) {
-    if (rows.empty())
+    const std::span<const TextEntry> entries = texts.entries;
+    if (entries.empty())
         return std::uint64_t{0};
     std::uint64_t columns = 0;
-    std::uint64_t texts = 0;
+    std::uint64_t row_count = 0;
     std::uint64_t text_bytes = 0;
-    for (const XlsRow& row : rows) {
-        texts += row.cells.size();
-        for (const auto& entry : row.cells) {
-            columns = std::max<std::uint64_t>(columns, entry.first + 1u);
-            text_bytes += entry.second.size();
-        }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        columns = std::max<std::uint64_t>(columns, entries[k].col + 1u);
+        text_bytes += entries[k].text.size();
+        if (k == 0 || entries[k].row != entries[k - 1].row)
+            ++row_count;
     }
+    const std::uint64_t text_count = entries.size();
     const MergeLookups lookups = merge_lookups(merges);
     // Every column up to the last with text, when the empty cells that
     // makes fit the budget; else only the columns that hold some text, when
     // those fit; else each row keeps only its own cells. Both factors are at
     // most 65,536, so the products cannot wrap.
     const auto filler_of = [&](std::uint64_t width) {
-        const std::uint64_t positions = rows.size() * width;
-        return positions > texts ? positions - texts : 0;
+        const std::uint64_t positions = row_count * width;
+        return positions > text_count ? positions - text_count : 0;
     };
     std::vector<std::uint16_t> kept;
     Layout layout = Layout::OwnCells;
@@ -271,9 +304,9 @@ core::Result<std::uint64_t> lay_out_table(std::vector<XlsRow>& rows, std::span<c
         layout = Layout::AllColumns;
         filler_budget -= filler_of(columns);
     } else {
-        for (const XlsRow& row : rows)
-            for (const auto& entry : row.cells)
-                kept.push_back(entry.first);
+        kept.reserve(entries.size());
+        for (const TextEntry& entry : entries)
+            kept.push_back(entry.col);
         std::sort(kept.begin(), kept.end());
         kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
         if (filler_of(kept.size()) <= filler_budget) {
@@ -284,47 +317,49 @@ core::Result<std::uint64_t> lay_out_table(std::vector<XlsRow>& rows, std::span<c
     const std::uint64_t width = layout == Layout::AllColumns        ? columns
                                 : layout == Layout::ColumnsWithText ? kept.size()
                                                                     : 0;
-    emit.reserve(width == 0 ? texts : rows.size() * width, text_bytes);
+    emit.reserve(width == 0 ? text_count : row_count * width, text_bytes);
 
     std::uint64_t num_columns = 0;
     std::optional<std::uint64_t> previous_row;  // zero-based sheet row of the last row emitted
     std::vector<PlacedCell> out;  // one row's cells, reused
-    for (XlsRow& row : rows) {
+    for (std::size_t begin = 0; begin < entries.size();) {
+        const std::size_t end = row_end(entries, begin);
+        const std::uint16_t sheet_row = entries[begin].row;
         // Short runs of empty rows stay, as rows without cells.
         if (previous_row) {
             const std::uint64_t previous = *previous_row;
-            const std::uint64_t kept_rows = core::kept_empty_rows(previous, row.row, max_kept_empty_rows);
+            const std::uint64_t kept_rows = core::kept_empty_rows(previous, sheet_row, max_kept_empty_rows);
             for (std::uint64_t k = 1; k <= kept_rows; ++k)
                 ZARN_TRY(emit.row(previous + k + 1, std::span<const PlacedCell>()));
         }
-        previous_row = row.row;
+        previous_row = sheet_row;
         out.clear();
-        std::uint64_t width = 0;
-        const auto add_cell = [&](std::uint32_t key, std::string* text) {
+        std::uint64_t row_width = 0;
+        const auto add_cell = [&](std::uint32_t key, std::string_view text) {
             PlacedCell& cell = out.emplace_back();
             cell.text = text;
             if (auto anchor = lookups.anchor(key)) {
                 cell.cols = anchor->cols;
                 cell.rows = anchor->rows;
             }
-            width += cell.cols;
+            row_width += cell.cols;
             return cell.cols;
         };
-        // The entries are sorted by column; of several at one column the
-        // last one counts.
-        std::span<std::pair<std::uint16_t, std::string>> entries = row.cells;
+        // The row's entries are sorted by column; of several at one column
+        // the last one counts.
+        const std::span<const TextEntry> row = entries.subspan(begin, end - begin);
         std::size_t next = 0;
-        const auto text_at = [&](std::uint64_t col) -> std::string* {
-            std::string* text = nullptr;
-            while (next < entries.size() && entries[next].first < col)
+        const auto text_at = [&](std::uint64_t col) {
+            std::string_view text;
+            while (next < row.size() && row[next].col < col)
                 ++next;
-            while (next < entries.size() && entries[next].first == col)
-                text = &entries[next++].second;
+            while (next < row.size() && row[next].col == col)
+                text = row[next++].text;
             return text;
         };
         if (layout == Layout::AllColumns) {
             for (std::uint64_t col = 0; col < columns;) {
-                const std::uint32_t key = cell_key(row.row, std::uint32_t(col));
+                const std::uint32_t key = cell_key(sheet_row, std::uint32_t(col));
                 if (lookups.is_covered(key)) {
                     ++col;
                     continue;
@@ -334,32 +369,31 @@ core::Result<std::uint64_t> lay_out_table(std::vector<XlsRow>& rows, std::span<c
         } else if (layout == Layout::ColumnsWithText) {
             // A span counts the kept columns it reaches over.
             for (std::size_t k = 0; k < kept.size();) {
-                const std::uint32_t key = cell_key(row.row, kept[k]);
+                const std::uint32_t key = cell_key(sheet_row, kept[k]);
                 if (lookups.is_covered(key)) {
                     ++k;
                     continue;
                 }
                 const std::uint64_t span_end = kept[k] + add_cell(key, text_at(kept[k]));
-                const std::size_t end = std::size_t(
+                const std::size_t span_last = std::size_t(
                     std::lower_bound(kept.begin() + std::ptrdiff_t(k) + 1, kept.end(), span_end) - kept.begin());
                 PlacedCell& cell = out.back();
-                width = width - cell.cols + (end - k);
-                cell.cols = end - k;
-                k = end;
+                row_width = row_width - cell.cols + (span_last - k);
+                cell.cols = span_last - k;
+                k = span_last;
             }
         } else {
-            while (next < entries.size()) {
-                const std::uint16_t col = entries[next].first;
-                std::string* text = text_at(col);
-                const std::uint32_t key = cell_key(row.row, col);
+            while (next < row.size()) {
+                const std::uint16_t col = row[next].col;
+                const std::string_view text = text_at(col);
+                const std::uint32_t key = cell_key(sheet_row, col);
                 if (!lookups.is_covered(key))
                     add_cell(key, text);
             }
         }
-        num_columns = std::max(num_columns, width);
-        ZARN_TRY(emit.row(std::uint64_t(row.row) + 1, std::span<const PlacedCell>(out)));
-        // The row's texts are taken; its memory goes back before the next.
-        std::vector<std::pair<std::uint16_t, std::string>>().swap(row.cells);
+        num_columns = std::max(num_columns, row_width);
+        ZARN_TRY(emit.row(std::uint64_t(sheet_row) + 1, std::span<const PlacedCell>(out)));
+        begin = end;
     }
     return num_columns;
 }
@@ -374,8 +408,7 @@ struct PageTableEmit {
         out.cells.reserve(cells.size());
         for (const PlacedCell& placed : cells) {
             core::PageTableCell& cell = out.cells.emplace_back();
-            if (placed.text != nullptr)
-                cell.text = std::move(*placed.text);
+            cell.text = placed.text;
             cell.col_span = placed.cols;
             cell.row_span = placed.rows;
         }
@@ -383,10 +416,10 @@ struct PageTableEmit {
     }
 };
 
-core::Result<std::vector<core::PageTable>> table_of(std::vector<XlsRow> rows, std::span<const XlsMergeRange> merges,
-                                                    std::uint64_t& filler_budget) {
+core::Result<std::vector<core::PageTable>> table_of(const XlsSheetView& view, std::uint64_t& filler_budget) {
+    const SheetTexts texts = texts_of(view);
     PageTableEmit emit;
-    ZARN_TRY_ASSIGN(std::uint64_t columns, lay_out_table(rows, merges, filler_budget, emit));
+    ZARN_TRY_ASSIGN(std::uint64_t columns, lay_out_table(texts, view.cells.merges, filler_budget, emit));
     if (emit.table.rows.empty())
         return std::vector<core::PageTable>{};
     emit.table.num_columns = columns;
@@ -412,7 +445,7 @@ struct SheetCellsEmit {
             ZARN_TRY_ASSIGN(core::NodeId cell_id, core::alloc_node_id(document));
             ZARN_TRY_ASSIGN(core::NodeId paragraph_id, core::alloc_node_id(document));
             ZARN_TRY_ASSIGN(core::NodeId text_id, core::alloc_node_id(document));
-            const std::string_view text = cell.text != nullptr ? std::string_view(*cell.text) : std::string_view();
+            const std::string_view text = cell.text;
             if (paragraph_id == cell_id + 1 && text_id == cell_id + 2) {
                 builder.add_text(cell_id, core::SheetCellShape::ParagraphText, text, cell.cols, cell.rows);
                 continue;
@@ -434,7 +467,7 @@ struct SheetCellsEmit {
 
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(const XlsSheetView& view) {
     std::uint64_t filler_budget = max_table_filler_cells;
-    return table_of(xls_sheet_rows(view), view.cells.merges, filler_budget);
+    return table_of(view, filler_budget);
 }
 
 std::uint64_t xls_table_filler_budget(std::uint64_t stream_bytes) {
@@ -443,20 +476,21 @@ std::uint64_t xls_table_filler_budget(std::uint64_t stream_bytes) {
 }
 
 core::Result<std::vector<core::PageTable>> xls_sheet_tables(XlsSheetView&& view, std::uint64_t& filler_budget) {
-    return table_of(rows_of(view), view.cells.merges, filler_budget);
+    return table_of(view, filler_budget);
 }
 
 core::Result<void> xls_push_sheet_table(XlsSheetView&& view, std::uint64_t& filler_budget, core::Document& out) {
-    std::vector<XlsRow> rows = rows_of(view);
-    // The cells' texts now live in the rows; the records go first.
+    const SheetTexts texts = texts_of(view);
+    // The entries view the cells' texts, not their records: the records go
+    // before the table is made.
     XlsSheetCells cells = std::move(view.cells);
     view.cells = {};
     std::vector<XlsCell>().swap(cells.cells);
-    if (rows.empty())
+    if (texts.entries.empty())
         return {};
     ZARN_TRY_ASSIGN(core::NodeId table_id, core::alloc_node_id(out));
     SheetCellsEmit emit{out, {}};
-    ZARN_TRY_ASSIGN(std::uint64_t columns, lay_out_table(rows, cells.merges, filler_budget, emit));
+    ZARN_TRY_ASSIGN(std::uint64_t columns, lay_out_table(texts, cells.merges, filler_budget, emit));
     core::fit_sheet_row_spans(emit.cells);
     core::Table table;
     table.num_columns = columns;

@@ -140,28 +140,49 @@ std::optional<std::uint16_t> small_value(const XlsRecord& record, core::Diagnost
 
 }  // namespace
 
-std::string xls_latin1_text(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
+namespace {
+
+void append_latin1(std::string& out, std::span<const std::uint8_t> bytes) {
+    out.reserve(out.size() + bytes.size() * 2);
     for (const std::uint8_t byte : bytes)
         core::append_utf8(out, char32_t(byte));
+}
+
+void append_utf16(std::string& out, std::span<const std::uint8_t> bytes) {
+    out.reserve(out.size() + bytes.size() / 2 * 3);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t unit = char32_t(bytes[i] | bytes[i + 1] << 8);
+        core::append_utf8(out, unit >= 0xD800 && unit <= 0xDFFF ? char32_t(0xFFFD) : unit);
+    }
+}
+
+}  // namespace
+
+std::string xls_latin1_text(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    append_latin1(out, bytes);
     return out;
 }
 
 std::string xls_utf16_text(std::span<const std::uint8_t> bytes) {
     std::string out;
-    out.reserve(bytes.size() / 2 * 3);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char32_t unit = char32_t(bytes[i] | bytes[i + 1] << 8);
-        core::append_utf8(out, unit >= 0xD800 && unit <= 0xDFFF ? char32_t(0xFFFD) : unit);
-    }
+    append_utf16(out, bytes);
     return out;
 }
 
-std::string xls_string_text(std::span<const std::uint8_t> bytes, std::size_t cch, bool wide) {
+void xls_append_string_text(std::string& out, std::span<const std::uint8_t> bytes, std::size_t cch, bool wide) {
     const std::size_t needed = wide ? cch * 2 : cch;
     const std::span<const std::uint8_t> present = bytes.first(std::min(needed, bytes.size()));
-    return wide ? xls_utf16_text(present) : xls_latin1_text(present);
+    if (wide)
+        append_utf16(out, present);
+    else
+        append_latin1(out, present);
+}
+
+std::string xls_string_text(std::span<const std::uint8_t> bytes, std::size_t cch, bool wide) {
+    std::string out;
+    xls_append_string_text(out, bytes, cch, wide);
+    return out;
 }
 
 core::Result<XlsGlobals> xls_read_globals(std::span<const std::uint8_t> stream, core::DiagnosticsSink& sink) {

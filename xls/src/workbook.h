@@ -45,6 +45,8 @@ std::string xls_utf16_text(std::span<const std::uint8_t> bytes);
 // A string of `cch` characters from `bytes`, UTF-16LE when `wide`, else
 // 8-bit; when fewer bytes are given, the whole characters among them.
 std::string xls_string_text(std::span<const std::uint8_t> bytes, std::size_t cch, bool wide);
+// The same appended to `out`.
+void xls_append_string_text(std::string& out, std::span<const std::uint8_t> bytes, std::size_t cch, bool wide);
 
 // Reads the globals substream from the start of the stream. Fails when the
 // stream does not begin with a BIFF8 globals BOF, when it is encrypted

@@ -206,7 +206,7 @@ TEST(XlsFixtures, StringsSstSpansContinueRecordsAndKeepsEveryString) {
     std::vector<std::string> column_a;
     for (const XlsCell& cell : book.first_sheet.cells)
         if (cell.col == 0 && std::holds_alternative<XlsText>(cell.value))
-            column_a.push_back(std::get<XlsText>(cell.value).text);
+            column_a.emplace_back(std::get<XlsText>(cell.value).text);
     ASSERT_EQ(column_a.size(), 6000u);
     for (int k = 0; k < 6000; ++k)
         ASSERT_EQ(column_a[std::size_t(k)], string_of(k)) << "row " << k;
