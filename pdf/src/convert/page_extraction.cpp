@@ -101,13 +101,15 @@ void append_annotation_text(PdfPage& page, std::vector<PdfTextSpan>& spans) {
         }
         const PdfObject& entry = (*annots)[i];
         if (const auto* ref = std::get_if<ObjRef>(&entry.value)) {
-            auto annotation = resolve_dict(*page.resolver, *ref);
+            // Read through the cache's entry: an annotation is only looked at.
+            SharedObject held;
+            auto annotation = resolve_dict_shared(*page.resolver, *ref, held);
             if (!annotation.ok()) {
                 annotation_warning(page, core::format("failed to resolve annotation {}: {}", reference_text(*ref),
                                                       annotation.error().text()));
                 continue;
             }
-            annotation_appearances(page, annotation.value(), spans, seen);
+            annotation_appearances(page, *annotation.value(), spans, seen);
         } else if (const PdfDictionary* annotation = dictionary_of(entry)) {
             annotation_appearances(page, *annotation, spans, seen);
         }

@@ -28,21 +28,26 @@ class AncestorWalk {
 public:
     explicit AncestorWalk(const PdfDictionary& page) : m_next(parent_of(page)) {}
 
-    core::Result<std::optional<PdfDictionary>, PdfError> next(PdfResolver& resolver) {
+    // The next ancestor, null at the end of the walk. It is the cache's
+    // entry, not a copy (every page asks for its inherited entries), and
+    // stays valid until the next call.
+    core::Result<const PdfDictionary*, PdfError> next(PdfResolver& resolver) {
         if (!m_next || m_count >= limits::max_inherited_ancestors || !m_seen.insert(*m_next).second)
-            return std::optional<PdfDictionary>();
+            return nullptr;
         ++m_count;
-        auto resolved = resolve_dict(resolver, *m_next);
+        auto resolved = resolve_dict_shared(resolver, *m_next, m_held);
         m_next.reset();
         if (!resolved.ok())
             return std::move(resolved).error();
-        if (resolved.value().entries.empty())
-            return std::optional<PdfDictionary>();
-        m_next = parent_of(resolved.value());
-        return std::optional<PdfDictionary>(std::move(resolved).value());
+        const PdfDictionary* dict = resolved.value();
+        if (dict->entries.empty())
+            return nullptr;
+        m_next = parent_of(*dict);
+        return dict;
     }
 
 private:
+    SharedObject m_held;
     std::optional<ObjRef> m_next;
     VisitedNodes m_seen;
     std::uint32_t m_count = 0;

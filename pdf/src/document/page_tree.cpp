@@ -45,11 +45,13 @@ core::Result<void, PdfError> flatten_page_tree(PdfResolver& resolver, PdfDiagnos
              core::format("cycle detected in page tree at {}, skipping subtree", reference_text(node)));
         return {};
     }
-    auto resolved = resolve_dict(resolver, node);
+    // Read through the cache's entry: a node's /Kids may be long.
+    SharedObject held;
+    auto resolved = resolve_dict_shared(resolver, node, held);
     if (!resolved.ok())
         return std::move(resolved).error().with_context(
             core::format("resolving page tree node {}", reference_text(node)));
-    const PdfDictionary& dict = resolved.value();
+    const PdfDictionary& dict = *resolved.value();
 
     const PdfObject* type = dict.find("Type");
     const auto* type_name = type ? std::get_if<PdfName>(&type->value) : nullptr;

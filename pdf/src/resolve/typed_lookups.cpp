@@ -32,6 +32,15 @@ core::Result<PdfDictionary, PdfError> resolve_dict(PdfResolver& resolver, ObjRef
         .with_context(core::format("resolving {} {} R as dictionary", ref.num, ref.gen));
 }
 
+core::Result<const PdfDictionary*, PdfError> resolve_dict_shared(PdfResolver& resolver, ObjRef ref,
+                                                                 SharedObject& held) {
+    ZARN_TRY_ASSIGN(held, resolve_shared(resolver, ref));
+    if (const PdfDictionary* dict = dictionary_of(*held))
+        return dict;
+    return PdfError::structure(std::nullopt, core::format("expected dictionary, got {}", object_type_name(*held)))
+        .with_context(core::format("resolving {} {} R as dictionary", ref.num, ref.gen));
+}
+
 core::Result<PdfStream, PdfError> resolve_stream(PdfResolver& resolver, ObjRef ref) {
     ZARN_TRY_ASSIGN(PdfObject object, resolve_object(resolver, ref));
     if (auto* stream = std::get_if<PdfStream>(&object.value))

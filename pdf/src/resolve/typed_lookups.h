@@ -23,6 +23,12 @@ const PdfDictionary* dictionary_of(const PdfObject& object);
 // "resolving {} {} R as dictionary".
 core::Result<PdfDictionary, PdfError> resolve_dict(PdfResolver& resolver, ObjRef ref);
 
+// resolve_dict without the copy: the dictionary inside the cache's shared
+// entry, which `held` keeps alive (until it is next assigned). For readers
+// that only look at the dictionary. Fails as resolve_dict does.
+core::Result<const PdfDictionary*, PdfError> resolve_dict_shared(PdfResolver& resolver, ObjRef ref,
+                                                                 SharedObject& held);
+
 // The referenced stream. Fails as resolve_object does, or with "expected
 // stream, got {}" under the context "resolving {} {} R as stream".
 core::Result<PdfStream, PdfError> resolve_stream(PdfResolver& resolver, ObjRef ref);

@@ -56,6 +56,42 @@ TEST(ResolveTyped, DictionariesAndStreams) {
     }
 }
 
+// The shared lookup reads the cache's entry: the same dictionary as the
+// copying one (a stream's own for a stream), the same failures, and the
+// entry stays held after the cache lets it go.
+TEST(ResolveTyped, SharedDictionaryMatchesTheCopy) {
+    MiniPdf pdf = lookup_file();
+    auto [resolver, sink] = open_resolver(pdf.bytes());
+    struct Case {
+        ObjRef ref;
+        const char* key;   // an entry the dictionary has, or null for a failure
+        std::string text;  // the failure's text
+    };
+    const Case cases[] = {
+        {{1, 0}, "Type", ""},
+        {{2, 0}, "Subtype", ""},
+        {{3, 0}, nullptr, "invalid structure: expected dictionary, got integer\n  while resolving 3 0 R as dictionary"},
+        {{99, 0}, nullptr, "invalid structure: object 99 not found in xref table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref.num);
+        SharedObject held;
+        auto shared = resolve_dict_shared(resolver, c.ref, held);
+        auto copied = resolve_dict(resolver, c.ref);
+        ASSERT_EQ(shared.ok(), c.key != nullptr);
+        ASSERT_EQ(copied.ok(), c.key != nullptr);
+        if (!c.key) {
+            EXPECT_EQ(shared.error().text(), c.text);
+            EXPECT_EQ(copied.error().text(), c.text);
+            continue;
+        }
+        EXPECT_EQ(shared.value(), dictionary_of(*held));
+        EXPECT_EQ(*shared.value(), copied.value());
+        clear_object_cache(resolver);
+        EXPECT_NE(shared.value()->find(c.key), nullptr);
+    }
+}
+
 TEST(DictGet, FollowsOneReferenceAndChecksTheKind) {
     MiniPdf pdf = lookup_file();
     auto [resolver, sink] = open_resolver(pdf.bytes());
