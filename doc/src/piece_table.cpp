@@ -320,6 +320,20 @@ public:
         return m_visit(std::span<const PieceChar>(m_block.data(), m_block.size()));
     }
 
+    // Room for characters written in place: count them with added().
+    PieceChar* free_slots() { return m_block.data() + m_filled; }
+    std::size_t room() const { return m_block.size() - m_filled; }
+
+    // Counts `count` characters written into free_slots(); false once the
+    // visitor has ended the walk.
+    bool added(std::size_t count) {
+        m_filled += count;
+        if (m_filled < m_block.size())
+            return true;
+        m_filled = 0;
+        return m_visit(std::span<const PieceChar>(m_block.data(), m_block.size()));
+    }
+
     // Hands out what is left; the walk ends after it either way.
     void flush() {
         if (m_filled > 0)
@@ -362,15 +376,29 @@ Walk decode_run(std::span<const std::uint8_t> run, std::size_t limit, core::Code
     if (page == core::CodePage::Utf16Le) {
         // The common Unicode piece: a unit outside the surrogates is the
         // character itself; pairs and strays take the general decoder.
+        // Units outside the surrogates are written straight into the block.
         const std::uint8_t* bytes = run.data();
+        const std::uint32_t cp_step = 2 >> shift;
         while (at < limit && at + 1 < run.size()) {
-            const char32_t value = char32_t(bytes[at]) | char32_t(bytes[at + 1]) << 8;
-            const std::uint32_t cp = first_cp + std::uint32_t((base + at) >> shift);
-            char32_t code_point = value;
-            if (value - 0xD800 >= 0x800)
+            PieceChar* const slots = out.free_slots();
+            const std::size_t room = out.room();
+            std::size_t filled = 0;
+            std::uint32_t cp = first_cp + std::uint32_t((base + at) >> shift);
+            while (filled < room && at < limit && at + 1 < run.size()) {
+                const char32_t value = char32_t(bytes[at]) | char32_t(bytes[at + 1]) << 8;
+                if (value - 0xD800 < 0x800)
+                    break;
+                slots[filled++] = {value, cp};
+                cp += cp_step;
                 at += 2;
-            else
-                at += decode_char(run, at, page, code_point);
+            }
+            if (filled > 0) {
+                if (!out.added(filled))
+                    return Walk::Stopped;
+                continue;
+            }
+            char32_t code_point = 0;
+            at += decode_char(run, at, page, code_point);
             if (!out.push(code_point, cp))
                 return Walk::Stopped;
         }

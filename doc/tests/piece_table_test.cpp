@@ -470,6 +470,18 @@ TEST(WalkPieceChars, HandsOutBoundedBlocksAndStopsWhenAsked) {
     ASSERT_TRUE(whole.result.ok());
     EXPECT_EQ(whole.block_sizes, (std::vector<std::size_t>{1024, 1024, 952}));
     EXPECT_EQ(whole.chars.back(), (PieceChar{'k', 2999}));
+    // The same characters in UTF-16, with a surrogate pair among them.
+    Bytes wide;
+    for (std::size_t i = 0; i < 3000; ++i)
+        wide.insert(wide.end(), {'k', 0});
+    wide[2000] = 0x3D, wide[2001] = 0xD8, wide[2002] = 0x00, wide[2003] = 0xDE;
+    const std::vector<Piece> wide_pieces = {{0, 3000, 0, false}};
+    Walked unicode = walk(wide_pieces, wide, 0, 3000);
+    ASSERT_TRUE(unicode.result.ok());
+    EXPECT_EQ(unicode.block_sizes, (std::vector<std::size_t>{1024, 1024, 951}));
+    EXPECT_EQ(unicode.chars[1000], (PieceChar{0x1F600, 1000}));
+    EXPECT_EQ(unicode.chars[1001], (PieceChar{'k', 1002}));
+    EXPECT_EQ(unicode.chars.back(), (PieceChar{'k', 2999}));
 
     // A million pieces over the same characters: the visitor's stop ends the
     // walk after its first block.
