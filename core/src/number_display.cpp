@@ -468,6 +468,16 @@ void append_general_number(std::string& out, double value) {
         out.append(value < 0 ? "-inf" : "inf");
         return;
     }
+    // A whole number below 10^15 has at most 15 digits, which the rounding
+    // to 15 significant ones keeps as they are: it is printed straight, the
+    // common case of counts and identifiers in sheets.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value));
+        (void)error;  // 24 characters hold any 64-bit integer
+        out.append(digits, end);  // -0.0 prints as "0"
+        return;
+    }
     SignificantDigits number = significant_digits(value);
     while (number.count > 0 && number.digits[number.count - 1] == '0')
         --number.count;
