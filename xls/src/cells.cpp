@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <optional>
 #include <span>
 
@@ -51,6 +52,13 @@ double rk_value(std::uint32_t rk) {
 std::string hex_byte(std::uint8_t value) {
     static constexpr char digits[] = "0123456789abcdef";
     return {'0', 'x', digits[value >> 4], digits[value & 0xF]};
+}
+
+void append_decimal(std::string& out, std::uint16_t value) {
+    char digits[8];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)error;  // five digits hold any 16-bit value
+    out.append(digits, end);
 }
 
 // Records that a BIFF8 writer puts between a string-result FORMULA and its
@@ -208,8 +216,15 @@ private:
         case 2: return add(data, XlsError{data[8]});
         default: break;
         }
-        warn("formula_unknown_special", core::format("FORMULA special result type {} at row={} col={}",
-                                                     hex_byte(type), u16_at(data, 0), u16_at(data, 2)));
+        // Some writers give every formula such a result, so the message is
+        // put together without parsing a format string per cell.
+        std::string message = "FORMULA special result type ";
+        message += hex_byte(type);
+        message += " at row=";
+        append_decimal(message, u16_at(data, 0));
+        message += " col=";
+        append_decimal(message, u16_at(data, 2));
+        warn("formula_unknown_special", std::move(message));
         add(data, XlsEmpty{});
     }
 
