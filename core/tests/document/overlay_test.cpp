@@ -77,6 +77,36 @@ TEST(DenseOverlay, IteratesSetSlotsInAscendingIdOrder) {
     EXPECT_EQ(DenseOverlay<std::string>().begin(), DenseOverlay<std::string>().end());
 }
 
+// Values are stored in the order first set, so equality must compare by
+// identifier, not by storage.
+TEST(DenseOverlay, EqualityComparesValuesByIdentifier) {
+    struct Case {
+        const char* name;
+        Entries left;
+        Entries right;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"both empty", {}, {}, true},
+        {"same sets in another order", {{1, 10}, {4, 40}}, {{4, 40}, {1, 10}}, true},
+        {"a replaced value counts as its last", {{1, 10}, {1, 11}}, {{1, 11}}, true},
+        {"one value differs", {{1, 10}, {4, 40}}, {{1, 10}, {4, 41}}, false},
+        {"same values on other identifiers", {{1, 10}, {4, 40}}, {{1, 10}, {3, 40}}, false},
+        {"one more identifier", {{1, 10}}, {{1, 10}, {4, 40}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DenseOverlay<std::uint64_t> left;
+        DenseOverlay<std::uint64_t> right;
+        for (const auto& [id, value] : c.left)
+            ASSERT_TRUE(left.set(id, value).ok());
+        for (const auto& [id, value] : c.right)
+            ASSERT_TRUE(right.set(id, value).ok());
+        EXPECT_EQ(left == right, c.equal);
+        EXPECT_EQ(right == left, c.equal);
+    }
+}
+
 TEST(DenseOverlay, LargestIdIsAccepted) {
     // One byte per slot keeps the 16,000,000-slot list cheap.
     DenseOverlay<std::uint8_t> overlay;
