@@ -18,6 +18,18 @@ ContainerResult<std::vector<std::uint8_t>> read_root_mini_stream(std::span<const
     return into_vector(fat_chain_bytes(data, header.sector_size, fat, root, sink));
 }
 
+// The error of a stream past the archive's stream size limit.
+ContainerError stream_too_large(const CfbArchive& archive, const CfbEntry& entry) {
+    return ContainerError::resource_limit(core::format("stream '{}' size {} exceeds limit of {} bytes", entry.name,
+                                                       entry.size, archive.max_stream_size))
+        .with_context(core::format("reading stream '{}'", entry.name));
+}
+
+// Whether the stream's sectors are mini sectors of the root's mini stream.
+bool in_mini_stream(const CfbArchive& archive, const CfbEntry& entry) {
+    return entry.entry_type != CfbEntryType::Root && entry.size < archive.header.mini_stream_cutoff;
+}
+
 }  // namespace
 
 ContainerResult<CfbArchive> cfb_open(std::span<const std::uint8_t> data,
@@ -72,11 +84,9 @@ ContainerResult<CfbStreamBytes> read_stream_bytes(const CfbArchive& archive, con
     if (entry.size == 0)
         return CfbStreamBytes{};
     if (entry.size > archive.max_stream_size)
-        return ContainerError::resource_limit(core::format("stream '{}' size {} exceeds limit of {} bytes",
-                                                           entry.name, entry.size, archive.max_stream_size))
-            .with_context(core::format("reading stream '{}'", entry.name));
+        return stream_too_large(archive, entry);
     core::DiagnosticsSink& sink = *archive.diagnostics;
-    if (entry.entry_type != CfbEntryType::Root && entry.size < archive.header.mini_stream_cutoff)
+    if (in_mini_stream(archive, entry))
         return mini_chain_bytes(archive.mini_stream, archive.mini_fat, entry, sink);
     return fat_chain_bytes(archive.data, archive.header.sector_size, archive.fat, entry, sink);
 }
@@ -85,11 +95,9 @@ ContainerResult<CfbStreamStretches> read_stream_stretches(const CfbArchive& arch
     if (entry.size == 0)
         return CfbStreamStretches{};
     if (entry.size > archive.max_stream_size)
-        return ContainerError::resource_limit(core::format("stream '{}' size {} exceeds limit of {} bytes",
-                                                           entry.name, entry.size, archive.max_stream_size))
-            .with_context(core::format("reading stream '{}'", entry.name));
+        return stream_too_large(archive, entry);
     core::DiagnosticsSink& sink = *archive.diagnostics;
-    if (entry.entry_type != CfbEntryType::Root && entry.size < archive.header.mini_stream_cutoff)
+    if (in_mini_stream(archive, entry))
         return mini_chain_stretches(archive.mini_stream, archive.mini_fat, entry, sink);
     return fat_chain_stretches(archive.data, archive.header.sector_size, archive.fat, entry, sink);
 }
