@@ -116,7 +116,7 @@ private:
     std::string_view own_text(std::span<const std::uint8_t> bytes, std::size_t cch, bool wide) {
         m_scratch.clear();
         xls_append_string_text(m_scratch, bytes, cch, wide);
-        return m_cells.texts.store(m_scratch);
+        return m_cells.texts.keep(m_scratch);
     }
 
     void add(std::span<const std::uint8_t> data, XlsCellValue value) {

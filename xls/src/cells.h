@@ -7,7 +7,7 @@
 #include "core/src/result.h"
 #include "xls/src/records.h"
 #include "xls/src/sst.h"
-#include "xls/src/text_arena.h"
+#include "core/src/text_store.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +64,7 @@ struct XlsMergeRange {
 struct XlsSheetCells {
     std::vector<XlsCell> cells;  // record order, duplicates kept
     std::vector<XlsMergeRange> merges;  // record order
-    XlsTextArena texts;  // the texts of LABEL, RSTRING and STRING records
+    core::TextStore texts;  // the texts of LABEL, RSTRING and STRING records
 };
 
 // The caps of one parse; a test lowers the cell cap to reach it with a small

@@ -140,7 +140,7 @@ struct TextEntry {
 // strings and `shown`, which holds the texts of numbers and errors.
 struct SheetTexts {
     std::vector<TextEntry> entries;
-    XlsTextArena shown;
+    core::TextStore shown;
 };
 
 SheetTexts texts_of(const XlsSheetView& view) {
@@ -157,11 +157,11 @@ SheetTexts texts_of(const XlsSheetView& view) {
             xls_append_number(number,
                               cell.xf < view.xf_displays.size() ? view.xf_displays[cell.xf] : core::NumberDisplay{},
                               view.date1904, value->value);
-            text = texts.shown.store(number);
+            text = texts.shown.keep(number);
         } else if (const auto* boolean = std::get_if<XlsBool>(&cell.value)) {
             text = boolean->value ? "TRUE" : "FALSE";
         } else if (const auto* error = std::get_if<XlsError>(&cell.value)) {
-            text = texts.shown.store(xls_error_text(error->code));
+            text = texts.shown.keep(xls_error_text(error->code));
         }
         if (!text.empty())
             texts.entries.push_back(TextEntry{cell.row, cell.col, text});

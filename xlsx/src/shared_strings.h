@@ -5,7 +5,7 @@
 #include "core/src/diagnostics.h"
 #include "core/src/result.h"
 #include "core/src/values.h"
-#include "xlsx/src/text_store.h"
+#include "core/src/text_store.h"
 
 #include <cstdint>
 #include <optional>
@@ -45,7 +45,7 @@ using SharedString = std::variant<PlainString, RichString>;
 // entries are empty). Every text of the entries views `store`.
 struct XlsxSharedStrings {
     std::vector<SharedString> strings;
-    XlsxTextStore store;
+    core::TextStore store;
 };
 
 // Reads the sharedStrings part; warnings go to `sink`. Fails only when the

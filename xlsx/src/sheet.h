@@ -7,7 +7,7 @@
 #include "xlsx/src/limits.h"
 #include "xlsx/src/merge.h"
 #include "xlsx/src/styles.h"
-#include "xlsx/src/text_store.h"
+#include "core/src/text_store.h"
 
 #include <cstdint>
 #include <optional>
@@ -68,7 +68,7 @@ struct XlsxWorksheet {
     std::vector<XlsxMergeRegion> merges;
     std::vector<XlsxHyperlink> hyperlinks;
     std::vector<XlsxColSpec> cols;
-    XlsxTextStore texts;  // the texts of cells that are not shared strings
+    core::TextStore texts;  // the texts of cells that are not shared strings
 };
 
 // What the worksheet reader needs of the workbook.

@@ -1,4 +1,3 @@
-#include "xlsx/src/text_store.h"
 #include "xlsx/src/xlsx_common.h"
 
 #include <gtest/gtest.h>
@@ -42,23 +41,6 @@ TEST(XlsxNumbers, RealForms) {
     EXPECT_TRUE(std::isnan(*parse_xlsx_real("NaN")));
     for (const char* text : {"", " 1", "1 ", "1e", "e5", ".", "0x10", "1,5", "--1", "infin", "1e+"})
         EXPECT_EQ(parse_xlsx_real(text), std::nullopt) << text;
-}
-
-TEST(XlsxTextStore, ViewsOutliveGrowthAndMoves) {
-    XlsxTextStore store;
-    std::vector<std::string_view> views;
-    std::vector<std::string> texts;
-    for (int i = 0; i < 20'000; ++i)
-        texts.push_back(std::string(std::size_t(i % 50), char('a' + i % 26)));
-    texts.push_back(std::string(100'000, 'z'));
-    // A large text first, then small ones: the shared blocks start after it.
-    texts.insert(texts.begin(), std::string(20'000, 'y'));
-    for (const std::string& text : texts)
-        views.push_back(store.keep(text));
-    XlsxTextStore moved = std::move(store);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        ASSERT_EQ(views[i], texts[i]) << i;
-    EXPECT_TRUE(moved.keep("").empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// XlsxTextStore: where the reader keeps the texts that cells and shared
-// strings view. Texts are copied into large blocks that never move, so a
+// TextStore: where a reader keeps texts that many records view (the cells
+// and shared strings of a workbook). Texts are copied into large blocks that never move, so a
 // view stays valid for the store's life, also when the store itself (and the
 // record holding it) is moved; one allocation serves thousands of cells.
 #pragma once
@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-namespace zarn::xlsx {
+namespace zarn::core {
 
-class XlsxTextStore {
+class TextStore {
 public:
-    XlsxTextStore() = default;
-    XlsxTextStore(XlsxTextStore&&) noexcept = default;
-    XlsxTextStore& operator=(XlsxTextStore&&) noexcept = default;
+    TextStore() = default;
+    TextStore(TextStore&&) noexcept = default;
+    TextStore& operator=(TextStore&&) noexcept = default;
 
     // A copy of `text` that lives as long as the store; the empty text
     // takes no room.
@@ -33,4 +33,4 @@ private:
     std::uint64_t m_bytes = 0;
 };
 
-}  // namespace zarn::xlsx
+}  // namespace zarn::core

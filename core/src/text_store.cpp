@@ -1,9 +1,9 @@
-#include "xlsx/src/text_store.h"
+#include "core/src/text_store.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace zarn::xlsx {
+namespace zarn::core {
 
 namespace {
 
@@ -17,13 +17,14 @@ constexpr std::size_t block_size = 64 * 1024;
 
 }  // namespace
 
-std::string_view XlsxTextStore::keep(std::string_view text) {
+std::string_view TextStore::keep(std::string_view text) {
     if (text.empty())
         return {};
     m_bytes += text.size();
     if (text.size() > block_size / 4) {
         // The shared block in use keeps its free room: blocks never move.
-        auto block = std::make_unique<char[]>(text.size());
+        // Left uninitialised: the copy fills it.
+        std::unique_ptr<char[]> block(new char[text.size()]);
         std::memcpy(block.get(), text.data(), text.size());
         std::string_view kept(block.get(), text.size());
         m_blocks.push_back(std::move(block));
@@ -33,7 +34,7 @@ std::string_view XlsxTextStore::keep(std::string_view text) {
         std::size_t size = m_block_size == 0 ? first_block_size : std::min(block_size, 2 * m_block_size);
         while (size < text.size())
             size *= 2;
-        m_blocks.push_back(std::make_unique<char[]>(size));
+        m_blocks.push_back(std::unique_ptr<char[]>(new char[size]));
         m_free = m_blocks.back().get();
         m_left = size;
         m_block_size = size;
@@ -45,4 +46,4 @@ std::string_view XlsxTextStore::keep(std::string_view text) {
     return kept;
 }
 
-}  // namespace zarn::xlsx
+}  // namespace zarn::core
