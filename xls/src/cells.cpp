@@ -9,6 +9,7 @@
 #include <charconv>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace zarn::xls {
 namespace {
@@ -30,6 +31,9 @@ constexpr std::uint16_t record_table = 0x0236;
 constexpr std::uint16_t record_rk = 0x027E;
 constexpr std::uint16_t record_shrfmla = 0x04BC;
 constexpr std::uint16_t record_bof = 0x0809;
+// BOF substream types (dt) that open a sheet rather than an embedded object.
+constexpr std::uint16_t substream_globals = 0x0005;
+constexpr std::uint16_t substream_worksheet = 0x0010;
 
 double f64_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
     const std::uint64_t bits = std::uint64_t(u32_at(bytes, offset)) | std::uint64_t(u32_at(bytes, offset + 4)) << 32;
@@ -285,28 +289,54 @@ private:
 core::Result<XlsSheetCells> xls_parse_cells(XlsRecordReader& reader, const XlsSharedStrings& sst,
                                             core::DiagnosticsSink& sink, const XlsCellLimits& caps) {
     CellPass pass(sst, sink, caps);
-    // Substreams opened inside the sheet (an embedded chart) and not yet
-    // closed; their records are not the sheet's cells, and their EOF does not
-    // end the sheet.
-    std::size_t nested = 0;
+    // Substreams opened inside the sheet and not yet closed. An embedded
+    // chart's records are not the sheet's cells and are skipped; a BOF that
+    // opens another worksheet or globals substream is a damaged or repeated
+    // sheet start, whose records are read as the sheet's rather than dropped.
+    // Either way the inner EOF closes the inner substream, not the sheet.
+    std::vector<bool> nested;  // true: the substream's records are skipped
+    std::size_t skipping = 0;
+    std::size_t unclosed_at = 0;  // offset of the outermost skipped BOF
+    std::size_t skipped_records = 0;
     while (true) {
+        const std::size_t at = reader.position;
         ZARN_TRY_ASSIGN(std::optional<XlsRecord> record, xls_read_record(reader));
         if (!record)
             break;
         const std::uint16_t type = record->record_type;
         if (type == record_bof) {
             pass.report_missing_string();
-            ++nested;
+            const bool sheet_like = record->data.size() >= 4 && (u16_at(record->data, 2) == substream_worksheet ||
+                                                                 u16_at(record->data, 2) == substream_globals);
+            if (sheet_like && skipping == 0) {
+                sink.warning(xls_warning(
+                    "sheet_nested_bof",
+                    core::format("BOF of substream type {} at offset {} inside the sheet; reading its records as the "
+                                 "sheet's",
+                                 record_type_hex(u16_at(record->data, 2)), at)));
+                nested.push_back(false);
+                continue;
+            }
+            if (skipping == 0) {
+                unclosed_at = at;
+                skipped_records = 0;
+            }
+            nested.push_back(true);
+            ++skipping;
             continue;
         }
         if (type == record_eof) {
-            if (nested == 0)
+            if (nested.empty())
                 break;
-            --nested;
+            if (nested.back())
+                --skipping;
+            nested.pop_back();
             continue;
         }
-        if (nested > 0)
+        if (skipping > 0) {
+            ++skipped_records;
             continue;
+        }
         pass.handle(*record);
         if (pass.full()) {
             sink.warning(xls_warning("cell_limit_exceeded",
@@ -314,6 +344,11 @@ core::Result<XlsSheetCells> xls_parse_cells(XlsRecordReader& reader, const XlsSh
             break;
         }
     }
+    if (skipping > 0)
+        sink.warning(xls_warning("sheet_substream_unclosed",
+                                 core::format("embedded substream opened at offset {} is never closed; {} records "
+                                              "after it were skipped",
+                                              unclosed_at, skipped_records)));
     pass.report_missing_string();
     return pass.take();
 }

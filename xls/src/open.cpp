@@ -91,11 +91,13 @@ core::Result<XlsDocument> xls_open(std::span<const std::uint8_t> bytes, std::sha
     const containers::CfbArchive& archive = opened.value();
 
     XlsDocument document;
+    std::uint64_t declared_size = 0;
     if (const containers::CfbEntry* workbook = containers::find_stream(archive, "Workbook")) {
         auto stream = read_entry(archive, *workbook, "reading Workbook stream");
         if (!stream.ok())
             return core::Failure{std::move(stream).error()};
         document.stream = std::move(stream).value();
+        declared_size = workbook->size;
     } else if (const containers::CfbEntry* book = containers::find_stream(archive, "Book")) {
         sink->warning(xls_warning("workbook_stream_fallback",
                                   "Workbook stream not found, falling back to Book stream (BIFF5/BIFF4 file?)"));
@@ -103,6 +105,7 @@ core::Result<XlsDocument> xls_open(std::span<const std::uint8_t> bytes, std::sha
         if (!stream.ok())
             return core::Failure{std::move(stream).error()};
         document.stream = std::move(stream).value();
+        declared_size = book->size;
     } else {
         return core::Error("no Workbook or Book stream found in CFB container", core::ErrorKind::Malformed);
     }
@@ -111,6 +114,17 @@ core::Result<XlsDocument> xls_open(std::span<const std::uint8_t> bytes, std::sha
     if (!globals.ok())
         return core::Failure{std::move(globals).error()};
     XlsGlobals& read = globals.value();
+    // A broken sector chain leaves the stream short, with warnings from the
+    // compound-file reader. When no sheet starts within what was read, the
+    // workbook has nothing readable left: that is a failure, not an empty
+    // workbook.
+    if (document.stream.size() < declared_size &&
+        std::none_of(read.sheets.begin(), read.sheets.end(),
+                     [&](const XlsSheetEntry& sheet) { return sheet.offset < document.stream.size(); }))
+        return core::Error(core::format("Workbook stream damaged: only {} of its {} bytes could be read and no "
+                                        "sheet starts within them",
+                                        document.stream.size(), declared_size),
+                           core::ErrorKind::Malformed);
     document.sheets = std::move(read.sheets);
     document.xf_formats = std::move(read.xf_formats);
     document.formats = std::move(read.formats);

@@ -516,8 +516,38 @@ TEST(XlsCells, SheetEndsAtItsEofOrTheEndOfTheStream) {
     check_cases({
         {"EOF ends the sheet", {number(0, 0, 1), eof(), number(1, 1, 2)}, {"0,0,15 number:1"}, {}},
         {"missing EOF", {number(0, 0, 1), number(1, 1, 2)}, {"0,0,15 number:1", "1,1,15 number:2"}, {}},
-        {"unclosed chart keeps what came before", {number(0, 0, 1), bof(0x0020), number(1, 1, 2)}, {"0,0,15 number:1"}, {}},
+        {"unclosed chart keeps what came before and says what it skipped",
+         {number(0, 0, 1), bof(0x0020), number(1, 1, 2)},
+         {"0,0,15 number:1"},
+         {"sheet_substream_unclosed: embedded substream opened at offset 18 is never closed; 1 records after it "
+          "were skipped"}},
         {"empty sheet", {}, {}, {}},
+    });
+}
+
+// A BOF that opens a worksheet or globals substream inside a sheet is no
+// embedded object: dropping its records silently would lose the sheet.
+TEST(XlsCells, SheetBofInsideTheSheetIsReadWithAWarning) {
+    check_cases({
+        {"repeated sheet BOF",
+         {bof(0x0010), number(0, 0, 1), eof(), number(1, 0, 2), eof(), number(9, 9, 9)},
+         {"0,0,15 number:1", "1,0,15 number:2"},
+         {"sheet_nested_bof: BOF of substream type 0x0010 at offset 0 inside the sheet; reading its records as the "
+          "sheet's"}},
+        {"globals BOF",
+         {number(0, 0, 1), bof(0x0005), number(1, 0, 2)},
+         {"0,0,15 number:1", "1,0,15 number:2"},
+         {"sheet_nested_bof: BOF of substream type 0x0005 at offset 18 inside the sheet; reading its records as the "
+          "sheet's"}},
+        {"sheet BOF inside a chart goes with the chart",
+         {bof(0x0020), bof(0x0010), number(1, 1, 1), eof(), eof(), number(2, 2, 3)},
+         {"2,2,15 number:3"},
+         {}},
+        {"chart inside a repeated sheet BOF",
+         {bof(0x0010), bof(0x0020), number(1, 1, 1), eof(), number(2, 2, 3), eof(), eof(), number(3, 3, 3)},
+         {"2,2,15 number:3"},
+         {"sheet_nested_bof: BOF of substream type 0x0010 at offset 0 inside the sheet; reading its records as the "
+          "sheet's"}},
     });
 }
 

@@ -128,6 +128,66 @@ TEST(XlsOpen, FailsWithoutAReadableWorkbook) {
     }
 }
 
+void put_u32_at(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k)
+        bytes[at + k] = std::uint8_t(value >> (8 * k));
+}
+
+// A Workbook stream of 4096 bytes and more lies along the FAT; its sheet
+// starts in its second sector. Broken chains leave it short: the globals may
+// still parse, but a workbook whose every sheet was lost is no empty success.
+TEST(XlsOpen, AWorkbookCutShortBeforeEverySheetFails) {
+    Bytes stream = test::workbook_stream({{"Sheet", {test::number_rec(0, 0, 7)}, std::uint32_t(600)}});
+    ASSERT_LT(stream.size(), 600u);
+    stream.resize(600, 0);
+    const Bytes sheet = test::records({test::bof_rec(0x0010), test::number_rec(0, 0, 7), test::eof_rec()});
+    stream.insert(stream.end(), sheet.begin(), sheet.end());
+    stream.resize(4096, 0);
+    struct Case {
+        const char* name;
+        std::uint32_t next_of_first;  // FAT entry of the stream's first sector
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"chain loops on its first sector", 0, {"CfbFATCycle", "CfbStreamShort"}},
+        {"chain ends after its first sector", containers::testing::CfbBuilder::end, {"CfbStreamShort"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        containers::testing::CfbBuilder builder;
+        const std::uint32_t id = builder.add_stream("Workbook", stream);
+        Bytes file = builder.build();
+        const auto& layout = builder.layout();
+        const std::uint32_t first = layout.start_sectors[id];
+        const std::uint32_t next = c.next_of_first == 0 ? first : c.next_of_first;
+        const std::size_t at = layout.fat_entry_offset(first);
+        put_u32_at(file, at, next);
+        auto sink = std::make_shared<RecordingSink>();
+        auto opened = xls_open(file, sink);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error().error_kind(), core::ErrorKind::Malformed);
+        EXPECT_EQ(opened.error().message(),
+                  "Workbook stream damaged: only 512 of its 4096 bytes could be read and no sheet starts within them");
+        EXPECT_EQ(sink->kinds(), c.warnings);
+    }
+}
+
+// A short stream that still holds a sheet's start gives what it holds.
+TEST(XlsOpen, AWorkbookCutShortAfterItsSheetOpensWithAWarning) {
+    Bytes stream = test::workbook_stream({{"Sheet", {test::number_rec(0, 0, 7)}, {}}});
+    stream.resize(4096, 0);
+    containers::testing::CfbBuilder builder;
+    const std::uint32_t id = builder.add_stream("Workbook", stream);
+    Bytes file = builder.build();
+    const std::size_t at = builder.layout().fat_entry_offset(builder.layout().start_sectors[id]);
+    put_u32_at(file, at, containers::testing::CfbBuilder::end);
+    auto sink = std::make_shared<RecordingSink>();
+    auto opened = xls_open(file, sink);
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    EXPECT_EQ(opened.value().sheets.size(), 1u);
+    EXPECT_EQ(sink->kinds(), (std::vector<std::string>{"CfbStreamShort"}));
+}
+
 // The size is checked before a byte is read: a mapping one byte past the
 // limit, never touched, stands in for the file.
 TEST(XlsOpen, AFileOverTheLimitIsRefusedUnread) {
