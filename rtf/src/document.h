@@ -147,6 +147,8 @@ struct RtfDocument {
     // Headers, footers, notes and comments in the order their groups opened.
     std::vector<RtfStory> stories;
     std::vector<std::string> warnings;  // at most 1,000, the last then being the suppression note
+    // Groups still open when the input ended: a document cut short.
+    std::size_t unclosed_groups = 0;
     std::optional<std::string> title;
     std::optional<std::string> author;
     std::optional<std::string> subject;

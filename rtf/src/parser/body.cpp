@@ -363,6 +363,7 @@ void mark_endnote(ParserState& state) {
 }
 
 void finish_body(ParserState& state) {
+    state.document.unclosed_groups = state.depth;
     if (state.depth > 0)
         add_warning(state, core::format("{} unclosed group(s) at end of document", state.depth));
     if (state.story) {

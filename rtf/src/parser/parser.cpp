@@ -6,6 +6,9 @@
 #include "rtf/src/limits.h"
 #include "rtf/src/parser/parser_state.h"
 
+#include <string>
+#include <string_view>
+
 namespace zarn::rtf {
 
 namespace {
@@ -221,10 +224,42 @@ core::Result<RtfDocument> rtf_parse(std::span<const std::uint8_t> bytes) {
     return std::move(state.document);
 }
 
+namespace {
+
+// Whether the input begins, after white space and a UTF-8 byte-order mark,
+// with the "{\rtf" every RTF document opens with.
+bool has_rtf_header(std::span<const std::uint8_t> bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text.substr(first).starts_with("{\\rtf");
+}
+
+bool has_content(const RtfDocument& document) {
+    return !document.paragraphs.empty() || !document.tables.empty() || !document.pictures.empty() ||
+           !document.stories.empty();
+}
+
+}  // namespace
+
 core::Result<RtfDocument> rtf_open(std::span<const std::uint8_t> bytes, core::DiagnosticsSink& sink) {
+    if (!has_rtf_header(bytes))
+        return core::Error(bytes.empty() ? std::string("empty file, not an RTF document")
+                                         : std::string("not an RTF document: it does not begin with {\\rtf"),
+                           core::ErrorKind::Malformed)
+            .with_context("parsing RTF document");
     core::Result<RtfDocument> parsed = rtf_parse(bytes);
     if (!parsed.ok())
         return std::move(parsed).error().with_context("parsing RTF document");
+    // A document that ends inside its groups before anything was read is a
+    // file cut short, not an empty document; one whose groups all close may
+    // be empty.
+    if (parsed.value().unclosed_groups > 0 && !has_content(parsed.value()))
+        return core::Error(core::format("RTF document cut short: it ends with {} group(s) open and no text read",
+                                        parsed.value().unclosed_groups),
+                           core::ErrorKind::Malformed)
+            .with_context("parsing RTF document");
     for (const std::string& text : parsed.value().warnings)
         sink.warning(core::new_warning("RtfParse", text));
     return parsed;

@@ -21,7 +21,11 @@ core::Result<RtfDocument> rtf_parse(std::span<const std::uint8_t> bytes);
 
 // The reader's entry: parses the bytes and hands each warning text to `sink`
 // as a custom-kind "RtfParse" warning, in order. The document keeps its
-// warning list. An error of the parse gains the context "parsing RTF document".
+// warning list. Fails (Malformed) on input that does not begin with "{\rtf"
+// (after white space and a UTF-8 byte-order mark), and on a document that
+// ends with groups open before any paragraph, table, picture or story was
+// read: a file cut short is not an empty document. Every error gains the
+// context "parsing RTF document".
 core::Result<RtfDocument> rtf_open(std::span<const std::uint8_t> bytes, core::DiagnosticsSink& sink);
 
 }  // namespace zarn::rtf

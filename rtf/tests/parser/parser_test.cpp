@@ -205,5 +205,40 @@ TEST(RtfParser, OpenReportsWarningsToTheSink) {
     EXPECT_EQ(opened.value().warnings.size(), 2u);
 }
 
+// What is no RTF, or an RTF cut short before its first text, fails; a
+// complete document may still be empty, and a cut one keeps what it read.
+TEST(RtfParser, OpenRefusesWhatHoldsNoReadableDocument) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string error;  // empty: opens
+    };
+    const Case cases[] = {
+        {"empty file", "", "parsing RTF document: empty file, not an RTF document"},
+        {"white space only", " \r\n", "parsing RTF document: not an RTF document: it does not begin with {\\rtf"},
+        {"plain text", "hello", "parsing RTF document: not an RTF document: it does not begin with {\\rtf"},
+        {"header alone", "{\\rtf", "parsing RTF document: RTF document cut short: it ends with 1 group(s) open and no text read"},
+        {"cut in the font table", "{\\rtf1{\\fonttbl{\\f0 Arial;}",
+         "parsing RTF document: RTF document cut short: it ends with 2 group(s) open and no text read"},
+        {"complete empty document", "{\\rtf1}", ""},
+        {"paragraph marks only", "{\\rtf1 \\par\\par}", ""},
+        {"cut after text", "{\\rtf1 abc", ""},
+        {"leading white space and byte-order mark", "\xEF\xBB\xBF\r\n{\\rtf1 a}", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::DiagnosticsCollector sink;
+        auto opened = rtf_open(testing::bytes_of(c.input), sink);
+        if (c.error.empty()) {
+            EXPECT_TRUE(opened.ok()) << opened.error().text();
+            continue;
+        }
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error().text(), c.error);
+        EXPECT_EQ(opened.error().error_kind(), core::ErrorKind::Malformed);
+        EXPECT_TRUE(sink.take_warnings().empty());
+    }
+}
+
 }  // namespace
 }  // namespace zarn::rtf
