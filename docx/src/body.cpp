@@ -11,9 +11,11 @@
 namespace zarn::docx {
 namespace {
 
-void warn_body_limit(DocxParseContext& context, std::size_t max_elements) {
-    context.sink.warning(docx_warning("DocxMaxBodyElements",
-                                      core::format("body element limit ({}) exceeded, truncating", max_elements)));
+void warn_body_limit(DocxParseContext& context, std::size_t max_elements, std::size_t left_out) {
+    if (left_out > 0)
+        context.sink.warning(docx_limit_warning(core::format(
+            "body element limit ({}) exceeded, truncating: {} more paragraphs and tables left out", max_elements,
+            left_out)));
 }
 
 }  // namespace
@@ -24,6 +26,7 @@ core::Result<void> parse_docx_body(containers::XmlReader& reader, DocxParseConte
     AlternateContentFilter alternates;
     std::size_t depth = 0;
     bool in_body = false;
+    std::size_t left_out = 0;
     while (true) {
         ZARN_TRY_ASSIGN(containers::XmlEvent event,
                         docx_context_error(containers::next_element(reader), "parsing document.xml"));
@@ -39,7 +42,7 @@ core::Result<void> parse_docx_body(containers::XmlReader& reader, DocxParseConte
             if (!paragraph && !is_wordml_element(*start, "tbl"))
                 continue;  // a wrapper: its paragraphs join the body
             if (body.size() >= max_elements) {
-                warn_body_limit(context, max_elements);
+                ++left_out;
                 ZARN_TRY(docx_skip_element(reader));
             } else if (paragraph) {
                 ZARN_TRY_ASSIGN(DocxParagraph read, parse_docx_paragraph(reader, context, bookmarks));
@@ -56,6 +59,7 @@ core::Result<void> parse_docx_body(containers::XmlReader& reader, DocxParseConte
             if (depth > 0)
                 --depth;
         } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
+            warn_body_limit(context, max_elements, left_out);
             return {};
         }
     }

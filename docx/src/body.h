@@ -19,8 +19,8 @@ namespace zarn::docx {
 // and tracked-change wrappers leave no element of their own but their
 // paragraphs are kept; of an mc:AlternateContent only the mc:Fallback
 // branch is read. Bookmark names go to `bookmarks`. Once `body` holds
-// `max_elements`, each further w:p or w:tbl warns DocxMaxBodyElements and
-// is skipped. Fails on malformed XML ("parsing document.xml"; nesting past
+// `max_elements`, each further w:p or w:tbl is skipped, and one
+// ResourceLimit warning at the end counts them. Fails on malformed XML ("parsing document.xml"; nesting past
 // the reader's limit is malformed) and with the errors of the paragraphs
 // and of skipping.
 core::Result<void> parse_docx_body(containers::XmlReader& reader, DocxParseContext& context,

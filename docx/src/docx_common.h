@@ -32,6 +32,11 @@ bool is_wordml_element(const containers::XmlEndElement& element, std::string_vie
 // warning, without location or byte offset. Owned texts convert too.
 core::Warning docx_warning(std::string_view kind_name, std::string_view message);
 
+// The warning of a limit that left part of the input out of the output:
+// kind ResourceLimit, which is shown without -v, since the output lacks
+// what the input holds.
+core::Warning docx_limit_warning(std::string_view message);
+
 // Consumes everything through the end tag of the element whose start tag was
 // just read (nothing more for a self-closing one, whose end event the reader
 // reports next).

@@ -19,6 +19,7 @@ struct ParagraphWalk {
     bool in_properties = false;
     std::size_t deletion_depth = 0;
     std::optional<std::string> link_target;
+    std::size_t runs_left_out = 0;  // past limits::max_paragraph_runs
 };
 
 // Twentieths of a point, in points.
@@ -118,9 +119,7 @@ namespace {
 
 core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, DocxParseContext& context) {
     if (walk.paragraph.runs.size() >= limits::max_paragraph_runs) {
-        context.sink.warning(docx_warning(
-            "DocxMaxRuns",
-            core::format("run limit ({}) exceeded in paragraph, truncating", limits::max_paragraph_runs)));
+        ++walk.runs_left_out;
         return docx_skip_element(reader);
     }
     ZARN_TRY_ASSIGN(DocxRun run, parse_docx_run(reader, context));
@@ -140,6 +139,10 @@ core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, 
 
 namespace {
 
+// The paragraph as read, once its end (or the input's) is reached: the
+// style's hidden text applied, and one warning for the runs past the limit.
+DocxParagraph finish_paragraph(ParagraphWalk& walk, DocxParseContext& context);
+
 // Runs that set no w:vanish of their own take it from their character style,
 // else from their paragraph's style.
 void hide_runs_by_style(DocxParagraph& paragraph, const DocxParseContext& context) {
@@ -153,6 +156,19 @@ void hide_runs_by_style(DocxParagraph& paragraph, const DocxParseContext& contex
         std::optional<bool> hidden = run.style_id ? docx_style_hidden(*context.styles, *run.style_id) : std::nullopt;
         run.hidden = hidden.value_or(paragraph_hidden.value_or(false));
     }
+}
+
+}  // namespace
+
+namespace {
+
+DocxParagraph finish_paragraph(ParagraphWalk& walk, DocxParseContext& context) {
+    hide_runs_by_style(walk.paragraph, context);
+    if (walk.runs_left_out > 0)
+        context.sink.warning(docx_limit_warning(core::format("run limit ({}) exceeded in paragraph, truncating: {} "
+                                                             "more runs left out",
+                                                             limits::max_paragraph_runs, walk.runs_left_out)));
+    return std::move(walk.paragraph);
 }
 
 }  // namespace
@@ -190,10 +206,8 @@ core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, 
             }
         } else if (const auto* end = std::get_if<containers::XmlEndElement>(&event.value)) {
             alternates.end(depth);
-            if (depth < 2) {
-                hide_runs_by_style(walk.paragraph, context);
-                return std::move(walk.paragraph);
-            }
+            if (depth < 2)
+                return finish_paragraph(walk, context);
             --depth;
             if (!is_wordml_namespace(end->namespace_uri))
                 continue;
@@ -204,8 +218,7 @@ core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, 
             else if (end->name == "hyperlink")
                 walk.link_target.reset();
         } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
-            hide_runs_by_style(walk.paragraph, context);
-            return std::move(walk.paragraph);
+            return finish_paragraph(walk, context);
         }
     }
 }

@@ -51,8 +51,9 @@ struct DocxParagraph {
 // the list fills). The ids of the comments it names are kept apart from its
 // runs. Runs inside w:del are dropped; those of w:ins, simple
 // fields, content controls and the like are kept; of an
-// mc:AlternateContent only the mc:Fallback branch is read. Warns
-// DocxMaxRuns for each run past the limit and DocxUnresolvedHyperlink for
+// mc:AlternateContent only the mc:Fallback branch is read. Runs past
+// limits::max_paragraph_runs are skipped, with one ResourceLimit warning
+// at the paragraph's end that counts them; warns DocxUnresolvedHyperlink for
 // a w:hyperlink whose target is unknown. Fails only on malformed XML
 // (context "parsing w:p", or the run's or the skip's own).
 core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, DocxParseContext& context,

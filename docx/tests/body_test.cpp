@@ -105,17 +105,18 @@ TEST(DocxBodyWalk, BookmarksOfTheWholeBody) {
     EXPECT_EQ(fixture.bookmarks, (std::vector<std::string>{"one", "two"}));
 }
 
-TEST(DocxBodyWalk, LimitSkipsEachFurtherParagraphAndTable) {
+TEST(DocxBodyWalk, LimitSkipsEachFurtherParagraphAndTableWithOneWarning) {
     BodyFixture fixture;
     auto walked = fixture.parse(document_xml(para("a") + para("b") + para("c") + "<w:tbl><w:tr/></w:tbl>" +
                                              "<w:sdt><w:sdtContent>" + para("d") + "</w:sdtContent></w:sdt>"),
                                 2);
     ASSERT_TRUE(walked.ok()) << walked.error().text();
     EXPECT_EQ(fixture.texts(), "a|b");
-    // One warning per refused element; the collector counts the repeats.
+    // One warning at the end counting the refused elements, of the kind
+    // that is shown without -v.
     EXPECT_EQ(warning_texts(fixture.sink),
-              (std::vector<std::string>{
-                  "DocxMaxBodyElements: body element limit (2) exceeded, truncating (repeated 3 times)"}));
+              (std::vector<std::string>{"ResourceLimit: body element limit (2) exceeded, truncating: 3 more "
+                                        "paragraphs and tables left out"}));
 }
 
 TEST(DocxBodyWalk, FaultsAreErrorsWithTheirContext) {

@@ -312,7 +312,7 @@ TEST(DocxParagraphBookmarks, LimitWarnsOnceWhenTheListFills) {
               (std::vector<std::string>{"DocxMaxBookmarks: bookmark limit (10000) reached, skipping remaining"}));
 }
 
-TEST(DocxParagraphRuns, RunLimitSkipsEachFurtherRun) {
+TEST(DocxParagraphRuns, RunLimitSkipsEachFurtherRunWithOneWarning) {
     std::string content;
     for (std::size_t i = 0; i < limits::max_paragraph_runs; ++i)
         content += "<w:r><w:t>a</w:t></w:r>";
@@ -322,10 +322,11 @@ TEST(DocxParagraphRuns, RunLimitSkipsEachFurtherRun) {
     DocxParagraph paragraph = fixture.parse(content);
     EXPECT_EQ(paragraph.runs.size(), limits::max_paragraph_runs);
     EXPECT_EQ(paragraph.runs.back().text, "a");
-    // One warning per skipped run; the collector counts the repeats.
+    // One warning at the paragraph's end counting the skipped runs, of the
+    // kind that is shown without -v.
     EXPECT_EQ(warning_texts(fixture.sink),
-              (std::vector<std::string>{
-                  "DocxMaxRuns: run limit (100000) exceeded in paragraph, truncating (repeated 2 times)"}));
+              (std::vector<std::string>{"ResourceLimit: run limit (100000) exceeded in paragraph, truncating: 2 more "
+                                        "runs left out"}));
 }
 
 TEST(DocxParagraphEnd, InputEndingInsideARunGivesWhatWasRead) {

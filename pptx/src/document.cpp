@@ -331,8 +331,8 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
     const containers::ZipArchive& archive = package.archive;
     for (std::size_t i = 0; i < slide_ids.size(); ++i) {
         if (document.slides.size() >= limits::max_slides) {
-            sink->warning(pptx_warning("PptxSlideLimit", core::format("presentation has {} slides, capping at {}",
-                                                                      slide_ids.size(), limits::max_slides)));
+            sink->warning(pptx_limit_warning(
+                core::format("presentation has {} slides, capping at {}", slide_ids.size(), limits::max_slides)));
             break;
         }
         // Any relationship the id names is read as a slide, whatever its type.

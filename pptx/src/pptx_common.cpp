@@ -95,4 +95,10 @@ core::Warning pptx_warning(std::string_view kind_name, std::string_view message)
     return core::new_custom_warning(kind_name, message);
 }
 
+core::Warning pptx_limit_warning(std::string_view message) {
+    core::Warning warning = core::new_warning("", message);
+    warning.kind = core::WarningKind(core::WarningKindCode::ResourceLimit);
+    return warning;
+}
+
 }  // namespace zarn::pptx

@@ -71,4 +71,8 @@ core::Error pptx_xml_error(containers::ContainerError error, std::string context
 // warning, without location.
 core::Warning pptx_warning(std::string_view kind_name, std::string_view message);
 
+// The warning of a limit that left part of the presentation out of the
+// output: kind ResourceLimit, which is shown without -v.
+core::Warning pptx_limit_warning(std::string_view message);
+
 }  // namespace zarn::pptx

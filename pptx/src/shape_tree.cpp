@@ -390,9 +390,8 @@ core::Result<std::vector<PptxShape>> parse_slide_xml(std::span<const std::uint8_
     // document order, whatever their positions.
     if (shapes.size() > limits::max_slide_shapes) {
         if (context.sink) {
-            core::Warning warning = pptx_warning(
-                "PptxShapeLimit", core::format("slide {} has {} shapes, capping at {}", context.slide_index,
-                                               shapes.size(), limits::max_slide_shapes));
+            core::Warning warning = pptx_limit_warning(core::format(
+                "slide {} has {} shapes, capping at {}", context.slide_index, shapes.size(), limits::max_slide_shapes));
             context.sink->warning(core::set_warning_location(std::move(warning), {context.slide_index}));
         }
         shapes.erase(shapes.begin() + std::ptrdiff_t(limits::max_slide_shapes), shapes.end());

@@ -237,7 +237,7 @@ TEST(PptxOpen, SlideLimitKeepsTheFirstTenThousand) {
     };
     const Case cases[] = {
         {10'000, {}},
-        {10'001, {"PptxSlideLimit: presentation has 10001 slides, capping at 10000"}},
+        {10'001, {"ResourceLimit: presentation has 10001 slides, capping at 10000"}},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> ids(c.ids, "rId2");

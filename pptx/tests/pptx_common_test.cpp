@@ -151,5 +151,13 @@ TEST(PptxWarning, CustomKindAtWarningLevel) {
     EXPECT_FALSE(warning.location.page_index.has_value());
 }
 
+// A limit that leaves slides or shapes out is of the kind shown without -v.
+TEST(PptxWarning, LimitIsAResourceLimit) {
+    core::Warning warning = pptx_limit_warning("presentation has 10001 slides, capping at 10000");
+    EXPECT_EQ(warning.message, "presentation has 10001 slides, capping at 10000");
+    EXPECT_EQ(warning.level, core::WarningLevel::Warning);
+    EXPECT_EQ(warning.kind, core::WarningKind(core::WarningKindCode::ResourceLimit));
+}
+
 }  // namespace
 }  // namespace zarn::pptx

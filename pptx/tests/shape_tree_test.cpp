@@ -327,7 +327,7 @@ TEST(PptxShapeTree, ShapeCapAfterTheWholeTree) {
         }
         ASSERT_EQ(parsed.warnings.size(), 1u);
         const core::Warning& warning = parsed.warnings.front();
-        EXPECT_EQ(core::warning_kind_name(warning.kind), "PptxShapeLimit");
+        EXPECT_EQ(core::warning_kind_name(warning.kind), "ResourceLimit");
         EXPECT_EQ(warning.level, core::WarningLevel::Warning);
         EXPECT_EQ(warning.message, "slide 3 has 100001 shapes, capping at 100000");
         EXPECT_EQ(warning.location.page_index, std::optional<std::uint64_t>(3));

@@ -81,8 +81,8 @@ core::Result<XlsxWorkbook> xlsx_read_workbook(std::span<const std::uint8_t> byte
         if (workbook.sheets.size() >= limits::max_sheets) {
             // Stop at once: nothing after the excess sheet is read, not even
             // a later workbookPr.
-            sink.warning(xlsx_warning("XlsxSheetLimit", core::format("workbook has more than {} sheets, truncating",
-                                                                     limits::max_sheets)));
+            sink.warning(xlsx_limit_warning(
+                core::format("workbook has more than {} sheets, truncating", limits::max_sheets)));
             break;
         }
         SheetEntry entry;

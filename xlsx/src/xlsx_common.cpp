@@ -60,6 +60,12 @@ core::Warning xlsx_warning(std::string_view kind_name, std::string_view message)
     return core::new_custom_warning(kind_name, message);
 }
 
+core::Warning xlsx_limit_warning(std::string_view message) {
+    core::Warning warning = core::new_warning("", message);
+    warning.kind = core::WarningKind(core::WarningKindCode::ResourceLimit);
+    return warning;
+}
+
 bool xlsx_bool_text(std::string_view text) { return text == "1" || equals_ignoring_case(text, "true"); }
 
 std::optional<std::uint32_t> parse_xlsx_u32(std::string_view text) {

@@ -19,6 +19,10 @@ namespace zarn::xlsx {
 // warning, without location or byte offset.
 core::Warning xlsx_warning(std::string_view kind_name, std::string_view message);
 
+// The warning of a limit that left part of the workbook out of the output:
+// kind ResourceLimit, which is shown without -v.
+core::Warning xlsx_limit_warning(std::string_view message);
+
 // True for exactly "1" or four bytes equal to "true" in any ASCII case.
 bool xlsx_bool_text(std::string_view text);
 

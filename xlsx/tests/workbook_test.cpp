@@ -136,7 +136,7 @@ std::string many_sheets(int count) {
 }
 
 TEST(XlsxWorkbook, SheetLimitStopsReading) {
-    const std::string limit = "XlsxSheetLimit: workbook has more than 1000 sheets, truncating";
+    const std::string limit = "ResourceLimit: workbook has more than 1000 sheets, truncating";
     const std::string unnamed = "XlsxMalformedWorkbook: sheet element missing name attribute, skipping";
     struct Case {
         const char* name;

@@ -20,6 +20,12 @@ bool is_page_limit(const core::Warning& warning) {
     return warning.kind.code == core::WarningKindCode::Custom && warning.kind.custom_name == page_limit_kind;
 }
 
+// A reader's cap that left part of the input unread: the output lacks what
+// the input holds, as with the page limit.
+bool is_resource_limit(const core::Warning& warning) {
+    return warning.kind.code == core::WarningKindCode::ResourceLimit;
+}
+
 // What the pages of a format are called, so that the warning counts sheets
 // of a workbook and slides of a presentation; nothing for the formats read as
 // one page, which the limit never cuts (whatever page count their metadata
@@ -64,7 +70,7 @@ std::string sequential_warning_lines(std::span<const core::Warning> warnings, st
             lines += warning_line(warning);
             continue;
         }
-        if (verbose == 0 || (warning.level == core::WarningLevel::Info && verbose < 2))
+        if (!is_resource_limit(warning) && (verbose == 0 || (warning.level == core::WarningLevel::Info && verbose < 2)))
             continue;
         std::string key = core::warning_kind_key(warning.kind);
         key += '\0';

@@ -1,8 +1,9 @@
 // Warning lines on standard error. Every runner shows the faults of the
 // input only when asked (-v, -vv) and drops repeats within a document, so a
 // batch run with --jobs is as silent by default as one without. A document
-// that the page limit cut short is the exception: its output lacks what the
-// input holds, so that warning is printed unless --quiet.
+// that the page limit or a reader's cap (a ResourceLimit warning) cut short
+// is the exception: its output lacks what the input holds, so that warning
+// is printed unless --quiet.
 #pragma once
 
 #include "core/src/open_options.h"
@@ -22,7 +23,8 @@ namespace zarn::app {
 std::string warning_line(const core::Warning& warning);
 
 // The lines a runner prints for one document: nothing with quiet; the
-// page-limit warning at every verbosity; other warnings with verbose 1, infos
+// page-limit warning and ResourceLimit warnings (once each) at every
+// verbosity; other warnings with verbose 1, infos
 // as well with 2 or more; a warning whose kind, level and message were
 // already printed for this document is dropped, whatever its page.
 std::string sequential_warning_lines(std::span<const core::Warning> warnings, std::uint8_t verbose, bool quiet);

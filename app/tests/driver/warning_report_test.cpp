@@ -68,6 +68,20 @@ TEST(SequentialWarnings, PageLimitNeedsNoVerbose) {
     EXPECT_EQ(sequential_warning_lines(warnings, 1, true), "");
 }
 
+// A reader's cap that left content unread says so without -v too, once
+// however often it was met; --quiet silences it.
+TEST(SequentialWarnings, ResourceLimitNeedsNoVerbose) {
+    const std::vector<core::Warning> warnings = {
+        make_warning("glyph gone", 0),
+        make_warning("runs left out", std::nullopt, core::WarningLevel::Warning, core::WarningKindCode::ResourceLimit),
+        make_warning("runs left out", std::nullopt, core::WarningLevel::Warning, core::WarningKindCode::ResourceLimit),
+    };
+    EXPECT_EQ(sequential_warning_lines(warnings, 0, false), "zarn: warning: runs left out\n");
+    EXPECT_EQ(sequential_warning_lines(warnings, 1, false),
+              "zarn: warning: page 1: glyph gone\nzarn: warning: runs left out\n");
+    EXPECT_EQ(sequential_warning_lines(warnings, 0, true), "");
+}
+
 TEST(PageLimitWarning, OnlyWhenWantedPagesWereLeftOut) {
     using Pages = std::optional<std::vector<std::uint64_t>>;
     struct Case {
