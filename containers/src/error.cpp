@@ -96,7 +96,7 @@ const core::ErrorSource* ContainerError::source() const {
 core::ErrorKind ContainerError::error_kind() const {
     return std::visit(core::Overloaded{
                           [](const IoFailure&) { return core::ErrorKind::Unspecified; },
-                          [](const ZipError&) { return core::ErrorKind::Malformed; },
+                          [](const ZipError& zip) { return zip.encrypted ? core::ErrorKind::Encryption : core::ErrorKind::Malformed; },
                           [](const XmlError&) { return core::ErrorKind::Malformed; },
                           [](const CfbError&) { return core::ErrorKind::Malformed; },
                           [](const OpcError&) { return core::ErrorKind::Malformed; },

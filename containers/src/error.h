@@ -31,6 +31,7 @@ struct IoFailure {
 };
 struct ZipError {
     ContainerErrorDetail detail;
+    bool encrypted = false;  // the entry needs a password: an Encryption error, not Malformed
 };
 struct XmlError {
     ContainerErrorDetail detail;
@@ -55,6 +56,10 @@ public:
     static ContainerError io(std::error_code code) { return ContainerError(IoFailure{core::IoError(code), {}}); }
     static ContainerError zip(std::string message, std::optional<std::uint64_t> offset = std::nullopt) {
         return ContainerError(ZipError{{offset, std::move(message), {}}});
+    }
+    // An entry that cannot be read without its password.
+    static ContainerError zip_encrypted(std::string message, std::optional<std::uint64_t> offset = std::nullopt) {
+        return ContainerError(ZipError{{offset, std::move(message), {}}, true});
     }
     static ContainerError xml(std::string message, std::optional<std::uint64_t> offset = std::nullopt) {
         return ContainerError(XmlError{{offset, std::move(message), {}}});
@@ -81,7 +86,8 @@ public:
     void display(std::string& out) const;
     // The I/O error of the Io variant; no cause for the others.
     const core::ErrorSource* source() const override;
-    // ZIP, XML, compound-file and package errors are Malformed, a limit is
+    // ZIP, XML, compound-file and package errors are Malformed (an encrypted
+    // ZIP entry is Encryption), a limit is
     // ResourceLimit; an I/O failure is Unspecified (the opener of the input
     // knows whether its path failed).
     core::ErrorKind error_kind() const override;

@@ -25,6 +25,13 @@ inline constexpr std::size_t max_relationships_per_part = 10'000;
 inline constexpr std::uint64_t max_zip_entries = 1'000'000;
 // The entry list is pre-sized to at most this many records, whatever the count says.
 inline constexpr std::uint64_t max_zip_entries_reserved = 65'536;
+// The compression-ratio limit applies to an entry only past this many bytes
+// (declared or inflated). Small parts of ordinary documents compress far past
+// 100:1 (a page of blank paragraphs, a column of equal cells: 200:1 to 300:1
+// is common), and below this size the ratio protects nothing the entry and
+// archive size limits do not already bound; above it, a high ratio is what
+// marks a decompression bomb.
+inline constexpr std::uint64_t ratio_check_floor = 10 * 1024 * 1024;
 // Untrusted sizes may pre-size an entry's inflated bytes only this far.
 inline constexpr std::uint64_t max_inflate_reserve = 16 * 1024 * 1024;
 

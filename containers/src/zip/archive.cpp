@@ -7,6 +7,7 @@
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zarn::containers {
@@ -40,19 +41,36 @@ const ZipEntry* lookup(const ZipNameMap& map, const std::vector<ZipEntry>& entri
     return found == map.end() ? nullptr : &entries[found->second];
 }
 
-// read_entry over either buffer type; the total counts every successful read.
+// read_entry over either buffer type; the total counts every successful read
+// and the bytes a read produced before it passed the total.
 template <class Buffer>
 ContainerResult<Buffer> read_counted(const ZipArchive& archive, const ZipEntry& entry,
                                      ContainerResult<Buffer> (*decompress)(std::span<const std::uint8_t>,
                                                                            const ZipEntry&, core::DiagnosticsSink&,
-                                                                           const ZipLimits&)) {
-    ContainerResult<Buffer> bytes = decompress(archive.data(), entry, archive.diagnostics(), archive.limits());
-    if (!bytes.ok())
-        return std::move(bytes).error().with_context(core::format("reading ZIP entry '{}'", entry.name));
-    std::uint64_t total = archive.add_decompressed(bytes.value().size());
-    if (total > archive.limits().max_total_size)
+                                                                           const ZipLimits&, ZipReadBudget*)) {
+    const std::string context = core::format("reading ZIP entry '{}'", entry.name);
+    if (entry.overlapping_entry) {
+        const ZipEntry& other = archive.entries()[*entry.overlapping_entry];
+        return ContainerError::zip(core::format("entry data overlaps that of entry '{}'", other.name),
+                                   entry.local_header_offset)
+            .with_context(context);
+    }
+    const std::uint64_t limit = archive.limits().max_total_size;
+    ZipReadBudget budget;
+    budget.crc_warning = [&] { return archive.first_crc_warning(entry); };
+    budget.archive_room = limit - std::min(archive.total_decompressed(), limit);
+    auto total_error = [&](std::uint64_t total) {
         return ContainerError::zip(core::format("archive decompressed total {} exceeds limit {} (triggered by entry '{}')",
-                                                total, archive.limits().max_total_size, entry.name));
+                                                total, limit, entry.name));
+    };
+    ContainerResult<Buffer> bytes = decompress(archive.data(), entry, archive.diagnostics(), archive.limits(), &budget);
+    if (budget.exceeded)
+        return total_error(archive.add_decompressed(budget.produced));
+    if (!bytes.ok())
+        return std::move(bytes).error().with_context(context);
+    std::uint64_t total = archive.add_decompressed(bytes.value().size());
+    if (total > limit)
+        return total_error(total);
     return bytes;
 }
 
@@ -75,7 +93,8 @@ ZipArchive::ZipArchive(std::span<const std::uint8_t> data, std::vector<ZipEntry>
       m_by_name(build_map(m_entries, false)),
       m_by_lower_name(build_map(m_entries, true)),
       m_diagnostics(diagnostics ? std::move(diagnostics) : std::make_shared<core::NullDiagnostics>()),
-      m_limits(limits) {}
+      m_limits(limits),
+      m_crc_warned(std::make_unique<std::atomic<bool>[]>(m_entries.size())) {}
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
     : m_data(other.m_data),
@@ -84,7 +103,8 @@ ZipArchive::ZipArchive(ZipArchive&& other) noexcept
       m_by_lower_name(std::move(other.m_by_lower_name)),
       m_diagnostics(std::move(other.m_diagnostics)),
       m_limits(other.m_limits),
-      m_total_decompressed(other.m_total_decompressed.load()) {}
+      m_total_decompressed(other.m_total_decompressed.load()),
+      m_crc_warned(std::move(other.m_crc_warned)) {}
 
 ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
     m_data = other.m_data;
@@ -94,6 +114,7 @@ ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
     m_diagnostics = std::move(other.m_diagnostics);
     m_limits = other.m_limits;
     m_total_decompressed.store(other.m_total_decompressed.load());
+    m_crc_warned = std::move(other.m_crc_warned);
     return *this;
 }
 
@@ -112,6 +133,13 @@ std::uint64_t ZipArchive::add_decompressed(std::uint64_t size) const {
     return core::saturating_add(old_total, size);
 }
 
+bool ZipArchive::first_crc_warning(const ZipEntry& entry) const {
+    // An entry record from elsewhere always warns.
+    if (m_entries.empty() || &entry < m_entries.data() || &entry >= m_entries.data() + m_entries.size())
+        return true;
+    return !m_crc_warned[static_cast<std::size_t>(&entry - m_entries.data())].exchange(true);
+}
+
 ContainerResult<ZipArchive> zip_open(std::span<const std::uint8_t> data,
                                      std::shared_ptr<core::DiagnosticsSink> diagnostics, ZipLimits limits) {
     if (!diagnostics)
@@ -119,6 +147,7 @@ ContainerResult<ZipArchive> zip_open(std::span<const std::uint8_t> data,
     auto entries = parse_central_directory(data, *diagnostics);
     if (!entries.ok())
         return std::move(entries).error().with_context("opening ZIP archive");
+    mark_overlapping_entries(data, entries.value());
     return ZipArchive(data, std::move(entries).value(), std::move(diagnostics), limits);
 }
 

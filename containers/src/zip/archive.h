@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ struct ZipEntry {
     std::uint32_t crc32 = 0;
     bool has_data_descriptor = false;  // flag bit 3; recorded only
     bool utf8_flag = false;            // flag bit 11
+    bool encrypted = false;            // flag bit 0: the data needs a password
+    // Index of another entry whose bytes in the file (local header and data)
+    // share some with this one's, found by zip_open; such an entry is refused.
+    std::optional<std::size_t> overlapping_entry = {};
 };
 
 // Hash and equality that let the maps be searched with a string_view.
@@ -93,6 +98,10 @@ public:
     // Adds a read's size to the running total; returns the new total, saturated.
     std::uint64_t add_decompressed(std::uint64_t size) const;
 
+    // True the first time it is asked for an entry of this archive: each read
+    // decompresses again, and a part read twice should warn of its CRC once.
+    bool first_crc_warning(const ZipEntry& entry) const;
+
 private:
     std::span<const std::uint8_t> m_data;  // owned by the caller of zip_open
     std::vector<ZipEntry> m_entries;
@@ -102,9 +111,12 @@ private:
     ZipLimits m_limits;
     // The only state that changes after opening; reads from several threads add to it.
     mutable std::atomic<std::uint64_t> m_total_decompressed{0};
+    // One flag per entry, set once its CRC mismatch has been reported.
+    std::unique_ptr<std::atomic<bool>[]> m_crc_warned;
 };
 
-// Parses the central directory of `data` and builds the name lookups. Fails
+// Parses the central directory of `data`, marks the entries whose bytes
+// overlap (overlapping_entry) and builds the name lookups. Fails
 // with the parse error under the context "opening ZIP archive"; warns
 // ZipTrailingData, ZipSlipPath and ZipDuplicateEntry and goes on. A null
 // sink drops the warnings.
@@ -115,9 +127,11 @@ const ZipEntry* find_entry(const ZipArchive& archive, std::string_view name);
 const ZipEntry* find_entry_ci(const ZipArchive& archive, std::string_view name);
 
 // The entry's uncompressed bytes. Fails (context "reading ZIP entry '{}'")
-// on a structural fault or a broken limit, and with a Zip error once the
-// archive's running total passes max_total_size, for this and every later
-// read. A wrong CRC-32 warns ZipCrcMismatch and returns the bytes.
+// on a structural fault, an encrypted entry, an entry whose bytes overlap
+// another's or a broken limit, and with a Zip error once the archive's
+// running total passes max_total_size, for this and every later read; the
+// total is checked while the entry inflates, so a hostile entry stops as soon
+// as it passes. A wrong CRC-32 warns ZipCrcMismatch (once per entry) and returns the bytes.
 ContainerResult<std::vector<std::uint8_t>> read_entry(const ZipArchive& archive, const ZipEntry& entry);
 
 // read_entry, then the bytes must be valid UTF-8 ("entry '{}' is not valid

@@ -8,6 +8,7 @@
 #include "core/src/values.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zarn::containers {
 namespace {
@@ -26,22 +27,59 @@ std::span<const std::uint8_t> readable(const Buffer& buffer) {
     return {reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size()};
 }
 
+// Fails when `produced` bytes of the entry break the ratio limit: only past
+// ratio_check_floor, so a small part that compresses well is read.
+std::optional<ContainerError> ratio_fault(std::uint64_t produced, const ZipEntry& entry, const ZipLimits& limits) {
+    if (produced <= limits::ratio_check_floor || limits.max_ratio == 0 || entry.compressed_size == 0)
+        return std::nullopt;
+    // A product that would overflow cannot be exceeded by a 64-bit size.
+    auto allowed = core::checked_mul(entry.compressed_size, limits.max_ratio);
+    if (!allowed || produced <= *allowed)
+        return std::nullopt;
+    return ContainerError::resource_limit(core::format("compression ratio {}:1 exceeds limit {}:1 for '{}'",
+                                                       produced / entry.compressed_size, limits.max_ratio,
+                                                       entry.name));
+}
+
+// Marks the read as past the archive total when `produced` passes its room.
+bool past_archive_room(std::uint64_t produced, ZipReadBudget* budget) {
+    if (!budget || produced <= budget->archive_room)
+        return false;
+    budget->exceeded = true;
+    budget->produced = produced;
+    return true;
+}
+
+// Stands for the archive-total error, which the caller words with the total.
+ContainerError archive_room_error() {
+    return ContainerError::zip("archive decompressed total exceeds its limit");
+}
+
 // Inflates the entry into a buffer; `crc` becomes the CRC-32 of the output,
-// taken piece by piece while each piece is still in the cache.
+// taken piece by piece while each piece is still in the cache. Each window is
+// cut so that the output passes the declared size, the entry limit or the
+// archive's room by at most one byte, and the checks run after every window:
+// a hostile stream is stopped within 32 KiB of its first excess byte.
 template <class Buffer>
 ContainerResult<Buffer> inflate_entry(std::span<const std::uint8_t> compressed, const ZipEntry& entry,
-                                      const ZipLimits& limits, std::uint32_t& crc) {
+                                      const ZipLimits& limits, ZipReadBudget* budget, std::uint32_t& crc) {
     crc = 0;
     Buffer out;
     out.reserve(static_cast<std::size_t>(std::min(entry.uncompressed_size, limits::max_inflate_reserve)));
     core::Inflater inflater(core::DeflateWrapper::Raw);
     std::uint64_t produced = 0;
     std::size_t consumed = 0;
+    const std::uint64_t room = budget ? budget->archive_room : UINT64_MAX;
     while (true) {
         if (produced >= limits.max_entry_size)
             return ContainerError::resource_limit(
                 core::format("decompressed size exceeds limit {} during inflation", limits.max_entry_size));
-        const std::uint64_t window = std::min(limits.max_entry_size - produced, inflate_window);
+        // One byte past the declared size or the archive's room is enough to
+        // know the stream goes on beyond it.
+        const std::uint64_t window =
+            std::min({limits.max_entry_size - produced, inflate_window,
+                      core::saturating_add(entry.uncompressed_size - std::min(produced, entry.uncompressed_size), 1),
+                      core::saturating_add(room - std::min(produced, room), 1)});
         // Once the data has filled the first reserve, the declared size is
         // believed: growing to it at once spares the copies of doubling,
         // which would hold a large part twice. It was checked against the
@@ -59,6 +97,13 @@ ContainerResult<Buffer> inflate_entry(std::span<const std::uint8_t> compressed, 
         crc = core::crc32(readable(out).subspan(static_cast<std::size_t>(produced), step.produced), crc);
         produced += step.produced;
         out.resize(static_cast<std::size_t>(produced));
+        if (produced > entry.uncompressed_size)
+            return ContainerError::zip(
+                core::format("DEFLATE data inflates past the declared uncompressed size {}", entry.uncompressed_size));
+        if (past_archive_room(produced, budget))
+            return archive_room_error();
+        if (auto fault = ratio_fault(produced, entry, limits))
+            return std::move(*fault);
         if (step.status == core::InflateStatus::Finished)
             return out;
         consumed += step.consumed;
@@ -69,7 +114,10 @@ ContainerResult<Buffer> inflate_entry(std::span<const std::uint8_t> compressed, 
 
 template <class Buffer>
 ContainerResult<Buffer> decompress(std::span<const std::uint8_t> data, const ZipEntry& entry,
-                                   core::DiagnosticsSink& diagnostics, const ZipLimits& limits) {
+                                   core::DiagnosticsSink& diagnostics, const ZipLimits& limits,
+                                   ZipReadBudget* budget) {
+    if (entry.encrypted)
+        return ContainerError::zip_encrypted("encrypted ZIP entries are not supported", entry.local_header_offset);
     const std::uint64_t declared = std::max(entry.compressed_size, entry.uncompressed_size);
     if (declared > limits.max_entry_size)
         return ContainerError::resource_limit(
@@ -86,14 +134,10 @@ ContainerResult<Buffer> decompress(std::span<const std::uint8_t> data, const Zip
                                                 data_start.value(), entry.compressed_size, data.size()),
                                    data_start.value());
 
-    if (limits.max_ratio != 0 && entry.compressed_size != 0) {
-        // A product that would overflow cannot be exceeded by a 64-bit size.
-        auto allowed = core::checked_mul(entry.compressed_size, limits.max_ratio);
-        if (allowed && entry.uncompressed_size > *allowed)
-            return ContainerError::resource_limit(
-                core::format("compression ratio {}:1 exceeds limit {}:1 for '{}'",
-                             entry.uncompressed_size / entry.compressed_size, limits.max_ratio, entry.name));
-    }
+    // The declared sizes refuse a large bomb before any work; inflation
+    // checks the same limit on what the data really gives.
+    if (auto fault = ratio_fault(entry.uncompressed_size, entry, limits))
+        return std::move(*fault);
 
     // Bounded above: compressed_size is at most max_entry_size and inside the data.
     auto compressed = data.subspan(static_cast<std::size_t>(data_start.value()),
@@ -103,11 +147,13 @@ ContainerResult<Buffer> decompress(std::span<const std::uint8_t> data, const Zip
         core::Overloaded{
             [&](const ZipStored&) -> ContainerResult<Buffer> {
                 // The declared uncompressed size is not compared: the stored bytes are the content.
+                if (past_archive_room(compressed.size(), budget))
+                    return archive_room_error();
                 actual = core::crc32(compressed);
                 return Buffer(compressed.begin(), compressed.end());
             },
             [&](const ZipDeflate&) -> ContainerResult<Buffer> {
-                auto inflated = inflate_entry<Buffer>(compressed, entry, limits, actual);
+                auto inflated = inflate_entry<Buffer>(compressed, entry, limits, budget, actual);
                 if (!inflated.ok())
                     return std::move(inflated).error().with_context("decompressing DEFLATE data");
                 return inflated;
@@ -119,7 +165,7 @@ ContainerResult<Buffer> decompress(std::span<const std::uint8_t> data, const Zip
         entry.method);
     ZARN_TRY_ASSIGN(Buffer out, std::move(content));
 
-    if (actual != entry.crc32) {
+    if (actual != entry.crc32 && (!budget || !budget->crc_warning || budget->crc_warning())) {
         core::Warning warning =
             core::new_warning("ZipCrcMismatch", core::format("CRC-32 mismatch for '{}': expected {:08X}, got {:08X}",
                                                              entry.name, entry.crc32, actual));
@@ -133,13 +179,14 @@ ContainerResult<Buffer> decompress(std::span<const std::uint8_t> data, const Zip
 
 ContainerResult<std::vector<std::uint8_t>> decompress_entry(std::span<const std::uint8_t> data, const ZipEntry& entry,
                                                             core::DiagnosticsSink& diagnostics,
-                                                            const ZipLimits& limits) {
-    return decompress<std::vector<std::uint8_t>>(data, entry, diagnostics, limits);
+                                                            const ZipLimits& limits, ZipReadBudget* budget) {
+    return decompress<std::vector<std::uint8_t>>(data, entry, diagnostics, limits, budget);
 }
 
 ContainerResult<std::string> decompress_entry_text(std::span<const std::uint8_t> data, const ZipEntry& entry,
-                                                   core::DiagnosticsSink& diagnostics, const ZipLimits& limits) {
-    return decompress<std::string>(data, entry, diagnostics, limits);
+                                                   core::DiagnosticsSink& diagnostics, const ZipLimits& limits,
+                                                   ZipReadBudget* budget) {
+    return decompress<std::string>(data, entry, diagnostics, limits, budget);
 }
 
 }  // namespace zarn::containers

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 
 namespace zarn::containers {
@@ -28,6 +29,7 @@ constexpr std::uint64_t local_header_size = 30;
 // starts within the last 65,557 bytes; one more position costs nothing.
 constexpr std::uint64_t end_record_search_span = 65'558;
 
+constexpr std::uint16_t flag_encrypted = 0x0001;
 constexpr std::uint16_t flag_data_descriptor = 0x0008;
 constexpr std::uint16_t flag_utf8 = 0x0800;
 constexpr std::uint16_t zip64_extra_id = 0x0001;
@@ -202,7 +204,8 @@ ContainerResult<std::vector<ZipEntry>> parse_central_directory(std::span<const s
             diagnostics.warning(core::new_warning("ZipDuplicateEntry", core::format("duplicate entry name: {}", name)));
 
         entries.push_back(ZipEntry{std::move(name), compressed_size, uncompressed_size, local_header_offset,
-                                   zip_method_from_number(method), crc, (flags & flag_data_descriptor) != 0, utf8});
+                                   zip_method_from_number(method), crc, (flags & flag_data_descriptor) != 0, utf8,
+                                   (flags & flag_encrypted) != 0});
         // Cannot wrap: each term is at most 65,535 and p lies inside the data.
         p += central_header_size + name_length + extra_length + comment_length;
     }
@@ -223,6 +226,46 @@ ContainerResult<std::uint64_t> read_local_header(std::span<const std::uint8_t> d
     if (in.failed())
         return ContainerError::zip("local header name + extra extends beyond data", offset);
     return in.offset();
+}
+
+void mark_overlapping_entries(std::span<const std::uint8_t> data, std::vector<ZipEntry>& entries) {
+    struct Extent {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        std::size_t index = 0;
+    };
+    std::vector<Extent> extents;
+    extents.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ZipEntry& entry = entries[i];
+        // An unreadable local header still takes its fixed part; reading the
+        // entry reports the fault itself.
+        auto data_start = read_local_header(data, entry.local_header_offset);
+        std::uint64_t end = data_start.ok() ? core::saturating_add(data_start.value(), entry.compressed_size)
+                                            : core::saturating_add(entry.local_header_offset, local_header_size);
+        extents.push_back({entry.local_header_offset, end, i});
+    }
+    std::sort(extents.begin(), extents.end(),
+              [](const Extent& a, const Extent& b) {
+                  return std::tie(a.start, a.end, a.index) < std::tie(b.start, b.end, b.index);
+              });
+    // One sweep in file order: an entry starting before the furthest end seen
+    // so far shares bytes with the entry that reaches there.
+    std::uint64_t reach = 0;
+    std::size_t owner = 0;
+    bool any = false;
+    for (const Extent& extent : extents) {
+        if (any && extent.start < reach) {
+            entries[extent.index].overlapping_entry = owner;
+            if (!entries[owner].overlapping_entry)
+                entries[owner].overlapping_entry = extent.index;
+        }
+        if (!any || extent.end > reach) {
+            reach = extent.end;
+            owner = extent.index;
+            any = true;
+        }
+    }
 }
 
 }  // namespace zarn::containers

@@ -50,4 +50,10 @@ void apply_zip64_extra(std::span<const std::uint8_t> extra, std::uint64_t& uncom
 // The offset of the entry data behind the local header at `offset`.
 ContainerResult<std::uint64_t> read_local_header(std::span<const std::uint8_t> data, std::uint64_t offset);
 
+// Sets overlapping_entry on every entry whose bytes (local header through
+// compressed data) share some with another entry's: a well-formed archive
+// stores each entry once, and entries sharing one stream let a small file
+// inflate the same data again and again.
+void mark_overlapping_entries(std::span<const std::uint8_t> data, std::vector<ZipEntry>& entries);
+
 }  // namespace zarn::containers

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace zarn::containers {
@@ -12,6 +13,7 @@ namespace {
 
 using testing::build_zip;
 using testing::Bytes;
+using testing::deflated_entry;
 using testing::stored_entry;
 using testing::TestEntry;
 
@@ -145,6 +147,53 @@ TEST(ZipRead, ArchiveTotalLimitFailsThisAndEveryLaterRead) {
     EXPECT_EQ(read_entry(archive, entries[3]).error().text(),
               "ZIP error: archive decompressed total 1200 exceeds limit 1000 (triggered by entry 'empty')");
     EXPECT_EQ(archive.total_decompressed(), 1200u);
+}
+
+TEST(ZipRead, ArchiveTotalStopsAnEntryWhileItInflates) {
+    const Bytes zeros(3000, 0);
+    Bytes bytes = build_zip({deflated_entry("a", zeros), deflated_entry("b", zeros)});
+    auto opened = zip_open(bytes, nullptr, ZipLimits{10'000, 5000, 100});
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    const ZipArchive& archive = opened.value();
+    ASSERT_TRUE(read_entry(archive, archive.entries()[0]).ok());
+    // 2,000 bytes of room: inflation stops one byte past it, not at the end of the entry.
+    EXPECT_EQ(read_entry(archive, archive.entries()[1]).error().text(),
+              "ZIP error: archive decompressed total 5001 exceeds limit 5000 (triggered by entry 'b')");
+    EXPECT_EQ(archive.total_decompressed(), 5001u);
+}
+
+TEST(ZipRead, EntriesSharingBytesAreRefused) {
+    // Each entry: a 30-byte local header, a one-byte name and 400 stored bytes.
+    const std::string block(400, 'x');
+    struct Case {
+        const char* label;
+        std::optional<std::uint32_t> second_offset;  // where b's central record says its header lies
+        std::vector<std::string> reads;              // of a, b, c
+    };
+    const Case cases[] = {
+        {"each entry its own bytes", std::nullopt, {"read", "read", "read"}},
+        {"b points at a's header", 0,
+         {"ZIP error: at offset 0: entry data overlaps that of entry 'b'\n  while reading ZIP entry 'a'",
+          "ZIP error: at offset 0: entry data overlaps that of entry 'a'\n  while reading ZIP entry 'b'", "read"}},
+        // Refused before its unreadable header is looked at.
+        {"b's header inside a's data", 100,
+         {"ZIP error: at offset 0: entry data overlaps that of entry 'b'\n  while reading ZIP entry 'a'",
+          "ZIP error: at offset 100: entry data overlaps that of entry 'a'\n  while reading ZIP entry 'b'", "read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestEntry b = stored_entry("b", block);
+        b.local_header_offset = c.second_offset;
+        Bytes bytes = build_zip({stored_entry("a", block), b, stored_entry("c", block)});
+        auto opened = zip_open(bytes, nullptr, default_zip_limits);
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        std::vector<std::string> reads;
+        for (const ZipEntry& entry : opened.value().entries()) {
+            auto read = read_entry(opened.value(), entry);
+            reads.push_back(read.ok() ? "read" : read.error().text());
+        }
+        EXPECT_EQ(reads, c.reads);
+    }
 }
 
 TEST(ZipRead, TotalIsExactAcrossThreads) {

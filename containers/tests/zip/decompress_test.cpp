@@ -1,6 +1,8 @@
 #include "containers/src/zip/decompress.h"
 
+#include "containers/src/limits.h"
 #include "containers/tests/zip/zip_builder.h"
+#include "core/src/format.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,12 @@ TEST(ZipDecompress, CrcMismatchWarnsAndKeepsTheBytes) {
     EXPECT_EQ(core::warning_kind_name(warnings[0].kind), "ZipCrcMismatch");
     EXPECT_EQ(warnings[0].message, "CRC-32 mismatch for 's': expected 3610A687, got 3610A686");
     EXPECT_EQ(warnings[0].offset, 38u);  // the second local header: 30 + 5 + 3
+
+    // Read again (a reader may read a part twice): the bytes, no second warning.
+    auto again = read_entry(archive.value(), archive.value().entries()[1]);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), testing::to_bytes("hello"));
+    EXPECT_EQ(sink->warnings_snapshot().size(), 1u);
 }
 
 TEST(ZipDecompress, LimitsAndStructuralFaults) {
@@ -99,11 +107,25 @@ TEST(ZipDecompress, LimitsAndStructuralFaults) {
         return e;
     };
     const TestEntry one_byte = stored_entry("r", "x");
+    // The ratio only counts past limits::ratio_check_floor: 110,000 stored
+    // bytes declaring 101 times as many pass it.
+    const TestEntry large = stored_entry("r", std::string(110'000, 'x'));
     const Case cases[] = {
-        {"ratio 101 of 100", with(one_byte, [](TestEntry& e) { e.uncompressed_size = 101; }), default_zip_limits,
+        {"ratio 101 of 100 past the floor", with(large, [](TestEntry& e) { e.uncompressed_size = 110'000 * 101; }),
+         default_zip_limits,
          "resource limit: compression ratio 101:1 exceeds limit 100:1 for 'r'\n  while reading ZIP entry 'r'"},
-        {"ratio 100 of 100", with(one_byte, [](TestEntry& e) { e.uncompressed_size = 100; }), default_zip_limits,
+        {"ratio 100 of 100 past the floor", with(large, [](TestEntry& e) { e.uncompressed_size = 110'000 * 100; }),
+         default_zip_limits, "read"},
+        {"ratio 101 of 100 under the floor", with(one_byte, [](TestEntry& e) { e.uncompressed_size = 101; }),
+         default_zip_limits, "read"},
+        {"one byte declaring one past the floor",
+         with(one_byte, [](TestEntry& e) { e.uncompressed_size = limits::ratio_check_floor + 1; }), default_zip_limits,
+         "resource limit: compression ratio 10485761:1 exceeds limit 100:1 for 'r'\n  while reading ZIP entry 'r'"},
+        {"one byte declaring the floor",
+         with(one_byte, [](TestEntry& e) { e.uncompressed_size = limits::ratio_check_floor; }), default_zip_limits,
          "read"},
+        {"encrypted entry", with(one_byte, [](TestEntry& e) { e.flags = 0x0001; }), default_zip_limits,
+         "ZIP error: at offset 0: encrypted ZIP entries are not supported\n  while reading ZIP entry 'r'"},
         {"ratio test off", with(one_byte, [](TestEntry& e) { e.uncompressed_size = 1000; }),
          ZipLimits{262'144'000, 524'288'000, 0}, "read"},
         {"no ratio for an empty entry",
@@ -145,18 +167,75 @@ TEST(ZipDecompress, LimitsAndStructuralFaults) {
 }
 
 TEST(ZipDecompress, InflationStopsAtTheEntryLimit) {
+    // Declaring the limit itself passes the test of the declared sizes, so
+    // only inflation finds the excess.
     const Bytes zeros(5000, 0);
-    TestEntry entry = deflated_entry("z", zeros);
-    entry.uncompressed_size = 10;  // the declared size is not trusted
-    OneEntry one(entry);
-    EXPECT_EQ(one.error(ZipLimits{1000, 1'000'000, 100}),
+    auto declaring = [&](std::uint32_t size) {
+        TestEntry entry = deflated_entry("z", zeros);
+        entry.uncompressed_size = size;
+        return OneEntry(entry);
+    };
+    EXPECT_EQ(declaring(1000).error(ZipLimits{1000, 1'000'000, 100}),
               "resource limit: decompressed size exceeds limit 1000 during inflation\n"
               "  while decompressing DEFLATE data\n  while reading ZIP entry 'z'");
     // Output of exactly the limit is accepted.
-    EXPECT_EQ(one.error(ZipLimits{5000, 1'000'000, 100}), "read");
-    EXPECT_EQ(one.error(ZipLimits{4999, 1'000'000, 100}),
+    EXPECT_EQ(declaring(5000).error(ZipLimits{5000, 1'000'000, 100}), "read");
+    EXPECT_EQ(declaring(4999).error(ZipLimits{4999, 1'000'000, 100}),
               "resource limit: decompressed size exceeds limit 4999 during inflation\n"
               "  while decompressing DEFLATE data\n  while reading ZIP entry 'z'");
+}
+
+TEST(ZipDecompress, EncryptedEntryIsAnEncryptionError) {
+    TestEntry entry = stored_entry("secret", "not really secret");
+    entry.flags = 0x0001;
+    auto read = OneEntry(entry).read();
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().error_kind(), core::ErrorKind::Encryption);
+    EXPECT_EQ(core::classified_kind(container_error_to_error(std::move(read).error())), core::ErrorKind::Encryption);
+}
+
+TEST(ZipDecompress, InflationStopsAtTheDeclaredSize) {
+    const Bytes zeros(5000, 0);
+    struct Case {
+        std::uint32_t declared;
+        std::string text;
+    };
+    const Case cases[] = {
+        {10, "ZIP error: DEFLATE data inflates past the declared uncompressed size 10\n"
+             "  while decompressing DEFLATE data\n  while reading ZIP entry 'z'"},
+        {0, "ZIP error: DEFLATE data inflates past the declared uncompressed size 0\n"
+            "  while decompressing DEFLATE data\n  while reading ZIP entry 'z'"},
+        {4999, "ZIP error: DEFLATE data inflates past the declared uncompressed size 4999\n"
+               "  while decompressing DEFLATE data\n  while reading ZIP entry 'z'"},
+        {5000, "read"},
+        // A stream that ends early is simply shorter.
+        {9000, "read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declared);
+        TestEntry entry = deflated_entry("z", zeros);
+        entry.uncompressed_size = c.declared;
+        OneEntry one(entry);
+        EXPECT_EQ(one.error(), c.text);
+    }
+}
+
+TEST(ZipDecompress, RatioPastTheFloorIsRefusedBeforeInflating) {
+    // 11 MiB of zeros deflate about 1000:1; a smaller part at that ratio reads.
+    const Bytes zeros(11 * 1024 * 1024, 0);
+    TestEntry entry = deflated_entry("big", zeros);
+    OneEntry one(entry);
+    auto archive = zip_open(one.bytes, nullptr, default_zip_limits);
+    ASSERT_TRUE(archive.ok());
+    auto read = read_entry(archive.value(), archive.value().entries()[0]);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().text(), core::format("resource limit: compression ratio {}:1 exceeds limit 100:1 for 'big'\n"
+                                                "  while reading ZIP entry 'big'",
+                                                zeros.size() / entry.compressed_size));
+    EXPECT_EQ(archive.value().total_decompressed(), 0u);
+
+    TestEntry small = deflated_entry("small", Bytes(limits::ratio_check_floor, 0));
+    EXPECT_EQ(OneEntry(small).error(), "read");
 }
 
 TEST(ZipDecompress, ShortDeflateStreams) {
@@ -167,7 +246,6 @@ TEST(ZipDecompress, ShortDeflateStreams) {
     // Cut the stream in half: the decompressor runs out of input.
     entry.payload.resize(entry.payload.size() / 2);
     entry.compressed_size = static_cast<std::uint32_t>(entry.payload.size());
-    entry.uncompressed_size = entry.compressed_size;
     OneEntry one(entry);
     EXPECT_EQ(one.error(),
               "ZIP error: DEFLATE decompression stalled\n  while decompressing DEFLATE data\n"

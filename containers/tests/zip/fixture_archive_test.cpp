@@ -173,18 +173,17 @@ TEST(FixtureArchives, StoredDeflatedCrcMismatchAndBomb) {
     EXPECT_EQ(core::warning_kind_name(warnings[0].kind), "ZipCrcMismatch");
     EXPECT_EQ(warnings[0].offset, crc->local_header_offset);
 
-    // The bomb is refused from its declared sizes, before anything inflates.
+    // A megabyte of zeros compresses about 1000:1, but under the ratio floor
+    // the ratio is no fault: the entry reads whole and counts in the total.
     const ZipEntry* bomb = find_entry(archive, "bomb.bin");
     ASSERT_NE(bomb, nullptr);
     EXPECT_EQ(bomb->uncompressed_size, 1'000'000u);
+    EXPECT_GT(bomb->uncompressed_size / bomb->compressed_size, 100u);
     const std::uint64_t before = archive.total_decompressed();
     auto exploded = read_entry(archive, *bomb);
-    ASSERT_FALSE(exploded.ok());
-    EXPECT_EQ(exploded.error().text(),
-              core::format("resource limit: compression ratio {}:1 exceeds limit 100:1 for 'bomb.bin'\n"
-                           "  while reading ZIP entry 'bomb.bin'",
-                           bomb->uncompressed_size / bomb->compressed_size));
-    EXPECT_EQ(archive.total_decompressed(), before);
+    ASSERT_TRUE(exploded.ok()) << exploded.error().text();
+    EXPECT_EQ(exploded.value(), std::vector<std::uint8_t>(1'000'000, 0));
+    EXPECT_EQ(archive.total_decompressed(), before + 1'000'000);
 }
 
 TEST(FixtureArchives, Zip64ExtraFieldsOnEveryEntryAndAtTheEnd) {

@@ -39,7 +39,7 @@ with zipfile.ZipFile(os.path.join(out, 'zip64.zip'), 'w') as z:
 with zipfile.ZipFile(os.path.join(out, 'damaged.zip'), 'w') as z:
     z.writestr('../evil.txt', 'escape')
     z.writestr('crc.txt', 'hello crc')
-    z.writestr('bomb.bin', bytes(10_000_000), compress_type=zipfile.ZIP_DEFLATED)
+    z.writestr('bomb.bin', bytes(11_000_000), compress_type=zipfile.ZIP_DEFLATED)
 data = bytearray(open(os.path.join(out, 'damaged.zip'), 'rb').read())
 at = data.index(b'hello crc')
 data[at] = ord('j')
@@ -162,7 +162,7 @@ TEST_F(ZipRealArchives, TraversalCrcMismatchAndBomb) {
     ASSERT_TRUE(unlimited.ok());
     auto inflated = read_entry(unlimited.value(), *find_entry(unlimited.value(), "bomb.bin"));
     ASSERT_TRUE(inflated.ok()) << inflated.error().text();
-    EXPECT_EQ(inflated.value(), std::vector<std::uint8_t>(10'000'000, 0));
+    EXPECT_EQ(inflated.value(), std::vector<std::uint8_t>(11'000'000, 0));
 }
 
 }  // namespace
