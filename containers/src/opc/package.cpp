@@ -3,8 +3,12 @@
 #include "containers/src/opc/core_properties.h"
 #include "containers/src/opc/part_name.h"
 #include "containers/src/opc/rel_type.h"
+#include "containers/src/xml/utf16.h"
 #include "core/src/format.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace zarn::containers {
@@ -14,9 +18,22 @@ namespace {
 constexpr std::string_view content_types_name = "[Content_Types].xml";
 constexpr std::string_view root_rels_name = "_rels/.rels";
 
+// The bytes of an entry; an XML part written in UTF-16 comes back as UTF-8,
+// the only form the XML reader reads, at most an entry's size limit long.
+// Readers keep views into the bytes they are given, so the text is converted
+// into the bytes handed out rather than inside the XML reader.
+ContainerResult<std::vector<std::uint8_t>> read_xml_entry(const ZipArchive& archive, const ZipEntry& entry) {
+    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_entry(archive, entry));
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ZARN_TRY_ASSIGN(std::optional<std::string> converted, utf16_xml_to_utf8(text, archive.limits().max_entry_size));
+    if (converted)
+        return std::vector<std::uint8_t>(converted->begin(), converted->end());
+    return bytes;
+}
+
 // Reads and parses one relationships part, each step's error under its context.
 ContainerResult<std::vector<Relationship>> read_relationships(const ZipArchive& archive, const ZipEntry& entry) {
-    auto bytes = read_entry(archive, entry);
+    auto bytes = read_xml_entry(archive, entry);
     if (!bytes.ok())
         return std::move(bytes).error().with_context(core::format("reading {}", entry.name));
     auto relationships = parse_relationships(bytes.value(), archive.diagnostics());
@@ -34,7 +51,7 @@ ContainerResult<OpcPackage> opc_open(std::span<const std::uint8_t> bytes,
     const ZipEntry* types_entry = find_entry_ci(archive, content_types_name);
     if (!types_entry)
         return ContainerError::opc("missing [Content_Types].xml");
-    auto types_bytes = read_entry(archive, *types_entry);
+    auto types_bytes = read_xml_entry(archive, *types_entry);
     if (!types_bytes.ok())
         return std::move(types_bytes).error().with_context("reading [Content_Types].xml");
     auto content_types = parse_content_types(types_bytes.value());
@@ -46,7 +63,7 @@ ContainerResult<OpcPackage> opc_open(std::span<const std::uint8_t> bytes,
     if (!root_rels)
         root_rels = find_entry_ci(archive, root_rels_name);
     if (root_rels) {
-        auto rels_bytes = read_entry(archive, *root_rels);
+        auto rels_bytes = read_xml_entry(archive, *root_rels);
         if (!rels_bytes.ok())
             return std::move(rels_bytes).error().with_context("reading _rels/.rels");
         auto parsed = parse_relationships(rels_bytes.value(), archive.diagnostics());
@@ -90,7 +107,7 @@ ContainerResult<std::vector<std::uint8_t>> read_part(const OpcPackage& package, 
     const ZipEntry* entry = find_part_entry(package, part_name);
     if (!entry)
         return ContainerError::opc(core::format("part not found: {}", part_name));
-    auto bytes = read_entry(package.archive, *entry);
+    auto bytes = read_xml_entry(package.archive, *entry);
     if (!bytes.ok())
         return std::move(bytes).error().with_context(core::format("reading part {}", part_name));
     return bytes;

@@ -242,6 +242,36 @@ TEST(ReadPart, MissingAndUnreadableParts) {
               "  while reading part /word/document.xml");
 }
 
+// An XML part written in UTF-16 comes back as UTF-8; other bytes as stored.
+TEST(ReadPart, Utf16XmlPartsComeBackAsUtf8) {
+    auto utf16 = [](std::string_view ascii, bool big) {
+        std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : ascii)
+            out += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><w:document xmlns:w=\"urn:w\"/>";
+    Bytes bytes = build_zip({
+        stored_entry("[Content_Types].xml", utf16(content_types, false)),
+        stored_entry("_rels/.rels", utf16(rels("<Relationship Id=\"rId1\" Type=\"" + office_document +
+                                               "\" Target=\"word/document.xml\"/>"),
+                                          true)),
+        deflated_entry("word/document.xml", testing::to_bytes(utf16(document, false))),
+        stored_entry("word/big.xml", utf16(document, true)),
+        stored_entry("word/media/image1.png", "\x89PNG\xFF\xFE"),
+        stored_entry("word/odd.xml", std::string_view("\xFF\xFE<\0a", 5)),
+    });
+    auto opened = opc_open(bytes, nullptr);
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    ASSERT_EQ(opened.value().root_relationships.size(), 1u);
+    EXPECT_EQ(opened.value().root_relationships[0].target, "word/document.xml");
+    EXPECT_EQ(as_text(read_part(opened.value(), "/word/document.xml").value()), document);
+    EXPECT_EQ(as_text(read_part(opened.value(), "/word/big.xml").value()), document);
+    EXPECT_EQ(as_text(read_part(opened.value(), "/word/media/image1.png").value()), "\x89PNG\xFF\xFE");
+    EXPECT_EQ(read_part(opened.value(), "/word/odd.xml").error().text(),
+              "XML error: invalid UTF-16: odd byte count 5\n  while reading part /word/odd.xml");
+}
+
 TEST(ReadPart, EveryReadCountsAgainstThePackageTotal) {
     Bytes bytes = build_zip(docx_entries());
     auto opened = opc_open(bytes, nullptr);
