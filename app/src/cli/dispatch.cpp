@@ -7,6 +7,7 @@
 #include "app/src/driver/error_report.h"
 #include "app/src/driver/extract_driver.h"
 #include "app/src/driver/generator_commands.h"
+#include "app/src/driver/output_file.h"
 #include "app/src/driver/render_command.h"
 #include "app/src/driver/report_commands.h"
 #include "app/src/driver/tables_command.h"
@@ -64,6 +65,30 @@ std::uint8_t with_report_format(std::string_view prefix, std::string_view text, 
     return run(format.value());
 }
 
+// A command whose -o names its own input would truncate that input, while or
+// before reading it: refused before anything is opened, with the message and
+// status extraction gives.
+template <class Run>
+std::uint8_t unless_output_is_input(std::string_view prefix, const std::optional<std::string>& output,
+                                    const std::string& file, Run run) {
+    if (output && *output != "-" && file != "-")
+        if (std::optional<std::string> refusal = output_names_an_input(*output, {file})) {
+            write_stderr(core::format("{}: {}\n", prefix, *refusal));
+            return error_exit_status(ErrorCode::InvalidArgument);
+        }
+    return run();
+}
+
+std::uint8_t fonts_report(const Fonts& fonts) {
+    if (fonts.audit)
+        return with_report_format("zarn fonts --audit", fonts.format, [&](ReportFormat format) {
+            return fonts_audit_command(fonts.file, fonts.password, fonts.output, format);
+        });
+    return with_report_format("zarn fonts", fonts.format, [&](ReportFormat format) {
+        return fonts_command(fonts.file, fonts.password, fonts.output, format, fonts.trace);
+    });
+}
+
 std::uint8_t run_command(Commands command) {
     return std::visit(
         core::Overloaded{
@@ -76,24 +101,25 @@ std::uint8_t run_command(Commands command) {
             },
             [](Render& render) { return render_command(render); },
             [](Fonts& fonts) {
-                if (fonts.audit)
-                    return with_report_format("zarn fonts --audit", fonts.format, [&](ReportFormat format) {
-                        return fonts_audit_command(fonts.file, fonts.password, fonts.output, format);
-                    });
-                return with_report_format("zarn fonts", fonts.format, [&](ReportFormat format) {
-                    return fonts_command(fonts.file, fonts.password, fonts.output, format, fonts.trace);
-                });
+                return unless_output_is_input("zarn fonts", fonts.output, fonts.file, [&] { return fonts_report(fonts); });
             },
-            [](Tables& tables) { return tables_command(tables); },
+            [](Tables& tables) {
+                return unless_output_is_input("zarn tables", tables.output, tables.file,
+                                              [&] { return tables_command(tables); });
+            },
             [](Inspect& inspect) { return inspect_command(inspect.file, inspect.password, inspect.full); },
             [](Images& images) {
-                return with_report_format("zarn images", images.format, [&](ReportFormat format) {
-                    return images_command(images.file, images.password, images.output, format, images.extract);
+                return unless_output_is_input("zarn images", images.output, images.file, [&] {
+                    return with_report_format("zarn images", images.format, [&](ReportFormat format) {
+                        return images_command(images.file, images.password, images.output, format, images.extract);
+                    });
                 });
             },
             [](Metadata& metadata) {
-                return with_report_format("zarn metadata", metadata.format, [&](ReportFormat format) {
-                    return metadata_command(metadata.file, metadata.password, metadata.output, format);
+                return unless_output_is_input("zarn metadata", metadata.output, metadata.file, [&] {
+                    return with_report_format("zarn metadata", metadata.format, [&](ReportFormat format) {
+                        return metadata_command(metadata.file, metadata.password, metadata.output, format);
+                    });
                 });
             },
             [](Completions& completions) { return completions_command(completions.shell); },

@@ -1,6 +1,7 @@
 #include "app/src/driver/image_files.h"
 
 #include "app/src/driver/console.h"
+#include "app/src/driver/output_file.h"
 #include "app/src/output/markdown_writer.h"
 #include "core/src/format.h"
 #include "core/src/document/sheet_table.h"
@@ -83,7 +84,7 @@ struct ReferenceWalk {
 }  // namespace
 
 core::Result<void, std::string> write_whole_file(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = open_output_file(path);
     if (fd < 0)
         return system_error_text(errno);
     int error = write_fully(fd, bytes);

@@ -44,8 +44,42 @@ std::optional<std::string> output_names_an_input(const std::string& output, cons
     return std::nullopt;
 }
 
+int open_output_file(const std::string& path) {
+    const char* name = path.c_str();
+    // Each turn either opens or removes what stood in the way; another
+    // process racing on the same name can only make it start again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+        struct stat entry {};
+        if (::lstat(name, &entry) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return -1;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            struct stat target {};
+            if (::stat(name, &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
+                return ::open(name, O_WRONLY | O_CLOEXEC);
+            if (::unlink(name) != 0 && errno != ENOENT)
+                return -1;
+            continue;
+        }
+        if (S_ISDIR(entry.st_mode)) {
+            errno = EISDIR;
+            return -1;
+        }
+        fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (S_ISREG(entry.st_mode) ? O_TRUNC : 0));
+        if (fd >= 0 || (errno != ELOOP && errno != ENOENT))
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 core::Result<void> create_output_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = open_output_file(path);
     if (fd < 0) {
         // A missing directory or a refused one is the user's path at fault,
         // like a missing input.

@@ -18,7 +18,16 @@ namespace zarn::app {
 // before it is read.
 std::optional<std::string> output_names_an_input(const std::string& output, const std::vector<std::string>& files);
 
-// Creates or truncates the file (mode 0666 before the umask) and closes it.
+// Opens `path` to be written from its start without writing through a
+// symbolic link planted there: a new file is created exclusively, an existing
+// regular file is truncated, and a link to a regular file (or a dangling one)
+// is replaced by a new file, so the file it points to stays as it was. A link
+// to something that cannot be overwritten (a terminal, a pipe, /dev/null, as
+// /dev/stdout is) is written through. Mode 0666 before the umask. Returns the
+// descriptor, or -1 with errno set.
+int open_output_file(const std::string& path);
+
+// Creates or truncates the file with open_output_file and closes it.
 // Fails with "creating {path}: {system error}".
 core::Result<void> create_output_file(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include "app/src/driver/console.h"
 #include "app/src/driver/error_report.h"
+#include "app/src/driver/output_file.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
 #include "app/src/format/openers.h"
@@ -22,7 +23,7 @@ namespace zarn::app {
 namespace {
 
 core::Result<void> write_png(const std::string& path, const std::vector<std::uint8_t>& png) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = open_output_file(path);
     if (fd < 0) {
         int error = errno;
         return core::Error(core::format("writing {}: {}", path, system_error_text(error)),
@@ -70,6 +71,9 @@ core::Result<void> render_pages(const core::Document& document, core::Format for
         const std::vector<std::uint8_t> png = render::encode_png(page.value());
         const std::string path =
             (std::filesystem::path(render.output) / core::format("page-{}.png", number)).string();
+        // A page file that is the document itself is not written over.
+        if (std::optional<std::string> refusal = output_names_an_input(path, {render.file}))
+            return core::Error(std::move(*refusal), core::ErrorKind::InvalidArgument);
         ZARN_TRY(write_png(path, png));
         ++rendered;
     }

@@ -2,6 +2,7 @@
 
 #include "app/src/driver/console.h"
 #include "app/src/driver/error_report.h"
+#include "app/src/driver/output_file.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/open.h"
 #include "app/src/format/page_range.h"
@@ -56,7 +57,7 @@ core::Result<void> write_document_tables(const cli::Tables& tables) {
         return written;
 
     if (tables.output && *tables.output != "-") {
-        int fd = ::open(tables.output->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        int fd = open_output_file(*tables.output);
         if (fd < 0) {
             int error = errno;
             return core::Error(core::format("writing {}: {}", *tables.output, system_error_text(error)),

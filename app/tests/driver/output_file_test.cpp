@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -58,6 +60,49 @@ TEST(OutputFile, CreateTruncatesOrNamesTheFailure) {
     auto created = create_output_file(nowhere);
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.error().text(), "creating " + nowhere + ": No such file or directory");
+}
+
+// A link planted where the output goes is replaced, never written through,
+// unless what it points to cannot be overwritten (a device, as /dev/stdout
+// is a link to one).
+TEST(OutputFile, OpensWithoutWritingThroughALink) {
+    testing::TempDir dir;
+    const std::string victim = dir.write("victim.txt", "keep me");
+    struct Case {
+        std::string name;
+        std::string target;  // what the link at the output points to; empty: no link
+        bool stays_link;
+    };
+    const Case cases[] = {
+        {"new file", "", false},
+        {"link to a regular file", victim, false},
+        {"dangling link", dir.path("nowhere.txt"), false},
+        {"link to a device", "/dev/null", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = dir.path("out-" + std::to_string(&c - cases));
+        if (!c.target.empty())
+            std::filesystem::create_symlink(c.target, output);
+        int fd = open_output_file(output);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        EXPECT_EQ(::write(fd, "new", 3), 3);
+        ::close(fd);
+        EXPECT_EQ(std::filesystem::is_symlink(output), c.stays_link);
+        if (!c.stays_link)
+            EXPECT_EQ(testing::read_file(output), "new");
+        EXPECT_EQ(testing::read_file(victim), "keep me");
+        EXPECT_FALSE(std::filesystem::exists(dir.path("nowhere.txt")));
+    }
+    // An existing file is truncated in place; a directory is refused.
+    const std::string existing = dir.write("existing.txt", "old contents");
+    int fd = open_output_file(existing);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(std::filesystem::file_size(existing), 0u);
+    std::filesystem::create_directories(dir.path("a-directory"));
+    EXPECT_LT(open_output_file(dir.path("a-directory")), 0);
+    EXPECT_EQ(errno, EISDIR);
 }
 
 }  // namespace

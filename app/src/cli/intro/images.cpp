@@ -4,6 +4,7 @@
 
 #include "app/src/driver/console.h"
 #include "app/src/driver/image_files.h"
+#include "app/src/driver/output_file.h"
 #include "app/src/format/extract.h"
 #include "app/src/output/json_writer.h"
 #include "core/src/format.h"
@@ -101,7 +102,9 @@ ImageListing list_images(const std::string& file, const core::Document& document
                  core::format("image-{}.{}", entry.index, image_file_extension(asset.filter)))
                     .string();
             const std::string_view bytes(reinterpret_cast<const char*>(asset.data.data()), asset.data.size());
-            auto written = write_whole_file(path, bytes);
+            // An image file that is the document itself is not written over.
+            std::optional<std::string> refusal = output_names_an_input(path, {file});
+            auto written = refusal ? core::Result<void, std::string>(*refusal) : write_whole_file(path, bytes);
             if (written.ok())
                 entry.extracted_path = core::to_valid_utf8(path);
             else

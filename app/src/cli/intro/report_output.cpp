@@ -1,5 +1,6 @@
 #include "app/src/cli/intro/report_output.h"
 
+#include "app/src/driver/output_file.h"
 #include "app/src/output/sink.h"
 
 #include "app/src/driver/console.h"
@@ -79,7 +80,7 @@ core::Result<void, ReportWriteFailure> write_report_bytes(std::string_view text,
             return ReportWriteFailure{core::format("writing report to stdout: {}", system_error_text(error))};
         return {};
     }
-    int fd = ::open(output->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = open_output_file(*output);
     if (fd < 0) {
         const int error = errno;
         return ReportWriteFailure{core::format("writing report to '{}': {}", *output, system_error_text(error)),
