@@ -1,6 +1,7 @@
 #include "app/src/driver/process_runner.h"
 
 #include "app/src/driver/console.h"
+#include "app/src/driver/error_record.h"
 #include "app/src/driver/output_sink.h"
 #include "core/src/format.h"
 
@@ -12,7 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -52,10 +55,46 @@ private:
 
 struct Worker {
     pid_t pid = -1;
+    std::size_t slice_start = 0;
     std::size_t slice_length = 0;
+    bool reaped = false;
     FileDescriptor output;
     FileDescriptor errors;
     FileDescriptor code;  // where the child writes the code of its kept failure
+    FileDescriptor progress;  // where the child appends a line per finished document
+};
+
+// The signal that asked the parent to stop, or 0.
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void note_stop_signal(int signal) { stop_signal = signal; }
+
+// While a batch of children runs, SIGTERM, SIGINT and SIGHUP are noted
+// rather than fatal, so that the parent can pass them on and write out what
+// the children finished; the old dispositions come back afterwards. A signal
+// ignored (SIGHUP under nohup) stays ignored.
+class StopSignals {
+public:
+    StopSignals() {
+        stop_signal = 0;
+        struct sigaction action {};
+        action.sa_handler = note_stop_signal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(signals); ++i)
+            if (::sigaction(signals[i], nullptr, &m_old[i]) == 0 && m_old[i].sa_handler != SIG_IGN)
+                ::sigaction(signals[i], &action, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    ~StopSignals() {
+        for (std::size_t i = 0; i < std::size(signals); ++i)
+            ::sigaction(signals[i], &m_old[i], nullptr);
+    }
+
+    static constexpr int signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+private:
+    struct sigaction m_old[std::size(signals)] = {};
 };
 
 core::Result<std::string> own_executable() {
@@ -89,20 +128,50 @@ core::Result<FileDescriptor> anonymous_file() {
 // The parent's environment without the two limit variables: the parent read
 // them (and warned about them) already and passes the settled limits on. The
 // code descriptor's variable is set afresh; `code_entry` holds its text.
-std::vector<char*> worker_environment(std::string& code_entry) {
+std::vector<char*> worker_environment(std::string& code_entry, std::string& progress_entry) {
     std::string code_prefix = core::format("{}=", worker_code_variable);
+    std::string progress_prefix = core::format("{}=", worker_progress_variable);
     std::vector<char*> environment;
     for (char** entry = environ; *entry; ++entry) {
         std::string_view text(*entry);
         if (text.starts_with("ZARN_MAX_FILE_SIZE=") || text.starts_with("ZARN_MAX_PAGES=") ||
-            text.starts_with(code_prefix))
+            text.starts_with(code_prefix) || text.starts_with(progress_prefix))
             continue;
         environment.push_back(*entry);
     }
     code_entry = core::format("{}{}", code_prefix, worker_code_fd);
+    progress_entry = core::format("{}{}", progress_prefix, worker_progress_fd);
     environment.push_back(code_entry.data());
+    environment.push_back(progress_entry.data());
     environment.push_back(nullptr);
     return environment;
+}
+
+// Everything a child wrote to one of its files.
+std::string read_whole(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::pread(fd, buffer, sizeof buffer, off_t(text.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return text;
+        text.append(buffer, std::size_t(got));
+    }
+}
+
+// The descriptor number an environment variable holds, or -1.
+int descriptor_from_environment(const char* name) {
+    const char* variable = std::getenv(name);
+    if (!variable)
+        return -1;
+    int fd = -1;
+    std::string_view text(variable);
+    auto parsed = std::from_chars(text.data(), text.data() + text.size(), fd);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || fd < 0)
+        return -1;
+    return fd;
 }
 
 // The code a child wrote to its code file, when it wrote a known one.
@@ -132,6 +201,7 @@ core::Result<pid_t> spawn_worker(const std::string& executable, const std::vecto
     posix_spawn_file_actions_adddup2(&actions, worker.output.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, worker.errors.get(), STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&actions, worker.code.get(), worker_code_fd);
+    posix_spawn_file_actions_adddup2(&actions, worker.progress.get(), worker_progress_fd);
     pid_t pid = -1;
     int error = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -142,14 +212,78 @@ core::Result<pid_t> spawn_worker(const std::string& executable, const std::vecto
 
 // Children whose output can no longer be passed on are stopped and reaped
 // rather than left running for nothing.
-void stop_workers(std::vector<Worker>& workers, std::size_t from) {
+void stop_workers(std::vector<Worker>& workers, std::size_t from, int signal = SIGKILL) {
     for (std::size_t i = from; i < workers.size(); ++i)
-        ::kill(workers[i].pid, SIGKILL);
+        if (!workers[i].reaped)
+            ::kill(workers[i].pid, signal);
     for (std::size_t i = from; i < workers.size(); ++i) {
         int status = 0;
-        while (::waitpid(workers[i].pid, &status, 0) < 0 && errno == EINTR) {
+        while (!workers[i].reaped && ::waitpid(workers[i].pid, &status, 0) < 0 && errno == EINTR) {
         }
+        workers[i].reaped = true;
     }
+}
+
+// Waits for the child, polling, so that a stop signal noted meanwhile is
+// seen within a few milliseconds. Returns the pid, or -1 with errno set, or
+// 0 when a stop signal came first.
+pid_t wait_or_stop(pid_t pid, int& status) {
+    for (;;) {
+        if (stop_signal != 0)
+            return 0;
+        pid_t waited = ::waitpid(pid, &status, WNOHANG);
+        if (waited != 0) {
+            if (waited < 0 && errno == EINTR)
+                continue;
+            return waited;
+        }
+        timespec pause{0, 20 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// Drops what a child wrote after its last finished document: a document cut
+// short by the child's end is not passed on as if whole.
+void keep_finished_output(const Worker& worker, const WorkerProgress& progress) {
+    struct stat info {};
+    if (::fstat(worker.output.get(), &info) == 0 && std::uint64_t(info.st_size) > progress.output_end)
+        [[maybe_unused]] int ignored = ::ftruncate(worker.output.get(), off_t(progress.output_end));
+}
+
+// Passes on what the children from `from` on finished before the stop
+// signal reached them, then ends the process by that signal.
+[[noreturn]] void end_by_signal(const cli::ExtractArgs& args, std::vector<Worker>& workers, std::size_t from,
+                                int signal) {
+    stop_workers(workers, from, signal);
+    for (std::size_t i = from; i < workers.size(); ++i) {
+        const Worker& worker = workers[i];
+        keep_finished_output(worker, parse_worker_progress(read_whole(worker.progress.get())));
+        [[maybe_unused]] auto errors = copy_from_start(worker.errors.get(), "worker errors", STDERR_FILENO,
+                                                       "writing standard error");
+        [[maybe_unused]] auto copied = copy_to_output(args, worker.output.get());
+    }
+    for (int each : StopSignals::signals)
+        ::signal(each, SIG_DFL);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    sigaddset(&unblocked, signal);
+    ::sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
+// Error lines, and records at their places, for the documents of a slice the
+// child never finished.
+core::Result<void> report_unfinished(const cli::ExtractArgs& args, cli::OutputMode mode, const Worker& worker,
+                                     std::size_t finished, int status) {
+    for (std::size_t k = finished; k < worker.slice_length; ++k) {
+        const std::string& path = args.files[worker.slice_start + k];
+        std::string message = core::format("subprocess worker ended ({}) {} reading this file",
+                                           wait_status_text(status), k == finished ? "while" : "before");
+        emit_error(args.errors, ErrorCode::ExtractionFailed, message, path);
+        ZARN_TRY(write_document_output(args, error_record(mode, path, ErrorCode::ExtractionFailed, message)));
+    }
+    return {};
 }
 
 }  // namespace
@@ -238,14 +372,37 @@ std::optional<ErrorCode> keep_worker_code(std::optional<ErrorCode> kept, int wai
     return kept;
 }
 
-void tell_parent_code(ErrorCode code) {
-    const char* variable = std::getenv(worker_code_variable);
-    if (!variable)
+WorkerProgress parse_worker_progress(std::string_view text) {
+    WorkerProgress progress;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+        std::string_view line = text.substr(start, end - start);
+        std::uint64_t size = 0;
+        auto parsed = std::from_chars(line.data(), line.data() + line.size(), size);
+        if (parsed.ec == std::errc()) {
+            ++progress.documents;
+            progress.output_end = size;
+        }
+        start = end + 1;
+    }
+    return progress;
+}
+
+void tell_parent_document_done() {
+    static const int fd = descriptor_from_environment(worker_progress_variable);
+    if (fd < 0)
         return;
-    int fd = -1;
-    std::string_view text(variable);
-    auto parsed = std::from_chars(text.data(), text.data() + text.size(), fd);
-    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || fd < 0)
+    struct stat output {};
+    struct stat errors {};
+    if (::fstat(STDOUT_FILENO, &output) != 0 || ::fstat(STDERR_FILENO, &errors) != 0)
+        return;
+    std::string line = core::format("{} {}\n", std::uint64_t(output.st_size), std::uint64_t(errors.st_size));
+    [[maybe_unused]] ssize_t written = ::write(fd, line.data(), line.size());
+}
+
+void tell_parent_code(ErrorCode code) {
+    int fd = descriptor_from_environment(worker_code_variable);
+    if (fd < 0)
         return;
     std::string_view name = error_code_name(code);
     [[maybe_unused]] ssize_t written = ::write(fd, name.data(), name.size());
@@ -272,17 +429,21 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
     if (!executable.ok())
         return unreported_failure(executable.error());
     std::string code_entry;
-    std::vector<char*> environment = worker_environment(code_entry);
+    std::string progress_entry;
+    std::vector<char*> environment = worker_environment(code_entry, progress_entry);
+    StopSignals stop_signals;
 
     std::vector<Worker> workers;
     std::size_t start = 0;
     for (std::size_t length : slice_lengths(args.files.size(), processes)) {
         auto start_worker = [&]() -> core::Result<void> {
             Worker worker;
+            worker.slice_start = start;
             worker.slice_length = length;
             ZARN_TRY_ASSIGN(worker.output, anonymous_file());
             ZARN_TRY_ASSIGN(worker.errors, anonymous_file());
             ZARN_TRY_ASSIGN(worker.code, anonymous_file());
+            ZARN_TRY_ASSIGN(worker.progress, anonymous_file());
             std::vector<std::string> slice(args.files.begin() + std::ptrdiff_t(start),
                                            args.files.begin() + std::ptrdiff_t(start + length));
             ZARN_TRY_ASSIGN(worker.pid, spawn_worker(executable.value(), worker_arguments(args, mode, settings, slice),
@@ -303,9 +464,10 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
     for (std::size_t i = 0; i < workers.size(); ++i) {
         Worker& worker = workers[i];
         int status = 0;
-        pid_t waited = -1;
-        while ((waited = ::waitpid(worker.pid, &status, 0)) < 0 && errno == EINTR) {
-        }
+        pid_t waited = wait_or_stop(worker.pid, status);
+        if (waited == 0)
+            end_by_signal(args, workers, i, stop_signal);
+        worker.reaped = true;
         if (waited < 0) {
             if (!args.quiet)
                 write_stderr(core::format("zarn: failed to wait on subprocess worker: {}\n", system_error_text(errno)));
@@ -314,11 +476,21 @@ RunResult run_processes(const cli::ExtractArgs& args, cli::OutputMode mode, cons
             failed = true;
             code_of_children = keep_worker_code(code_of_children, status, written_code(worker.code.get()));
         }
+        // A child that ended early passes on only the documents it finished.
+        const WorkerProgress progress = parse_worker_progress(read_whole(worker.progress.get()));
+        const bool unfinished = waited > 0 && progress.documents < worker.slice_length;
+        if (unfinished)
+            keep_finished_output(worker, progress);
         // The child's own lines first, then its documents, then the
         // runner's verdict on it.
         [[maybe_unused]] auto ignored = copy_from_start(worker.errors.get(), "worker errors", STDERR_FILENO,
                                                         "writing standard error");
         auto copied = copy_to_output(args, worker.output.get());
+        if (copied.ok() && unfinished) {
+            copied = report_unfinished(args, mode, worker, progress.documents, status);
+            failed = true;
+            code_of_children = code_of_children.value_or(ErrorCode::ExtractionFailed);
+        }
         if (!copied.ok()) {
             stop_workers(workers, i + 1);
             // A closed pipe ends the run quietly, with the status the

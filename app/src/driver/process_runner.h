@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn::app {
@@ -43,6 +44,29 @@ std::string wait_status_text(int status);
 inline constexpr const char* worker_code_variable = "ZARN_WORKER_CODE_FD";
 inline constexpr int worker_code_fd = 3;
 
+// The environment variable that tells a child which descriptor to append a
+// progress line to after each document ("{output size} {error size}\n": how
+// far its standard output and standard error had grown), and that
+// descriptor. A child that dies leaves the parent the documents it finished,
+// and which of its slice it never finished.
+inline constexpr const char* worker_progress_variable = "ZARN_WORKER_PROGRESS_FD";
+inline constexpr int worker_progress_fd = 4;
+
+// In a child (worker_progress_variable set): appends the progress line for a
+// finished document. Does nothing in any other run.
+void tell_parent_document_done();
+
+// What a child's progress lines say: how many documents it finished and how
+// long its standard output was after the last of them.
+struct WorkerProgress {
+    std::size_t documents = 0;
+    std::uint64_t output_end = 0;
+};
+
+// Reads the complete lines of progress text; a line cut short by the child's
+// death does not count.
+WorkerProgress parse_worker_progress(std::string_view text);
+
 // The code a batch of child processes ends with, given the code kept so far,
 // a child's wait status and the code the child wrote (when it wrote one): a
 // child's code replaces the kept one only when its batch priority is strictly
@@ -59,6 +83,14 @@ std::optional<ErrorCode> keep_worker_code(std::optional<ErrorCode> kept, int wai
 // write is ignored, the parent then goes by the exit status.
 void tell_parent_code(ErrorCode code);
 
+// A child that ends before finishing its slice (a crash, a kill) leaves the
+// documents it finished; each one it did not finish gets an error line and,
+// under JSON, an error record at its place: "subprocess worker ended
+// ({wait status}) while reading this file" for the one it was on, "... before
+// reading this file" for the rest. SIGTERM, SIGINT or SIGHUP to the parent is
+// passed on to the children; the documents they finished are written out and
+// the parent then ends by the same signal.
+//
 // Fails unreported with "locate own binary: {}", "spawn worker: {}",
 // "creating worker output file: {}" or an output-sink failure (a closed pipe
 // stops the children and ends the run quietly, with the status of those

@@ -5,6 +5,7 @@
 #include "app/src/driver/error_report.h"
 #include "app/src/driver/output_sink.h"
 #include "app/src/driver/pipeline.h"
+#include "app/src/driver/process_runner.h"
 #include "app/src/driver/warning_report.h"
 
 namespace zarn::app {
@@ -39,6 +40,8 @@ RunResult run_sequential(const BatchSettings& settings, const std::shared_ptr<co
         std::string lines = sequential_warning_lines(warnings, args.verbose, args.quiet);
         if (!lines.empty())
             write_stderr(lines);
+        // A child of --processes tells its parent this document is done.
+        tell_parent_document_done();
     }
     return batch_result(kept);
 }

@@ -124,5 +124,28 @@ TEST(ProcessRunner, WaitStatusText) {
     EXPECT_EQ(wait_status_text(SIGSEGV | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
 }
 
+// The progress a child leaves: only whole lines count, since a child killed
+// while writing one leaves it cut short.
+TEST(ProcessRunner, WorkerProgressCountsWholeLines) {
+    struct Case {
+        const char* text;
+        std::size_t documents;
+        std::uint64_t output_end;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"120 0\n", 1, 120},
+        {"120 0\n120 40\n300 40\n", 3, 300},
+        {"120 0\n30", 1, 120},
+        {"120 0\n\n", 1, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WorkerProgress progress = parse_worker_progress(c.text);
+        EXPECT_EQ(progress.documents, c.documents);
+        EXPECT_EQ(progress.output_end, c.output_end);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app
