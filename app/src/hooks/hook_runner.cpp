@@ -189,19 +189,23 @@ core::Result<void> run_hooks(HookRunner& runner, core::Document& document,
         return {};
     const HookConfig& config = runner.config;
 
-    // Page images, before the first request. The directory made here goes
-    // on every way out of the run.
+    // Page images are rendered as requests need them, into a directory
+    // made here that goes on every way out of the run. A hook dead since
+    // its handshake is asked nothing: pages are not rendered for it.
     std::optional<std::filesystem::path> images = image_dir;
-    // A hook dead since its handshake is asked nothing: pages are not
-    // rendered for it.
     const bool any_needs_images = std::any_of(runner.hooks.begin(), runner.hooks.end(), [](const HookProcess& hook) {
         return !hook.dead && needs(hook, HookNeed::Image);
     });
     std::optional<PageImageDir> own_images = !images && any_needs_images ? make_page_image_dir() : std::nullopt;
+    std::optional<PageImageRenderer> renderer;
     if (own_images) {
-        render_page_images(document, config.dpi, own_images->path());
         images = own_images->path();
+        renderer.emplace(document, config.dpi, *own_images);
     }
+    auto any_alive_needs_images = [](const std::vector<HookProcess*>& hooks) {
+        return std::any_of(hooks.begin(), hooks.end(),
+                           [](const HookProcess* hook) { return !hook->dead && needs(*hook, HookNeed::Image); });
+    };
 
     std::vector<std::string> page_texts = page_texts_for_hooks(document);
     const std::uint64_t num_pages = std::max<std::uint64_t>(document.metadata.page_count, page_texts.size());
@@ -215,6 +219,9 @@ core::Result<void> run_hooks(HookRunner& runner, core::Document& document,
         std::vector<HookProcess*> page_hooks;
         for (HookProcess* hook : hooks_in_phase(runner, phase))
             (needs(*hook, HookNeed::Document) ? document_hooks : page_hooks).push_back(hook);
+        // A document hook is handed the directory, so it holds every page.
+        if (renderer && any_alive_needs_images(document_hooks))
+            renderer->render_all();
         for (HookProcess* hook : document_hooks)
             run_document_hook(*hook, document, images, num_pages, document_timeout, tally);
         if (page_hooks.empty())
@@ -224,10 +231,16 @@ core::Result<void> run_hooks(HookRunner& runner, core::Document& document,
             if (!send_all && phase == HookPhase::Ocr && count_words(page_texts[page]) >= config.min_words)
                 continue;
             carried.clear();
+            // The page's image exists from just before its first request
+            // until its answers are merged.
+            if (renderer && any_alive_needs_images(page_hooks))
+                renderer->render(page);
             for (HookProcess* hook : page_hooks)
                 if (run_page_hook(*hook, page, document, images, page_texts, carried, config, tally) ==
                     Turn::SkipPage)
                     break;
+            if (renderer)
+                renderer->release(page);
         }
     }
 

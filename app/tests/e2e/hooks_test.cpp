@@ -18,6 +18,7 @@
 #include <sys/types.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zarn::app::testing {
@@ -471,6 +472,74 @@ TEST(HooksE2e, JobsKeepTheirImagesApart) {
     EXPECT_EQ(directories.size(), 8u);
     for (const std::string& directory : directories)
         EXPECT_FALSE(std::filesystem::exists(directory)) << directory;
+}
+
+// A page's image is rendered just before its request and removed once the
+// answer is merged: at each request the directory holds that page alone.
+TEST(HooksE2e, PageImagesExistOnlyWhileTheirPageIsAsked) {
+    TempDir dir;
+    const std::string doc = dir.write("doc.pdf", pdf_with_pages({"", "", ""}));
+    const std::string log = dir.path("ocr.log");
+    const std::string hook = scripted(dir, "ocr", {{"handshake", handshake({"ocr"}, {"image"})}, {"log", log}});
+    RunOutput run = run_hooked(dir, {"-j", "--ocr-all", "--hook", hook, doc});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::vector<std::vector<std::string>> seen;
+    for (const json& line : logged(log))
+        if (line.contains("images_in_dir"))
+            seen.push_back(line["images_in_dir"].get<std::vector<std::string>>());
+    const std::vector<std::vector<std::string>> expected = {{"page-0.png"}, {"page-1.png"}, {"page-2.png"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(temporary_directory_empty(dir));
+}
+
+// A run stopped by a signal while a hook works on a page leaves no page
+// image directory behind, and ends by that signal.
+TEST(HooksE2e, SignalStoppedRunRemovesItsPageImages) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const std::string tmp = dir.path("tmp");
+        std::filesystem::create_directories(tmp);
+        const std::string doc = dir.write("doc.pdf", pdf_with_pages({"", ""}));
+        const std::string log = dir.path("ocr.log");
+        const std::string pids = dir.path("pids");
+        const std::string hook = scripted(dir, "ocr",
+                                          {{"handshake", handshake({"ocr"}, {"image"})},
+                                           {"log", log},
+                                           {"sleep_at", 0},
+                                           {"pid_file", pids}});
+        const std::string out = dir.path("out.json");
+        const std::vector<std::string> arguments = {ZARN_BINARY, "-j", "-o", out, "--hook", hook, doc};
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        RunOptions options;
+        options.environment.push_back({"TMPDIR", tmp});
+        std::vector<std::string> environment_text = child_environment(options);
+        std::vector<char*> envp;
+        for (std::string& text : environment_text)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        // The hook logs its first request (with the image) before it sleeps.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (logged(log).size() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(logged(log).size(), 2u);
+        EXPECT_FALSE(std::filesystem::is_empty(tmp));
+        ::kill(pid, signal);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp));
+        // The hook the run left is not ours to wait for: end it.
+        std::ifstream in(pids);
+        for (pid_t hook_pid = 0; in >> hook_pid;)
+            ::kill(hook_pid, SIGKILL);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 Keys of the file (all optional):
   handshake   the first line: a string as it is, an object as JSON, absent for none
   log         a file each request line is appended to, followed, for a request
-              with an image path, by {"image_exists": ..., "image_size": ...}
+              with an image path, by {"image_exists": ..., "image_size": ...,
+              "images_in_dir": the sorted names of the files beside the image}
   answers     answer lines in turn (strings as they are, anything else as JSON);
               the last one repeats; default {}
   by_page     answers by page index (a string key), before `answers`
@@ -46,8 +47,11 @@ for line in sys.stdin:
         log.write(line if line.endswith("\n") else line + "\n")
         if "image_path" in request:
             exists = os.path.exists(request["image_path"])
+            folder = os.path.dirname(request["image_path"])
             log.write(json.dumps({"image_exists": exists,
-                                  "image_size": png_size(request["image_path"]) if exists else None}) + "\n")
+                                  "image_size": png_size(request["image_path"]) if exists else None,
+                                  "images_in_dir": sorted(os.listdir(folder)) if os.path.isdir(folder) else []})
+                      + "\n")
         log.flush()
     if config.get("exit_at") == count:
         sys.exit(0)
