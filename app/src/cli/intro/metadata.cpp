@@ -2,7 +2,10 @@
 
 #include "app/src/cli/intro/report_output.h"
 #include "app/src/driver/report_commands.h"
+#include "app/src/format/extract.h"
+#include "app/src/format/open.h"
 #include "app/src/output/json_entries.h"
+#include "core/src/format.h"
 
 namespace zarn::app {
 
@@ -62,8 +65,9 @@ std::string metadata_report_text(std::string_view file, const core::DocumentMeta
 
 std::uint8_t metadata_command(const std::string& file, const std::optional<std::string>& password,
                               const std::optional<std::string>& output, ReportFormat format) {
-    // The metadata and the page count are all the report reads: the pages'
-    // layers, tables and images are not made.
+    // The metadata and the page count are all the report reads: the reader
+    // opens the document and answers from what opening read, without
+    // converting a single page.
     core::OpenOptions options = core::default_open_options();
     options.presentation = false;
     options.raw_spans = false;
@@ -71,11 +75,13 @@ std::uint8_t metadata_command(const std::string& file, const std::optional<std::
     options.tables = false;
     options.images = false;
     options.password = password;
-    auto document = open_report_document(file, std::move(options));
-    if (!document.ok())
-        return report_error(prefix, document.error());
+    auto opened = open_document(file, std::move(options));
+    if (!opened.ok())
+        return report_error(prefix, std::move(opened).error().with_context(core::format("extracting '{}'", file)));
+    if (auto checked = check_has_selected_pages(*opened.value().backend, opened.value().options); !checked.ok())
+        return report_error(prefix, std::move(checked).error().with_context(core::format("extracting '{}'", file)));
     const std::string label = file_label(file);
-    const core::DocumentMetadata& metadata = document.value().metadata;
+    const core::DocumentMetadata metadata = opened.value().backend->metadata();
     std::string report = format == ReportFormat::Text ? metadata_report_text(label, metadata)
                                                       : metadata_report_json(label, metadata);
     return finish_report(prefix, report, output);
