@@ -56,6 +56,11 @@ inline constexpr std::uint64_t ods_max_document_cells = 4'000'000;
 inline constexpr std::uint64_t ods_min_document_cells = 100'000;
 inline constexpr std::uint64_t ods_cells_per_content_byte = 4;
 inline constexpr std::uint64_t ods_max_document_text_bytes = 256ull << 20;
+// The fields of the sheets' tables together: the writers give every row of
+// a table as many fields as its widest row, empty ones included, so one
+// wide row (a far cell, a cell spanning thousands of columns) makes every
+// row of its sheet that wide. Some 16 MB of tabs in the page text.
+inline constexpr std::uint64_t ods_max_document_grid_cells = 16'000'000;
 
 // ODP
 inline constexpr std::uint64_t odp_max_slides = 10'000;

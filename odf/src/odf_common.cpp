@@ -23,6 +23,12 @@ core::Warning odf_warning(std::string_view kind_name, std::string_view message) 
     return core::new_custom_warning(kind_name, message);
 }
 
+core::Warning odf_limit_warning(std::string_view message) {
+    core::Warning warning = core::new_warning("", message);
+    warning.kind = core::WarningKind(core::WarningKindCode::ResourceLimit);
+    return warning;
+}
+
 core::Result<containers::XmlEvent> odf_event_with_context(containers::ContainerResult<containers::XmlEvent> event,
                                                           std::string_view context) {
     if (event.ok())

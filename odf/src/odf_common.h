@@ -38,6 +38,11 @@ core::Error odf_error_context(core::Error error, std::string context);
 // without location.
 core::Warning odf_warning(std::string_view kind_name, std::string_view message);
 
+// A warning of the shared ResourceLimit kind, level warning, without
+// location: a limit of the reader left part of the document out, so the
+// output lacks what the file holds and the warning is shown by default.
+core::Warning odf_limit_warning(std::string_view message);
+
 // A failure of the XML reader as a core error with `context` as its one
 // context; an event passes unchanged.
 core::Result<containers::XmlEvent> odf_event_with_context(containers::ContainerResult<containers::XmlEvent> event,

@@ -18,9 +18,11 @@ using containers::XmlEndElement;
 using containers::XmlEvent;
 using containers::XmlStartElement;
 
-void warn(const std::shared_ptr<core::DiagnosticsSink>& sink, std::string_view kind_name, std::string message) {
+// Every warning of the slides tells of slides, elements or pictures a
+// limit left out.
+void warn(const std::shared_ptr<core::DiagnosticsSink>& sink, std::string message) {
     if (sink)
-        sink->warning(odf_warning(kind_name, message));
+        sink->warning(odf_limit_warning(message));
 }
 
 std::uint8_t frame_class_level(std::string_view frame_class) {
@@ -122,8 +124,7 @@ core::Result<void> parse_text_box(containers::XmlReader& reader, OdpSlideState& 
         return {};
     if (state.text_box.size() > room) {
         state.element_limit_reached = true;
-        warn(sink, "OdpMaxSlideElements",
-             core::format("slide element limit ({}) exceeded, skipping remaining elements",
+        warn(sink, core::format("slide element limit ({}) exceeded, skipping remaining elements",
                           limits::odp_max_slide_paragraphs));
         return {};
     }
@@ -155,8 +156,7 @@ void add_image(const XmlStartElement& element, OdpSlideState& state,
         return;
     if (state.slide.images.size() >= limits::odp_max_slide_images) {
         if (!state.image_limit_warned)
-            warn(sink, "OdpMaxSlideImages",
-                 core::format("slide image limit ({}) exceeded, skipping remaining images",
+            warn(sink, core::format("slide image limit ({}) exceeded, skipping remaining images",
                               limits::odp_max_slide_images));
         state.image_limit_warned = true;
         return;
@@ -227,8 +227,7 @@ core::Result<std::vector<OdpSlide>> parse_odp_body(std::span<const std::uint8_t>
                 inside = true;
             } else if (inside && is_element(*start, draw_ns, "page")) {
                 if (slides.size() >= limits::odp_max_slides) {
-                    warn(sink, "OdpMaxSlides",
-                         core::format("slide limit ({}) exceeded, truncating", limits::odp_max_slides));
+                    warn(sink, core::format("slide limit ({}) exceeded, truncating", limits::odp_max_slides));
                     ZARN_TRY(odf_skip_element(reader));
                     continue;
                 }

@@ -1,7 +1,9 @@
 #include "odf/src/ods.h"
 
 #include "core/src/checked.h"
+#include "core/src/document/sheet_rows.h"
 #include "core/src/format.h"
+#include "core/src/limits.h"
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
 #include "odf/src/ods_value.h"
@@ -41,11 +43,24 @@ struct OdsBodyState {
     std::uint64_t max_document_cells = 0;  // the budget for this content part's size
     std::uint64_t document_cells = 0;
     std::uint64_t document_text_bytes = 0;
+    // Fields of the tables of the sheets already read: rows times width.
+    std::uint64_t document_grid_cells = 0;
     bool budget_exhausted = false;
     std::string cell_text;
     std::string paragraph;
     OdfCommentBudget comment_budget{};
     std::vector<OdfComment> cell_comments;  // of the cell being read
+};
+
+// The table a sheet's stored rows will make, as far as it is read: the
+// writers give every row of a table as many fields as its widest row has
+// (up to the table column limit), the kept empty rows between stored rows
+// included, so a single wide row makes every other row as wide.
+struct OdsSheetGrid {
+    std::uint64_t rows = 0;   // table rows, copies and kept empty rows counted
+    std::uint64_t width = 0;  // fields of the widest row, at most the table column limit
+    std::uint64_t last_row = 0;  // sheet row of the last stored copy
+    std::uint64_t empty_rows_left = limits::ods_max_rows;
 };
 
 // A row being read: its grid column and the room its repeat takes.
@@ -62,9 +77,22 @@ struct OdsRowState {
     std::optional<std::string> default_style;  // of the row's cells
 };
 
-void warn(const OdsBodyState& state, std::string_view kind_name, std::string message) {
+// Every warning of the body tells of cells, rows, sheets or pictures a
+// limit left out.
+void warn(const OdsBodyState& state, std::string message) {
     if (state.sink)
-        state.sink->warning(odf_warning(kind_name, message));
+        state.sink->warning(odf_limit_warning(message));
+}
+
+// Stops the storing of cells, with the one warning of the document:
+// whatever follows could not be stored either, so reading goes on without
+// storing cells.
+void exhaust_budget(OdsBodyState& state) {
+    if (state.budget_exhausted)
+        return;
+    state.budget_exhausted = true;
+    warn(state, core::format("cell budget ({} cells, {} bytes of text) exceeded, stopping expansion",
+                      state.max_document_cells, limits::ods_max_document_text_bytes));
 }
 
 // Records the default cell style of the table:table-column whose start
@@ -208,7 +236,7 @@ bool store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, st
         return false;
     row.has_text_cell = true;
     if (row.stored_cells >= limits::ods_max_row_cells) {
-        warn(state, "OdsColLimit", core::format("column limit ({}) reached, truncating", limits::ods_max_row_cells));
+        warn(state, core::format("column limit ({}) reached, truncating", limits::ods_max_row_cells));
         return false;
     }
     if (state.budget_exhausted)
@@ -231,12 +259,7 @@ bool store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, st
         }
     }
     if (fit < copies || rows_cut) {
-        // One warning for the document: whatever follows could not be
-        // stored either, so reading goes on without storing cells.
-        state.budget_exhausted = true;
-        warn(state, "OdsCellBudget",
-             core::format("cell budget ({} cells, {} bytes of text) exceeded, stopping expansion",
-                          state.max_document_cells, limits::ods_max_document_text_bytes));
+        exhaust_budget(state);
         copies = fit;
     }
     if (copies == 0)
@@ -282,6 +305,46 @@ core::Result<void> parse_cell(containers::XmlReader& reader, const XmlStartEleme
 
 enum class RowOutcome { Continue, EndSheet };
 
+// The fields the table row of `row` takes, at most the table column limit:
+// the empty fields of the gaps before its cells and the columns each copy
+// spans. Spans from the rows above, which take fields away, are not
+// counted, so this is an upper bound.
+std::uint64_t row_fields(const OdsRow& row) {
+    std::uint64_t fields = 0;
+    std::uint64_t next_column = 0;
+    for (const OdsCell& cell : row.cells) {
+        const std::uint64_t span = std::max<std::uint64_t>(cell.cell.col_span, 1);
+        if (cell.column > next_column)
+            fields = core::saturating_add(fields, std::min(cell.column - next_column, limits::ods_max_row_cells));
+        fields = core::saturating_add(fields, core::checked_mul(cell.repeat, span).value_or(UINT64_MAX));
+        next_column = std::max(next_column, core::saturating_add(cell.column + (cell.repeat - 1), span));
+    }
+    return std::min(fields, core::limits::max_table_columns);
+}
+
+// How many of the `repeat` copies of `row`, first at sheet row
+// `first_row`, the sheet's table can take within the document's grid
+// budget, counting the empty rows kept before them and the fields every
+// row of the table gets when this row widens it; updates `grid` for them.
+std::uint64_t rows_within_grid(OdsBodyState& state, OdsSheetGrid& grid, const OdsRow& row, std::uint64_t first_row,
+                               std::uint64_t repeat) {
+    std::uint64_t kept = 0;
+    if (grid.rows > 0)
+        kept = std::min(core::kept_empty_rows(grid.last_row, first_row, limits::ods_max_kept_empty_rows),
+                        grid.empty_rows_left);
+    const std::uint64_t width = std::max(grid.width, row_fields(row));
+    const std::uint64_t rows_left = (limits::ods_max_document_grid_cells - state.document_grid_cells) / width;
+    const std::uint64_t rows_before = grid.rows + kept;
+    const std::uint64_t fit = rows_left > rows_before ? std::min(repeat, rows_left - rows_before) : 0;
+    if (fit == 0)
+        return 0;
+    grid.empty_rows_left -= kept;
+    grid.rows = rows_before + fit;
+    grid.width = width;
+    grid.last_row = core::saturating_add(first_row, fit - 1);
+    return fit;
+}
+
 // The row's comments that stay with the sheet: those of its unstored cells
 // and, when the row itself is not stored, those of its cells too.
 void keep_row_comments(OdsRowState& row, OdsSheet& sheet, bool row_stored) {
@@ -295,7 +358,8 @@ void keep_row_comments(OdsRowState& row, OdsSheet& sheet, bool row_stored) {
 // The row whose start `start` was just read, up to its end, appended to
 // `sheet` as one record carrying its repeat.
 core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStartElement& start, OdsBodyState& state,
-                                   OdsSheet& sheet, std::uint64_t& sheet_rows, std::uint64_t& next_row) {
+                                   OdsSheet& sheet, OdsSheetGrid& grid, std::uint64_t& sheet_rows,
+                                   std::uint64_t& next_row) {
     const std::uint64_t repeat = odf_count_attribute(start.attributes, "number-rows-repeated");
     // Every row takes its place in the sheet, stored or not, so that a stored
     // row knows its sheet row.
@@ -336,7 +400,7 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
         return RowOutcome::Continue;
     }
     if (sheet_rows >= limits::ods_max_rows) {
-        warn(state, "OdsRowLimit", core::format("row limit ({}) reached, truncating", limits::ods_max_rows));
+        warn(state, core::format("row limit ({}) reached, truncating", limits::ods_max_rows));
         keep_row_comments(row, sheet, false);
         return RowOutcome::EndSheet;
     }
@@ -345,6 +409,16 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
         keep_row_comments(row, sheet, false);
         return RowOutcome::Continue;
     }
+    // A row the sheet's table cannot take, or takes fewer copies of, ends
+    // the storing of cells like any other budget.
+    const std::uint64_t copies = rows_within_grid(state, grid, row.row, first_row, row.stored_repeat);
+    if (copies < row.stored_repeat)
+        exhaust_budget(state);
+    if (copies == 0) {
+        keep_row_comments(row, sheet, false);
+        return RowOutcome::Continue;
+    }
+    row.stored_repeat = copies;
     keep_row_comments(row, sheet, true);
     row.row.repeat = row.stored_repeat;
     row.row.first_row = first_row;
@@ -373,8 +447,7 @@ void add_sheet_image(const XmlStartElement& element, OdsBodyState& state, OdsShe
         return;
     if (sheet.image_refs.size() >= limits::ods_max_sheet_images) {
         if (!limit_warned)
-            warn(state, "OdsMaxSheetImages",
-                 core::format("sheet image limit ({}) exceeded, skipping remaining images",
+            warn(state, core::format("sheet image limit ({}) exceeded, skipping remaining images",
                               limits::ods_max_sheet_images));
         limit_warned = true;
         return;
@@ -382,9 +455,10 @@ void add_sheet_image(const XmlStartElement& element, OdsBodyState& state, OdsShe
     sheet.image_refs.emplace_back(*href);
 }
 
-// The sheet whose `table:table` start was just read.
+// The sheet whose `table:table` start was just read; `grid` tells the
+// table its stored rows make.
 core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStartElement& start,
-                                   OdsBodyState& state) {
+                                   OdsBodyState& state, OdsSheetGrid& grid) {
     OdsSheet sheet;
     sheet.name = sheet_name(start);
     std::uint64_t sheet_rows = 0;
@@ -410,7 +484,7 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
                 ++depth;
                 continue;
             }
-            ZARN_TRY_ASSIGN(RowOutcome outcome, parse_row(reader, *start, state, sheet, sheet_rows, next_row));
+            ZARN_TRY_ASSIGN(RowOutcome outcome, parse_row(reader, *start, state, sheet, grid, sheet_rows, next_row));
             if (outcome == RowOutcome::EndSheet)
                 return sheet;
         } else if (std::holds_alternative<XmlEndElement>(event.value)) {
@@ -439,7 +513,7 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
         return core::Failure{odf_error_context(containers::container_error_to_error(std::move(created).error()),
                                                "initializing XML parser for ODS body")};
     containers::XmlReader& reader = created.value();
-    OdsBodyState state{sink, number_styles, {}, 0, ods_document_cell_budget(content.size()), 0, 0, false, {}, {}, {},
+    OdsBodyState state{sink, number_styles, {}, 0, ods_document_cell_budget(content.size()), 0, 0, 0, false, {}, {}, {},
                        {}};
     std::vector<OdsSheet> sheets;
     bool inside = false;
@@ -450,12 +524,15 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
                 inside = true;
             } else if (inside && is_element(*start, table_ns, "table")) {
                 if (sheets.size() >= limits::ods_max_sheets) {
-                    warn(state, "OdsMaxSheets", core::format("sheet limit ({}) exceeded, truncating",
+                    warn(state, core::format("sheet limit ({}) exceeded, truncating",
                                                              limits::ods_max_sheets));
                     ZARN_TRY(odf_skip_element(reader));
                     continue;
                 }
-                ZARN_TRY_ASSIGN(OdsSheet sheet, parse_sheet(reader, *start, state));
+                OdsSheetGrid grid;
+                ZARN_TRY_ASSIGN(OdsSheet sheet, parse_sheet(reader, *start, state, grid));
+                // Within the budget: rows_within_grid took no more rows than fit.
+                state.document_grid_cells += grid.rows * grid.width;
                 sheets.push_back(std::move(sheet));
             }
         } else if (const auto* end = std::get_if<XmlEndElement>(&event.value)) {

@@ -56,7 +56,7 @@ struct OdsSheet {
 // How many cells, repeated ones counted in every copy, a content part of
 // `content_bytes` bytes may give: limits::ods_cells_per_content_byte per
 // byte, within limits::ods_min_document_cells and ods_max_document_cells.
-// Past it, reading stops storing cells with the warning OdsCellBudget; a row
+// Past it, reading stops storing cells with one ResourceLimit warning; a row
 // repeated past it keeps the copies that fit.
 std::uint64_t ods_document_cell_budget(std::uint64_t content_bytes);
 

@@ -174,7 +174,7 @@ TEST(OdpBody, ParagraphLimitDropsWholeTextBoxes) {
         EXPECT_EQ(parsed.slides[1].paragraphs, (std::vector<OdpParagraph>{{"next", 0}}));
         ASSERT_EQ(parsed.warnings.size(), c.warnings);
         for (const core::Warning& warning : parsed.warnings) {
-            EXPECT_EQ(core::warning_kind_name(warning.kind), "OdpMaxSlideElements");
+            EXPECT_EQ(core::warning_kind_name(warning.kind), "ResourceLimit");
             EXPECT_EQ(warning.message, "slide element limit (100000) exceeded, skipping remaining elements");
         }
     }
@@ -188,7 +188,7 @@ TEST(OdpBody, SlideLimitWarnsForEachSlidePast) {
     EXPECT_EQ(parsed.slides.size(), limits::odp_max_slides);
     ASSERT_EQ(parsed.warnings.size(), 3u);
     for (const core::Warning& warning : parsed.warnings) {
-        EXPECT_EQ(core::warning_kind_name(warning.kind), "OdpMaxSlides");
+        EXPECT_EQ(core::warning_kind_name(warning.kind), "ResourceLimit");
         EXPECT_EQ(warning.message, "slide limit (10000) exceeded, truncating");
     }
 }

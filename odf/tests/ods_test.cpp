@@ -433,7 +433,7 @@ TEST(OdsBody, RowLimitCutsTheRepeatThenEndsTheSheet) {
     EXPECT_EQ(rows[1].repeat, limits::ods_max_rows - 1);
     EXPECT_EQ(parsed.sheets[1].rows.size(), 1u);
     ASSERT_EQ(parsed.warnings.size(), 1u);
-    EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "OdsRowLimit");
+    EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "ResourceLimit");
     EXPECT_EQ(parsed.warnings[0].message, "row limit (1000000) reached, truncating");
 }
 
@@ -447,7 +447,7 @@ TEST(OdsBody, ColumnLimitCutsTheRepeatThenWarnsPerCell) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].cells, std::vector<OdsCell>{cell("x", 0, limits::ods_max_row_cells)});
     EXPECT_EQ(rows[1].cells, std::vector<OdsCell>{cell("fresh row", 0)});
-    EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), (std::vector<std::string>{"OdsColLimit", "OdsColLimit"}));
+    EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), (std::vector<std::string>{"ResourceLimit", "ResourceLimit"}));
     EXPECT_EQ(parsed.warnings[0].message, "column limit (16384) reached, truncating");
 }
 
@@ -459,7 +459,7 @@ TEST(OdsBody, SheetLimitWarnsForEachSheetPast) {
     EXPECT_EQ(parsed.sheets.size(), limits::ods_max_sheets);
     ASSERT_EQ(parsed.warnings.size(), 5u);
     for (const core::Warning& warning : parsed.warnings) {
-        EXPECT_EQ(core::warning_kind_name(warning.kind), "OdsMaxSheets");
+        EXPECT_EQ(core::warning_kind_name(warning.kind), "ResourceLimit");
         EXPECT_EQ(warning.message, "sheet limit (10000) exceeded, truncating");
     }
 }
@@ -522,7 +522,7 @@ TEST(OdsBody, TheWholeDocumentHasACellBudget) {
         EXPECT_EQ(totals.cells, c.expected.cells ? c.expected.cells : budget);
         EXPECT_EQ(totals.text_bytes, c.expected.text_bytes ? c.expected.text_bytes : budget);
         ASSERT_EQ(parsed.warnings.size(), 1u);
-        EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "OdsCellBudget");
+        EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "ResourceLimit");
         EXPECT_EQ(parsed.warnings[0].message,
                   core::format("cell budget ({} cells, 268435456 bytes of text) exceeded, stopping expansion", budget));
     }
@@ -545,7 +545,7 @@ TEST(OdsBody, EmptyColumnsBeforeACellCountTowardTheBudget) {
     ASSERT_EQ(parsed.sheets[0].rows.size(), 1u);
     EXPECT_EQ(parsed.sheets[0].rows[0].cells, std::vector<OdsCell>{cell("near", 0, 1)});
     EXPECT_TRUE(parsed.sheets[1].rows.empty());
-    EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), std::vector<std::string>{"OdsCellBudget"});
+    EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), std::vector<std::string>{"ResourceLimit"});
 
     // Columns past the 64-bit range stay at its end, and such a gap never fits.
     const Parsed saturated = parse(one_row("<table:table-cell table:number-columns-repeated=\"18446744073709551615\"/>"
@@ -553,7 +553,7 @@ TEST(OdsBody, EmptyColumnsBeforeACellCountTowardTheBudget) {
                                            text_cell("Z")));
     ASSERT_EQ(saturated.sheets.size(), 1u);
     EXPECT_TRUE(saturated.sheets[0].rows.empty());
-    EXPECT_EQ(testing::odf_warning_kinds(saturated.warnings), std::vector<std::string>{"OdsCellBudget"});
+    EXPECT_EQ(testing::odf_warning_kinds(saturated.warnings), std::vector<std::string>{"ResourceLimit"});
 
     // A gap that fits is stored and counted.
     const Parsed fits = parse(one_row(text_cell("a") + "<table:table-cell table:number-columns-repeated=\"3\"/>" +
@@ -561,6 +561,62 @@ TEST(OdsBody, EmptyColumnsBeforeACellCountTowardTheBudget) {
     ASSERT_EQ(fits.sheets.size(), 1u);
     EXPECT_EQ(fits.sheets[0].rows[0].cells, (std::vector<OdsCell>{cell("a", 0, 1), cell("e", 4, 1)}));
     EXPECT_TRUE(fits.warnings.empty());
+}
+
+// The writers give every row of a sheet's table as many fields as its
+// widest row, so one wide row makes every row that wide: the rows a table
+// takes are cut to the document's grid budget, rows times width, the kept
+// empty rows between rows with text counted.
+TEST(OdsBody, TheTablesTakeNoMoreFieldsThanTheGridBudget) {
+    const std::uint64_t grid = limits::ods_max_document_grid_cells;
+    const std::string wide_row = "<table:table-row>" + text_cell("wide", "table:number-columns-spanned=\"16384\"") +
+                                 "</table:table-row>";
+    const std::string far_row = "<table:table-row><table:table-cell table:number-columns-repeated=\"16000\"/>" +
+                                text_cell("far") + "</table:table-row>";
+    const std::string y_row = "<table:table-row>" + text_cell("Y") + "</table:table-row>";
+    const std::string y_rows = "<table:table-row table:number-rows-repeated=\"1000000000\">" + text_cell("Y") +
+                               "</table:table-row>";
+    const std::string blank_rows = "<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell/>"
+                                   "</table:table-row>";
+    struct Case {
+        std::string_view name;
+        std::string rows;
+        std::vector<std::uint64_t> repeats;  // of the stored rows of the sheet
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a span across every column", wide_row + y_rows, {1, grid / 16384 - 1}, true},
+        {"a span past the column limit counts as the limit",
+         "<table:table-row>" + text_cell("wide", "table:number-columns-spanned=\"1000000000000000000\"") +
+             "</table:table-row>" + y_rows,
+         {1, grid / 16384 - 1}, true},
+        {"a cell after blank columns", far_row + y_rows, {1, grid / 16001 - 1}, true},
+        {"kept blank rows count", wide_row + y_row + blank_rows + y_row, {1, 1}, true},
+        {"a wide row after many rows is left out",
+         "<table:table-row table:number-rows-repeated=\"2000\">" + text_cell("Y") + "</table:table-row>" + wide_row,
+         {2000}, true},
+        {"a sheet within the budget",
+         "<table:table-row>" + text_cell("wide", "table:number-columns-spanned=\"1000\"") + "</table:table-row>" +
+             y_row + blank_rows + y_row + "<table:table-row table:number-rows-repeated=\"500\">" + text_cell("Y") +
+             "</table:table-row>",
+         {1, 1, 1, 500}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed = parse("<table:table>" + c.rows + "</table:table>");
+        ASSERT_EQ(parsed.sheets.size(), 1u);
+        std::vector<std::uint64_t> repeats;
+        for (const OdsRow& row : parsed.sheets[0].rows)
+            repeats.push_back(row.repeat);
+        EXPECT_EQ(repeats, c.repeats);
+        EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings),
+                  c.warned ? std::vector<std::string>{"ResourceLimit"} : std::vector<std::string>{});
+    }
+    // The budget is the document's: a sheet after a full one stores nothing.
+    const std::string full = "<table:table>" + wide_row + y_rows + "</table:table>";
+    const Parsed two = parse(full + one_row(text_cell("later")));
+    ASSERT_EQ(two.sheets.size(), 2u);
+    EXPECT_TRUE(two.sheets[1].rows.empty());
 }
 
 TEST(OdsBody, NoCopyIsMadePerRepeat) {
@@ -576,7 +632,7 @@ TEST(OdsBody, NoCopyIsMadePerRepeat) {
     // one cell each.
     EXPECT_EQ(row.repeat, limits::ods_min_document_cells);
     EXPECT_EQ(row.cells, std::vector<OdsCell>{cell("x", 0, 1)});
-    EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), std::vector<std::string>{"OdsCellBudget"});
+    EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), std::vector<std::string>{"ResourceLimit"});
 }
 
 TEST(OdsBody, ReaderFailuresCarryTheContextOfTheirLevel) {

@@ -494,7 +494,7 @@ TEST(OdtBody, BlockLimitEndsTheWalk) {
     EXPECT_EQ(describe(read.body.blocks.back()), "p:a");
     EXPECT_TRUE(read.body.notes.footnotes.empty());
     EXPECT_EQ(read.warnings, (std::vector<OdfWarningText>{
-                                 {"OdtMaxElements", "body element limit (1000000) exceeded, truncating"}}));
+                                 {"ResourceLimit", "body element limit (1000000) exceeded, truncating"}}));
 }
 
 TEST(OdtBody, ReaderFailuresCarryTheContextOfTheirWalk) {

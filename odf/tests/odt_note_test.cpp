@@ -137,7 +137,7 @@ TEST(OdtNote, TheNoteThatCrossesTheLimitIsKeptWhole) {
     EXPECT_EQ(read.notes.footnotes.size() + read.notes.endnotes.size(), limits::odt_max_note_blocks + 2);
     EXPECT_TRUE(read.warnings.empty());
 
-    const OdfWarningText reached{"OdtNoteLimitReached", "stopped collecting notes at 50000 limit"};
+    const OdfWarningText reached{"ResourceLimit", "stopped collecting notes at 50000 limit"};
     for (std::string_view note_class : {"endnote", "footnote"}) {
         SCOPED_TRACE(note_class);
         NoteRead later = read_note(three, note_class, read.notes);
@@ -165,7 +165,7 @@ TEST(OdtNote, EveryNotePastTheLimitWarnsInABody) {
     EXPECT_EQ(std::get<OdtParagraph>(parsed.value().blocks[0]).runs.at(0).text, "xyz");
     EXPECT_EQ(odf_warning_texts(*collector),
               (std::vector<OdfWarningText>{
-                  {"OdtNoteLimitReached", "stopped collecting notes at 50000 limit (repeated 2 times)"}}));
+                  {"ResourceLimit", "stopped collecting notes at 50000 limit (repeated 2 times)"}}));
 }
 
 TEST(OdtNote, ReaderFailuresCarryTheContextOfTheirWalk) {

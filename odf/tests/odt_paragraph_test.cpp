@@ -313,7 +313,7 @@ TEST(OdtParagraph, NotesInTextBoxesReachTheBody) {
     EXPECT_EQ(read.notes.endnotes[0].runs, std::vector<OdtRun>{RunOf("e")});
 }
 
-const OdfWarningText truncated{"OdtTextTruncated", "paragraph text length limit (10485760) exceeded, truncating"};
+const OdfWarningText truncated{"ResourceLimit", "paragraph text length limit (10485760) exceeded, truncating"};
 
 TEST(OdtParagraph, LongTextIsCutOnceWithAWarning) {
     const std::uint64_t limit = limits::odt_max_text_bytes;

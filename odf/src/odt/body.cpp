@@ -353,8 +353,9 @@ core::Result<OdtBody> parse_odt_body(std::span<const std::uint8_t> content, cons
             if (!in_text)
                 continue;
             if (body.blocks.size() >= limits::odt_max_body_blocks) {
-                warn(sink, "OdtMaxElements",
-                     core::format("body element limit ({}) exceeded, truncating", limits::odt_max_body_blocks));
+                if (sink)
+                    sink->warning(odf_limit_warning(
+                        core::format("body element limit ({}) exceeded, truncating", limits::odt_max_body_blocks)));
                 break;
             }
             ZARN_TRY(read_body_element(reader, *start, body, context));

@@ -56,8 +56,7 @@ core::Result<void> parse_odt_note(containers::XmlReader& reader, std::uint64_t& 
     if (notes.footnotes.size() + notes.endnotes.size() >= limits::odt_max_note_blocks) {
         if (context.sink)
             context.sink->warning(
-                odf_warning("OdtNoteLimitReached",
-                            core::format("stopped collecting notes at {} limit", limits::odt_max_note_blocks)));
+                odf_limit_warning(core::format("stopped collecting notes at {} limit", limits::odt_max_note_blocks)));
         ZARN_TRY(odf_skip_element(reader));
         depth = step_down(depth);
         return {};

@@ -156,8 +156,8 @@ void place_image(ParagraphState& state, std::string href) {
 void warn_truncated(ParagraphState& state, const std::shared_ptr<core::DiagnosticsSink>& sink) {
     state.truncated = true;
     if (sink)
-        sink->warning(odf_warning("OdtTextTruncated",
-                                  core::format("paragraph text length limit ({}) exceeded, truncating", text_limit)));
+        sink->warning(
+            odf_limit_warning(core::format("paragraph text length limit ({}) exceeded, truncating", text_limit)));
 }
 
 void append_paragraph_text(ParagraphState& state, std::string_view chunk,
