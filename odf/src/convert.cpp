@@ -158,6 +158,7 @@ core::Result<std::vector<core::Inline>> odf_paragraph_inlines(core::Document& ou
     };
 
     std::vector<core::Inline> inlines;
+    inlines.reserve(runs.size() + paragraph.images.size());
     for (std::size_t i = 0; i < runs.size();) {
         ZARN_TRY(push_images_before(out, paragraph, runs[i].second, next_image, images, inlines));
         const OdtRun& run = *runs[i].first;
