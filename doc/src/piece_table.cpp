@@ -260,6 +260,37 @@ std::vector<Piece> fast_save_fallback(std::uint32_t fib_size, std::uint32_t tota
     return {piece};
 }
 
+namespace {
+
+// Pieces whose CPs run backwards (a CP smaller than the one before it) hold
+// no readable text: the overlap test passes them over. Some of them are
+// damage the rest of the text survives, with a warning; all of them leave
+// nothing to read, which is an error rather than an empty document.
+core::Result<std::vector<Piece>> checked_order(std::vector<Piece> pieces, core::DiagnosticsSink& sink) {
+    std::size_t backwards = 0;
+    std::size_t first = 0;
+    for (std::size_t k = pieces.size(); k-- > 0;)
+        if (pieces[k].cp_end < pieces[k].cp_start) {
+            ++backwards;
+            first = k;
+        }
+    if (backwards == 0)
+        return pieces;
+    if (backwards == pieces.size())
+        return core::Error(core::format("every piece runs backwards: character positions decrease (piece {}: CP {} "
+                                        "to {})",
+                                        first, pieces[first].cp_start, pieces[first].cp_end),
+                           core::ErrorKind::Malformed);
+    sink.warning(doc_warning("DocPieceRunsBackwards",
+                             core::format("{} of {} pieces run backwards (first: piece {}, CP {} to {}); their text "
+                                          "is skipped",
+                                          backwards, pieces.size(), first, pieces[first].cp_start,
+                                          pieces[first].cp_end)));
+    return pieces;
+}
+
+}  // namespace
+
 core::Result<std::vector<Piece>> parse_piece_table(std::span<const std::uint8_t> table, std::uint32_t fc_clx,
                                                    std::uint32_t lcb_clx, std::uint32_t fib_size,
                                                    std::uint32_t total_cp, core::DiagnosticsSink& sink) {
@@ -282,7 +313,8 @@ core::Result<std::vector<Piece>> parse_piece_table(std::span<const std::uint8_t>
             core::format("CLX has no Pcdt section ({}), using fast-save text extraction fallback", walk.missing_pcdt)));
         return fast_save_fallback(fib_size, total_cp);
     }
-    return parse_plc_pcd(walk.plc_pcd);
+    ZARN_TRY_ASSIGN(std::vector<Piece> pieces, parse_plc_pcd(walk.plc_pcd));
+    return checked_order(std::move(pieces), sink);
 }
 
 core::Result<std::string> piece_range_text(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,

@@ -174,7 +174,9 @@ TEST(DocFixtures, MillionOverlappingPiecesStopAtTheStoryLimit) {
     ASSERT_FALSE(opened.result.ok());
     EXPECT_EQ(opened.result.error().text(),
               "extracting body paragraphs: body text too large: 52428801 bytes, maximum is 52428800");
-    EXPECT_TRUE(opened.warnings.empty()) << ::testing::PrintToString(opened.warnings);
+    EXPECT_EQ(opened.warnings, (std::vector<std::string>{"DocPieceRunsBackwards: 500000 of 1000000 pieces run "
+                                                         "backwards (first: piece 1, CP 1073741823 to 0); their "
+                                                         "text is skipped"}));
 }
 
 // A row of 25 columns keeps its properties in the Data stream: without

@@ -208,6 +208,48 @@ TEST(ParsePieceTable, DescriptorsGiveOffsetAndWidthInFileOrder) {
     EXPECT_EQ(parsed.pieces.value(), expected);
 }
 
+// A CP smaller than the one before it makes a piece run backwards: its text
+// cannot be read. Some such pieces are a warning, all of them an error.
+TEST(ParsePieceTable, PiecesRunningBackwardsAreReported) {
+    struct Case {
+        const char* name;
+        std::vector<RawPiece> pieces;
+        std::string error;    // empty: parsed
+        std::string warning;  // empty: none
+    };
+    const Case cases[] = {
+        {"increasing", {{0, 4, 0x800}, {4, 9, 0x900}}, "", ""},
+        {"empty piece", {{0, 0, 0x800}, {0, 9, 0x900}}, "", ""},
+        {"one of three backwards",
+         {{0, 6, 0x800}, {6, 3, 0x900}, {3, 9, 0xA00}},
+         "",
+         "1 of 3 pieces run backwards (first: piece 1, CP 6 to 3); their text is skipped"},
+        {"every piece backwards",
+         {{9, 5, 0x800}, {5, 2, 0x900}},
+         "every piece runs backwards: character positions decrease (piece 0: CP 9 to 5)",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed parsed = parse(pcdt(plc_pcd(c.pieces)));
+        if (!c.error.empty()) {
+            ASSERT_FALSE(parsed.pieces.ok());
+            EXPECT_EQ(parsed.pieces.error().message(), c.error);
+            EXPECT_EQ(parsed.pieces.error().error_kind(), core::ErrorKind::Malformed);
+            continue;
+        }
+        ASSERT_TRUE(parsed.pieces.ok()) << parsed.pieces.error().text();
+        EXPECT_EQ(parsed.pieces.value().size(), c.pieces.size());
+        if (c.warning.empty()) {
+            EXPECT_TRUE(parsed.warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(parsed.warnings.size(), 1u);
+        EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "DocPieceRunsBackwards");
+        EXPECT_EQ(parsed.warnings[0].message, c.warning);
+    }
+}
+
 TEST(ParsePieceTable, PieceCountLimit) {
     struct Case {
         std::uint32_t count;
