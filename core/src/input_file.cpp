@@ -118,6 +118,11 @@ Result<bool> read_onto(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t l
         }
         if (count == 0) {
             bytes.resize(filled);
+            // A file that ends before the size it had when opened was cut
+            // while being read: its first part is not the document.
+            if (expected && filled < *expected)
+                return Error(format("reading {}: the file ended after {} of its {} bytes (cut short while being read)",
+                                    name, filled, *expected));
             return true;
         }
         filled += std::size_t(count);

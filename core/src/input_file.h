@@ -45,8 +45,9 @@ Result<std::vector<std::uint8_t>> read_stream_prefix(int fd, std::uint64_t max_b
 // Reads from the descriptor's position onto the end of `bytes` until the
 // input ends or `bytes` holds `max_bytes`, whichever comes first, and answers
 // whether the input ended. `expected`, the input's size when the caller knows
-// it, only sizes the buffer. Fails only with "reading {name}"; the bytes read
-// before the failure stay in `bytes`.
+// it, sizes the buffer, and an input that ends before `bytes` holds that many
+// is an error: the file was cut short while it was read. Fails with
+// "reading {name}"; the bytes read before the failure stay in `bytes`.
 Result<bool> read_onto(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t max_bytes,
                        std::optional<std::uint64_t> expected, std::string_view name);
 

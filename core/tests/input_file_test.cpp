@@ -270,5 +270,30 @@ TEST_F(InputFile, ReadOntoGoesOnWhereTheLastReadStopped) {
     EXPECT_EQ(bytes, bytes_of("hello world"));
 }
 
+// A file cut while it is read ends before the size it had when opened; its
+// first part must not pass for the whole file.
+TEST_F(InputFile, AFileThatEndsBeforeItsKnownSizeIsAnError) {
+    std::string path = write_file("cut.doc", "0123456789");
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<std::uint8_t> bytes = bytes_of("0123");
+    ASSERT_EQ(::lseek(fd, 4, SEEK_SET), 4);
+    auto cut = read_onto(fd, bytes, 100, 8192, "cut.doc");
+    ::close(fd);
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error().text(), "reading cut.doc: the file ended after 10 of its 8192 bytes (cut short while being read)");
+    EXPECT_EQ(bytes, bytes_of("0123456789"));
+
+    // The size it still has reads whole.
+    fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    bytes.clear();
+    auto whole = read_onto(fd, bytes, 100, 10, "cut.doc");
+    ::close(fd);
+    ASSERT_TRUE(whole.ok()) << whole.error().text();
+    EXPECT_TRUE(whole.value());
+    EXPECT_EQ(bytes, bytes_of("0123456789"));
+}
+
 }  // namespace
 }  // namespace zarn::core

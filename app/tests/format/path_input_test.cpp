@@ -87,8 +87,7 @@ TEST(PathInput, SizeLimitOnTheBytesRead) {
 }
 
 // A regular file changed between its first read and the rest gives what
-// reading gives: the start as read first, the rest as it now stands, and no
-// fault when it was cut short.
+// reading gives: the start as read first, the rest as it now stands.
 TEST(PathInput, AWholeFileGivesTheBytesAReadWouldGive) {
     const std::string content(20'000, 'a');
     struct Case {
@@ -100,8 +99,6 @@ TEST(PathInput, AWholeFileGivesTheBytesAReadWouldGive) {
     const Case cases[] = {
         {"unchanged", 0, [](const std::string&) {}, content},
         {"read in two steps", 4, [](const std::string&) {}, content},
-        {"cut short after opening", 0,
-         [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 100), 0); }, content.substr(0, 100)},
         {"rewritten in place after its start was read", 4,
          [&](const std::string& path) {
              std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
@@ -124,6 +121,31 @@ TEST(PathInput, AWholeFileGivesTheBytesAReadWouldGive) {
         EXPECT_TRUE(file.whole());
         EXPECT_EQ(text_of(file.bytes()), c.expected);
         EXPECT_EQ(text_of(std::move(file).take_bytes()), c.expected);
+    }
+}
+
+// A file cut short after it was opened ends before the size it had then: its
+// first part must not pass for the document, whether some of it was read
+// before the cut or none.
+TEST(PathInput, AFileCutShortWhileReadIsAnError) {
+    const std::string content(20'000, 'a');
+    for (std::uint64_t first_read : {std::uint64_t(0), std::uint64_t(8192)}) {
+        SCOPED_TRACE(first_read);
+        testing::TempDir dir;
+        const std::string path = dir.write("whole.bin", content);
+        auto input = open_path_input(path, 1'000'000);
+        ASSERT_TRUE(input.ok()) << input.error().text();
+        PathInput& file = input.value();
+        if (first_read > 0) {
+            ASSERT_TRUE(file.read_to(first_read).ok());
+        }
+        ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+        auto read = file.read_to(1'000'000);
+        ASSERT_FALSE(read.ok());
+        const std::string held = std::to_string(first_read > 0 ? first_read : 100);
+        EXPECT_NE(read.error().text().find("the file ended after " + held + " of its 20000 bytes"), std::string::npos)
+            << read.error().text();
+        EXPECT_FALSE(file.whole());
     }
 }
 
