@@ -129,11 +129,20 @@ public:
         const std::uint64_t offset = found->second;
         auto walked = m_walked.find(offset);
         if (walked == m_walked.end()) {
-            // An unreadable header or a record that is no container simply
-            // has no drawing text.
+            // An unreadable header or a record that is no container has no
+            // drawing text: the slide or notes page is kept empty, with a word.
             auto header = ppt_read_record_header(m_stream, offset);
-            if (!header.ok() || header.value().rec_ver != container_rec_ver)
+            if (!header.ok() || header.value().rec_ver != container_rec_ver) {
+                m_sink.warning(ppt_warning(
+                    "PersistRecordUnreadable",
+                    core::format("persist ID {} at offset {} holds no container record ({}); its drawing text is lost",
+                                 persist_id, offset,
+                                 header.ok() ? core::format("record type 0x{:04X}", header.value().rec_type)
+                                             : header.error().text()),
+                    offset));
+                m_walked.emplace(offset, std::vector<PptTextBlock>{});
                 return {};
+            }
             // The header was read, so offset + 8 lies within the stream.
             const std::uint64_t start = offset + record_header_size;
             const std::uint64_t length = std::min<std::uint64_t>(header.value().rec_len, m_stream.size() - start);

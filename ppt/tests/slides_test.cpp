@@ -108,7 +108,7 @@ TEST(PptExtractSlides, TakesTextFromDrawingsAsLibreOfficeWritesThem) {
                                {test::notes_atom(256), test::container(drawing, {test::text_header_atom(2),
                                                                                  test::text_chars_atom(u"spoken")})}),
                20);
-    stream.add(test::atom(slide_container, Bytes(8, 0)), 12);  // not a container: no drawing
+    const std::uint64_t atom_at = stream.add(test::atom(slide_container, Bytes(8, 0)), 12);  // not a container
     stream.document({
         test::slide_list(0, {test::slide_persist_atom(10, 256), test::slide_persist_atom(12, 257),
                              test::slide_persist_atom(13, 258)}),
@@ -124,7 +124,11 @@ TEST(PptExtractSlides, TakesTextFromDrawingsAsLibreOfficeWritesThem) {
         {{}, {}, 13, 258},  // persist ID 13 is not in the directory
     };
     EXPECT_EQ(extracted.slides, expected);
-    EXPECT_TRUE(extracted.warnings.empty());
+    // A slide whose record is no container is kept empty, but not in silence.
+    EXPECT_EQ(extracted.warnings,
+              (Entries{{"PersistRecordUnreadable",
+                        "persist ID 12 at offset " + std::to_string(atom_at) +
+                            " holds no container record (record type 0x03EE); its drawing text is lost"}}));
 }
 
 TEST(PptExtractSlides, FailsWithoutAReadableDocumentContainer) {
