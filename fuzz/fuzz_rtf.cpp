@@ -11,7 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zarn;
     core::NullDiagnostics sink;
-    auto document = rtf::rtf_open(std::span<const std::uint8_t>(data, size), sink);
+    const std::span<const std::uint8_t> bytes(data, size);
+    auto document = rtf::rtf_open(bytes, sink);
+    // Input the reader refuses (no "{\rtf" header, cut short before any text)
+    // still goes through the parser, which takes any bytes.
+    if (!document.ok())
+        document = rtf::rtf_parse(bytes);
     if (!document.ok())
         return 0;
     (void)rtf::rtf_page_text(document.value());
