@@ -317,11 +317,12 @@ core::Result<PptxDocument> open_pptx(std::span<const std::uint8_t> bytes, std::s
     document.slide_size = slide_list.size;
     document.slides.reserve(std::min(slide_ids.size(), limits::max_slides));
     // Each slide part is read once: an id listed again, or another id
-    // naming the same part, gets a copy of the slide already read (a hostile
-    // list can name one part ten thousand times). A copy costs the package's
+    // naming the same part, gets a copy of the slide already read, which
+    // shares its shapes, notes and pictures (a hostile list can name one
+    // part ten thousand times). A copy still costs the package's
     // decompressed total what reading the slide, its pictures and its notes
-    // cost, so copies of a slide with large pictures end at the total as
-    // reads would, rather than filling memory.
+    // cost, since its text is converted again: copies of a large slide end
+    // at the total as reads would.
     struct ReadSlide {
         std::size_t index = 0;
         std::uint64_t cost = 0;

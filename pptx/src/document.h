@@ -8,6 +8,7 @@
 #include "core/src/result.h"
 #include "pptx/src/shape_tree.h"
 #include "pptx/src/slide_context.h"
+#include "pptx/src/shared_list.h"
 #include "pptx/src/text_body.h"
 
 #include <cstddef>
@@ -29,10 +30,12 @@ struct PptxImage {
     bool operator==(const PptxImage&) const = default;
 };
 
+// What one slide part gives. Copies share the lists, so slide entries that
+// name the same part cost one reading of it.
 struct PptxSlide {
-    std::vector<PptxShape> shapes;  // sorted by (y, x)
-    std::vector<PptxParagraph> notes;
-    std::vector<PptxImage> images;  // at most limits::max_slide_images
+    SharedList<PptxShape> shapes;  // sorted by (y, x)
+    SharedList<PptxParagraph> notes;
+    SharedList<PptxImage> images;  // at most limits::max_slide_images
     bool operator==(const PptxSlide&) const = default;
 };
 
