@@ -88,8 +88,11 @@ TEST(Type3Outline, PathOperators) {
         {"0 0 m 1 1 m 2 2 l h 3 3 m h", {{{1, 1, true}, {2, 2, true}}}},
         // The contour still open at the end is kept.
         {"0 0 m 1 1 l", {{{0, 0, true}, {1, 1, true}}}},
-        // cm is ignored and clears what it was given.
-        {"1 0 0 1 50 50 cm 0 0 m 10 0 l 10 10 l h", {{{0, 0, true}, {10, 0, true}, {10, 10, true}}}},
+        // cm places the points drawn after it, as on a page; Q restores the
+        // matrix q saved (gs writes its glyphs under "0.01 0 0 0.01 0 0 cm").
+        {"1 0 0 1 50 50 cm 0 0 m 10 0 l 10 10 l h", {{{50, 50, true}, {60, 50, true}, {60, 60, true}}}},
+        {"q 2 0 0 2 0 0 cm 0 0 m 5 0 l Q 5 5 l", {{{0, 0, true}, {10, 0, true}, {5, 5, true}}}},
+        {"Q Q 0 0 m 1 1 l", {{{0, 0, true}, {1, 1, true}}}},
         // Other operators of any length clear the operands: d0 and w here.
         {"500 0 d0 0 0 m 1 1 2 w l", {{{0, 0, true}, {0, 0, true}}}},
     };
@@ -101,6 +104,55 @@ TEST(Type3Outline, PathOperators) {
         EXPECT_TRUE(outline->hstems.empty());
         EXPECT_TRUE(outline->vstems.empty());
     }
+}
+
+// Bitmap glyphs: an image mask becomes rectangles over its painted runs,
+// a run repeated on the rows below growing its rectangle downwards. The
+// masks come from the source by dictionary bytes or XObject name.
+TEST(Type3Outline, ImageMasksBecomeRectangles) {
+    // Rows top first: "##." then "##." then ".#.": two rectangles.
+    const Type3ImageMask mask{3, 3, {1, 1, 0, 1, 1, 0, 0, 1, 0}};
+    std::vector<std::string> asked;
+    Type3ImageSource images;
+    images.inline_image = [&](std::span<const std::uint8_t> dictionary, std::span<const std::uint8_t> data) {
+        asked.push_back(std::string(dictionary.begin(), dictionary.end()) + "|" +
+                        std::string(data.begin(), data.end()));
+        return std::optional<Type3ImageMask>(mask);
+    };
+    images.xobject = [&](std::string_view name) {
+        asked.push_back("Do " + std::string(name));
+        return name == "Im1" ? std::optional<Type3ImageMask>(mask) : std::nullopt;
+    };
+    const std::vector<Contour> scaled = {
+        {{0, 100, true}, {200, 100, true}, {200, 300, true}, {0, 300, true}},
+        {{100, 0, true}, {200, 0, true}, {200, 100, true}, {100, 100, true}},
+    };
+    struct Case {
+        std::string_view procedure;
+        std::vector<Contour> contours;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        // The samples run from one white byte after ID to the white byte
+        // before EI, "EI" inside them included; nothing in them is an operator.
+        {"q 300 0 0 300 0 0 cm BI /IM true /W 3 /H 3 ID a EIx 0 0 m\nEI Q 9 9 m 9 10 l",
+         {scaled[0], scaled[1], {{9, 9, true}, {9, 10, true}}},
+         {" /IM true /W 3 /H 3 |a EIx 0 0 m"}},
+        {"300 0 0 300 0 0 cm /Im1 Do /Im2 Do", scaled, {"Do Im1", "Do Im2"}},
+        // Without EI the scan stops.
+        {"0 0 m 1 1 l BI /W 1 ID abc", {{{0, 0, true}, {1, 1, true}}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        asked.clear();
+        auto outline = type3_outline(
+            {reinterpret_cast<const std::uint8_t*>(c.procedure.data()), c.procedure.size()}, milli, images);
+        ASSERT_TRUE(outline.has_value());
+        EXPECT_PRED2(same_contours, outline->contours, c.contours);
+        EXPECT_EQ(asked, c.asked);
+    }
+    // Without a source an image draws nothing.
+    EXPECT_FALSE(outline_of("300 0 0 300 0 0 cm /Im1 Do BI /W 1 ID a EI").has_value());
 }
 
 // How the bytes split into numbers, operators and the rest.
