@@ -35,7 +35,7 @@ core::OpenOptions options_with(std::uint64_t max_file_size, core::Format format 
 
 TEST(OpenDocument, FailureMessagesByPath) {
     testing::TempDir dir;
-    std::string ten = dir.write("ten.rtf", "0123456789");
+    std::string ten = dir.write("ten.rtf", R"({\rtf1 ab})");
     std::string unknown = dir.write("data.bin", "hello");
     std::string pdf = dir.write("x.pdf", "%PDF-1.7");
     auto package = containers::testing::build_zip({containers::testing::stored_entry(

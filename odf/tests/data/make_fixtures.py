@@ -44,7 +44,7 @@ TEMPLATE_FIXTURES = (("offimisc/Businesscard-with-logo.ott", "template_businessc
 FIXED_TIME = (1980, 1, 1, 0, 0, 0)
 MAX_RATIO = 100
 MAX_FIXTURE_BYTES = 60 * 1024
-BOMB_PADDING = 4 * 1024 * 1024
+BOMB_PADDING = 30 * 1024 * 1024
 CSV_OUT = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"
 
 MEDIA_TYPES = {
@@ -381,7 +381,7 @@ def make_styles(base):
 
 
 def make_bomb(base):
-    """A content.xml of 4 MiB of blanks inside the body: it deflates far past
+    """A content.xml of 30 MiB of blanks inside the body: it deflates far past
     the ZIP layer's ratio."""
     body = ("<office:body><office:text><text:p>Bomb start</text:p>%s<text:p>Bomb end</text:p>"
             "</office:text></office:body>" % (" " * BOMB_PADDING))

@@ -41,7 +41,7 @@ TEMPLATE_FIXTURES = (("Inspiration", "template_inspiration"), ("Sunset", "templa
                      ("Pencil", "template_pencil"))
 FIXED_TIME = (1980, 1, 1, 0, 0, 0)
 MAX_RATIO = 100
-BOMB_PADDING = 4 * 1024 * 1024
+BOMB_PADDING = 30 * 1024 * 1024
 I64_NEAR_MAX = 9223372036854775000
 
 

@@ -384,10 +384,10 @@ def make_sheets_1001(path):
 
 
 def make_zip_bomb(path):
-    """A sheet part of 1 MiB of blank text inside one element: it deflates
+    """A sheet part of 30 MiB of blank text inside one element: it deflates
     about a thousand to one, past the 100:1 ratio the ZIP layer allows."""
     base_workbook(path)
-    padding = b" " * (1 << 20)
+    padding = b" " * (30 << 20)
     bomb = SHEET_HEAD.encode() + b"<sheetData>" + padding + b"</sheetData></worksheet>"
     repack(path, {"xl/worksheets/sheet1.xml": bomb})
 
