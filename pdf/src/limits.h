@@ -148,6 +148,32 @@ inline constexpr std::uint64_t max_page_clip_points = 1'000'000;
 inline constexpr std::uint64_t max_page_polygon_points = 2'000'000;
 inline constexpr std::uint64_t max_page_paint_elements = 2'000'000;
 
+// What all the content runs of one document may spend together, pages and
+// annotation appearances with every form and glyph procedure inside them
+// (see document/content_budget.h): a floor, so that a short file holding
+// much in few bytes is read whole, plus an allowance per byte of the file,
+// up to a cap. Real files stay far below: their content runs well under one
+// operator, and makes well under one byte of text, per byte of the file,
+// even where a form is drawn on every page, so 200 operators and 64 bytes
+// of text per byte leave room for content that compresses far better than
+// usual. A file of a few KB whose forms draw forms 32 times over on every
+// page would otherwise run billions of operators and make a thousand times
+// its size in text.
+inline constexpr std::uint64_t document_operators_floor = 4'000'000;
+inline constexpr std::uint64_t document_operators_per_file_byte = 200;
+inline constexpr std::uint64_t max_document_operators = 4'000'000'000;
+inline constexpr std::uint64_t document_glyphs_floor = 2'000'000;
+inline constexpr std::uint64_t document_glyphs_per_file_byte = 100;
+inline constexpr std::uint64_t max_document_glyphs = 2'000'000'000;
+inline constexpr std::uint64_t document_form_runs_floor = 200'000;
+inline constexpr std::uint64_t document_form_runs_per_file_byte = 20;
+inline constexpr std::uint64_t max_document_form_runs = 200'000'000;
+// Text bytes of the spans made: at most 64 bytes per byte of the file past
+// the first MiB, so a file of a few KB makes at most some MB of text.
+inline constexpr std::uint64_t document_text_bytes_floor = 1'048'576;
+inline constexpr std::uint64_t document_text_bytes_per_file_byte = 64;
+inline constexpr std::uint64_t max_document_text_bytes = 4'294'967'296;
+
 // Decoded content streams (page contents and forms) too large for the
 // resolver's decoded-stream cache are kept per document up to this many
 // bytes (256 MiB), the least recently used leaving first, so that content

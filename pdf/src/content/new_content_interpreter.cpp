@@ -158,6 +158,13 @@ ContentInterpreter new_content_interpreter(const PdfDictionary& resources, PdfRe
         run.fonts.direct = std::move(shared.direct_fonts);
     run.resources = load_resource_tables(resources, resolver, *run.environment.sink, *run.fonts.direct);
     run.forms.shared_empty_forms = std::move(shared.empty_form_xobjects);
+    if (shared.content_budget) {
+        if (!shared.content_budget->limits_set) {
+            shared.content_budget->limits = content_budget_limits(resolver.data.size());
+            shared.content_budget->limits_set = true;
+        }
+        run.guards.document = std::move(shared.content_budget);
+    }
     return run;
 }
 

@@ -53,6 +53,7 @@ struct SharedRunMaps {
     std::shared_ptr<FontNameCache> font_name_cache;
     std::shared_ptr<EmptyFormXObjects> empty_form_xobjects{};  // Form XObjects known to draw nothing
     std::shared_ptr<DirectFontRegistry> direct_fonts{};  // keys of the font dictionaries written in place
+    std::shared_ptr<ContentBudget> content_budget{};  // what the document's runs spent in all
 };
 
 // A run context over `resources` (read, not kept), borrowing `resolver`

@@ -99,7 +99,7 @@ std::optional<core::Transform> finite_placement(const AppearanceFrame& frame) {
 ContentInterpreter appearance_run(PdfPage& page, const PdfDictionary& resources, const AppearanceBudgets& budgets) {
     ContentInterpreter run = new_content_interpreter(
         resources, *page.resolver, page.diagnostics, page.index,
-        SharedRunMaps{page.loaded_font_cache, page.font_name_cache, nullptr, page.direct_fonts});
+        SharedRunMaps{page.loaded_font_cache, page.font_name_cache, nullptr, page.direct_fonts, page.content_budget});
     run.collect.images = false;
     run.guards.operators_run = budgets.operators_run;
     run.guards.operator_budget_spent = budgets.operator_budget_spent;
@@ -218,7 +218,7 @@ std::vector<PdfTextSpan> run_appearance_stream(PdfPage& page, const PdfDictionar
     PdfDictionary appearance_resources;
     if (resources.ok() && resources.value())
         appearance_resources = std::move(*resources.value());
-    auto data = decode_stream_data(*page.resolver, *stream, *ref);
+    auto data = decode_stream_data(*page.resolver, *stream, *ref, StreamUse::Content);
     if (!data.ok()) {
         PdfError error = std::move(data).error().with_context("decoding annotation appearance stream");
         annotation_warning(

@@ -190,7 +190,8 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
     if (!source.content.empty()) {
         ContentInterpreter run = new_content_interpreter(
             source.resources, *page.resolver, page.diagnostics, page.index,
-            SharedRunMaps{page.loaded_font_cache, page.font_name_cache, page.empty_form_xobjects, page.direct_fonts});
+            SharedRunMaps{page.loaded_font_cache, page.font_name_cache, page.empty_form_xobjects, page.direct_fonts,
+                          page.content_budget});
         run.collect.images = switches.images;
         run.collect.paths = switches.paths || switches.paint || switches.tables;
         run.collect.paint = switches.paint;

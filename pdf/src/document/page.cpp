@@ -137,6 +137,7 @@ core::Result<PdfPage, PdfError> pdf_page_handle(PdfDocument& document, std::uint
     page.font_resource_registry = document.font_resource_registry;
     page.loaded_font_cache = document.loaded_font_cache;
     page.direct_fonts = document.direct_fonts;
+    page.content_budget = document.content_budget;
     page.index = index;
     page.page_ref = ref;
     return page;

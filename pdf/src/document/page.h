@@ -40,6 +40,7 @@ struct PdfPage {
     std::shared_ptr<FontResourceRegistry> font_resource_registry;
     std::shared_ptr<LoadedFontCache> loaded_font_cache;
     std::shared_ptr<DirectFontRegistry> direct_fonts;
+    std::shared_ptr<ContentBudget> content_budget;  // the document's; null in tests
     std::uint64_t index = 0;
     ObjRef page_ref;
 };

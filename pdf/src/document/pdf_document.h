@@ -17,6 +17,8 @@
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
 
+#include "pdf/src/document/content_budget.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,6 +48,8 @@ struct PdfDocument {
     std::shared_ptr<FontResourceRegistry> font_resource_registry = std::make_shared<FontResourceRegistry>();
     std::shared_ptr<LoadedFontCache> loaded_font_cache = std::make_shared<LoadedFontCache>();
     std::shared_ptr<DirectFontRegistry> direct_fonts = std::make_shared<DirectFontRegistry>();
+    // What the document's content runs have spent in all.
+    std::shared_ptr<ContentBudget> content_budget = std::make_shared<ContentBudget>();
     bool is_encrypted = false;  // a security handler was installed at open
 };
 

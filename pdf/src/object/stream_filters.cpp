@@ -24,6 +24,8 @@ PdfWarningKind to_pdf_warning_kind(FilterWarningKind kind) {
             return PdfWarningKind::UnsupportedFilter;
         case FilterWarningKind::DecodeError:
             return PdfWarningKind::DecodeError;
+        case FilterWarningKind::ResourceLimit:
+            return PdfWarningKind::ResourceLimit;
     }
     return PdfWarningKind::DecodeError;
 }
@@ -135,10 +137,10 @@ PdfError to_pdf_error(FilterError error) {
 core::Result<std::vector<std::uint8_t>, PdfError> decode_stream_filters(
     std::span<const std::uint8_t> raw, const PdfDictionary& dict, const StreamLimits& limits,
     const std::shared_ptr<PdfDiagnosticsSink>& sink, std::uint64_t location,
-    std::optional<std::vector<std::uint8_t>> jbig2_globals, BilevelDecoders* bilevel) {
+    std::optional<std::vector<std::uint8_t>> jbig2_globals, BilevelDecoders* bilevel, StreamUse use) {
     std::vector<FilterStep> steps = filter_steps(dict, jbig2_globals);
     SinkFilterWarnings warnings(sink.get(), location);
-    auto decoded = decode_filter_chain(raw, steps, limits, warnings, bilevel);
+    auto decoded = decode_filter_chain(raw, steps, limits, warnings, bilevel, use);
     if (!decoded.ok())
         return to_pdf_error(std::move(decoded).error());
     return std::move(decoded).value();

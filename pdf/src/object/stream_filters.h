@@ -7,6 +7,7 @@
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/filters/bilevel.h"
+#include "pdf/src/object/filters/filter_chain.h"
 #include "pdf/src/object/filters/filter_error.h"
 #include "pdf/src/object/filters/filter_params.h"
 #include "pdf/src/object/filters/stream_limits.h"
@@ -48,6 +49,7 @@ PdfError to_pdf_error(FilterError error);
 core::Result<std::vector<std::uint8_t>, PdfError> decode_stream_filters(
     std::span<const std::uint8_t> raw, const PdfDictionary& dict, const StreamLimits& limits,
     const std::shared_ptr<PdfDiagnosticsSink>& sink, std::uint64_t location,
-    std::optional<std::vector<std::uint8_t>> jbig2_globals = std::nullopt, BilevelDecoders* bilevel = nullptr);
+    std::optional<std::vector<std::uint8_t>> jbig2_globals = std::nullopt, BilevelDecoders* bilevel = nullptr,
+    StreamUse use = StreamUse::Data);
 
 }  // namespace zarn::pdf

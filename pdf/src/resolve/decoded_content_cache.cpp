@@ -40,7 +40,7 @@ core::Result<SharedBytes, PdfError> decode_content_stream(PdfResolver& resolver,
         if (SharedBytes cached = resolver.decoded_content.find(*ref))
             return cached;
     }
-    auto decoded = decode_stream_shared(resolver, stream, ref);
+    auto decoded = decode_stream_shared(resolver, stream, ref, StreamUse::Content);
     if (!decoded.ok())
         return std::move(decoded).error();
     SharedBytes bytes = std::move(decoded).value();

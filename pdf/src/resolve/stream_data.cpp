@@ -119,7 +119,7 @@ void write_debug_line(const PdfStream& stream, std::optional<ObjRef> ref, std::s
 
 // The decoded data, read from the file whatever the cache holds.
 core::Result<std::vector<std::uint8_t>, PdfError> decode_uncached(PdfResolver& resolver, const PdfStream& stream,
-                                                                  std::optional<ObjRef> ref) {
+                                                                  std::optional<ObjRef> ref, StreamUse use) {
     const std::uint64_t size = resolver.data.size();
     const std::uint64_t start = stream.data_offset;
     if (start >= size)
@@ -142,7 +142,7 @@ core::Result<std::vector<std::uint8_t>, PdfError> decode_uncached(PdfResolver& r
         write_debug_line(stream, ref, raw.bytes.size());
 
     auto decoded = decode_stream_filters(raw.bytes, stream.dict, resolver.limits, resolver.diagnostics, start,
-                                         std::move(globals), resolver.bilevel_decoders.get());
+                                         std::move(globals), resolver.bilevel_decoders.get(), use);
     if (!decoded.ok())
         return std::move(decoded).error().with_context("decoding stream data through filter chain");
     return decoded;
@@ -168,20 +168,20 @@ SharedBytes cached_decoded(PdfResolver& resolver, std::optional<ObjRef> ref) {
 }  // namespace
 
 core::Result<std::vector<std::uint8_t>, PdfError> decode_stream_data(PdfResolver& resolver, const PdfStream& stream,
-                                                                     std::optional<ObjRef> ref) {
+                                                                     std::optional<ObjRef> ref, StreamUse use) {
     if (SharedBytes cached = cached_decoded(resolver, ref))
         return *cached;
-    auto decoded = decode_uncached(resolver, stream, ref);
+    auto decoded = decode_uncached(resolver, stream, ref, use);
     if (decoded.ok() && cacheable(ref, decoded.value()))
         keep_decoded(resolver, *ref, std::make_shared<const std::vector<std::uint8_t>>(decoded.value()));
     return decoded;
 }
 
 core::Result<SharedBytes, PdfError> decode_stream_shared(PdfResolver& resolver, const PdfStream& stream,
-                                                         std::optional<ObjRef> ref) {
+                                                         std::optional<ObjRef> ref, StreamUse use) {
     if (SharedBytes cached = cached_decoded(resolver, ref))
         return cached;
-    auto decoded = decode_uncached(resolver, stream, ref);
+    auto decoded = decode_uncached(resolver, stream, ref, use);
     if (!decoded.ok())
         return std::move(decoded).error();
     std::vector<std::uint8_t> bytes = std::move(decoded).value();

@@ -4,6 +4,7 @@
 
 #include "core/src/result.h"
 #include "pdf/src/object/error.h"
+#include "pdf/src/object/filters/filter_chain.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/resolver.h"
@@ -32,13 +33,17 @@ namespace zarn::pdf {
 // with the offset) when the data starts at or after the end of the file, and
 // with the filter chain's error under "decoding stream data through filter
 // chain". Warns (StreamExtendsPastEof) and clamps data that runs past the end.
+//
+// `use` says whether the bytes are content, which is never cut for its
+// ratio and keeps its start past the size limit (see StreamUse).
 core::Result<std::vector<std::uint8_t>, PdfError> decode_stream_data(PdfResolver& resolver, const PdfStream& stream,
-                                                                     std::optional<ObjRef> ref);
+                                                                     std::optional<ObjRef> ref,
+                                                                     StreamUse use = StreamUse::Data);
 
 // decode_stream_data without the copy: a cached result is shared as it is,
 // and a new one is shared with the cache that keeps it. For bytes read many
 // times or held long, such as font programs.
 core::Result<SharedBytes, PdfError> decode_stream_shared(PdfResolver& resolver, const PdfStream& stream,
-                                                         std::optional<ObjRef> ref);
+                                                         std::optional<ObjRef> ref, StreamUse use = StreamUse::Data);
 
 }  // namespace zarn::pdf

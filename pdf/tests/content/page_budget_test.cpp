@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -159,6 +160,69 @@ TEST(PageBudget, DefaultBudgetsKeepASmallFanOutWhole) {
     EXPECT_EQ(clip_points_kept(content.run), 4'000u);
     for (const RunRecord& record : content.records())
         EXPECT_NE(record.kind, PdfWarningKind::ResourceLimit) << record.message;
+}
+
+// The document's budget: the runs of one document (one per page here) share
+// it, so a fan-out that each page budget lets through cannot be repeated on
+// page after page. The run that spends it stops with one ResourceLimit warning
+// naming it, and every later run stops at its first operator.
+TEST(DocumentBudget, RunsOfOneDocumentShareIt) {
+    struct Case {
+        const char* name;
+        std::uint64_t ContentBudgetLimits::*limit;
+        std::uint64_t value;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"operators", &ContentBudgetLimits::operators, 60'000,
+         "the document's budget of 60000 content operators is spent; the rest of the document is not read"},
+        {"glyphs", &ContentBudgetLimits::glyphs, 15'000,
+         "the document's budget of 15000 glyphs is spent; the rest of the document is not read"},
+        {"form runs", &ContentBudgetLimits::form_runs, 1'500,
+         "the document's budget of 1500 Form XObject runs is spent; the rest of the document is not read"},
+        {"text bytes", &ContentBudgetLimits::text_bytes, 15'000,
+         "the document's budget of 15000 bytes of text is spent; the rest of the document is not read"},
+    };
+    const FanOut file = fan_out_file(3, "BT /F1 1 Tf (abcdefghij) Tj ET");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto budget = std::make_shared<ContentBudget>();
+        budget->limits = content_budget_limits(0);
+        budget->limits.*c.limit = c.value;
+        budget->limits_set = true;
+        // A page budget alone keeps each page whole: 1,000 spans of 10
+        // glyphs from 1,111 forms.
+        std::vector<std::uint64_t> spans;
+        std::size_t warnings = 0;
+        for (int page = 0; page < 3; ++page) {
+            ContentRun content(file.bytes);
+            content.font("F1", file.font).xobject("Top", file.top);
+            content.run.guards.document = budget;
+            content.interpret("/Top Do");
+            spans.push_back(spans_kept(content.run));
+            for (const RunRecord& record : content.records())
+                warnings += record == RunRecord{core::WarningLevel::Warning, PdfWarningKind::ResourceLimit, c.warning};
+        }
+        EXPECT_EQ(spans[0], 1000u);
+        EXPECT_GT(spans[1], 0u);
+        EXPECT_LT(spans[1], 1000u);
+        EXPECT_EQ(spans[2], 0u);
+        EXPECT_EQ(warnings, 1u);
+        EXPECT_TRUE(budget->spent);
+    }
+}
+
+// The limits grow with the file past their floors, up to their caps.
+TEST(DocumentBudget, LimitsScaleWithTheFile) {
+    const ContentBudgetLimits tiny = content_budget_limits(4'096);
+    EXPECT_EQ(tiny.operators, limits::document_operators_floor + 4'096 * limits::document_operators_per_file_byte);
+    // A file of a few KB makes at most a few hundred times its size in text.
+    EXPECT_LT(tiny.text_bytes, 4'096u * 1'000);
+    const ContentBudgetLimits huge = content_budget_limits(UINT64_MAX / 2);
+    EXPECT_EQ(huge.operators, limits::max_document_operators);
+    EXPECT_EQ(huge.glyphs, limits::max_document_glyphs);
+    EXPECT_EQ(huge.form_runs, limits::max_document_form_runs);
+    EXPECT_EQ(huge.text_bytes, limits::max_document_text_bytes);
 }
 
 }  // namespace

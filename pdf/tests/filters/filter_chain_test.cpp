@@ -229,9 +229,9 @@ TEST(FilterChain, OutputPastTheRatioIsCutToTheLimit) {
     const Case cases[] = {
         {11'000, 10'485'760, 10'485'760, std::nullopt},  // at the threshold: not checked
         // Never cut below the threshold.
-        {11'000, 10'485'761, 10'485'760, "decompression ratio 953:1 exceeds limit 100:1, keeping the first 10485760 bytes"},
+        {11'000, 10'485'761, 10'485'760, "decompression ratio above 100:1, keeping the first 10485760 bytes"},
         {104'858, 10'485'761, 10'485'761, std::nullopt},  // ratio 100
-        {150'000, 20'971'520, 15'000'000, "decompression ratio 139:1 exceeds limit 100:1, keeping the first 15000000 bytes"},
+        {150'000, 20'971'520, 15'000'000, "decompression ratio above 100:1, keeping the first 15000000 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output_length);
@@ -290,8 +290,51 @@ TEST(FilterChain, FlateOutputPastTheRatioKeepsItsStart) {
     ASSERT_EQ(out.value().size(), 10'485'760u);
     EXPECT_TRUE(std::equal(out.value().begin(), out.value().end(), plain.begin()));
     EXPECT_EQ(warnings.messages(),
-              std::vector<std::string>{
-                  "decompression ratio 204:1 exceeds limit 100:1, keeping the first 10485760 bytes"});
+              std::vector<std::string>{"decompression ratio above 100:1, keeping the first 10485760 bytes"});
+}
+
+// Content is often a long run of short operators that compresses far better
+// than 100:1: it is read whole, and cut only past the size limit, keeping
+// its start with a ResourceLimit warning (data fails there instead).
+TEST(FilterChain, ContentIsCutOnlyBySizeAndKeepsItsStart) {
+    std::string line = "q Q BT ET 0 0 1 1 re n\n";
+    Bytes plain;
+    while (plain.size() < 20'971'520)
+        plain.insert(plain.end(), line.begin(), line.end());
+    const Bytes raw = core::deflate_zlib(plain, 9).value();
+    ASSERT_GT(plain.size() / raw.size(), 100u);
+    struct Case {
+        std::uint64_t size_limit;
+        StreamUse use;
+        std::optional<std::size_t> kept;  // nothing: the chain fails
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {262'144'000, StreamUse::Content, plain.size(), {}},
+        {1'000'000, StreamUse::Content, 1'000'000,
+         {"content stream decodes to more than 1000000 bytes, reading the first 1000000"}},
+        {1'000'000, StreamUse::Data, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size_limit);
+        StreamLimits limits;
+        limits.max_decompressed_size = c.size_limit;
+        RecordingWarnings warnings;
+        auto out = decode_filter_chain(raw, std::vector{step("FlateDecode")}, limits, warnings, nullptr, c.use);
+        EXPECT_EQ(warnings.messages(), c.warnings);
+        if (!c.kept) {
+            ASSERT_FALSE(out.ok());
+            const auto* size = std::get_if<FilterSizeLimit>(&out.error().value);
+            ASSERT_NE(size, nullptr);
+            EXPECT_EQ(size->limit, c.size_limit);
+            continue;
+        }
+        ASSERT_TRUE(out.ok()) << out.error().message();
+        ASSERT_EQ(out.value().size(), *c.kept);
+        EXPECT_TRUE(std::equal(out.value().begin(), out.value().end(), plain.begin()));
+        for (const auto& record : warnings.records)
+            EXPECT_EQ(record.first, FilterWarningKind::ResourceLimit);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/content/resource_tables.h"
+#include "pdf/src/document/content_budget.h"
 #include "pdf/src/document/direct_fonts.h"
 #include "pdf/src/document/shared_maps.h"
 #include "pdf/src/limits.h"
@@ -205,6 +206,9 @@ struct RunGuards {
     std::uint32_t type3_depth = 0;
     std::uint32_t type3_runs = 0;
     PageBudgets page;
+    // The document's budget, shared by all its runs; null for a run on its
+    // own (tests, tools).
+    std::shared_ptr<ContentBudget> document;
 };
 
 // Warnings a run gives at most once.
@@ -269,6 +273,13 @@ void interpret_content(ContentInterpreter& run, std::span<const SharedBytes> par
 // Spends `count` operators of the run's budget. When the budget cannot
 // cover them the run stops: one ResourceLimit warning, and false from then on.
 bool spend_operators(ContentInterpreter& run, std::uint64_t count);
+
+// Spends `count` of one of the document's counts. When that count runs out
+// the document's budget is spent: one ResourceLimit warning naming it (shown
+// without -v), the run stops as when its operator budget is spent, and every
+// later run of the document stops at its first operator. Always true for a
+// run without a document budget.
+bool spend_document(ContentInterpreter& run, ContentBudgetKind kind, std::uint64_t count);
 
 // Whether a limit of the run has held output back: spans, glyphs, path
 // items, clips, filled polygons or paint paths dropped, or the operator

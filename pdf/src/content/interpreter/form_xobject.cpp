@@ -191,7 +191,8 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
     // Held for the run: the cache may let the entry go meanwhile.
     const SharedBytes held = std::move(decoded).value();
     const std::vector<std::uint8_t>& content = *held;
-    if (!spend_operators(run, form_run_cost(content.size()))) {
+    if (!spend_operators(run, form_run_cost(content.size())) ||
+        !spend_document(run, ContentBudgetKind::FormRuns, 1)) {
         pop_saved_state(run);
         return FormRunOutcome::Refused;
     }

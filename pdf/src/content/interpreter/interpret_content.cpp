@@ -138,9 +138,54 @@ void run_operator(ContentInterpreter& run, std::string_view keyword, PdfLexer& l
 
 }  // namespace
 
+namespace {
+
+std::string_view budget_name(ContentBudgetKind kind) {
+    switch (kind) {
+    case ContentBudgetKind::Operators: return "content operators";
+    case ContentBudgetKind::Glyphs: return "glyphs";
+    case ContentBudgetKind::FormRuns: return "Form XObject runs";
+    case ContentBudgetKind::TextBytes: return "bytes of text";
+    }
+    return "content operators";
+}
+
+}  // namespace
+
+bool spend_document(ContentInterpreter& run, ContentBudgetKind kind, std::uint64_t count) {
+    ContentBudget* budget = run.guards.document.get();
+    if (!budget)
+        return true;
+    if (!budget->spent) {
+        std::uint64_t* used = &budget->operators;
+        std::uint64_t limit = budget->limits.operators;
+        switch (kind) {
+        case ContentBudgetKind::Operators: break;
+        case ContentBudgetKind::Glyphs: used = &budget->glyphs, limit = budget->limits.glyphs; break;
+        case ContentBudgetKind::FormRuns: used = &budget->form_runs, limit = budget->limits.form_runs; break;
+        case ContentBudgetKind::TextBytes: used = &budget->text_bytes, limit = budget->limits.text_bytes; break;
+        }
+        if (*used <= limit && count <= limit - *used) {
+            *used += count;
+            return true;
+        }
+        budget->spent = true;
+        run_warning(run,
+                    core::format("the document's budget of {} {} is spent; the rest of the document is not read",
+                                 limit, budget_name(kind)),
+                    PdfWarningKind::ResourceLimit);
+    }
+    // The run stops as when its own operator budget is spent, without that
+    // budget's warning.
+    run.guards.operator_budget_spent = true;
+    return false;
+}
+
 bool spend_operators(ContentInterpreter& run, std::uint64_t count) {
     if (!run.guards.operator_budget_spent && run.guards.operators_run <= run.guards.operator_budget &&
         count <= run.guards.operator_budget - run.guards.operators_run) {
+        if (!spend_document(run, ContentBudgetKind::Operators, count))
+            return false;
         run.guards.operators_run += count;
         return true;
     }

@@ -105,6 +105,8 @@ bool fixed_code_length(const font::CompositeFont& font) {
 void measure_glyphs(ContentInterpreter& run, std::string_view bytes) {
     glyph_metrics(run, bytes);
     run.guards.page.glyphs.used += run.showing.glyph_advances.size();
+    // A spent document budget stops the run; the span is then dropped below.
+    spend_document(run, ContentBudgetKind::Glyphs, run.showing.glyph_advances.size());
 }
 
 // Whether the page's glyph budget is past; the first time, the warning.
@@ -465,7 +467,7 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
         span.is_subscript = rise < -0.1 * size;
     }
 
-    if (glyph_budget_exceeded(run))
+    if (glyph_budget_exceeded(run) || !spend_document(run, ContentBudgetKind::TextBytes, span.text.size()))
         return;
     PageBudget& spans = run.guards.page.spans;
     if (spans.spent()) {

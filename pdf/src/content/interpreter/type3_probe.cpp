@@ -37,7 +37,7 @@ std::optional<std::string> run_glyph_procedure(ContentInterpreter& run, const Ty
     auto stream = resolve_stream(*run.environment.resolver, item.procedure);
     if (!stream.ok())
         return std::nullopt;
-    auto data = decode_stream_data(*run.environment.resolver, stream.value(), item.procedure);
+    auto data = decode_stream_data(*run.environment.resolver, stream.value(), item.procedure, StreamUse::Content);
     if (!data.ok())
         return std::nullopt;
     const std::vector<std::uint8_t>& bytes = data.value();

@@ -18,7 +18,11 @@ struct FilterDataError {
 // One step would produce more than max_decompressed_size bytes.
 struct FilterSizeLimit {
     std::uint64_t limit = 0;
-    bool operator==(const FilterSizeLimit&) const = default;
+    // What the step had decoded when it stopped (the limit's worth and a
+    // little more), for a caller that keeps the start of a cut stream; not
+    // part of the error's identity.
+    std::vector<std::uint8_t> decoded;
+    bool operator==(const FilterSizeLimit& other) const { return limit == other.limit; }
 };
 // The whole chain would produce more than max_decompression_ratio bytes per raw byte.
 struct FilterRatioLimit {
@@ -32,7 +36,9 @@ struct FilterError {
     std::vector<std::string> context;  // innermost first
 
     static FilterError data(std::string message) { return {FilterDataError{std::move(message)}, {}}; }
-    static FilterError size_limit(std::uint64_t limit) { return {FilterSizeLimit{limit}, {}}; }
+    static FilterError size_limit(std::uint64_t limit, std::vector<std::uint8_t> decoded = {}) {
+        return {FilterSizeLimit{limit, std::move(decoded)}, {}};
+    }
     static FilterError ratio_limit(std::uint64_t ratio, std::uint64_t limit) {
         return {FilterRatioLimit{ratio, limit}, {}};
     }

@@ -12,6 +12,7 @@ enum class FilterWarningKind {
     InvalidState,       // the chain itself was cut short
     UnsupportedFilter,  // data passed on undecoded
     DecodeError,        // damaged data decoded as far as possible
+    ResourceLimit,      // content cut at a limit, the start of it kept
 };
 
 class FilterWarnings {

@@ -44,8 +44,10 @@ core::Result<std::vector<std::uint8_t>, FilterError> decode_flate(std::span<cons
                          core::format("FlateDecode: {}, keeping the {} bytes decoded before it",
                                       inflated.error().message(), out.size()));
     } else if (!inflated.ok()) {
-        if (std::holds_alternative<FilterSizeLimit>(inflated.error().value)) {
-            return_flate_buffer(std::move(out));
+        if (auto* size = std::get_if<FilterSizeLimit>(&inflated.error().value)) {
+            // What was decoded goes with the error: a content stream keeps
+            // its start.
+            size->decoded = std::move(out);
             return std::move(inflated).error();
         }
         warnings.warning(FilterWarningKind::DecodeError, "FlateDecode: zlib header failed, retrying raw deflate");

@@ -127,7 +127,7 @@ core::Result<std::vector<std::uint8_t>, FilterError> decode_lzw(std::span<const 
         const std::uint8_t* string = table.bytes(current);
         out.insert(out.end(), string, string + current.length);
         if (out.size() > cap)
-            return FilterError::size_limit(cap);
+            return FilterError::size_limit(cap, std::move(out));
 
         if (has_previous && !added && table.size() < max_table_size)
             table.add(table.append(previous, table.bytes(current)[0]));

@@ -42,7 +42,7 @@ core::Result<std::vector<std::uint8_t>, FilterError> decode_run_length(std::span
             out.insert(out.end(), run, *p++);
         }
         if (out.size() > cap)
-            return FilterError::size_limit(cap);
+            return FilterError::size_limit(cap, std::move(out));
     }
     return out;
 }
