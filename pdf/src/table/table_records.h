@@ -79,10 +79,12 @@ struct RulingLine {
     bool operator==(const RulingLine&) const = default;
 };
 
-// A detector's limit was reached: a ResourceLimit warning without offset or
-// page (table records carry no page index).
+// A detector's limit was reached, without offset or page (table records
+// carry no page index). The page's text is still written, only not as a
+// table, so this is a layout warning shown with -v, not a ResourceLimit,
+// which is shown at every verbosity because it marks content left out.
 inline void warn_table_limit(PdfDiagnosticsSink& sink, std::string message) {
-    sink.warning(PdfWarning{std::nullopt, std::nullopt, std::move(message), PdfWarningKind::ResourceLimit,
+    sink.warning(PdfWarning{std::nullopt, std::nullopt, std::move(message), PdfWarningKind::ReadingOrder,
                             core::WarningLevel::Warning});
 }
 

@@ -233,7 +233,8 @@ std::optional<ColumnGap> find_column_gap_statistical(std::span<const SpanGeometr
 
     auto wanted_columns = saturating_cast<std::size_t>(std::ceil(box->width() / grid_cell_width));
     if (wanted_columns > limits::max_whitespace_grid_columns)
-        page_warning(diagnostics, PdfWarningKind::ResourceLimit,
+        // A smaller grid only coarsens the column search: no text is left out.
+        page_warning(diagnostics, PdfWarningKind::ReadingOrder,
                      core::format("whitespace grid capped at {} columns", limits::max_whitespace_grid_columns));
     std::size_t columns = std::max<std::size_t>(std::min(wanted_columns, limits::max_whitespace_grid_columns), 1);
     if (columns < 3)
@@ -244,7 +245,7 @@ std::optional<ColumnGap> find_column_gap_statistical(std::span<const SpanGeometr
         if (span.is_vertical)
             continue;
         if (grouping.full()) {
-            page_warning(diagnostics, PdfWarningKind::ResourceLimit,
+            page_warning(diagnostics, PdfWarningKind::ReadingOrder,
                          core::format("whitespace grid capped at {} rows", limits::max_column_gap_rows));
             break;
         }

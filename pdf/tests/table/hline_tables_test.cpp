@@ -313,7 +313,7 @@ TEST(HlineTableFromRules, GridsBeyondTheLimitsAreReportedAndDropped) {
             continue;
         }
         EXPECT_TRUE(tables.empty());
-        EXPECT_EQ(testing::warning_messages(sink, PdfWarningKind::ResourceLimit), std::vector<std::string>{c.message});
+        EXPECT_EQ(testing::warning_messages(sink, PdfWarningKind::ReadingOrder), std::vector<std::string>{c.message});
     }
 }
 

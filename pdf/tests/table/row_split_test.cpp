@@ -324,7 +324,7 @@ TEST(SplitRowsByBaselines, StopsAtTheCellBudget) {
     ASSERT_EQ(sink.records.size(), 1u);
     EXPECT_EQ(sink.records[0].message,
               "table detection: row splitting reached 500000 cells, leaving the remaining rows whole");
-    EXPECT_EQ(sink.records[0].kind, PdfWarningKind::ResourceLimit);
+    EXPECT_EQ(sink.records[0].kind, PdfWarningKind::ReadingOrder);
 }
 
 }  // namespace

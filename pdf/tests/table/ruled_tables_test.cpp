@@ -47,7 +47,7 @@ std::vector<PdfTable> detect(const std::vector<PathItem>& items) {
 }
 
 std::vector<std::string> messages(const RecordingSink& sink) {
-    return testing::warning_messages(sink, PdfWarningKind::ResourceLimit);
+    return testing::warning_messages(sink, PdfWarningKind::ReadingOrder);
 }
 
 // Boxes of 12 x 12, 30 apart, ten to a row.

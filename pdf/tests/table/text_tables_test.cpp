@@ -33,7 +33,7 @@ void add_rows(std::vector<PdfTextSpan>& spans, std::size_t rows, double top, std
 }
 
 std::vector<std::string> messages(const RecordingSink& sink) {
-    return testing::warning_messages(sink, PdfWarningKind::ResourceLimit);
+    return testing::warning_messages(sink, PdfWarningKind::ReadingOrder);
 }
 
 TEST(IsDotLeader, MostlyDots) {

@@ -220,7 +220,7 @@ TEST(FindColumnGapStatistical, GridColumnsCap) {
     EXPECT_EQ(gap, (ColumnGap{10049, 19898, 1.0}));
     ASSERT_EQ(diagnostics.sink->records.size(), 1u);
     EXPECT_EQ(diagnostics.sink->records[0],
-              (PdfWarning{std::nullopt, 7, "whitespace grid capped at 10000 columns", PdfWarningKind::ResourceLimit,
+              (PdfWarning{std::nullopt, 7, "whitespace grid capped at 10000 columns", PdfWarningKind::ReadingOrder,
                           core::WarningLevel::Warning}));
 
     // Without diagnostics the search is the same and silent.
@@ -250,7 +250,7 @@ TEST(FindColumnGapStatistical, GridRowsCapAndTheNarrowestGrid) {
         ASSERT_EQ(diagnostics.sink->records.size(), c.warnings);
         if (c.warnings) {
             EXPECT_EQ(diagnostics.sink->records[0].message, "whitespace grid capped at 10000 rows");
-            EXPECT_EQ(diagnostics.sink->records[0].kind, PdfWarningKind::ResourceLimit);
+            EXPECT_EQ(diagnostics.sink->records[0].kind, PdfWarningKind::ReadingOrder);
             EXPECT_EQ(diagnostics.sink->records[0].page_index, 7u);
         }
     }
