@@ -89,8 +89,9 @@ TEST(OutputFile, OpensWithoutWritingThroughALink) {
         EXPECT_EQ(::write(fd, "new", 3), 3);
         ::close(fd);
         EXPECT_EQ(std::filesystem::is_symlink(output), c.stays_link);
-        if (!c.stays_link)
+        if (!c.stays_link) {
             EXPECT_EQ(testing::read_file(output), "new");
+        }
         EXPECT_EQ(testing::read_file(victim), "keep me");
         EXPECT_FALSE(std::filesystem::exists(dir.path("nowhere.txt")));
     }
