@@ -182,8 +182,9 @@ void check_ending(const std::string& relative, const Ending& ending,
     ASSERT_FALSE(WIFSIGNALED(ending.status)) << "ended by signal " << WTERMSIG(ending.status) << "\n"
                                              << ending.err.substr(0, 2000);
     ASSERT_TRUE(WIFEXITED(ending.status));
-    if (check_memory)
+    if (check_memory) {
         EXPECT_LE(ending.max_rss_kb, max_resident_kb) << "peak resident memory in KB";
+    }
     int code = WEXITSTATUS(ending.status);
     auto expected = expectations.find(relative);
     if (expected != expectations.end()) {
