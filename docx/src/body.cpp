@@ -21,7 +21,7 @@ void warn_body_limit(DocxParseContext& context, std::size_t max_elements, std::s
 }  // namespace
 
 core::Result<void> parse_docx_body(containers::XmlReader& reader, DocxParseContext& context,
-                                   std::vector<DocxBodyElement>& body, std::vector<std::string>& bookmarks,
+                                   DocxBody& body, std::vector<std::string>& bookmarks,
                                    std::size_t max_elements) {
     AlternateContentFilter alternates;
     std::size_t depth = 0;

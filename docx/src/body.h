@@ -24,7 +24,7 @@ namespace zarn::docx {
 // the reader's limit is malformed) and with the errors of the paragraphs
 // and of skipping.
 core::Result<void> parse_docx_body(containers::XmlReader& reader, DocxParseContext& context,
-                                   std::vector<DocxBodyElement>& body, std::vector<std::string>& bookmarks,
+                                   DocxBody& body, std::vector<std::string>& bookmarks,
                                    std::size_t max_elements = limits::max_body_elements);
 
 }  // namespace zarn::docx

@@ -93,13 +93,13 @@ std::optional<DocxNumberingRef> list_reference(const DocxParagraph& paragraph, c
     if (paragraph.numbering && !paragraph.numbering->num_id.empty()) {
         if (paragraph.numbering->num_id == "0")
             return std::nullopt;
-        return paragraph.numbering;
+        return paragraph.numbering.to_optional();
     }
     std::optional<DocxStyleNumbering> from_style;
     if (paragraph.style_id && !heading_level(paragraph, styles))
         from_style = docx_style_numbering(styles, *paragraph.style_id);
     if (!from_style || from_style->num_id.empty() || from_style->num_id == "0")
-        return paragraph.numbering;
+        return paragraph.numbering.to_optional();
     return DocxNumberingRef{from_style->num_id, paragraph.numbering ? paragraph.numbering->ilvl : from_style->level};
 }
 
@@ -202,20 +202,29 @@ void anchor_table_comments(Conversion& conversion, const DocxTable& table, const
     }
 }
 
-core::Result<void> convert_body(Conversion& conversion) {
-    for (const DocxBodyElement& element : conversion.source.body) {
-        if (const DocxTable* table = std::get_if<DocxTable>(&element.value)) {
-            ZARN_TRY(flush_list(conversion));
-            ZARN_TRY_ASSIGN(core::Block block, docx_table_block(conversion.out, *table, conversion.seen_urls));
-            anchor_table_comments(conversion, *table, block);
-            conversion.out.content.push_back(std::move(block));
-            continue;
-        }
-        const DocxParagraph& paragraph = std::get<DocxParagraph>(element.value);
-        if (std::optional<DocxNumberingRef> numbering = list_reference(paragraph, conversion.styles))
-            ZARN_TRY(convert_list_item(conversion, paragraph, *numbering));
-        else
-            ZARN_TRY(convert_body_paragraph(conversion, paragraph));
+core::Result<void> convert_body_element(Conversion& conversion, const DocxBodyElement& element) {
+    if (const DocxTable* table = std::get_if<DocxTable>(&element.value)) {
+        ZARN_TRY(flush_list(conversion));
+        ZARN_TRY_ASSIGN(core::Block block, docx_table_block(conversion.out, *table, conversion.seen_urls));
+        anchor_table_comments(conversion, *table, block);
+        conversion.out.content.push_back(std::move(block));
+        return {};
+    }
+    const DocxParagraph& paragraph = std::get<DocxParagraph>(element.value);
+    if (std::optional<DocxNumberingRef> numbering = list_reference(paragraph, conversion.styles))
+        return convert_list_item(conversion, paragraph, *numbering);
+    return convert_body_paragraph(conversion, paragraph);
+}
+
+// With `consumed`, the body, each element is let go once converted, so the
+// parsed body and the converted blocks never both stand whole.
+core::Result<void> convert_body(Conversion& conversion, DocxBody* consumed) {
+    if (consumed) {
+        for (; !consumed->empty(); consumed->pop_front())
+            ZARN_TRY(convert_body_element(conversion, consumed->front()));
+    } else {
+        for (const DocxBodyElement& element : conversion.source.body)
+            ZARN_TRY(convert_body_element(conversion, element));
     }
     return flush_list(conversion);
 }
@@ -303,7 +312,9 @@ core::DocumentMetadata docx_metadata(const DocxDocument& document) {
     return metadata;
 }
 
-core::Result<core::Document> docx_to_document(const DocxDocument& document) {
+namespace {
+
+core::Result<core::Document> convert_document(const DocxDocument& document, DocxBody* consumed) {
     core::Document out = core::new_document();
     out.metadata = docx_metadata(document);
     Conversion conversion{out,          document, docx_document_styles(document), {}, std::nullopt, {}, {}, {},
@@ -311,9 +322,13 @@ core::Result<core::Document> docx_to_document(const DocxDocument& document) {
     for (const DocxComment& comment : document.comments)
         conversion.comment_ids.insert(comment.id);
 
+    // A block per body element at most, and one each for the header,
+    // notes, comments and footer sections: reserved at once, a long body's
+    // blocks are never moved while the list grows.
+    out.content.reserve(document.body.size() + 5);
     ZARN_TRY(push_page_section(conversion, document.headers, core::SectionRoleKind::Header, "converting headers",
                                "allocating header section id"));
-    ZARN_TRY(convert_body(conversion));
+    ZARN_TRY(convert_body(conversion, consumed));
     ZARN_TRY(push_notes(conversion, document.footnotes, "fn", "footnotes"));
     ZARN_TRY(push_notes(conversion, document.endnotes, "en", "endnotes"));
     ZARN_TRY(push_comments(conversion));
@@ -326,6 +341,16 @@ core::Result<core::Document> docx_to_document(const DocxDocument& document) {
             core::insert_bookmark(relationships, name, core::Anchor{core::PositionalAnchor{}});
     }
     return out;
+}
+
+}  // namespace
+
+core::Result<core::Document> docx_to_document(const DocxDocument& document) {
+    return convert_document(document, nullptr);
+}
+
+core::Result<core::Document> docx_to_document(DocxDocument&& document) {
+    return convert_document(document, &document.body);
 }
 
 }  // namespace zarn::docx

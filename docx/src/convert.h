@@ -22,6 +22,9 @@ namespace zarn::docx {
 // style map. Fails only when identifiers run out, with the contexts of the
 // step that asked for one.
 core::Result<core::Document> docx_to_document(const DocxDocument& document);
+// The same, letting each body element go once it is converted: the body is
+// left empty.
+core::Result<core::Document> docx_to_document(DocxDocument&& document);
 
 // The core properties as read, with a page count of 1.
 core::DocumentMetadata docx_metadata(const DocxDocument& document);

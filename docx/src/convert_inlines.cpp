@@ -114,7 +114,7 @@ core::Result<std::vector<core::Inline>> docx_emit_run(core::Document& out, const
         styled.style.underline = run.underline;
         styled.style.strikethrough = run.strike;
         styled.styling.font_size = run.font_size;
-        styled.styling.font_name = run.font_name;
+        styled.styling.font_name = run.font_name.to_optional();
         styled.styling.color = run.color;
         if (run.highlight)
             styled.styling.background_color = docx_highlight_color(*run.highlight);

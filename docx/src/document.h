@@ -16,6 +16,7 @@
 #include "docx/src/table.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,11 +34,15 @@ struct DocxBodyElement {
     bool operator==(const DocxBodyElement&) const = default;
 };
 
+// The body's elements: a deque, so that a long body grows without moving
+// what it holds and the conversion can let each element go once converted.
+using DocxBody = std::deque<DocxBodyElement>;
+
 struct DocxDocument {
     // The paragraphs of w:body, in document order, also those inside content
     // controls, custom XML and the fallback of alternate content; at most
     // limits::max_body_elements.
-    std::vector<DocxBodyElement> body;
+    DocxBody body;
     // The styles part as read, parsed only when first needed; empty when
     // there is none or it cannot be read.
     std::vector<std::uint8_t> styles_xml;

@@ -5,6 +5,7 @@
 
 #include "containers/src/xml/reader.h"
 #include "core/src/result.h"
+#include "docx/src/heap_optional.h"
 #include "docx/src/parse_context.h"
 #include "docx/src/run.h"
 
@@ -28,9 +29,11 @@ struct DocxParagraph {
     // In document order, at most limits::max_paragraph_runs; a run with no
     // text, no note reference and no picture is not kept, a hidden one is.
     std::vector<DocxRun> runs;
-    std::optional<std::string> style_id;  // w:pStyle, a style id as written
-    std::optional<DocxNumberingRef> numbering;
-    std::optional<std::string> alignment;  // w:jc as written
+    // The optional texts are held behind a pointer each: most paragraphs set
+    // none of them, and a body may hold a million paragraphs.
+    HeapOptional<std::string> style_id = {};  // w:pStyle, a style id as written
+    HeapOptional<DocxNumberingRef> numbering = {};
+    HeapOptional<std::string> alignment = {};  // w:jc as written
     std::optional<std::uint8_t> outline_level;
     // Points.
     std::optional<double> spacing_before;

@@ -6,6 +6,7 @@
 #include "containers/src/xml/reader.h"
 #include "core/src/result.h"
 #include "core/src/values.h"
+#include "docx/src/heap_optional.h"
 #include "docx/src/parse_context.h"
 
 #include <cstddef>
@@ -40,18 +41,18 @@ struct DocxRun {
     bool strike = false;  // w:strike, or a w:dstrike that is on
     bool hidden = false;  // w:vanish, or a style's when the run sets none
     DocxToggle vanish = DocxToggle::Unset;  // the run's own w:vanish
-    std::optional<std::string> style_id = {};  // w:rStyle, a character style id as written
+    HeapOptional<std::string> style_id = {};  // w:rStyle, a character style id as written
     std::optional<double> font_size;  // points
-    std::optional<std::string> font_name;
+    HeapOptional<std::string> font_name = {};
     std::optional<core::Color> color;
-    std::optional<std::string> highlight;  // the colour name as written, never "none"
+    HeapOptional<std::string> highlight = {};  // the colour name as written, never "none"
     // The target of the enclosing w:hyperlink: a relationship target as
     // written, or "#" and a bookmark name. Set by the paragraph walk.
-    std::optional<std::string> hyperlink;
-    std::optional<std::string> note_ref;  // "fn:{id}" or "en:{id}"
+    HeapOptional<std::string> hyperlink = {};
+    HeapOptional<std::string> note_ref = {};  // "fn:{id}" or "en:{id}"
     // The w:id of a w:commentReference in the run; the paragraph walk takes
     // it into the paragraph's comment ids.
-    std::optional<std::string> comment_ref{};
+    HeapOptional<std::string> comment_ref = {};
     // In document order, at most limits::max_run_images.
     std::vector<DocxRunImage> images = {};
     bool operator==(const DocxRun&) const = default;

@@ -17,7 +17,7 @@ struct BodyFixture {
     DocxHyperlinkTargets hyperlinks;
     core::DiagnosticsCollector sink;
     DocxParseContext context{hyperlinks, sink};
-    std::vector<DocxBodyElement> body;
+    DocxBody body;
     std::vector<std::string> bookmarks;
 
     core::Result<void> parse(std::string_view xml, std::size_t max_elements = limits::max_body_elements) {

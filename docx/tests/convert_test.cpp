@@ -26,7 +26,7 @@ const std::string styles_part = wordml_part(
 
 DocxDocument document_with(std::vector<DocxBodyElement> body) {
     DocxDocument document;
-    document.body = std::move(body);
+    document.body.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
     document.styles_xml.assign(styles_part.begin(), styles_part.end());
     add_numbering(document.numbering, "1", "decimal", 3);
     add_numbering(document.numbering, "2", "bullet");

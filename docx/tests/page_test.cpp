@@ -25,7 +25,7 @@ DocxTableCell covered() {
 
 DocxDocument body_of(std::vector<DocxBodyElement> body) {
     DocxDocument document;
-    document.body = std::move(body);
+    document.body.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
     return document;
 }
 

@@ -272,7 +272,7 @@ TEST(DocxParagraphHyperlinks, TargetsByRelationshipIdOrAnchor) {
         DocxParagraph paragraph = fixture.parse(c.content);
         std::vector<std::optional<std::string>> links;
         for (const DocxRun& run : paragraph.runs)
-            links.push_back(run.hyperlink);
+            links.push_back(run.hyperlink.to_optional());
         EXPECT_EQ(links, c.links);
         EXPECT_EQ(warning_texts(fixture.sink), c.warnings);
     }
