@@ -21,9 +21,13 @@ bool is_page_limit(const core::Warning& warning) {
 }
 
 // A reader's cap that left part of the input unread: the output lacks what
-// the input holds, as with the page limit.
+// the input holds, as with the page limit. The package layer reports its
+// relationship cap under a name of its own; the relationships it drops are
+// parts, slides or links the output then lacks.
 bool is_resource_limit(const core::Warning& warning) {
-    return warning.kind.code == core::WarningKindCode::ResourceLimit;
+    return warning.kind.code == core::WarningKindCode::ResourceLimit ||
+           (warning.kind.code == core::WarningKindCode::Custom &&
+            warning.kind.custom_name == "OpcRelationshipLimit");
 }
 
 // What the pages of a format are called, so that the warning counts sheets

@@ -82,6 +82,18 @@ TEST(SequentialWarnings, ResourceLimitNeedsNoVerbose) {
     EXPECT_EQ(sequential_warning_lines(warnings, 0, true), "");
 }
 
+// The package layer names its relationship cap with a kind of its own; the
+// relationships it drops are slides, sheets or links the output lacks.
+TEST(SequentialWarnings, RelationshipCapNeedsNoVerbose) {
+    const std::vector<core::Warning> warnings = {
+        make_warning("cap hit", std::nullopt, core::WarningLevel::Warning,
+                     core::new_warning("OpcRelationshipLimit", "").kind),
+        make_warning("other", std::nullopt, core::WarningLevel::Warning,
+                     core::new_warning("OpcMalformedRelationship", "").kind),
+    };
+    EXPECT_EQ(sequential_warning_lines(warnings, 0, false), "zarn: warning: cap hit\n");
+}
+
 TEST(PageLimitWarning, OnlyWhenWantedPagesWereLeftOut) {
     using Pages = std::optional<std::vector<std::uint64_t>>;
     struct Case {
