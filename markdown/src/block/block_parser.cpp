@@ -6,6 +6,7 @@
 #include "markdown/src/block/line_kind.h"
 #include "markdown/src/block/lines.h"
 #include "markdown/src/inline/inline_parser.h"
+#include "markdown/src/inline/plain_lines.h"
 #include "markdown/src/limits.h"
 #include "markdown/src/references.h"
 #include "markdown/src/table/pipe_table.h"
@@ -91,6 +92,7 @@ struct BlockContext {
     InlineScratch inline_scratch;
     std::vector<std::string_view> lines;  // of the paragraph or code block being read
     std::string joined;                   // those lines joined
+    PlainLines plain;                     // or their inlines, while they are plain text
     // The lines of the quote or list item being gathered at each depth. A
     // nested level reads its lines from the collector of the depth above
     // while it fills its own, so each depth has one; a deque keeps them in place.
@@ -421,21 +423,38 @@ void BlockParser::table(std::string_view header) {
 }
 
 void BlockParser::paragraph(std::string_view first) {
-    // The lines are joined as they come, so a paragraph of a million lines
-    // costs its text once and no record per line. `last` is the latest line
-    // and `before_last` the length of the joined text before it (its '\n'
-    // included).
+    // While every line is plain text the inlines are built a line at a time
+    // and nothing is joined, so a long quoted paragraph costs its text once.
+    // The first line with inline syntax in it joins the lines so far, and
+    // from there on the lines are joined as they come, so a paragraph of a
+    // million lines costs its text once and no record per line. `last` is
+    // the latest line and `before_last` the length of the joined text before
+    // it (its '\n' included).
+    PlainLines& plain = m_context.plain;
+    plain.clear();
+    bool all_plain = is_plain_line(first);
+    if (all_plain)
+        plain.add(first);
     std::string& joined = m_context.joined;
     joined.clear();
     std::string_view last = first;
     std::size_t before_last = 0;
     std::size_t count = 1;
     auto add = [&](std::string_view line) {
-        if (count == 1)
-            joined.assign(first);
-        joined += '\n';
-        before_last = joined.size();
-        joined += line;
+        if (all_plain && is_plain_line(line)) {
+            plain.add(line);
+        } else {
+            if (all_plain) {
+                all_plain = false;
+                plain.join_into(joined);
+                plain.clear();
+            } else if (count == 1) {
+                joined.assign(first);
+            }
+            joined += '\n';
+            before_last = joined.size();
+            joined += line;
+        }
         last = line;
         ++count;
     };
@@ -464,25 +483,30 @@ void BlockParser::paragraph(std::string_view first) {
         }
         m_lines.advance();
     }
-    // The text before the last line, without the '\n' that parts them.
-    auto all_but_last = [&] { return std::string_view(joined).substr(0, before_last - 1); };
+    // The inlines of the text before the last line, without the '\n' that
+    // parts them.
+    auto all_but_last = [&] {
+        if (all_plain)
+            return plain.take_all_but_last();
+        return inlines(std::string_view(joined).substr(0, before_last - 1));
+    };
 
     if (into_table) {
         // The last line is the table's header; the lines before it stay a paragraph.
         if (count >= 2)
-            emit(MarkdownBlock{ParagraphBlock{inlines(all_but_last())}});
+            emit(MarkdownBlock{ParagraphBlock{all_but_last()}});
         table(last);
         release_large_join();
         return;
     }
     if (count >= 2) {
         if (std::optional<std::uint8_t> level = setext_level(last)) {
-            emit(MarkdownBlock{HeadingBlock{inlines(all_but_last()), *level}});
+            emit(MarkdownBlock{HeadingBlock{all_but_last(), *level}});
             release_large_join();
             return;
         }
     }
-    std::vector<MarkdownInline> content = count == 1 ? inlines(first) : inlines(joined);
+    std::vector<MarkdownInline> content = all_plain ? plain.take() : count == 1 ? inlines(first) : inlines(joined);
     release_large_join();
     if (const ImageInline* image = lone_image(content)) {
         emit(MarkdownBlock{ImageBlock{image->alt, image->url}});
@@ -518,7 +542,7 @@ std::vector<MarkdownBlock> parse_markdown(std::string_view text, WarningList& wa
     std::string_view lines_text = normalize_line_ends(text, normalized);
     LinkReferences references = collect_link_references(lines_text);
     LineRun all = text_lines(lines_text);
-    BlockContext context{references, warnings, {}, {}, {}, {}};
+    BlockContext context{references, warnings, {}, {}, {}, {}, {}};
     BlockParser parser(std::span<const LineRun>(&all, 1), 0, context);
     // Most documents make fewer than one top-level block per 64 bytes;
     // untouched room costs address space only.

@@ -460,6 +460,14 @@ std::string_view link_destination(std::string_view text) {
     return last == npos ? std::string_view() : url.substr(0, last + 1);
 }
 
+bool is_plain_line(std::string_view line) {
+    for (char c : line) {
+        if (in_set(special_bytes, c))
+            return false;
+    }
+    return true;
+}
+
 std::vector<MarkdownInline> parse_markdown_inlines(std::string_view text, const LinkReferences& references,
                                                    std::uint32_t depth, WarningList* warnings,
                                                    InlineScratch* scratch) {

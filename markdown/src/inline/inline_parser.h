@@ -26,6 +26,11 @@ std::vector<MarkdownInline> parse_markdown_inlines(std::string_view text, const 
                                                    std::uint32_t depth, WarningList* warnings,
                                                    InlineScratch* scratch = nullptr);
 
+// Whether `line` holds no byte that starts an inline construct and no line
+// end: parse_markdown_inlines makes of it one text run, or nothing when it is
+// empty.
+bool is_plain_line(std::string_view line);
+
 // A link or image destination: trimmed, cut at the first space or tab (a
 // title is dropped), without its leading '<' and trailing '>' characters.
 std::string_view link_destination(std::string_view text);

@@ -61,6 +61,16 @@ TEST(BlockParser, ParagraphsAndBreaks) {
         {"![alt](img.png)  ", "P I\"alt\"<img.png> T\"  \"\n"},
         {"![alt](img.png) text", "P I\"alt\"<img.png> T\" text\"\n"},
         {"| a |\nnot a delimiter", "P T\"| a |\"\nP T\"not a delimiter\"\n"},
+        // Plain lines, then a line with inline syntax: the lines before it,
+        // hard breaks and all, are parsed with it as one text.
+        {"a  \nb\n*c*", "P T\"a\" HB T\"b\" SB T\"c\"i\n"},
+        {"*a\nb  \nc*", "P T\"a\"i SB T\"b\"i HB T\"c\"i\n"},
+        {"plain *open\nstill plain\nclose* end", "P T\"plain \" T\"open\"i SB T\"still plain\"i SB T\"close\"i T\" end\"\n"},
+        {"a  \nb\n[x](/u)", "P T\"a\" HB T\"b\" SB L</u>(T\"x\")\n"},
+        // Plain lines before a setext underline or a table keep the last
+        // line's trailing spaces.
+        {"a  \nb  \n---", "H2 T\"a\" HB T\"b  \"\n"},
+        {"a\nb  \n| h |\n|---|", "P T\"a\" SB T\"b  \"\nTABLE cols=1\n  HEAD T\"h\"\n"},
     };
     expect_cases(cases);
 }

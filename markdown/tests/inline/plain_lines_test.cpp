@@ -1,0 +1,78 @@
+#include "markdown/src/inline/plain_lines.h"
+
+#include "markdown/src/inline/inline_parser.h"
+#include "markdown/tests/render.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::markdown {
+namespace {
+
+using testing::render_inlines;
+
+std::string join(const std::vector<std::string_view>& lines, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            out += '\n';
+        out += lines[i];
+    }
+    return out;
+}
+
+std::string parsed(std::string_view text) {
+    LinkReferences references;
+    return render_inlines(parse_markdown_inlines(text, references, 0, nullptr));
+}
+
+// Line by line, the inlines must be the inline parser's for the joined text,
+// the text joined again must be the same bytes, and the lines but the last
+// must parse as the joined text without its last line does.
+TEST(PlainLines, MatchTheInlineParser) {
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"one"},
+        {"a", "b"},
+        {"hard  ", "next"},
+        {"one space ", "next"},
+        {"three   ", "then two  ", "last  "},
+        {"x", "  leading", "  "},
+        {"a  ", "b  "},
+        {"| a | b |", "---", "==="},
+        {"word", "y", "z  ", "end"},
+        {"a\tb  ", "c\t"},
+    };
+    for (const std::vector<std::string_view>& lines : cases) {
+        std::string text = join(lines, lines.size());
+        SCOPED_TRACE(text);
+        PlainLines plain;
+        for (std::string_view line : lines) {
+            ASSERT_TRUE(is_plain_line(line));
+            plain.add(line);
+        }
+        std::string rejoined;
+        plain.join_into(rejoined);
+        EXPECT_EQ(rejoined, text);
+        EXPECT_EQ(render_inlines(plain.take()), parsed(text));
+        EXPECT_EQ(plain.count(), 0u);
+
+        if (lines.size() < 2)
+            continue;
+        for (std::string_view line : lines)
+            plain.add(line);
+        EXPECT_EQ(render_inlines(plain.take_all_but_last()), parsed(join(lines, lines.size() - 1)));
+    }
+}
+
+TEST(PlainLines, LinesWithInlineSyntaxAreNotPlain) {
+    for (std::string_view line : {"a*b", "_x", "`c", "~", "&amp;", "<a>", "[x]", "!", "back\\slash", "a\nb"})
+        EXPECT_FALSE(is_plain_line(line)) << line;
+    for (std::string_view line : {"", "plain words, 1 + 2 = 3 (ok) | # - > ' \" ? / ^ % $ @"})
+        EXPECT_TRUE(is_plain_line(line)) << line;
+}
+
+}  // namespace
+}  // namespace zarn::markdown
