@@ -476,32 +476,34 @@ JsonValue cell_value_value(const core::CellValue& value, std::uint32_t depth) {
     return object;
 }
 
+JsonValue table_row_value(const core::TableRow& row, std::uint32_t depth) {
+    JsonArray cells;
+    cells.reserve(row.cells.size());
+    for (const core::TableCell& cell : row.cells) {
+        JsonObject cell_object;
+        cell_object.set("col_span", cell.col_span);
+        cell_object.set("content", blocks_value(cell.content, depth + 1));
+        cell_object.set("id", cell.id);
+        cell_object.set("row_span", cell.row_span);
+        if (cell.value)
+            cell_object.set("value", cell_value_value(*cell.value, 0));
+        cells.push_back(std::move(cell_object));
+    }
+    JsonObject row_object;
+    row_object.set("cells", std::move(cells));
+    row_object.set("id", row.id);
+    row_object.set("is_header", row.is_header);
+    if (row.source_row)
+        row_object.set("source_row", *row.source_row);
+    return row_object;
+}
+
 JsonValue table_value(const core::Table& table, std::uint32_t depth) {
     JsonArray rows;
     core::TableRowReader reader(table);
     rows.reserve(reader.size());
-    for (std::size_t r = 0; r < reader.size(); ++r) {
-        const core::TableRow& row = reader.row(r);
-        JsonArray cells;
-        cells.reserve(row.cells.size());
-        for (const core::TableCell& cell : row.cells) {
-            JsonObject cell_object;
-            cell_object.set("col_span", cell.col_span);
-            cell_object.set("content", blocks_value(cell.content, depth + 1));
-            cell_object.set("id", cell.id);
-            cell_object.set("row_span", cell.row_span);
-            if (cell.value)
-                cell_object.set("value", cell_value_value(*cell.value, 0));
-            cells.push_back(std::move(cell_object));
-        }
-        JsonObject row_object;
-        row_object.set("cells", std::move(cells));
-        row_object.set("id", row.id);
-        row_object.set("is_header", row.is_header);
-        if (row.source_row)
-            row_object.set("source_row", *row.source_row);
-        rows.push_back(std::move(row_object));
-    }
+    for (std::size_t r = 0; r < reader.size(); ++r)
+        rows.push_back(table_row_value(reader.row(r), depth));
     JsonObject object;
     object.set("header_row_count", table.header_row_count);
     object.set("may_continue_from_previous", table.may_continue_from_previous);
@@ -645,6 +647,40 @@ void write_section_role_json(JsonWriter& json, const core::SectionRole& role) {
     json.begin_object();
     json.key("named");
     json.string(role.name);
+    json.end_object();
+}
+
+void write_table_block_record(JsonWriter& json, const core::TableBlock& block,
+                              std::optional<std::uint64_t> page) {
+    const core::Table& table = block.table;
+    json.begin_object();
+    json.key("id");
+    json.uint(block.id);
+    if (page) {
+        json.key("page");
+        json.uint(*page);
+    }
+    json.key("table");
+    json.begin_object();
+    json.key("header_row_count");
+    json.uint(table.header_row_count);
+    json.key("may_continue_from_previous");
+    json.boolean(table.may_continue_from_previous);
+    json.key("may_continue_to_next");
+    json.boolean(table.may_continue_to_next);
+    json.key("num_columns");
+    json.uint(table.num_columns);
+    json.key("rows");
+    json.begin_array();
+    core::TableRowReader reader(table);
+    for (std::size_t r = 0; r < reader.size(); ++r)
+        write_json_value(json, table_row_value(reader.row(r), 0));
+    json.end_array();
+    json.end_object();
+    json.key("type");
+    json.string("table"sv);
+    json.key("zarn");
+    json.string("block"sv);
     json.end_object();
 }
 

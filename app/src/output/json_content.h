@@ -12,6 +12,9 @@
 #include "app/src/output/json_writer.h"
 #include "core/src/document/content.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace zarn::app {
 
 void write_block_json(JsonWriter& json, const core::Block& block);
@@ -29,5 +32,10 @@ JsonValue inline_to_json_value(const core::Inline& node);
 JsonValue cell_value_to_json_value(const core::CellValue& value);
 JsonValue shape_kind_to_json_value(const core::ShapeKind& kind);
 JsonValue section_role_to_json_value(const core::SectionRole& role);
+// A table block as a JSON Lines record, its keys sorted as in the generic
+// form with "page" (when given) and "zarn": "block" added; the rows are
+// built and written one at a time, so a table of a million rows is never
+// held whole as values.
+void write_table_block_record(JsonWriter& json, const core::TableBlock& block, std::optional<std::uint64_t> page);
 
 }  // namespace zarn::app

@@ -42,16 +42,26 @@ core::Result<void> write_jsonl(const core::Document& document, std::string_view 
         // building further records would be wasted work.
         if (out.failed())
             return out.finish();
+        std::optional<std::uint64_t> page;
+        if (page_assignments) {
+            if (const std::uint64_t* assigned = page_assignments->get(core::block_id(block)))
+                page = *assigned;
+        }
+        ++blocks;
+        // A table is written row by row: a sheet's table can be far larger
+        // than any other record.
+        if (const auto* table = std::get_if<core::TableBlock>(&block.value)) {
+            write_table_block_record(json, *table, page);
+            json.output().put('\n');
+            continue;
+        }
         JsonValue record = block_to_json_value(block);
         if (auto* object = std::get_if<JsonObject>(&record.value)) {
             object->set("zarn", JsonValue("block"));
-            if (page_assignments) {
-                if (const std::uint64_t* page = page_assignments->get(core::block_id(block)))
-                    object->set("page", JsonValue(*page));
-            }
+            if (page)
+                object->set("page", JsonValue(*page));
         }
         write_record(json, record);
-        ++blocks;
     }
 
     JsonObject footer;
