@@ -3,8 +3,8 @@
 the gate for a change meant to make zarn faster or leaner without changing
 what it writes.
 
-usage: output_identity.py BEFORE AFTER PATH... [--mode MODE]... [--jobs N]
-                          [--timeout SECONDS] [--list-only]
+usage: output_identity.py BEFORE AFTER PATH... [--mode MODE]... [--reports]
+                          [--jobs N] [--timeout SECONDS] [--list-only]
 
 Each PATH is a document or a directory, searched recursively for the
 extensions zarn reads. Every file is run by both binaries in every mode
@@ -14,15 +14,23 @@ lines of timing-dependent warnings (a hook's time-out). A difference is
 listed with the first differing line of each output. The exit status is 1
 when any output differs, 0 when all agree.
 
+The report commands have modes of their own, run only when named or with
+`--reports` (all of them): images and fonts in both forms, fonts with
+`--trace` and `--audit`, and images with `--extract`, whose written files
+are compared by name and bytes (each binary extracts into a directory of
+its own, named alike relative to the run's working directory).
+
   git stash; cmake --build build/dev --target zarn; cp build/dev/app/zarn /tmp/zarn-before
   git stash pop; cmake --build build/dev --target zarn
   python3 bench/output_identity.py /tmp/zarn-before build/dev/app/zarn . /tmp/peerset
 """
 import argparse
 import concurrent.futures
+import hashlib
 import os
 import subprocess
 import sys
+import tempfile
 
 EXTENSIONS = {".pdf", ".docx", ".xlsx", ".pptx", ".doc", ".xls", ".ppt", ".odt", ".ods", ".odp",
               ".rtf", ".md", ".markdown", ".fodt", ".fods", ".fodp"}
@@ -34,6 +42,18 @@ MODES = {
     "tsv": ["--out", "tsv"],
     "chunks": ["--out", "chunks", "--chunk-by", "page"],
 }
+REPORT_MODES = {
+    "images": ["images", "--format", "text"],
+    "images-json": ["images", "--format", "json"],
+    "images-extract": ["images", "--format", "text", "--extract", "extracted"],
+    "fonts": ["fonts", "--format", "text"],
+    "fonts-json": ["fonts", "--format", "json"],
+    "fonts-trace": ["fonts", "--format", "text", "--trace"],
+    "fonts-trace-json": ["fonts", "--format", "json", "--trace"],
+    "fonts-audit": ["fonts", "--format", "text", "--audit"],
+    "fonts-audit-json": ["fonts", "--format", "json", "--audit"],
+}
+ALL_MODES = {**MODES, **REPORT_MODES}
 SKIPPED_DIRS = {"build", ".git", "node_modules"}
 
 
@@ -57,6 +77,25 @@ def run(binary, args, path, timeout):
     return (done.returncode, done.stdout, done.stderr)
 
 
+def run_extracting(binary, args, path, timeout):
+    """Runs `images --extract` in a fresh working directory and appends to
+    standard output one line per written file: its name and SHA-256."""
+    with tempfile.TemporaryDirectory(prefix="zarn-identity-") as work:
+        try:
+            done = subprocess.run([os.path.abspath(binary), *args, os.path.abspath(path)], capture_output=True,
+                                  timeout=timeout, cwd=work)
+        except subprocess.TimeoutExpired:
+            return (None, b"", b"timed out")
+        listing = []
+        written = os.path.join(work, "extracted")
+        if os.path.isdir(written):
+            for name in sorted(os.listdir(written)):
+                with open(os.path.join(written, name), "rb") as f:
+                    listing.append("%s %s" % (name, hashlib.sha256(f.read()).hexdigest()))
+        files = ("\n".join(listing) + "\n").encode() if listing else b""
+        return (done.returncode, done.stdout + b"--- files\n" + files, done.stderr)
+
+
 def first_difference(a, b):
     lines_a, lines_b = a.split(b"\n"), b.split(b"\n")
     for number, (x, y) in enumerate(zip(lines_a, lines_b), 1):
@@ -68,9 +107,10 @@ def first_difference(a, b):
 
 
 def compare(before, after, path, mode, timeout):
-    args = MODES[mode]
-    old = run(before, args, path, timeout)
-    new = run(after, args, path, timeout)
+    args = ALL_MODES[mode]
+    runner = run_extracting if "--extract" in args else run
+    old = runner(before, args, path, timeout)
+    new = runner(after, args, path, timeout)
     problems = []
     if old[0] != new[0]:
         problems.append("exit status %s -> %s" % (old[0], new[0]))
@@ -86,12 +126,15 @@ def main():
     parser.add_argument("before")
     parser.add_argument("after")
     parser.add_argument("paths", nargs="+")
-    parser.add_argument("--mode", action="append", choices=sorted(MODES))
+    parser.add_argument("--mode", action="append", choices=sorted(ALL_MODES))
+    parser.add_argument("--reports", action="store_true", help="run every report mode")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--list-only", action="store_true", help="print the files that would be compared")
     options = parser.parse_args()
-    modes = options.mode or list(MODES)
+    modes = list(options.mode or ([] if options.reports else list(MODES)))
+    if options.reports:
+        modes += [m for m in REPORT_MODES if m not in modes]
     files = list(dict.fromkeys(documents(options.paths)))
     if options.list_only:
         print("\n".join(files))

@@ -69,7 +69,7 @@ std::string table_line(std::string_view index, std::string_view filter, std::str
 
 core::Result<ImageListing> run_images(const std::string& file, const std::optional<std::string>& password,
                                       const std::optional<std::string>& extract_dir) {
-    core::OpenOptions options = core::default_open_options();
+    core::OpenOptions options = image_report_options();
     options.password = password;
     auto document = open_report_document(file, std::move(options));
     if (!document.ok())
@@ -85,6 +85,26 @@ core::Result<ImageListing> run_images(const std::string& file, const std::option
 }
 
 }  // namespace
+
+core::OpenOptions image_report_options() {
+    core::OpenOptions options = core::default_open_options();
+    // The listing reads the image assets and the page count alone. A PDF page
+    // is still run for its images, but builds no presentation layer (raw
+    // spans with their glyphs, paint records, overlays), puts no text in
+    // reading order and looks for no tables; on a 2,415-page manual without
+    // images that is 0.9 GB of spans and lines built to be thrown away.
+    options.presentation = false;
+    options.raw_spans = false;
+    options.paint_records = false;
+    options.inline_overlays = false;
+    options.glyph_lists = false;
+    options.text_content = false;
+    options.tables = false;
+    options.relationships = false;
+    options.interactions = false;
+    options.images = true;
+    return options;
+}
 
 std::string_view image_filter_name(core::ImageFormat format) { return names_of(format).filter; }
 

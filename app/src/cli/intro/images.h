@@ -5,6 +5,7 @@
 
 #include "app/src/driver/report_commands.h"
 #include "core/src/document/document.h"
+#include "core/src/open_options.h"
 #include "core/src/result.h"
 
 #include <cstdint>
@@ -31,6 +32,11 @@ struct ImageListing {
     std::uint64_t pages = 0;
     std::vector<ImageEntry> images;
 };
+
+// The options `zarn images` opens a document with: the images kept, every
+// part the listing does not read (presentation layer, text, tables, links,
+// interactions) left unbuilt.
+core::OpenOptions image_report_options();
 
 // "jpeg", "jpeg2000", ..., "raw": the name of the format in reports.
 std::string_view image_filter_name(core::ImageFormat format);

@@ -1,7 +1,10 @@
 // The images listing on a document made in memory: every image format's
 // filter name and file extension, the numbering of extracted files from 1,
-// and the text table's columns when values outgrow their width.
+// and the text table's columns when values outgrow their width. And on real
+// files of every kind, the command's opening without the presentation layer,
+// text or tables against the whole extraction: the same images.
 #include "app/src/cli/intro/images.h"
+#include "app/src/cli/intro/report_output.h"
 #include "app/tests/format/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +69,29 @@ TEST(ImagesListing, TextColumnsWidenForLongValuesAndFileLabelIsValidUtf8) {
               "File: bad\xEF\xBF\xBD.pdf (0 pages, 1 images)\n"
               " Idx  Filter       Width  Height  BPC       Bytes  Extracted\n"
               "   1  jpeg2000    1234567       2    8           1  \n");
+}
+
+// The command reads the assets and the page count alone; nothing it leaves
+// unbuilt may lose an image.
+TEST(ImagesListing, OpeningWithoutTheRestListsWhatTheWholeExtractionDoes) {
+    const char* files[] = {
+        "pdf/tests/data/images/img2pdf_jpeg.pdf",  "pdf/tests/data/images/ps2pdf_inline.pdf",
+        "pdf/tests/data/images/soft_mask.pdf",     "pdf/tests/data/images/writer_tagged.pdf",
+        "pdf/tests/data/bilevel/g4_tiff2pdf.pdf",  "app/tests/data/pictures/report.docx",
+        "app/tests/data/pictures/sheet.xlsx",      "app/tests/data/pictures/slides.pptx",
+        "app/tests/data/pictures/report.odt",      "app/tests/data/pictures/sheet.ods",
+        "app/tests/data/pictures/slides.odp",      "app/tests/data/pictures/report.rtf",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        auto whole = open_report_document(std::string(ZARN_SOURCE_DIR) + "/" + file, core::default_open_options());
+        auto lean = open_report_document(std::string(ZARN_SOURCE_DIR) + "/" + file, image_report_options());
+        ASSERT_TRUE(whole.ok()) << whole.error().text();
+        ASSERT_TRUE(lean.ok()) << lean.error().text();
+        EXPECT_FALSE(whole.value().images.empty());
+        EXPECT_EQ(lean.value().images, whole.value().images);
+        EXPECT_EQ(lean.value().metadata.page_count, whole.value().metadata.page_count);
+    }
 }
 
 }  // namespace
