@@ -7,12 +7,15 @@
 #include "core/src/limits.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zarn::core {
+
+struct RawSpan;
 
 // The numbers are stored and compared, so they are fixed.
 enum class Format : std::uint8_t {
@@ -58,6 +61,11 @@ struct OpenOptions {
     // reading order and its content gets no text blocks: for reports that
     // read only the raw spans.
     bool text_content = true;
+    // Set, a PDF conversion hands each page's raw spans to it as soon as the
+    // page is converted, before their texts are normalised, and keeps none:
+    // a report that reads every span once then never holds all pages' spans
+    // at the same time. Other readers leave their spans in the document.
+    std::function<void(std::vector<RawSpan>&)> take_raw_spans = {};
     // Readers may join neighbouring text runs of one style into one inline:
     // set for outputs that write only text and emphasis, never the nodes'
     // identities (plain text).

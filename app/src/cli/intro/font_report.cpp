@@ -1,5 +1,7 @@
 #include "app/src/cli/intro/font_report.h"
 
+#include "app/src/cli/intro/report_output.h"
+#include "app/src/format/normalize.h"
 #include "app/src/output/json_entries.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
@@ -23,61 +25,8 @@ std::string first_characters(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, position));
 }
 
-struct Group {
-    core::FontResolution resolution;
-    std::set<std::uint64_t> pages;
-    std::string sample;
-    std::uint64_t spans = 0;
-};
-
 bool is_exact(const core::FontResolution& resolution) {
     return std::holds_alternative<core::ExactFont>(resolution.value);
-}
-
-std::vector<FontEntry> group_fonts(std::span<const core::RawSpan> spans) {
-    std::map<std::pair<std::string, std::string>, Group> groups;
-    // Runs of spans share one font, so the previous span's group is tried
-    // before the names are built and looked up.
-    const core::RawSpan* previous = nullptr;
-    Group* previous_group = nullptr;
-    for (const core::RawSpan& span : spans) {
-        bool created = false;
-        Group* group = previous_group;
-        if (!previous || !(span.font_name == previous->font_name) || !(span.font_id == previous->font_id)) {
-            // An empty name (text an annotation shows without a font) names no font.
-            std::string name = span.font_name->value_or("");
-            if (name.empty())
-                name = "(unknown)";
-            std::string identifier = span.font_id->value_or(name);
-            auto found = groups.try_emplace({std::move(name), std::move(identifier)});
-            group = &found.first->second;
-            created = found.second;
-        }
-        previous = &span;
-        previous_group = group;
-        if (created) {
-            group->resolution = *span.font_resolution;
-            group->sample = first_characters(span.text, sample_length);
-        } else {
-            // The first non-exact resolution of any span stands for the font.
-            if (is_exact(group->resolution) && !is_exact(*span.font_resolution))
-                group->resolution = *span.font_resolution;
-            if (group->sample.empty())
-                group->sample = first_characters(span.text, sample_length);
-        }
-        group->spans += 1;
-        group->pages.insert(span.page_index + 1);
-    }
-    std::vector<FontEntry> fonts;
-    fonts.reserve(groups.size());
-    for (auto& [key, group] : groups)
-        fonts.push_back(FontEntry{std::move(group.resolution), key.first,
-                                  std::vector<std::uint64_t>(group.pages.begin(), group.pages.end()),
-                                  std::move(group.sample), group.spans});
-    // The map is already in (name, identifier) order; the stable sort by name
-    // keeps that and states the order the report promises.
-    std::stable_sort(fonts.begin(), fonts.end(), [](const FontEntry& a, const FontEntry& b) { return a.name < b.name; });
-    return fonts;
 }
 
 bool is_missing_glyph(const core::Warning& warning) {
@@ -92,7 +41,7 @@ struct MissingPair {
 // Font key -> character -> the pair's first glyph id and its count.
 using MissingPairs = std::map<std::string, std::map<std::uint32_t, MissingPair>, std::less<>>;
 
-std::vector<MissingGlyphEntry> missing_glyph_entries(std::span<const core::RawSpan> spans,
+std::vector<MissingGlyphEntry> missing_glyph_entries(std::span<const AuditSpan> spans,
                                                      std::span<const core::Warning> warnings) {
     MissingPairs pairs;
     for (const core::Warning& warning : warnings)
@@ -102,7 +51,7 @@ std::vector<MissingGlyphEntry> missing_glyph_entries(std::span<const core::RawSp
         }
     if (pairs.empty())
         return {};
-    for (const core::RawSpan& span : spans) {
+    for (const AuditSpan& span : spans) {
         const auto font = pairs.find(span_font_key(span));
         if (font == pairs.end())
             continue;
@@ -157,7 +106,89 @@ void write_reason(JsonWriter& json, const core::FallbackReason& reason) {
     json.end_object();
 }
 
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The spans' texts as the document's normalisation leaves them: soft hyphens
+// out and NFC, ASCII without soft hyphens untouched.
+void normalize_span_texts(std::vector<core::RawSpan>& spans) {
+    for (core::RawSpan& span : spans)
+        if (contains_soft_hyphen(span.text) || !is_ascii(span.text))
+            span.text = normalize_string(span.text);
+}
+
+// A span's font key as span_font_key gives it.
+template <class Span>
+std::string_view font_key_of(const Span& span) {
+    if (const auto& id = span.font_id.get())
+        return *id;
+    if (const auto& name = span.font_name.get())
+        return *name;
+    return {};
+}
+
+// The audit's record of a span the conversion handed over and will drop:
+// the text and names are moved, not copied, so that a page of many spans is
+// not held twice.
+AuditSpan take_audit_span(core::RawSpan& span) {
+    core::GlyphListViews lists;
+    lists.char_codes = span.glyphs.char_codes();
+    lists.char_gids = span.glyphs.char_gids();
+    return AuditSpan{std::move(span.font_name), std::move(span.font_id), std::move(span.text),
+                     core::GlyphLists(lists)};
+}
+
 }  // namespace
+
+void FontGroups::add(std::span<const core::RawSpan> spans) {
+    // Runs of spans share one font, so the previous span's group is tried
+    // before the names are built and looked up.
+    const core::RawSpan* previous = nullptr;
+    FontGroup* previous_group = nullptr;
+    for (const core::RawSpan& span : spans) {
+        bool created = false;
+        FontGroup* group = previous_group;
+        if (!previous || !(span.font_name == previous->font_name) || !(span.font_id == previous->font_id)) {
+            // An empty name (text an annotation shows without a font) names no font.
+            std::string name = span.font_name->value_or("");
+            if (name.empty())
+                name = "(unknown)";
+            std::string identifier = span.font_id->value_or(name);
+            auto found = m_groups.try_emplace({std::move(name), std::move(identifier)});
+            group = &found.first->second;
+            created = found.second;
+        }
+        previous = &span;
+        previous_group = group;
+        if (created) {
+            group->resolution = *span.font_resolution;
+            group->sample = first_characters(span.text, sample_length);
+        } else {
+            // The first non-exact resolution of any span stands for the font.
+            if (is_exact(group->resolution) && !is_exact(*span.font_resolution))
+                group->resolution = *span.font_resolution;
+            if (group->sample.empty())
+                group->sample = first_characters(span.text, sample_length);
+        }
+        group->spans += 1;
+        group->pages.insert(span.page_index + 1);
+    }
+    m_spans += spans.size();
+}
+
+std::vector<FontEntry> FontGroups::entries() && {
+    std::vector<FontEntry> fonts;
+    fonts.reserve(m_groups.size());
+    for (auto& [key, group] : m_groups)
+        fonts.push_back(FontEntry{std::move(group.resolution), key.first,
+                                  std::vector<std::uint64_t>(group.pages.begin(), group.pages.end()),
+                                  std::move(group.sample), group.spans});
+    // The map is already in (name, identifier) order; the stable sort by name
+    // keeps that and states the order the report promises.
+    std::stable_sort(fonts.begin(), fonts.end(), [](const FontEntry& a, const FontEntry& b) { return a.name < b.name; });
+    return fonts;
+}
 
 core::OpenOptions font_report_options() {
     core::OpenOptions options = core::default_open_options();
@@ -171,25 +202,75 @@ core::OpenOptions font_report_options() {
     return options;
 }
 
-FontReport collect_font_report(const core::Document& document, const std::string& file,
-                               std::span<const core::Warning> warnings) {
-    FontReport report{core::to_valid_utf8(file), document.metadata.page_count, {}, {}, {}};
-    std::span<const core::RawSpan> spans;
-    if (document.presentation)
-        spans = document.presentation->raw_spans;
-    report.fonts = group_fonts(spans);
+AuditSpan audit_span(const core::RawSpan& span) {
+    core::GlyphListViews lists;
+    lists.char_codes = span.glyphs.char_codes();
+    lists.char_gids = span.glyphs.char_gids();
+    return AuditSpan{span.font_name, span.font_id, span.text, core::GlyphLists(lists)};
+}
+
+FontReport font_report_of(const std::string& file, std::uint64_t pages, FontGroups groups,
+                          std::span<const AuditSpan> spans, std::span<const core::Warning> warnings) {
+    FontReport report{core::to_valid_utf8(file), pages, {}, {}, {}};
+    const std::uint64_t spans_total = groups.span_count();
+    report.fonts = std::move(groups).entries();
     report.missing_glyphs = missing_glyph_entries(spans, warnings);
-    report.summary = audit_summary(report, spans.size());
+    report.summary = audit_summary(report, spans_total);
     return report;
 }
 
-std::string_view span_font_key(const core::RawSpan& span) {
-    if (const auto& id = span.font_id.get())
-        return *id;
-    if (const auto& name = span.font_name.get())
-        return *name;
-    return {};
+FontReport collect_font_report(const core::Document& document, const std::string& file,
+                               std::span<const core::Warning> warnings) {
+    std::span<const core::RawSpan> spans;
+    if (document.presentation)
+        spans = document.presentation->raw_spans;
+    FontGroups groups;
+    groups.add(spans);
+    std::vector<AuditSpan> counted;
+    if (!warnings.empty())
+        for (const core::RawSpan& span : spans)
+            counted.push_back(audit_span(span));
+    return font_report_of(file, document.metadata.page_count, std::move(groups), counted, warnings);
 }
+
+core::Result<GatheredFonts> gather_fonts(const std::string& path, core::OpenOptions options, bool keep_spans) {
+    FontGroups groups;
+    std::vector<AuditSpan> kept;
+    auto take = [&](std::vector<core::RawSpan>& spans) {
+        normalize_span_texts(spans);
+        groups.add(spans);
+        if (keep_spans)
+            for (core::RawSpan& span : spans)
+                kept.push_back(take_audit_span(span));
+    };
+    options.take_raw_spans = take;
+    auto document = open_report_document(path, std::move(options), [](core::Format format, core::OpenOptions& open) {
+        // Only the PDF reader makes raw spans; the other readers' layers
+        // would be built for nothing.
+        if (format != core::Format::Pdf)
+            open.presentation = false;
+    });
+    if (!document.ok())
+        return std::move(document).error();
+    GatheredFonts gathered{std::move(document).value(), {}, {}};
+    // Spans left in the document by a reader that does not hand them over
+    // come after those it handed over, already normalised.
+    if (gathered.document.presentation) {
+        std::vector<core::RawSpan>& left = gathered.document.presentation->raw_spans;
+        groups.add(left);
+        if (keep_spans)
+            for (core::RawSpan& span : left)
+                kept.push_back(take_audit_span(span));
+        left = {};
+    }
+    gathered.groups = std::move(groups);
+    gathered.kept_spans = std::move(kept);
+    return gathered;
+}
+
+std::string_view span_font_key(const core::RawSpan& span) { return font_key_of(span); }
+
+std::string_view span_font_key(const AuditSpan& span) { return font_key_of(span); }
 
 std::string resolution_label(const core::FontResolution& resolution) {
     if (const auto* substituted = std::get_if<core::SubstitutedFont>(&resolution.value))

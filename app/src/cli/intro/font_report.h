@@ -11,9 +11,12 @@
 #include "core/src/warning.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::app {
@@ -60,15 +63,72 @@ struct FontReport {
 // links) unread.
 core::OpenOptions font_report_options();
 
+// One font's spans so far.
+struct FontGroup {
+    core::FontResolution resolution;
+    std::set<std::uint64_t> pages;  // 1-based
+    std::string sample;
+    std::uint64_t spans = 0;
+};
+
+// The raw spans grouped by (font name, font identifier) as they come, so
+// that they can come page by page and each page's be let go: spans added in
+// several calls group as they would in one.
+class FontGroups {
+public:
+    void add(std::span<const core::RawSpan> spans);
+    std::uint64_t span_count() const { return m_spans; }
+    // The fonts by name bytes, then by font identifier.
+    std::vector<FontEntry> entries() &&;
+
+private:
+    std::map<std::pair<std::string, std::string>, FontGroup> m_groups;
+    std::uint64_t m_spans = 0;
+};
+
+// What the audit reads of a span again once the document's fonts are
+// there: its fonts, its text, and of its glyph lists only the codes and
+// glyph ids its characters were drawn by. A quarter of a raw span's size.
+struct AuditSpan {
+    core::SharedName font_name;
+    core::SharedName font_id;
+    std::string text;
+    core::GlyphLists glyphs;
+};
+
+AuditSpan audit_span(const core::RawSpan& span);
+
+// The report of the grouped fonts. The missing glyphs come from the
+// MissingGlyph warnings among `warnings`, counted in the texts of `spans`
+// (the listing passes neither).
+FontReport font_report_of(const std::string& file, std::uint64_t pages, FontGroups groups,
+                          std::span<const AuditSpan> spans = {}, std::span<const core::Warning> warnings = {});
+
 // Groups the raw spans by (font name, font identifier); a document without
 // a presentation layer or raw spans gives no fonts. The missing glyphs come
 // from the MissingGlyph warnings among `warnings` (the listing passes none).
 FontReport collect_font_report(const core::Document& document, const std::string& file,
                                std::span<const core::Warning> warnings = {});
 
+// A document opened for a font report with its raw spans grouped: those of
+// a PDF taken page by page during the conversion, normalised as the
+// document's own texts are, and not kept in the document; those of any other
+// reader added after it.
+struct GatheredFonts {
+    core::Document document;
+    FontGroups groups;
+    // Only when asked for: every span in document order, as the audit reads it.
+    std::vector<AuditSpan> kept_spans;
+};
+
+// Opens and converts `path` as open_report_document does. A format other
+// than PDF makes no raw spans and is converted without a presentation layer.
+core::Result<GatheredFonts> gather_fonts(const std::string& path, core::OpenOptions options, bool keep_spans);
+
 // The name a span's font is asked for in the font cache: its identifier,
 // else its name, else the empty text.
 std::string_view span_font_key(const core::RawSpan& span);
+std::string_view span_font_key(const AuditSpan& span);
 
 // "Exact", "Substituted/{reason}" or "Synthetic/{reason}".
 std::string resolution_label(const core::FontResolution& resolution);

@@ -79,10 +79,14 @@ std::uint8_t fonts_command(const std::string& file, const std::optional<std::str
                            const std::optional<std::string>& output, ReportFormat format, bool trace) {
     core::OpenOptions options = font_report_options();
     options.password = password;
-    auto document = open_report_document(file, std::move(options));
-    if (!document.ok())
-        return report_error("zarn fonts", document.error());
-    const FontListing listing = list_fonts(collect_font_report(document.value(), file), trace);
+    // The spans are grouped as each page is converted and let go: the report
+    // keeps one page's spans at a time, not the whole document's.
+    auto gathered = gather_fonts(file, std::move(options), false);
+    if (!gathered.ok())
+        return report_error("zarn fonts", gathered.error());
+    GatheredFonts& fonts = gathered.value();
+    const FontListing listing =
+        list_fonts(font_report_of(file, fonts.document.metadata.page_count, std::move(fonts.groups)), trace);
     const std::string report =
         format == ReportFormat::Text ? font_listing_text(listing) : font_listing_json(listing);
     return finish_report("zarn fonts", report, output);

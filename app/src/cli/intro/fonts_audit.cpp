@@ -90,7 +90,7 @@ std::string page_run(std::uint64_t first, std::uint64_t last) {
 // it. A CID font without a Unicode map is drawn that way only, so asking by
 // character would call each of its glyphs missing. A span with fewer glyphs
 // than characters (ligatures) counts as drawn when every glyph is there.
-void drawn_from_document_font(const render::FontCache& cache, std::string_view key, const core::RawSpan& span,
+void drawn_from_document_font(const render::FontCache& cache, std::string_view key, const AuditSpan& span,
                               std::size_t n, std::vector<bool>& drawn) {
     // Glyph 0 is .notdef: the producer had no glyph for the character.
     const auto has_gid = [&](std::uint16_t gid) { return gid != 0 && render::font_has_glyph_id(cache, key, gid); };
@@ -113,6 +113,16 @@ void drawn_from_document_font(const render::FontCache& cache, std::string_view k
 std::vector<core::Warning> probe_font_glyphs(const core::Document& document) {
     if (!document.presentation)
         return {};
+    std::vector<AuditSpan> spans;
+    spans.reserve(document.presentation->raw_spans.size());
+    for (const core::RawSpan& span : document.presentation->raw_spans)
+        spans.push_back(audit_span(span));
+    return probe_font_glyphs(document, spans);
+}
+
+std::vector<core::Warning> probe_font_glyphs(const core::Document& document, std::span<const AuditSpan> spans) {
+    if (!document.presentation)
+        return {};
     auto collector = std::make_shared<core::DiagnosticsCollector>(audit_warning_cap);
     {
         render::FontCache cache = render::new_font_cache(document);
@@ -120,7 +130,7 @@ std::vector<core::Warning> probe_font_glyphs(const core::Document& document) {
         // Reused from span to span.
         std::vector<char32_t> characters;
         std::vector<bool> drawn;
-        for (const core::RawSpan& span : document.presentation->raw_spans) {
+        for (const AuditSpan& span : spans) {
             const std::string_view key = span_font_key(span);
             characters.clear();
             for (std::size_t position = 0; position < span.text.size();)
@@ -214,11 +224,15 @@ std::uint8_t fonts_audit_command(const std::string& file, const std::optional<st
     options.font_assets = true;
     options.glyph_lists = true;
     options.password = password;
-    auto document = open_report_document(file, std::move(options));
-    if (!document.ok())
-        return report_error(prefix, document.error());
-    const std::vector<core::Warning> warnings = probe_font_glyphs(document.value());
-    const FontReport report = collect_font_report(document.value(), file, warnings);
+    // The spans are grouped page by page and kept only with what the probe
+    // and the count of missing glyphs read again once the fonts are there.
+    auto gathered = gather_fonts(file, std::move(options), true);
+    if (!gathered.ok())
+        return report_error(prefix, gathered.error());
+    GatheredFonts& fonts = gathered.value();
+    const std::vector<core::Warning> warnings = probe_font_glyphs(fonts.document, fonts.kept_spans);
+    const FontReport report = font_report_of(file, fonts.document.metadata.page_count, std::move(fonts.groups),
+                                             fonts.kept_spans, warnings);
     const std::string text = format == ReportFormat::Text ? font_audit_text(report) : font_audit_json(report);
     return finish_report(prefix, text, output);
 }

@@ -10,6 +10,7 @@
 #include "core/src/warning.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace zarn::app {
 // of the raw spans but white space and control characters, and gives the
 // misses it reported (at most 1,000 warnings are kept).
 std::vector<core::Warning> probe_font_glyphs(const core::Document& document);
+// The same over spans held apart from the document (a document without a
+// presentation layer still gives no warnings).
+std::vector<core::Warning> probe_font_glyphs(const core::Document& document, std::span<const AuditSpan> spans);
 
 // "3", "3-7", runs joined by "," with "+" after the third when more follow;
 // empty for no pages. The pages are ascending.

@@ -47,9 +47,16 @@ core::Result<core::Document, std::string> open_document_for_report(std::string p
 }
 
 core::Result<core::Document> open_report_document(const std::string& path, core::OpenOptions options) {
+    return open_report_document(path, std::move(options), {});
+}
+
+core::Result<core::Document> open_report_document(const std::string& path, core::OpenOptions options,
+                                                  const std::function<void(core::Format, core::OpenOptions&)>& settle) {
     auto opened = open_document(path, std::move(options));
     if (!opened.ok())
         return std::move(opened).error().with_context(core::format("extracting '{}'", path));
+    if (settle)
+        settle(opened.value().backend->format(), opened.value().options);
     auto document = extract_document(std::move(opened).value());
     if (!document.ok())
         return std::move(document).error().with_context(core::format("extracting '{}'", path));

@@ -29,6 +29,12 @@ core::Result<core::Document, std::string> open_document_for_report(std::string p
 // "extracting '{path}': {error}".
 core::Result<core::Document> open_report_document(const std::string& path, core::OpenOptions options);
 
+// The same, with `settle` shown the format found and the options once the
+// file is open, before the conversion: a report can leave out what the
+// reader of that format would build for nothing.
+core::Result<core::Document> open_report_document(const std::string& path, core::OpenOptions options,
+                                                  const std::function<void(core::Format, core::OpenOptions&)>& settle);
+
 // The path as the `file` field of a report: ill-formed UTF-8 becomes U+FFFD.
 std::string file_label(std::string_view path);
 

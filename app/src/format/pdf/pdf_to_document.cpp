@@ -166,6 +166,10 @@ core::Result<core::Document> pdf_to_document(pdf::PdfDocument document, const co
             continue;
         ZARN_TRY(convert_page(document, options, index, converted, presentation ? &*presentation : nullptr,
                               headings, seen_urls));
+        if (presentation && options.take_raw_spans) {
+            options.take_raw_spans(presentation->raw_spans);
+            presentation->raw_spans.clear();
+        }
     }
     append_outline(outline, converted);
     settle_heading_levels(converted, headings);
