@@ -14,6 +14,12 @@ constexpr std::size_t handed_over_inlines = 4096;
 }  // namespace
 
 void PlainLines::clear() {
+    // A long paragraph's room is let go, not kept for the paragraphs after
+    // it; in particular one that turned out to need the whole parse.
+    if (m_inlines.capacity() > handed_over_inlines)
+        std::vector<MarkdownInline>().swap(m_inlines);
+    if (m_trimmed.capacity() > handed_over_inlines)
+        std::vector<std::size_t>().swap(m_trimmed);
     m_inlines.clear();
     m_trimmed.clear();
     m_last = {};
@@ -58,8 +64,6 @@ std::vector<MarkdownInline> PlainLines::hand_over() {
         // Sized exactly: the list stays in the parse tree until converted.
         out.assign(std::make_move_iterator(m_inlines.begin()), std::make_move_iterator(m_inlines.end()));
     }
-    if (m_trimmed.capacity() > handed_over_inlines)
-        std::vector<std::size_t>().swap(m_trimmed);
     clear();
     return out;
 }
