@@ -65,7 +65,24 @@ void add_type3_glyph(FontCache& cache, const core::FontAsset& asset) {
     if (fonts == cache.type3_glyphs.end())
         fonts = cache.type3_glyphs.emplace(std::string(glyph->font), std::unordered_map<char32_t, SharedOutline>{})
                     .first;
-    fonts->second.insert_or_assign(glyph->ch, std::make_shared<const font::GlyphOutline>(std::move(*outline)));
+    auto shared = std::make_shared<const font::GlyphOutline>(std::move(*outline));
+    if (asset.glyph_names && asset.glyph_names->size() == 1) {
+        auto codes = cache.type3_code_glyphs.find(glyph->font);
+        if (codes == cache.type3_code_glyphs.end())
+            codes = cache.type3_code_glyphs
+                        .emplace(std::string(glyph->font), std::unordered_map<std::uint8_t, SharedOutline>{})
+                        .first;
+        codes->second.insert_or_assign(asset.glyph_names->front().first, shared);
+    }
+    fonts->second.insert_or_assign(glyph->ch, std::move(shared));
+}
+
+const SharedOutline* type3_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code) {
+    const auto font = cache.type3_code_glyphs.find(name);
+    if (font == cache.type3_code_glyphs.end())
+        return nullptr;
+    const auto glyph = font->second.find(code);
+    return glyph == font->second.end() ? nullptr : &glyph->second;
 }
 
 // The font's own encoding fills the codes the document's list leaves open:
@@ -219,6 +236,8 @@ std::optional<font::GlyphOutline> glyph_outline_by_gid(const FontCache& cache, s
 }
 
 SharedOutline glyph_outline_by_name(FontCache& cache, std::string_view name, std::uint8_t code) {
+    if (const SharedOutline* glyph = type3_glyph_for_code(cache, name, code))
+        return *glyph;
     const std::uint32_t key = code_memo_key(code);
     if (const auto* memoised = cache.outline_memo.find(name, key))
         return *memoised;
@@ -257,6 +276,8 @@ bool font_has_glyph_id(const FontCache& cache, std::string_view name, std::uint1
 }
 
 bool font_has_named_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code) {
+    if (type3_glyph_for_code(cache, name, code))
+        return true;
     const auto* codes = find_font(cache.encoding_names, name);
     if (!codes)
         return false;

@@ -58,6 +58,10 @@ struct FontCache {
     FontNameMap<std::unordered_map<std::uint8_t, std::string>> encoding_names;
     FontNameMap<FontWidths> widths;
     FontNameMap<std::unordered_map<char32_t, SharedOutline>> type3_glyphs;
+    // The same glyphs by the code that shows them: a Type 3 font draws by
+    // code, and its names often say nothing of the character (TeX's bitmap
+    // fonts name Cyrillic glyphs like Latin ones, or not at all).
+    FontNameMap<std::unordered_map<std::uint8_t, SharedOutline>> type3_code_glyphs;
     // Key: the Unicode scalar for lookups by character, 0xF0000 + code for
     // lookups by single-byte code (code_memo_key).
     FontKeyMemo<SharedOutline> outline_memo;
@@ -145,18 +149,20 @@ std::optional<font::GlyphOutline> glyph_outline_by_gid(const FontCache& cache, s
 // glyph is the font's own as much as a drawn one. Glyph 0 (.notdef) counts.
 bool font_has_glyph_id(const FontCache& cache, std::string_view name, std::uint16_t gid);
 
-// Whether the document's CFF or Type 1 font of that name has a glyph under
-// the name the font's encoding gives the single-byte code (not .notdef).
-// Blank glyphs count.
+// Whether the document's Type 3 font of that name has a glyph for the
+// single-byte code, or its CFF or Type 1 font a glyph under the name the
+// font's encoding gives the code (not .notdef). Blank glyphs count.
 bool font_has_named_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code);
 
 // font_has_named_glyph_for_code, or else whether the TrueType font's code
 // lookup gives the code a glyph other than glyph 0.
 bool font_has_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code);
 
-// The outline of a single-byte code through the font's glyph names: the CFF
-// font's glyph of that name, else the Type 1 font's. Null when the font has
-// no glyph name for the code. Memoised under code_memo_key(code).
+// The outline of a single-byte code: the Type 3 font's glyph for that code,
+// else, through the font's glyph names, the CFF font's glyph of that name,
+// else the Type 1 font's. Null when the font has no glyph name for the
+// code. Memoised under code_memo_key(code), except Type 3 glyphs, which are
+// kept by code already.
 SharedOutline glyph_outline_by_name(FontCache& cache, std::string_view name, std::uint8_t code);
 
 // The PostScript hint values of a cached Type 1 font (when it has blue zones

@@ -90,6 +90,41 @@ TEST(FontCacheBuild, Type3GlyphsAreStoredUnderTheirFontPart) {
     EXPECT_EQ(font_units_per_em(cache, "F1"), 1000);
 }
 
+// A Type 3 glyph that comes with its code is found by that code, so two
+// codes whose glyphs name one character each draw their own; by character
+// the later one is found.
+TEST(FontCacheBuild, Type3GlyphsAreFoundByTheirCode) {
+    core::FontAsset first = test::type3_asset("type3:F1:U+0041", test::triangle_outline(10));
+    first.glyph_names = {{{65, "A"}}};
+    core::FontAsset second = test::type3_asset("type3:F1:U+0041", test::triangle_outline(20));
+    second.glyph_names = {{{200, "A.alt"}}};
+    core::FontAsset other_font = test::type3_asset("type3:F2:U+0041", test::triangle_outline(30));
+    other_font.glyph_names = {{{65, "A"}}};
+    FontCache cache = cache_of({first, second, other_font});
+    struct Case {
+        const char* font;
+        std::uint8_t code;
+        std::optional<double> size;  // the triangle's size, none for no glyph
+    };
+    const Case cases[] = {
+        {"F1", 65, 10},
+        {"F1", 200, 20},
+        {"F2", 65, 30},
+        {"F1", 66, std::nullopt},
+        {"F3", 65, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.code));
+        EXPECT_EQ(font_has_named_glyph_for_code(cache, c.font, c.code), c.size.has_value());
+        const SharedOutline outline = glyph_outline_by_name(cache, c.font, c.code);
+        ASSERT_EQ(outline != nullptr, c.size.has_value());
+        if (outline) {
+            EXPECT_EQ(outline->contours, test::triangle_outline(*c.size).contours);
+        }
+    }
+    EXPECT_EQ(cache.type3_glyphs.at("F1").at(U'A')->contours, test::triangle_outline(20).contours);
+}
+
 TEST(FontCacheBuild, LaterAssetOfTheSameNameReplacesTheEarlier) {
     core::FontAsset first = font_asset("F", FontProgramKind::TrueType, test::liberation_subset);
     first.glyph_names = {{{65, "A"}, {66, "B"}}};

@@ -84,7 +84,7 @@ TEST(PdfFontAssetList, FieldsCarryOver) {
     registry.emplace("Composite", std::move(composite));
     registry.emplace("True", program(font::ProgramKind::FontFile2, {6}));
 
-    auto assets = font_asset_list(std::move(registry), {pdf::Type3Glyph{"T3", U'x', {7, 8}}});
+    auto assets = font_asset_list(std::move(registry), {pdf::Type3Glyph{"T3", U'x', {7, 8}, 200, "x.alt"}});
     ASSERT_EQ(assets.size(), 4u);
 
     core::FontAsset composite_asset{"Composite", core::FontProgramKind::Cff, {4, 5}, std::nullopt,
@@ -93,8 +93,9 @@ TEST(PdfFontAssetList, FieldsCarryOver) {
                                  std::vector<std::pair<std::uint8_t, std::string>>{{32, "space"}, {65, "A"}},
                                  std::nullopt};
     core::FontAsset true_asset{"True", core::FontProgramKind::TrueType, {6}, std::nullopt, std::nullopt};
-    core::FontAsset glyph_asset{"type3:T3:U+0078", core::FontProgramKind::Type3Glyph, {7, 8}, std::nullopt,
-                                std::nullopt};
+    // A Type 3 glyph carries the code that shows it and its name.
+    core::FontAsset glyph_asset{"type3:T3:U+0078", core::FontProgramKind::Type3Glyph, {7, 8},
+                                std::vector<std::pair<std::uint8_t, std::string>>{{200, "x.alt"}}, std::nullopt};
     EXPECT_EQ(assets[0], composite_asset);
     EXPECT_EQ(assets[1], simple_asset);
     EXPECT_EQ(assets[2], true_asset);
@@ -164,7 +165,8 @@ TEST(PdfFontAssetList, ConvertedFixturesCarryTheirFonts) {
             EXPECT_FALSE(asset.program.empty()) << asset.name;
             if (expected.kind != Kind::Type3Glyph)
                 continue;
-            EXPECT_FALSE(asset.glyph_names || asset.cid_widths) << asset.name;
+            EXPECT_FALSE(asset.cid_widths) << asset.name;
+            EXPECT_TRUE(asset.glyph_names && asset.glyph_names->size() == 1) << asset.name;
             auto outline = font::deserialize_glyph_outline(asset.program);
             ASSERT_TRUE(outline.has_value()) << asset.name;
             EXPECT_EQ(outline->contours.size(), expected.contours) << asset.name;

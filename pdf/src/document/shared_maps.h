@@ -57,7 +57,7 @@ struct FontNameStrings {
 
 // One embedded font program that a page run used.
 struct PdfFontAsset {
-    std::string name;                  // base font as written, or "unknown"; the registry key
+    std::string name;                  // base font as written, or "unknown#" and the object number; the registry key
     font::ProgramBytes program;        // decoded program bytes, shared with the font
     std::optional<std::vector<font::CodeGlyphName>> code_glyph_names;
     font::ProgramKind program_kind = font::ProgramKind::None;  // never None in a registry
@@ -66,7 +66,7 @@ struct PdfFontAsset {
 
 // What drawing the glyphs of a Type 3 font needs.
 struct Type3FontResources {
-    std::string name;  // base font, or "unknown"; the registry key
+    std::string name;  // base font, or "unknown#" and the object number; the registry key
     std::map<std::string, ObjRef> char_procs;
     std::map<std::uint8_t, std::string> code_glyph_names;
     core::Transform font_matrix{0.001, 0, 0, 0.001, 0, 0};

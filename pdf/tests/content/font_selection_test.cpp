@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -202,7 +203,8 @@ TEST(InternFontStrings, OneStringUnlessATagIsStripped) {
     const Case cases[] = {
         {"subset tag", simple("ABCDEF+Frutiger"), "Frutiger", "ABCDEF+Frutiger"},
         {"no tag", simple("Frutiger"), "Frutiger", "Frutiger"},
-        {"no name", simple(std::nullopt), "unknown", "unknown"},
+        // A font without a name is told apart by its object number.
+        {"no name", simple(std::nullopt), "unknown", "unknown#4"},
         {"lower-case tag is kept", simple("abcdef+Frutiger"), "abcdef+Frutiger", "abcdef+Frutiger"},
     };
     for (const Case& c : cases) {
@@ -270,18 +272,25 @@ TEST(PublishFontRecords, SubsetsOfOneFont) {
 
 // Fonts of one name reach the registry in reference order, whatever the
 // order they were selected in; later runs do not replace the first record.
+// Fonts without a name are kept apart under their object numbers.
 TEST(PublishFontRecords, FirstNameWins) {
     struct Case {
         const char* name;
         std::vector<std::string> selections;
         std::vector<std::string> later_run;
-        std::string key;
-        std::string program;
+        std::map<std::string, std::string> programs;  // registry key: program
     };
     const Case cases[] = {
-        {"same base font, lower reference first", {"Same", "Sub1"}, {}, "ABCDEF+Frutiger", "program-one"},
-        {"nameless fonts meet under unknown", {"Anon2", "Anon1"}, {}, "unknown", "program-one"},
-        {"a later run keeps the first record", {"Anon2"}, {"Anon1"}, "unknown", "program-two"},
+        {"same base font, lower reference first", {"Same", "Sub1"}, {}, {{"ABCDEF+Frutiger", "program-one"}}},
+        {"nameless fonts stay apart",
+         {"Anon2", "Anon1"},
+         {},
+         {{"unknown#8", "program-one"}, {"unknown#9", "program-two"}}},
+        {"a later run adds another nameless font",
+         {"Anon2"},
+         {"Anon1"},
+         {{"unknown#8", "program-one"}, {"unknown#9", "program-two"}}},
+        {"a later run keeps the first record", {"Anon2"}, {"Anon2"}, {{"unknown#9", "program-two"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,9 +304,10 @@ TEST(PublishFontRecords, FirstNameWins) {
         for (const std::string& name : c.later_run)
             later.select_font(name, 10);
         publish_font_records(later.run, assets, resources);
-        ASSERT_EQ(assets.value.size(), 1u);
-        ASSERT_TRUE(assets.value.contains(c.key));
-        EXPECT_EQ(bytes_text(*assets.value.at(c.key).program), c.program);
+        std::map<std::string, std::string> programs;
+        for (const auto& [key, asset] : assets.value)
+            programs.emplace(key, bytes_text(*asset.program));
+        EXPECT_EQ(programs, c.programs);
     }
 }
 
@@ -307,7 +317,7 @@ TEST(PublishFontRecords, NamelessFontStrings) {
     show_text(t.run, "a");
     ASSERT_EQ(t.run.output.spans.size(), 1u);
     EXPECT_EQ(*t.run.output.spans[0].font_name, "unknown");
-    EXPECT_EQ(t.run.output.spans[0].font_id, t.run.output.spans[0].font_name);
+    EXPECT_EQ(*t.run.output.spans[0].font_id, "unknown#8");
 }
 
 TEST(CollectFontDecoders, RecordsOfFontsWithPrograms) {
@@ -347,7 +357,7 @@ TEST(CollectFontResources, Type3Fonts) {
     EXPECT_EQ(records[0].resources, ref(14));
     EXPECT_EQ(records[0].code_glyph_names, (std::map<std::uint8_t, std::string>{{65, "a1"}}));
     EXPECT_EQ(records[0].font_matrix, (core::Transform{0.01, 0, 0, 0.01, 0, 0}));
-    EXPECT_EQ(records[1].name, "unknown");
+    EXPECT_EQ(records[1].name, "unknown#40");
     EXPECT_TRUE(records[1].char_procs.empty());
     EXPECT_EQ(records[1].resources, std::nullopt);
     EXPECT_EQ(records[1].code_glyph_names, (std::map<std::uint8_t, std::string>{{66, "b"}}));

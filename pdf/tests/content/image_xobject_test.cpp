@@ -66,6 +66,40 @@ TEST(ImageXObject, DataKindAndColourSpaceByDictionary) {
     }
 }
 
+// An indexed space over an ICC-based one looks its colours up with the
+// profile's component count (/N, else its /Alternate) and gives the device
+// space of that count.
+TEST(ImageXObject, IndexedOverIccBased) {
+    struct Case {
+        std::string profile;  // the profile stream's dictionary
+        std::string table;
+        std::string data_out;
+        std::string color_space;
+    };
+    const Case cases[] = {
+        {"/N 1", "<0AFF>", "\x0A\xFF\x0A"s, "DeviceGray"},
+        {"/N 3", "<0A0B0C0D0E0F>", "\x0A\x0B\x0C\x0D\x0E\x0F\x0A\x0B\x0C"s, "DeviceRGB"},
+        {"/N 4", "<0102030405060708>", "\x01\x02\x03\x04\x05\x06\x07\x08\x01\x02\x03\x04"s, "DeviceCMYK"},
+        {"/Alternate /DeviceGray", "<0AFF>", "\x0A\xFF\x0A"s, "DeviceGray"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        MiniPdf pdf;
+        std::uint32_t profile = pdf.stream("icc", c.profile);
+        std::uint32_t image =
+            pdf.stream("\x00\x01\x00"s, "/Subtype /Image /Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed "
+                                        "[/ICCBased " + std::to_string(profile) + " 0 R] 1 " + c.table + "]");
+        pdf.xref_table();
+        ContentRun content(pdf.bytes());
+        content.xobject("Im", image);
+        content.interpret("/Im Do");
+        ASSERT_EQ(content.run.output.images.size(), 1u);
+        const PdfImage& placed = content.run.output.images[0];
+        EXPECT_EQ(placed.data, bytes_of(c.data_out));
+        EXPECT_EQ(placed.color_space, c.color_space);
+    }
+}
+
 TEST(ImageXObject, FilterKindGivenIndirectlyIsIndirect) {
     MiniPdf pdf;
     std::uint32_t filters = pdf.object("[/ASCIIHexDecode /DCTDecode]");
@@ -238,10 +272,8 @@ TEST(InlineImagePlacement, EntriesMakeTheRecord) {
         {"BI /W 2 /H 1 /CS /RGB /BPC 8 ID \x01\x02\x03\x04\x05\x06 EI", {}, "DeviceRGB", ImageFilterKind::Decoded, 8,
          false},
         {"BI /IM true /W 8 /H 1 ID \x01 EI", {}, "DeviceGray", ImageFilterKind::Decoded, 1, true},
-        {"BI /W 4 /H 4 /CS /G /F /AHx ID 00> EI",
-         {run_info_record("BI: inline image has transport filter; data is not decoded (v1 limitation)",
-                          PdfWarningKind::UnsupportedFilter)},
-         "DeviceGray", ImageFilterKind::Indirect, 8, false},
+        // Transport filters are decoded: the record holds samples.
+        {"BI /W 4 /H 4 /CS /G /F /AHx ID 00> EI", {}, "DeviceGray", ImageFilterKind::Decoded, 8, false},
         {"BI /W 4 /H 4 /CS [/I /RGB 1 <00>] /F [/AHx /DCT] /BPC 0 ID \xFF EI", {}, "Indexed", ImageFilterKind::Dct, 1,
          false},
         {"BI /W 1 /H 1 /BPC 40 ID \x01 EI",
@@ -264,6 +296,50 @@ TEST(InlineImagePlacement, EntriesMakeTheRecord) {
         EXPECT_TRUE(placed.is_inline);
         EXPECT_EQ((std::vector<double>{placed.x, placed.y, placed.w, placed.h}), (std::vector<double>{10, 20, 2, 3}));
         EXPECT_EQ(content.run.output.image_bytes, placed.data.size());
+    }
+}
+
+// Inline samples go through the filter chain, in full or abbreviated
+// names, with the parameters of /DP; samples that fail to decode stay as
+// they are, under their filter.
+TEST(InlineImagePlacement, TransportFiltersAreDecoded) {
+    struct Case {
+        std::string content;
+        std::string samples;
+        ImageFilterKind kind;
+    };
+    const Case cases[] = {
+        {"BI /W 5 /H 1 /CS /G /F /AHx ID 48656C6C6F> EI", "Hello", ImageFilterKind::Decoded},
+        {"BI /W 5 /H 1 /CS /G /F /ASCIIHexDecode ID 48656C6C6F> EI", "Hello", ImageFilterKind::Decoded},
+        {"BI /W 5 /H 1 /CS /G /F /A85 ID 87cURDZ~> EI", "Hello", ImageFilterKind::Decoded},
+        {"BI /W 5 /H 1 /CS /G /F /RL ID \x04Hello\x80 EI", "Hello", ImageFilterKind::Decoded},
+        {"BI /W 5 /H 1 /CS /G /F [/AHx /Fl] ID 789CF348CDC9C90700058C01F5> EI", "Hello", ImageFilterKind::Decoded},
+        {"BI /W 5 /H 1 /CS /G /Filter /FlateDecode ID \x78\x9C\xF3\x48\xCD\xC9\xC9\x07\x00\x05\x8C\x01\xF5 EI"s,
+         "Hello", ImageFilterKind::Decoded},
+        {"BI /W 5 /H 1 /CS /G /F [/AHx /LZW] ID 80120CA6C361BE02> EI", "Hello", ImageFilterKind::Decoded},
+        // /DP reaches the last filter: a PNG predictor row (tag 2, Up).
+        {"BI /W 5 /H 1 /CS /G /F [/AHx /Fl] /DP [null << /Predictor 12 /Columns 5 >>] "
+         "ID 789C63F248CDC9C90700059901F7> EI",
+         "Hello", ImageFilterKind::Decoded},
+        // CCITT rows come out one byte per pixel, 0xFF white, 0x00 black: one
+        // white row of 8 (G4 vertical 0) and, with BlackIs1, its inverse.
+        {"BI /W 8 /H 1 /CS /G /F [/AHx /CCF] /DP [null << /K -1 /Columns 8 /Rows 1 >>] ID 80> EI",
+         std::string(8, '\xFF'), ImageFilterKind::Decoded},
+        {"BI /W 8 /H 1 /CS /G /F [/AHx /CCF] /DP [null << /K -1 /Columns 8 /BlackIs1 true >>] ID 80> EI",
+         std::string(8, '\x00'), ImageFilterKind::Decoded},
+        // A bad stream keeps its data under the filter it came with.
+        {"BI /W 5 /H 1 /CS /G /F /Fl ID Hello EI", "Hello", ImageFilterKind::Indirect},
+        // An unknown filter fails the chain: the data is kept as it came.
+        {"BI /W 5 /H 1 /CS /G /F /Nope ID Hello EI", "Hello", ImageFilterKind::Indirect},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        ContentRun content;
+        content.interpret(c.content);
+        ASSERT_EQ(content.run.output.images.size(), 1u);
+        const PdfImage& placed = content.run.output.images[0];
+        EXPECT_EQ(std::string(placed.data.begin(), placed.data.end()), c.samples);
+        EXPECT_EQ(placed.filter, c.kind);
     }
 }
 

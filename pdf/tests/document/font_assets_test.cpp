@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +141,84 @@ TEST(CollectType3Glyphs, FaultyGlyphsAreLeftOut) {
     ASSERT_EQ(glyphs.size(), 3u);
     EXPECT_EQ(glyphs[0].outline, outline_bytes(triangle));
     EXPECT_EQ(glyphs[1].outline, outline_bytes(square));
+}
+
+// Glyphs drawn as inline image masks, as TeX's bitmap fonts are: the
+// samples go through the image's filters and /Decode before they become
+// rectangles. Each procedure gives the same outline as its mask handed over
+// as pixels.
+TEST(CollectType3Glyphs, InlineImageMasksAreDecoded) {
+    struct Case {
+        const char* name;
+        std::string procedure;
+        font::Type3ImageMask mask;
+    };
+    const std::vector<std::uint8_t> top_left = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> all_but_top_left = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const Case cases[] = {
+        {"unfiltered", "8 0 0 2 0 0 cm BI /IM true /W 8 /H 2 /BPC 1 ID \x0F\xFF EI", {8, 2, top_left}},
+        {"ASCIIHex", "8 0 0 2 0 0 cm BI /IM true /W 8 /H 2 /F /AHx ID 0FFF> EI", {8, 2, top_left}},
+        {"full key names", "8 0 0 2 0 0 cm BI /ImageMask true /Width 8 /Height 2 /Filter /ASCIIHexDecode ID 0FFF> EI",
+         {8, 2, top_left}},
+        {"inverted by /Decode", "8 0 0 2 0 0 cm BI /IM true /W 8 /H 2 /D [1 0] ID \x0F\xFF EI",
+         {8, 2, all_but_top_left}},
+        // One G4 row of eight white pixels, black with BlackIs1: all painted.
+        {"CCITT", "8 0 0 1 0 0 cm BI /IM true /W 8 /H 1 /F /CCF /DP << /K -1 /Columns 8 /BlackIs1 true >> ID \x80 EI",
+         {8, 1, std::vector<std::uint8_t>(8, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened =
+            open_test_document(file_with_objects({"<< /Type /Pages /Kids [] /Count 0 >>", stream_object(c.procedure)}));
+        ASSERT_TRUE(opened.document.ok());
+        PdfDocument& document = opened.document.value();
+        register_fonts(document, {type3_font("F", {{65, "A"}}, {{"A", {3, 0}}})});
+        const std::vector<Type3Glyph> glyphs = collect_type3_glyphs(document);
+        ASSERT_EQ(glyphs.size(), 1u);
+        font::Type3ImageSource images;
+        images.inline_image = [&](std::span<const std::uint8_t>, std::span<const std::uint8_t>) {
+            return std::optional<font::Type3ImageMask>(c.mask);
+        };
+        const std::string& procedure = c.procedure;
+        auto expected =
+            font::type3_outline({reinterpret_cast<const std::uint8_t*>(procedure.data()), procedure.size()},
+                                core::Transform{0.001, 0, 0, 0.001, 0, 0}, images);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(glyphs[0].outline, font::serialize_glyph_outline(*expected));
+        EXPECT_EQ(glyphs[0].code, 65);
+        EXPECT_EQ(glyphs[0].glyph_name, "A");
+    }
+}
+
+// Spans keep no mirroring, so a font matrix that turns y down (and the text
+// matrix that turns it back) is drawn upright; one that mirrors x is kept.
+TEST(CollectType3Glyphs, FontMatrixTurnedDownIsDrawnUpright) {
+    struct Case {
+        const char* name;
+        core::Transform matrix;
+        core::Transform drawn_as;
+    };
+    const Case cases[] = {
+        {"upright", {0.001, 0, 0, 0.001, 0, 0}, {0.001, 0, 0, 0.001, 0, 0}},
+        {"y turned down", {0.001, 0, 0, -0.001, 0, 0}, {0.001, 0, 0, 0.001, 0, 0}},
+        {"y turned down and moved", {0.002, 0, 0, -0.002, 0, 0.5}, {0.002, 0, 0, 0.002, 0, -0.5}},
+        {"x mirrored", {-0.001, 0, 0, 0.001, 0, 0}, {-0.001, 0, 0, 0.001, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = open_test_document(glyph_file());
+        ASSERT_TRUE(opened.document.ok());
+        PdfDocument& document = opened.document.value();
+        Type3FontResources record = type3_font("F", {{65, "A"}}, {{"A", {3, 0}}});
+        record.font_matrix = c.matrix;
+        register_fonts(document, {record});
+        const std::vector<Type3Glyph> glyphs = collect_type3_glyphs(document);
+        ASSERT_EQ(glyphs.size(), 1u);
+        auto expected = font::type3_outline(
+            {reinterpret_cast<const std::uint8_t*>(triangle.data()), triangle.size()}, c.drawn_as);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(glyphs[0].outline, font::serialize_glyph_outline(*expected));
+    }
 }
 
 TEST(CollectType3Glyphs, ClosedDocumentGivesNothing) {

@@ -62,6 +62,9 @@ std::vector<core::FontAsset> font_asset_list(std::unordered_map<std::string, pdf
         asset.name = type3_asset_name(glyph.font_name, glyph.unicode);
         asset.kind = core::FontProgramKind::Type3Glyph;
         asset.program = std::move(glyph.outline);
+        // The code that shows the glyph: a Type 3 font draws by code, and
+        // two codes may stand for one character.
+        asset.glyph_names.emplace().emplace_back(glyph.code, std::move(glyph.glyph_name));
         assets.push_back(std::move(asset));
     }
     return assets;

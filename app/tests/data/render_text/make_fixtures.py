@@ -18,6 +18,11 @@ caught by the bound on the embedded pages' average.
                       embedded)
   tex_formula.pdf     pdflatex of tex_formula.tex: two paragraphs with inline
                       formulas (Computer Modern Type 1 subsets, embedded)
+  tex_bitmap.pdf      plain TeX of tex_bitmap.tex through dvips with an
+                      empty font map (PK bitmap fonts) and ps2pdf: Computer
+                      Modern roman, bold, italic, math and a Cyrillic line,
+                      each a Type 3 font without a /BaseFont whose glyphs
+                      are CCITT-coded inline image masks
   ps_fonts.pdf        ps2pdf -dPDFSETTINGS=/prepress of ps_fonts.ps: Times
                       and Helvetica text (CFF subsets, embedded)
   ps_fonts_unembedded.pdf
@@ -283,6 +288,33 @@ def make_tex(output, work):
     return made
 
 
+TEX_BITMAP = r"""\hsize=3.6in \vsize=2.6in \hoffset=-0.8in \voffset=-0.8in \parindent=0pt \nopagenumbers
+\font\big=cmr10 at 16pt \font\bold=cmbx10 at 16pt \font\cyr=wncyr10 at 16pt
+\big Bitmap glyphs: Hamburgefonts.
+
+\bold Bold and $x^2+y^2$ with \it italic.
+
+\cyr Russki{\u\i} tekst: Moskva.
+
+\big Plain again, 0123456789.
+\bye
+"""
+
+
+def make_tex_bitmap(output, work):
+    """Plain TeX through dvips with an empty font map, so that every font is
+    a bitmap (PK) font, and ps2pdf: Type 3 fonts without /BaseFont whose
+    glyphs are CCITT-coded inline image masks."""
+    source = os.path.join(output, "tex_bitmap.tex")
+    write(source, TEX_BITMAP)
+    shutil.copy(source, work)
+    write(os.path.join(work, "empty.map"), "")
+    run(["tex", "-interaction=nonstopmode", "-halt-on-error", "tex_bitmap.tex"], work)
+    run(["dvips", "-q", "-u", "./empty.map", "-T", "4in,3in", "-o", "tex_bitmap.ps", "tex_bitmap.dvi"], work)
+    run(["ps2pdf", "tex_bitmap.ps", os.path.join(output, "tex_bitmap.pdf")], work)
+    return ["tex_bitmap"]
+
+
 POSTSCRIPT = """%!PS-Adobe-3.0
 %%BoundingBox: 0 0 288 216
 << /PageSize [288 216] >> setpagedevice
@@ -508,6 +540,7 @@ CHECKS = {
     "ps_fonts": ("embedded", None),
     "ps_fonts_unembedded": ("substituted", None),
     "plot_type3": ("embedded", None),
+    "tex_bitmap": ("embedded", None),
     "plot_truetype": ("embedded", None),
     "unembedded_scripts": ("substituted", None),
     "cjk_unembedded": ("boxes", text_box()),
@@ -545,6 +578,7 @@ def main():
         names += add_invisible_layer(output)
         names += make_tex(output, work)
         names += make_postscript(output, work)
+        names += make_tex_bitmap(output, work)
     names += make_plots(output)
     names += make_unembedded(output)
     names += make_cjk(output)

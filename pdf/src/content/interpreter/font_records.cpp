@@ -60,10 +60,10 @@ void publish_missing(Guarded<std::unordered_map<std::string, Record>>& registry,
         return;
     std::lock_guard lock(registry.mutex);
     for (const auto& [ref, loaded] : fonts) {
-        std::string name(font_base_name(loaded->font));
+        std::string name = font_registry_name(ref, loaded->font);
         if (registry.value.find(name) != registry.value.end())
             continue;
-        registry.value.emplace(std::move(name), make_record(*loaded));
+        registry.value.emplace(std::move(name), make_record(ref, *loaded));
     }
 }
 
@@ -77,10 +77,10 @@ std::vector<RunFont> run_fonts_where(const ContentInterpreter& run, bool (*keep)
     return fonts;
 }
 
-PdfFontAsset font_asset(const LoadedFont& loaded) {
+PdfFontAsset font_asset(ObjRef ref, const LoadedFont& loaded) {
     EmbeddedProgram program = embedded_program(loaded.font);
     PdfFontAsset asset;
-    asset.name = std::string(font_base_name(loaded.font));
+    asset.name = font_registry_name(ref, loaded.font);
     asset.program = *program.bytes;  // shared, not copied
     asset.code_glyph_names = font::simple_font_glyph_names(loaded.font);
     asset.program_kind = program.kind;
@@ -89,10 +89,10 @@ PdfFontAsset font_asset(const LoadedFont& loaded) {
     return asset;
 }
 
-Type3FontResources type3_resources(const LoadedFont& loaded) {
+Type3FontResources type3_resources(ObjRef ref, const LoadedFont& loaded) {
     const auto& type3 = std::get<font::Type3Font>(loaded.font.value);
     Type3FontResources record;
-    record.name = std::string(font_base_name(loaded.font));
+    record.name = font_registry_name(ref, loaded.font);
     if (loaded.type3_procedures) {
         record.char_procs = loaded.type3_procedures->char_procs;
         record.resources = loaded.type3_procedures->resources;
@@ -107,14 +107,14 @@ Type3FontResources type3_resources(const LoadedFont& loaded) {
 std::vector<PdfFontAsset> collect_font_decoders(const ContentInterpreter& run) {
     std::vector<PdfFontAsset> assets;
     for (const auto& [ref, loaded] : run_fonts_where(run, has_embedded_program))
-        assets.push_back(font_asset(*loaded));
+        assets.push_back(font_asset(ref, *loaded));
     return assets;
 }
 
 std::vector<Type3FontResources> collect_font_resources(const ContentInterpreter& run) {
     std::vector<Type3FontResources> records;
     for (const auto& [ref, loaded] : run_fonts_where(run, is_type3))
-        records.push_back(type3_resources(*loaded));
+        records.push_back(type3_resources(ref, *loaded));
     return records;
 }
 

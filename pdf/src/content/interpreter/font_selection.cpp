@@ -79,6 +79,13 @@ std::string_view font_base_name(const font::PdfFont& font) {
     return base ? std::string_view(*base) : std::string_view("unknown");
 }
 
+std::string font_registry_name(ObjRef ref, const font::PdfFont& font) {
+    const bool named = std::visit([](const auto& variant) { return variant.base_font.has_value(); }, font.value);
+    if (named)
+        return std::string(font_base_name(font));
+    return "unknown#" + std::to_string(ref.num);
+}
+
 FontNameStrings intern_font_strings(FontNameCache& cache, ObjRef ref, const font::PdfFont& font) {
     std::lock_guard lock(cache.mutex);
     auto found = cache.value.find(ref);
@@ -86,8 +93,8 @@ FontNameStrings intern_font_strings(FontNameCache& cache, ObjRef ref, const font
         return found->second;
     std::string_view raw = font_base_name(font);
     std::string_view stripped = font::strip_subset_prefix(raw);
-    auto id = std::make_shared<const std::string>(raw);
-    auto name = stripped.size() == raw.size() ? id : std::make_shared<const std::string>(stripped);
+    auto id = std::make_shared<const std::string>(font_registry_name(ref, font));
+    auto name = stripped.size() == id->size() ? id : std::make_shared<const std::string>(stripped);
     FontNameStrings strings{std::move(name), std::move(id)};
     cache.value.emplace(ref, strings);
     return strings;

@@ -25,6 +25,12 @@ const LoadedFont* current_loaded_font(const ContentInterpreter& run);
 // The base font name as written, or "unknown" for a font without one.
 std::string_view font_base_name(const font::PdfFont& font);
 
+// The name a font is known by in the document's registries and in its
+// spans' font identifier: the base font name as written, or, for a font
+// without one, "unknown#" and its object number, so that two such fonts of
+// a document keep their glyphs apart.
+std::string font_registry_name(ObjRef ref, const font::PdfFont& font);
+
 // The font's two span strings from the document's cache (name without subset
 // tag, name as written), made on the font's first use in the document. One
 // shared string serves both when there is no subset tag.

@@ -142,6 +142,69 @@ std::optional<std::vector<std::uint8_t>> lookup_table(PdfResolver& resolver, con
     return std::nullopt;
 }
 
+// The base colour space of an indexed one and its component count: a name
+// or a CIE-based family as written, an ICC-based space as the device space
+// of its component count (/N, else its /Alternate). Nothing for anything
+// else.
+struct IndexedBase {
+    std::uint64_t components = 3;
+    std::string name;
+};
+
+std::optional<IndexedBase> device_base(std::string_view name) {
+    if (name == "DeviceGray" || name == "G" || name == "CalGray")
+        return IndexedBase{1, "DeviceGray"};
+    if (name == "DeviceRGB" || name == "RGB" || name == "CalRGB" || name == "Lab")
+        return IndexedBase{3, "DeviceRGB"};
+    if (name == "DeviceCMYK" || name == "CMYK")
+        return IndexedBase{4, "DeviceCMYK"};
+    return std::nullopt;
+}
+
+std::optional<IndexedBase> indexed_base(PdfResolver& resolver, const PdfObject& entry, int depth = 0) {
+    if (depth > 4)
+        return std::nullopt;
+    if (const auto* ref = std::get_if<ObjRef>(&entry.value)) {
+        auto resolved = resolve_object(resolver, *ref);
+        return resolved.ok() ? indexed_base(resolver, resolved.value(), depth + 1) : std::nullopt;
+    }
+    if (const auto* name = std::get_if<PdfName>(&entry.value)) {
+        // Named as written; a name of no known family counts three components.
+        auto known = device_base(name->bytes);
+        return IndexedBase{known ? known->components : 3, core::to_valid_utf8(name->bytes)};
+    }
+    const auto* array = std::get_if<PdfArray>(&entry.value);
+    const auto* family = array && !array->items.empty() ? std::get_if<PdfName>(&array->items[0].value) : nullptr;
+    if (!family)
+        return std::nullopt;
+    if (family->bytes != "ICCBased") {
+        auto known = device_base(family->bytes);
+        return known ? std::optional<IndexedBase>(IndexedBase{known->components, core::to_valid_utf8(family->bytes)})
+                     : std::nullopt;
+    }
+    if (array->items.size() < 2)
+        return std::nullopt;
+    std::optional<PdfDictionary> profile;
+    if (const auto* ref = std::get_if<ObjRef>(&array->items[1].value)) {
+        auto stream = resolve_stream(resolver, *ref);
+        if (stream.ok())
+            profile = std::move(stream.value().dict);
+    }
+    if (!profile)
+        return std::nullopt;
+    if (const PdfInteger* n = integer_entry(*profile, "N")) {
+        if (n->value == 1)
+            return IndexedBase{1, "DeviceGray"};
+        if (n->value == 3)
+            return IndexedBase{3, "DeviceRGB"};
+        if (n->value == 4)
+            return IndexedBase{4, "DeviceCMYK"};
+    }
+    if (const PdfObject* alternate = profile->find("Alternate"))
+        return indexed_base(resolver, *alternate, depth + 1);
+    return std::nullopt;
+}
+
 void warn_budget_spent(ContentInterpreter& run) {
     run_warning(run, core::format("image bytes exceeded per-stream budget ({} bytes), skipping XObject",
                                   limits::max_image_bytes_per_run));
@@ -183,10 +246,10 @@ IndexedResult expand_indexed_image(ContentInterpreter& run, const PdfObject& col
     const auto* array = std::get_if<PdfArray>(&color_space.value);
     if (!array || array->items.size() < 4)
         return {};
-    const auto* base = std::get_if<PdfName>(&array->items[1].value);
+    const std::optional<IndexedBase> base = indexed_base(*run.environment.resolver, array->items[1]);
     if (!base)
         return {};
-    const std::uint64_t components = base->bytes == "DeviceGray" ? 1 : base->bytes == "DeviceCMYK" ? 4 : 3;
+    const std::uint64_t components = base->components;
     auto table = lookup_table(*run.environment.resolver, array->items[3]);
     if (!table)
         return {};
@@ -204,7 +267,7 @@ IndexedResult expand_indexed_image(ContentInterpreter& run, const PdfObject& col
     const std::uint64_t size = pixels * components;
     if (size > byte_room)
         return IndexedResult{std::nullopt, true};
-    IndexedExpansion expansion{std::vector<std::uint8_t>(size), core::to_valid_utf8(base->bytes)};
+    IndexedExpansion expansion{std::vector<std::uint8_t>(size), base->name};
     std::uint8_t* out = expansion.data.data();
     for (std::uint64_t i = 0; i < pixels; ++i, out += components) {
         const std::uint64_t start = std::uint64_t(data[i]) * components;

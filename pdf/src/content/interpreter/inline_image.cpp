@@ -218,10 +218,14 @@ void read_inline_image(ContentInterpreter& run, PdfLexer& lexer) {
         return;
     }
     std::vector<InlineImageEntry> entries;
+    const std::uint64_t dictionary_start = lexer.position();
     if (!read_inline_image_dictionary(run, lexer, entries))
         return;
+    // The lexer stands just past ID.
+    const std::uint64_t dictionary_end = std::max(dictionary_start, lexer.position() - 2);
+    const std::string_view dictionary = lexer.input().substr(dictionary_start, dictionary_end - dictionary_start);
     if (auto data = read_inline_image_data(run, lexer))
-        place_inline_image(run, entries, *data);
+        place_inline_image(run, entries, *data, dictionary);
 }
 
 }  // namespace zarn::pdf

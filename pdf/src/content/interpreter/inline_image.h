@@ -100,6 +100,12 @@ std::optional<std::string_view> read_inline_image_data(ContentInterpreter& run, 
 
 // Places an image whose dictionary and data were read: interprets the
 // entries and appends it to the run's images within the run's limits.
-void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntry> entries, std::string_view data);
+// Samples under transport filters (Flate, LZW, ASCIIHex, ASCII85,
+// RunLength, in full or abbreviated names) or CCITT are decoded through the
+// filter chain with the parameters `dictionary` (the bytes between BI and
+// ID) gives; JPEG, JPEG 2000 and JBIG2 data is kept as it is. Samples that
+// fail to decode are kept undecoded, with a warning.
+void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntry> entries, std::string_view data,
+                        std::string_view dictionary = {});
 
 }  // namespace zarn::pdf

@@ -1,5 +1,6 @@
 #include "pdf/src/content/interpreter/image_placement.h"
 #include "pdf/src/content/interpreter/inline_image.h"
+#include "pdf/src/content/interpreter/inline_image_samples.h"
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
@@ -109,9 +110,28 @@ InlineImageFacts read_facts(std::span<const InlineImageEntry> entries) {
     return facts;
 }
 
+// The samples through the image's filters; none, with a warning, when they
+// fail to decode.
+std::optional<std::vector<std::uint8_t>> decoded_samples(ContentInterpreter& run, std::string_view dictionary,
+                                                         std::string_view data) {
+    const auto bytes = [](std::string_view text) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    const PdfDictionary dict = inline_image_dictionary(bytes(dictionary));
+    auto decoded = decode_inline_image_samples(bytes(data), dict, run.environment.sink,
+                                               run.environment.resolver->bilevel_decoders.get());
+    if (!decoded.ok()) {
+        run_warning(run, core::format("BI: failed to decode inline image data: {}", decoded.error().text()),
+                    PdfWarningKind::DecodeError);
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
 }  // namespace
 
-void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntry> entries, std::string_view data) {
+void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntry> entries, std::string_view data,
+                        std::string_view dictionary) {
     InlineImageFacts facts = read_facts(entries);
     PdfImage image;
     image.is_inline = true;
@@ -127,12 +147,6 @@ void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntr
         image.color_space = "DeviceGray";
     }
     image.bits_per_component = std::uint8_t(facts.bits_per_component);
-    if (facts.has_filter && image.filter == ImageFilterKind::Decoded) {
-        // Flate, ASCIIHex and the like are left on the data.
-        run_info(run, "BI: inline image has transport filter; data is not decoded (v1 limitation)",
-                 PdfWarningKind::UnsupportedFilter);
-        image.filter = ImageFilterKind::Indirect;
-    }
     image.width = clamped_dimension(facts.width);
     image.height = clamped_dimension(facts.height);
     if (image.width == 0 || image.height == 0) {
@@ -144,13 +158,33 @@ void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntr
     }
     if (image_count_spent(run))
         return;
-    if (image_bytes_with(run, data.size()) > limits::max_image_bytes_per_run) {
+    std::optional<std::vector<std::uint8_t>> decoded;
+    if (facts.has_filter && !dictionary.empty() &&
+        (image.filter == ImageFilterKind::Decoded || image.filter == ImageFilterKind::Ccitt))
+        decoded = decoded_samples(run, dictionary, data);
+    if (decoded && image.filter == ImageFilterKind::Ccitt) {
+        // A decoded bi-level image is one byte per pixel, 0x00 black and
+        // 0xFF white; data the decoder passed on undecoded stays CCITT.
+        if (decoded->size() >= std::uint64_t(image.width) * image.height) {
+            image.filter = ImageFilterKind::Decoded;
+            image.bits_per_component = 8;
+        } else {
+            decoded.reset();
+        }
+    }
+    if (facts.has_filter && image.filter == ImageFilterKind::Decoded && !decoded)
+        image.filter = ImageFilterKind::Indirect;  // the samples stay under their filters
+    const std::uint64_t size = decoded ? decoded->size() : data.size();
+    if (image_bytes_with(run, size) > limits::max_image_bytes_per_run) {
         run_warning(run, core::format("image bytes exceeded per-stream budget ({} bytes), skipping",
                                       limits::max_image_bytes_per_run));
         return;
     }
-    image.data.assign(data.begin(), data.end());
-    append_image(run, std::move(image), data.size());
+    if (decoded)
+        image.data = std::move(*decoded);
+    else
+        image.data.assign(data.begin(), data.end());
+    append_image(run, std::move(image), size);
 }
 
 }  // namespace zarn::pdf
