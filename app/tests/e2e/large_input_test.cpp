@@ -1,0 +1,55 @@
+// Inputs of 16 MB and more make the program start itself once more with the
+// allocator's huge pages turned on. The second start must see the same
+// arguments, the same standard streams and no trace of the first, and must
+// not start itself again.
+#include "app/tests/e2e/run_zarn.h"
+#include "app/tests/format/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zarn::app::testing {
+namespace {
+
+TEST(LargeInputE2e, RestartKeepsArgumentsAndStreams) {
+    TempDir dir;
+    dir.write("small.md", "# Title\n\nBody text.\n");
+    // 17 MB that are never read: the size limit refuses the file at once.
+    dir.write("big.bin", "");
+    std::filesystem::resize_file(dir.path("big.bin"), 17u << 20);
+
+    RunOptions options;
+    options.working_directory = dir.path("");
+    options.timeout_seconds = 60;
+    const RunOutput alone = run_zarn({"extract", "small.md"}, options);
+    ASSERT_EQ(alone.exit_status, 0) << alone.err;
+
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    };
+    const Case cases[] = {
+        {"restarted", {}},
+        // The caller's own allocator settings are kept: no restart.
+        {"caller's tunables", {{"GLIBC_TUNABLES", "glibc.malloc.check=0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.environment = c.environment;
+        const RunOutput run = run_zarn({"extract", "--max-file-size", "1k", "small.md", "big.bin"}, options);
+        EXPECT_EQ(run.out, alone.out);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, "zarn: big.bin: input size (17825792 bytes) exceeds max_file_size limit (1024 bytes)\n");
+    }
+
+    // Standard input reaches the second start.
+    options.environment = {};
+    options.stdin_bytes = "*from stdin*\n";
+    const RunOutput piped = run_zarn({"extract", "--max-file-size", "1k", "-F", "md", "-", "big.bin"}, options);
+    EXPECT_NE(piped.out.find("from stdin"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.exit_status, 1);
+}
+
+}  // namespace
+}  // namespace zarn::app::testing
