@@ -425,35 +425,41 @@ void BlockParser::table(std::string_view header) {
 void BlockParser::paragraph(std::string_view first) {
     // While every line is plain text the inlines are built a line at a time
     // and nothing is joined, so a long quoted paragraph costs its text once.
-    // The first line with inline syntax in it joins the lines so far, and
-    // from there on the lines are joined as they come, so a paragraph of a
-    // million lines costs its text once and no record per line. `last` is
-    // the latest line and `before_last` the length of the joined text before
-    // it (its '\n' included).
+    // From the first line with inline syntax in it on, the lines are joined
+    // as they come and parsed as one text, which follows the plain lines'
+    // inlines; so a paragraph of a million lines costs its text once and no
+    // record per line. `last` is the latest line, `rest_first` the first
+    // joined one (held apart until a second comes), `rest_count` the number
+    // joined and `before_last` the length of the joined text before the last
+    // line (its '\n' included).
     PlainLines& plain = m_context.plain;
     plain.clear();
-    bool all_plain = is_plain_line(first);
-    if (all_plain)
-        plain.add(first);
     std::string& joined = m_context.joined;
     joined.clear();
     std::string_view last = first;
+    std::string_view rest_first;
+    std::size_t rest_count = 0;
     std::size_t before_last = 0;
     std::size_t count = 1;
+    if (is_plain_line(first)) {
+        plain.add(first);
+    } else {
+        rest_first = first;
+        rest_count = 1;
+    }
     auto add = [&](std::string_view line) {
-        if (all_plain && is_plain_line(line)) {
+        if (rest_count == 0 && is_plain_line(line)) {
             plain.add(line);
+        } else if (rest_count == 0) {
+            rest_first = line;
+            rest_count = 1;
         } else {
-            if (all_plain) {
-                all_plain = false;
-                plain.join_into(joined);
-                plain.clear();
-            } else if (count == 1) {
-                joined.assign(first);
-            }
+            if (rest_count == 1)
+                joined.assign(rest_first);
             joined += '\n';
             before_last = joined.size();
             joined += line;
+            ++rest_count;
         }
         last = line;
         ++count;
@@ -483,12 +489,20 @@ void BlockParser::paragraph(std::string_view first) {
         }
         m_lines.advance();
     }
+    // The inlines of the plain lines, then of `rest`, the text after them.
+    auto after_plain = [&](std::vector<MarkdownInline> rest) {
+        if (plain.count() == 0)
+            return rest;
+        return plain.take_followed_by(std::move(rest));
+    };
     // The inlines of the text before the last line, without the '\n' that
     // parts them.
     auto all_but_last = [&] {
-        if (all_plain)
+        if (rest_count == 0)
             return plain.take_all_but_last();
-        return inlines(std::string_view(joined).substr(0, before_last - 1));
+        if (rest_count == 1)
+            return plain.take();
+        return after_plain(inlines(std::string_view(joined).substr(0, before_last - 1)));
     };
 
     if (into_table) {
@@ -506,7 +520,9 @@ void BlockParser::paragraph(std::string_view first) {
             return;
         }
     }
-    std::vector<MarkdownInline> content = all_plain ? plain.take() : count == 1 ? inlines(first) : inlines(joined);
+    std::vector<MarkdownInline> content = rest_count == 0   ? plain.take()
+                                          : rest_count == 1 ? after_plain(inlines(rest_first))
+                                                            : after_plain(inlines(joined));
     release_large_join();
     if (const ImageInline* image = lone_image(content)) {
         emit(MarkdownBlock{ImageBlock{image->alt, image->url}});

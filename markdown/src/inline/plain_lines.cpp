@@ -1,6 +1,7 @@
 #include "markdown/src/inline/plain_lines.h"
 
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace zarn::markdown {
@@ -14,14 +15,10 @@ constexpr std::size_t handed_over_inlines = 4096;
 }  // namespace
 
 void PlainLines::clear() {
-    // A long paragraph's room is let go, not kept for the paragraphs after
-    // it; in particular one that turned out to need the whole parse.
+    // A long paragraph's room is let go, not kept for the paragraphs after it.
     if (m_inlines.capacity() > handed_over_inlines)
         std::vector<MarkdownInline>().swap(m_inlines);
-    if (m_trimmed.capacity() > handed_over_inlines)
-        std::vector<std::size_t>().swap(m_trimmed);
     m_inlines.clear();
-    m_trimmed.clear();
     m_last = {};
     m_before_last = {};
     m_before_last_mark = 0;
@@ -49,7 +46,6 @@ void PlainLines::close(std::string_view line) {
         end = end == std::string_view::npos ? 0 : end + 1;
         push_text(line.substr(0, end));
         m_inlines.push_back(MarkdownInline{HardBreak{}});
-        m_trimmed.push_back(line.size() - end);
         return;
     }
     push_text(line);
@@ -82,20 +78,15 @@ std::vector<MarkdownInline> PlainLines::take_all_but_last() {
     return hand_over();
 }
 
-void PlainLines::join_into(std::string& out) const {
-    out.clear();
-    std::size_t hard = 0;
-    for (const MarkdownInline& node : m_inlines) {
-        if (const auto* text = std::get_if<TextInline>(&node.value)) {
-            out += text->text;
-        } else if (std::holds_alternative<HardBreak>(node.value)) {
-            out.append(m_trimmed[hard++], ' ');
-            out += '\n';
-        } else {
-            out += '\n';
-        }
-    }
-    out += m_last;
+std::vector<MarkdownInline> PlainLines::take_followed_by(std::vector<MarkdownInline> rest) {
+    if (m_count > 0)
+        close(m_last);
+    std::vector<MarkdownInline> out;
+    out.reserve(m_inlines.size() + rest.size());
+    out.insert(out.end(), std::make_move_iterator(m_inlines.begin()), std::make_move_iterator(m_inlines.end()));
+    out.insert(out.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    clear();
+    return out;
 }
 
 }  // namespace zarn::markdown

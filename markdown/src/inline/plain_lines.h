@@ -1,14 +1,14 @@
-// PlainLines: the inlines of a paragraph whose lines hold no byte that starts
-// an inline construct, built a line at a time. Such text parses to a text run
-// per line with a break between lines, so the lines need not be joined into
-// one string first: a long quoted paragraph then costs its text once (in the
-// runs) instead of twice.
+// PlainLines: the inlines of a paragraph's lines that hold no byte that
+// starts an inline construct, built a line at a time. Such text parses to a
+// text run per line with a break between lines, so the lines need not be
+// joined into one string first: a long quoted paragraph then costs its text
+// once (in the runs) instead of twice, and a paragraph joins only the lines
+// from its first one with inline syntax on.
 #pragma once
 
 #include "markdown/src/document.h"
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,9 +32,12 @@ public:
     // The inlines of all lines but the last (at least two added), as if the
     // one before it had ended the text.
     std::vector<MarkdownInline> take_all_but_last();
-    // The lines joined with "\n", into `out` (replacing what it held), for a
-    // paragraph that has to be parsed whole after all.
-    void join_into(std::string& out) const;
+    // The inlines of all lines followed by a line end, then `rest`: the
+    // inlines of the text that follows that line end. Parsing the rest on its
+    // own gives what the whole text would: plain lines open nothing a later
+    // line could close, and a line end before the rest reads to the inline
+    // parser as the start of a text does.
+    std::vector<MarkdownInline> take_followed_by(std::vector<MarkdownInline> rest);
 
 private:
     // Pushes a line that is not the last, with its break.
@@ -43,9 +46,6 @@ private:
     std::vector<MarkdownInline> hand_over();
 
     std::vector<MarkdownInline> m_inlines;  // of the lines before the last
-    // The spaces each hard-broken line lost, in order, so the text can be
-    // joined again.
-    std::vector<std::size_t> m_trimmed;
     std::string_view m_last;
     std::string_view m_before_last;
     std::size_t m_before_last_mark = 0;  // m_inlines' size before m_before_last went in

@@ -30,8 +30,8 @@ std::string parsed(std::string_view text) {
 }
 
 // Line by line, the inlines must be the inline parser's for the joined text,
-// the text joined again must be the same bytes, and the lines but the last
-// must parse as the joined text without its last line does.
+// and the lines but the last must parse as the joined text without its last
+// line does.
 TEST(PlainLines, MatchTheInlineParser) {
     const std::vector<std::vector<std::string_view>> cases = {
         {"one"},
@@ -53,9 +53,6 @@ TEST(PlainLines, MatchTheInlineParser) {
             ASSERT_TRUE(is_plain_line(line));
             plain.add(line);
         }
-        std::string rejoined;
-        plain.join_into(rejoined);
-        EXPECT_EQ(rejoined, text);
         EXPECT_EQ(render_inlines(plain.take()), parsed(text));
         EXPECT_EQ(plain.count(), 0u);
 
@@ -64,6 +61,29 @@ TEST(PlainLines, MatchTheInlineParser) {
         for (std::string_view line : lines)
             plain.add(line);
         EXPECT_EQ(render_inlines(plain.take_all_but_last()), parsed(join(lines, lines.size() - 1)));
+    }
+}
+
+// Plain lines, then text with inline syntax parsed on its own, must give
+// what the whole text gives: emphasis and links that open at the start of
+// the rest, closers with no opener in the plain lines, and breaks at the
+// seam.
+TEST(PlainLines, FollowedByTheRestMatchTheWholeText) {
+    const std::vector<std::string_view> prefixes[] = {{"plain"}, {"a", "b  "}, {"x  "}, {"y ", "z"}};
+    const std::string_view rests[] = {"*em* tail",   "closes* here", "_u_",      "**b**\nc", "[l](/u) x",
+                                      "&amp; \\*", "`code`  \nd", "~~s~~ ok", "!x"};
+    for (const std::vector<std::string_view>& lines : prefixes) {
+        for (std::string_view rest : rests) {
+            std::string text = join(lines, lines.size()) + "\n" + std::string(rest);
+            SCOPED_TRACE(text);
+            PlainLines plain;
+            for (std::string_view line : lines)
+                plain.add(line);
+            LinkReferences references;
+            std::vector<MarkdownInline> rest_inlines = parse_markdown_inlines(rest, references, 0, nullptr);
+            EXPECT_EQ(render_inlines(plain.take_followed_by(std::move(rest_inlines))), parsed(text));
+            EXPECT_EQ(plain.count(), 0u);
+        }
     }
 }
 
