@@ -49,4 +49,10 @@ inline constexpr std::size_t max_outline_points = 4'000'000;
 // in double precision) draws the path solid instead.
 inline constexpr std::uint64_t max_dash_steps = 1'000'000;
 
+// Dashes one stroke keeps (those that leave no ink on the page are passed
+// over and not counted); a stroke of more is drawn solid. A letter
+// page at 600 dpi shows about 10,000 dashes of a few pixels along its
+// edges; a pattern of more on one path is a texture rather than a line.
+inline constexpr std::size_t max_dashes_per_stroke = 20'000;
+
 }  // namespace zarn::render::limits

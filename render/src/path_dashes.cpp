@@ -33,6 +33,20 @@ bool reaches_into(const DevicePolygon& dash, const DashWindow* window) {
         y_min = std::min(y_min, p.y);
         y_max = std::max(y_max, p.y);
     }
+    if (dash.size() == 2 && window->half_width >= 0) {
+        const double dx = dash[1].x - dash[0].x;
+        const double dy = dash[1].y - dash[0].y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (length > 0) {
+            const double ux = std::fabs(dx) / length;
+            const double uy = std::fabs(dy) / length;
+            // One pixel more for the anti-aliased edge.
+            const double grow_x = window->half_width * uy + window->cap_reach * ux + 1;
+            const double grow_y = window->half_width * ux + window->cap_reach * uy + 1;
+            return x_max + grow_x >= window->x_min + window->reach && x_min - grow_x <= window->x_max - window->reach &&
+                   y_max + grow_y >= window->y_min + window->reach && y_min - grow_y <= window->y_max - window->reach;
+        }
+    }
     return x_max >= window->x_min && x_min <= window->x_max && y_max >= window->y_min && y_min <= window->y_max;
 }
 
@@ -58,7 +72,7 @@ double wrapped(double phase, double total) {
 
 std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath> subpaths,
                                                      std::span<const double> entries, double phase,
-                                                     const DashWindow* window) {
+                                                     const DashWindow* window, std::size_t max_dashes) {
     if (std::none_of(entries.begin(), entries.end(), [](double entry) { return entry > 0; }))
         return std::nullopt;
     double total = 0;
@@ -134,6 +148,10 @@ std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath
                 if (cursor.on) {
                     finish_dash(dashes, dash, ux, uy, window);
                     dash.clear();
+                    // More dashes than a stroke keeps: the path is stroked
+                    // solid, as for a pattern too fine to cut.
+                    if (dashes.size() > max_dashes)
+                        return std::nullopt;
                 } else {
                     dash.push_back(at);
                 }
@@ -142,6 +160,8 @@ std::optional<std::vector<DevicePolygon>> cut_dashes(std::span<const FlatSubpath
         }
         if (cursor.on)
             finish_dash(dashes, dash, ux, uy, window);
+        if (dashes.size() > max_dashes)
+            return std::nullopt;
         phase = wrapped(phase + subpath_length, total);
     }
     return dashes;

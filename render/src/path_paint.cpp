@@ -162,7 +162,10 @@ void stroke_path(PageBuffer& page, const std::vector<FlatSubpath>& subpaths, con
     // A stroke reaches past its centre line by half its width, a square cap
     // by √2 of that, a miter join by up to the miter limit of it.
     const double reach = hw * std::max(double(style.miter_limit), 1.5) + 2;
-    const DashWindow window{-reach, -reach, page.width + reach, page.height + reach};
+    // A straight dash's own box: half the width across it, and a round or
+    // square cap's half width along it.
+    const double cap_reach = style.line_cap == core::LineCap::Butt ? 0.0 : hw;
+    const DashWindow window{-reach, -reach, page.width + reach, page.height + reach, reach, hw, cap_reach};
     const std::optional<std::vector<DevicePolygon>> dashes =
         cut_dashes(subpaths, entries, double(style.dash_phase) * k, &window);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace zarn::render {
@@ -166,7 +167,75 @@ TEST(CutDashes, PatternsNeedingTooManyStepsStrokeSolid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const FlatSubpath subpaths[] = {horizontal(-c.length / 2, c.length / 2)};
-        EXPECT_EQ(!cut_dashes(subpaths, c.entries, 0).has_value(), c.solid);
+        // No cap on the dash count: only the steps end the cut here.
+        EXPECT_EQ(!cut_dashes(subpaths, c.entries, 0, nullptr, std::numeric_limits<std::size_t>::max()).has_value(),
+                  c.solid);
+    }
+}
+
+// A line much wider than the page: the window grown by its reach takes in
+// the whole line, but a straight dash is kept only when its stroke, half the
+// width across it and the cap's reach along it, meets the page (0 to 100
+// here, the window 5000 outside it). Dashes of 10 every 20 along a line
+// 2,000,000 long.
+TEST(CutDashes, StraightDashesOfAWideLineAreKeptWhereTheyMeetThePage) {
+    struct Case {
+        const char* name;
+        double y;
+        double half_width;
+        double cap_reach;
+        std::vector<std::pair<double, double>> kept;
+    };
+    const Case cases[] = {
+        // Butt caps: the dashes that meet x from -1 to 101 (one pixel for
+        // the edge).
+        {"butt caps", 50, 4000, 0, {{0, 10}, {20, 30}, {40, 50}, {60, 70}, {80, 90}, {100, 110}}},
+        // Round caps reach 15 along the line: the dash ending 10 before
+        // the page reaches into it.
+        {"round caps",
+         50,
+         15,
+         15,
+         {{-20, -10}, {0, 10}, {20, 30}, {40, 50}, {60, 70}, {80, 90}, {100, 110}}},
+        // A line 3000 below the page whose stroke reaches only 2000 across.
+        {"passing below the page", 3100, 2000, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FlatSubpath subpaths[] = {horizontal(-1'000'000, 1'000'000, c.y)};
+        const std::vector<double> entries = {10, 10};
+        const DashWindow window{-5000, -5000, 5100, 5100, 5000, c.half_width, c.cap_reach};
+        const auto dashes = cut_dashes(subpaths, entries, 0, &window);
+        ASSERT_TRUE(dashes.has_value());
+        expect_extents(*dashes, c.kept);
+    }
+}
+
+// Past the cap on kept dashes the path is stroked solid; dashes that miss
+// the window are not counted.
+TEST(CutDashes, MoreDashesThanTheCapStrokeSolid) {
+    struct Case {
+        const char* name;
+        double length;
+        std::size_t max_dashes;
+        std::optional<std::size_t> dashes;  // none: solid
+    };
+    const Case cases[] = {
+        {"at the cap", 100, 5, 5},
+        {"one past the cap", 100, 4, std::nullopt},
+        {"many outside the window", 10'000, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FlatSubpath subpaths[] = {horizontal(0, c.length)};
+        const std::vector<double> entries = {10, 10};
+        // The dashes that start at 0 to 80 meet it.
+        const DashWindow window{-1, -1, 95, 100};
+        const auto dashes = cut_dashes(subpaths, entries, 0, &window, c.max_dashes);
+        ASSERT_EQ(dashes.has_value(), c.dashes.has_value());
+        if (dashes) {
+            EXPECT_EQ(dashes->size(), *c.dashes);
+        }
     }
 }
 
