@@ -141,25 +141,51 @@ std::uint64_t covered_end(double edge, std::uint32_t count) {
     return std::min<std::uint64_t>(sample_index(std::ceil(upper)), count);
 }
 
-// The integer mean of the samples in rows [r0, r1) and columns [c0, c1).
-core::Color mean_color(const ImageView& image, std::uint64_t r0, std::uint64_t r1, std::uint64_t c0,
-                       std::uint64_t c1) {
-    std::uint64_t sums[3] = {0, 0, 0};
+// The mean of the samples under the area x0 ≤ x < x1, y0 ≤ y < y1 of the
+// image (in samples), each weighed by the share of it the area covers,
+// truncated to an integer.
+core::Color area_mean(const ImageView& image, double x0, double x1, double y0, double y1) {
+    x0 = std::clamp(x0, 0.0, double(image.width));
+    x1 = std::clamp(x1, x0, double(image.width));
+    y0 = std::clamp(y0, 0.0, double(image.height));
+    y1 = std::clamp(y1, y0, double(image.height));
+    const std::uint64_t c0 = std::min<std::uint64_t>(sample_index(std::floor(x0)), image.width - 1);
+    const std::uint64_t c1 = std::max(covered_end(x1, image.width), c0 + 1);
+    const std::uint64_t r0 = std::min<std::uint64_t>(sample_index(std::floor(y0)), image.height - 1);
+    const std::uint64_t r1 = std::max(covered_end(y1, image.height), r0 + 1);
+    const auto share = [](std::uint64_t index, double from, double to) {
+        const double lo = std::max(double(index), from);
+        const double hi = std::min(double(index + 1), to);
+        return hi > lo ? hi - lo : 0.0;
+    };
+    double sums[3] = {0, 0, 0};
+    double total = 0;
     for (std::uint64_t r = r0; r < r1; ++r) {
+        const double wy = share(r, y0, y1);
         for (std::uint64_t c = c0; c < c1; ++c) {
+            const double weight = wy * share(c, x0, x1);
+            if (weight <= 0)
+                continue;
             const core::Color sample = sample_image_pixel(image, c, r);
-            sums[0] += sample.r;
-            sums[1] += sample.g;
-            sums[2] += sample.b;
+            sums[0] += weight * sample.r;
+            sums[1] += weight * sample.g;
+            sums[2] += weight * sample.b;
+            total += weight;
         }
     }
-    const std::uint64_t count = (r1 - r0) * (c1 - c0);
-    return {std::uint8_t(sums[0] / count), std::uint8_t(sums[1] / count), std::uint8_t(sums[2] / count)};
+    if (!(total > 0))
+        return sample_image_pixel(image, c0, r0);
+    // A hair above the quotient, so that a mean of equal samples is not
+    // truncated below them.
+    const auto mean = [&](double sum) { return std::uint8_t(std::min(255.0, sum / total + 1e-6)); };
+    return {mean(sums[0]), mean(sums[1]), mean(sums[2])};
 }
 
 // Upright placements: the bbox is filled with the image, stretched. Images
-// reduced by two or more average the samples under each page pixel, so that
-// thin lines and fine text survive the reduction.
+// reduced in either direction average the samples under each page pixel,
+// each by the share of the pixel it covers, so that thin lines and fine
+// text survive the reduction (nearest samples would drop some lines of a
+// scan reduced by 1.5 and double others).
 void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const ImageView& image,
                  const DeviceBox& box) {
     const PixelRange range = pixel_range(box);
@@ -169,16 +195,10 @@ void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const 
     const std::uint32_t h = image.height;
     const double sx = samples_per_pixel(w, box.x0, box.x1);
     const double sy = samples_per_pixel(h, box.top, box.bottom);
-    const bool averaging = sx >= 2 || sy >= 2;
+    const bool averaging = sx > 1 || sy > 1;
     const PixelRange visible = on_page(range, page);
     for (std::int64_t py = visible.row_begin; py < visible.row_end; ++py) {
         const double cy = double(py) + 0.5;
-        std::uint64_t r0 = 0;
-        std::uint64_t r1 = 0;
-        if (averaging) {
-            r0 = sample_index_upto(std::max((double(py) - box.top) * sy, 0.0), h - 1);
-            r1 = std::max(covered_end((double(py) + 1 - box.top) * sy, h), r0 + 1);
-        }
         for (std::int64_t px = visible.column_begin; px < visible.column_end; ++px) {
             const double cx = double(px) + 0.5;
             if (!box.holds_centre(cx, cy))
@@ -187,9 +207,8 @@ void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const 
             const std::uint64_t row = sample_index_upto((cy - box.top) * sy, h - 1);
             core::Color color;
             if (averaging) {
-                const std::uint64_t c0 = sample_index_upto(std::max((double(px) - box.x0) * sx, 0.0), w - 1);
-                const std::uint64_t c1 = std::max(covered_end((double(px) + 1 - box.x0) * sx, w), c0 + 1);
-                color = mean_color(image, r0, r1, c0, c1);
+                color = area_mean(image, (double(px) - box.x0) * sx, (double(px) + 1 - box.x0) * sx,
+                                  (double(py) - box.top) * sy, (double(py) + 1 - box.top) * sy);
             } else {
                 color = sample_image_pixel(image, column, row);
             }

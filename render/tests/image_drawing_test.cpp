@@ -162,12 +162,43 @@ TEST(DrawImagePlacement, AveragesImagesReducedByTwoOrMore) {
     EXPECT_EQ(halved.at(3, 20), (core::Color{6, 40, 0}));
 }
 
-TEST(DrawImagePlacement, TakesTheNearestSampleWhenReducedLess) {
+// Reduced by less than two, each page pixel is still the mean of the
+// samples under it, weighed by how much of each it covers: 100 samples over
+// 60 pixels puts 1⅔ samples under each.
+TEST(DrawImagePlacement, AveragesImagesReducedByLessThanTwo) {
     Canvas canvas(60, 60);
     draw(canvas, placement(100, 100, {0, 0, 60, 60}, std::nullopt), {gradient_asset()});
+    // Samples 0 and ⅔ of 1: (0 + ⅔) / 1⅔ = 0.4.
     EXPECT_EQ(canvas.at(0, 0), (core::Color{0, 0, 0}));
-    EXPECT_EQ(canvas.at(30, 1), (core::Color{50, 2, 0}));  // 30.5 × 100 / 60 = 50.8
-    EXPECT_EQ(canvas.at(59, 59), (core::Color{99, 99, 0}));
+    // Red is the column: columns 50 to 51⅔ give (50 + ⅔·51) / 1⅔ = 50.4;
+    // green the row: rows 1⅔ to 3⅓ give (⅓·1 + 2 + ⅓·3) / 1⅔ = 2.
+    EXPECT_EQ(canvas.at(30, 1), (core::Color{50, 2, 0}));
+    // The last pixel covers ⅓ of 98 and all of 99: (98/3 + 99) / (4/3) = 98.75.
+    EXPECT_EQ(canvas.at(59, 59), (core::Color{98, 98, 0}));
+}
+
+// A scan of one-sample lines every third row, reduced by 1.5: nearest
+// samples keep every other line whole and drop the rest, area averaging
+// draws each line as the same grey over its pixels. Every row of the page
+// then carries ink, and the page's mean is the image's.
+TEST(DrawImagePlacement, ThinLinesSurviveASmallReduction) {
+    constexpr std::uint32_t size = 60;
+    Bytes samples(std::size_t(size) * size, 255);
+    for (std::uint32_t row = 1; row < size; row += 3)
+        std::fill_n(samples.begin() + std::ptrdiff_t(row) * size, size, std::uint8_t(0));
+    Canvas canvas(40, 40);
+    draw(canvas, placement(size, size, {0, 0, 40, 40}, "DeviceGray"), {raw_asset(samples)});
+    double total = 0;
+    for (std::uint32_t y = 0; y < 40; ++y) {
+        int darkest = 255;
+        for (std::uint32_t x = 0; x < 40; ++x) {
+            darkest = std::min<int>(darkest, canvas.at(x, y).r);
+            total += canvas.at(x, y).r;
+        }
+        EXPECT_LT(darkest, 200) << "row " << y;
+    }
+    // A third of the samples are black: a mean of 170.
+    EXPECT_NEAR(total / (40 * 40), 170, 2);
 }
 
 TEST(DrawImagePlacement, InvertsTheMatrixOnlyForRotatedRgbImages) {
