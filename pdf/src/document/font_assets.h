@@ -22,7 +22,7 @@ struct Type3Glyph {
     char32_t unicode = 0;               // from the glyph name, else the code
     std::vector<std::uint8_t> outline;  // font::GlyphOutlineBytes
     std::uint8_t code = 0;              // the character code that shows it
-    std::string glyph_name;
+    std::string glyph_name = {};
     bool operator==(const Type3Glyph&) const = default;
 };
 
