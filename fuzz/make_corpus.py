@@ -714,7 +714,39 @@ def ppt_seeds():
     }
 
 
+# The batch target's formats, in the order its first byte picks them.
+BATCH_EXTENSIONS = ["pdf", "docx", "xlsx", "pptx", "odt", "ods", "odp", "doc", "xls", "ppt", "rtf", "md", "txt"]
+
+
+def app_batch_seeds():
+    """A small real file of each format behind the byte that names its
+    format, an RTF cut short and an empty text file, for the target that
+    runs them in a batch between good files."""
+    files = {
+        "pdf": "app/tests/data/render/stencil_mask.pdf",
+        "docx": "app/tests/data/merged_cells/merged.docx",
+        "xlsx": "app/tests/data/pictures/sheet.xlsx",
+        "pptx": "app/tests/data/pictures/slides.pptx",
+        "odt": "app/tests/data/merged_cells/merged.odt",
+        "ods": "app/tests/data/pictures/sheet.ods",
+        "odp": "app/tests/data/pictures/slides.odp",
+        "doc": "app/tests/data/merged_cells/merged.doc",
+        "xls": "app/tests/data/grid/grid.xls",
+        "ppt": "containers/tests/data/slides.ppt",
+        "rtf": "app/tests/data/merged_cells/merged.rtf",
+        "md": "examples/sample.md",
+    }
+    for extension, path in files.items():
+        with open(os.path.join(REPO, path), "rb") as f:
+            data = f.read()
+        write("app_batch", extension + "_" + os.path.basename(path).replace(".", "_"),
+              bytes([BATCH_EXTENSIONS.index(extension)]) + data)
+    write("app_batch", "rtf_cut", bytes([BATCH_EXTENSIONS.index("rtf")]) + b"{\\rtf1{\\fonttbl{\\f0 Times")
+    write("app_batch", "txt_empty", bytes([BATCH_EXTENSIONS.index("txt")]))
+
+
 def main():
+    app_batch_seeds()
     for name, data in table_pages().items():
         write("table_detection", name, data)
     for name, text in FONT.items():
