@@ -1,6 +1,6 @@
 #include "pdf/src/document/font_assets.h"
 
-#include "pdf/src/content/interpreter/inline_image_samples.h"
+#include "pdf/src/parse/inline_image_samples.h"
 #include "pdf/src/resolve/stream_data.h"
 #include "pdf/src/resolve/typed_lookups.h"
 

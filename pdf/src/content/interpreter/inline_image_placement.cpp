@@ -1,6 +1,6 @@
 #include "pdf/src/content/interpreter/image_placement.h"
 #include "pdf/src/content/interpreter/inline_image.h"
-#include "pdf/src/content/interpreter/inline_image_samples.h"
+#include "pdf/src/parse/inline_image_samples.h"
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"

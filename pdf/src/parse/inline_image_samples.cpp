@@ -1,4 +1,4 @@
-#include "pdf/src/content/interpreter/inline_image_samples.h"
+#include "pdf/src/parse/inline_image_samples.h"
 
 #include "pdf/src/object/filters/stream_limits.h"
 #include "pdf/src/object/stream_filters.h"
