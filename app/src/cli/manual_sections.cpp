@@ -65,6 +65,11 @@ ManualSection environment() {
         {"TMPDIR", "Where --processes keeps the output of its child processes until it is copied out (/tmp when "
                    "unset). The files have no name and vanish when the run ends."},
         {"ZARN_WORKER_CODE_FD", "Set by zarn for its own --processes children; not meant to be set by hand."},
+        {"GLIBC_TUNABLES",
+         "When unset and the files named on the command line hold 16 MB or more, zarn starts itself once more "
+         "with glibc.malloc.hugetlb=1, so that the heap of a long document grows in huge pages; when set, zarn "
+         "leaves the allocator's settings as given. Either way zarn's children do not see the value zarn chose."},
+        {"ZARN_HUGE_PAGES", "Set by zarn for its own second start; not meant to be set by hand."},
         {"ZARN_JBIG2_DEBUG", "When set, each JBIG2 image decoded from a PDF is noted on standard error."},
         {"ZARN_TT_HINT_DEBUG", "When set, a TrueType hinting program that fails is reported on standard error."},
         {"ZARN_SKIP_PATHS", "Set to 1, zarn render leaves out shapes and vector paths."},
