@@ -43,14 +43,6 @@ std::int64_t positive_integer(const PdfDictionary& dict, std::string_view key) {
     return 0;
 }
 
-double number_or(const PdfObject& object, double fallback) {
-    if (const auto* integer = std::get_if<PdfInteger>(&object.value))
-        return double(integer->value);
-    if (const auto* real = std::get_if<PdfReal>(&object.value))
-        return real->value;
-    return fallback;
-}
-
 }  // namespace
 
 PdfDictionary inline_image_dictionary(std::span<const std::uint8_t> raw) {
@@ -94,7 +86,7 @@ std::optional<ImageMaskPixels> image_mask_pixels(const PdfDictionary& dict, std:
     bool inverted = false;
     const PdfObject* decode = dict.find("Decode");
     if (const auto* array = decode ? std::get_if<PdfArray>(&decode->value) : nullptr; array && array->items.size() >= 2)
-        inverted = number_or(array->items[0], 0.0) > number_or(array->items[1], 1.0);
+        inverted = number_value(array->items[0]).value_or(0.0) > number_value(array->items[1]).value_or(1.0);
     ImageMaskPixels pixels{std::uint32_t(width), std::uint32_t(height), {}};
     const std::size_t count = std::size_t(width) * std::size_t(height);
     const std::size_t row_bytes = (std::size_t(width) + 7) / 8;

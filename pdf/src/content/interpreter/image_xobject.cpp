@@ -113,14 +113,6 @@ bool holds_decoded_samples(std::uint64_t length, std::uint32_t width, std::uint3
     return length >= pixels * components;
 }
 
-double number_or(const PdfObject& object, double fallback) {
-    if (const auto* integer = std::get_if<PdfInteger>(&object.value))
-        return double(integer->value);
-    if (const auto* real = std::get_if<PdfReal>(&object.value))
-        return real->value;
-    return fallback;
-}
-
 // The lookup table of an indexed colour space: a string, or a string or
 // stream through a reference (a stream that fails to decode gives an empty
 // table). Nothing for any other value.
@@ -226,7 +218,7 @@ std::optional<ImageSoftMask> load_soft_mask(PdfResolver& resolver, ObjRef ref) {
     bool invert = false;
     const PdfObject* decode = stream.dict.find("Decode");
     if (const auto* array = decode ? std::get_if<PdfArray>(&decode->value) : nullptr; array && array->items.size() >= 2)
-        invert = number_or(array->items[0], 0.0) > number_or(array->items[1], 1.0);
+        invert = number_value(array->items[0]).value_or(0.0) > number_value(array->items[1]).value_or(1.0);
 
     auto decoded = decode_stream_data(resolver, stream, ref);
     if (!decoded.ok() || decoded.value().empty())
