@@ -1,5 +1,7 @@
 #include "render/src/span_merge.h"
 
+#include "render/src/text_direction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -22,6 +24,9 @@ constexpr double overlap_sizes = 0.3;
 constexpr double same_rotation_degrees = 1.0;
 
 double size_of(const core::RawSpan& span) { return span.font_size.value_or(default_font_size); }
+
+// A span without a colour is black.
+core::Color colour_of(const core::RawSpan& span) { return span.color.value_or(core::Color{0, 0, 0}); }
 
 // Reading order: the higher line first (page y grows upward), then left to
 // right. A value that is not a number ties at its level, so the next level
@@ -65,11 +70,18 @@ bool continues(const core::RawSpan& run, const core::RawSpan& span) {
     // Same font: a span naming a font id joins only a run with the same
     // id; without ids the font names decide. Text painted invisibly (the
     // text layer of a scanned page) and visible text are never joined,
-    // since only the visible runs are drawn; nor is text of another
-    // opacity.
+    // since only the visible runs are drawn; nor is text of another colour
+    // or opacity, since a run is drawn in one (a highlighted line of code
+    // changes colour from word to word).
     const bool same_font =
         *run.font_id == *span.font_id && (span.font_id->has_value() || *run.font_name == *span.font_name);
-    if (!same_font || run.is_invisible != span.is_invisible || run.alpha != span.alpha)
+    if (!same_font || run.is_invisible != span.is_invisible || run.alpha != span.alpha ||
+        colour_of(run) != colour_of(span))
+        return false;
+    // A turned span's box is not the band of its line, which the tests
+    // below read: it is drawn alone, from its own origin.
+    if (text_orientation(run.rotation) == TextOrientation::Turned ||
+        text_orientation(span.rotation) == TextOrientation::Turned)
         return false;
     const double size = size_of(run);
     if (!(std::fabs(size - size_of(span)) < same_size_points))

@@ -16,7 +16,9 @@ namespace zarn::render {
 // line first (y0 descending), then left to right (x0 ascending), by a
 // stable sort in which a value that is not a number compares equal; then
 // each span is joined to the run before it when it has the same font,
-// size, line, direction and visibility and starts near the run's right end.
+// size, line, direction, colour, opacity and visibility and starts near the
+// run's right end. A span turned off the page's axes is never joined: it
+// stays a run of its own.
 // A run starts as a copy of its first span; joined spans add their text
 // (with nothing between), widen its box and extend its advance, code and
 // glyph-id lists. Never fails; a page without spans gives no runs.

@@ -1,5 +1,6 @@
 #include "render/src/text_drawing.h"
 
+#include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "render/src/auto_hinter/autohint.h"
 #include "render/src/auto_hinter/metrics.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -87,6 +89,10 @@ struct RunSetup {
     std::uint16_t quarter_size = 0;
     std::uint16_t ppem = 0;
     std::optional<font::PsHintParams> hint_params;
+    // The direction of a turned run, counter-clockwise from the page's x
+    // axis: its glyphs are turned by it.
+    double turn_cos = 1;
+    double turn_sin = 0;
     // Whether glyphs are tried through the font's own TrueType hinting
     // programs first. Only in horizontal runs: those glyphs are drawn
     // upright, and a turned run draws its glyphs turned.
@@ -238,32 +244,123 @@ void draw_placeholder(PageBuffer& page, double pen_x, double pen_y, double advan
     }
 }
 
+// A glyph of a turned run: its outline turned with the run and placed at
+// the pen to the sub-pixel in both axes. It is not fitted (the pixel grid
+// does not run along its stems) and not kept, since a phase in two axes
+// seldom comes again.
+void draw_turned_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutline& outline, double pen_x,
+                       double pen_y) {
+    if (!std::isfinite(pen_x) || !std::isfinite(pen_y))
+        return;
+    Contours contours = outline.contours;
+    for (auto& contour : contours) {
+        for (font::OutlinePoint& point : contour) {
+            const double x = point.x;
+            const double y = point.y;
+            point.x = x * run.turn_cos - y * run.turn_sin;
+            point.y = x * run.turn_sin + y * run.turn_cos;
+        }
+    }
+    const OutlineCurves curves = outline.quadratic ? OutlineCurves::Quadratic : OutlineCurves::Cubic;
+    const double left = std::floor(pen_x);
+    const double top = std::floor(pen_y);
+    const std::optional<CoverageBitmap> bitmap =
+        rasterize_fill(contours, nullptr, nullptr, curves, run.unit_scale, pen_x - left, pen_y - top);
+    if (bitmap)
+        composite_coverage(target.page, *bitmap, run.color, floor_i32(left), floor_i32(top), run.alpha);
+}
+
+// The grey box of a character no font can draw, in a turned run: one
+// advance along the baseline and the size across it, on the side below the
+// baseline as in an upright run, with its edges anti-aliased.
+void draw_turned_placeholder(TextTarget& target, const RunSetup& run, double pen_x, double pen_y, double advance,
+                             double size_px) {
+    if (!std::isfinite(pen_x) || !std::isfinite(pen_y))
+        return;
+    // In pixels, y up: along the baseline, then down across it.
+    const double along = std::max(advance, 1.0);
+    const double ax = along * run.turn_cos;
+    const double ay = along * run.turn_sin;
+    const double dx = size_px * run.turn_sin;
+    const double dy = -size_px * run.turn_cos;
+    const Contours box = {{{0, 0, true}, {ax, ay, true}, {ax + dx, ay + dy, true}, {dx, dy, true}}};
+    const double left = std::floor(pen_x);
+    const double top = std::floor(pen_y);
+    const std::optional<CoverageBitmap> bitmap =
+        rasterize_fill(box, nullptr, nullptr, OutlineCurves::Quadratic, 1.0, pen_x - left, pen_y - top);
+    if (bitmap)
+        composite_coverage(target.page, *bitmap, placeholder_grey, floor_i32(left), floor_i32(top));
+}
+
 struct Pen {
     double x = 0;
     double y = 0;
+    // Pixels moved per pixel of advance along a turned run (y down).
+    double turn_x = 1;
+    double turn_y = 0;
 
     void advance(TextOrientation orientation, double a) {
         switch (orientation) {
         case TextOrientation::VerticalUp: y -= a; break;
         case TextOrientation::VerticalDown: y += a; break;
         case TextOrientation::Horizontal: x += a; break;
+        case TextOrientation::Turned:
+            x += a * turn_x;
+            y += a * turn_y;
+            break;
         }
     }
 };
+
+// The outline of a glyph shown by a single-byte code: the glyph the code
+// names, else, when the font names none for it, the character's.
+SharedOutline outline_by_code(FontCache& fonts, std::string_view key, std::uint8_t code, char32_t ch) {
+    SharedOutline outline = glyph_outline_by_name(fonts, key, code);
+    if (!outline && !font_has_named_glyph_for_code(fonts, key, code))
+        outline = glyph_outline_for_char(fonts, key, ch);
+    return outline;
+}
+
+// The outline of a character of the character path, by its recorded glyph
+// id or code when the run gives one per character.
+FoundOutline character_outline(FontCache& fonts, std::string_view key, char32_t ch,
+                               std::optional<std::uint16_t> recorded_gid, std::optional<std::uint8_t> recorded_code) {
+    FoundOutline outline;
+    if (recorded_gid) {
+        outline = by_gid_or_char(fonts, key, *recorded_gid, ch);
+    } else if (recorded_code) {
+        outline.shared = glyph_outline_by_name(fonts, key, *recorded_code);
+        if (!outline.shared && font_has_named_glyph_for_code(fonts, key, *recorded_code)) {
+            outline.blank = true;
+        } else if (!outline.shared) {
+            // A hinted TrueType font whose cmap lacks the character is
+            // drawn by the glyph its code names.
+            const std::optional<std::uint16_t> by_code = truetype_gid_for_byte_code(fonts, key, *recorded_code);
+            const bool mapped = font_cache_gid_for_char(fonts, key, ch).has_value();
+            if (by_code && !mapped && truetype_has_hinting(fonts, key))
+                outline = by_gid_or_char(fonts, key, *by_code, ch);
+            else
+                outline.shared = glyph_outline_for_char(fonts, key, ch);
+        }
+    } else {
+        outline.shared = glyph_outline_for_char(fonts, key, ch);
+    }
+    return outline;
+}
+
+// Counts a glyph that nothing could draw against the run's font.
+void count_undrawn(TextTarget& target, std::string_view font_key, bool boxed) {
+    auto found = target.undrawn.find(font_key);
+    if (found == target.undrawn.end())
+        found = target.undrawn.emplace(std::string(font_key), UndrawnGlyphs{}).first;
+    ++(boxed ? found->second.boxes : found->second.gaps);
+}
 
 double advance_at(const std::vector<double>& advances, std::size_t i) {
     return i < advances.size() ? advances[i] : 0.0;
 }
 
 }  // namespace
-
-TextOrientation text_orientation(double rotation) {
-    if (std::fabs(rotation - 90) < 5)
-        return TextOrientation::VerticalUp;
-    if (std::fabs(rotation - 270) < 5 || std::fabs(rotation + 90) < 5)
-        return TextOrientation::VerticalDown;
-    return TextOrientation::Horizontal;
-}
 
 std::string_view run_font_key(const core::RawSpan& run) {
     if (const auto& id = run.font_id.get())
@@ -329,13 +426,19 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     RunSetup setup;
     setup.font_key = run_font_key(run);
     const std::uint16_t units_per_em = font_units_per_em(fonts, setup.font_key);
-    if (units_per_em == 0)
+    if (units_per_em == 0) {
+        // A font that says it has no units per em has no size to draw at.
+        for (char32_t ch : scalars_of(run.text))
+            if (!core::is_white_space(ch))
+                count_undrawn(target, setup.font_key, false);
         return;
+    }
     setup.color = run.color.value_or(core::Color{0, 0, 0});
     setup.alpha = run.alpha;
     if (setup.alpha == 0)
         return;
     setup.orientation = text_orientation(run.rotation);
+    const bool turned = setup.orientation == TextOrientation::Turned;
     const double size_px = size * s;
     setup.unit_scale = size_px / units_per_em;
     setup.quarter_size = clamp_u16(std::round(4 * size_px));
@@ -343,7 +446,9 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     setup.hint_params = font_hint_params(fonts, setup.font_key);
     setup.bytecode_hinting = setup.orientation == TextOrientation::Horizontal && setup.ppem > 0 &&
                              truetype_has_hinting(fonts, setup.font_key);
-    if (setup.ppem >= min_autohint_ppem && !run.is_superscript && !run.is_subscript) {
+    // The auto-hinter fits stems to the pixel grid, which a turned run's
+    // stems do not follow.
+    if (!turned && setup.ppem >= min_autohint_ppem && !run.is_superscript && !run.is_subscript) {
         const std::optional<GlobalMetrics>& metrics = font_global_metrics(fonts, setup.font_key);
         setup.metrics = metrics ? &*metrics : nullptr;
     }
@@ -363,9 +468,13 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
                                                             std::uint8_t(std::uint8_t(setup.orientation) | path << 2),
                                                             gids_usable, codes_usable, run.is_superscript,
                                                             run.is_subscript});
-    const bool vertical = setup.orientation != TextOrientation::Horizontal;
+    const bool vertical = setup.orientation == TextOrientation::VerticalUp ||
+                          setup.orientation == TextOrientation::VerticalDown;
     const core::BoundingBox& box = run.bbox;
-    const double extent = vertical ? (box.y_max - box.y_min) * s : (box.x_max - box.x_min) * s;
+    const RunBaseline baseline = run_baseline(box, run.rotation);
+    double extent = vertical ? (box.y_max - box.y_min) * s : (box.x_max - box.x_min) * s;
+    if (turned)
+        extent = baseline.length * s;
 
     const auto& font_name = run.font_name.get();
     const AdvanceInput advance_input{characters,
@@ -380,18 +489,33 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     const PageGeometry& geometry = target.geometry;
     Pen pen{((setup.orientation == TextOrientation::VerticalUp ? box.x_max : box.x_min) - geometry.origin_x) * s,
             (geometry.page_top - box.y_min) * s};
+    if (turned) {
+        const double radians = run.rotation * (std::numbers::pi / 180);
+        setup.turn_cos = std::cos(radians);
+        setup.turn_sin = std::sin(radians);
+        pen = Pen{pixel_x(geometry, baseline.x), pixel_y(geometry, baseline.y), setup.turn_cos, -setup.turn_sin};
+    }
 
     // The code path: codes for fewer characters than the text holds.
     if (code_path) {
         for (std::size_t i = 0; i < codes->size(); ++i) {
             const char32_t ch = characters[i];
-            const GlyphBitmapKey key = recorded_glyph_key(setup, (*codes)[i], ch, pen.x);
-            if (!core::is_white_space(ch) && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
-                SharedOutline outline = glyph_outline_by_name(fonts, setup.font_key, (*codes)[i]);
-                if (!outline && !font_has_named_glyph_for_code(fonts, setup.font_key, (*codes)[i]))
-                    outline = glyph_outline_for_char(fonts, setup.font_key, ch);
-                if (outline)
-                    draw_glyph(target, setup, *outline, key, pen.x, pen.y);
+            const std::uint8_t code = (*codes)[i];
+            if (core::is_white_space(ch)) {
+                // Nothing to draw.
+            } else if (turned) {
+                if (const SharedOutline outline = outline_by_code(fonts, setup.font_key, code, ch))
+                    draw_turned_glyph(target, setup, *outline, pen.x, pen.y);
+                else
+                    count_undrawn(target, setup.font_key, false);
+            } else {
+                const GlyphBitmapKey key = recorded_glyph_key(setup, code, ch, pen.x);
+                if (!drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
+                    if (const SharedOutline outline = outline_by_code(fonts, setup.font_key, code, ch))
+                        draw_glyph(target, setup, *outline, key, pen.x, pen.y);
+                    else
+                        count_undrawn(target, setup.font_key, false);
+                }
             }
             pen.advance(setup.orientation, advance_at(advances, i));
         }
@@ -401,14 +525,20 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     if (gid_path) {
         for (std::size_t i = 0; i < gids->size(); ++i) {
             const char32_t ch = characters[i];
-            const GlyphBitmapKey key = recorded_glyph_key(setup, (*gids)[i], ch, pen.x);
+            const std::uint16_t gid = (*gids)[i];
             const bool hinted = setup.bytecode_hinting && !core::is_white_space(ch) &&
-                                drew_bytecode_hinted(target, setup, (*gids)[i], whole_pixel_phase,
-                                                     std::round(pen.x), pen.y);
-            if (!hinted && !core::is_white_space(ch) && !drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
-                const FoundOutline outline = by_gid_or_char(fonts, setup.font_key, (*gids)[i], ch);
-                if (const font::GlyphOutline* found = outline.get())
+                                drew_bytecode_hinted(target, setup, gid, whole_pixel_phase, std::round(pen.x), pen.y);
+            const GlyphBitmapKey key = recorded_glyph_key(setup, gid, ch, pen.x);
+            if (!hinted && !core::is_white_space(ch) &&
+                (turned || !drew_kept(target, setup, key, std::floor(pen.x), pen.y))) {
+                const FoundOutline outline = by_gid_or_char(fonts, setup.font_key, gid, ch);
+                const font::GlyphOutline* found = outline.get();
+                if (found && turned)
+                    draw_turned_glyph(target, setup, *found, pen.x, pen.y);
+                else if (found)
                     draw_glyph(target, setup, *found, key, pen.x, pen.y);
+                else if (!outline.blank)
+                    count_undrawn(target, setup.font_key, false);
             }
             pen.advance(setup.orientation, advance_at(advances, i));
         }
@@ -425,15 +555,26 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             pen.advance(setup.orientation, advance);
             continue;
         }
+        const std::optional<std::uint16_t> recorded_gid = gids_usable ? std::optional((*gids)[i]) : std::nullopt;
+        const std::optional<std::uint8_t> recorded_code = codes_usable ? std::optional((*codes)[i]) : std::nullopt;
+        if (turned) {
+            const FoundOutline outline = character_outline(fonts, setup.font_key, ch, recorded_gid, recorded_code);
+            if (const font::GlyphOutline* found = outline.get()) {
+                draw_turned_glyph(target, setup, *found, pen.x, pen.y);
+            } else if (!outline.blank) {
+                draw_turned_placeholder(target, setup, pen.x, pen.y, advance, size_px);
+                count_undrawn(target, setup.font_key, true);
+            }
+            pen.advance(setup.orientation, advance);
+            continue;
+        }
         const std::uint8_t phase = phase_of(pen.x);
         if (setup.bytecode_hinting) {
-            std::optional<std::uint16_t> gid;
-            if (gids_usable)
-                gid = (*gids)[i];
-            else
+            std::optional<std::uint16_t> gid = recorded_gid;
+            if (!gid)
                 gid = font_cache_gid_for_char(fonts, setup.font_key, ch);
-            if (!gid && codes_usable)
-                gid = truetype_gid_for_byte_code(fonts, setup.font_key, (*codes)[i]);
+            if (!gid && recorded_code)
+                gid = truetype_gid_for_byte_code(fonts, setup.font_key, *recorded_code);
             if (gid && drew_bytecode_hinted(target, setup, *gid, phase, carry + pen.x, pen.y)) {
                 carry = 0;
                 pen.advance(setup.orientation, advance);
@@ -442,7 +583,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
         }
         // A kept bitmap needs no outline: its key determines the outline it
         // was made from.
-        const std::uint32_t source = gids_usable ? (*gids)[i] : codes_usable ? (*codes)[i] : 0;
+        const std::uint32_t source = recorded_gid ? *recorded_gid : recorded_code ? *recorded_code : 0;
         const GlyphBitmapKey key{setup.signature, std::uint32_t(ch), source, setup.quarter_size, phase};
         const CoverageBitmap* bitmap = target.bitmaps.find(key);
         if (bitmap) {
@@ -451,31 +592,13 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             pen.advance(setup.orientation, advance);
             continue;
         }
-        FoundOutline outline;
-        if (gids_usable) {
-            outline = by_gid_or_char(fonts, setup.font_key, (*gids)[i], ch);
-        } else if (codes_usable) {
-            outline.shared = glyph_outline_by_name(fonts, setup.font_key, (*codes)[i]);
-            if (!outline.shared && font_has_named_glyph_for_code(fonts, setup.font_key, (*codes)[i])) {
-                outline.blank = true;
-            } else if (!outline.shared) {
-                // A hinted TrueType font whose cmap lacks the character is
-                // drawn by the glyph its code names.
-                const std::optional<std::uint16_t> by_code =
-                    truetype_gid_for_byte_code(fonts, setup.font_key, (*codes)[i]);
-                const bool mapped = font_cache_gid_for_char(fonts, setup.font_key, ch).has_value();
-                if (by_code && !mapped && truetype_has_hinting(fonts, setup.font_key))
-                    outline = by_gid_or_char(fonts, setup.font_key, *by_code, ch);
-                else
-                    outline.shared = glyph_outline_for_char(fonts, setup.font_key, ch);
-            }
-        } else {
-            outline.shared = glyph_outline_for_char(fonts, setup.font_key, ch);
-        }
+        const FoundOutline outline = character_outline(fonts, setup.font_key, ch, recorded_gid, recorded_code);
         const font::GlyphOutline* found = outline.get();
         if (!found) {
-            if (!outline.blank)
+            if (!outline.blank) {
                 draw_placeholder(target.page, pen.x, pen.y, advance, size_px);
+                count_undrawn(target, setup.font_key, true);
+            }
             carry = 0;
             pen.advance(setup.orientation, advance);
             continue;
@@ -490,6 +613,25 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
         }
         pen.advance(setup.orientation, advance);
     }
+}
+
+std::vector<std::string> undrawn_glyph_warnings(const UndrawnGlyphsByFont& undrawn) {
+    std::vector<std::string> warnings;
+    for (const auto& [font, glyphs] : undrawn) {
+        const std::uint64_t total = glyphs.boxes + glyphs.gaps;
+        if (total == 0)
+            continue;
+        std::string what;
+        if (glyphs.gaps == 0)
+            what = glyphs.boxes == 1 ? "it is drawn as a grey box" : "they are drawn as grey boxes";
+        else if (glyphs.boxes == 0)
+            what = glyphs.gaps == 1 ? "it is left blank" : "they are left blank";
+        else
+            what = core::format("{} are drawn as grey boxes and {} left blank", glyphs.boxes, glyphs.gaps);
+        warnings.push_back(
+            core::format("font '{}' has no outline for {} {}; {}", font, total, total == 1 ? "glyph" : "glyphs", what));
+    }
+    return warnings;
 }
 
 }  // namespace zarn::render

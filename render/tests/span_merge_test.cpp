@@ -46,6 +46,11 @@ TEST(MergeRawSpans, JoinsASpanThatContinuesTheRun) {
     const auto sized = [](std::optional<double> size) { return [size](core::RawSpan& s) { s.font_size = size; }; };
     const auto turned = [](double rotation) { return [rotation](core::RawSpan& s) { s.rotation = rotation; }; };
     const auto invisible = [](core::RawSpan& s) { s.is_invisible = true; };
+    const auto coloured = [](std::optional<core::Color> color) {
+        return [color](core::RawSpan& s) { s.color = color; };
+    };
+    const core::Color red{200, 0, 0};
+    const core::Color blue{0, 0, 200};
     struct Case {
         const char* name;
         core::RawSpan first;
@@ -65,6 +70,14 @@ TEST(MergeRawSpans, JoinsASpanThatContinuesTheRun) {
         {"y0 3.0 lower is another line", hel, span("lo", 115.5, 125, 697), false},
         {"rotations 90 and 90.5", changed(hel, turned(90)), changed(span("lo", 115.5, 125), turned(90.5)), true},
         {"rotations 90 and 91", changed(hel, turned(90)), changed(span("lo", 115.5, 125), turned(91)), false},
+        {"turned pieces are drawn alone", changed(hel, turned(30)), changed(span("lo", 115.5, 125), turned(30)),
+         false},
+        {"a turned piece never joins a flat run", hel, changed(span("lo", 115.5, 125), turned(0.5)), false},
+        {"a flat piece never joins a turned run", changed(hel, turned(0.5)), span("lo", 115.5, 125), false},
+        {"same colour", changed(hel, coloured(red)), changed(span("lo", 115.5, 125), coloured(red)), true},
+        {"other colours", changed(hel, coloured(red)), changed(span("lo", 115.5, 125), coloured(blue)), false},
+        {"a coloured piece after black", hel, changed(span("lo", 115.5, 125), coloured(red)), false},
+        {"no colour is black", hel, changed(span("lo", 115.5, 125), coloured(core::Color{0, 0, 0})), true},
         {"same font id", changed(hel, with_id("F1")), changed(span("lo", 115.5, 125), with_id("F1")), true},
         {"same font id, other names",
          changed(hel, with_id("F1")),
@@ -115,12 +128,13 @@ TEST(MergeRawSpans, TheRunKeepsItsFirstSpanAndSpansThePieces) {
     hel.letter_spacing = 0.5;
     core::RawSpan lo = span("lo", 115.5, 125);
     lo.bbox.y_max = 712;
-    lo.color = core::Color{200, 0, 0};
+    lo.color = hel.color;
     lo.z_index = 9;
     lo.letter_spacing = 2;
     // Lies inside the run near its right end (overlap 2 is below 3), a
     // little lower, so that it sorts last.
-    const core::RawSpan inside = span("!", 123, 124, 699);
+    core::RawSpan inside = span("!", 123, 124, 699);
+    inside.color = hel.color;
 
     const std::vector<core::RawSpan> raw{hel, lo, inside};
     const std::vector<core::RawSpan> runs = merge_raw_spans(raw, 0);

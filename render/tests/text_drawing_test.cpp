@@ -15,24 +15,6 @@
 namespace zarn::render {
 namespace {
 
-TEST(TextOrientation, FiveDegreesEitherSideOfUpAndDown) {
-    struct Case {
-        double rotation;
-        TextOrientation orientation;
-    };
-    const Case cases[] = {
-        {0, TextOrientation::Horizontal},    {88, TextOrientation::VerticalUp},
-        {85, TextOrientation::Horizontal},   {95, TextOrientation::Horizontal},
-        {-92, TextOrientation::VerticalDown}, {270, TextOrientation::VerticalDown},
-        {266, TextOrientation::VerticalDown}, {180, TextOrientation::Horizontal},
-        {std::nan(""), TextOrientation::Horizontal},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rotation);
-        EXPECT_EQ(text_orientation(c.rotation), c.orientation);
-    }
-}
-
 FontCache empty_cache() { return build_font_cache({}, shared_fallback_fonts()); }
 
 double sum(const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
@@ -119,9 +101,12 @@ struct TextPage {
           page{pixels, w, h},
           geometry{0, h / scale, scale} {}
 
+    UndrawnGlyphsByFont undrawn;
+
     void draw(const core::RawSpan& run) {
-        TextTarget target{page, geometry, fonts, bitmaps};
+        TextTarget target{page, geometry, fonts, bitmaps, std::move(undrawn)};
         draw_text_run(run, target);
+        undrawn = std::move(target.undrawn);
     }
 
     // Pixels darker than white inside [x0, x1) × [y0, y1).
@@ -281,6 +266,132 @@ TEST(DrawTextRun, RunsOfOneSignatureShareBitmaps) {
     EXPECT_NE(page.bitmaps.signature(RunSignature{"Helvetica", 21.0 / 2048, 0}), helvetica);
     EXPECT_NE(page.bitmaps.signature(RunSignature{"Times", 20.0 / 2048, 0}), helvetica);
     EXPECT_NE(page.bitmaps.signature(RunSignature{"Helvetica", 20.0 / 2048, 0, true}), helvetica);
+}
+
+// A run turned by `rotation` degrees from its origin, boxed as the PDF
+// reader boxes it: a column between 45 and 135 degrees either way, a band
+// otherwise.
+core::RawSpan turned_span(std::string text, double x, double y, double length, double size, double rotation,
+                          std::string font) {
+    core::RawSpan run = span(std::move(text), x, y, x + length, size, std::move(font));
+    run.rotation = rotation;
+    const double turn = std::fabs(rotation);
+    if (turn > 45 && turn < 135)
+        run.bbox = {x - size, y, x, y + length};
+    return run;
+}
+
+// A full block (U+2588) of a run turned about its origin lies turned on the
+// page: a point of the block in the run's own frame is inked where the turn
+// puts it, and the points beside the block stay white, wherever a flat run
+// would have put them. Its edges are anti-aliased.
+TEST(DrawTextRun, TurnedRunsTurnTheirGlyphsAboutTheirOrigin) {
+    constexpr double size = 40;
+    constexpr double origin_x = 100;
+    constexpr double origin_y = 100;
+    for (double rotation : {30.0, 135.0, 180.0, -60.0, 250.0}) {
+        SCOPED_TRACE(rotation);
+        TextPage page(200, 200, 1);
+        const std::vector<core::FontAsset> assets = {
+            test::font_asset("Mono", core::FontProgramKind::TrueType, test::dejavu_mono_subset)};
+        page.fonts = build_font_cache(assets, shared_fallback_fonts());
+        page.draw(turned_span("\u2588", origin_x, origin_y, 24, size, rotation, "Mono"));
+        const double radians = rotation * std::acos(-1.0) / 180;
+        // The pixel of the point (u, v) of the run's frame, in sizes.
+        const auto red_at = [&](double u, double v) {
+            const double x = origin_x + size * (u * std::cos(radians) - v * std::sin(radians));
+            const double y = origin_y + size * (u * std::sin(radians) + v * std::cos(radians));
+            const std::size_t column = std::size_t(std::floor(x));
+            const std::size_t row = std::size_t(std::floor(200 - y));
+            return int(page.pixels[(row * 200 + column) * 3]);
+        };
+        EXPECT_EQ(red_at(0.3, 0.35), 0);  // inside the block
+        EXPECT_EQ(red_at(0.3, 0.05), 0);
+        EXPECT_EQ(red_at(-0.3, 0.35), 255);  // behind the origin
+        EXPECT_EQ(red_at(0.3, -0.6), 255);   // below the descent
+        EXPECT_EQ(red_at(1.0, 0.35), 255);   // past the advance
+        EXPECT_EQ(red_at(0.3, 1.1), 255);    // above the ascent
+        std::size_t partial = 0;
+        for (std::size_t i = 0; i < page.pixels.size(); i += 3)
+            partial += page.pixels[i] > 0 && page.pixels[i] < 255 ? 1 : 0;
+        EXPECT_GT(partial, 20u);
+    }
+}
+
+// The pen of a turned run moves along its direction: the last of three
+// glyphs sits two advances from the origin along the turn, and the run's
+// length is shared out as in a flat run.
+TEST(DrawTextRun, TurnedRunsAdvanceAlongTheirDirection) {
+    TextPage page(300, 300, 1);
+    const std::vector<core::FontAsset> assets = {
+        test::font_asset("Mono", core::FontProgramKind::TrueType, test::dejavu_mono_subset)};
+    page.fonts = build_font_cache(assets, shared_fallback_fonts());
+    // Three blocks over 120 points at 45 degrees: one every 40 points.
+    page.draw(turned_span("\u2588 \u2588", 50, 50, 120, 30, 45, "Mono"));
+    const double step = 40 / std::sqrt(2.0);
+    const auto red_at = [&](double x, double y) {
+        return int(page.pixels[(std::size_t(300 - y) * 300 + std::size_t(x)) * 3]);
+    };
+    // The middle of each block, and the middle of the space between them.
+    const double mid_u = 9 / std::sqrt(2.0);
+    const double mid_v = 10 / std::sqrt(2.0);
+    EXPECT_EQ(red_at(50 + mid_u - mid_v, 50 + mid_u + mid_v), 0);
+    EXPECT_EQ(red_at(50 + step + mid_u - mid_v, 50 + step + mid_u + mid_v), 255);
+    EXPECT_EQ(red_at(50 + 2 * step + mid_u - mid_v, 50 + 2 * step + mid_u + mid_v), 0);
+    // Nothing where a flat run would have drawn its last glyph.
+    EXPECT_EQ(page.inked(135, 230, 170, 250), 0u);
+}
+
+// Each glyph that no font or face can draw is counted against its font: a
+// grey box in the character path, turned or not, a gap where the run has
+// codes for fewer characters than it holds. A blank glyph of the document's
+// font is not counted.
+TEST(DrawTextRun, CountsTheGlyphsNoFontCanDraw) {
+    TextPage page(200, 200, 1);
+    page.draw(span("\u4E00 \u4E01", 10, 150, 60, 12, "MS-Mincho"));
+    page.draw(turned_span("\u4E00", 100, 100, 20, 12, 30, "MS-Mincho"));
+    core::RawSpan coded = span("\u4E00\u4E01", 10, 50, 40, 12, "SimSun");
+    core::SpanGlyphs one_code;
+    one_code.char_codes = std::vector<std::uint8_t>{0x41};
+    coded.glyphs = core::GlyphLists(one_code);
+    page.draw(coded);
+    page.draw(span("Hi", 10, 20, 30, 12, "Helvetica"));
+
+    const std::vector<core::FontAsset> assets = {
+        test::font_asset("TT", core::FontProgramKind::TrueType, test::liberation_subset)};
+    page.fonts = build_font_cache(assets, shared_fallback_fonts());
+    core::RawSpan blank = span("\u4E00", 120, 40, 140, 12, "TT");
+    core::SpanGlyphs space_glyph;
+    space_glyph.char_gids = std::vector<std::uint16_t>{3};
+    blank.glyphs = core::GlyphLists(space_glyph);
+    page.draw(blank);
+
+    const UndrawnGlyphsByFont expected = {{"MS-Mincho", UndrawnGlyphs{3, 0}}, {"SimSun", UndrawnGlyphs{0, 1}}};
+    ASSERT_EQ(page.undrawn.size(), expected.size());
+    for (const auto& [font, glyphs] : expected) {
+        SCOPED_TRACE(font);
+        ASSERT_TRUE(page.undrawn.count(font));
+        EXPECT_EQ(page.undrawn.at(font).boxes, glyphs.boxes);
+        EXPECT_EQ(page.undrawn.at(font).gaps, glyphs.gaps);
+    }
+    // The turned box is grey like the others.
+    EXPECT_GT(page.grey(95, 80, 130, 120), 50u);
+}
+
+TEST(UndrawnGlyphWarnings, OneSentencePerFont) {
+    const UndrawnGlyphsByFont undrawn = {{"F12", UndrawnGlyphs{37, 0}},
+                                         {"Mincho", UndrawnGlyphs{1, 0}},
+                                         {"SimSun", UndrawnGlyphs{0, 2}},
+                                         {"Symbol", UndrawnGlyphs{3, 1}},
+                                         {"Unused", UndrawnGlyphs{0, 0}}};
+    EXPECT_EQ(undrawn_glyph_warnings(undrawn),
+              (std::vector<std::string>{
+                  "font 'F12' has no outline for 37 glyphs; they are drawn as grey boxes",
+                  "font 'Mincho' has no outline for 1 glyph; it is drawn as a grey box",
+                  "font 'SimSun' has no outline for 2 glyphs; they are left blank",
+                  "font 'Symbol' has no outline for 4 glyphs; 3 are drawn as grey boxes and 1 left blank",
+              }));
+    EXPECT_TRUE(undrawn_glyph_warnings({}).empty());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // app/tests/data/render_text (made by make_fixtures.py there from
 // LibreOffice, pdflatex, xelatex, ps2pdf, matplotlib and pikepdf), each a
 // few lines of text in embedded fonts, in fonts that are not embedded, or
-// in CJK fonts that are not embedded. Each page's PNG is compared in grey
+// in CJK fonts that are not embedded, some turned off the page's axes or
+// changing colour within a line. Each page's PNG is compared in grey
 // with the 100 dpi reference that pdftoppm drew when the fixtures were made,
 // in the way references.tsv names for that page.
 #include "app/tests/e2e/render_images.h"
@@ -49,7 +50,7 @@ constexpr double substituted_bound = 10;
 constexpr std::uint8_t ink_level = 240;
 constexpr double boxes_ink_share = 0.05;
 
-enum class Check { Embedded, Substituted, Boxes, SameAs };
+enum class Check { Embedded, Substituted, Boxes, SameAs, Within };
 
 // The pixels left ≤ x < right, top ≤ y < bottom.
 struct PixelBox {
@@ -60,7 +61,8 @@ struct PixelBox {
 };
 
 // One line of references.tsv: for Boxes the text's box, for SameAs the
-// file whose page of the same number must give the same PNG.
+// file whose page of the same number must give the same PNG, for Within
+// the page's own bound on the mean difference.
 struct TextReference {
     std::string file;
     std::uint64_t page = 0;
@@ -69,13 +71,15 @@ struct TextReference {
     Check check = Check::Embedded;
     PixelBox text_box;
     std::string same_as;
+    double bound = 0;
 };
 
 std::optional<Check> check_named(const std::string& name) {
     static const std::map<std::string, Check> checks = {{"embedded", Check::Embedded},
                                                         {"substituted", Check::Substituted},
                                                         {"boxes", Check::Boxes},
-                                                        {"same-as", Check::SameAs}};
+                                                        {"same-as", Check::SameAs},
+                                                        {"within", Check::Within}};
     auto found = checks.find(name);
     return found == checks.end() ? std::nullopt : std::optional<Check>(found->second);
 }
@@ -115,6 +119,11 @@ std::vector<TextReference> references() {
         if (row.check == Check::SameAs) {
             EXPECT_NE(extra, "") << line;
             row.same_as = extra;
+        }
+        if (row.check == Check::Within) {
+            std::istringstream bound(extra);
+            bound >> row.bound;
+            EXPECT_TRUE(bound && bound.eof() && row.bound > 0) << line;
         }
         rows.push_back(row);
     }
@@ -223,6 +232,10 @@ TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
                 measure = mean_difference(downsampled(png.grey, substituted_block),
                                           downsampled(*reference, substituted_block));
                 EXPECT_LE(measure, substituted_bound);
+                break;
+            case Check::Within:
+                measure = mean_difference(png.grey, *reference);
+                EXPECT_LE(measure, page.bound);
                 break;
             case Check::Boxes:
                 measure = ink_share(png.grey, page.text_box);

@@ -51,6 +51,13 @@ caught by the bound on the embedded pages' average.
                       bold, italic) and Noto Sans, TrueType faces that are
                       not among the fallback faces, embedded without a cmap
                       table (glyphs reached by id alone)
+  turned_text.pdf     ps2pdf -dPDFSETTINGS=/prepress of turned_text.ps: a
+                      grey DRAFT watermark at 35 degrees over the page, and
+                      lines at 60, 180 and -30 degrees beside an upright one
+  highlighted_code.pdf
+                      ps2pdf -dPDFSETTINGS=/prepress of highlighted_code.ps:
+                      lines of code in Courier Bold whose keywords, strings,
+                      numbers and comments change colour within the line
 
 What pdffonts says of them (name, type, embedded):
 
@@ -83,6 +90,9 @@ What pdffonts says of them (name, type, embedded):
   xetex_truetype.pdf        NotoSerif-Regular, NotoSerif-Bold,
                             NotoSerif-Italic, NotoSans-Regular: CID
                             TrueType, Identity-H, embedded subsets
+  turned_text.pdf           Helvetica, Helvetica-Bold, Times-Roman: Type 1C,
+                            WinAnsi, embedded subsets
+  highlighted_code.pdf      Courier-Bold: Type 1C, WinAnsi, embedded subset
 
 Every page has a reference NAME.pN.pgm (N from 0): `pdftoppm -r 100 -gray
 -singlefile` of that page, binary PGM. references.tsv lists each page with
@@ -98,6 +108,11 @@ its pixel size at 100 dpi and its check:
                left,top,right,bottom in pixels
   same-as      the page must give the same PNG, byte for byte, as the same
                page of the file named in the extra column
+  within       every font is embedded and the page is sparse enough that
+               its pixels, compared as they are, must be within the bound
+               in the extra column whatever the environment says; a bound
+               under what the page measures when a part of its text is
+               drawn wrongly (flat instead of turned, in one colour)
 
 The tests read only the PDFs, the PGMs and the list, so only this script
 needs LibreOffice, pdflatex, xelatex (texlive-xetex) with fonts-noto-cjk and
@@ -334,6 +349,58 @@ showpage
 """
 
 
+TURNED_TEXT = """%!PS-Adobe-3.0
+%%BoundingBox: 0 0 288 216
+<< /PageSize [288 216] >> setpagedevice
+/Helvetica findfont 12 scalefont setfont
+20 192 moveto (An upright line.) show
+gsave 0.6 setgray /Helvetica-Bold findfont 60 scalefont setfont
+150 100 translate 35 rotate
+(DRAFT) stringwidth pop 2 div neg -21 moveto (DRAFT) show
+grestore
+gsave /Times-Roman findfont 15 scalefont setfont
+24 28 translate 60 rotate 0 0 moveto (Sixty degrees) show grestore
+gsave /Times-Roman findfont 15 scalefont setfont
+272 26 translate 180 rotate 0 0 moveto (Upside down) show grestore
+gsave /Helvetica findfont 12 scalefont setfont
+176 204 translate -30 rotate 0 0 moveto (Minus thirty) show grestore
+showpage
+"""
+
+# Each token is shown by itself, in its colour, from where the last one
+# ended, as a highlighting editor prints a line.
+HIGHLIGHTED_CODE = r"""%!PS-Adobe-3.0
+%%BoundingBox: 0 0 288 216
+<< /PageSize [288 216] >> setpagedevice
+/Courier-Bold findfont 13 scalefont setfont
+/keyword { 0.85 0.45 0 setrgbcolor show } def
+/plain { 0 0 0 setrgbcolor show } def
+/string { 0.8 0 0 setrgbcolor show } def
+/comment { 0 0.55 0 setrgbcolor show } def
+/number { 0 0.3 0.9 setrgbcolor show } def
+16 190 moveto (def) keyword ( scale\(values, k\):) plain
+16 172 moveto (    ) plain (# each value times k) comment
+16 154 moveto (    ) plain (return) keyword ( [v * k ) plain (for) keyword ( v ) plain (in) keyword ( values]) plain
+16 136 moveto (name) plain ( = ) plain ("quoted text") string
+16 118 moveto (size) plain ( = ) plain (42) number ( + ) plain (len) keyword (\(name\)) plain
+16 100 moveto (if) keyword ( size > ) plain (10) number (: ) plain (print) keyword (\(name\)) plain
+16 82 moveto (    ) plain (# done) comment
+16 64 moveto (while) keyword ( size: size -= ) plain (1) number
+showpage
+"""
+
+
+def make_drawn_postscript(output, work):
+    """Pages whose text is turned or changes colour within its lines."""
+    made = []
+    for name, text in (("turned_text", TURNED_TEXT), ("highlighted_code", HIGHLIGHTED_CODE)):
+        source = os.path.join(output, name + ".ps")
+        write(source, text)
+        run(["ps2pdf", "-dPDFSETTINGS=/prepress", source, os.path.join(output, name + ".pdf")], work)
+        made.append(name)
+    return made
+
+
 def make_postscript(output, work):
     source = os.path.join(output, "ps_fonts.ps")
     write(source, POSTSCRIPT)
@@ -544,6 +611,8 @@ CHECKS = {
     "plot_truetype": ("embedded", None),
     "unembedded_scripts": ("substituted", None),
     "cjk_unembedded": ("boxes", text_box()),
+    "turned_text": ("within", "4"),
+    "highlighted_code": ("within", "3.5"),
 }
 
 
@@ -579,6 +648,7 @@ def main():
         names += make_tex(output, work)
         names += make_postscript(output, work)
         names += make_tex_bitmap(output, work)
+        names += make_drawn_postscript(output, work)
     names += make_plots(output)
     names += make_unembedded(output)
     names += make_cjk(output)
