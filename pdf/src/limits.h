@@ -229,6 +229,13 @@ inline constexpr std::size_t max_guarded_empty_places = 8;
 inline constexpr std::size_t max_function_array_numbers = 1024;
 inline constexpr std::size_t max_stitching_functions = 256;
 
+// Mesh and patch shadings: the triangles one shading becomes (about 19 MB
+// of them), and the patches read from one stream before they are cut up.
+// A mesh finer than this has triangles far below a pixel at any size a
+// page shows it.
+inline constexpr std::size_t max_shading_triangles = 262'144;
+inline constexpr std::size_t max_shading_patches = 16'384;
+
 // Tiling patterns: the decoded content of one tile (4 MiB), and the tile
 // content that one page run copies into its pattern records in all (64 MiB),
 // since every fill with a pattern carries its own copy.

@@ -55,4 +55,10 @@ inline constexpr std::uint64_t max_dash_steps = 1'000'000;
 // edges; a pattern of more on one path is a texture rather than a line.
 inline constexpr std::size_t max_dashes_per_stroke = 20'000;
 
+// Pixel centres one mesh or patch shading may test against its triangles
+// (each test a few multiplications): enough for a mesh to cover a letter
+// page at 600 dpi about ten times over. A mesh of large overlapping
+// triangles past it is drawn only in part.
+inline constexpr std::uint64_t max_mesh_pixel_visits = 400'000'000;
+
 }  // namespace zarn::render::limits

@@ -2,8 +2,10 @@
 
 #include "render/src/clip.h"
 #include "render/src/convert.h"
+#include "render/src/limits.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -156,6 +158,67 @@ void draw_radial(PageBuffer& page, PixelBox region, const core::RadialShading& r
     }
 }
 
+struct MeshCorner {
+    PixelPoint at;
+    core::Color color;
+};
+
+// Each triangle's pixel centres take its corners' colours weighted by how
+// near each corner lies. A centre on an edge two triangles share is painted
+// by both, so no seam opens between them. Only each triangle's box within
+// the region is visited, until the mesh's share of pixel visits is spent.
+void draw_triangles(PageBuffer& page, PixelBox region, std::span<const core::ShadedTriangle> triangles,
+                    const core::Transform& ctm, std::uint8_t alpha, const PageGeometry& geometry) {
+    std::uint64_t visits = 0;
+    for (const core::ShadedTriangle& triangle : triangles) {
+        std::array<MeshCorner, 3> c;
+        for (std::size_t i = 0; i < 3; ++i)
+            c[i] = {shading_to_pixel(ctm, triangle.corners[i].x, triangle.corners[i].y, geometry),
+                    triangle.corners[i].color};
+        const double area = (c[1].at.x - c[0].at.x) * (c[2].at.y - c[0].at.y) -
+                            (c[2].at.x - c[0].at.x) * (c[1].at.y - c[0].at.y);
+        if (!finite({c[0].at.x, c[0].at.y, c[1].at.x, c[1].at.y, c[2].at.x, c[2].at.y, area}) ||
+            std::fabs(area) < 1e-12)
+            continue;
+        const PixelBox box{
+            std::max(region.x0, floor_i32(std::fmin(c[0].at.x, std::fmin(c[1].at.x, c[2].at.x)))),
+            std::max(region.y0, floor_i32(std::fmin(c[0].at.y, std::fmin(c[1].at.y, c[2].at.y)))),
+            std::min(region.x1, ceil_i32(std::fmax(c[0].at.x, std::fmax(c[1].at.x, c[2].at.x)))),
+            std::min(region.y1, ceil_i32(std::fmax(c[0].at.y, std::fmax(c[1].at.y, c[2].at.y))))};
+        if (box.empty())
+            continue;
+        visits += std::uint64_t(box.x1 - box.x0) * std::uint64_t(box.y1 - box.y0);
+        if (visits > limits::max_mesh_pixel_visits)
+            return;
+        // Rounding may leave a centre on a shared edge a hair outside both
+        // triangles; a small tolerance on the weights keeps it in.
+        constexpr double slack = -1e-9;
+        for (std::int32_t y = box.y0; y < box.y1; ++y) {
+            const double qy = double(y) + 0.5;
+            std::uint8_t* pixel = pixel_at_row(page, box.x0, y);
+            for (std::int32_t x = box.x0; x < box.x1; ++x, pixel += 3) {
+                const double qx = double(x) + 0.5;
+                std::array<double, 3> w;
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const PixelPoint& a = c[(i + 1) % 3].at;
+                    const PixelPoint& b = c[(i + 2) % 3].at;
+                    w[i] = ((b.x - a.x) * (qy - a.y) - (qx - a.x) * (b.y - a.y)) / area;
+                }
+                if (w[0] < slack || w[1] < slack || w[2] < slack)
+                    continue;
+                const auto channel = [&](auto member) {
+                    const double value = w[0] * double(c[0].color.*member) + w[1] * double(c[1].color.*member) +
+                                         w[2] * double(c[2].color.*member);
+                    return std::uint8_t(std::clamp(std::round(value), 0.0, 255.0));
+                };
+                store_or_blend(pixel, core::Color{channel(&core::Color::r), channel(&core::Color::g),
+                                                  channel(&core::Color::b)},
+                               alpha);
+            }
+        }
+    }
+}
+
 // The pixels the shading may paint: the drawable page, cut to the box of
 // each clip's points. A clip without points leaves nothing.
 PixelBox shading_region(const PageBuffer& page, const core::PaintShading& shading, const PageGeometry& geometry) {
@@ -197,7 +260,11 @@ void draw_in_region(PageBuffer& page, PixelBox region, const core::PaintShading&
                        const Ramp ramp{radial.samples, radial.extend_start, radial.extend_end, shading.alpha};
                        draw_radial(page, region, radial, ramp, shading.ctm, geometry);
                    },
-                   [](const core::UnsupportedShading&) {},
+                   // Mesh and patch shadings come as triangles; other
+                   // kinds that could not be read have none.
+                   [&](const core::UnsupportedShading&) {
+                       draw_triangles(page, region, shading.triangles, shading.ctm, shading.alpha, geometry);
+                   },
                },
                shading.kind.value);
 }

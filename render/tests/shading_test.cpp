@@ -206,5 +206,70 @@ TEST(DrawShading, AlphaBlendsEverySample) {
     EXPECT_EQ(scene.canvas.at(3, 0), (core::Color{127, 127, 255}));
 }
 
+core::ShadedTriangle triangle(core::ShadedVertex a, core::ShadedVertex b, core::ShadedVertex c) {
+    return core::ShadedTriangle{{a, b, c}};
+}
+
+// A mesh shading: an unsupported kind that brings its triangles.
+core::PaintShading mesh(std::vector<core::ShadedTriangle> triangles, const core::Transform& ctm) {
+    core::PaintShading shading;
+    shading.kind.value = core::UnsupportedShading{4};
+    shading.triangles = std::move(triangles);
+    shading.ctm = ctm;
+    return shading;
+}
+
+TEST(DrawShading, TrianglesBlendTheirCornerColours) {
+    // Two triangles that halve an 8 × 8 square along its diagonal, red at
+    // the top left, blue at the bottom right, green at the other corners.
+    Scene scene(10, 10);
+    scene.draw(mesh({triangle({0, 0, red}, {8, 0, green}, {0, 8, green}),
+                     triangle({8, 0, green}, {8, 8, blue}, {0, 8, green})},
+                    scene.pixels()));
+    struct Case {
+        std::uint32_t x;
+        std::uint32_t y;
+        core::Color color;
+    };
+    const Case cases[] = {
+        {0, 0, {223, 32, 0}},    // centre (0.5, 0.5): 7/8 red
+        {1, 1, {159, 96, 0}},    // (1.5, 1.5): 5/8 red
+        {7, 7, {0, 32, 223}},    // (7.5, 7.5): 7/8 blue
+        {7, 0, {0, 255, 0}},     // on the shared edge: green alone
+        {3, 4, {0, 255, 0}},     // (3.5, 4.5), on the shared edge too
+        {8, 4, {255, 255, 255}},  // right of the square
+        {4, 8, {255, 255, 255}},  // below it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        EXPECT_EQ(scene.canvas.at(c.x, c.y), c.color);
+    }
+    // Every pixel of the square is painted: no gap along the shared edge.
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 8; ++x)
+            EXPECT_NE(scene.canvas.at(x, y), white) << x << ", " << y;
+    }
+}
+
+TEST(DrawShading, TrianglesFollowTheCtmClipAndAlpha) {
+    // Shading space in units of 2 pixels; a clip keeps the left 4 columns.
+    Scene scene(12, 12);
+    core::PaintShading shading = mesh({triangle({0, 0, red}, {5, 0, red}, {0, 5, red})},
+                                      core::Transform{2, 0, 0, -2, 0, 12});
+    shading.active_clips = {clip_rect(0, 4, 0, 12, 12)};
+    shading.alpha = 128;
+    scene.draw(shading);
+    EXPECT_EQ(scene.canvas.at(0, 0), (core::Color{255, 127, 127}));
+    EXPECT_EQ(scene.canvas.at(3, 5), (core::Color{255, 127, 127}));
+    EXPECT_EQ(scene.canvas.at(4, 0), white);  // clipped
+    EXPECT_EQ(scene.canvas.at(0, 10), white);  // below the triangle
+    // A triangle of no area, or one that is not finite, paints nothing.
+    Scene flat(4, 4);
+    flat.draw(mesh({triangle({0, 0, red}, {2, 2, red}, {4, 4, red}),
+                    triangle({0, 0, red}, {nan, 0, red}, {0, inf, red})},
+                   flat.pixels()));
+    EXPECT_TRUE(flat.canvas.all_white());
+}
+
 }  // namespace
 }  // namespace zarn::render

@@ -1,9 +1,10 @@
 // Rendering end to end: the real program draws the PDFs of
 // app/tests/data/render (made by make_fixtures.py there from LibreOffice,
-// img2pdf, opj_compress, pikepdf and qpdf). Each page's PNG is decoded here
+// img2pdf, opj_compress, pikepdf and qpdf, and by make_gradient_fixtures.py
+// from cairo and by hand). Each page's PNG is decoded here
 // and compared in grey with the 50 dpi reference that pdftoppm drew when the
 // fixtures were made; references.tsv gives every page's size in pixels and
-// whether its pixels are compared.
+// whether its pixels are compared, and the gradient test lists its own.
 #include "app/tests/e2e/render_images.h"
 #include "app/tests/e2e/run_zarn.h"
 #include "app/tests/format/temp_dir.h"
@@ -76,6 +77,36 @@ TEST(RenderE2e, FixturePagesMatchTheirReferences) {
             const std::string stem = file.substr(0, file.size() - 4);
             std::optional<Grey> reference =
                 read_pgm(read_source_file(fixture_dir + stem + ".p" + std::to_string(page.page) + ".pgm"));
+            ASSERT_TRUE(reference);
+            EXPECT_LE(mean_difference(png.grey, *reference), 3.0);
+        }
+    }
+}
+
+// Shadings painted by sh inside a clip, shading patterns that fill paths
+// (placed by their own matrix, not the CTM), and a mesh of two patches.
+// Before these were drawn, the mesh page and the pattern fills came out
+// black, far from their references.
+TEST(RenderE2e, GradientPagesMatchTheirReferences) {
+    struct Case {
+        std::string file;
+        std::uint64_t pages;
+    };
+    const Case cases[] = {{"gradients.pdf", 2}, {"shading_patterns.pdf", 1}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string out = dir.path(c.file + ".out");
+        RunOutput run = run_zarn({"render", fixture(c.file), "-o", out, "--dpi", "50"}, bounded());
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(listing(out), page_files(c.pages));
+        for (std::uint64_t page = 0; page < c.pages; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            DecodedPng png = decode_png(read_file(out + "/page-" + std::to_string(page) + ".png"), true);
+            ASSERT_EQ(png.fault, "");
+            const std::string stem = c.file.substr(0, c.file.size() - 4);
+            std::optional<Grey> reference =
+                read_pgm(read_source_file(fixture_dir + stem + ".p" + std::to_string(page) + ".pgm"));
             ASSERT_TRUE(reference);
             EXPECT_LE(mean_difference(png.grey, *reference), 3.0);
         }

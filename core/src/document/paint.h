@@ -211,6 +211,19 @@ struct ShadingKind {
     bool operator==(const ShadingKind&) const = default;
 };
 
+// A corner of a smoothly shaded triangle, in shading space, with its colour.
+struct ShadedVertex {
+    double x = 0;
+    double y = 0;
+    Color color;
+    bool operator==(const ShadedVertex&) const = default;
+};
+// A triangle whose colour blends linearly between its corners.
+struct ShadedTriangle {
+    std::array<ShadedVertex, 3> corners{};
+    bool operator==(const ShadedTriangle&) const = default;
+};
+
 // A smooth shading; it carries no clip region.
 struct PaintShading {
     std::uint64_t page_index = 0;
@@ -221,6 +234,10 @@ struct PaintShading {
     // The clip in force when the shading was painted: it paints only where
     // every clip covers. Kept in memory for drawing, not written to JSON.
     std::vector<ClipPath> active_clips;
+    // Mesh and patch shadings (an Unsupported kind with their type) as
+    // triangles: patches arrive cut into small ones. Kept in memory for
+    // drawing, not written to JSON.
+    std::vector<ShadedTriangle> triangles;
     bool operator==(const PaintShading&) const = default;
 };
 

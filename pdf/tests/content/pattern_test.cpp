@@ -271,19 +271,26 @@ TEST(EstimateFillColor, TheLastFillColourOfTheTile) {
     }
 }
 
-// A page with the tile above as P1, a shading pattern P2 and an uncoloured
-// tiling pattern U.
+// A page with the tile above as P1, a shading pattern P2 whose shading
+// cannot be read, an uncoloured tiling pattern U, a shading pattern S (red
+// to blue, moved 100 units right) and a form F that fills with S.
 struct PatternPage {
     ObjectRun file{{stream_object(tile_content, tile_entries + "/Matrix [2 0 0 2 1 1]"),
                     "<< /PatternType 2 /Shading << /ShadingType 2 >> >>",
                     stream_object(tile_content, "/PatternType 1 /PaintType 2 /BBox [0 0 10 10] /XStep 10 "
-                                                "/YStep 10")}};
+                                                "/YStep 10"),
+                    "<< /PatternType 2 /Matrix [1 0 0 1 100 0] /Shading << /ShadingType 2 /Coords [0 0 10 0] "
+                    "/Function << /FunctionType 2 /C0 [1 0 0] /C1 [0 0 1] >> >> >>",
+                    stream_object("/Pattern cs /S scn 0 0 1 1 re f",
+                                  "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 5 5]")}};
 
     PatternPage() {
         PatternResources& patterns = file.run.resources.pattern_resources;
         patterns["P1"] = PdfObject{ObjRef{2, 0}};
         patterns["P2"] = PdfObject{ObjRef{3, 0}};
         patterns["U"] = PdfObject{ObjRef{4, 0}};
+        patterns["S"] = PdfObject{ObjRef{5, 0}};
+        file.xobject("F", 6);
     }
 
     const std::vector<core::PaintPattern>& patterns() const { return file.run.output.paint_patterns; }
@@ -362,12 +369,10 @@ TEST(PatternFill, PatternsThatGiveNoTileFillFlat) {
          {"scn: Pattern /Nope not found in /Resources /Pattern, falling through to base fill",
           "scn: Pattern /Gone not found in /Resources /Pattern, falling through to base fill"},
          {0, 0, 0}},
-        // A shading pattern is reported at every fill.
+        // A shading pattern whose shading cannot be read, reported at
+        // every fill.
         {"/Pattern cs /P2 scn 0 0 1 1 re f 0 0 2 2 re f",
-         {"Pattern /P2: unsupported /PatternType 2 ( ships Type 1 coloured tiling only), falling through to base "
-          "fill",
-          "Pattern /P2: unsupported /PatternType 2 ( ships Type 1 coloured tiling only), falling through to base "
-          "fill"},
+         {"sh: Type 2 shading missing /Coords array", "sh: Type 2 shading missing /Coords array"},
          {0, 0, 0}},
         // An uncoloured pattern fills flat in the fill colour.
         {"0 0 1 rg /Pattern cs /U scn 0 0 1 1 re f",
@@ -388,6 +393,33 @@ TEST(PatternFill, PatternsThatGiveNoTileFillFlat) {
         for (const core::PaintPath& path : page.paths())
             EXPECT_EQ(path.fill_color, c.fill);
     }
+}
+
+TEST(PatternFill, AShadingPatternPaintsItsShadingInsideTheFilledArea) {
+    PatternPage page;
+    page.file.run.graphics.state.fill_alpha = 0.2;
+    page.file.interpret("0 0 50 50 re W n /Pattern cs /S scn 2 0 0 2 0 0 cm 0 0 10 10 re f* 1 0 0 1 3 4 cm /F Do");
+    const std::vector<core::PaintShading>& shadings = page.file.run.output.paint_shadings;
+    ASSERT_EQ(shadings.size(), 2u);
+    const auto* axial = std::get_if<core::AxialShading>(&shadings[0].kind.value);
+    ASSERT_NE(axial, nullptr);
+    EXPECT_EQ(axial->samples.front(), (core::Color{255, 0, 0}));
+    // Placed by the pattern's matrix from the page's space, whatever the CTM.
+    EXPECT_EQ(shadings[0].ctm, (core::Transform{1, 0, 0, 1, 100, 0}));
+    EXPECT_EQ(shadings[0].alpha, 51);
+    EXPECT_EQ(shadings[0].z_index, 1u);
+    // The clip in force, then the filled area in page space with its rule.
+    ASSERT_EQ(shadings[0].active_clips.size(), 2u);
+    EXPECT_EQ(shadings[0].active_clips[1],
+              (core::ClipPath{{{{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}}}, core::ClipFillRule::EvenOdd}));
+    // Inside a form, from the form's space: its matrix after the CTM at Do.
+    EXPECT_EQ(shadings[1].ctm, (core::Transform{2, 0, 0, 2, 216, 18}));
+    ASSERT_FALSE(shadings[1].active_clips.empty());
+    EXPECT_EQ(shadings[1].active_clips.back().subpaths,
+              (std::vector<core::Subpath>{{{16, 18}, {18, 18}, {18, 20}, {16, 20}, {16, 18}}}));
+    // The shading took the fills: no flat paint path, nothing reported.
+    EXPECT_TRUE(page.paths().empty());
+    EXPECT_EQ(page.file.records(), std::vector<RunRecord>{});
 }
 
 // Paint paths, shadings and patterns take their z index from the run's one

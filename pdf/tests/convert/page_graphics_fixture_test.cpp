@@ -217,18 +217,24 @@ TEST(PageGraphicsFixture, PatternFillsAndTheirFallbacks) {
         ASSERT_EQ(pattern.fill_subpaths.size(), 1u);
         EXPECT_EQ(pattern.fill_subpaths[0].size(), expected[i].points);
     }
-    // The shading pattern and the missing one fill flat, in black.
+    // The shading pattern paints its shading, in page space, inside the
+    // filled rectangle.
+    const std::vector<core::PaintShading>& shadings = page.graphics.paint_shadings;
+    ASSERT_EQ(shadings.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<core::AxialShading>(shadings[0].kind.value));
+    EXPECT_EQ(shadings[0].ctm, core::identity_transform);
+    EXPECT_EQ(shadings[0].z_index, 3u);
+    ASSERT_EQ(shadings[0].active_clips.size(), 1u);
+    EXPECT_EQ(shadings[0].active_clips[0].subpaths,
+              (std::vector<core::Subpath>{{{100, 300}, {150, 300}, {150, 350}, {100, 350}, {100, 300}}}));
+    // The missing one fills flat, in black.
     const std::vector<core::PaintPath>& paths = page.graphics.paint_paths;
-    ASSERT_EQ(paths.size(), 2u);
-    for (const core::PaintPath& path : paths)
-        EXPECT_EQ(path.fill_color, (core::Color{0, 0, 0}));
-    EXPECT_EQ(paths[0].z_index, 3u);
-    EXPECT_EQ(paths[1].z_index, 4u);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].fill_color, (core::Color{0, 0, 0}));
+    EXPECT_EQ(paths[0].z_index, 4u);
     EXPECT_EQ(patterns[2].z_index, 5u);
     EXPECT_EQ(page.messages,
               (std::vector<std::string>{
-                  "Pattern /P2: unsupported /PatternType 2 ( ships Type 1 coloured tiling only), falling through to "
-                  "base fill",
                   "scn: Pattern /P3 not found in /Resources /Pattern, falling through to base fill"}));
 }
 

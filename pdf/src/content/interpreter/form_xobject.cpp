@@ -168,6 +168,8 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
     }
     run.graphics.saved_states.push_back(run.graphics.state);
     apply_form_matrix(run, name, stream.dict);
+    // Patterns the form paints with are placed in the form's space.
+    run.graphics.state.pattern_space = run.graphics.state.ctm;
 
     std::optional<PdfDictionary> resources = form_resources(run, stream.dict);
     // Without usable resources of its own the form runs on copies of the

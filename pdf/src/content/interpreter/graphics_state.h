@@ -22,6 +22,9 @@ struct GraphicsState {
     ClipPaths clip_paths;  // shared, so q copies a pointer
     std::optional<std::string> fill_pattern_name;
     core::Transform ctm;
+    // The space a pattern's matrix maps into: the page's default space, or
+    // a form's own space while the form runs.
+    core::Transform pattern_space;
     double line_width = 1.0;
     double char_spacing = 0;          // Tc
     double word_spacing = 0;          // Tw

@@ -3,6 +3,7 @@
 #include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/paint_records.h"
 #include "pdf/src/content/interpreter/path_ops/clip_paths.h"
+#include "pdf/src/content/shading/mesh_shading.h"
 #include "pdf/src/content/shading/shading_function.h"
 #include "pdf/src/content/shading/shading_setup.h"
 
@@ -15,14 +16,35 @@ namespace zarn::pdf {
 
 namespace {
 
-std::uint64_t clips_point_count(const ClipPaths& clips) {
+std::uint64_t clips_point_count(const std::vector<core::ClipPath>& clips) {
     std::uint64_t points = 0;
-    for (std::size_t i = 0; i < clips.size(); ++i)
-        points += clip_point_count(clips[i]);
+    for (const core::ClipPath& clip : clips)
+        points += clip_point_count(clip);
     return points;
 }
 
 }  // namespace
+
+std::optional<core::PaintShading> shading_record(ContentInterpreter& run, const PdfObject& shading,
+                                                 const core::Transform& ctm, std::vector<core::ClipPath> clips) {
+    // Counted before the shading is read, so that a page past its budget
+    // spends no time sampling. The clip's points count too: the record
+    // keeps its own copy of them.
+    if (!take_paint_budget(run, 1 + shading_sample_count + clips_point_count(clips)))
+        return std::nullopt;
+    core::PaintShading record;
+    record.active_clips = std::move(clips);
+    record.kind = setup_shading(shading, *run.environment.resolver, *run.environment.sink);
+    if (const auto* other = std::get_if<core::UnsupportedShading>(&record.kind.value);
+        other && other->shading_type >= 4 && other->shading_type <= 7) {
+        record.triangles = read_shading_mesh(shading, *run.environment.resolver, *run.environment.sink);
+        if (!take_paint_budget(run, 3 * std::uint64_t(record.triangles.size())))
+            record.triangles = {};
+    }
+    record.ctm = ctm;
+    record.alpha = unit_to_byte(run.graphics.state.fill_alpha);
+    return record;
+}
 
 void paint_shading(ContentInterpreter& run) {
     if (run.operands.empty())
@@ -35,19 +57,15 @@ void paint_shading(ContentInterpreter& run) {
         run_warning(run, core::format("sh: /Shading /{} not found in /Resources", name->text));
         return;
     }
-    // Counted before the shading is read, so that a page past its budget
-    // spends no time sampling. The clip's points count too: the record
-    // keeps its own copy of them.
-    const ClipPaths& clips = run.graphics.state.clip_paths;
-    if (!take_paint_budget(run, 1 + shading_sample_count + clips_point_count(clips)))
+    // A spent budget takes nothing more: no copy of the clip either.
+    if (run.guards.page.paint_elements.spent())
         return;
-    core::PaintShading record;
-    record.active_clips = clone_clip_paths(clips);
-    record.kind = setup_shading(found->second, *run.environment.resolver, *run.environment.sink);
-    record.ctm = run.graphics.state.ctm;
-    record.alpha = unit_to_byte(run.graphics.state.fill_alpha);
-    record.z_index = take_paint_z(run);
-    run.output.paint_shadings.push_back(std::move(record));
+    std::optional<core::PaintShading> record = shading_record(
+        run, found->second, run.graphics.state.ctm, clone_clip_paths(run.graphics.state.clip_paths));
+    if (!record)
+        return;
+    record->z_index = take_paint_z(run);
+    run.output.paint_shadings.push_back(std::move(*record));
 }
 
 }  // namespace zarn::pdf

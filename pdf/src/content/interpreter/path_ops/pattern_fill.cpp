@@ -2,13 +2,17 @@
 
 #include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/paint_records.h"
+#include "pdf/src/content/interpreter/path_ops/clip_paths.h"
+#include "pdf/src/content/interpreter/shading_operator.h"
 #include "pdf/src/content/pattern/estimate_fill_color.h"
 #include "pdf/src/content/pattern/fill_subpaths.h"
+#include "pdf/src/content/pattern/shading_pattern.h"
 #include "pdf/src/content/pattern/tiling_pattern.h"
 #include "pdf/src/limits.h"
 
 #include "core/src/format.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -49,6 +53,39 @@ std::uint64_t point_count(const std::vector<core::Subpath>& subpaths) {
     return points;
 }
 
+// A shading pattern: its shading, placed by the pattern's matrix, painted
+// inside the clip and the filled area, which becomes one more clip.
+bool fill_with_shading(ContentInterpreter& run, const std::string& name, const PdfObject& object,
+                       core::FillRule rule) {
+    const GraphicsState& state = run.graphics.state;
+    std::optional<ShadingPattern> pattern =
+        load_shading_pattern(name, object, *run.environment.resolver, *run.environment.sink);
+    if (!pattern || run.guards.page.paint_elements.spent())
+        return false;
+    std::vector<core::Subpath> subpaths = path_to_fill_subpaths(run.path.paint_segments);
+    if (subpaths.empty())
+        return false;
+    core::ClipPath area;
+    for (core::Subpath& subpath : subpaths) {
+        for (core::Point& point : subpath)
+            point = core::transform_point(state.ctm, point.x, point.y);
+    }
+    area.subpaths = std::move(subpaths);
+    area.fill_rule = rule == core::FillRule::EvenOdd ? core::ClipFillRule::EvenOdd : core::ClipFillRule::NonZero;
+    std::vector<core::ClipPath> clips = clone_clip_paths(state.clip_paths);
+    clips.push_back(std::move(area));
+    std::optional<core::PaintShading> record =
+        shading_record(run, pattern->shading, core::multiply(pattern->matrix, state.pattern_space), std::move(clips));
+    // A shading that gives nothing to draw leaves the flat fill, as an
+    // unreadable pattern does.
+    const auto* unsupported = record ? std::get_if<core::UnsupportedShading>(&record->kind.value) : nullptr;
+    if (!record || (unsupported && record->triangles.empty()))
+        return false;
+    record->z_index = painting_operator_z(run);
+    run.output.paint_shadings.push_back(std::move(*record));
+    return true;
+}
+
 }  // namespace
 
 bool fill_with_pattern(ContentInterpreter& run, core::FillRule rule) {
@@ -59,6 +96,8 @@ bool fill_with_pattern(ContentInterpreter& run, core::FillRule rule) {
         report_missing(run, name);
         return false;
     }
+    if (pattern_type(found->second, *run.environment.resolver) == 2)
+        return fill_with_shading(run, name, found->second, rule);
     TilingPattern pattern = load_tiling_pattern(name, found->second, *run.environment.resolver, *run.environment.sink);
     auto* tile = std::get_if<TilingPattern::Tile>(&pattern.value);
     if (!tile)
