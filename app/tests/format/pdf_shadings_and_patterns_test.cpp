@@ -34,7 +34,10 @@ TEST(PdfShadingsAndPatterns, ReachThePresentationLayer) {
         EXPECT_EQ(pattern.page_index, 0u);
         EXPECT_EQ(pattern.resource_name, "P1");
     }
-    EXPECT_TRUE(patterned.shadings.empty());
+    // The shading pattern's fill paints its shading.
+    ASSERT_EQ(patterned.shadings.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<core::AxialShading>(patterned.shadings[0].kind.value));
+    EXPECT_EQ(patterned.shadings[0].page_index, 0u);
 }
 
 }  // namespace
