@@ -163,10 +163,21 @@ struct MeshCorner {
     core::Color color;
 };
 
+// A value that varies linearly over the page: a·x + b·y + c.
+struct Plane {
+    double a = 0;
+    double b = 0;
+    double c = 0;
+
+    double at(double x, double y) const { return a * x + b * y + c; }
+};
+
 // Each triangle's pixel centres take its corners' colours weighted by how
 // near each corner lies. A centre on an edge two triangles share is painted
 // by both, so no seam opens between them. Only each triangle's box within
 // the region is visited, until the mesh's share of pixel visits is spent.
+// The weights and the channels are planes over the triangle, so a row steps
+// them by one addition each.
 void draw_triangles(PageBuffer& page, PixelBox region, std::span<const core::ShadedTriangle> triangles,
                     const core::Transform& ctm, std::uint8_t alpha, const PageGeometry& geometry) {
     std::uint64_t visits = 0;
@@ -190,30 +201,40 @@ void draw_triangles(PageBuffer& page, PixelBox region, std::span<const core::Sha
         visits += std::uint64_t(box.x1 - box.x0) * std::uint64_t(box.y1 - box.y0);
         if (visits > limits::max_mesh_pixel_visits)
             return;
+        // Weight i is the signed area of the centre and the edge opposite
+        // corner i, over the triangle's: 1 at corner i, 0 on that edge.
+        std::array<Plane, 3> weight;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const PixelPoint& a = c[(i + 1) % 3].at;
+            const PixelPoint& b = c[(i + 2) % 3].at;
+            weight[i] = {-(b.y - a.y) / area, (b.x - a.x) / area, ((b.y - a.y) * a.x - (b.x - a.x) * a.y) / area};
+        }
+        std::array<Plane, 3> channel;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::array<double, 3> value{double(c[i].color.r), double(c[i].color.g), double(c[i].color.b)};
+            for (std::size_t k = 0; k < 3; ++k) {
+                channel[k].a += weight[i].a * value[k];
+                channel[k].b += weight[i].b * value[k];
+                channel[k].c += weight[i].c * value[k];
+            }
+        }
         // Rounding may leave a centre on a shared edge a hair outside both
         // triangles; a small tolerance on the weights keeps it in.
         constexpr double slack = -1e-9;
+        const auto byte = [](double v) { return std::uint8_t(std::clamp(v + 0.5, 0.0, 255.0)); };
         for (std::int32_t y = box.y0; y < box.y1; ++y) {
+            const double qx = double(box.x0) + 0.5;
             const double qy = double(y) + 0.5;
+            std::array<double, 3> w{weight[0].at(qx, qy), weight[1].at(qx, qy), weight[2].at(qx, qy)};
+            std::array<double, 3> v{channel[0].at(qx, qy), channel[1].at(qx, qy), channel[2].at(qx, qy)};
             std::uint8_t* pixel = pixel_at_row(page, box.x0, y);
             for (std::int32_t x = box.x0; x < box.x1; ++x, pixel += 3) {
-                const double qx = double(x) + 0.5;
-                std::array<double, 3> w;
+                if (w[0] >= slack && w[1] >= slack && w[2] >= slack)
+                    store_or_blend(pixel, core::Color{byte(v[0]), byte(v[1]), byte(v[2])}, alpha);
                 for (std::size_t i = 0; i < 3; ++i) {
-                    const PixelPoint& a = c[(i + 1) % 3].at;
-                    const PixelPoint& b = c[(i + 2) % 3].at;
-                    w[i] = ((b.x - a.x) * (qy - a.y) - (qx - a.x) * (b.y - a.y)) / area;
+                    w[i] += weight[i].a;
+                    v[i] += channel[i].a;
                 }
-                if (w[0] < slack || w[1] < slack || w[2] < slack)
-                    continue;
-                const auto channel = [&](auto member) {
-                    const double value = w[0] * double(c[0].color.*member) + w[1] * double(c[1].color.*member) +
-                                         w[2] * double(c[2].color.*member);
-                    return std::uint8_t(std::clamp(std::round(value), 0.0, 255.0));
-                };
-                store_or_blend(pixel, core::Color{channel(&core::Color::r), channel(&core::Color::g),
-                                                  channel(&core::Color::b)},
-                               alpha);
             }
         }
     }
