@@ -50,6 +50,9 @@ struct PageImage {
     std::optional<std::string> alt_text;
     // The opacity it was painted with: held in memory only, for drawing.
     std::uint8_t alpha = 255;
+    // The clip in force where it was painted: held in memory only, for
+    // drawing.
+    ClipPaths clip = {};
     bool operator==(const PageImage&) const = default;
 };
 

@@ -13,6 +13,7 @@
 // zero, false, empty or absent.
 #pragma once
 
+#include "core/src/document/clip_paths.h"
 #include "core/src/geometry.h"
 #include "core/src/values.h"
 
@@ -25,24 +26,11 @@
 
 namespace zarn::core {
 
-// A closed polygon: the last point joins the first.
-using Subpath = std::vector<Point>;
-
 // The codes (declaration order) are part of the interface.
 enum class FillRule : std::uint8_t { NonZeroWinding, EvenOdd };
-// Same meanings as FillRule; a separate type because clip paths are written
-// with their own texts.
-enum class ClipFillRule : std::uint8_t { NonZero, EvenOdd };
 enum class LineCap : std::uint8_t { Butt, Round, ProjectingSquare };
 enum class LineJoin : std::uint8_t { Miter, Round, Bevel };
 enum class SoftMaskSubtype : std::uint8_t { Luminosity, Alpha };
-
-// A clipping region in page space.
-struct ClipPath {
-    std::vector<Subpath> subpaths;
-    ClipFillRule fill_rule = ClipFillRule::NonZero;
-    bool operator==(const ClipPath&) const = default;
-};
 
 // An opacity map stretched over a box of the page. The mask bytes are used
 // as opacities whatever the subtype says about their origin.
@@ -172,6 +160,10 @@ struct PaintPath {
     std::optional<StrokeStyle> stroke;
     Transform ctm;
     std::uint32_t z_index = 0;
+    // The clip in force when the path was painted, shared with the other
+    // records painted under it: the path paints only where every clip
+    // covers. Held in memory only, for drawing; the JSON writer leaves it out.
+    ClipPaths clip = {};
     bool operator==(const PaintPath&) const = default;
 };
 
@@ -285,6 +277,9 @@ struct ImagePlacement {
     // The opacity it was painted with, over its soft mask: held in memory
     // only, for drawing; the JSON writer leaves it out.
     std::uint8_t alpha = 255;
+    // The clip in force when the image was painted, shared like a paint
+    // path's and, like it, held in memory only.
+    ClipPaths clip = {};
     bool operator==(const ImagePlacement&) const = default;
 };
 

@@ -107,6 +107,11 @@ struct RawSpan : TextRun {
     // The opacity it was painted with (a watermark's is often low): held in
     // memory only for drawing; the JSON writer leaves it out.
     std::uint8_t alpha = 255;
+    // The clip in force when it was painted, shared with the other records
+    // painted under it: drawing keeps the text where every clip covers.
+    // Held in memory only; active_clips, which the JSON writer writes, is
+    // another list.
+    ClipPaths clip = {};
     bool operator==(const RawSpan&) const = default;
 };
 

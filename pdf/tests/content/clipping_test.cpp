@@ -2,6 +2,7 @@
 #include "pdf/src/content/interpreter/path_ops/path_operators.h"
 #include "pdf/src/limits.h"
 #include "pdf/tests/content/path_test_support.h"
+#include "pdf/tests/content/text_run_support.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,43 @@ TEST(Clipping, ListsCompareByContent) {
     EXPECT_NE(one, ClipPaths{});
     square.fill_rule = core::ClipFillRule::EvenOdd;
     EXPECT_NE(one, ClipPaths{}.with(square));
+}
+
+TEST(Clipping, PaintPathsAndImagesShareTheClipListInForce) {
+    PathRun content(Collect::PathsAndPaint);
+    content.interpret("0 0 m 5 0 l 0 5 l h f "                     // 0: unclipped
+                      "0 0 20 20 re W n 1 1 m 5 1 l 1 5 l h f "    // 1: one clip
+                      "1 1 m 6 1 l 1 6 l h S "                     // 2: the same list
+                      "q 2 2 8 8 re W n 1 1 m 9 1 l 1 9 l h f Q "  // 3: two clips
+                      "0 0 m 9 0 l 0 9 l h W S "                   // 4: stroked under the clip before W
+                      "BI /W 1 /H 1 /CS /G /BPC 8 ID \xFF\nEI");  // placed under that W's clip too
+    const std::vector<core::PaintPath>& paths = content.run.output.paint_paths;
+    ASSERT_EQ(paths.size(), 5u);
+    EXPECT_TRUE(paths[0].clip.empty());
+    ASSERT_EQ(paths[1].clip.size(), 1u);
+    EXPECT_EQ(paths[1].clip[0], (core::ClipPath{{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}}, core::ClipFillRule::NonZero}));
+    EXPECT_TRUE(paths[2].clip.same_list(paths[1].clip));
+    ASSERT_EQ(paths[3].clip.size(), 2u);
+    EXPECT_EQ(paths[3].clip[0], paths[1].clip[0]);
+    EXPECT_TRUE(paths[4].clip.same_list(paths[1].clip));
+
+    const ClipPaths& state = content.run.graphics.state.clip_paths;
+    ASSERT_EQ(state.size(), 2u);
+    ASSERT_EQ(content.run.output.images.size(), 1u);
+    EXPECT_TRUE(content.run.output.images[0].clip.same_list(state));
+}
+
+TEST(Clipping, SpansHoldTheClipInForce) {
+    testing::TextRun t({testing::object(testing::helvetica_font)}, {{"F1", testing::ref(1)}});
+    t.run.collect.paths = true;
+    interpret_content(t.run, "BT /F1 10 Tf (a) Tj ET q 0 0 20 20 re W n BT /F1 10 Tf (b) Tj (c) Tj ET Q "
+                             "BT /F1 10 Tf (d) Tj ET");
+    const std::vector<PdfTextSpan>& spans = t.run.output.spans;
+    ASSERT_EQ(spans.size(), 4u);
+    EXPECT_TRUE(spans[0].clip.empty());
+    ASSERT_EQ(spans[1].clip.size(), 1u);
+    EXPECT_TRUE(spans[2].clip.same_list(spans[1].clip));
+    EXPECT_TRUE(spans[3].clip.empty());
 }
 
 TEST(Clipping, AClipKeepsAtMostItsPointsWithOneWarningPerRun) {

@@ -143,6 +143,9 @@ struct CurrentPath {
     // so that v after a long run of h does not walk back over them.
     core::Point end_point;
     bool pending_clip = false;  // W or W* waits for the painting operator
+    // The clip in force before that W or W*: the painting operator that
+    // follows strokes under it, the new clip taking effect only after.
+    ClipPaths clip_before_pending;
     DevicePolylines polyline_scratch;  // reused by every painting and clipping operator
 };
 

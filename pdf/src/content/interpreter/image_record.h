@@ -2,6 +2,7 @@
 // inline image, with its data, its facts and where it lands on the page.
 #pragma once
 
+#include "core/src/document/clip_paths.h"
 #include "core/src/geometry.h"
 #include "core/src/values.h"
 
@@ -47,6 +48,8 @@ struct PdfImage {
     core::Transform ctm;
     std::uint32_t z_index = 0;
     bool is_inline = false;
+    // The clip in force at the placement, shared with the state.
+    core::ClipPaths clip = {};
 };
 
 }  // namespace zarn::pdf

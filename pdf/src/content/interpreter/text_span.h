@@ -3,6 +3,7 @@
 // Reading order, table detection and conversion read these.
 #pragma once
 
+#include "core/src/document/clip_paths.h"
 #include "core/src/document/text_run.h"
 
 #include <cstddef>
@@ -34,6 +35,8 @@ struct PdfTextSpan : core::PlacedTextRun {
     // The base name as written; absent when the font is not loaded. The same
     // string as font_name when nothing was stripped.
     std::shared_ptr<const std::string> font_id;
+    // The clip in force when the text was shown, shared with the state.
+    core::ClipPaths clip = {};
 };
 
 }  // namespace zarn::pdf

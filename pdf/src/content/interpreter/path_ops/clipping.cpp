@@ -47,6 +47,8 @@ void add_clip(ContentInterpreter& run, core::ClipFillRule rule) {
 }  // namespace
 
 void clip_path(ContentInterpreter& run, core::ClipFillRule rule) {
+    if (!run.path.pending_clip)
+        run.path.clip_before_pending = run.graphics.state.clip_paths;
     // A full clip list drops the new clip, so its polylines are not built.
     if (run.collect.paths && !run.path.subpath_ops.empty() &&
         run.graphics.state.clip_paths.size() < limits::max_clip_paths)

@@ -44,6 +44,7 @@ void end_path(ContentInterpreter& run) {
     run.path.subpath_start.reset();
     run.path.current_point.reset();
     run.path.pending_clip = false;
+    run.path.clip_before_pending = {};
 }
 
 // Cap and join codes outside 0..2 cannot come from the content operators,
@@ -120,6 +121,7 @@ void record_paint(ContentInterpreter& run, PaintFlags flags) {
     if (flags.stroke)
         record.stroke = stroke_style(state);
     record.ctm = state.ctm;
+    record.clip = run.path.pending_clip ? run.path.clip_before_pending : state.clip_paths;
     record.z_index = painting_operator_z(run);
     run.output.paint_paths.push_back(std::move(record));
 }
@@ -135,11 +137,12 @@ void paint_path(ContentInterpreter& run, PaintOperator op) {
     if (flags.close_first)
         close_subpath(run);
     // The path was a clip: W n and W f only clip, W S and W B clip and stroke.
-    if (run.path.pending_clip) {
-        run.path.pending_clip = false;
+    // The flag stays up through record_paint, which paints under the clip
+    // in force before W.
+    if (run.path.pending_clip)
         flags.fill = false;
-    }
     record_paint(run, flags);
+    run.path.pending_clip = false;
     run.path.subpath_start.reset();
     run.path.current_point.reset();
     run.output.z_counter += 1;
