@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace zarn::render {
 
@@ -120,6 +122,128 @@ void mark_inside(const std::vector<Crossing>& crossings, core::ClipFillRule rule
     }
 }
 
+// The intersection of the clips over the region, as build_clip_mask gives it.
+PageMask clip_plane(std::span<const core::ClipPath* const> clips, const PageGeometry& geometry, PixelBox region) {
+    PageMask plane = blank_plane(region, 255);
+    const std::size_t region_width = plane.width;
+    ClipOutline outline;
+    std::vector<Crossing> crossings;
+    std::vector<std::uint8_t> inside(region_width);
+    for (const core::ClipPath* clip : clips) {
+        load_clip(*clip, geometry, region, outline);
+        for (std::int64_t y = region.y0; y < region.y1; ++y) {
+            std::uint8_t* row = plane.bytes.data() + std::uint64_t(y - region.y0) * region_width;
+            if (y < outline.first_row || y >= outline.end_row) {
+                std::fill(row, row + region_width, std::uint8_t(0));
+                continue;
+            }
+            std::fill(inside.begin(), inside.end(), std::uint8_t(0));
+            crossings_at(outline, double(y) + 0.5, crossings);
+            mark_inside(crossings, clip->fill_rule, region, inside);
+            for (std::size_t i = 0; i < region_width; ++i) {
+                if (!inside[i])
+                    row[i] = 0;
+            }
+        }
+    }
+    return plane;
+}
+
+// An axis-parallel rectangle in pixels, [x0, x1) across and [y0, y1) down.
+struct PixelRect {
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = 0;
+    double y1 = 0;
+};
+
+// The clip as a rectangle, when it is one subpath of four corners (a fifth
+// repeating the first is allowed) joined by axis-parallel edges. Either
+// fill rule encloses such a rectangle alike.
+std::optional<PixelRect> clip_rectangle(const core::ClipPath& clip, const PageGeometry& geometry) {
+    if (clip.subpaths.size() != 1)
+        return std::nullopt;
+    const core::Subpath& points = clip.subpaths.front();
+    std::size_t corners = points.size();
+    if (corners == 5 && points[4] == points[0])
+        corners = 4;
+    if (corners != 4)
+        return std::nullopt;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const core::Point& a = points[i];
+        const core::Point& b = points[(i + 1) % 4];
+        if (!(a.x == b.x || a.y == b.y))
+            return std::nullopt;
+    }
+    PixelRect rect{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const PixelPoint p = to_pixel(geometry, points[i].x, points[i].y);
+        // A corner that is not a number leaves the clip to the plane.
+        if (std::isnan(p.x) || std::isnan(p.y))
+            return std::nullopt;
+        rect.x0 = std::min(rect.x0, p.x);
+        rect.x1 = std::max(rect.x1, p.x);
+        rect.y0 = std::min(rect.y0, p.y);
+        rect.y1 = std::max(rect.y1, p.y);
+    }
+    return rect;
+}
+
+// What a rectangle clip leaves of a non-empty box, by the plane's own
+// rules: a row is inside when its centre lies in [y0, y1), its pixels
+// from floor(x0) up to floor(x1).
+ClipCover rectangle_cover(const PixelRect& rect, PixelBox box) {
+    const std::int64_t first_column = floor_i32(std::max(rect.x0, 0.0));
+    const std::int64_t end_column = floor_i32(rect.x1);
+    const double first_centre = double(box.y0) + 0.5;
+    const double last_centre = double(box.y1) - 0.5;
+    if (end_column <= box.x0 || first_column >= box.x1 || last_centre < rect.y0 || first_centre >= rect.y1)
+        return ClipCover::Nothing;
+    if (first_column <= box.x0 && end_column >= box.x1 && rect.y0 <= first_centre && last_centre < rect.y1)
+        return ClipCover::Whole;
+    return ClipCover::Part;
+}
+
+ClipCover plane_cover(const PageMask& plane) {
+    const bool any_visible = std::find(plane.bytes.begin(), plane.bytes.end(), std::uint8_t(255)) != plane.bytes.end();
+    if (!any_visible)
+        return ClipCover::Nothing;
+    const bool any_hidden = std::find(plane.bytes.begin(), plane.bytes.end(), std::uint8_t(0)) != plane.bytes.end();
+    return any_hidden ? ClipCover::Part : ClipCover::Whole;
+}
+
+// The pixels the clip's points span: columns from floor(min x) through
+// floor(max x), rows from floor(min y) up to ceil(max y), cut to the page.
+// Points that are not numbers are passed over; a clip without others
+// spans nothing.
+PixelBox clip_bounds(const core::ClipPath& clip, const PageGeometry& geometry, std::uint32_t page_width,
+                     std::uint32_t page_height) {
+    double min_x = std::numeric_limits<double>::infinity();
+    double min_y = min_x;
+    double max_x = -min_x;
+    double max_y = -min_x;
+    for (const core::Subpath& subpath : clip.subpaths) {
+        for (const core::Point& point : subpath) {
+            const PixelPoint p = to_pixel(geometry, point.x, point.y);
+            if (std::isnan(p.x) || std::isnan(p.y))
+                continue;
+            min_x = std::min(min_x, p.x);
+            max_x = std::max(max_x, p.x);
+            min_y = std::min(min_y, p.y);
+            max_y = std::max(max_y, p.y);
+        }
+    }
+    if (!(min_x <= max_x))
+        return {};
+    PixelBox box;
+    box.x0 = std::int32_t(std::clamp<std::int64_t>(floor_i32(min_x), 0, page_width));
+    box.x1 = std::int32_t(std::clamp<std::int64_t>(std::int64_t(floor_i32(max_x)) + 1, 0, page_width));
+    box.y0 = std::int32_t(std::clamp<std::int64_t>(floor_i32(min_y), 0, page_height));
+    box.y1 = std::int32_t(std::clamp<std::int64_t>(ceil_i32(max_y), 0, page_height));
+    return box;
+}
+
 // The soft mask's opacity over the region, merged into `plane` by taking
 // the smaller value.
 void merge_soft_mask(const core::SoftMask& mask, const PageGeometry& geometry, PixelBox region, PageMask& plane,
@@ -191,29 +315,34 @@ std::optional<PageMask> build_clip_mask(std::span<const core::ClipPath> clips, c
                                         PixelBox region) {
     if (clips.empty() || region.empty())
         return std::nullopt;
-    PageMask plane = blank_plane(region, 255);
-    const std::size_t region_width = plane.width;
-    ClipOutline outline;
-    std::vector<Crossing> crossings;
-    std::vector<std::uint8_t> inside(region_width);
-    for (const core::ClipPath& clip : clips) {
-        load_clip(clip, geometry, region, outline);
-        for (std::int64_t y = region.y0; y < region.y1; ++y) {
-            std::uint8_t* row = plane.bytes.data() + std::uint64_t(y - region.y0) * region_width;
-            if (y < outline.first_row || y >= outline.end_row) {
-                std::fill(row, row + region_width, std::uint8_t(0));
-                continue;
-            }
-            std::fill(inside.begin(), inside.end(), std::uint8_t(0));
-            crossings_at(outline, double(y) + 0.5, crossings);
-            mark_inside(crossings, clip.fill_rule, region, inside);
-            for (std::size_t i = 0; i < region_width; ++i) {
-                if (!inside[i])
-                    row[i] = 0;
-            }
-        }
+    std::vector<const core::ClipPath*> list;
+    list.reserve(clips.size());
+    for (const core::ClipPath& clip : clips)
+        list.push_back(&clip);
+    return clip_plane(list, geometry, region);
+}
+
+ClipPlan plan_clip(const core::ClipPaths& clips, const PageGeometry& geometry, PixelBox box) {
+    if (box.empty())
+        return {ClipCover::Nothing, std::nullopt};
+    // Rectangles that hold the whole box take no part in the plane; one
+    // that misses it hides everything.
+    std::vector<const core::ClipPath*> planed;
+    for (const core::ClipPaths::Entry& clip : clips.entries()) {
+        const std::optional<PixelRect> rect = clip_rectangle(*clip, geometry);
+        const ClipCover cover = rect ? rectangle_cover(*rect, box) : ClipCover::Part;
+        if (cover == ClipCover::Nothing)
+            return {ClipCover::Nothing, std::nullopt};
+        if (cover == ClipCover::Part)
+            planed.push_back(clip.get());
     }
-    return plane;
+    if (planed.empty())
+        return {ClipCover::Whole, std::nullopt};
+    PageMask plane = clip_plane(planed, geometry, box);
+    const ClipCover cover = plane_cover(plane);
+    if (cover != ClipCover::Part)
+        return {cover, std::nullopt};
+    return {ClipCover::Part, std::move(plane)};
 }
 
 std::optional<PageMask> build_soft_mask(std::span<const core::SoftMask> masks, const PageGeometry& geometry,
@@ -249,6 +378,34 @@ void apply_shape_masks(PageBuffer& page, PixelBox box, std::span<const std::uint
         apply_clip_mask(page, box.x0, box.y0, box.x1, box.y1, *soft, saved);
     if (clip)
         apply_clip_mask(page, box.x0, box.y0, box.x1, box.y1, *clip, saved);
+}
+
+const PageMask* TextClipPlanes::plane_for(const core::ClipPaths& clips, const PageGeometry& geometry,
+                                          std::uint32_t page_width, std::uint32_t page_height) {
+    if (clips.empty())
+        return nullptr;
+    if (m_built && m_clips == clips)
+        return &m_plane;
+    // Nothing outside the bounds of any one clip is visible, so the plane
+    // covers only the part of the page they all span.
+    constexpr std::uint32_t most = std::numeric_limits<std::int32_t>::max();
+    PixelBox region{0, 0, std::int32_t(std::min(page_width, most)), std::int32_t(std::min(page_height, most))};
+    std::vector<const core::ClipPath*> list;
+    list.reserve(clips.size());
+    for (const core::ClipPaths::Entry& clip : clips.entries()) {
+        const PixelBox bounds = clip_bounds(*clip, geometry, page_width, page_height);
+        region = {std::max(region.x0, bounds.x0), std::max(region.y0, bounds.y0), std::min(region.x1, bounds.x1),
+                  std::min(region.y1, bounds.y1)};
+        list.push_back(clip.get());
+    }
+    if (region.empty()) {
+        m_plane = PageMask{};
+    } else {
+        m_plane = clip_plane(list, geometry, region);
+    }
+    m_clips = clips;
+    m_built = true;
+    return &m_plane;
 }
 
 }  // namespace zarn::render

@@ -90,7 +90,7 @@ void fill_vband_aa(PageBuffer& page, core::Color color, double x, double y_a, do
 }
 
 void composite_coverage(PageBuffer& page, const CoverageBitmap& bitmap, core::Color color, std::int32_t dx,
-                        std::int32_t dy, std::uint8_t alpha) {
+                        std::int32_t dy, std::uint8_t alpha, const PageMask* clip) {
     if (bitmap.width == 0 || bitmap.height == 0)
         return;
     const std::uint64_t bytes = std::uint64_t(bitmap.width) * bitmap.height;
@@ -107,7 +107,7 @@ void composite_coverage(PageBuffer& page, const CoverageBitmap& bitmap, core::Co
         const std::uint8_t* row = bitmap.coverage.data() + r * std::int64_t(bitmap.width);
         for (std::int64_t c = c_begin; c < c_end; ++c) {
             const unsigned weight = alpha == 255 ? row[c] : (unsigned(row[c]) * alpha + 127) / 255;
-            if (weight == 0)
+            if (weight == 0 || clip_hides(clip, left + c, top + r))
                 continue;
             if (std::uint8_t* pixel = pixel_at(page, left + c, top + r)) {
                 pixel[0] = mix_channel(pixel[0], color.r, weight);

@@ -102,10 +102,23 @@ void fill_span_aa(PageBuffer& page, std::int64_t y, double x0, double x1, core::
 // columns get their covered fractions.
 void fill_vband_aa(PageBuffer& page, core::Color color, double x, double y_a, double y_b, double line_width);
 
+// Whether a clip plane hides page pixel (x, y): a byte of 0 does, and so
+// does every pixel off the plane. No plane hides nothing.
+inline bool clip_hides(const PageMask* clip, std::int64_t x, std::int64_t y) {
+    if (!clip)
+        return false;
+    if (x < clip->left || y < clip->top || x - clip->left >= std::int64_t(clip->width) ||
+        y - clip->top >= std::int64_t(clip->height))
+        return true;
+    const std::uint64_t index = std::uint64_t(y - clip->top) * clip->width + std::uint64_t(x - clip->left);
+    return index >= clip->bytes.size() || clip->bytes[index] == 0;
+}
+
 // Blends the colour through the bitmap placed at (left + dx, top + dy), each
-// coverage scaled by `alpha` (255: as it is).
+// coverage scaled by `alpha` (255: as it is), on the pixels `clip` does not
+// hide.
 void composite_coverage(PageBuffer& page, const CoverageBitmap& bitmap, core::Color color, std::int32_t dx,
-                        std::int32_t dy, std::uint8_t alpha = 255);
+                        std::int32_t dy, std::uint8_t alpha = 255, const PageMask* clip = nullptr);
 
 // After drawing into the box [x0, x1) × [y0, y1), moves each pixel of the box
 // back toward its saved value by the mask byte at the same page position

@@ -1,5 +1,6 @@
 #include "render/src/image_drawing.h"
 
+#include "render/src/clip.h"
 #include "render/src/convert.h"
 
 #include <algorithm>
@@ -220,15 +221,8 @@ void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const 
 
 bool rotated_or_skewed(const core::Transform& m) { return std::fabs(m.b) > 1e-6 || std::fabs(m.c) > 1e-6; }
 
-}  // namespace
-
-void draw_image_placement(PageBuffer& page, const core::ImagePlacement& placement,
-                          std::span<const core::ImageAsset> images, const PageGeometry& geometry,
-                          ImageDecodeCache& decode_cache) {
-    if (placement.asset_index >= images.size())
-        return;
-    const core::ImageAsset& asset = images[placement.asset_index];
-    const DeviceBox box = device_box(placement, geometry);
+void draw_unclipped(PageBuffer& page, const core::ImagePlacement& placement, const core::ImageAsset& asset,
+                    const DeviceBox& box, const PageGeometry& geometry, ImageDecodeCache& decode_cache) {
     if (placement.is_mask) {
         draw_stencil_mask(page, placement, asset, box);
         return;
@@ -251,6 +245,24 @@ void draw_image_placement(PageBuffer& page, const core::ImagePlacement& placemen
         draw_by_inverse_matrix(page, placement, *image, box, geometry);
     else
         draw_by_box(page, placement, *image, box);
+}
+
+}  // namespace
+
+void draw_image_placement(PageBuffer& page, const core::ImagePlacement& placement,
+                          std::span<const core::ImageAsset> images, const PageGeometry& geometry,
+                          ImageDecodeCache& decode_cache) {
+    if (placement.asset_index >= images.size())
+        return;
+    const core::ImageAsset& asset = images[placement.asset_index];
+    const DeviceBox box = device_box(placement, geometry);
+    // Every way of drawing writes only the pixels of the box that lie on
+    // the page.
+    const PixelRange reach = on_page(pixel_range(box), page);
+    const PixelBox clip_box{std::int32_t(reach.column_begin), std::int32_t(reach.row_begin),
+                            std::int32_t(reach.column_end), std::int32_t(reach.row_end)};
+    draw_clipped(page, placement.clip, geometry, clip_box,
+                 [&] { draw_unclipped(page, placement, asset, box, geometry, decode_cache); });
 }
 
 }  // namespace zarn::render

@@ -1,7 +1,7 @@
 // Drawing one image placement: the page pixels the placement covers are
 // mapped back to image samples and written into the page, through the
-// placement's own soft mask when it has one. Stencil masks paint their mask
-// colour where a sample is dark.
+// placement's own soft mask when it has one, and only where its clip
+// covers. Stencil masks paint their mask colour where a sample is dark.
 //
 // Never fails and reports nothing: a missing asset, an image that does not
 // decode or lacks samples for its size, a singular matrix, an unsupported

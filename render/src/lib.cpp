@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "core/src/values.h"
 #include "render/src/compositor.h"
+#include "render/src/clip.h"
 #include "render/src/convert.h"
 #include "render/src/image_decode.h"
 #include "render/src/image_drawing.h"
@@ -92,6 +93,7 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
     ImageDecodeCache decode_cache;
     GlyphBitmapCache glyph_bitmaps;
     TextTarget text{page, geometry, font_cache, glyph_bitmaps};
+    TextClipPlanes text_clips;
     for (const PaintItem& item : items) {
         std::visit(core::Overloaded{
                        [&](const core::ImagePlacement* placement) {
@@ -104,8 +106,10 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
                        [&](const core::RawSpan* run) {
                            // The text layer of a scanned page is painted
                            // invisibly: it is there to be read, not seen.
-                           if (!run->is_invisible)
+                           if (!run->is_invisible) {
+                               text.clip = text_clips.plane_for(run->clip, geometry, width, height);
                                draw_text_run(*run, text);
+                           }
                        },
                    },
                    item.record);

@@ -1,6 +1,7 @@
 #include "render/src/path_paint.h"
 
 #include "core/src/values.h"
+#include "render/src/clip.h"
 #include "render/src/convert.h"
 #include "render/src/path_dashes.h"
 #include "render/src/stroke_outline.h"
@@ -143,6 +144,37 @@ private:
     std::size_t m_point_count = 0;
 };
 
+// The page pixels the path's fill and stroke can change: the box of its
+// points, widened by a pixel for the anti-aliased edge and by as far as
+// its stroke reaches past them (a miter join the farthest), cut to the page.
+PixelBox paint_reach(const std::vector<FlatSubpath>& subpaths, const core::PaintPath& path, double scale,
+                     const PageBuffer& page) {
+    double min_x = subpaths.front().points.front().x;
+    double max_x = min_x;
+    double min_y = subpaths.front().points.front().y;
+    double max_y = min_y;
+    for (const FlatSubpath& subpath : subpaths) {
+        for (const PixelPoint& point : subpath.points) {
+            min_x = std::min(min_x, point.x);
+            max_x = std::max(max_x, point.x);
+            min_y = std::min(min_y, point.y);
+            max_y = std::max(max_y, point.y);
+        }
+    }
+    double margin = 1;
+    if (path.stroke) {
+        const core::Transform& ctm = path.ctm;
+        const double k = scale * std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
+        const double hw = stroke_half_width(path.stroke->line_width, k);
+        margin = std::min(hw * std::max(double(path.stroke->miter_limit), 1.5) + 2, limits::max_device_coordinate);
+    }
+    const auto cut = [](double v, std::uint32_t size) {
+        return std::int32_t(std::clamp<double>(v, 0, double(size)));
+    };
+    return PixelBox{cut(std::floor(min_x - margin), page.width), cut(std::floor(min_y - margin), page.height),
+                    cut(std::ceil(max_x + margin), page.width), cut(std::ceil(max_y + margin), page.height)};
+}
+
 std::vector<DevicePolygon> polygons_of(const std::vector<FlatSubpath>& subpaths) {
     std::vector<DevicePolygon> polygons;
     polygons.reserve(subpaths.size());
@@ -229,10 +261,16 @@ void draw_paint_path(PageBuffer& page, const core::PaintPath& path, const PageGe
     const std::vector<FlatSubpath> subpaths = flatten_path(path.segments, path.ctm, geometry);
     if (subpaths.empty())
         return;
-    if (filled)
-        fill_path_scanlines(page, polygons_of(subpaths), *path.fill, *path.fill_color, path.fill_alpha);
-    if (path.stroke)
-        stroke_path(page, subpaths, *path.stroke, path.ctm, geometry.scale);
+    const auto draw = [&] {
+        if (filled)
+            fill_path_scanlines(page, polygons_of(subpaths), *path.fill, *path.fill_color, path.fill_alpha);
+        if (path.stroke)
+            stroke_path(page, subpaths, *path.stroke, path.ctm, geometry.scale);
+    };
+    if (path.clip.empty())
+        draw();
+    else
+        draw_clipped(page, path.clip, geometry, paint_reach(subpaths, path, geometry.scale, page), draw);
 }
 
 }  // namespace zarn::render

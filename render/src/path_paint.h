@@ -2,7 +2,8 @@
 // and the page mapping into device polylines, filled by the path's fill
 // rule, then stroked by cutting dashes, outlining every subpath or dash and
 // filling all outlines together with the nonzero rule, so that overlapping
-// dashes and self-crossing strokes are blended once.
+// dashes and self-crossing strokes are blended once. Both keep to the clip
+// the path was painted under.
 //
 // Never fails and reports nothing: a path without segments, of single
 // points or of zero-length segments draws nothing; a fill without colour or

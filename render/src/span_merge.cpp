@@ -92,7 +92,10 @@ bool continues(const core::RawSpan& run, const core::RawSpan& span) {
     const bool adjacent = (gap >= 0 && gap < gap_sizes * size) || (gap < 0 && -gap < overlap_sizes * size);
     if (!adjacent)
         return false;
-    return std::fabs(span.rotation - run.rotation) < same_rotation_degrees;
+    if (!(std::fabs(span.rotation - run.rotation) < same_rotation_degrees))
+        return false;
+    // A run is blended through one clip plane.
+    return run.clip == span.clip;
 }
 
 // The advance, code and glyph-id lists of the run being built, unpacked

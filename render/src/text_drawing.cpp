@@ -104,7 +104,7 @@ struct RunSetup {
 };
 
 void composite_at(TextTarget& target, const CoverageBitmap& bitmap, const RunSetup& run, double x, double pen_y) {
-    composite_coverage(target.page, bitmap, run.color, floor_i32(x), round_i32(pen_y), run.alpha);
+    composite_coverage(target.page, bitmap, run.color, floor_i32(x), round_i32(pen_y), run.alpha, target.clip);
 }
 
 // The glyph's contours as they are rasterised: turned for vertical runs,
@@ -223,7 +223,8 @@ void draw_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutlin
 
 // The grey box of a character no font can draw, set only where it meets
 // the page (a huge size must not walk a huge box).
-void draw_placeholder(PageBuffer& page, double pen_x, double pen_y, double advance, double size_px) {
+void draw_placeholder(PageBuffer& page, const PageMask* clip, double pen_x, double pen_y, double advance,
+                      double size_px) {
     const std::int64_t width = trunc_i32(std::max(advance, 1.0));
     const std::int64_t height = trunc_i32(size_px);
     if (width <= 0 || height <= 0)
@@ -236,6 +237,8 @@ void draw_placeholder(PageBuffer& page, double pen_x, double pen_y, double advan
     const std::int64_t y1 = std::min<std::int64_t>(top + height, page.height);
     for (std::int64_t y = y0; y < y1; ++y) {
         for (std::int64_t x = x0; x < x1; ++x) {
+            if (clip_hides(clip, x, y))
+                continue;
             std::uint8_t* pixel = pixel_at(page, x, y);
             pixel[0] = placeholder_grey.r;
             pixel[1] = placeholder_grey.g;
@@ -267,7 +270,8 @@ void draw_turned_glyph(TextTarget& target, const RunSetup& run, const font::Glyp
     const std::optional<CoverageBitmap> bitmap =
         rasterize_fill(contours, nullptr, nullptr, curves, run.unit_scale, pen_x - left, pen_y - top);
     if (bitmap)
-        composite_coverage(target.page, *bitmap, run.color, floor_i32(left), floor_i32(top), run.alpha);
+        composite_coverage(target.page, *bitmap, run.color, floor_i32(left), floor_i32(top), run.alpha,
+                           target.clip);
 }
 
 // The grey box of a character no font can draw, in a turned run: one
@@ -289,7 +293,8 @@ void draw_turned_placeholder(TextTarget& target, const RunSetup& run, double pen
     const std::optional<CoverageBitmap> bitmap =
         rasterize_fill(box, nullptr, nullptr, OutlineCurves::Quadratic, 1.0, pen_x - left, pen_y - top);
     if (bitmap)
-        composite_coverage(target.page, *bitmap, placeholder_grey, floor_i32(left), floor_i32(top));
+        composite_coverage(target.page, *bitmap, placeholder_grey, floor_i32(left), floor_i32(top), 255,
+                           target.clip);
 }
 
 struct Pen {
@@ -596,7 +601,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
         const font::GlyphOutline* found = outline.get();
         if (!found) {
             if (!outline.blank) {
-                draw_placeholder(target.page, pen.x, pen.y, advance, size_px);
+                draw_placeholder(target.page, target.clip, pen.x, pen.y, advance, size_px);
                 count_undrawn(target, setup.font_key, true);
             }
             carry = 0;

@@ -4,10 +4,10 @@
 // size and sub-pixel phase on the page) and blended in the run's colour. A
 // run that is neither horizontal nor vertical has its glyphs turned with
 // it and placed to the sub-pixel in both axes, unfitted. Text is drawn
-// without the run's clips and soft masks. Nothing here fails: a character
-// no font can draw leaves a grey box (or, where the run gives codes or
-// glyph ids for fewer characters than it has, a gap), and is counted
-// against its font so that the page can say so.
+// through the target's clip plane, without the run's soft masks. Nothing
+// here fails: a character no font can draw leaves a grey box (or, where
+// the run gives codes or glyph ids for fewer characters than it has, a
+// gap), and is counted against its font so that the page can say so.
 #pragma once
 
 #include "core/src/document/presentation.h"
@@ -65,6 +65,9 @@ struct TextTarget {
     GlyphBitmapCache& bitmaps;
     // Filled by every run drawn into this target.
     UndrawnGlyphsByFont undrawn = {};
+    // The plane of the run's clip: glyphs are blended only where it does
+    // not hide (compositor.h, clip_hides). Null for an unclipped run.
+    const PageMask* clip = nullptr;
 };
 
 // Draws the run; its glyph bitmaps are kept in the target's cache for

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace zarn::render {
@@ -114,6 +115,62 @@ TEST(BuildClipMask, CoversOnlyTheRegionAndAgreesWithTheWholePage) {
                 EXPECT_EQ(part->bytes[std::size_t(y - region.y0) * part->width + std::size_t(x - region.x0)],
                           whole->bytes[std::size_t(y) * page_width + std::size_t(x)])
                     << x << "," << y;
+    }
+}
+
+TEST(PlanClip, RectanglesDecideByThePlanesOwnRulesAndOthersByThePlane) {
+    // Every case is checked against the plane of all its clips over the
+    // box: Whole where it is all visible, Nothing where it is all hidden,
+    // and a part with that very plane otherwise.
+    const PixelBox box{2, 2, 5, 5};
+    struct Case {
+        const char* name;
+        std::vector<core::ClipPath> clips;
+        ClipCover cover;
+    };
+    const Case cases[] = {
+        {"a rectangle on the box's edges", {clip_of({square(2, 2, 5, 5)})}, ClipCover::Whole},
+        {"a left edge inside the first column still takes it", {clip_of({square(2.9, 2, 5, 5)})}, ClipCover::Whole},
+        {"a closed rectangle of five points", {clip_of({{at(2, 2), at(5, 2), at(5, 5), at(2, 5), at(2, 2)}})},
+         ClipCover::Whole},
+        {"a right edge short of the last column", {clip_of({square(2, 2, 4.99, 5)})}, ClipCover::Part},
+        {"a top edge below the first row's centre", {clip_of({square(2, 2.6, 5, 5)})}, ClipCover::Part},
+        {"a bottom edge on the last row's centre", {clip_of({square(2, 2, 5, 4.5)})}, ClipCover::Part},
+        {"a rectangle right of the box", {clip_of({square(5, 0, 9, 8)})}, ClipCover::Nothing},
+        {"a rectangle below the last row's centre", {clip_of({square(0, 4.6, 10, 8)})}, ClipCover::Nothing},
+        {"a page-wide rectangle and a triangle cutting the box",
+         {clip_of({square(0, 0, 10, 8)}), clip_of({{at(0, 0), at(10, 0), at(0, 8)}})},
+         ClipCover::Part},
+        {"a triangle holding the whole box", {clip_of({{at(0, 0), at(20, 0), at(0, 16)}})}, ClipCover::Whole},
+        {"a triangle beside the box", {clip_of({{at(6, 0), at(10, 0), at(10, 8)}})}, ClipCover::Nothing},
+        {"a rectangle missing the box hides it whatever the others",
+         {clip_of({{at(0, 0), at(20, 0), at(0, 16)}}), clip_of({square(6, 6, 9, 8)})},
+         ClipCover::Nothing},
+        {"a rectangle with a corner that is not a number is left to the plane",
+         {clip_of({{at(nan, 2), at(5, 2), at(5, 5), at(2, 5)}})},
+         ClipCover::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::ClipPaths clips;
+        for (const core::ClipPath& clip : c.clips)
+            clips = clips.with(clip);
+        const ClipPlan plan = plan_clip(clips, geometry, box);
+        EXPECT_EQ(plan.cover, c.cover);
+        const auto plane = build_clip_mask(c.clips, geometry, box);
+        ASSERT_TRUE(plane);
+        const auto all = [&](std::uint8_t value) {
+            return std::all_of(plane->bytes.begin(), plane->bytes.end(), [&](std::uint8_t b) { return b == value; });
+        };
+        if (c.cover == ClipCover::Whole) {
+            EXPECT_TRUE(all(255));
+        } else if (c.cover == ClipCover::Nothing) {
+            EXPECT_TRUE(all(0));
+        } else {
+            ASSERT_TRUE(plan.plane);
+            EXPECT_EQ(picture(*plan.plane), picture(*plane));
+        }
+        EXPECT_EQ(plan_clip(clips, geometry, PixelBox{3, 3, 3, 6}).cover, ClipCover::Nothing);
     }
 }
 

@@ -212,6 +212,38 @@ TEST(MergeRawSpans, OpacityKeepsRunsApart) {
     EXPECT_EQ(texts(merge_raw_spans(raw, 0)), (std::vector<std::string>{"Hel", "lo"}));
 }
 
+// Each run is blended through one clip plane: pieces under different clips
+// stay apart, pieces under the same clips join, whether they share the list
+// or hold equal ones.
+TEST(MergeRawSpans, ClipsKeepRunsApart) {
+    const core::ClipPath left{{{{0, 0}, {120, 0}, {120, 800}, {0, 800}}}, core::ClipFillRule::NonZero};
+    const core::ClipPath right{{{{118, 0}, {600, 0}, {600, 800}, {118, 800}}}, core::ClipFillRule::NonZero};
+    const core::ClipPaths shared = core::ClipPaths{}.with(left);
+    struct Case {
+        const char* name;
+        core::ClipPaths first;
+        core::ClipPaths second;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {"one shared list", shared, shared, {"Hello"}},
+        {"equal lists", shared, core::ClipPaths{}.with(left), {"Hello"}},
+        {"other clips", shared, core::ClipPaths{}.with(right), {"Hel", "lo"}},
+        {"a clipped piece after an unclipped one", core::ClipPaths{}, shared, {"Hel", "lo"}},
+        {"one more clip", shared, shared.with(right), {"Hel", "lo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::RawSpan hel = span("Hel", 100, 115);
+        hel.clip = c.first;
+        core::RawSpan lo = span("lo", 115.5, 125);
+        lo.clip = c.second;
+        const std::vector<core::RawSpan> runs = merge_raw_spans(std::vector<core::RawSpan>{hel, lo}, 0);
+        EXPECT_EQ(texts(runs), c.runs);
+        EXPECT_TRUE(runs.front().clip.same_list(c.first));
+    }
+}
+
 // The gap before each joined piece is added to the advance before it, so
 // the advances reach across the run as the pieces did: a kern narrows, the
 // stretch of a justified line widens.

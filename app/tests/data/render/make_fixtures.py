@@ -34,6 +34,9 @@
                       left corner
   letter_rotated.pdf  the same page turned with `qpdf --rotate=+90`
   zero_size.pdf       a page whose /MediaBox is [0 0 0 0]
+  clipped_paint.pdf   written by hand: a filled path, an image and a line
+                      of text, each painted across its page under a clip
+                      that holds only part of it
   oversized.pdf       a page of 5000 x 5000 points
 
 Every page of the drawn fixtures has a reference NAME.pN.pgm (N from 0):
@@ -469,6 +472,44 @@ def make_pikepdf(output):
     return made
 
 
+def make_clipped(output):
+    """Three 200 x 100 pages, each painting across the page under a clip:
+    a filled triangle under a rectangle, a black image under a triangle and
+    a line of Helvetica capital I under a rectangle (the plain stems of I
+    differ little between faces). Written without pikepdf, so that
+    the bytes stay as they are here."""
+    pages = [
+        b"q 0 0 100 100 re W n 0 g 0 0 m 400 0 l 0 400 l h f Q",
+        b"q 0 0 m 200 0 l 0 100 l h W n 200 0 0 100 0 0 cm /Im0 Do Q",
+        b"q 0 0 100 100 re W n 0 g BT /F1 16 Tf 10 40 Td (" + b"I" * 40 + b") Tj ET Q",
+    ]
+    objects = [None, None,
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+               b"<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+               b"/BitsPerComponent 8 /Length 4 >>\nstream\n\x00\x00\x00\x00\nendstream"]
+    kids = []
+    for content in pages:
+        objects.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R >> "
+                       b"/XObject << /Im0 4 0 R >> >> /Contents %d 0 R >>" % len(objects))
+        kids.append(len(objects))
+    objects[0] = b"<< /Type /Catalog /Pages 2 0 R >>"
+    objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(b"%d 0 R" % k for k in kids), len(kids))
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(os.path.join(output, "clipped_paint.pdf"), "wb") as pdf:
+        pdf.write(out)
+    return ["clipped_paint"]
+
+
 def pixels_at(points):
     value = points * REFERENCE_DPI / 72
     return int(math.floor(value + 0.5))
@@ -514,6 +555,7 @@ def main():
         names += make_img2pdf(output, work)
     names += make_plot(output)
     names += make_pikepdf(output)
+    names += make_clipped(output)
     make_references(output, names)
 
 
