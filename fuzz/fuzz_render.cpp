@@ -15,6 +15,13 @@
 #include <cstdint>
 #include <vector>
 
+namespace {
+
+// Paint work for all pages of one input, about 20 ms in a release build.
+constexpr std::uint64_t fuzz_paint_work = 20'000'000;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zarn;
     if (size == 0)
@@ -35,8 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const core::Document& document = extracted.value();
     render::FontCache font_cache = render::new_font_cache(document);
     const std::size_t pages = document.presentation ? document.presentation->pages.size() : 0;
+    // One budget for all pages: the instrumented build runs tens of times
+    // slower than a release one, and a run must stay within seconds however
+    // many pages repeat their drawing.
+    render::PaintBudget budget{fuzz_paint_work, 0};
     for (std::size_t index = 0; index < pages; ++index) {
-        auto page = render::render_page(document, index, dpi, font_cache, false);
+        auto page = render::render_page(document, index, dpi, font_cache, false, &budget);
         if (!page.ok())
             continue;
         const render::RenderedPage& rendered = page.value();

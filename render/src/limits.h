@@ -61,4 +61,14 @@ inline constexpr std::size_t max_dashes_per_stroke = 20'000;
 // triangles past it is drawn only in part.
 inline constexpr std::uint64_t max_mesh_pixel_visits = 400'000'000;
 
+// The drawing work of one page, in the units of paint_budget.h (about a
+// nanosecond each): a fixed part of about a second and a share for each
+// pixel of the page that lets every pixel be covered 64 times over. A page
+// of many overlapping layers, images and dense vector art stays well
+// within it; past it the page's remaining paint operations are left out
+// with a warning, so that a page stays within seconds however often a
+// small file repeats its drawing.
+inline constexpr std::uint64_t min_page_paint_work = 1'000'000'000;
+inline constexpr std::uint64_t paint_work_per_pixel = 64;
+
 }  // namespace zarn::render::limits

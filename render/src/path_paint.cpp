@@ -175,6 +175,94 @@ PixelBox paint_reach(const std::vector<FlatSubpath>& subpaths, const core::Paint
                     cut(std::ceil(max_x + margin), page.width), cut(std::ceil(max_y + margin), page.height)};
 }
 
+// The size of polygons on the page: the pixels of their box (grown by
+// `reach` on every side), the sub-scanlines their edges cross on the page,
+// their points and their length in pixels.
+struct PolygonExtent {
+    std::uint64_t pixels = 0;
+    double crossings = 0;
+    std::uint64_t points = 0;
+    double length = 0;
+};
+
+// Measures polygons one at a time.
+class ExtentMeasure {
+public:
+    explicit ExtentMeasure(const PageBuffer& page) : m_rows(double(page.height)) {}
+
+    void add(std::span<const PixelPoint> polygon) {
+        m_extent.points += polygon.size();
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const PixelPoint a = polygon[i];
+            const PixelPoint b = polygon[i + 1 < polygon.size() ? i + 1 : 0];
+            const double top = std::max(std::min(a.y, b.y), 0.0);
+            const double bottom = std::min(std::max(a.y, b.y), m_rows);
+            if (bottom > top)
+                m_extent.crossings += (bottom - top) * 4 + 1;
+            if (i + 1 < polygon.size())
+                m_extent.length += distance(a, b);
+            if (m_empty) {
+                m_x0 = m_x1 = a.x;
+                m_y0 = m_y1 = a.y;
+                m_empty = false;
+            }
+            m_x0 = std::min(m_x0, a.x);
+            m_x1 = std::max(m_x1, a.x);
+            m_y0 = std::min(m_y0, a.y);
+            m_y1 = std::max(m_y1, a.y);
+        }
+    }
+
+    PolygonExtent finish(const PageBuffer& page, double reach) const {
+        PolygonExtent extent = m_extent;
+        if (!m_empty)
+            extent.pixels = covered_pixels(m_x0 - reach, m_y0 - reach, m_x1 + reach, m_y1 + reach, page.width,
+                                           page.height);
+        return extent;
+    }
+
+private:
+    double m_rows = 0;
+    PolygonExtent m_extent;
+    bool m_empty = true;
+    double m_x0 = 0;
+    double m_y0 = 0;
+    double m_x1 = 0;
+    double m_y1 = 0;
+};
+
+std::uint64_t fill_work(std::span<const DevicePolygon> polygons, const PageBuffer& page) {
+    ExtentMeasure measure(page);
+    for (const DevicePolygon& polygon : polygons)
+        measure.add(polygon);
+    const PolygonExtent extent = measure.finish(page, 0);
+    return extent.pixels * work_per_pixel + std::uint64_t(extent.crossings) * work_per_crossing +
+           extent.points * work_per_point + polygons.size() * work_per_piece;
+}
+
+// What stroking costs, judged before the dashes are cut: the box the
+// stroke can reach, both sides of every edge, the steps of the dash
+// pattern along the path and a piece for every dash (within the limits
+// the cutting keeps to) or every subpath of a solid stroke.
+std::uint64_t stroke_work(std::span<const FlatSubpath> centre_lines, std::span<const double> entries, double reach,
+                          const PageBuffer& page) {
+    ExtentMeasure measure(page);
+    for (const FlatSubpath& line : centre_lines)
+        measure.add(line.points);
+    const PolygonExtent extent = measure.finish(page, reach);
+    double pieces = double(centre_lines.size());
+    double steps = 0;
+    double period = 0;
+    for (double entry : entries)
+        period += std::fabs(entry);
+    if (period > 0 && std::isfinite(extent.length)) {
+        steps = std::min(extent.length / period * double(entries.size()), double(limits::max_dash_steps));
+        pieces = std::min(std::max(steps / 2, pieces), double(limits::max_dashes_per_stroke));
+    }
+    return extent.pixels * work_per_pixel + std::uint64_t(extent.crossings * 2) * work_per_crossing +
+           (extent.points + std::uint64_t(steps)) * work_per_point + std::uint64_t(pieces) * work_per_piece;
+}
+
 std::vector<DevicePolygon> polygons_of(const std::vector<FlatSubpath>& subpaths) {
     std::vector<DevicePolygon> polygons;
     polygons.reserve(subpaths.size());
@@ -183,23 +271,38 @@ std::vector<DevicePolygon> polygons_of(const std::vector<FlatSubpath>& subpaths)
     return polygons;
 }
 
-void stroke_path(PageBuffer& page, const std::vector<FlatSubpath>& subpaths, const core::StrokeStyle& style,
-                 const core::Transform& ctm, double scale) {
+// A stroke's measures in pixels.
+struct StrokeMeasures {
+    double half_width = 0;
+    std::vector<double> entries;  // the dash pattern
+    double phase = 0;
+    double reach = 0;  // how far the stroke reaches past its centre line
+};
+
+StrokeMeasures stroke_measures(const core::StrokeStyle& style, const core::Transform& ctm, double scale) {
     const double k = scale * std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
-    const double hw = stroke_half_width(style.line_width, k);
-    std::vector<double> entries;
-    entries.reserve(style.dash_pattern.size());
+    StrokeMeasures measures;
+    measures.half_width = stroke_half_width(style.line_width, k);
+    measures.entries.reserve(style.dash_pattern.size());
     for (float entry : style.dash_pattern)
-        entries.push_back(double(entry) * k);
-    // A stroke reaches past its centre line by half its width, a square cap
-    // by √2 of that, a miter join by up to the miter limit of it.
-    const double reach = hw * std::max(double(style.miter_limit), 1.5) + 2;
+        measures.entries.push_back(double(entry) * k);
+    measures.phase = double(style.dash_phase) * k;
+    // A square cap reaches √2 of the half width past the line's end, a
+    // miter join up to the miter limit of it.
+    measures.reach = measures.half_width * std::max(double(style.miter_limit), 1.5) + 2;
+    return measures;
+}
+
+void stroke_path(PageBuffer& page, const std::vector<FlatSubpath>& subpaths, const core::StrokeStyle& style,
+                 const StrokeMeasures& measures) {
+    const double hw = measures.half_width;
+    const double reach = measures.reach;
     // A straight dash's own box: half the width across it, and a round or
     // square cap's half width along it.
     const double cap_reach = style.line_cap == core::LineCap::Butt ? 0.0 : hw;
     const DashWindow window{-reach, -reach, page.width + reach, page.height + reach, reach, hw, cap_reach};
     const std::optional<std::vector<DevicePolygon>> dashes =
-        cut_dashes(subpaths, entries, double(style.dash_phase) * k, &window);
+        cut_dashes(subpaths, measures.entries, measures.phase, &window);
 
     std::vector<DevicePolygon> outlines;
     std::size_t outline_points = 0;
@@ -252,7 +355,8 @@ double stroke_half_width(double line_width, double k) {
     return std::min(std::max(width, 1.0) * 0.5, limits::max_device_coordinate);
 }
 
-void draw_paint_path(PageBuffer& page, const core::PaintPath& path, const PageGeometry& geometry) {
+void draw_paint_path(PageBuffer& page, const core::PaintPath& path, const PageGeometry& geometry,
+                     PaintBudget& budget) {
     const bool filled = path.fill && path.fill_color;
     if (!filled && !path.stroke)
         return;
@@ -262,10 +366,16 @@ void draw_paint_path(PageBuffer& page, const core::PaintPath& path, const PageGe
     if (subpaths.empty())
         return;
     const auto draw = [&] {
-        if (filled)
-            fill_path_scanlines(page, polygons_of(subpaths), *path.fill, *path.fill_color, path.fill_alpha);
-        if (path.stroke)
-            stroke_path(page, subpaths, *path.stroke, path.ctm, geometry.scale);
+        if (filled) {
+            const std::vector<DevicePolygon> polygons = polygons_of(subpaths);
+            if (budget.charge(fill_work(polygons, page)))
+                fill_path_scanlines(page, polygons, *path.fill, *path.fill_color, path.fill_alpha);
+        }
+        if (path.stroke) {
+            const StrokeMeasures measures = stroke_measures(*path.stroke, path.ctm, geometry.scale);
+            if (budget.charge(stroke_work(subpaths, measures.entries, measures.reach, page)))
+                stroke_path(page, subpaths, *path.stroke, measures);
+        }
     };
     if (path.clip.empty())
         draw();

@@ -18,6 +18,7 @@
 #include "render/src/compositor.h"
 #include "render/src/limits.h"
 #include "render/src/page_geometry.h"
+#include "render/src/paint_budget.h"
 #include "render/src/scanline_fill.h"
 
 #include <span>
@@ -51,7 +52,9 @@ void flatten_path_cubic(std::vector<PixelPoint>& points, PixelPoint p0, PixelPoi
 // limits::max_device_coordinate.
 double stroke_half_width(double line_width, double k);
 
-// Draws the path's fill, then its stroke.
-void draw_paint_path(PageBuffer& page, const core::PaintPath& path, const PageGeometry& geometry);
+// Draws the path's fill, then its stroke, each charged to `budget` first
+// and left out when it costs more than is left.
+void draw_paint_path(PageBuffer& page, const core::PaintPath& path, const PageGeometry& geometry,
+                     PaintBudget& budget);
 
 }  // namespace zarn::render

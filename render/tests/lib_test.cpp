@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace zarn::render {
 namespace {
@@ -256,6 +258,56 @@ TEST(RenderPage, DrawsPaintPathsThroughTheirMatrix) {
     EXPECT_EQ(pixel(page.value(), 23, 23), green);
     EXPECT_EQ(pixel(page.value(), 13, 14), red);
     EXPECT_EQ(pixel(page.value(), 14, 24), red);
+}
+
+TEST(RenderPage, StopsAtItsPaintBudgetAndSaysSo) {
+    // Ten page-sized fills of about 500,000 units each, the last green.
+    core::Document document = one_page_document(612, 792);
+    core::Presentation& presentation = core::presentation_mut(document);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        core::PaintPath path;
+        path.segments = {{core::MoveTo{0, 0}}, {core::LineTo{612, 0}}, {core::LineTo{612, 792}},
+                         {core::LineTo{0, 792}}, {core::ClosePath{}}};
+        path.fill = core::FillRule::NonZeroWinding;
+        path.fill_color = i == 9 ? green : red;
+        path.z_index = i + 1;
+        presentation.paint_paths.push_back(path);
+    }
+    FontCache fonts;
+    {
+        SCOPED_TRACE("the page's own budget holds them");
+        auto page = render_page(document, 0, 72, fonts, false);
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(pixel(page.value(), 300, 400), green);
+        EXPECT_TRUE(page.value().warnings.empty());
+    }
+    {
+        SCOPED_TRACE("a budget of 2 million shared by the caller holds three");
+        PaintBudget shared{2'000'000, 0};
+        auto page = render_page(document, 0, 72, fonts, false, &shared);
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(pixel(page.value(), 300, 400), red);
+        EXPECT_EQ(shared.left_out, 7u);
+        EXPECT_EQ(page.value().warnings,
+                  std::vector<std::string>{
+                      "drawing stopped at the page's work limit: 7 of 10 paint operations left out"});
+    }
+    {
+        SCOPED_TRACE("an image claiming ten billion samples passes the page's own budget");
+        core::ImageAsset huge;
+        huge.width = 100'000;
+        huge.height = 100'000;
+        document.images.push_back(huge);
+        core::ImagePlacement placement;
+        placement.bbox = {0, 0, 612, 792};
+        presentation.image_placements.push_back(placement);
+        auto page = render_page(document, 0, 72, fonts, false);
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(pixel(page.value(), 300, 400), green);
+        EXPECT_EQ(page.value().warnings,
+                  std::vector<std::string>{
+                      "drawing stopped at the page's work limit: 1 of 11 paint operations left out"});
+    }
 }
 
 TEST(RenderPage, PutsTheThreadsSnapSettingBackOnEveryPath) {

@@ -177,14 +177,16 @@ TEST(FlattenPath, ManyHugeCurvesKeepToThePathBudget) {
 // Paths given in pixels (y from the top) on a canvas at scale 1.
 struct Scene {
     Canvas canvas;
-    Scene(std::uint32_t width, std::uint32_t height) : canvas(width, height) {}
+    PaintBudget budget;
+    Scene(std::uint32_t width, std::uint32_t height)
+        : canvas(width, height), budget(page_paint_budget(width, height)) {}
 
     void draw(core::PaintPath path) {
         // Page y = canvas height − pixel y, through the matrix's last entry.
         const core::Transform flip{1, 0, 0, -1, 0, double(canvas.height)};
         path.ctm = core::multiply(path.ctm, flip);
         PageBuffer page = canvas.buffer();
-        draw_paint_path(page, path, fixtures::unit_geometry(canvas.height));
+        draw_paint_path(page, path, fixtures::unit_geometry(canvas.height), budget);
     }
 };
 
@@ -558,6 +560,36 @@ TEST(DrawPaintPath, StrokesBeyondTheOutlineBudgetAreLeftOut) {
     Scene scene(8, 8);
     scene.draw(stroked(segments, 20, core::LineCap::Round, core::LineJoin::Round));
     EXPECT_TRUE(scene.canvas.all_white());
+}
+
+TEST(DrawPaintPath, PaintsPastThePageBudgetAreLeftOutAndCounted) {
+    // The 10 × 10 fill costs 1,049 units (121 pixels of its box, 82
+    // crossings, 5 points and one piece), the stroke of the small box after
+    // it 888 (144 pixels it can reach, 18 crossings on each side, 5 points,
+    // one piece).
+    struct Case {
+        const char* name;
+        std::uint64_t budget;
+        bool big_drawn;
+        bool small_drawn;
+        std::uint64_t left_out;
+    };
+    const Case cases[] = {
+        {"both fit", 1'937, true, true, 0},
+        {"the big fill does not fit, the small stroke after it does", 1'048, false, true, 1},
+        {"nothing fits", 887, false, false, 2},
+        {"a spent budget outlines no stroke", 0, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene(12, 12);
+        scene.budget = {c.budget, 0};
+        scene.draw(filled(box(1, 1, 11, 11), red));
+        scene.draw(stroked(box(2, 2, 4, 4), 1));
+        EXPECT_EQ(scene.canvas.at(8, 8), c.big_drawn ? red : white);
+        EXPECT_NE(scene.canvas.at(2, 2), c.small_drawn ? (c.big_drawn ? red : white) : black);
+        EXPECT_EQ(scene.budget.left_out, c.left_out);
+    }
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ core::Result<void> render_pages(const core::Document& document, core::Format for
                                       number, format_display_name(format)));
             continue;
         }
+        for (const std::string& warning : page.value().warnings)
+            write_stderr(core::format("zarn render: warning: page {}: {}\n", number, warning));
         const std::vector<std::uint8_t> png = render::encode_png(page.value());
         const std::string path =
             (std::filesystem::path(render.output) / core::format("page-{}.png", number)).string();
