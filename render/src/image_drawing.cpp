@@ -51,6 +51,32 @@ double samples_per_pixel(std::uint32_t samples, double low, double high) {
     return double(samples) / std::max(high - low, 1e-9);
 }
 
+// Where a device position along one side of an upright placement falls in
+// the image, in samples from its first column or row. The image's first
+// row lies at the top of the page unless the matrix turns it over (a
+// negative d: the samples are stored bottom row first), and its first
+// column at the left unless a negative a mirrors it.
+struct SampleAxis {
+    double start = 0;              // device position of the box's first edge
+    double samples_per_pixel = 0;  // samples per device pixel
+    std::uint32_t count = 0;       // samples along the side
+    bool reversed = false;
+
+    double at(double device) const {
+        const double along = (device - start) * samples_per_pixel;
+        return reversed ? double(count) - along : along;
+    }
+    std::uint64_t index(double device) const { return sample_index_upto(at(device), count - 1); }
+};
+
+SampleAxis column_axis(const core::ImagePlacement& placement, std::uint32_t width, const DeviceBox& box) {
+    return {box.x0, samples_per_pixel(width, box.x0, box.x1), width, placement.ctm.a < 0};
+}
+
+SampleAxis row_axis(const core::ImagePlacement& placement, std::uint32_t height, const DeviceBox& box) {
+    return {box.top, samples_per_pixel(height, box.top, box.bottom), height, placement.ctm.d < 0};
+}
+
 // Writes the colour of image pixel (column, row) of a width × height image,
 // weighted by the placement's soft-mask sample over that pixel and by its
 // opacity.
@@ -85,8 +111,8 @@ void draw_stencil_mask(PageBuffer& page, const core::ImagePlacement& placement, 
         unpacked = unpack_samples(asset.data, width, height, asset.bits_per_component);
         samples = unpacked;
     }
-    const double sx = samples_per_pixel(width, box.x0, box.x1);
-    const double sy = samples_per_pixel(height, box.top, box.bottom);
+    const SampleAxis columns = column_axis(placement, width, box);
+    const SampleAxis rows = row_axis(placement, height, box);
     const PixelRange visible = on_page(range, page);
     for (std::int64_t py = visible.row_begin; py < visible.row_end; ++py) {
         const double cy = double(py) + 0.5;
@@ -94,8 +120,8 @@ void draw_stencil_mask(PageBuffer& page, const core::ImagePlacement& placement, 
             const double cx = double(px) + 0.5;
             if (!box.holds_centre(cx, cy))
                 continue;
-            const std::uint64_t row = sample_index_upto((cy - box.top) * sy, height - 1);
-            const std::uint64_t column = sample_index_upto((cx - box.x0) * sx, width - 1);
+            const std::uint64_t row = rows.index(cy);
+            const std::uint64_t column = columns.index(cx);
             const std::uint64_t index = row * width + column;
             if (index < samples.size() && samples[index] <= 128)
                 store_or_blend(page, px, py, placement.mask_color, placement.alpha);
@@ -103,7 +129,7 @@ void draw_stencil_mask(PageBuffer& page, const core::ImagePlacement& placement, 
     }
 }
 
-// Rotated and skewed RGB placements: each page pixel's centre is taken back
+// Rotated and skewed placements: each page pixel's centre is taken back
 // through the inverse of the matrix into the image's unit square.
 void draw_by_inverse_matrix(PageBuffer& page, const core::ImagePlacement& placement, const ImageView& image,
                             const DeviceBox& box, const PageGeometry& geometry) {
@@ -125,10 +151,7 @@ void draw_by_inverse_matrix(PageBuffer& page, const core::ImagePlacement& placem
                 continue;
             const std::uint64_t column = sample_index_upto(u * image.width, image.width - 1);
             const std::uint64_t row = sample_index_upto((1 - v) * image.height, image.height - 1);
-            const std::uint64_t first = (row * image.width + column) * 3;
-            if (first + 2 >= image.samples.size())
-                continue;
-            const core::Color color{image.samples[first], image.samples[first + 1], image.samples[first + 2]};
+            const core::Color color = sample_image_pixel(image, column, row);
             if (std::uint8_t* pixel = pixel_at(page, px, py))
                 write_through_soft_mask(pixel, color, placement, column, row, image.width, image.height);
         }
@@ -194,9 +217,9 @@ void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const 
         return;
     const std::uint32_t w = image.width;
     const std::uint32_t h = image.height;
-    const double sx = samples_per_pixel(w, box.x0, box.x1);
-    const double sy = samples_per_pixel(h, box.top, box.bottom);
-    const bool averaging = sx > 1 || sy > 1;
+    const SampleAxis columns = column_axis(placement, w, box);
+    const SampleAxis rows = row_axis(placement, h, box);
+    const bool averaging = columns.samples_per_pixel > 1 || rows.samples_per_pixel > 1;
     const PixelRange visible = on_page(range, page);
     for (std::int64_t py = visible.row_begin; py < visible.row_end; ++py) {
         const double cy = double(py) + 0.5;
@@ -204,12 +227,15 @@ void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const 
             const double cx = double(px) + 0.5;
             if (!box.holds_centre(cx, cy))
                 continue;
-            const std::uint64_t column = sample_index_upto((cx - box.x0) * sx, w - 1);
-            const std::uint64_t row = sample_index_upto((cy - box.top) * sy, h - 1);
+            const std::uint64_t column = columns.index(cx);
+            const std::uint64_t row = rows.index(cy);
             core::Color color;
             if (averaging) {
-                color = area_mean(image, (double(px) - box.x0) * sx, (double(px) + 1 - box.x0) * sx,
-                                  (double(py) - box.top) * sy, (double(py) + 1 - box.top) * sy);
+                const double x0 = columns.at(double(px));
+                const double x1 = columns.at(double(px) + 1);
+                const double y0 = rows.at(double(py));
+                const double y1 = rows.at(double(py) + 1);
+                color = area_mean(image, std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1));
             } else {
                 color = sample_image_pixel(image, column, row);
             }
@@ -241,7 +267,7 @@ void draw_unclipped(PageBuffer& page, const core::ImagePlacement& placement, con
     if (!image)
         return;
 
-    if (rotated_or_skewed(placement.ctm) && image->components == 3)
+    if (rotated_or_skewed(placement.ctm))
         draw_by_inverse_matrix(page, placement, *image, box, geometry);
     else
         draw_by_box(page, placement, *image, box);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zarn::render {
 namespace {
 
@@ -201,7 +203,60 @@ TEST(DrawImagePlacement, ThinLinesSurviveASmallReduction) {
     EXPECT_NEAR(total / (40 * 40), 170, 2);
 }
 
-TEST(DrawImagePlacement, InvertsTheMatrixOnlyForRotatedRgbImages) {
+// size × size RGB samples in four quadrants: red, green / white, black.
+core::ImageAsset quadrant_asset(int size) {
+    Bytes data;
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            const bool top = row < size / 2;
+            const bool left = column < size / 2;
+            const core::Color color = top ? (left ? red : green) : (left ? white : black);
+            data.insert(data.end(), {color.r, color.g, color.b});
+        }
+    }
+    return raw_asset(std::move(data));
+}
+
+TEST(DrawImagePlacement, UprightMatricesThatTurnTheImageOverFlipItsSamples) {
+    // The image's first row lies at the top of the page unless d is
+    // negative, its first column at the left unless a is negative; both
+    // when enlarged (nearest samples) and reduced (averaged).
+    struct Case {
+        const char* name;
+        core::Transform ctm;
+        core::Color top_left, top_right, bottom_left, bottom_right;
+    };
+    const Case cases[] = {
+        {"upright", {20, 0, 0, 20, 0, 0}, red, green, white, black},
+        {"turned over (d < 0)", {20, 0, 0, -20, 0, 20}, white, black, red, green},
+        {"mirrored (a < 0)", {-20, 0, 0, 20, 20, 0}, green, red, black, white},
+        {"half a turn", {-20, 0, 0, -20, 20, 20}, black, white, green, red},
+    };
+    for (const Case& c : cases) {
+        for (int size : {2, 40}) {
+            SCOPED_TRACE(std::string(c.name) + (size == 2 ? ", enlarged" : ", reduced"));
+            Canvas canvas(20, 20);
+            core::ImagePlacement p = placement(size, size, {0, 0, 20, 20}, std::nullopt);
+            p.ctm = c.ctm;
+            draw(canvas, p, {quadrant_asset(size)});
+            expect_quadrants(canvas, c.top_left, c.top_right, c.bottom_left, c.bottom_right);
+        }
+    }
+    // A stencil mask one sample wide whose first row paints.
+    for (const double d : {10.0, -10.0}) {
+        SCOPED_TRACE(d);
+        Canvas canvas(1, 10);
+        core::ImagePlacement p = placement(1, 2, {0, 0, 1, 10}, std::nullopt);
+        p.is_mask = true;
+        p.mask_color = red;
+        p.ctm = core::Transform{1, 0, 0, d, 0, d < 0 ? 10.0 : 0.0};
+        draw(canvas, p, {raw_asset({0, 255})});
+        EXPECT_EQ(canvas.at(0, 2), d > 0 ? red : white);
+        EXPECT_EQ(canvas.at(0, 7), d > 0 ? white : red);
+    }
+}
+
+TEST(DrawImagePlacement, InvertsTheMatrixForRotatedImages) {
     // Two samples side by side, placed a quarter turn counter-clockwise over
     // the page: the image's left sample ends at the bottom.
     const core::Transform quarter_turn{0, 10, -10, 0, 10, 0};
@@ -214,7 +269,7 @@ TEST(DrawImagePlacement, InvertsTheMatrixOnlyForRotatedRgbImages) {
     };
     const Case cases[] = {
         {"rgb turned", raw_asset({255, 0, 0, 0, 255, 0}), std::nullopt, quarter_turn, green, red, red, red},
-        {"grey stretched upright", raw_asset({0, 255}), "DeviceGray", quarter_turn, white, white, black, white},
+        {"grey turned", raw_asset({0, 255}), "DeviceGray", quarter_turn, white, black, black, black},
         {"rgb with a and d zero but no turn uses the box", raw_asset({255, 0, 0, 0, 255, 0}), std::nullopt,
          core::Transform{0, 0, 0, 0, 0, 0}, green, green, red, green},
     };
