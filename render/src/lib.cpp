@@ -20,6 +20,8 @@
 #include "render/src/text_drawing.h"
 
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn::render {
@@ -200,6 +202,9 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
     if (const std::uint64_t left_out = budget.left_out - left_out_before; left_out > 0)
         rendered.warnings.push_back(core::format(
             "drawing stopped at the page's work limit: {} of {} paint operations left out", left_out, items.size()));
+    // Text that no font could draw is otherwise silent: boxes or gaps.
+    for (std::string& warning : undrawn_glyph_warnings(text.undrawn))
+        rendered.warnings.push_back(std::move(warning));
     return rendered;
 }
 

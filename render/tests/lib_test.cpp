@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,34 @@ TEST(RenderPage, StopsAtItsPaintBudgetAndSaysSo) {
                   std::vector<std::string>{
                       "drawing stopped at the page's work limit: 1 of 11 paint operations left out"});
     }
+}
+
+// Glyphs that no font or face can draw are named once per font and page,
+// with their count; a page whose text all draws says nothing.
+TEST(RenderPage, NamesTheFontsWhoseGlyphsItCouldNotDraw) {
+    core::Document document = one_page_document(200, 100);
+    const auto text_span = [](std::string text, double x, double y, const char* font) {
+        core::RawSpan span;
+        span.text = std::move(text);
+        span.bbox = {x, y, x + 40, y + 12};
+        span.font_size = 12;
+        span.font_name = core::SharedName(std::optional<std::string>(font));
+        return span;
+    };
+    core::Presentation& presentation = core::presentation_mut(document);
+    presentation.raw_spans = {text_span("\u4E00\u4E8C", 10, 60, "MS-Mincho"), text_span("Hi", 10, 40, "Helvetica"),
+                              text_span("\u4E09", 100, 20, "MS-Mincho")};
+    FontCache fonts = new_font_cache(document);
+    auto page = render_page(document, 0, 72, fonts, false);
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.value().warnings,
+              std::vector<std::string>{"font 'MS-Mincho' has no outline for 3 glyphs; they are drawn as grey boxes"});
+
+    presentation.raw_spans.erase(presentation.raw_spans.begin());
+    presentation.raw_spans.pop_back();
+    auto drawn = render_page(document, 0, 72, fonts, false);
+    ASSERT_TRUE(drawn.ok());
+    EXPECT_TRUE(drawn.value().warnings.empty());
 }
 
 TEST(RenderPage, PutsTheThreadsSnapSettingBackOnEveryPath) {

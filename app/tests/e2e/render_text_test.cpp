@@ -186,6 +186,13 @@ TEST(RenderTextE2e, ReferencesAgreeWithTheirList) {
     }
 }
 
+// What the render of a file says on standard error; nothing for the files
+// not listed. A glyph that no font or face can draw is named by its font.
+const std::map<std::string, std::string> expected_warnings = {
+    {"cjk_unembedded.pdf",
+     "zarn render: warning: page 0: font 'MS-Mincho' has no outline for 15 glyphs; they are drawn as grey boxes\n"},
+};
+
 TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
     // The tight bounds of the pages in embedded fonts are held only when
     // ZARN_RENDER_TEXT_TESTS is 1 (see embedded_page_bound); their figures
@@ -203,7 +210,8 @@ TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
         const std::string out = dir.path(file + ".out");
         RunOutput run = run_zarn({"render", source_file(fixture_dir + file), "-o", out, "--dpi", "100"}, bounded());
         ASSERT_EQ(run.exit_status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        const auto warned = expected_warnings.find(file);
+        EXPECT_EQ(run.err, warned == expected_warnings.end() ? "" : warned->second);
         EXPECT_EQ(listing(out), page_files(pages.size()));
         rendered[file] = out;
     }
