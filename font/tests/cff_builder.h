@@ -154,6 +154,7 @@ struct CffSpec {
     std::vector<CffPrivateSpec> fd_array;
     Bytes fd_select;
     Bytes top_extra;  // more Top DICT entries
+    Bytes font_dict_extra;  // more entries of every Font DICT
 };
 
 namespace detail {
@@ -222,12 +223,15 @@ inline Bytes build_cff(const CffSpec& spec) {
     if (spec.cid) {
         // The Font DICTs' Private entries point past the FDArray INDEX, whose
         // size does not depend on the values written in it.
-        std::vector<Bytes> font_dicts(spec.fd_array.size(), cff_dict("0 0 Private"));
+        Bytes placeholder = cff_dict("0 0 Private");
+        append(placeholder, spec.font_dict_extra);
+        std::vector<Bytes> font_dicts(spec.fd_array.size(), placeholder);
         std::size_t privates_at = at + body.size() + cff_index(font_dicts).size();
         Bytes privates;
         for (std::size_t i = 0; i < spec.fd_array.size(); ++i) {
             font_dicts[i] = cff_dict(std::to_string(detail::private_dict_size(spec.fd_array[i])) + " " +
                                      std::to_string(privates_at + privates.size()) + " Private");
+            append(font_dicts[i], spec.font_dict_extra);
             append(privates, detail::private_bytes(spec.fd_array[i]));
         }
         fd_array_at = at + body.size();

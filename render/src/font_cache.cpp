@@ -196,7 +196,9 @@ std::optional<std::uint16_t> truetype_gid_for_byte_code(const FontCache& cache, 
 std::uint16_t font_units_per_em(const FontCache& cache, std::string_view name) {
     if (const auto* font = find_font(cache.truetype_fonts, name))
         return font->units_per_em;
-    if (cache.cff_fonts.contains(name) || cache.type1_fonts.contains(name) || cache.type3_glyphs.contains(name))
+    if (const auto* font = find_font(cache.cff_fonts, name))
+        return font->units_per_em;
+    if (cache.type1_fonts.contains(name) || cache.type3_glyphs.contains(name))
         return 1000;
     if (!cache.fallbacks)
         return 1000;

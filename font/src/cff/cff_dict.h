@@ -16,6 +16,7 @@ inline constexpr std::uint16_t blue_values = 6;
 inline constexpr std::uint16_t other_blues = 7;
 inline constexpr std::uint16_t std_hw = 10;
 inline constexpr std::uint16_t std_vw = 11;
+inline constexpr std::uint16_t font_matrix = 1207;
 inline constexpr std::uint16_t charset = 15;
 inline constexpr std::uint16_t encoding = 16;
 inline constexpr std::uint16_t charstrings = 17;

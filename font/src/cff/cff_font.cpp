@@ -6,8 +6,10 @@
 #include "font/src/cff_standard_strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace zarn::font {
@@ -198,6 +200,55 @@ core::Result<std::vector<std::uint8_t>> parse_cff_fdselect(std::span<const std::
     return fds;
 }
 
+namespace {
+
+// The x scale of a DICT's FontMatrix, when it has one of six operands.
+std::optional<double> matrix_scale(std::span<const CffDictEntry> dict) {
+    const CffDictEntry* matrix = cff_dict_find(dict, cff_op::font_matrix);
+    if (!matrix || matrix->operands.size() != 6)
+        return std::nullopt;
+    return matrix->operands[0];
+}
+
+// Units per em for a glyph-space scale of `scale` (an em is 1/scale
+// units), when that is a grid a font is drawn on.
+std::optional<std::uint16_t> plausible_units(double scale) {
+    if (!(scale > 0))
+        return std::nullopt;
+    const double units = std::round(1 / scale);
+    if (!(units >= 16 && units <= 16384))
+        return std::nullopt;
+    return std::uint16_t(units);
+}
+
+// A CID-keyed font's glyphs are scaled by the Top DICT's matrix and then by
+// their Font DICT's; the first Font DICT stands for all.
+std::uint16_t units_per_em_of(std::span<const std::uint8_t> data, std::span<const CffDictEntry> top, bool is_cid) {
+    const std::optional<double> top_scale = matrix_scale(top);
+    std::optional<double> font_dict_scale;
+    if (is_cid) {
+        const std::optional<double> offset = cff_dict_number(top, cff_op::fd_array);
+        if (offset && cff_dict_offset(*offset) < data.size()) {
+            auto index = read_cff_index(data, cff_dict_offset(*offset));
+            if (index.ok() && !index.value().items.empty())
+                font_dict_scale = matrix_scale(parse_cff_dict(cff_bytes(data, index.value().items.front())));
+        }
+    }
+    if (top_scale && font_dict_scale) {
+        if (auto units = plausible_units(*top_scale * *font_dict_scale))
+            return *units;
+    }
+    for (const std::optional<double>& scale : {font_dict_scale, top_scale}) {
+        if (scale) {
+            if (auto units = plausible_units(*scale))
+                return *units;
+        }
+    }
+    return 1000;
+}
+
+}  // namespace
+
 core::Result<CffFont> parse_cff(std::span<const std::uint8_t> data) {
     if (data.size() < 4)
         return core::Error("CFF data too short");
@@ -252,6 +303,7 @@ core::Result<CffFont> parse_cff(std::span<const std::uint8_t> data) {
         font.private_dicts.push_back(parse_cff_private_dict(data, top));
     }
     font.encoding_offset = cff_dict_offset(cff_dict_number(top, cff_op::encoding).value_or(0));
+    font.units_per_em = units_per_em_of(data, top, font.is_cid);
 
     // Only now is the program copied: the names are views of the copy.
     font.bytes.assign(data.begin(), data.end());

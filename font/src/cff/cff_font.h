@@ -66,6 +66,10 @@ struct CffFont {
     // The Top DICT's Encoding operand: 0 Standard, 1 Expert, else the offset
     // of a custom encoding.
     std::size_t encoding_offset = 0;
+    // Font units per em, from the FontMatrix: 1000 unless the matrix
+    // scales glyph space by a plausible 1/n (a font drawn on a grid of 256
+    // or 2048 units).
+    std::uint16_t units_per_em = 1000;
 
     static constexpr std::uint16_t no_glyph = 0xFFFF;
 

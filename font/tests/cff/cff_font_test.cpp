@@ -360,6 +360,44 @@ TEST(CffParse, CidKeyedFontRecords) {
     EXPECT_EQ(predefined.value().cid_to_gid, std::vector<std::uint16_t>{0});
 }
 
+TEST(CffParse, UnitsPerEmComeFromTheFontMatrix) {
+    // FontMatrix is escaped operator 7; its first operand scales glyph
+    // space to the em.
+    struct Case {
+        const char* name;
+        bool cid;
+        const char* top;
+        const char* font_dict;
+        std::uint16_t units_per_em;
+    };
+    const Case cases[] = {
+        {"no matrix", false, "", "", 1000},
+        {"a grid of 256", false, "r:.00390625 0 0 r:.00390625 0 0 op:1207", "", 256},
+        {"a grid of 2048", false, "r:.00048828125 0 0 r:.00048828125 0 0 op:1207", "", 2048},
+        {"a scale no font is drawn at", false, "r:.5 0 0 r:.5 0 0 op:1207", "", 1000},
+        {"a negative scale", false, "r:-.001 0 0 r:.001 0 0 op:1207", "", 1000},
+        {"five operands", false, "r:.00390625 0 0 r:.00390625 0 op:1207", "", 1000},
+        {"CID-keyed, the Font DICT's matrix", true, "", "r:.00048828125 0 0 r:.00048828125 0 0 op:1207", 2048},
+        {"CID-keyed, both matrices multiply", true, "r:.5 0 0 r:.5 0 0 op:1207",
+         "r:.00390625 0 0 r:.00390625 0 0 op:1207", 512},
+        {"CID-keyed, the Top DICT's matrix alone", true, "r:.00390625 0 0 r:.00390625 0 0 op:1207", "", 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CffSpec spec;
+        spec.top_extra = cff_dict(c.top);
+        if (c.cid) {
+            spec.cid = true;
+            spec.fd_array = {test::CffPrivateSpec{}};
+            spec.fd_select = {0, 0};
+            spec.font_dict_extra = cff_dict(c.font_dict);
+        }
+        auto font = parse_cff(build_cff(spec));
+        ASSERT_TRUE(font.ok()) << font.error().message();
+        EXPECT_EQ(font.value().units_per_em, c.units_per_em);
+    }
+}
+
 TEST(CffParse, KeepsNoViewOfTheCallersBytes) {
     CffSpec spec;
     spec.strings = {"glyphone"};
