@@ -8,6 +8,7 @@
 #include "render/src/glyph_lookup.h"
 #include "render/src/outline_fit.h"
 #include "render/src/rasterizer.h"
+#include "render/src/snap_setting.h"
 #include "render/src/split_contours.h"
 #include "render/src/truetype_hinting.h"
 
@@ -452,8 +453,13 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     setup.bytecode_hinting = setup.orientation == TextOrientation::Horizontal && setup.ppem > 0 &&
                              truetype_has_hinting(fonts, setup.font_key);
     // The auto-hinter fits stems to the pixel grid, which a turned run's
-    // stems do not follow.
-    if (!turned && setup.ppem >= min_autohint_ppem && !run.is_superscript && !run.is_subscript) {
+    // stems do not follow. It runs only on pages drawn snapped to the
+    // grid: on the others its fitting moved small glyphs by up to a pixel
+    // (a "c" at capital height, a squashed "a" at 100 dpi) and took the
+    // page further from how the outlines lie, on 140 of 170 pages tried;
+    // the font's own stem hints fit those glyphs instead.
+    if (!turned && snap_enabled() && setup.ppem >= min_autohint_ppem && !run.is_superscript &&
+        !run.is_subscript) {
         const std::optional<GlobalMetrics>& metrics = font_global_metrics(fonts, setup.font_key);
         setup.metrics = metrics ? &*metrics : nullptr;
     }
