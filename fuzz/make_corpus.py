@@ -20,6 +20,31 @@ import zlib
 ROOT = os.path.dirname(os.path.abspath(__file__))
 
 
+def repeated_form_pdf(form_content, repeats=400):
+    """A one-page PDF whose content draws one Form XObject `repeats` times."""
+    content = b"/F0 Do " * repeats
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+        b" /Resources << /XObject << /F0 5 0 R >> >> >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Length %d >>\nstream\n" % len(form_content)
+        + form_content + b"\nendstream",
+    ]
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return out
+
+
 def write(target, name, data):
     directory = os.path.join(ROOT, "corpus", target)
     os.makedirs(directory, exist_ok=True)
@@ -883,6 +908,12 @@ def main():
             if name.endswith(".pdf") and name != "g4_400dpi.pdf":
                 with open(os.path.join(path, name), "rb") as f:
                     write("render", os.path.basename(folder) + "_" + name, bytes([2]) + f.read())
+
+    # Pages that repeat a form of page-wide drawing 400 times: they must stop
+    # at the page's work budget within the run's time limit.
+    write("render", "hostile_dashed_strokes", bytes([1]) + repeated_form_pdf(
+        b"[0.3 0.3] 0 d 0.2 w " + b"".join(b"0 %d m 612 %d l S " % (y, y) for y in range(0, 792, 8))))
+    write("render", "hostile_page_fills", bytes([1]) + repeated_form_pdf(b"1 0 0 rg " + b"0 0 612 792 re f " * 50))
 
     for name, data in packages().items():
         write("opc", name, data)
