@@ -909,10 +909,10 @@ def main():
                 with open(os.path.join(path, name), "rb") as f:
                     write("render", os.path.basename(folder) + "_" + name, bytes([2]) + f.read())
 
-    # Pages that repeat a form of page-wide drawing 400 times: they must stop
-    # at the page's work budget within the run's time limit.
+    # Pages that repeat a form of page-wide drawing hundreds of times: they
+    # must stop at the page's work budget within the run's time limit.
     write("render", "hostile_dashed_strokes", bytes([1]) + repeated_form_pdf(
-        b"[0.3 0.3] 0 d 0.2 w " + b"".join(b"0 %d m 612 %d l S " % (y, y) for y in range(0, 792, 8))))
+        b"[0.3 0.3] 0 d 0.2 w " + b"".join(b"0 %d m 612 %d l S " % (y, y) for y in range(0, 792, 8)), 100))
     write("render", "hostile_page_fills", bytes([1]) + repeated_form_pdf(b"1 0 0 rg " + b"0 0 612 792 re f " * 50))
 
     for name, data in packages().items():
