@@ -59,7 +59,7 @@ enum class ClipCover : std::uint8_t { Whole, Nothing, Part };
 // plane found to be all visible or all hidden. An empty box is Nothing.
 struct ClipPlan {
     ClipCover cover = ClipCover::Whole;
-    std::optional<PageMask> plane;
+    std::optional<PageMask> plane = {};
 };
 ClipPlan plan_clip(const core::ClipPaths& clips, const PageGeometry& geometry, PixelBox box);
 

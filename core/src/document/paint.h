@@ -207,7 +207,7 @@ struct ShadingKind {
 struct ShadedVertex {
     double x = 0;
     double y = 0;
-    Color color;
+    Color color = {};
     bool operator==(const ShadedVertex&) const = default;
 };
 // A triangle whose colour blends linearly between its corners.
@@ -229,7 +229,7 @@ struct PaintShading {
     // Mesh and patch shadings (an Unsupported kind with their type) as
     // triangles: patches arrive cut into small ones. Kept in memory for
     // drawing, not written to JSON.
-    std::vector<ShadedTriangle> triangles;
+    std::vector<ShadedTriangle> triangles = {};
     bool operator==(const PaintShading&) const = default;
 };
 

@@ -145,7 +145,7 @@ struct CurrentPath {
     bool pending_clip = false;  // W or W* waits for the painting operator
     // The clip in force before that W or W*: the painting operator that
     // follows strokes under it, the new clip taking effect only after.
-    ClipPaths clip_before_pending;
+    ClipPaths clip_before_pending = {};
     DevicePolylines polyline_scratch;  // reused by every painting and clipping operator
 };
 

@@ -24,7 +24,7 @@ struct GraphicsState {
     core::Transform ctm;
     // The space a pattern's matrix maps into: the page's default space, or
     // a form's own space while the form runs.
-    core::Transform pattern_space;
+    core::Transform pattern_space = {};
     double line_width = 1.0;
     double char_spacing = 0;          // Tc
     double word_spacing = 0;          // Tw
