@@ -102,21 +102,23 @@ std::uint64_t shading_work(const core::PaintShading& shading, const PageGeometry
 // of its line width along the page's width and height (a stroke can reach
 // no further than the page).
 std::uint64_t shape_work(const core::PositionedShape& shape, const PageGeometry& geometry, const PageBuffer& page) {
-    std::vector<core::Subpath> corners;
-    std::span<const core::Subpath> points;
+    // Lines and rectangles are measured by their corners, with no list of
+    // points built for them: a slide or sheet may draw thousands.
+    std::uint64_t pixels = std::uint64_t(page.width) * page.height;
     if (const auto* line = std::get_if<core::LineShape>(&shape.kind.value)) {
-        corners = {{{line->x1, line->y1}, {line->x2, line->y2}}};
-        points = corners;
+        pixels = box_pixels({std::min(line->x1, line->x2), std::min(line->y1, line->y2), std::max(line->x1, line->x2),
+                             std::max(line->y1, line->y2)},
+                            geometry, page);
     } else if (const auto* rect = std::get_if<core::RectShape>(&shape.kind.value)) {
-        corners = {{{rect->x, rect->y}, {rect->x + rect->width, rect->y + rect->height}}};
-        points = corners;
+        pixels = box_pixels({std::min(rect->x, rect->x + rect->width), std::min(rect->y, rect->y + rect->height),
+                             std::max(rect->x, rect->x + rect->width), std::max(rect->y, rect->y + rect->height)},
+                            geometry, page);
     } else if (const auto* polygon = std::get_if<core::PolygonShape>(&shape.kind.value)) {
-        points = polygon->subpaths;
+        pixels = points_pixels(polygon->subpaths, nullptr, geometry, page);
     }
     const double sides = double(page.width) + double(page.height);
     const double band = std::clamp(shape.line_width * geometry.scale, 1.0, sides);
-    return points_pixels(points, nullptr, geometry, page) + std::uint64_t(band * sides) * work_per_pixel +
-           work_per_piece;
+    return pixels + std::uint64_t(band * sides) * work_per_pixel + work_per_piece;
 }
 
 // What an image placement costs: the page pixels it covers and the samples
