@@ -62,7 +62,7 @@ core::Result<void> push_run_with_images(core::Document& out, core::SeenUrls& see
                                         std::vector<core::Inline>& inlines, const core::StyledRun& styled,
                                         const DocxRun& run, DocxImageAssets& images, DocxImageSource source) {
     std::size_t done = 0;
-    for (const DocxRunImage& image : run.images) {
+    for (const DocxRunImage& image : run.extras->images) {
         const std::size_t offset = std::min(std::max(image.text_offset, done), run.text.size());
         ZARN_TRY(push_text_piece(out, seen_urls, inlines, styled, run.text, done, offset));
         done = offset;
@@ -101,11 +101,12 @@ core::Result<std::vector<core::Inline>> docx_emit_run(core::Document& out, const
     for (const DocxRun& run : paragraph.runs) {
         if (run.hidden)
             continue;
-        if (run.note_ref) {
+        const DocxRunExtras& extras = *run.extras;
+        if (extras.note_ref) {
             auto id = core::alloc_node_id(out);
             if (!id.ok())
                 return std::move(id).error().with_context("allocating footnote ref id");
-            inlines.push_back(core::Inline{core::FootnoteRefInline{id.value(), *run.note_ref}});
+            inlines.push_back(core::Inline{core::FootnoteRefInline{id.value(), *extras.note_ref}});
         }
         core::StyledRun styled;
         styled.text = run.text;
@@ -116,11 +117,11 @@ core::Result<std::vector<core::Inline>> docx_emit_run(core::Document& out, const
         styled.styling.font_size = run.font_size;
         styled.styling.font_name = run.font_name.to_optional();
         styled.styling.color = run.color;
-        if (run.highlight)
-            styled.styling.background_color = docx_highlight_color(*run.highlight);
-        if (run.hyperlink)
-            styled.url = std::string_view(*run.hyperlink);
-        if (images && !run.images.empty()) {
+        if (extras.highlight)
+            styled.styling.background_color = docx_highlight_color(*extras.highlight);
+        if (extras.hyperlink)
+            styled.url = std::string_view(*extras.hyperlink);
+        if (images && !extras.images.empty()) {
             ZARN_TRY(push_run_with_images(out, seen_urls, inlines, styled, run, *images, source));
             continue;
         }
@@ -135,15 +136,15 @@ core::Result<void> docx_record_layout(core::Document& out, const DocxParagraph& 
     std::optional<core::Alignment> alignment;
     if (paragraph.alignment)
         alignment = core::parse_alignment(*paragraph.alignment);
-    if (!alignment && !paragraph.indent_left && !paragraph.indent_right && !paragraph.spacing_before &&
-        !paragraph.spacing_after)
+    const DocxParagraphSpacing& spacing = *paragraph.spacing;
+    if (!alignment && !spacing.indent_left && !spacing.indent_right && !spacing.before && !spacing.after)
         return {};
     core::BlockLayout layout;
     layout.alignment = alignment;
-    layout.indent_left = paragraph.indent_left;
-    layout.indent_right = paragraph.indent_right;
-    layout.space_before = paragraph.spacing_before;
-    layout.space_after = paragraph.spacing_after;
+    layout.indent_left = spacing.indent_left;
+    layout.indent_right = spacing.indent_right;
+    layout.space_before = spacing.before;
+    layout.space_after = spacing.after;
     return core::presentation_mut(out).block_layout.set(id, layout);
 }
 

@@ -23,17 +23,26 @@ struct ParagraphWalk {
 };
 
 // Twentieths of a point, in points.
-void read_twips(const XmlStartElement& element, std::string_view name, std::optional<double>& field) {
+std::optional<double> read_twips(const XmlStartElement& element, std::string_view name) {
     if (auto value = attr_value(element.attributes, name))
         if (auto twips = docx_read_number(*value))
-            field = *twips / 20;
+            return *twips / 20;
+    return std::nullopt;
 }
 
 // The first attribute present of the two; a present but unreadable one does
 // not fall back on the other.
-void read_twips_either(const XmlStartElement& element, std::string_view name, std::string_view fallback,
-                       std::optional<double>& field) {
-    read_twips(element, attr_value(element.attributes, name) ? name : fallback, field);
+std::optional<double> read_twips_either(const XmlStartElement& element, std::string_view name,
+                                        std::string_view fallback) {
+    return read_twips(element, attr_value(element.attributes, name) ? name : fallback);
+}
+
+// Sets a spacing value that was read; a paragraph that gives none keeps its
+// spacing record unallocated.
+void set_spacing(DocxParagraph& paragraph, std::optional<double> DocxParagraphSpacing::*field,
+                 std::optional<double> value) {
+    if (value)
+        paragraph.spacing.edit().*field = value;
 }
 
 void read_property(const XmlStartElement& element, DocxParagraph& paragraph) {
@@ -46,11 +55,11 @@ void read_property(const XmlStartElement& element, DocxParagraph& paragraph) {
         if (value)
             paragraph.alignment = std::string(*value);
     } else if (name == "spacing") {
-        read_twips(element, "before", paragraph.spacing_before);
-        read_twips(element, "after", paragraph.spacing_after);
+        set_spacing(paragraph, &DocxParagraphSpacing::before, read_twips(element, "before"));
+        set_spacing(paragraph, &DocxParagraphSpacing::after, read_twips(element, "after"));
     } else if (name == "ind") {
-        read_twips_either(element, "left", "start", paragraph.indent_left);
-        read_twips_either(element, "right", "end", paragraph.indent_right);
+        set_spacing(paragraph, &DocxParagraphSpacing::indent_left, read_twips_either(element, "left", "start"));
+        set_spacing(paragraph, &DocxParagraphSpacing::indent_right, read_twips_either(element, "right", "end"));
     } else if (name == "ilvl") {
         if (auto level = value ? docx_read_level(*value) : std::nullopt) {
             std::string num_id = paragraph.numbering ? std::move(paragraph.numbering->num_id) : std::string();
@@ -123,14 +132,14 @@ core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, 
         return docx_skip_element(reader);
     }
     ZARN_TRY_ASSIGN(DocxRun run, parse_docx_run(reader, context));
-    if (run.comment_ref) {
-        docx_add_comment_id(walk.paragraph.comment_ids, *run.comment_ref);
-        run.comment_ref.reset();
+    if (run.extras->comment_ref) {
+        docx_add_comment_id(walk.paragraph.comment_ids, *run.extras->comment_ref);
+        run.extras.edit().comment_ref.reset();
     }
-    if (run.text.empty() && !run.note_ref && run.images.empty())
+    if (run.text.empty() && !run.extras->note_ref && run.extras->images.empty())
         return {};
     if (walk.link_target)
-        run.hyperlink = walk.link_target;
+        run.extras.edit().hyperlink = walk.link_target;
     walk.paragraph.runs.push_back(std::move(run));
     return {};
 }

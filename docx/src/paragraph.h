@@ -4,6 +4,7 @@
 #pragma once
 
 #include "containers/src/xml/reader.h"
+#include "core/src/box.h"
 #include "core/src/result.h"
 #include "docx/src/heap_optional.h"
 #include "docx/src/parse_context.h"
@@ -25,21 +26,28 @@ struct DocxNumberingRef {
     bool operator==(const DocxNumberingRef&) const = default;
 };
 
+// A paragraph's spacing and indents, in points.
+struct DocxParagraphSpacing {
+    std::optional<double> before = {};
+    std::optional<double> after = {};
+    std::optional<double> indent_left = {};
+    std::optional<double> indent_right = {};
+    bool operator==(const DocxParagraphSpacing&) const = default;
+};
+
 struct DocxParagraph {
     // In document order, at most limits::max_paragraph_runs; a run with no
     // text, no note reference and no picture is not kept, a hidden one is.
     std::vector<DocxRun> runs;
-    // The optional texts are held behind a pointer each: most paragraphs set
-    // none of them, and a body may hold a million paragraphs.
+    // The optional values are held behind a pointer each: most paragraphs
+    // set none of them, and a body may hold a million paragraphs.
     HeapOptional<std::string> style_id = {};  // w:pStyle, a style id as written
     HeapOptional<DocxNumberingRef> numbering = {};
     HeapOptional<std::string> alignment = {};  // w:jc as written
+    // Read through ->, which sees every value absent when none was set;
+    // written through edit().
+    core::LazyBox<DocxParagraphSpacing> spacing = {};
     std::optional<std::uint8_t> outline_level;
-    // Points.
-    std::optional<double> spacing_before;
-    std::optional<double> spacing_after;
-    std::optional<double> indent_left;
-    std::optional<double> indent_right;
     // The comments it names (w:commentRangeStart, w:commentReference), in
     // order, an id repeated right after itself once; at most
     // limits::max_comments.

@@ -51,14 +51,14 @@ std::string_view relationship_attribute(const XmlStartElement& element, std::str
 void add_image(RunWalk& walk, std::string_view relationship_id, DocxParseContext& context) {
     if (relationship_id.empty())
         return;
-    if (walk.run.images.size() >= limits::max_run_images) {
+    if (walk.run.extras->images.size() >= limits::max_run_images) {
         if (!walk.image_limit_warned)
             context.sink.warning(docx_warning(
                 "DocxMaxRunImages", core::format("picture limit ({}) reached in run", limits::max_run_images)));
         walk.image_limit_warned = true;
         return;
     }
-    walk.run.images.push_back(
+    walk.run.extras.edit().images.push_back(
         DocxRunImage{std::string(relationship_id), walk.drawing_description, walk.run.text.size()});
 }
 
@@ -126,7 +126,7 @@ void read_property(const XmlStartElement& element, DocxRun& run, DocxParseContex
     } else if (name == "highlight") {
         auto value = attr_value(element.attributes, "val");
         if (value && *value != "none")
-            run.highlight = std::string(*value);
+            run.extras.edit().highlight = std::string(*value);
     }
 }
 
@@ -152,10 +152,10 @@ void read_content(const XmlStartElement& element, RunWalk& walk) {
         core::append_utf8(text, U'\u2011');
     } else if (name == "footnoteReference" || name == "endnoteReference") {
         if (auto id = attr_value(element.attributes, "id"))
-            walk.run.note_ref = std::string(name == "footnoteReference" ? "fn:" : "en:") + std::string(*id);
+            walk.run.extras.edit().note_ref = std::string(name == "footnoteReference" ? "fn:" : "en:") + std::string(*id);
     } else if (name == "commentReference") {
         if (auto id = attr_value(element.attributes, "id"))
-            walk.run.comment_ref = std::string(*id);
+            walk.run.extras.edit().comment_ref = std::string(*id);
     }
 }
 

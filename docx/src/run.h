@@ -4,6 +4,7 @@
 #pragma once
 
 #include "containers/src/xml/reader.h"
+#include "core/src/box.h"
 #include "core/src/result.h"
 #include "core/src/values.h"
 #include "docx/src/heap_optional.h"
@@ -31,30 +32,42 @@ struct DocxRunImage {
     bool operator==(const DocxRunImage&) const = default;
 };
 
+// What few runs carry: a highlight, the link, note or comment they belong
+// to, pictures. Kept behind one pointer, which stays null for the others.
+struct DocxRunExtras {
+    std::optional<std::string> highlight = {};  // the colour name as written, never "none"
+    // The target of the enclosing w:hyperlink: a relationship target as
+    // written, or "#" and a bookmark name. Set by the paragraph walk.
+    std::optional<std::string> hyperlink = {};
+    std::optional<std::string> note_ref = {};  // "fn:{id}" or "en:{id}"
+    // The w:id of a w:commentReference in the run; the paragraph walk takes
+    // it into the paragraph's comment ids.
+    std::optional<std::string> comment_ref = {};
+    // In document order, at most limits::max_run_images.
+    std::vector<DocxRunImage> images = {};
+    bool operator==(const DocxRunExtras&) const = default;
+};
+
+// A body may hold a million runs, so the record stays small: the optional
+// texts most runs leave empty are held behind a pointer each, and the rarer
+// ones share one (extras).
 struct DocxRun {
     // The w:t texts and the characters of w:tab (TAB), w:br and w:cr (LINE
     // FEED), w:sym, w:softHyphen and w:noBreakHyphen, in document order.
     std::string text;
+    std::optional<double> font_size;  // points
     DocxToggle bold = DocxToggle::Unset;
     DocxToggle italic = DocxToggle::Unset;
     bool underline = false;
     bool strike = false;  // w:strike, or a w:dstrike that is on
     bool hidden = false;  // w:vanish, or a style's when the run sets none
     DocxToggle vanish = DocxToggle::Unset;  // the run's own w:vanish
-    HeapOptional<std::string> style_id = {};  // w:rStyle, a character style id as written
-    std::optional<double> font_size;  // points
-    HeapOptional<std::string> font_name = {};
     std::optional<core::Color> color;
-    HeapOptional<std::string> highlight = {};  // the colour name as written, never "none"
-    // The target of the enclosing w:hyperlink: a relationship target as
-    // written, or "#" and a bookmark name. Set by the paragraph walk.
-    HeapOptional<std::string> hyperlink = {};
-    HeapOptional<std::string> note_ref = {};  // "fn:{id}" or "en:{id}"
-    // The w:id of a w:commentReference in the run; the paragraph walk takes
-    // it into the paragraph's comment ids.
-    HeapOptional<std::string> comment_ref = {};
-    // In document order, at most limits::max_run_images.
-    std::vector<DocxRunImage> images = {};
+    HeapOptional<std::string> style_id = {};  // w:rStyle, a character style id as written
+    HeapOptional<std::string> font_name = {};
+    // Read through ->, which sees empty extras when none were set; written
+    // through edit().
+    core::LazyBox<DocxRunExtras> extras = {};
     bool operator==(const DocxRun&) const = default;
 };
 

@@ -129,8 +129,8 @@ core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& cont
                 for (const std::string& id : paragraph.value().comment_ids)
                     docx_add_comment_id(cell.comment_ids, id);
                 for (const auto& run : paragraph.value().runs) {
-                    if (!run.hidden && run.hyperlink)
-                        cell.hyperlinks.push_back({run.text, *run.hyperlink});
+                    if (!run.hidden && run.extras->hyperlink)
+                        cell.hyperlinks.push_back({run.text, *run.extras->hyperlink});
                 }
             }
             walk.consumed();

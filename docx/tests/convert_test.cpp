@@ -219,7 +219,7 @@ TEST(DocxConvert, HighlightNamesAreExact) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DocxRun run = text_run("x");
-        run.highlight = c.name;
+        run.extras.edit().highlight = c.name;
         auto document = docx_to_document(document_with({element(paragraph_of({run}))}));
         ASSERT_TRUE(document.ok());
         if (!c.color) {
@@ -236,9 +236,9 @@ TEST(DocxConvert, HighlightNamesAreExact) {
 TEST(DocxConvert, SectionsNotesAndRelationships) {
     DocxDocument document = document_with({});
     DocxRun reference;
-    reference.note_ref = "fn:2";
+    reference.extras.edit().note_ref = "fn:2";
     DocxRun linked = text_run("site");
-    linked.hyperlink = "https://example.org/";
+    linked.extras.edit().hyperlink = "https://example.org/";
     document.body.push_back(element(paragraph_of({text_run("Claim"), reference, linked})));
     document.headers = {{text_paragraph("Head one")}, {paragraph_of({hidden_run("hidden")})}, {text_paragraph("Head two")}};
     document.footers = {{text_paragraph("Foot")}};
@@ -354,10 +354,10 @@ TEST(DocxConvert, BlockLayoutOnlyWhenTheParagraphHasSome) {
          core::BlockLayout{core::Alignment::Center, {}, {}, {}, {}, {}}},
         {"indents and spacing in points",
          [](DocxParagraph& p) {
-             p.indent_left = 36;
-             p.indent_right = 18;
-             p.spacing_before = 6;
-             p.spacing_after = 12;
+             p.spacing.edit().indent_left = 36;
+             p.spacing.edit().indent_right = 18;
+             p.spacing.edit().before = 6;
+             p.spacing.edit().after = 12;
          },
          core::BlockLayout{std::nullopt, 36.0, 18.0, 6.0, 12.0, {}}},
     };
@@ -414,7 +414,7 @@ TEST(DocxConvert, CellTextSplitByItsLinks) {
 // With every identifier used up, each step fails with its own contexts.
 TEST(DocxConvert, RunningOutOfIdentifiersNamesTheStep) {
     DocxRun reference;
-    reference.note_ref = "fn:1";
+    reference.extras.edit().note_ref = "fn:1";
     DocxTableCell linked = cell_of("a b");
     linked.hyperlinks.push_back(DocxCellHyperlink{"b", "u"});
     DocxTable linked_table;

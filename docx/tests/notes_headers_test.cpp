@@ -231,7 +231,7 @@ TEST(DocxPackageParts, HeadersFootersAndNotesComeFromTheMainPartsRelationships) 
     ASSERT_EQ(d.footers.size(), 1u);
     EXPECT_EQ(paragraph_text(d.footers[0].at(0)), "Foot");
     EXPECT_EQ(notes_text(d.footnotes), "1:site");
-    EXPECT_EQ(d.footnotes.at(0).paragraphs.at(0).runs.at(0).hyperlink, "https://example.org/");
+    EXPECT_EQ(d.footnotes.at(0).paragraphs.at(0).runs.at(0).extras->hyperlink, "https://example.org/");
     EXPECT_EQ(notes_text(d.endnotes), "1:End");
     const auto warnings = warning_texts(*sink);
     ASSERT_EQ(warnings.size(), 1u);

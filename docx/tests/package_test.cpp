@@ -168,7 +168,7 @@ TEST(DocxPackage, CorePropertiesHyperlinksAndImages) {
     EXPECT_EQ(document.value().hyperlinks.begin()->second, "https://new.test/");
     const auto& runs = std::get<DocxParagraph>(document.value().body.at(0).value).runs;
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].hyperlink, "https://new.test/");
+    EXPECT_EQ(runs[0].extras->hyperlink, "https://new.test/");
     EXPECT_EQ(document.value().image_parts,
               (std::vector<std::string>{"word/media/image1.png", "media/x.png", "word/media/strict.png"}));
     EXPECT_TRUE(sink->take_warnings().empty());

@@ -127,7 +127,7 @@ TEST(DocxParagraphRuns, ReferenceOnlyRunIsKept) {
     DocxParagraph paragraph = fixture.parse("<w:r><w:footnoteReference w:id=\"3\"/></w:r>");
     ASSERT_EQ(paragraph.runs.size(), 1u);
     EXPECT_EQ(paragraph.runs[0].text, "");
-    EXPECT_EQ(paragraph.runs[0].note_ref, "fn:3");
+    EXPECT_EQ(paragraph.runs[0].extras->note_ref, "fn:3");
 }
 
 // The comments a paragraph names, by the start of their range or by their
@@ -163,7 +163,7 @@ TEST(DocxParagraphComments, IdsFromRangeStartsAndReferences) {
         EXPECT_EQ(paragraph.comment_ids, c.ids);
         EXPECT_EQ(run_texts(paragraph), c.runs);
         for (const DocxRun& run : paragraph.runs)
-            EXPECT_FALSE(run.comment_ref);
+            EXPECT_FALSE(run.extras->comment_ref);
     }
 }
 
@@ -193,15 +193,15 @@ TEST(DocxParagraphProperties, ReadFromParagraphProperties) {
              p.alignment = "center";
          })},
         {"spacing before only", "<w:spacing w:before=\"240\"/>",
-         paragraph([](DocxParagraph& p) { p.spacing_before = 12.0; })},
+         paragraph([](DocxParagraph& p) { p.spacing.edit().before = 12.0; })},
         {"spacing with a bad value", "<w:spacing w:before=\"x\" w:after=\"120\"/>",
-         paragraph([](DocxParagraph& p) { p.spacing_after = 6.0; })},
+         paragraph([](DocxParagraph& p) { p.spacing.edit().after = 6.0; })},
         {"indent from start and end", "<w:ind w:start=\"720\" w:end=\"360\"/>", paragraph([](DocxParagraph& p) {
-             p.indent_left = 36.0;
-             p.indent_right = 18.0;
+             p.spacing.edit().indent_left = 36.0;
+             p.spacing.edit().indent_right = 18.0;
          })},
         {"left wins over start", "<w:ind w:left=\"1440\" w:start=\"720\"/>",
-         paragraph([](DocxParagraph& p) { p.indent_left = 72.0; })},
+         paragraph([](DocxParagraph& p) { p.spacing.edit().indent_left = 72.0; })},
         {"a bad left does not fall back on start", "<w:ind w:left=\"bad\" w:start=\"720\"/>",
          paragraph([](DocxParagraph&) {})},
         {"level then list", "<w:numPr><w:ilvl w:val=\"2\"/><w:numId w:val=\"5\"/></w:numPr>",
@@ -272,7 +272,7 @@ TEST(DocxParagraphHyperlinks, TargetsByRelationshipIdOrAnchor) {
         DocxParagraph paragraph = fixture.parse(c.content);
         std::vector<std::optional<std::string>> links;
         for (const DocxRun& run : paragraph.runs)
-            links.push_back(run.hyperlink.to_optional());
+            links.push_back(run.extras->hyperlink);
         EXPECT_EQ(links, c.links);
         EXPECT_EQ(warning_texts(fixture.sink), c.warnings);
     }

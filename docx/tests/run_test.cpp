@@ -131,7 +131,7 @@ TEST(DocxRunProperties, ToggleAndValueProperties) {
         {"theme fonts only", "<w:rFonts w:asciiTheme=\"minorHAnsi\"/>", run([](DocxRun&) {})},
         {"red", "<w:color w:val=\"FF0000\"/>", run([](DocxRun& r) { r.color = core::Color{255, 0, 0}; })},
         {"auto colour", "<w:color w:val=\"auto\"/>", run([](DocxRun&) {})},
-        {"highlight", "<w:highlight w:val=\"darkYellow\"/>", run([](DocxRun& r) { r.highlight = "darkYellow"; })},
+        {"highlight", "<w:highlight w:val=\"darkYellow\"/>", run([](DocxRun& r) { r.extras.edit().highlight = "darkYellow"; })},
         {"highlight none", "<w:highlight w:val=\"none\"/>", run([](DocxRun&) {})},
         {"a later value wins", "<w:sz w:val=\"20\"/><w:rPrChange><w:rPr><w:sz w:val=\"30\"/></w:rPr></w:rPrChange>",
          run([](DocxRun& r) { r.font_size = 15.0; })},
@@ -170,7 +170,7 @@ TEST(DocxRunNotes, ReferencesGiveTheirLabel) {
         SCOPED_TRACE(c.content);
         RunFixture fixture;
         DocxRun run = fixture.parse(c.content);
-        EXPECT_EQ(run.note_ref, c.note_ref);
+        EXPECT_EQ(run.extras->note_ref, c.note_ref);
         EXPECT_EQ(run.text, "");
     }
 }
@@ -275,7 +275,7 @@ TEST(DocxRunPictures, PlacedWhereTheyStandInTheText) {
         auto run = parse_docx_run(reader, context);
         ASSERT_TRUE(run.ok()) << run.error().text();
         EXPECT_EQ(run.value().text, c.text);
-        EXPECT_EQ(run.value().images, c.images);
+        EXPECT_EQ(run.value().extras->images, c.images);
         EXPECT_TRUE(warning_texts(sink).empty());
     }
 }
