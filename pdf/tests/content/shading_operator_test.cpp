@@ -109,10 +109,12 @@ TEST(SetupShading, UnreadableShadingsAreUnsupported) {
         {"<< /Coords [0 0 1 1] >>", 0, {run_warning_record("sh: invalid /ShadingType -1")}},
         {"<< /ShadingType 2.0 >>", 0, {run_warning_record("sh: invalid /ShadingType -1")}},
         {"<< /ShadingType 8 >>", 0, {run_warning_record("sh: invalid /ShadingType 8")}},
-        {"<< /ShadingType 4 >>",
-         4,
-         {run_warning_record("sh: unsupported /ShadingType 4, falling through to base fill",
+        {"<< /ShadingType 1 >>",
+         1,
+         {run_warning_record("sh: unsupported /ShadingType 1, falling through to base fill",
                              PdfWarningKind::UnsupportedShadingType)}},
+        // Meshes are read apart, which reports one that gives no triangles.
+        {"<< /ShadingType 4 >>", 4, {}},
         {"<< /ShadingType 2 " + red_to_blue + " >>", 2, {run_warning_record("sh: Type 2 shading missing /Coords array")}},
         {"<< /ShadingType 2 /Coords [0 0 (a) 1] " + red_to_blue + " >>",
          2,
@@ -186,6 +188,10 @@ TEST(ShOperator, RecordsTheShadingWithTheStateAtSh) {
     EXPECT_EQ(shadings[1].kind, (core::ShadingKind{core::UnsupportedShading{4}}));
     EXPECT_EQ(shadings[1].ctm, core::identity_transform);
     EXPECT_EQ(shadings[1].z_index, 2u);
+    // A mesh without data draws nothing, and says so.
+    EXPECT_TRUE(shadings[1].triangles.empty());
+    EXPECT_EQ(page.file.messages(),
+              (std::vector<std::string>{"sh: /ShadingType 4 mesh gives no triangles, nothing drawn"}));
     // The path around the sh is painted whole, after both.
     ASSERT_EQ(page.file.run.output.paint_paths.size(), 1u);
     EXPECT_EQ(page.file.run.output.paint_paths[0].segments.size(), 2u);

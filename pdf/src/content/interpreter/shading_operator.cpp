@@ -38,6 +38,11 @@ std::optional<core::PaintShading> shading_record(ContentInterpreter& run, const 
     if (const auto* other = std::get_if<core::UnsupportedShading>(&record.kind.value);
         other && other->shading_type >= 4 && other->shading_type <= 7) {
         record.triangles = read_shading_mesh(shading, *run.environment.resolver, *run.environment.sink);
+        if (record.triangles.empty())
+            run_warning(run,
+                        core::format("sh: /ShadingType {} mesh gives no triangles, nothing drawn",
+                                     other->shading_type),
+                        PdfWarningKind::UnsupportedShadingType);
         if (!take_paint_budget(run, 3 * std::uint64_t(record.triangles.size())))
             record.triangles = {};
     }

@@ -119,6 +119,10 @@ core::ShadingKind setup_shading(const PdfObject& shading, PdfResolver& resolver,
         shading_warning(sink, core::format("sh: invalid /ShadingType {}", type));
         return unsupported(0);
     }
+    // Mesh and patch shadings (4 to 7) are read into triangles by the
+    // caller, which reports a mesh that gives none.
+    if (type >= 4)
+        return unsupported(type);
     if (type != 2 && type != 3) {
         shading_warning(sink, core::format("sh: unsupported /ShadingType {}, falling through to base fill", type),
                         PdfWarningKind::UnsupportedShadingType);

@@ -1,12 +1,14 @@
 // Reading a shading resource for sh: axial (type 2) and radial (type 3)
 // shadings become their geometry, extend flags and 256 RGB samples of their
 // colour function; every other shading becomes an unsupported record with
-// its type, so that a consumer knows something was painted there.
+// its type, so that a consumer knows something was painted there. Mesh and
+// patch shadings (4 to 7) are read into triangles apart (mesh_shading.h)
+// and are not reported here.
 //
 // Reports go to the sink at level warning, without page or offset:
 // "sh: shading resource is not a dict/stream, skipping" and "sh: invalid
 // /ShadingType {}" (InvalidState, unsupported type 0), "sh: unsupported
-// /ShadingType {}, falling through to base fill" (UnsupportedShadingType),
+// /ShadingType {}, falling through to base fill" (UnsupportedShadingType, type 1),
 // "sh: Type {2|3} shading missing /Coords array", "sh: Type 2 /Coords has
 // {} elements, expected 4 [x0 y0 x1 y1]", "sh: Type 3 /Coords has {}
 // elements, expected 6 [x0 y0 r0 x1 y1 r1]" (InvalidState), and those of
