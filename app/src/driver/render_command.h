@@ -1,9 +1,10 @@
 // `zarn render`: opens and extracts one document (with --password when given)
 // with the font programs kept, creates the output directory, and renders each
 // page of the presentation layer to "page-N.png" there, N the page's
-// zero-based index in the document (`-p 3` writes "page-2.png"). A page that
-// cannot be rendered is reported as "zarn render: warning: page N: ..." and
-// skipped.
+// zero-based index in the document (`-p 3` writes "page-2.png"). A PDF is
+// extracted and drawn a stretch of pages at a time, so memory does not grow
+// with its length. A page that cannot be rendered is reported as
+// "zarn render: warning: page N: ..." and skipped.
 #pragma once
 
 #include "app/src/cli/definition.h"

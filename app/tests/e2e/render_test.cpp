@@ -203,5 +203,58 @@ TEST(RenderE2e, SelectedPagesKeepTheirIndexInTheDocument) {
     EXPECT_EQ(listing(out), page_files(3));
 }
 
+// A PDF of `count` small pages, page n holding a black square n points
+// from its left edge, so that every page draws differently.
+std::string stepped_squares_pdf(int count) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int page = 0; page < count; ++page) {
+        const int page_object = 3 + 2 * page;
+        kids += std::to_string(page_object) + " 0 R ";
+        const std::string content = std::to_string(page) + " 10 8 8 re f";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 36] /Contents " +
+                          std::to_string(page_object + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t index = 0; index < objects.size(); ++index) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A long PDF is drawn a stretch of pages at a time: every page of every
+// stretch is written, under its own index, with the picture it has alone.
+TEST(RenderE2e, LongDocumentsAreDrawnInStretchesThatLoseNoPage) {
+    TempDir dir;
+    const std::string pdf = dir.write("long.pdf", stepped_squares_pdf(100));
+    const std::string all = dir.path("all");
+    RunOutput run = run_zarn({"render", pdf, "-o", all, "--dpi", "20"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(listing(all), page_files(100));
+
+    const std::string some = dir.path("some");
+    RunOutput selected = run_zarn({"render", pdf, "-o", some, "--dpi", "20", "--pages", "31-34,70,100"}, bounded());
+    ASSERT_EQ(selected.exit_status, 0) << selected.err;
+    EXPECT_EQ(listing(some), (std::set<std::string>{"page-30.png", "page-31.png", "page-32.png", "page-33.png",
+                                                    "page-69.png", "page-99.png"}));
+    for (const std::string& page : listing(some))
+        EXPECT_EQ(read_file(some + "/" + page), read_file(all + "/" + page)) << page;
+    EXPECT_NE(read_file(all + "/page-30.png"), read_file(all + "/page-31.png"));
+}
+
 }  // namespace
 }  // namespace zarn::app::testing
