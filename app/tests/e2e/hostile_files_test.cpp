@@ -32,15 +32,19 @@ namespace fs = std::filesystem;
 
 const std::string hostile_root = source_file("app/tests/data/hostile");
 
-// Generous for a sanitizer build on a loaded machine: a file that takes this
-// long is a hang, not a slow reader.
-constexpr int run_seconds = 60;
+// A file that takes this long is a hang, not a slow reader. The sanitizers
+// make the readers many times slower, and more again on a machine whose
+// every core is busy with other tests: the fan-out files, which stop at the
+// document's budget in half a second in a release build, took 85 s in a
+// sanitizer build on such a machine.
 // The address sanitizer reserves far more than it touches and its shadow
 // pages count as resident, so the memory bound holds only without it.
 constexpr long max_resident_kb = 1024L * 1024L;
 #ifdef ZARN_HOSTILE_UNDER_ASAN
+constexpr int run_seconds = 240;
 constexpr bool check_memory = false;
 #else
+constexpr int run_seconds = 60;
 constexpr bool check_memory = true;
 #endif
 
