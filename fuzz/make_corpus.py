@@ -45,6 +45,47 @@ def repeated_form_pdf(form_content, repeats=400):
     return out
 
 
+def function_shadings_pdf():
+    """A one-page PDF painting shadings whose colour functions are sampled
+    (type 0), PostScript calculator programs (type 4) and a stitching of
+    both, and a function-based shading (type 1) of two inputs."""
+    def stream(entries, data):
+        return b"<< %s /Length %d >>\nstream\n" % (entries, len(data)) + data + b"\nendstream"
+    sampled = stream(b"/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /BitsPerSample 8 /Size [3]",
+                     bytes([255, 0, 0, 0, 255, 0, 0, 0, 255]))
+    program = stream(b"/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]",
+                     b"{ dup 0.5 lt { 2 mul 0 1 } { 1 exch sub 2 mul 1 0 } ifelse }")
+    plane = stream(b"/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]",
+                   b"{ 2 copy mul 3 1 roll 360 mul sin abs exch }")
+    content = b"q 0 0 100 100 re W n /A sh Q q 100 0 100 100 re W n /R sh Q q 0 100 100 100 re W n /S sh Q " \
+              b"q 100 0 0 100 100 100 cm /F sh Q"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /Shading <<"
+        b" /A << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function 5 0 R >>"
+        b" /R << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [150 50 0 150 50 50] /Function 6 0 R >>"
+        b" /S << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 100 0 200] /Function << /FunctionType 3"
+        b" /Domain [0 1] /Functions [5 0 R 6 0 R] /Bounds [0.5] /Encode [0 1 1 0] >> >>"
+        b" /F << /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Function 7 0 R >> >> >> >>",
+        stream(b"", content),
+        sampled,
+        program,
+        plane,
+    ]
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return out
+
+
 def write(target, name, data):
     directory = os.path.join(ROOT, "corpus", target)
     os.makedirs(directory, exist_ok=True)
@@ -914,6 +955,8 @@ def main():
     write("render", "hostile_dashed_strokes", bytes([1]) + repeated_form_pdf(
         b"[0.3 0.3] 0 d 0.2 w " + b"".join(b"0 %d m 612 %d l S " % (y, y) for y in range(0, 792, 8)), 100))
     write("render", "hostile_page_fills", bytes([1]) + repeated_form_pdf(b"1 0 0 rg " + b"0 0 612 792 re f " * 50))
+    # Shadings of every function type, and a function-based shading.
+    write("render", "function_shadings", bytes([2]) + function_shadings_pdf())
 
     for name, data in packages().items():
         write("opc", name, data)

@@ -224,10 +224,30 @@ inline constexpr std::size_t max_guarded_empty_places = 8;
 // Shadings: numbers read from one array of a shading or of its colour
 // function (Coords, Domain, C0, C1, Bounds, Encode; the elements after these
 // are not looked at), and the parts of one stitching function. Legitimate
-// functions stay far below both; a stitching function cannot nest another,
-// so one level of parts is all there is to bound.
+// functions stay far below both.
 inline constexpr std::size_t max_function_array_numbers = 1024;
 inline constexpr std::size_t max_stitching_functions = 256;
+
+// Functions: the inputs one may take (a sampled function blends 2^inputs
+// table entries per evaluation) and the outputs it may give (a DeviceN
+// space has at most 32 colourants); how deeply stitching functions may nest
+// and how many functions one function may hold in all, so that a tree of
+// 256 parts at every level stays small; the values all sampled tables of
+// one function may hold (8 MB of doubles, a 1024 x 1024 table of gray).
+inline constexpr std::size_t max_function_inputs = 8;
+inline constexpr std::size_t max_function_outputs = 32;
+inline constexpr std::uint32_t max_function_nesting = 8;
+inline constexpr std::size_t max_function_parts = 1024;
+inline constexpr std::uint64_t max_sampled_function_values = 1'048'576;
+
+// PostScript calculator functions: the operations one program compiles to
+// (all of one function's programs together), how deeply its procedures may
+// nest, and the depth of its operand stack (100, which programs are
+// written to stay within). Programs run forward only, so the operations
+// also bound the work of each run.
+inline constexpr std::size_t max_calculator_operations = 65'536;
+inline constexpr std::uint32_t max_calculator_nesting = 64;
+inline constexpr std::size_t max_calculator_stack = 100;
 
 // Mesh and patch shadings: the triangles one shading becomes (about 19 MB
 // of them), and the patches read from one stream before they are cut up.

@@ -226,9 +226,9 @@ struct PaintShading {
     // The clip in force when the shading was painted: it paints only where
     // every clip covers. Kept in memory for drawing, not written to JSON.
     std::vector<ClipPath> active_clips;
-    // Mesh and patch shadings (an Unsupported kind with their type) as
-    // triangles: patches arrive cut into small ones. Kept in memory for
-    // drawing, not written to JSON.
+    // Function-based, mesh and patch shadings (an Unsupported kind with
+    // their type) as triangles: patches and function grids arrive cut into
+    // small ones. Kept in memory for drawing, not written to JSON.
     std::vector<ShadedTriangle> triangles = {};
     bool operator==(const PaintShading&) const = default;
 };

@@ -220,6 +220,70 @@ TEST(ShadingFunction, FunctionsNotReadGiveNoSamples) {
     EXPECT_EQ(eval_shading_function(nullptr, file.resolver, *file.sink, unit_domain, 3), std::nullopt);
 }
 
+// Sampled and calculator functions, and stitchings of them, give samples
+// like any other kind.
+TEST(ShadingFunction, SampledAndCalculatorSamples) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> objects;
+        std::uint8_t components;
+        std::vector<Sample> expected;
+    };
+    const Case cases[] = {
+        {"sampled red to blue",
+         {testing::stream_object(std::string("\xff\x00\x00\x00\x00\xff", 6),
+                                 "/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /BitsPerSample 8 /Size [2]")},
+         3, {{0, {255, 0, 0}}, {255, {0, 0, 255}}}},
+        {"calculator gray",
+         {testing::stream_object("{ dup mul }", "/FunctionType 4 /Domain [0 1] /Range [0 1]")}, 1,
+         {{0, {0, 0, 0}}, {255, {255, 255, 255}}}},
+        {"stitching of a calculator part",
+         {"<< /FunctionType 3 /Domain [0 1] /Functions [3 0 R] /Encode [1 0] >>",
+          testing::stream_object("{ 0 exch 0 }", "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]")},
+         3, {{0, {0, 255, 0}}, {255, {0, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_samples(sample(c.objects, unit_domain, c.components), c.expected);
+    }
+}
+
+// A program that fails at some parameters paints 0 there; one that fails
+// everywhere gives no samples. A function of two inputs cannot shade along
+// one parameter.
+TEST(ShadingFunction, FailuresOfReadableFunctions) {
+    // Sample i is at parameter i: the program divides by zero at 128.
+    Sampled partly = sample({testing::stream_object("{ dup 127.5 gt 1 index 128.5 lt and { 0 0 div } if 255 div }",
+                                                    "/FunctionType 4 /Domain [0 255] /Range [0 1]")},
+                            {0, 255}, 1);
+    ASSERT_TRUE(partly.samples.has_value());
+    EXPECT_EQ((*partly.samples)[127], (core::Color{127, 127, 127}));
+    EXPECT_EQ((*partly.samples)[128], (core::Color{0, 0, 0}));
+    EXPECT_EQ((*partly.samples)[255], (core::Color{255, 255, 255}));
+    EXPECT_EQ(partly.records,
+              std::vector<RunRecord>{run_warning_record("sh: /Function fails at 1 of 256 points, painting 0 there")});
+
+    struct Case {
+        std::string function;
+        std::vector<RunRecord> records;
+    };
+    const Case cases[] = {
+        {testing::stream_object("{ pop true }", "/FunctionType 4 /Domain [0 1] /Range [0 1]"),
+         {run_warning_record("sh: /Function fails at every point, skipping shading")}},
+        {testing::stream_object("{ add }", "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1]"),
+         {run_warning_record("sh: /Function takes 2 inputs, expected 1, skipping shading")}},
+        {testing::stream_object("{ 1 2 plus }", "/FunctionType 4 /Domain [0 1] /Range [0 1]"),
+         {run_warning_record("sh: /Function FunctionType 4 not supported, skipping shading",
+                             PdfWarningKind::UnsupportedFeature)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        Sampled sampled = sample({c.function}, unit_domain, 1);
+        EXPECT_EQ(sampled.samples, std::nullopt);
+        EXPECT_EQ(sampled.records, c.records);
+    }
+}
+
 TEST(ReadNumberArray, NumbersInPlaceOrThroughReferences) {
     struct Case {
         std::string array;

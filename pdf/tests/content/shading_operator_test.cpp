@@ -198,6 +198,31 @@ TEST(ShOperator, RecordsTheShadingWithTheStateAtSh) {
     EXPECT_EQ(page.file.run.output.paint_paths[0].z_index, 3u);
 }
 
+// Shadings whose colour function is sampled (type 0) or a program (type
+// 4) are drawn like the others: an axial one from its samples, a
+// function-based one (type 1) from the triangles of its grid.
+TEST(ShOperator, SampledFunctionsAndFunctionBasedShadings) {
+    ObjectRun file({"<< /ShadingType 2 /Coords [0 0 1 0] /Function 4 0 R >>",
+                    "<< /ShadingType 1 /Domain [0 1 0 1] /Function 5 0 R >>",
+                    stream_object(std::string("\xff\x00\x00\x00\x00\xff", 6),
+                                  "/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /BitsPerSample 8 /Size [2]"),
+                    stream_object("{ 0 exch }", "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]")});
+    file.run.resources.shading_resources["Axial"] = PdfObject{ObjRef{2, 0}};
+    file.run.resources.shading_resources["Grid"] = PdfObject{ObjRef{3, 0}};
+    file.interpret("/Axial sh 2 0 0 2 0 0 cm /Grid sh");
+    const std::vector<core::PaintShading>& shadings = file.run.output.paint_shadings;
+    ASSERT_EQ(shadings.size(), 2u);
+    const std::vector<core::Color> samples = samples_of(shadings[0].kind);
+    ASSERT_EQ(samples.size(), 256u);
+    EXPECT_EQ(samples.front(), (core::Color{255, 0, 0}));
+    EXPECT_EQ(samples.back(), (core::Color{0, 0, 255}));
+    EXPECT_EQ(shadings[1].kind, (core::ShadingKind{core::UnsupportedShading{1}}));
+    EXPECT_EQ(shadings[1].ctm, (core::Transform{2, 0, 0, 2, 0, 0}));
+    ASSERT_EQ(shadings[1].triangles.size(), 2u * 64 * 64);
+    EXPECT_EQ(shadings[1].triangles.back().corners[1], (core::ShadedVertex{1, 1, {255, 0, 255}}));
+    EXPECT_EQ(file.messages(), std::vector<std::string>{});
+}
+
 TEST(ShOperator, FillOpacityBecomesTheAlpha) {
     ShadingPage page;
     page.file.run.graphics.state.fill_alpha = 0.5;

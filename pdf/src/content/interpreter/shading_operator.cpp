@@ -3,6 +3,7 @@
 #include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/paint_records.h"
 #include "pdf/src/content/interpreter/path_ops/clip_paths.h"
+#include "pdf/src/content/shading/function_shading.h"
 #include "pdf/src/content/shading/mesh_shading.h"
 #include "pdf/src/content/shading/shading_function.h"
 #include "pdf/src/content/shading/shading_setup.h"
@@ -35,8 +36,13 @@ std::optional<core::PaintShading> shading_record(ContentInterpreter& run, const 
     core::PaintShading record;
     record.active_clips = std::move(clips);
     record.kind = setup_shading(shading, *run.environment.resolver, *run.environment.sink);
-    if (const auto* other = std::get_if<core::UnsupportedShading>(&record.kind.value);
-        other && other->shading_type >= 4 && other->shading_type <= 7) {
+    const auto* other = std::get_if<core::UnsupportedShading>(&record.kind.value);
+    if (other && other->shading_type == 1) {
+        // The function reports itself when it cannot be read.
+        record.triangles = read_function_shading(shading, *run.environment.resolver, *run.environment.sink);
+        if (!take_paint_budget(run, 3 * std::uint64_t(record.triangles.size())))
+            record.triangles = {};
+    } else if (other && other->shading_type >= 4 && other->shading_type <= 7) {
         record.triangles = read_shading_mesh(shading, *run.environment.resolver, *run.environment.sink);
         if (record.triangles.empty())
             run_warning(run,

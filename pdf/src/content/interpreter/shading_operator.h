@@ -5,9 +5,9 @@
 // gives the warning "sh: /Shading /{} not found in /Resources"
 // (InvalidState) and no record; a shading that cannot be read is recorded
 // as unsupported. Forms resolve sh names through the page's table.
-// Mesh and patch shadings also keep their triangles (read_shading_mesh);
-// the triangles count against the page's paint budget, and past it the
-// record keeps none.
+// Function-based, mesh and patch shadings also keep their triangles
+// (read_function_shading, read_shading_mesh); the triangles count against
+// the page's paint budget, and past it the record keeps none.
 #pragma once
 
 #include "pdf/src/content/interpreter/content_interpreter.h"

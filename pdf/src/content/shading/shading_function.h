@@ -1,21 +1,25 @@
-// Colour functions of axial and radial shadings. A shading's function is
-// sampled once per sh at 256 evenly spaced parameters of the shading's
-// domain, and each sample turned into RGB, so that later stages draw from
-// the samples and never see the function. Exponential functions (type 2) and
-// stitching functions (type 3) whose parts are exponential are read; any
-// other function has no samples, and its shading is recorded as unsupported.
+// Colour functions of shadings. A shading's function (pdf_function.h, of
+// any type) is sampled once per sh at 256 evenly spaced parameters of the
+// shading's domain, and each sample turned into RGB, so that later stages
+// draw from the samples and never see the function.
 //
 // Reports go to the sink at level warning, without page or offset:
-// "sh: /Function FunctionType {} not supported, skipping shading" (0 and 4,
+// "sh: /Function FunctionType {} not supported, skipping shading" (a type 0
+// or 4 function whose entries, data or program cannot be used,
 // UnsupportedFeature), "sh: invalid /FunctionType {}" (InvalidState),
 // "sh: Type 3 stitching missing /Functions", "sh: Type 3 stitching
 // /Functions is not an array" (InvalidState), "sh: Type 3 stitching
-// sub-function is not Type 2, skipping shading" (UnsupportedFeature),
-// "sh: Type 3 stitching over domain [{} {}] is reversed or not a number,
-// skipping shading" (InvalidState) and "sh: Type 3 stitching has {}
-// functions, more than {}, skipping shading" (ResourceLimit).
+// sub-function is not Type 2, skipping shading" (a part that cannot be
+// read, UnsupportedFeature), "sh: Type 3 stitching over domain [{} {}] is
+// reversed or not a number, skipping shading" (InvalidState), "sh: Type 3
+// stitching has {} functions, more than {}, skipping shading"
+// (ResourceLimit), "sh: /Function takes {} inputs, expected {}, skipping
+// shading" (InvalidState), and "sh: /Function fails at {} of {} points,
+// painting 0 there" or "sh: /Function fails at every point, skipping
+// shading" (a calculator program that fails, InvalidState).
 #pragma once
 
+#include "pdf/src/content/function/pdf_function.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
@@ -33,34 +37,23 @@ namespace zarn::pdf {
 
 inline constexpr std::size_t shading_sample_count = 256;
 
-// One exponential function: C1 weighted by x^N over C0.
-struct ExponentialFunction {
-    std::vector<double> c0{0.0};
-    std::vector<double> c1{1.0};
-    double n = 1.0;
-    std::array<double, 2> domain{0.0, 1.0};
-};
+// The function of a shading's /Function entry taking `inputs` inputs, its
+// domain defaulting to `default_domain`; absent when it is missing, cannot
+// be read or takes another number of inputs (reported as above, except a
+// missing, unresolvable or non-dictionary function, an unresolvable
+// /Functions and an empty /Functions, which are silent).
+std::optional<PdfFunction> read_shading_function(const PdfObject* function, PdfResolver& resolver,
+                                                 PdfDiagnosticsSink& sink, std::span<const Interval> default_domain);
 
-// The numbers of an array written directly or reached through one
-// reference; each element an integer, a real or a reference to one. Absent
-// for a missing object, anything but an array, or an element that is no
-// number. Only the first limits::max_function_array_numbers elements are
-// read: no entry a shading reads needs more.
-std::optional<std::vector<double>> read_number_array(const PdfObject* object, PdfResolver& resolver);
-
-// The function's components at x, one per element of `out`: component j is
-// (C1[j] - C0[j]) · a + C0[j] with a = x^N, C0 counting 0 and C1 counting 1
-// past their ends. A negative x gives a = 0 (the C0 colour, where a
-// fractional power would be NaN); a NaN x gives NaN components.
-void exponential_components(const ExponentialFunction& function, double x, std::span<double> out);
+// The colour of the function at `inputs` with `components` (1, 3 or 4)
+// components; absent when the evaluation fails.
+std::optional<core::Color> function_color(const PdfFunction& function, std::span<const double> inputs,
+                                          std::uint8_t components);
 
 // The 256 samples of a shading function over `domain` with `components`
 // (1, 3 or 4) components per sample, or absent when the function is
-// missing, damaged or of a kind not read (reported as above, except a
-// missing, unresolvable or non-dictionary function, an unresolvable
-// /Functions and an empty /Functions, which are silent). Exponential
-// functions are evaluated at every parameter as it is, stitching functions
-// at the parameter held to the domain, which must therefore be ordered.
+// missing, damaged, or fails everywhere. The function is evaluated at each
+// parameter as it is; a function without a /Domain takes the shading's.
 std::optional<std::vector<core::Color>> eval_shading_function(const PdfObject* function, PdfResolver& resolver,
                                                               PdfDiagnosticsSink& sink,
                                                               std::array<double, 2> domain,

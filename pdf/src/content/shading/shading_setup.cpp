@@ -32,21 +32,6 @@ bool is_true(const PdfObject& object) {
     return boolean && boolean->value;
 }
 
-// The colour space's name, written directly or as the family of an array;
-// anything else (a reference among them) counts as RGB.
-std::uint8_t color_space_components(const PdfDictionary& shading) {
-    const PdfObject* entry = shading.find("ColorSpace");
-    if (!entry)
-        return 3;
-    if (const auto* name = std::get_if<PdfName>(&entry->value))
-        return shading_color_space_components(name->bytes);
-    if (const auto* array = std::get_if<PdfArray>(&entry->value); array && !array->items.empty()) {
-        if (const auto* family = std::get_if<PdfName>(&array->items.front().value))
-            return shading_color_space_components(family->bytes);
-    }
-    return 3;
-}
-
 double radius(double value) { return std::isnan(value) || value < 0 ? 0.0 : value; }
 
 // Types 2 and 3: the coordinates, the domain, the extend flags and the
@@ -71,7 +56,7 @@ core::ShadingKind axial_or_radial(const PdfDictionary& shading, std::int64_t typ
     if (auto numbers = read_number_array(shading.find("Domain"), resolver); numbers && numbers->size() >= 2)
         domain = {(*numbers)[0], (*numbers)[1]};
     const ShadingExtend extend = read_extend(shading.find("Extend"), resolver);
-    const std::uint8_t components = color_space_components(shading);
+    const std::uint8_t components = shading_components(shading);
     auto samples = eval_shading_function(shading.find("Function"), resolver, sink, domain, components);
     if (!samples)
         return unsupported(type);
@@ -94,6 +79,19 @@ ShadingExtend read_extend(const PdfObject* object, PdfResolver& resolver) {
     if (!array)
         return {};
     return {!array->items.empty() && is_true(array->items[0]), array->items.size() > 1 && is_true(array->items[1])};
+}
+
+std::uint8_t shading_components(const PdfDictionary& shading) {
+    const PdfObject* entry = shading.find("ColorSpace");
+    if (!entry)
+        return 3;
+    if (const auto* name = std::get_if<PdfName>(&entry->value))
+        return shading_color_space_components(name->bytes);
+    if (const auto* array = std::get_if<PdfArray>(&entry->value); array && !array->items.empty()) {
+        if (const auto* family = std::get_if<PdfName>(&array->items.front().value))
+            return shading_color_space_components(family->bytes);
+    }
+    return 3;
 }
 
 std::uint8_t shading_color_space_components(std::string_view name) {
@@ -123,9 +121,12 @@ core::ShadingKind setup_shading(const PdfObject& shading, PdfResolver& resolver,
     // caller, which reports a mesh that gives none.
     if (type >= 4)
         return unsupported(type);
-    if (type != 2 && type != 3) {
-        shading_warning(sink, core::format("sh: unsupported /ShadingType {}, falling through to base fill", type),
-                        PdfWarningKind::UnsupportedShadingType);
+    // So are function-based ones, whose function reports itself; one
+    // without a function has nothing to draw.
+    if (type == 1) {
+        if (!dictionary->find("Function"))
+            shading_warning(sink, "sh: unsupported /ShadingType 1, falling through to base fill",
+                            PdfWarningKind::UnsupportedShadingType);
         return unsupported(type);
     }
     return axial_or_radial(*dictionary, type, resolver, sink);

@@ -1,14 +1,16 @@
 // Reading a shading resource for sh: axial (type 2) and radial (type 3)
 // shadings become their geometry, extend flags and 256 RGB samples of their
 // colour function; every other shading becomes an unsupported record with
-// its type, so that a consumer knows something was painted there. Mesh and
-// patch shadings (4 to 7) are read into triangles apart (mesh_shading.h)
-// and are not reported here.
+// its type, so that a consumer knows something was painted there.
+// Function-based (1), mesh and patch shadings (4 to 7) are read into
+// triangles apart (function_shading.h, mesh_shading.h) and are reported
+// here only when a function-based one has no function.
 //
 // Reports go to the sink at level warning, without page or offset:
 // "sh: shading resource is not a dict/stream, skipping" and "sh: invalid
 // /ShadingType {}" (InvalidState, unsupported type 0), "sh: unsupported
-// /ShadingType {}, falling through to base fill" (UnsupportedShadingType, type 1),
+// /ShadingType 1, falling through to base fill" (UnsupportedShadingType, a
+// function-based shading without a /Function),
 // "sh: Type {2|3} shading missing /Coords array", "sh: Type 2 /Coords has
 // {} elements, expected 4 [x0 y0 x1 y1]", "sh: Type 3 /Coords has {}
 // elements, expected 6 [x0 y0 r0 x1 y1 r1]" (InvalidState), and those of
@@ -40,6 +42,10 @@ ShadingExtend read_extend(const PdfObject* object, PdfResolver& resolver);
 // gray spaces, 4 for CMYK, and 3 for every other name (RGB, Lab, and the
 // spaces whose samples would need a table or a transform not read here).
 std::uint8_t shading_color_space_components(std::string_view name);
+
+// The components of the shading's /ColorSpace: its name, or the family of
+// an array, as above; anything else (a reference among them) counts 3.
+std::uint8_t shading_components(const PdfDictionary& shading);
 
 // The shading of a resource entry (a dictionary, a stream, or a reference
 // to either). Coordinates are in the space the CTM at sh maps to the page;
