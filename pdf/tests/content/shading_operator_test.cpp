@@ -79,7 +79,9 @@ TEST(SetupShading, DomainAndColourSpaceShapeTheSamples) {
         {"a gray family", "/ColorSpace [/CalGray << >>] " + gray_ramp, {0, 0, 0}, {255, 255, 255}},
         // Spaces whose samples would need a table count three components.
         {"indexed", "/ColorSpace [/Indexed /DeviceRGB 1 <00000000FFFF>] " + gray_ramp, {0, 128, 255}, {255, 128, 0}},
-        {"a reference counts as rgb", "/ColorSpace 3 0 R " + gray_ramp, {0, 128, 255}, {255, 128, 0}},
+        // A space given by reference is the space it names.
+        {"a reference to a gray space", "/ColorSpace 3 0 R " + gray_ramp, {0, 0, 0}, {255, 255, 255}},
+        {"a gray ICC profile", "/ColorSpace [/ICCBased 4 0 R] " + gray_ramp, {0, 0, 0}, {255, 255, 255}},
         // Domain [0.5 1] starts halfway.
         {"domain", "/Domain [0.5 1] /ColorSpace /G " + gray_ramp, {128, 128, 128}, {255, 255, 255}},
         {"a short domain is the unit range", "/Domain [0.5] /ColorSpace /G " + gray_ramp, {0, 0, 0},
@@ -89,7 +91,8 @@ TEST(SetupShading, DomainAndColourSpaceShapeTheSamples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShadingRead shading = read_shading({"<< /ShadingType 2 /Coords [0 0 1 0] " + c.entries + " >>", "/DeviceGray"});
+        ShadingRead shading = read_shading({"<< /ShadingType 2 /Coords [0 0 1 0] " + c.entries + " >>", "/DeviceGray",
+                                            stream_object("profile", "/N 1")});
         std::vector<core::Color> samples = samples_of(shading.kind);
         ASSERT_EQ(samples.size(), 256u);
         EXPECT_EQ(samples.front(), c.first);

@@ -51,7 +51,7 @@ std::vector<core::ShadedTriangle> read_function_shading(const PdfObject& shading
     std::optional<PdfFunction> function = read_shading_function(dictionary->find("Function"), resolver, sink, domain);
     if (!function)
         return {};
-    const std::uint8_t components = shading_components(*dictionary);
+    const std::uint8_t components = shading_components(*dictionary, resolver);
     const core::Transform matrix = matrix_of(*dictionary, resolver);
 
     constexpr std::size_t side = function_shading_points;

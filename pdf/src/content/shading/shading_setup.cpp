@@ -1,5 +1,7 @@
 #include "pdf/src/content/shading/shading_setup.h"
 
+#include "pdf/src/content/color/color_space_components.h"
+
 #include "pdf/src/content/shading/shading_function.h"
 #include "pdf/src/content/shading/shading_objects.h"
 #include "pdf/src/resolve/typed_lookups.h"
@@ -56,7 +58,7 @@ core::ShadingKind axial_or_radial(const PdfDictionary& shading, std::int64_t typ
     if (auto numbers = read_number_array(shading.find("Domain"), resolver); numbers && numbers->size() >= 2)
         domain = {(*numbers)[0], (*numbers)[1]};
     const ShadingExtend extend = read_extend(shading.find("Extend"), resolver);
-    const std::uint8_t components = shading_components(shading);
+    const std::uint8_t components = shading_components(shading, resolver);
     auto samples = eval_shading_function(shading.find("Function"), resolver, sink, domain, components);
     if (!samples)
         return unsupported(type);
@@ -81,13 +83,22 @@ ShadingExtend read_extend(const PdfObject* object, PdfResolver& resolver) {
     return {!array->items.empty() && is_true(array->items[0]), array->items.size() > 1 && is_true(array->items[1])};
 }
 
-std::uint8_t shading_components(const PdfDictionary& shading) {
+std::uint8_t shading_components(const PdfDictionary& shading, PdfResolver& resolver) {
     const PdfObject* entry = shading.find("ColorSpace");
     if (!entry)
         return 3;
-    if (const auto* name = std::get_if<PdfName>(&entry->value))
+    PdfObject resolved;
+    const PdfObject* value = follow_reference(*entry, resolver, resolved);
+    if (!value)
+        return 3;
+    // A space whose count is known (a device or calibrated name, or an ICC
+    // profile with its /N) gives it; the rest count by name as below.
+    if (std::optional<std::uint8_t> count = color_space_value_components(*value, resolver);
+        count && (*count == 1 || *count == 3 || *count == 4))
+        return *count;
+    if (const auto* name = std::get_if<PdfName>(&value->value))
         return shading_color_space_components(name->bytes);
-    if (const auto* array = std::get_if<PdfArray>(&entry->value); array && !array->items.empty()) {
+    if (const auto* array = std::get_if<PdfArray>(&value->value); array && !array->items.empty()) {
         if (const auto* family = std::get_if<PdfName>(&array->items.front().value))
             return shading_color_space_components(family->bytes);
     }

@@ -43,9 +43,11 @@ ShadingExtend read_extend(const PdfObject* object, PdfResolver& resolver);
 // spaces whose samples would need a table or a transform not read here).
 std::uint8_t shading_color_space_components(std::string_view name);
 
-// The components of the shading's /ColorSpace: its name, or the family of
-// an array, as above; anything else (a reference among them) counts 3.
-std::uint8_t shading_components(const PdfDictionary& shading);
+// The components of the shading's /ColorSpace, followed through a
+// reference: the count of a device or calibrated space or of an ICC
+// profile's /N, else its name or the family of an array as above; anything
+// else counts 3.
+std::uint8_t shading_components(const PdfDictionary& shading, PdfResolver& resolver);
 
 // The shading of a resource entry (a dictionary, a stream, or a reference
 // to either). Coordinates are in the space the CTM at sh maps to the page;
