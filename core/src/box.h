@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace zarn::core {
@@ -40,6 +41,11 @@ class LazyBox {
 public:
     LazyBox() = default;
     LazyBox(T value) : m_value(std::make_unique<T>(std::move(value))) {}
+    // From anything T is made from, as a string box from a literal.
+    template <class U>
+        requires(!std::is_same_v<std::remove_cvref_t<U>, LazyBox> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+                 std::is_constructible_v<T, U &&>)
+    LazyBox(U&& value) : m_value(std::make_unique<T>(std::forward<U>(value))) {}
     LazyBox(const LazyBox& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) {}
     LazyBox(LazyBox&&) noexcept = default;
     LazyBox& operator=(const LazyBox& other) {

@@ -1,8 +1,8 @@
-// HeapOptional: an optional value kept behind one pointer. The run and
-// paragraph records carry several optional texts that most of them leave
-// empty (a character style, a font name, a link, a note reference); as
-// std::optional<std::string> each took 40 bytes of every record, which a
-// body of a million one-word paragraphs paid a million times. Set values
+// HeapOptional: an optional value kept behind one pointer, for records held
+// by the million that most of them leave empty: a DOCX run's character
+// style or font name, a code block's language, a section's role. As
+// std::optional<std::string> such a field took 40 bytes of every record
+// (and of every Block, which is as large as its largest kind). Set values
 // cost one allocation each. Reads like std::optional: test, *, ->,
 // value_or, reset, and comparison with a value, an optional or nullopt;
 // to_optional gives a std::optional copy.
@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace zarn::docx {
+namespace zarn::core {
 
 template <typename T>
 class HeapOptional;
@@ -111,4 +111,4 @@ private:
     std::unique_ptr<T> m_value;
 };
 
-}  // namespace zarn::docx
+}  // namespace zarn::core

@@ -5,8 +5,8 @@
 
 #include "containers/src/xml/reader.h"
 #include "core/src/box.h"
+#include "core/src/heap_optional.h"
 #include "core/src/result.h"
-#include "docx/src/heap_optional.h"
 #include "docx/src/parse_context.h"
 #include "docx/src/run.h"
 
@@ -41,9 +41,9 @@ struct DocxParagraph {
     std::vector<DocxRun> runs;
     // The optional values are held behind a pointer each: most paragraphs
     // set none of them, and a body may hold a million paragraphs.
-    HeapOptional<std::string> style_id = {};  // w:pStyle, a style id as written
-    HeapOptional<DocxNumberingRef> numbering = {};
-    HeapOptional<std::string> alignment = {};  // w:jc as written
+    core::HeapOptional<std::string> style_id = {};  // w:pStyle, a style id as written
+    core::HeapOptional<DocxNumberingRef> numbering = {};
+    core::HeapOptional<std::string> alignment = {};  // w:jc as written
     // Read through ->, which sees every value absent when none was set;
     // written through edit().
     core::LazyBox<DocxParagraphSpacing> spacing = {};

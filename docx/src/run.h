@@ -5,9 +5,9 @@
 
 #include "containers/src/xml/reader.h"
 #include "core/src/box.h"
+#include "core/src/heap_optional.h"
 #include "core/src/result.h"
 #include "core/src/values.h"
-#include "docx/src/heap_optional.h"
 #include "docx/src/parse_context.h"
 
 #include <cstddef>
@@ -63,8 +63,8 @@ struct DocxRun {
     bool hidden = false;  // w:vanish, or a style's when the run sets none
     DocxToggle vanish = DocxToggle::Unset;  // the run's own w:vanish
     std::optional<core::Color> color;
-    HeapOptional<std::string> style_id = {};  // w:rStyle, a character style id as written
-    HeapOptional<std::string> font_name = {};
+    core::HeapOptional<std::string> style_id = {};  // w:rStyle, a character style id as written
+    core::HeapOptional<std::string> font_name = {};
     // Read through ->, which sees empty extras when none were set; written
     // through edit().
     core::LazyBox<DocxRunExtras> extras = {};

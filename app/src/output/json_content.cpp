@@ -76,7 +76,9 @@ std::string_view section_role_text(core::SectionRoleKind kind) {
 
 // ---- streaming form -------------------------------------------------------
 
-void write_optional_string(JsonWriter& json, const std::optional<std::string>& text) {
+// A std::optional<std::string> or a core::HeapOptional<std::string>.
+template <class OptionalText>
+void write_optional_string(JsonWriter& json, const OptionalText& text) {
     if (text)
         json.string(*text);
     else
@@ -346,7 +348,8 @@ void write_block(JsonWriter& json, const core::Block& block, std::uint32_t depth
 // ---- generic values -------------------------------------------------------
 // Members are set in ascending key order, so each set() appends at the end.
 
-JsonValue optional_string_value(const std::optional<std::string>& text) {
+template <class OptionalText>
+JsonValue optional_string_value(const OptionalText& text) {
     if (text)
         return JsonValue(*text);
     return JsonValue(JsonNull{});
@@ -635,7 +638,7 @@ void write_shape_kind_json(JsonWriter& json, const core::ShapeKind& kind) {
     }
     json.begin_object();
     json.key("custom");
-    json.string(kind.custom_name);
+    json.string(*kind.custom_name);
     json.end_object();
 }
 
@@ -694,7 +697,7 @@ JsonValue shape_kind_to_json_value(const core::ShapeKind& kind) {
     if (kind.code != core::ShapeKindCode::Custom)
         return shape_kind_text(kind.code);
     JsonObject object;
-    object.set("custom", kind.custom_name);
+    object.set("custom", *kind.custom_name);
     return object;
 }
 

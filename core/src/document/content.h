@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/src/box.h"
+#include "core/src/heap_optional.h"
 #include "core/src/document/node_id.h"
 
 #include <cstdint>
@@ -230,7 +231,7 @@ struct SectionRole {
 enum class ShapeKindCode : std::uint8_t { Rectangle, Ellipse, Polygon, Path, Line, Group, Frame, Canvas, Custom };
 struct ShapeKind {
     ShapeKindCode code = ShapeKindCode::Rectangle;
-    std::string custom_name;  // only for Custom
+    LazyBox<std::string> custom_name = {};  // only for Custom; read through *, empty when unset
     static ShapeKind custom(std::string name) { return {ShapeKindCode::Custom, std::move(name)}; }
     bool operator==(const ShapeKind&) const = default;
 };
@@ -263,7 +264,7 @@ struct ListBlock {
 struct CodeBlock {
     NodeId id = 0;
     std::string text;
-    std::optional<std::string> language;
+    HeapOptional<std::string> language = {};
     bool operator==(const CodeBlock&) const = default;
 };
 struct ImageBlock {
@@ -282,7 +283,7 @@ struct ThematicBreakBlock {
 };
 struct SectionBlock {
     NodeId id = 0;
-    std::optional<SectionRole> role;
+    HeapOptional<SectionRole> role = {};
     std::vector<Block> children;
     bool operator==(const SectionBlock&) const = default;
 };
@@ -290,10 +291,14 @@ struct ShapeBlock {
     NodeId id = 0;
     ShapeKind kind;
     std::vector<Block> children;
-    std::optional<std::string> alt_text;
+    HeapOptional<std::string> alt_text = {};
     bool operator==(const ShapeBlock&) const = default;
 };
 
+// A Block is as large as its largest kind, and a document may hold millions
+// of paragraphs: the optional texts of the rarer kinds (a code block's
+// language, a section's role, a shape's name and description) are held
+// behind a pointer, so that no kind outgrows a table block.
 struct Block {
     std::variant<HeadingBlock, ParagraphBlock, TableBlock, ListBlock, CodeBlock, ImageBlock, PageBreakBlock,
                  ThematicBreakBlock, SectionBlock, ShapeBlock>
