@@ -132,7 +132,7 @@ core::Result<void> convert_list_item(Conversion& conversion, const DocxParagraph
     if (!paragraph_id.ok())
         return std::move(paragraph_id).error().with_context("allocating list para id");
     ZARN_TRY(docx_record_layout(out, paragraph, paragraph_id.value()));
-    anchor_comments(conversion, paragraph.comment_ids, paragraph_id.value());
+    anchor_comments(conversion, *paragraph.comment_ids, paragraph_id.value());
     core::ListItem item;
     item.id = item_id.value();
     item.content.push_back(core::Block{core::ParagraphBlock{paragraph_id.value(), std::move(inlines).value()}});
@@ -173,7 +173,7 @@ core::Result<void> convert_body_paragraph(Conversion& conversion, const DocxPara
     if (!id.ok())
         return std::move(id).error().with_context("allocating body block id");
     ZARN_TRY(docx_record_layout(out, paragraph, id.value()));
-    anchor_comments(conversion, paragraph.comment_ids, id.value());
+    anchor_comments(conversion, *paragraph.comment_ids, id.value());
     if (heading) {
         core::clear_uniform_heading_bold(inlines.value());
         out.content.push_back(core::Block{core::HeadingBlock{id.value(), *level, std::move(inlines).value()}});
@@ -269,7 +269,7 @@ core::Result<void> push_notes(Conversion& conversion, const std::vector<DocxNote
             if (!id.ok())
                 return std::move(id).error().with_context("allocating footnote block id");
             ZARN_TRY(docx_record_layout(out, paragraph, id.value()));
-            anchor_comments(conversion, paragraph.comment_ids, id.value());
+            anchor_comments(conversion, *paragraph.comment_ids, id.value());
             blocks.push_back(core::Block{core::ParagraphBlock{id.value(), std::move(inlines).value()}});
         }
         if (blocks.empty())

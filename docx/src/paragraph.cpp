@@ -133,7 +133,7 @@ core::Result<void> read_run(containers::XmlReader& reader, ParagraphWalk& walk, 
     }
     ZARN_TRY_ASSIGN(DocxRun run, parse_docx_run(reader, context));
     if (run.extras->comment_ref) {
-        docx_add_comment_id(walk.paragraph.comment_ids, *run.extras->comment_ref);
+        docx_add_comment_id(walk.paragraph.comment_ids.edit(), *run.extras->comment_ref);
         run.extras.edit().comment_ref.reset();
     }
     if (run.text.empty() && !run.extras->note_ref && run.extras->images.empty())
@@ -209,7 +209,7 @@ core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, 
                 add_bookmark(*start, bookmarks, context);
             } else if (name == "commentRangeStart" && !walk.in_properties) {
                 if (auto id = attr_value(start->attributes, "id"))
-                    docx_add_comment_id(walk.paragraph.comment_ids, *id);
+                    docx_add_comment_id(walk.paragraph.comment_ids.edit(), *id);
             } else if (walk.in_properties) {
                 read_property(*start, walk.paragraph);
             }

@@ -50,8 +50,8 @@ struct DocxParagraph {
     std::optional<std::uint8_t> outline_level;
     // The comments it names (w:commentRangeStart, w:commentReference), in
     // order, an id repeated right after itself once; at most
-    // limits::max_comments.
-    std::vector<std::string> comment_ids{};
+    // limits::max_comments. Read through *, written through edit().
+    core::LazyBox<std::vector<std::string>> comment_ids = {};
     bool operator==(const DocxParagraph&) const = default;
 };
 

@@ -126,7 +126,7 @@ core::Result<DocxTableCell> parse_cell(XmlReader& reader, DocxParseContext& cont
                     return core::Failure{
                         core::error_add_context(std::move(paragraph).error(), "parsing paragraph in table cell")};
                 add_entry(docx_paragraph_text(paragraph.value()));
-                for (const std::string& id : paragraph.value().comment_ids)
+                for (const std::string& id : *paragraph.value().comment_ids)
                     docx_add_comment_id(cell.comment_ids, id);
                 for (const auto& run : paragraph.value().runs) {
                     if (!run.hidden && run.extras->hyperlink)

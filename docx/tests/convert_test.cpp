@@ -284,19 +284,19 @@ TEST(DocxConvert, SectionsNotesAndRelationships) {
 TEST(DocxConvert, CommentsAreAnchoredAndListedAfterTheNotes) {
     DocxDocument document = document_with({});
     DocxParagraph body = text_paragraph("Claim");
-    body.comment_ids = {"1", "9"};
+    body.comment_ids.edit() = {"1", "9"};
     DocxParagraph item = text_paragraph("item");
     item.numbering = DocxNumberingRef{"2", 0};
-    item.comment_ids = {"2"};
+    item.comment_ids.edit() = {"2"};
     DocxParagraph hidden = paragraph_of({hidden_run("gone")});
-    hidden.comment_ids = {"5"};
+    hidden.comment_ids.edit() = {"5"};
     DocxTableCell cell = cell_of("cell");
     cell.comment_ids = {"3", "1"};
     DocxTable table;
     table.rows.push_back(DocxTableRow{{cell_of("left"), cell}, false});
     document.body = {element(body), element(item), element(hidden), element(table)};
     DocxParagraph note = text_paragraph("Note");
-    note.comment_ids = {"4"};
+    note.comment_ids.edit() = {"4"};
     document.footnotes = {DocxNote{"2", {note}}};
     document.footers = {{text_paragraph("Foot")}};
     auto comment = [](std::string id, std::optional<std::string> author, std::string text) {

@@ -160,7 +160,7 @@ TEST(DocxParagraphComments, IdsFromRangeStartsAndReferences) {
         SCOPED_TRACE(c.name);
         ParagraphFixture fixture;
         const DocxParagraph paragraph = fixture.parse(c.content);
-        EXPECT_EQ(paragraph.comment_ids, c.ids);
+        EXPECT_EQ(*paragraph.comment_ids, c.ids);
         EXPECT_EQ(run_texts(paragraph), c.runs);
         for (const DocxRun& run : paragraph.runs)
             EXPECT_FALSE(run.extras->comment_ref);
