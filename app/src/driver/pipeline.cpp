@@ -110,7 +110,7 @@ core::Result<void> write_output(const cli::ExtractArgs& args, const core::Diagno
         // The pictures the links name are written before the text that links them.
         if (args.image_dir)
             ZARN_TRY(write_referenced_images(document, *args.image_dir));
-        return sink.write_all(write_markdown(document, Citations::On));
+        return write_markdown(document, Citations::On, sink);
     case cli::OutputMode::Chunks:
         if (!args.chunk_by)
             return core::Error("--out chunks requires --chunk-by <page|heading|section|size>");

@@ -629,14 +629,30 @@ void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint
 }
 
 std::string write_markdown(const core::Document& document, Citations citations) {
+    std::string text;
+    StringSink sink(text);
+    // A string sink never fails.
+    (void)write_markdown(document, citations, sink, std::numeric_limits<std::size_t>::max());
+    return text;
+}
+
+core::Result<void> write_markdown(const core::Document& document, Citations citations, ByteSink& sink,
+                                  std::size_t flush_bytes) {
     MarkdownWriter writer(document, citations);
     for (std::size_t i = 0; i < document.content.size(); ++i) {
         if (i > 0)
             writer.output += '\n';
         render_markdown_block(writer, document.content[i], 0);
+        if (writer.output.size() >= flush_bytes) {
+            ZARN_TRY(sink.write_all(writer.output));
+            writer.output.clear();
+            // Between top-level blocks no line is open: the next block
+            // starts its own before it writes text.
+            writer.line_start = std::string::npos;
+        }
     }
     write_footnotes(writer);
-    return std::move(writer.output);
+    return sink.write_all(writer.output);
 }
 
 }  // namespace zarn::app

@@ -13,8 +13,10 @@
 // blocks, so a hostile tree cannot exhaust the stack.
 #pragma once
 
+#include "app/src/output/sink.h"
 #include "core/src/document/content.h"
 #include "core/src/document/document.h"
+#include "core/src/result.h"
 #include "core/src/values.h"
 
 #include <cstdint>
@@ -51,6 +53,12 @@ struct MarkdownWriter {
 // line, then one "[^label]: text" line per referenced footnote that the
 // document's relationships hold. The pipeline writes with Citations::On.
 std::string write_markdown(const core::Document& document, Citations citations = Citations::On);
+
+// The same bytes handed to `sink` a stretch of top-level blocks at a time,
+// each stretch once it passes `flush_bytes`, so that the whole text is never
+// held at once. Fails only when the sink does.
+core::Result<void> write_markdown(const core::Document& document, Citations citations, ByteSink& sink,
+                                  std::size_t flush_bytes = 64 * 1024);
 
 // Appends the block with everything below it; every block written ends with
 // "\n". `depth` is the block's nesting level, 0 for top-level blocks.

@@ -176,6 +176,11 @@ TEST(MarkdownDocument, BlocksAreSeparatedByOneEmptyLineAndNoteSectionsVanish) {
         core::Document document = document_of(std::move(blocks));
         add_footnote(document, "1", {paragraph("x")});
         EXPECT_EQ(write_markdown(document), c.expected);
+        // Handed over block by block, the bytes are the same.
+        std::string streamed;
+        StringSink sink(streamed);
+        ASSERT_TRUE(write_markdown(document, Citations::On, sink, 1).ok());
+        EXPECT_EQ(streamed, c.expected);
     }
     EXPECT_EQ(markdown({}), "");
 }
@@ -793,6 +798,34 @@ TEST(MarkdownEscaping, PlacesWhereTextStandsAndTheWritersOwnSyntax) {
     cases.push_back({"code is left alone", code_block("# comment\n*p = 0;"), "```\n# comment\n*p = 0;\n```\n"});
     expect_blocks(cases);
     EXPECT_EQ(inlines_output({core::Inline{core::CodeInline{0, "*p"}}}), "`*p`");
+}
+
+// Text written while the output is handed over a block at a time is
+// escaped as in the whole: a paragraph that would read as a heading, a list
+// item or a quote still does not, whether or not the block before it was
+// already handed over.
+TEST(MarkdownDocument, StreamedOutputEscapesLikeTheWhole) {
+    core::Document document =
+        document_of({paragraph("# not a heading"), paragraph("1. not a list"), paragraph("- nor this"),
+                     paragraph("> nor a quote"), paragraph("plain")});
+    const std::string whole = write_markdown(document);
+    for (std::size_t flush_bytes : {std::size_t{1}, std::size_t{20}, std::size_t{64 * 1024}}) {
+        SCOPED_TRACE(flush_bytes);
+        std::string streamed;
+        StringSink sink(streamed);
+        ASSERT_TRUE(write_markdown(document, Citations::On, sink, flush_bytes).ok());
+        EXPECT_EQ(streamed, whole);
+    }
+    EXPECT_FALSE(whole.starts_with("# "));
+    EXPECT_EQ(whole.find("\n1. "), std::string::npos);
+
+    // A sink that fails ends the writing with its error.
+    struct FailingSink final : ByteSink {
+        core::Result<void> write_all(std::string_view) override { return core::Error("disk full"); }
+    } failing;
+    auto written = write_markdown(document, Citations::On, failing, 1);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().text(), "disk full");
 }
 
 }  // namespace
