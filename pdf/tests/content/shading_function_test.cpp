@@ -195,20 +195,26 @@ TEST(ShadingFunction, FunctionsNotReadGiveNoSamples) {
         {"<< /FunctionType 3 /Functions 3 0 R >>",
          {run_warning_record("sh: Type 3 stitching /Functions is not an array")}},
         {"<< /FunctionType 3 /Functions [" + type2 + " << /FunctionType 3 /Functions [] >>] >>",
-         {run_warning_record("sh: Type 3 stitching sub-function is not Type 2, skipping shading",
+         {run_warning_record("sh: Type 3 stitching has a part that cannot be read, skipping shading",
                              PdfWarningKind::UnsupportedFeature)}},
         {"<< /FunctionType 3 /Functions [9 0 R] >>",
-         {run_warning_record("sh: Type 3 stitching sub-function is not Type 2, skipping shading",
+         {run_warning_record("sh: Type 3 stitching has a part that cannot be read, skipping shading",
                              PdfWarningKind::UnsupportedFeature)}},
         {too_many,
          {run_warning_record("sh: Type 3 stitching has 257 functions, more than 256, skipping shading",
                              PdfWarningKind::ResourceLimit)}},
-        // Silent: an empty list, an unresolvable list, an array of
+        // Silent: an empty list, an unresolvable list, an empty array of
         // functions, a reference that resolves to nothing.
         {"<< /FunctionType 3 /Functions [] >>", {}},
         {"<< /FunctionType 3 /Functions 9 0 R >>", {}},
-        {"[" + type2 + " " + type2 + " " + type2 + "]", {}},
+        {"[]", {}},
         {"9 0 R", {}},
+        // An array of functions takes one per component, each of one input.
+        {"[" + type2 + " 9 0 R]", {}},
+        {"[" + type2 + " " + testing::stream_object("{ add }", "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1]") +
+             "]",
+         {run_warning_record("sh: /Function FunctionType -1 not supported, skipping shading",
+                             PdfWarningKind::UnsupportedFeature)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function.substr(0, 80));
@@ -237,6 +243,11 @@ TEST(ShadingFunction, SampledAndCalculatorSamples) {
         {"calculator gray",
          {testing::stream_object("{ dup mul }", "/FunctionType 4 /Domain [0 1] /Range [0 1]")}, 1,
          {{0, {0, 0, 0}}, {255, {255, 255, 255}}}},
+        // One function per component, as an array in place of one function.
+        {"an array of one function per component",
+         {"[<< /FunctionType 2 /C0 [1] /C1 [0] >> << /FunctionType 2 /C0 [0] /C1 [0] >> 3 0 R]",
+          testing::stream_object("{ }", "/FunctionType 4 /Domain [0 1] /Range [0 1]")},
+         3, {{0, {255, 0, 0}}, {255, {0, 0, 255}}}},
         {"stitching of a calculator part",
          {"<< /FunctionType 3 /Domain [0 1] /Functions [3 0 R] /Encode [1 0] >>",
           testing::stream_object("{ 0 exch 0 }", "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]")},

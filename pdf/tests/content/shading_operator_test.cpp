@@ -137,7 +137,9 @@ TEST(SetupShading, UnreadableShadingsAreUnsupported) {
          {run_warning_record("sh: /Function FunctionType 0 not supported, skipping shading",
                              PdfWarningKind::UnsupportedFeature)}},
         {"<< /ShadingType 2 /Coords [0 0 1 1] >>", 2, {}},
-        {"<< /ShadingType 3 /Coords [0 0 1 1 1 2] /Function [<< /FunctionType 2 >>] >>", 3, {}},
+        {"<< /ShadingType 3 /Coords [0 0 1 1 1 2] /Function [<< /FunctionType 2 >>] >>",
+         3,
+         {run_warning_record("sh: /Function array has 1 functions for 3 colour components, skipping shading")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shading);

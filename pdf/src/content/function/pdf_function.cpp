@@ -255,12 +255,45 @@ Read read_stitching(const PdfDictionary& dictionary, PdfFunction function, PdfRe
 }
 
 Read read_any(const PdfObject& object, PdfResolver& resolver, std::span<const Interval> default_domain,
+              std::uint32_t depth, ReadBudget& budget);
+
+// An array of functions, one per output component, each read with the
+// caller's default domain; every part must take the same inputs.
+Read read_components(const PdfArray& array, PdfResolver& resolver, std::span<const Interval> default_domain,
+                     std::uint32_t depth, ReadBudget& budget) {
+    if (array.items.empty())
+        return FunctionError{};
+    if (array.items.size() > limits::max_function_outputs || depth + 1 > limits::max_function_nesting)
+        return FunctionError{FunctionFault::Unreadable, -1,
+                             core::format("an array of {} functions", array.items.size()), {}};
+    ComponentFunctions components;
+    components.parts.reserve(array.items.size());
+    for (const PdfObject& item : array.items) {
+        auto part = read_any(item, resolver, default_domain, depth + 1, budget);
+        if (!part.ok())
+            return std::move(part).error();
+        if (part.value().inputs() != default_domain.size())
+            return FunctionError{FunctionFault::Unreadable, -1,
+                                 core::format("a function of the array takes {} inputs", part.value().inputs()),
+                                 {}};
+        components.parts.push_back(std::move(part).value());
+    }
+    PdfFunction function;
+    function.domain = components.parts.front().domain;
+    function.kind = std::move(components);
+    return function;
+}
+
+Read read_any(const PdfObject& object, PdfResolver& resolver, std::span<const Interval> default_domain,
               std::uint32_t depth, ReadBudget& budget) {
     if (budget.parts == 0)
         return FunctionError{FunctionFault::PartUnreadable, -1, "too many functions", {}};
     --budget.parts;
     PdfObject resolved;
     const PdfObject* value = follow_reference(object, resolver, resolved);
+    // Only the outermost object may be an array: parts are single functions.
+    if (const auto* array = value ? std::get_if<PdfArray>(&value->value) : nullptr; array && depth == 0)
+        return read_components(*array, resolver, default_domain, depth, budget);
     const PdfDictionary* dictionary = value ? dictionary_of(*value) : nullptr;
     if (!dictionary)
         return FunctionError{};
@@ -406,6 +439,13 @@ bool evaluate_function(const PdfFunction& function, std::span<const double> inpu
         exponential_components(*exponential, x[0], outputs);
     } else if (const auto* stitching = std::get_if<StitchingFunction>(&function.kind)) {
         ok = stitching_at(function, *stitching, x[0], outputs);
+    } else if (const auto* components = std::get_if<ComponentFunctions>(&function.kind)) {
+        for (std::size_t j = 0; ok && j < outputs.size(); ++j) {
+            double value = 0;
+            if (j < components->parts.size())
+                ok = evaluate_function(components->parts[j], clipped, std::span<double>(&value, 1));
+            outputs[j] = value;
+        }
     } else if (const auto* calculator = std::get_if<CalculatorFunction>(&function.kind)) {
         std::array<double, limits::max_function_outputs> results{};
         const std::size_t n = std::min(calculator->outputs, results.size());

@@ -65,10 +65,17 @@ struct CalculatorFunction {
     std::size_t outputs = 0;
 };
 
+// An array of functions in place of one, as a shading may give: output j
+// is the first output of function j, all taking the same inputs.
+struct ComponentFunctions {
+    std::vector<PdfFunction> parts = {};
+};
+
 struct PdfFunction {
     std::vector<Interval> domain = {};  // one per input
     std::vector<Interval> range = {};   // one per output; empty when outputs are not clipped
-    std::variant<SampledFunction, ExponentialFunction, StitchingFunction, CalculatorFunction> kind = {};
+    std::variant<SampledFunction, ExponentialFunction, StitchingFunction, CalculatorFunction, ComponentFunctions>
+        kind = {};
 
     std::size_t inputs() const { return domain.size(); }
 };
@@ -93,7 +100,8 @@ struct FunctionError {
 };
 
 // The function of `object` (a dictionary or stream, or a reference to
-// one). A function without a usable /Domain takes `default_domain`, which
+// one, or an array of such functions of one output each, at most
+// limits::max_function_outputs, one per output component). A function without a usable /Domain takes `default_domain`, which
 // the caller knows from its own use (a shading's parameter range); parts of
 // a stitching function without one take [0 1]. An exponential or stitching
 // function has one input. Damage the evaluation can live with is

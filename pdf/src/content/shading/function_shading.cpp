@@ -48,10 +48,11 @@ std::vector<core::ShadedTriangle> read_function_shading(const PdfObject& shading
     std::array<Interval, 2> domain{Interval{0, 1}, Interval{0, 1}};
     if (auto numbers = read_number_array(dictionary->find("Domain"), resolver); numbers && numbers->size() >= 4)
         domain = {Interval{(*numbers)[0], (*numbers)[1]}, Interval{(*numbers)[2], (*numbers)[3]}};
-    std::optional<PdfFunction> function = read_shading_function(dictionary->find("Function"), resolver, sink, domain);
+    const std::uint8_t components = shading_components(*dictionary, resolver);
+    std::optional<PdfFunction> function =
+        read_shading_function(dictionary->find("Function"), resolver, sink, domain, components);
     if (!function)
         return {};
-    const std::uint8_t components = shading_components(*dictionary, resolver);
     const core::Transform matrix = matrix_of(*dictionary, resolver);
 
     constexpr std::size_t side = function_shading_points;

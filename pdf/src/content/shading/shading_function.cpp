@@ -40,7 +40,7 @@ void report(PdfDiagnosticsSink& sink, const FunctionError& error) {
                          PdfWarningKind::ResourceLimit);
         return;
     case FunctionFault::PartUnreadable:
-        function_warning(sink, "sh: Type 3 stitching sub-function is not Type 2, skipping shading",
+        function_warning(sink, "sh: Type 3 stitching has a part that cannot be read, skipping shading",
                          PdfWarningKind::UnsupportedFeature);
         return;
     case FunctionFault::DomainNotOrdered:
@@ -59,10 +59,10 @@ double sample_parameter(std::size_t i, const std::array<double, 2>& domain) {
 }  // namespace
 
 std::optional<PdfFunction> read_shading_function(const PdfObject* function, PdfResolver& resolver,
-                                                 PdfDiagnosticsSink& sink, std::span<const Interval> default_domain) {
+                                                 PdfDiagnosticsSink& sink, std::span<const Interval> default_domain,
+                                                 std::uint8_t components) {
     if (!function)
         return std::nullopt;
-    // An array of functions (one per component) is not read.
     auto read = read_function(*function, resolver, default_domain);
     if (!read.ok()) {
         report(sink, read.error());
@@ -71,6 +71,13 @@ std::optional<PdfFunction> read_shading_function(const PdfObject* function, PdfR
     if (read.value().inputs() != default_domain.size()) {
         function_warning(sink, core::format("sh: /Function takes {} inputs, expected {}, skipping shading",
                                             read.value().inputs(), default_domain.size()));
+        return std::nullopt;
+    }
+    if (const auto* parts = std::get_if<ComponentFunctions>(&read.value().kind);
+        parts && parts->parts.size() < components) {
+        function_warning(sink, core::format("sh: /Function array has {} functions for {} colour components, "
+                                            "skipping shading",
+                                            parts->parts.size(), components));
         return std::nullopt;
     }
     return std::move(read).value();
@@ -91,7 +98,7 @@ std::optional<std::vector<core::Color>> eval_shading_function(const PdfObject* f
                                                               std::uint8_t components) {
     const Interval parameter{domain[0], domain[1]};
     std::optional<PdfFunction> read =
-        read_shading_function(function, resolver, sink, std::span<const Interval>(&parameter, 1));
+        read_shading_function(function, resolver, sink, std::span<const Interval>(&parameter, 1), components);
     if (!read)
         return std::nullopt;
     std::vector<core::Color> samples;

@@ -5,12 +5,12 @@
 //
 // Reports go to the sink at level warning, without page or offset:
 // "sh: /Function FunctionType {} not supported, skipping shading" (a type 0
-// or 4 function whose entries, data or program cannot be used,
-// UnsupportedFeature), "sh: invalid /FunctionType {}" (InvalidState),
-// "sh: Type 3 stitching missing /Functions", "sh: Type 3 stitching
-// /Functions is not an array" (InvalidState), "sh: Type 3 stitching
-// sub-function is not Type 2, skipping shading" (a part that cannot be
-// read, UnsupportedFeature), "sh: Type 3 stitching over domain [{} {}] is
+// or 4 function whose entries, data or program cannot be used, or with
+// type -1 an array of functions that cannot be, UnsupportedFeature),
+// "sh: invalid /FunctionType {}" (InvalidState), "sh: Type 3 stitching
+// missing /Functions", "sh: Type 3 stitching /Functions is not an array"
+// (InvalidState), "sh: Type 3 stitching has a part that cannot be read,
+// skipping shading" (UnsupportedFeature), "sh: Type 3 stitching over domain [{} {}] is
 // reversed or not a number, skipping shading" (InvalidState), "sh: Type 3
 // stitching has {} functions, more than {}, skipping shading"
 // (ResourceLimit), "sh: /Function takes {} inputs, expected {}, skipping
@@ -39,11 +39,14 @@ inline constexpr std::size_t shading_sample_count = 256;
 
 // The function of a shading's /Function entry taking `inputs` inputs, its
 // domain defaulting to `default_domain`; absent when it is missing, cannot
-// be read or takes another number of inputs (reported as above, except a
-// missing, unresolvable or non-dictionary function, an unresolvable
-// /Functions and an empty /Functions, which are silent).
+// be read, takes another number of inputs or is an array of fewer
+// functions than the colour space's `components` (reported as above, and
+// the last as "sh: /Function array has {} functions for {} colour
+// components, skipping shading"; a missing, unresolvable or non-dictionary
+// function, an unresolvable /Functions and an empty /Functions are silent).
 std::optional<PdfFunction> read_shading_function(const PdfObject* function, PdfResolver& resolver,
-                                                 PdfDiagnosticsSink& sink, std::span<const Interval> default_domain);
+                                                 PdfDiagnosticsSink& sink, std::span<const Interval> default_domain,
+                                                 std::uint8_t components);
 
 // The colour of the function at `inputs` with `components` (1, 3 or 4)
 // components; absent when the evaluation fails.
