@@ -7,6 +7,7 @@
 // whether its pixels are compared, and the gradient test lists its own.
 #include "app/tests/e2e/render_images.h"
 #include "app/tests/e2e/run_zarn.h"
+#include "app/tests/format/pdf_of_objects.h"
 #include "app/tests/format/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -218,21 +219,7 @@ std::string stepped_squares_pdf(int count) {
                           "\nendstream");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t index = 0; index < objects.size(); ++index) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        std::string number = std::to_string(offset);
-        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdf_of_objects(objects);
 }
 
 // A long PDF is drawn a stretch of pages at a time: every page of every

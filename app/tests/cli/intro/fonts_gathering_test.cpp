@@ -6,6 +6,7 @@
 #include "app/src/cli/intro/fonts_audit.h"
 #include "app/src/cli/intro/report_output.h"
 #include "app/tests/cli/intro/span_documents.h"
+#include "app/tests/format/pdf_of_objects.h"
 #include "app/tests/format/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -117,21 +118,7 @@ std::string one_page_pdf(const std::string& shown) {
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
     };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        const std::string number = std::to_string(offset);
-        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return testing::pdf_of_objects(objects);
 }
 
 // Spans handed over during the conversion miss the document's normalisation
