@@ -54,8 +54,10 @@ struct PdfFunction;
 
 // Parts over the intervals between Domain's ends and the Bounds; the
 // input is mapped from its interval onto the part's Encode pair.
+// (The vectors of functions have no `= {}`: PdfFunction is not complete
+// here, and some compilers build the default there and then.)
 struct StitchingFunction {
-    std::vector<PdfFunction> parts = {};
+    std::vector<PdfFunction> parts;
     std::vector<double> bounds = {};
     std::vector<Interval> encode = {};  // one per part
 };
@@ -68,7 +70,7 @@ struct CalculatorFunction {
 // An array of functions in place of one, as a shading may give: output j
 // is the first output of function j, all taking the same inputs.
 struct ComponentFunctions {
-    std::vector<PdfFunction> parts = {};
+    std::vector<PdfFunction> parts;
 };
 
 struct PdfFunction {
