@@ -15,47 +15,13 @@ namespace zarn::docx {
 
 namespace {
 
-using containers::XmlEndElement;
 using containers::XmlEof;
-using containers::XmlReader;
 using containers::XmlStartElement;
 
 std::optional<std::string> optional_attribute(const XmlStartElement& element, std::string_view name) {
     if (auto value = containers::attr_value(element.attributes, name))
         return std::string(*value);
     return std::nullopt;
-}
-
-// The paragraphs of one comment, whose start tag was just read. Ends at the
-// comment's end tag, the end of the input or malformed XML (false).
-bool read_comment(XmlReader& reader, DocxParseContext& context, std::vector<std::string>& bookmarks,
-                  DocxComment& comment) {
-    std::size_t depth = 1;
-    while (true) {
-        auto event = containers::next_element(reader);
-        if (!event.ok())
-            return false;
-        const auto& value = event.value().value;
-        if (std::holds_alternative<XmlEof>(value))
-            return true;
-        if (std::holds_alternative<XmlEndElement>(value)) {
-            if (depth < 2)
-                return true;
-            --depth;
-            continue;
-        }
-        const auto* start = std::get_if<XmlStartElement>(&value);
-        if (!start)
-            continue;
-        if (!is_wordml_element(*start, "p")) {
-            ++depth;
-            continue;
-        }
-        // The paragraph parser consumes the w:p through its end tag.
-        auto paragraph = parse_docx_paragraph(reader, context, bookmarks);
-        if (paragraph.ok())
-            comment.paragraphs.push_back(std::move(paragraph).value());
-    }
 }
 
 }  // namespace
@@ -77,7 +43,7 @@ std::vector<DocxComment> parse_docx_comments(std::span<const std::uint8_t> part,
         comment.id = std::string(containers::attr_value(start->attributes, "id").value_or("0"));
         comment.author = optional_attribute(*start, "author");
         comment.date = optional_attribute(*start, "date");
-        const bool whole = read_comment(reader.value(), context, bookmarks, comment);
+        const bool whole = parse_docx_element_paragraphs(reader.value(), context, bookmarks, comment.paragraphs);
         comments.push_back(std::move(comment));
         if (comments.size() == limits::max_comments) {
             context.sink.warning(docx_warning(

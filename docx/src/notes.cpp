@@ -14,9 +14,7 @@ namespace zarn::docx {
 
 namespace {
 
-using containers::XmlEndElement;
 using containers::XmlEof;
-using containers::XmlReader;
 using containers::XmlStartElement;
 
 // Word keeps the lines it draws above notes as notes of these types, and
@@ -25,37 +23,6 @@ using containers::XmlStartElement;
 bool is_separator_note(const XmlStartElement& note) {
     auto type = containers::attr_value(note.attributes, "type");
     return type && (*type == "separator" || *type == "continuationSeparator" || *type == "continuationNotice");
-}
-
-// The paragraphs of one note, whose start tag was just read. Ends at the
-// note's end tag, the end of the input or malformed XML (false).
-bool read_note(XmlReader& reader, DocxParseContext& context, std::vector<std::string>& bookmarks, DocxNote& note) {
-    std::size_t depth = 1;
-    while (true) {
-        auto event = containers::next_element(reader);
-        if (!event.ok())
-            return false;
-        const auto& value = event.value().value;
-        if (std::holds_alternative<XmlEof>(value))
-            return true;
-        if (std::holds_alternative<XmlEndElement>(value)) {
-            if (depth < 2)
-                return true;
-            --depth;
-            continue;
-        }
-        const auto* start = std::get_if<XmlStartElement>(&value);
-        if (!start)
-            continue;
-        if (!is_wordml_element(*start, "p")) {
-            ++depth;
-            continue;
-        }
-        // The paragraph parser consumes the w:p through its end tag.
-        auto paragraph = parse_docx_paragraph(reader, context, bookmarks);
-        if (paragraph.ok())
-            note.paragraphs.push_back(std::move(paragraph).value());
-    }
 }
 
 }  // namespace
@@ -81,7 +48,7 @@ std::vector<DocxNote> parse_docx_notes(std::span<const std::uint8_t> part, std::
         }
         DocxNote note;
         note.id = std::string(containers::attr_value(start->attributes, "id").value_or("0"));
-        const bool whole = read_note(reader.value(), context, bookmarks, note);
+        const bool whole = parse_docx_element_paragraphs(reader.value(), context, bookmarks, note.paragraphs);
         notes.push_back(std::move(note));
         if (notes.size() == limits::max_notes) {
             context.sink.warning(docx_warning("DocxNoteLimitReached",

@@ -260,4 +260,34 @@ core::Result<std::vector<DocxParagraph>> parse_docx_ancillary_paragraphs(std::sp
     }
 }
 
+bool parse_docx_element_paragraphs(containers::XmlReader& reader, DocxParseContext& context,
+                                   std::vector<std::string>& bookmarks, std::vector<DocxParagraph>& paragraphs) {
+    std::size_t depth = 1;
+    while (true) {
+        auto event = containers::next_element(reader);
+        if (!event.ok())
+            return false;
+        const auto& value = event.value().value;
+        if (std::holds_alternative<containers::XmlEof>(value))
+            return true;
+        if (std::holds_alternative<containers::XmlEndElement>(value)) {
+            if (depth < 2)
+                return true;
+            --depth;
+            continue;
+        }
+        const auto* start = std::get_if<containers::XmlStartElement>(&value);
+        if (!start)
+            continue;
+        if (!is_wordml_element(*start, "p")) {
+            ++depth;
+            continue;
+        }
+        // The paragraph parser consumes the w:p through its end tag.
+        auto paragraph = parse_docx_paragraph(reader, context, bookmarks);
+        if (paragraph.ok())
+            paragraphs.push_back(std::move(paragraph).value());
+    }
+}
+
 }  // namespace zarn::docx

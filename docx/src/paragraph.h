@@ -70,6 +70,13 @@ struct DocxParagraph {
 core::Result<DocxParagraph> parse_docx_paragraph(containers::XmlReader& reader, DocxParseContext& context,
                                                  std::vector<std::string>& bookmarks);
 
+// The paragraphs inside an element whose start tag was just read, at any
+// depth, appended to `paragraphs` until the element's end tag or the end of
+// the input (true); false on malformed XML. A paragraph that fails to parse
+// is left out. Comments and notes hold their text this way.
+bool parse_docx_element_paragraphs(containers::XmlReader& reader, DocxParseContext& context,
+                                   std::vector<std::string>& bookmarks, std::vector<DocxParagraph>& paragraphs);
+
 // Adds a comment id to a paragraph's or cell's list unless it repeats the
 // last one or the list holds limits::max_comments ids. The conversion
 // anchors a comment at the first paragraph or cell naming it, so an id named
