@@ -3,6 +3,7 @@
 #include "containers/src/error.h"
 #include "containers/src/xml/reader.h"
 #include "containers/src/zip/archive.h"
+#include "containers/src/zip/xml_entry.h"
 #include "core/src/format.h"
 #include "core/src/image.h"
 #include "core/src/unicode.h"
@@ -71,7 +72,7 @@ public:
 
     const containers::ContainerResult<Bytes>& bytes() {
         if (!m_bytes)
-            m_bytes.emplace(containers::read_entry(m_archive, *m_entry));
+            m_bytes.emplace(containers::read_xml_entry(m_archive, *m_entry));
         return *m_bytes;
     }
 
@@ -95,7 +96,7 @@ std::optional<OdfKind> kind_from_manifest(const containers::ZipArchive& archive)
     const containers::ZipEntry* entry = containers::find_entry(archive, manifest_entry);
     if (!entry)
         return std::nullopt;
-    auto bytes = containers::read_entry(archive, *entry);
+    auto bytes = containers::read_xml_entry(archive, *entry);
     if (!bytes.ok())
         return std::nullopt;
     auto kind = parse_odf_manifest(bytes.value());
@@ -151,7 +152,7 @@ core::DocumentMetadata read_metadata(const containers::ZipArchive& archive, core
     const containers::ZipEntry* entry = containers::find_entry(archive, meta_entry);
     if (!entry)
         return {};
-    auto bytes = containers::read_entry(archive, *entry);
+    auto bytes = containers::read_xml_entry(archive, *entry);
     if (!bytes.ok()) {
         sink.warning(odf_warning("OdfMetaReadFailed",
                                  core::format("could not read meta.xml: {}, using defaults", bytes.error().text())));
@@ -195,7 +196,7 @@ std::optional<Bytes> read_styles_part(const containers::ZipArchive& archive, cor
     const containers::ZipEntry* entry = containers::find_entry(archive, styles_entry);
     if (!entry)
         return std::nullopt;
-    auto bytes = containers::read_entry(archive, *entry);
+    auto bytes = containers::read_xml_entry(archive, *entry);
     if (!bytes.ok()) {
         sink.warning(
             odf_warning("OdfStylesReadFailed", core::format("could not read styles.xml: {}", bytes.error().text())));
@@ -236,7 +237,7 @@ std::optional<OdfPageSize> read_slide_size(const containers::ZipArchive& archive
     const containers::ZipEntry* entry = containers::find_entry(archive, styles_entry);
     if (!entry)
         return std::nullopt;
-    auto bytes = containers::read_entry(archive, *entry);
+    auto bytes = containers::read_xml_entry(archive, *entry);
     if (!bytes.ok()) {
         sink.warning(
             odf_warning("OdfStylesReadFailed", core::format("could not read styles.xml: {}", bytes.error().text())));
@@ -260,7 +261,7 @@ OdsNumberStyles read_number_styles(const containers::ZipArchive& archive, std::s
     const containers::ZipEntry* entry = containers::find_entry(archive, styles_entry);
     if (!entry)
         return styles;
-    auto bytes = containers::read_entry(archive, *entry);
+    auto bytes = containers::read_xml_entry(archive, *entry);
     if (!bytes.ok()) {
         sink->warning(
             odf_warning("OdfStylesReadFailed", core::format("could not read styles.xml: {}", bytes.error().text())));

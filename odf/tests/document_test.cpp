@@ -1,11 +1,14 @@
 #include "odf/src/document.h"
 
 #include "odf/tests/odf_package.h"
+#include "odf/tests/odf_xml.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace zarn::odf {
@@ -78,6 +81,44 @@ TEST(OpenOdf, BodyKindAndDetection) {
         if (!c.last_message.empty() && !opened.warnings.empty()) {
             EXPECT_EQ(opened.warnings.back().message, c.last_message);
         }
+    }
+}
+
+// UTF-16 of ASCII text, in either byte order, with a byte-order mark when asked.
+std::string utf16_of(std::string_view ascii, bool big_endian, bool mark) {
+    std::string out;
+    if (mark)
+        out += big_endian ? std::string("\xfe\xff", 2) : std::string("\xff\xfe", 2);
+    for (char c : ascii) {
+        if (big_endian)
+            out.push_back('\0');
+        out.push_back(c);
+        if (!big_endian)
+            out.push_back('\0');
+    }
+    return out;
+}
+
+// Packages may write their XML parts in UTF-16; they read as their UTF-8 form.
+TEST(OpenOdf, Utf16PartsAreRead) {
+    std::string content = package_content_xml(
+        "<office:spreadsheet><table:table table:name=\"Sheet A\"><table:table-row><table:table-cell/>"
+        "</table:table-row></table:table></office:spreadsheet>");
+    content.replace(content.find("UTF-8"), 5, "UTF-16");
+    const std::string meta = testing::odf_meta_part("<dc:title>Report</dc:title>");
+    for (bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian ? "big-endian, declaration only" : "little-endian, byte-order mark");
+        Opened opened = open_entries({package_entry("mimetype", ods_type),
+                                      package_entry("META-INF/manifest.xml", utf16_of(package_manifest_xml(ods_type), big_endian, !big_endian)),
+                                      package_entry("content.xml", utf16_of(content, big_endian, !big_endian)),
+                                      package_entry("meta.xml", utf16_of(meta, big_endian, true))});
+        ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
+        const auto* sheets = std::get_if<std::vector<OdsSheet>>(&opened.document.value().body);
+        ASSERT_NE(sheets, nullptr);
+        ASSERT_EQ(sheets->size(), 1u);
+        EXPECT_EQ(sheets->front().name, "Sheet A");
+        EXPECT_EQ(opened.document.value().metadata.title, "Report");
+        EXPECT_EQ(warning_kinds(opened.warnings), std::vector<std::string>{});
     }
 }
 

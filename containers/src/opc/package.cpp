@@ -3,7 +3,7 @@
 #include "containers/src/opc/core_properties.h"
 #include "containers/src/opc/part_name.h"
 #include "containers/src/opc/rel_type.h"
-#include "containers/src/xml/utf16.h"
+#include "containers/src/zip/xml_entry.h"
 #include "core/src/format.h"
 
 #include <optional>
@@ -17,19 +17,6 @@ namespace {
 
 constexpr std::string_view content_types_name = "[Content_Types].xml";
 constexpr std::string_view root_rels_name = "_rels/.rels";
-
-// The bytes of an entry; an XML part written in UTF-16 comes back as UTF-8,
-// the only form the XML reader reads, at most an entry's size limit long.
-// Readers keep views into the bytes they are given, so the text is converted
-// into the bytes handed out rather than inside the XML reader.
-ContainerResult<std::vector<std::uint8_t>> read_xml_entry(const ZipArchive& archive, const ZipEntry& entry) {
-    ZARN_TRY_ASSIGN(std::vector<std::uint8_t> bytes, read_entry(archive, entry));
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    ZARN_TRY_ASSIGN(std::optional<std::string> converted, utf16_xml_to_utf8(text, archive.limits().max_entry_size));
-    if (converted)
-        return std::vector<std::uint8_t>(converted->begin(), converted->end());
-    return bytes;
-}
 
 // Reads and parses one relationships part, each step's error under its context.
 ContainerResult<std::vector<Relationship>> read_relationships(const ZipArchive& archive, const ZipEntry& entry) {
