@@ -12,14 +12,26 @@ bool is_page_break(const core::Block& block) {
 
 }  // namespace
 
-std::uint64_t content_page_count(std::span<const core::Block> content) {
-    std::uint64_t pages = 1;
-    for (const core::Block& block : content)
+std::uint64_t leading_empty_pages(const core::Document& document) {
+    if (document.content.empty() || !document.presentation)
+        return 0;
+    const std::uint64_t* page = document.presentation->page_assignments.get(core::block_id(document.content.front()));
+    return page ? *page : 0;
+}
+
+std::uint64_t content_page_count(const core::Document& document) {
+    std::uint64_t pages = 1 + leading_empty_pages(document);
+    for (const core::Block& block : document.content)
         pages += is_page_break(block) ? 1 : 0;
     return pages;
 }
 
-std::span<const core::Block> page_blocks(std::span<const core::Block> content, std::uint64_t page) {
+std::span<const core::Block> page_blocks(const core::Document& document, std::uint64_t page) {
+    const std::uint64_t leading = leading_empty_pages(document);
+    if (page < leading)
+        return {};
+    page -= leading;
+    std::span<const core::Block> content = document.content;
     std::size_t start = 0;
     std::uint64_t current = 0;
     for (std::size_t i = 0; i < content.size(); ++i) {
@@ -35,16 +47,20 @@ std::span<const core::Block> page_blocks(std::span<const core::Block> content, s
     return {};
 }
 
-std::size_t page_insertion_point(std::span<const core::Block> content, std::uint64_t page) {
+std::size_t page_insertion_point(const core::Document& document, std::uint64_t page) {
+    const std::uint64_t leading = leading_empty_pages(document);
+    if (page < leading)
+        return 0;
+    page -= leading;
     std::uint64_t seen = 0;
-    for (std::size_t i = 0; i < content.size(); ++i) {
-        if (!is_page_break(content[i]))
+    for (std::size_t i = 0; i < document.content.size(); ++i) {
+        if (!is_page_break(document.content[i]))
             continue;
         if (seen == page)
             return i;
         ++seen;
     }
-    return content.size();
+    return document.content.size();
 }
 
 }  // namespace zarn::app

@@ -42,7 +42,7 @@ std::optional<double> hook_page_height(const core::Document& document, std::uint
 }
 
 std::vector<std::string> page_texts_for_hooks(const core::Document& document) {
-    std::vector<std::string> texts(1);
+    std::vector<std::string> texts(1 + leading_empty_pages(document));
     for (const core::Block& block : document.content) {
         if (std::holds_alternative<core::PageBreakBlock>(block.value)) {
             texts.emplace_back();
@@ -177,7 +177,7 @@ std::optional<JsonValue> build_page_request(std::string_view hook_name, std::spa
                                                                        height.has_value(), height.value_or(0))));
             break;
         case HookNeed::Blocks:
-            request.set("blocks", JsonValue(collect_child_blocks_json(page_blocks(document.content, page), 0)));
+            request.set("blocks", JsonValue(collect_child_blocks_json(page_blocks(document, page), 0)));
             break;
         case HookNeed::Text:
             request.set("text", JsonValue(page < page_texts.size() ? page_texts[static_cast<std::size_t>(page)]

@@ -21,7 +21,7 @@ namespace zarn::app {
 // position.
 std::optional<double> hook_page_height(const core::Document& document, std::uint64_t page);
 
-// One text per page of the content (page breaks plus one): each page's
+// One text per page of the content (content_pages.h): each page's
 // blocks' plain texts, a line feed before every block that follows text.
 std::vector<std::string> page_texts_for_hooks(const core::Document& document);
 

@@ -97,11 +97,22 @@ std::span<const JsonValue> limited_entries(const JsonArray& entries, std::uint64
     return std::span<const JsonValue>(entries).first(max_hook_entries);
 }
 
+// New blocks of a leading empty page open the content, so the page breaks
+// of the pages between it and the first block's page, which a document
+// that began empty never held, follow them.
 void insert_page_blocks(core::Document& document, std::uint64_t page, std::vector<core::Block> blocks) {
     if (blocks.empty())
         return;
-    auto at = document.content.begin() +
-              static_cast<std::ptrdiff_t>(page_insertion_point(document.content, page));
+    const std::uint64_t leading = leading_empty_pages(document);
+    if (page < leading && !document.content.empty()) {
+        for (std::uint64_t missing = leading - page; missing > 0; --missing) {
+            std::optional<core::NodeId> id = next_id(document);
+            if (!id)
+                break;
+            blocks.push_back(core::Block{core::PageBreakBlock{*id}});
+        }
+    }
+    auto at = document.content.begin() + static_cast<std::ptrdiff_t>(page_insertion_point(document, page));
     document.content.insert(at, std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
 }
 
@@ -189,7 +200,7 @@ void merge_spans(core::Document& document, const JsonArray& entries, std::uint64
     core::Presentation& presentation = core::presentation_mut(document);
     presentation.raw_spans.insert(presentation.raw_spans.end(), spans.begin(), spans.end());
     // A page that has text keeps it; the spans stay only as raw spans.
-    if (holds_text(page_blocks(document.content, page)))
+    if (holds_text(page_blocks(document, page)))
         return;
     std::vector<core::Block> paragraphs;
     for (core::RawSpan& span : spans) {
@@ -426,7 +437,7 @@ void apply_document_response(core::Document& document, const JsonValue& response
         print_hook_message("hook: document-level response missing 'pages' array, ignoring");
         return;
     }
-    const std::uint64_t page_count = content_page_count(document.content);
+    const std::uint64_t page_count = content_page_count(document);
     for (const JsonValue& entry : *pages) {
         std::optional<std::uint64_t> index = unsigned_of(json_map_get(entry, "page_index"));
         if (!index) {

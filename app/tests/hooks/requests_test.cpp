@@ -160,6 +160,17 @@ TEST(HookRequests, PageTextsJoinBlocksWithLineFeeds) {
     }
 }
 
+// A document never begins with a page break: when its first pages are empty,
+// the page its first block is assigned to says how many texts lead.
+TEST(HookRequests, LeadingEmptyPagesKeepTheirPlaces) {
+    core::Document document = document_of({para(1, "A"), page_break(2), page_break(3)});
+    ASSERT_TRUE(core::presentation_mut(document).page_assignments.set(1, 1).ok());
+    EXPECT_EQ(page_texts_for_hooks(document), (std::vector<std::string>{"", "A", "", ""}));
+    EXPECT_EQ(request_text({HookNeed::Blocks, HookNeed::Text}, 1, document),
+              R"({"blocks":[{"id":1,"text":"A","type":"paragraph"}],"page_index":1,"text":"A"})");
+    EXPECT_EQ(request_text({HookNeed::Blocks}, 0, document), R"({"blocks":[],"page_index":0})");
+}
+
 TEST(HookRequests, BlockObjects) {
     core::Block code{core::CodeBlock{7, "x = 1", std::string("py")}};
     core::Block heading{core::HeadingBlock{3, 2, {testing::text_inline(4, "Title")}}};

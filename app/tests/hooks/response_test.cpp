@@ -91,6 +91,18 @@ TEST(HookResponse, SpansOnAPageWithoutTextBecomeItsParagraphs) {
     EXPECT_NE(drawn.find("P(Hello) P(world) PB"), std::string::npos) << drawn;
 }
 
+// OCR text for an empty first page goes before the first block, with the
+// page breaks its document never held, so every page keeps its place.
+TEST(HookResponse, TextOfALeadingEmptyPageComesFirst) {
+    core::Document document = document_of({para(1, "second"), page_break(2)});
+    add_pages(document, {792, 792, 792});
+    ASSERT_TRUE(core::presentation_mut(document).page_assignments.set(1, 1).ok());
+    apply(document, R"({"spans":[{"text":"first"}]})", 0);
+    EXPECT_EQ(picture(document.content), "P(first) PB P(second) PB");
+    apply(document, R"({"spans":[{"text":"third"}]})", 2);
+    EXPECT_EQ(picture(document.content), "P(first) PB P(second) PB P(third)");
+}
+
 TEST(HookResponse, SpanEntries) {
     struct Case {
         const char* name;
