@@ -2,6 +2,7 @@
 
 #include "render/src/convert.h"
 #include "render/src/crossings.h"
+#include "render/src/text_clip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,19 @@ void mark_inside(const std::vector<Crossing>& crossings, core::ClipFillRule rule
     }
 }
 
+// Hides the pixels of the region's plane that the glyph plane does not
+// show (those off the glyph plane included).
+void hide_outside_glyphs(const PageMask& glyphs, PixelBox region, PageMask& plane) {
+    const std::size_t region_width = plane.width;
+    for (std::int64_t y = region.y0; y < region.y1; ++y) {
+        std::uint8_t* row = plane.bytes.data() + std::uint64_t(y - region.y0) * region_width;
+        for (std::int64_t x = region.x0; x < region.x1; ++x) {
+            if (clip_hides(&glyphs, x, y))
+                row[x - region.x0] = 0;
+        }
+    }
+}
+
 // The intersection of the clips over the region, as build_clip_mask gives it.
 PageMask clip_plane(std::span<const core::ClipPath* const> clips, const PageGeometry& geometry, PixelBox region) {
     PageMask plane = blank_plane(region, 255);
@@ -130,6 +144,10 @@ PageMask clip_plane(std::span<const core::ClipPath* const> clips, const PageGeom
     std::vector<Crossing> crossings;
     std::vector<std::uint8_t> inside(region_width);
     for (const core::ClipPath* clip : clips) {
+        if (const PageMask* glyphs = text_clip_plane(*clip)) {
+            hide_outside_glyphs(*glyphs, region, plane);
+            continue;
+        }
         load_clip(*clip, geometry, region, outline);
         for (std::int64_t y = region.y0; y < region.y1; ++y) {
             std::uint8_t* row = plane.bytes.data() + std::uint64_t(y - region.y0) * region_width;
@@ -161,7 +179,8 @@ struct PixelRect {
 // repeating the first is allowed) joined by axis-parallel edges. Either
 // fill rule encloses such a rectangle alike.
 std::optional<PixelRect> clip_rectangle(const core::ClipPath& clip, const PageGeometry& geometry) {
-    if (clip.subpaths.size() != 1)
+    // A text clip's subpaths only bound its glyphs.
+    if (clip.subpaths.size() != 1 || clip.text)
         return std::nullopt;
     const core::Subpath& points = clip.subpaths.front();
     std::size_t corners = points.size();

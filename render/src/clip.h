@@ -12,6 +12,9 @@
 // lies wholly inside rectangular clips (the page-wide clip most producers
 // set first) are drawn straight, without a plane.
 //
+// A clip made by text is the union of its glyphs where a text clip scope
+// (text_clip.h) is open, and the region of its subpaths elsewhere.
+//
 // Nothing here fails or reports: degenerate clips hide, degenerate soft
 // masks give their backdrop opacity.
 #pragma once

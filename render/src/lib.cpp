@@ -17,6 +17,7 @@
 #include "render/src/shape_drawing.h"
 #include "render/src/snap_setting.h"
 #include "render/src/span_merge.h"
+#include "render/src/text_clip.h"
 #include "render/src/text_drawing.h"
 
 #include <span>
@@ -165,6 +166,7 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
     ImageDecodeCache decode_cache;
     GlyphBitmapCache glyph_bitmaps;
     TextTarget text{page, geometry, font_cache, glyph_bitmaps};
+    TextClipScope text_clip_scope(font_cache, glyph_bitmaps, geometry, width, height);
     TextClipPlanes text_clips;
     PaintBudget page_budget = page_paint_budget(width, height);
     PaintBudget& budget = shared_budget ? *shared_budget : page_budget;

@@ -71,4 +71,10 @@ inline constexpr std::uint64_t max_mesh_pixel_visits = 400'000'000;
 inline constexpr std::uint64_t min_page_paint_work = 1'000'000'000;
 inline constexpr std::uint64_t paint_work_per_pixel = 64;
 
+// Bytes of glyph-shaped clip planes one page keeps for the records drawn
+// under them (one byte a pixel, each cut to its text's box). Past it the
+// kept planes are dropped and made again when asked for: a page of very
+// many large clipping texts stays bounded at the cost of redrawing them.
+inline constexpr std::uint64_t max_text_clip_plane_bytes = 128ull << 20;
+
 }  // namespace zarn::render::limits

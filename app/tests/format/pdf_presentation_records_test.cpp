@@ -1,5 +1,6 @@
 #include "app/src/format/pdf/presentation_records.h"
 #include "app/src/limits.h"
+#include "pdf/src/content/interpreter/span_box.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(RawSpanBox, VerticalBetween45And135DegreesEitherWay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(raw_span_box(c.span), c.box);
+        EXPECT_EQ(pdf::raw_span_box(c.span), c.box);
     }
 }
 

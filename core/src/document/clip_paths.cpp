@@ -1,8 +1,18 @@
 #include "core/src/document/clip_paths.h"
 
+#include "core/src/document/text_clip.h"
+
 #include <utility>
 
 namespace zarn::core {
+
+bool ClipPath::operator==(const ClipPath& other) const {
+    if (subpaths != other.subpaths || fill_rule != other.fill_rule)
+        return false;
+    if (text == other.text)
+        return true;
+    return text && other.text && *text == *other.text;
+}
 
 ClipPaths ClipPaths::with(ClipPath clip) const {
     auto list = std::make_shared<std::vector<Entry>>();

@@ -23,11 +23,18 @@ using Subpath = std::vector<Point>;
 // interface.
 enum class ClipFillRule : std::uint8_t { NonZero, EvenOdd };
 
-// A clipping region in page space.
+struct TextClip;  // text_clip.h
+
+// A clipping region in page space. A clip made by text shown in a
+// clipping render mode also carries that text: the region is then the
+// union of its glyph shapes, and the subpaths are a coarser region
+// holding every glyph, for consumers that draw no glyphs.
 struct ClipPath {
     std::vector<Subpath> subpaths;
     ClipFillRule fill_rule = ClipFillRule::NonZero;
-    bool operator==(const ClipPath&) const = default;
+    std::shared_ptr<const TextClip> text = {};
+    // By content, the text's runs too.
+    bool operator==(const ClipPath& other) const;
 };
 
 // The clips in force, oldest first; the effective clip is their

@@ -2,10 +2,9 @@
 
 #include "app/src/limits.h"
 #include "core/src/format.h"
-#include "core/src/unicode.h"
 #include "core/src/warning.h"
+#include "pdf/src/content/interpreter/span_box.h"
 #include "pdf/src/convert/page_records.h"
-#include "pdf/src/text/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,22 +19,6 @@
 namespace zarn::app {
 
 namespace {
-
-// Unicode scalar values of the text; an ill-formed byte counts as one.
-std::uint64_t scalar_count(std::string_view text) {
-    std::uint64_t count = 0;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        (void)core::next_code_point(text, position);
-        ++count;
-    }
-    return count;
-}
-
-core::BoundingBox ordered_box(double x0, double y0, double x1, double y1) {
-    return core::BoundingBox{pdf::fold_min(x0, x1), pdf::fold_min(y0, y1), pdf::fold_max(x0, x1),
-                             pdf::fold_max(y0, y1)};
-}
 
 // An edge counts as axis-parallel when either difference is below a
 // millionth; a NaN coordinate makes it neither.
@@ -91,18 +74,6 @@ bool stroke_beyond_shapes(const core::PaintPath& path) {
 
 }  // namespace
 
-core::BoundingBox raw_span_box(const core::PlacedTextRun& span) {
-    const double x = span.x;
-    const double y = span.y;
-    const double size = span.font_size;
-    const double turn = std::fabs(span.rotation);
-    if (turn > 45 && turn < 135) {
-        const double extent = span.width > 0 ? span.width : double(scalar_count(span.text)) * size * 0.6;
-        return ordered_box(x, y, x - size, y + extent);
-    }
-    return ordered_box(x, y, x + span.width, y + size);
-}
-
 void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfTextSpan> spans,
                       std::uint64_t page_index) {
     // The first page sizes the list exactly, so a document of one page of
@@ -117,7 +88,7 @@ void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfText
     pdf::SharedNameTable names;
     for (pdf::PdfTextSpan& span : spans) {
         core::RawSpan& raw = raw_spans.emplace_back();
-        raw.bbox = raw_span_box(span);
+        raw.bbox = pdf::raw_span_box(span);
         const pdf::FontStyleCache& style = pdf::font_style(styles, span);
         raw.is_bold = style.bold;
         raw.is_italic = style.italic;

@@ -17,17 +17,10 @@
 
 namespace zarn::app {
 
-// The box of a raw span. A span turned by more than 45 and less than 135
-// degrees either way runs vertically: it spans its font size to the left of
-// x and its extent (the width, or 0.6 of the font size per character when
-// the width is not positive) up from y. Any other span covers x to x + width
-// and y to y + font size. Each pair is ordered; a NaN operand yields the other.
-core::BoundingBox raw_span_box(const core::PlacedTextRun& span);
-
-// One raw span per reader's span, visible or not, in order; each span's run
-// (text, style, paint order, per-glyph data) moves into it whole, bold and
-// italic are read from the font name, and the spans of one font share one
-// copy of its names.
+// One raw span per reader's span, visible or not, in order, boxed by
+// pdf::raw_span_box; each span's run (text, style, paint order, per-glyph
+// data) moves into it whole, bold and italic are read from the font name,
+// and the spans of one font share one copy of its names.
 void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfTextSpan> spans,
                       std::uint64_t page_index);
 

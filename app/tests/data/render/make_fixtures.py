@@ -37,6 +37,8 @@
   clipped_paint.pdf   written by hand: a filled path, an image and a line
                       of text, each painted across its page under a clip
                       that holds only part of it
+  text_clipped.pdf    written by hand: a fill and a shading painted under
+                      clips made by text in the clipping render modes
   oversized.pdf       a page of 5000 x 5000 points
 
 Every page of the drawn fixtures has a reference NAME.pN.pgm (N from 0):
@@ -493,6 +495,13 @@ def make_clipped(output):
         objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R >> "
                        b"/XObject << /Im0 4 0 R >> >> /Contents %d 0 R >>" % len(objects))
         kids.append(len(objects))
+    write_hand_pdf(os.path.join(output, "clipped_paint.pdf"), objects, kids)
+    return ["clipped_paint"]
+
+
+def write_hand_pdf(path, objects, kids):
+    """Writes the objects, numbered from 1, with the catalog and the page
+    tree (of the pages numbered by `kids`) as objects 1 and 2."""
     objects[0] = b"<< /Type /Catalog /Pages 2 0 R >>"
     objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(b"%d 0 R" % k for k in kids), len(kids))
     out = bytearray(b"%PDF-1.4\n")
@@ -505,9 +514,36 @@ def make_clipped(output):
     for offset in offsets:
         out += b"%010d 00000 n \n" % offset
     out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    with open(os.path.join(output, "clipped_paint.pdf"), "wb") as pdf:
+    with open(path, "wb") as pdf:
         pdf.write(out)
-    return ["clipped_paint"]
+
+
+def make_text_clipped(output):
+    """Three 200 x 100 pages painted under clips made by text, "IHI" in
+    64-point Helvetica (plain stems, which differ little between faces, and
+    gaps between the letters): in mode 7 (clip only) a grey fill over the page,
+    then after Q a band at the right that the clip no longer holds; in mode
+    4 (fill, then clip) in mid grey, a left-to-right axial shading over the
+    page; and a text object in mode 7 that shows nothing, which leaves the
+    clip as it was, so the fill after it covers the page. Written without
+    pikepdf, so that the bytes stay as they are here."""
+    pages = [
+        b"q BT /F1 64 Tf 7 Tr 10 25 Td (IHI) Tj ET 0.4 g 0 0 200 100 re f Q 0.4 g 170 0 30 100 re f",
+        b"q BT /F1 64 Tf 4 Tr 0.5 g 10 25 Td (IHI) Tj ET /Sh0 sh Q",
+        b"q BT /F1 64 Tf 7 Tr () Tj ET 0.3 g 0 0 200 100 re f Q",
+    ]
+    objects = [None, None,
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+               b"<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 200 0] /Function << /FunctionType 2 "
+               b"/Domain [0 1] /C0 [0] /C1 [0.8] /N 1 >> /Extend [true true] >>"]
+    kids = []
+    for content in pages:
+        objects.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R >> "
+                       b"/Shading << /Sh0 4 0 R >> >> /Contents %d 0 R >>" % len(objects))
+        kids.append(len(objects))
+    write_hand_pdf(os.path.join(output, "text_clipped.pdf"), objects, kids)
+    return ["text_clipped"]
 
 
 def pixels_at(points):
@@ -556,6 +592,7 @@ def main():
     names += make_plot(output)
     names += make_pikepdf(output)
     names += make_clipped(output)
+    names += make_text_clipped(output)
     make_references(output, names)
 
 

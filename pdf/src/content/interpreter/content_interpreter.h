@@ -28,6 +28,7 @@
 #include "pdf/src/resolve/resolver.h"
 
 #include "core/src/document/paint.h"
+#include "core/src/document/presentation.h"
 #include "core/src/geometry.h"
 #include "core/src/values.h"
 #include "font/src/glyph_text_cache.h"
@@ -101,6 +102,12 @@ struct TextObject {
     core::Transform text_matrix;  // Tm
     core::Transform line_matrix;  // Tlm
     bool in_text_object = false;
+    // The runs shown in a clipping render mode (4 to 7): ET narrows the
+    // clip to their glyphs.
+    std::vector<core::RawSpan> clip_runs;
+    // A budget left text of a clipping mode out, so no clip is made: the
+    // region would lack its glyphs.
+    bool clip_runs_dropped = false;
 };
 
 // Marked content: mcid_stack and actual_text_stack are parallel, one entry

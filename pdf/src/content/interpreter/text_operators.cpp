@@ -1,6 +1,7 @@
 #include "pdf/src/content/interpreter/text_operators.h"
 
 #include "pdf/src/content/interpreter/font_selection.h"
+#include "pdf/src/content/interpreter/text_clip.h"
 #include "pdf/src/content/interpreter/text_showing.h"
 
 #include <cmath>
@@ -60,9 +61,14 @@ void begin_text_object(ContentInterpreter& run) {
     run.text.in_text_object = true;
     run.text.text_matrix = core::identity_transform;
     run.text.line_matrix = core::identity_transform;
+    forget_text_clip(run);
 }
 
-void end_text_object(ContentInterpreter& run) { run.text.in_text_object = false; }
+void end_text_object(ContentInterpreter& run) {
+    run.text.in_text_object = false;
+    apply_text_clip(run);
+    forget_text_clip(run);
+}
 
 void set_text_parameter(ContentInterpreter& run, double GraphicsState::*field) {
     auto value = pop_operands<1>(run);

@@ -3,6 +3,7 @@
 #include "pdf/src/content/color/color_conversion.h"
 #include "pdf/src/content/interpreter/font_selection.h"
 #include "pdf/src/content/interpreter/marked_content.h"
+#include "pdf/src/content/interpreter/text_clip.h"
 #include "pdf/src/content/interpreter/type3_probe.h"
 #include "pdf/src/limits.h"
 
@@ -385,10 +386,15 @@ void show_text(ContentInterpreter& run, std::string_view bytes) {
 namespace {
 
 void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
+    // Text of a clipping mode that a budget leaves out would be missing
+    // from the text object's clip, so then none is made.
+    const bool clipping = run.graphics.state.render_mode >= 4;
     // Past the page's glyph budget text is neither decoded nor measured:
     // no span of the run could take it.
-    if (run.warned.glyph_budget)
+    if (run.warned.glyph_budget) {
+        run.text.clip_runs_dropped = run.text.clip_runs_dropped || clipping;
         return;
+    }
     if (run.graphics.state.font_name.empty() || !run.graphics.state.font_ref) {
         measure_glyphs(run, bytes);
         glyph_budget_exceeded(run);
@@ -467,10 +473,13 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
         span.is_subscript = rise < -0.1 * size;
     }
 
-    if (glyph_budget_exceeded(run) || !spend_document(run, ContentBudgetKind::TextBytes, span.text.size()))
+    if (glyph_budget_exceeded(run) || !spend_document(run, ContentBudgetKind::TextBytes, span.text.size())) {
+        run.text.clip_runs_dropped = run.text.clip_runs_dropped || clipping;
         return;
+    }
     PageBudget& spans = run.guards.page.spans;
     if (spans.spent()) {
+        run.text.clip_runs_dropped = run.text.clip_runs_dropped || clipping;
         if (!run.warned.span_limit) {
             run.warned.span_limit = true;
             run_warning(run, core::format("span count exceeded limit ({}), dropping further text", spans.limit));
@@ -492,6 +501,8 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
     span.clip = state.clip_paths;
     span.x = x0;
     span.y = y0;
+    if (clipping)
+        keep_clip_run(run, span);
     run.output.spans.push_back(std::move(span));
 }
 
