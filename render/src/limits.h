@@ -71,4 +71,9 @@ inline constexpr std::uint64_t max_mesh_pixel_visits = 400'000'000;
 inline constexpr std::uint64_t min_page_paint_work = 1'000'000'000;
 inline constexpr std::uint64_t paint_work_per_pixel = 64;
 
+// The largest installed CJK font file read for the faces that stand in for
+// CJK fonts a document does not embed. The collections installed for Han,
+// kana and Hangul are 20 to 30 MB; a file past this is not read.
+inline constexpr std::uint64_t max_cjk_font_file_bytes = 64ull << 20;
+
 }  // namespace zarn::render::limits
