@@ -405,7 +405,12 @@ std::uint16_t glyph_advance_with_fallback(FontCache& cache, std::string_view nam
     const NameFaces named = name_faces(cache, name);
     if (const auto advance = face_advance(cache, name, named.by_name, ch))
         return *advance;
-    if (const CjkFace* face = cjk_face(cache, named, ch)) {
+    // Not for a document font: its glyphs come from its own program, and a
+    // face that has some of its characters but not others would mix advances
+    // of two fonts in one run.
+    const bool document_font =
+        cache.truetype_fonts.contains(name) || cache.cff_fonts.contains(name) || cache.type1_fonts.contains(name);
+    if (const CjkFace* face = document_font ? nullptr : cjk_face(cache, named, ch)) {
         if (const auto advance = cjk_face_glyph_advance(*face, ch))
             return scaled_advance(*advance, cjk_units_ratio(cache, name, *face));
     }

@@ -56,7 +56,8 @@ NameFaces name_faces(FontCache& cache, std::string_view name);
 SharedOutline glyph_outline_for_char(FontCache& cache, std::string_view name, char32_t ch);
 
 // The advance of `ch` in the units of whichever font supplies it, along the
-// same chain; 600 when not even the last-resort face maps the character.
+// same chain (the CJK face only for fonts the document does not embed); 600
+// when not even the last-resort face maps the character.
 // Type 3 glyphs have no advance: their names fall through to the faces.
 std::uint16_t glyph_advance_with_fallback(FontCache& cache, std::string_view name, char32_t ch);
 

@@ -278,13 +278,16 @@ TEST_F(GlyphLookupChain, CjkFaces) {
         ASSERT_EQ(outline->contours.size(), sun->contours.size());
         EXPECT_DOUBLE_EQ(outline->contours[0][0].x, sun->contours[0][0].x * to_2048);
         EXPECT_DOUBLE_EQ(outline->contours[0][0].y, sun->contours[0][0].y * to_2048);
-        EXPECT_EQ(glyph_advance_with_fallback(cache, c.font, U'日'), 2048);
     }
+    EXPECT_EQ(glyph_advance_with_fallback(cache, "Ryumin-Light", U'日'), 2048);
+    EXPECT_EQ(glyph_advance_with_fallback(cache, "Nowhere", U'日'), 2048);
     // A letter the face lacks comes from the last-resort face.
     const SharedOutline letter = glyph_outline_for_char(cache, "Ryumin-Light", U'A');
     ASSERT_NE(letter, nullptr);
     EXPECT_EQ(*letter, face_outline(FallbackFace::SansRegular, U'A'));
     EXPECT_EQ(glyph_advance_with_fallback(cache, "Ryumin-Light", U'A'), 1366);
+    // The advances of a document font do not mix in the face's.
+    EXPECT_EQ(glyph_advance_with_fallback(cache, "TT", U'日'), 600);
     // An ideograph it lacks is still exhausted.
     EXPECT_EQ(glyph_outline_for_char(cache, "Ryumin-Light", U'月'), nullptr);
     EXPECT_EQ(glyph_advance_with_fallback(cache, "Ryumin-Light", U'月'), 600);
