@@ -17,8 +17,14 @@ from fontTools import subset
 from fontTools.ttLib import TTFont
 
 # The text of app/tests/data/render_text/cjk_faces.pdf, and a space, which
-# the face maps to a blank glyph.
-SUBSET_TEXT = "日本語の文字を表示する試験です "
+# the face maps to a blank glyph; then the text of xetex_cjk.pdf there, so
+# that its embedded font, whose characters the end-to-end test's faces also
+# have, is spaced by the advances of one face, as with the installed faces.
+SUBSET_TEXT = ("日本語の文字を表示する試験です "
+               "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"
+               "何でも薄暗いじめじめした所で泣いていた事だけは記憶している。"
+               "吾輩はここで始めて人間というものを見た。"
+               "しかもあとで聞くとそれは書生という人間中で一番獰悪な種族であったそうだ。")
 OUTPUT = "NotoSansCJKjp-subset.otf"
 
 
