@@ -173,7 +173,9 @@ FontCache build_font_cache(std::span<const core::FontAsset> fonts, std::shared_p
 }
 
 FontCache new_font_cache(const core::Document& document) {
-    return build_font_cache(document.font_assets, shared_fallback_fonts());
+    FontCache cache = build_font_cache(document.font_assets, shared_fallback_fonts());
+    cache.cjk_faces = shared_cjk_faces();
+    return cache;
 }
 
 std::optional<std::uint16_t> font_cache_gid_for_char(FontCache& cache, std::string_view name, char32_t ch) {

@@ -17,6 +17,7 @@
 #include "font/src/type1/type1_font.h"
 #include "font/src/types/glyph_outline.h"
 #include "render/src/auto_hinter/global_metrics.h"
+#include "render/src/cjk_faces.h"
 #include "render/src/fallback_faces.h"
 #include "render/src/font_memo.h"
 
@@ -42,16 +43,21 @@ struct FontWidths {
 };
 
 // What a font name says about the faces: the one its name rules pick (None
-// when they pick none) and the last-resort serif or sans face.
+// when they pick none), the last-resort serif or sans face, and the CJK
+// face when it names a CJK family.
 struct NameFaces {
     FallbackFace by_name = FallbackFace::None;
     FallbackFace last_resort = FallbackFace::SansRegular;
+    std::optional<CjkFaceChoice> cjk = {};
 };
 
 struct FontCache {
     // Null only in a default-constructed cache, which then has no faces to
     // fall back on.
     std::shared_ptr<const FallbackFonts> fallbacks;
+    // The installed CJK faces, each loaded on first need; null when the
+    // cache's user wants none (build_font_cache sets none).
+    std::shared_ptr<const CjkFaceSet> cjk_faces;
     FontNameMap<font::TrueTypeFont> truetype_fonts;
     FontNameMap<font::CffFont> cff_fonts;
     FontNameMap<font::Type1Font> type1_fonts;
@@ -107,11 +113,13 @@ std::optional<Type3GlyphName> parse_type3_glyph_name(std::string_view name);
 // Parses every asset into the cache's maps, in list order: a later asset of
 // the same name replaces an earlier one. Programs that do not parse and
 // malformed Type 3 assets are skipped silently; the fallback chain then
-// serves those fonts. Never fails.
+// serves those fonts. The cache has no CJK faces; a user that wants them
+// sets `cjk_faces`. Never fails.
 FontCache build_font_cache(std::span<const core::FontAsset> fonts, std::shared_ptr<const FallbackFonts> fallbacks);
 
 // The cache of the document's fonts over the process's shared faces (loaded
-// on first use).
+// on first use) and its installed CJK faces (shared_cjk_faces, each loaded
+// when CJK text first asks for it).
 FontCache new_font_cache(const core::Document& document);
 
 // The glyph id the cmap of the cached TrueType font `name` gives `ch`; none

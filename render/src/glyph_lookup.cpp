@@ -100,6 +100,64 @@ FallbackFace block_face(char32_t ch) {
     return FallbackFace::None;
 }
 
+bool contains_any(std::string_view name, std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts)
+        if (contains(name, part))
+            return true;
+    return false;
+}
+
+// The script a CJK family is made for, told by the family's name (the
+// simplified Chinese names are tried before the traditional ones: SimHei
+// holds "mhei"). None for a name that names no CJK family: "gothic" alone
+// is not enough, Latin families (Century Gothic) have it too.
+std::optional<CjkScript> cjk_script_of_name(std::string_view name) {
+    if (contains_any(name, {"batang", "gulim", "dotum", "gungsuh", "myeongjo", "malgun", "nanum", "hygothic",
+                            "hygraphic", "cjkkr", "cjk kr"}))
+        return CjkScript::Korean;
+    if (contains_any(name, {"simsun", "simhei", "simkai", "stsong", "stheiti", "stkaiti", "stfangsong", "fangsong",
+                            "adobesong", "adobeheiti", "adobekaiti", "yahei", "dengxian", "songti", "heiti",
+                            "kaiti", "cjksc", "cjk sc"}))
+        return CjkScript::SimplifiedChinese;
+    if (contains_any(name, {"mingliu", "msung", "mhei", "kaiu", "dfkai", "adobeming", "cjktc", "cjk tc"}))
+        return CjkScript::TraditionalChinese;
+    if (contains_any(name, {"ryumin", "gothicbbb", "mincho", "msgothic", "ms-gothic", "ms gothic", "mspgothic",
+                            "ms-pgothic", "yugothic", "kozmin", "kozgo", "hiragino", "meiryo", "futomin", "futogo",
+                            "midashi", "jun101", "heiseimin", "heiseikakugo", "ipaexm", "ipaexg", "ipamincho",
+                            "ipagothic", "takao", "cjkjp", "cjk jp"}))
+        return CjkScript::Japanese;
+    return std::nullopt;
+}
+
+std::optional<CjkFaceChoice> cjk_face_for_normalised_name(std::string_view name) {
+    const std::optional<CjkScript> script = cjk_script_of_name(name);
+    if (!script)
+        return std::nullopt;
+    const bool serif = contains_any(name, {"mincho", "ryumin", "kozmin", "futomin", "heiseimin", "ipaexm", "song",
+                                           "ming", "msung", "simsun", "kai", "batang", "myeongjo", "gungsuh", "serif"});
+    return CjkFaceChoice{serif ? CjkStyle::Serif : CjkStyle::Sans, *script};
+}
+
+bool is_hangul(char32_t ch) {
+    return (ch >= 0x1100 && ch <= 0x11FF) || (ch >= 0x3130 && ch <= 0x318F) || (ch >= 0xA960 && ch <= 0xA97F) ||
+           (ch >= 0xAC00 && ch <= 0xD7FF);
+}
+
+// cjk_face_for_char of the classified name.
+std::optional<CjkFaceChoice> cjk_face_for(const NameFaces& named, char32_t ch) {
+    if (named.cjk)
+        return named.cjk;
+    if (!is_cjk_character(ch))
+        return std::nullopt;
+    const CjkStyle style = named.last_resort == FallbackFace::SerifRegular ? CjkStyle::Serif : CjkStyle::Sans;
+    return CjkFaceChoice{style, is_hangul(ch) ? CjkScript::Korean : CjkScript::Japanese};
+}
+
+const CjkFace* cjk_face(const FontCache& cache, const NameFaces& named, char32_t ch) {
+    const std::optional<CjkFaceChoice> choice = cjk_face_for(named, ch);
+    return choice && cache.cjk_faces ? cache.cjk_faces->face(*choice) : nullptr;
+}
+
 template <class Font>
 const Font* find_font(const FontNameMap<Font>& fonts, std::string_view name) {
     const auto found = fonts.find(name);
@@ -155,6 +213,10 @@ double units_ratio(const FontCache& cache, std::string_view name, FallbackFace f
     return double(font_units_per_em(cache, name)) / fallback_face_units_per_em(*cache.fallbacks, face);
 }
 
+double cjk_units_ratio(const FontCache& cache, std::string_view name, const CjkFace& face) {
+    return double(font_units_per_em(cache, name)) / face.cff->units_per_em;
+}
+
 void scale_outline(font::GlyphOutline& outline, double ratio) {
     if (ratio == 1.0)
         return;
@@ -181,22 +243,34 @@ std::uint16_t scaled_advance(std::uint16_t advance, double ratio) {
     return std::uint16_t(std::clamp(std::round(advance * ratio), 0.0, 65535.0));
 }
 
-// The later links: the face the name asks for, the face of the character's
-// block, the last-resort face; the outline in the name's font units.
+// The later links: the face the name asks for, the installed CJK face,
+// the face of the character's block, the last-resort face; the outline in
+// the name's font units.
 SharedOutline face_outline(FontCache& cache, std::string_view name, char32_t ch) {
     if (!cache.fallbacks)
         return nullptr;
     const FallbackFonts& faces = *cache.fallbacks;
     const NameFaces named = name_faces(cache, name);
-    for (FallbackFace face : {named.by_name, block_face(ch), named.last_resort}) {
+    const auto from_face = [&](FallbackFace face) -> SharedOutline {
         if (face == FallbackFace::None)
-            continue;
-        if (auto outline = fallback_face_glyph_outline(faces, face, ch)) {
-            scale_outline(*outline, units_ratio(cache, name, face));
+            return nullptr;
+        auto outline = fallback_face_glyph_outline(faces, face, ch);
+        if (!outline)
+            return nullptr;
+        scale_outline(*outline, units_ratio(cache, name, face));
+        return share(std::move(outline));
+    };
+    if (SharedOutline outline = from_face(named.by_name))
+        return outline;
+    if (const CjkFace* face = cjk_face(cache, named, ch)) {
+        if (auto outline = cjk_face_glyph_outline(*face, ch)) {
+            scale_outline(*outline, cjk_units_ratio(cache, name, *face));
             return share(std::move(outline));
         }
     }
-    return nullptr;
+    if (SharedOutline outline = from_face(block_face(ch)))
+        return outline;
+    return from_face(named.last_resort);
 }
 
 // The glyph id the document's font gives the character, for the report of
@@ -256,12 +330,48 @@ FallbackFace serif_or_sans_fallback(std::string_view name) {
     return serif_or_sans_for_normalised_name(normalised_font_name(name));
 }
 
+std::optional<CjkFaceChoice> cjk_face_for_font_name(std::string_view name) {
+    return cjk_face_for_normalised_name(normalised_font_name(name));
+}
+
+std::optional<CjkFaceChoice> cjk_face_for_char(std::string_view name, char32_t ch) {
+    const std::string normalised = normalised_font_name(name);
+    const NameFaces named{FallbackFace::None, serif_or_sans_for_normalised_name(normalised),
+                          cjk_face_for_normalised_name(normalised)};
+    return cjk_face_for(named, ch);
+}
+
+bool is_cjk_character(char32_t ch) {
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr std::array<Range, 10> ranges{{
+        {0x1100, 0x11FF},    // Hangul Jamo
+        {0x2E80, 0x2FDF},    // radicals
+        {0x3000, 0x4DBF},    // punctuation, kana, Bopomofo, compatibility Jamo, enclosed forms, extension A
+        {0x4E00, 0x9FFF},    // unified ideographs
+        {0xA960, 0xA97F},    // Hangul Jamo extended A
+        {0xAC00, 0xD7FF},    // Hangul syllables and Jamo extended B
+        {0xF900, 0xFAFF},    // compatibility ideographs
+        {0xFE30, 0xFE4F},    // compatibility forms
+        {0xFF00, 0xFFEF},    // half-width and full-width forms
+        {0x20000, 0x3134F},  // extensions B to G
+    }};
+    for (const Range& range : ranges)
+        if (ch >= range.first && ch <= range.last)
+            return true;
+    return false;
+}
+
 NameFaces name_faces(FontCache& cache, std::string_view name) {
     if (const NameFaces* memoised = cache.name_faces.find(name, 0))
         return *memoised;
     const std::string normalised = normalised_font_name(name);
-    return cache.name_faces.insert(
-        name, 0, NameFaces{face_for_normalised_name(normalised), serif_or_sans_for_normalised_name(normalised)});
+    return cache.name_faces.insert(name, 0,
+                                   NameFaces{face_for_normalised_name(normalised),
+                                             serif_or_sans_for_normalised_name(normalised),
+                                             cjk_face_for_normalised_name(normalised)});
 }
 
 SharedOutline glyph_outline_for_char(FontCache& cache, std::string_view name, char32_t ch) {
@@ -295,6 +405,15 @@ std::uint16_t glyph_advance_with_fallback(FontCache& cache, std::string_view nam
     const NameFaces named = name_faces(cache, name);
     if (const auto advance = face_advance(cache, name, named.by_name, ch))
         return *advance;
+    // Not for a document font: its glyphs come from its own program, and a
+    // face that has some of its characters but not others would mix advances
+    // of two fonts in one run.
+    const bool document_font =
+        cache.truetype_fonts.contains(name) || cache.cff_fonts.contains(name) || cache.type1_fonts.contains(name);
+    if (const CjkFace* face = document_font ? nullptr : cjk_face(cache, named, ch)) {
+        if (const auto advance = cjk_face_glyph_advance(*face, ch))
+            return scaled_advance(*advance, cjk_units_ratio(cache, name, *face));
+    }
     if (const auto advance = face_advance(cache, name, block_face(ch), ch))
         return *advance;
     if (const auto* face = fallback_truetype_face(*cache.fallbacks, named.last_resort)) {

@@ -8,6 +8,7 @@
 #include "render/src/font_cache.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,28 @@ FallbackFace fallback_face_for_font_name(std::string_view name);
 // sans face for every other name, the empty one included.
 FallbackFace serif_or_sans_fallback(std::string_view name);
 
-// fallback_face_for_font_name and serif_or_sans_fallback of the name,
-// memoised in the cache.
+// The CJK face a font name asks for: by its family (Mincho, Song, Ming,
+// Batang and the like are serif; Gothic, Hei, Gulim, Dotum sans) and the
+// script its family is made for. None for a name that names no CJK family.
+std::optional<CjkFaceChoice> cjk_face_for_font_name(std::string_view name);
+
+// Whether the character is of a CJK block: Han, kana, Hangul, Bopomofo, CJK
+// symbols and punctuation, full-width forms.
+bool is_cjk_character(char32_t ch);
+
+// The CJK face the fallback chain tries for the character in a font of that
+// name: the one the name asks for; for a CJK character in a font of another
+// name, the face of the last-resort style, Korean for Hangul and Japanese
+// for the rest. None for other characters of other names.
+std::optional<CjkFaceChoice> cjk_face_for_char(std::string_view name, char32_t ch);
+
+// fallback_face_for_font_name, serif_or_sans_fallback and
+// cjk_face_for_font_name of the name, memoised in the cache.
 NameFaces name_faces(FontCache& cache, std::string_view name);
 
 // The outline of `ch` for the font: the document's Type 3, TrueType, CFF
-// or Type 1 font of that name, then the face the name asks for, the face of
+// or Type 1 font of that name, then the face the name asks for, the
+// installed CJK face (for a CJK font name or a CJK character), the face of
 // the character's block (math, Greek, Arabic), and the last-resort face.
 // Null when every step fails; that is reported once per (font, character)
 // as a MissingGlyph warning when the cache has a diagnostics sink. The
@@ -39,7 +56,8 @@ NameFaces name_faces(FontCache& cache, std::string_view name);
 SharedOutline glyph_outline_for_char(FontCache& cache, std::string_view name, char32_t ch);
 
 // The advance of `ch` in the units of whichever font supplies it, along the
-// same chain; 600 when not even the last-resort face maps the character.
+// same chain (the CJK face only for fonts the document does not embed); 600
+// when not even the last-resort face maps the character.
 // Type 3 glyphs have no advance: their names fall through to the faces.
 std::uint16_t glyph_advance_with_fallback(FontCache& cache, std::string_view name, char32_t ch);
 

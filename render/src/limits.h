@@ -77,4 +77,9 @@ inline constexpr std::uint64_t paint_work_per_pixel = 64;
 // many large clipping texts stays bounded at the cost of redrawing them.
 inline constexpr std::uint64_t max_text_clip_plane_bytes = 128ull << 20;
 
+// The largest installed CJK font file read for the faces that stand in for
+// CJK fonts a document does not embed. The collections installed for Han,
+// kana and Hangul are 20 to 30 MB; a file past this is not read.
+inline constexpr std::uint64_t max_cjk_font_file_bytes = 64ull << 20;
+
 }  // namespace zarn::render::limits

@@ -249,5 +249,49 @@ TEST_F(GlyphLookupChain, Advances) {
     EXPECT_EQ(glyph_outline_for_char(bare, "Nowhere", U'A'), nullptr);
 }
 
+// With CJK faces (here the subset of render/tests/data/fonts for every
+// style and script), CJK characters and the characters of CJK font names
+// come from them, in the name's font units; what they lack goes on along
+// the chain. The tests above have none, as on a machine without them.
+TEST_F(GlyphLookupChain, CjkFaces) {
+    const FontFileMatch subset{std::string(ZARN_SOURCE_DIR) + "/render/tests/data/fonts/NotoSansCJKjp-subset.otf",
+                               0, "Noto Sans CJK JP"};
+    cache.cjk_faces = std::make_shared<const CjkFaceSet>([&](CjkFaceChoice) { return subset; });
+    const CjkFace* face = cache.cjk_faces->face({CjkStyle::Sans, CjkScript::Japanese});
+    ASSERT_NE(face, nullptr);
+    const std::optional<font::GlyphOutline> sun = cjk_face_glyph_outline(*face, U'日');
+    ASSERT_TRUE(sun.has_value());
+    const double to_2048 = 2048.0 / 1000;
+    struct Case {
+        const char* label;
+        const char* font;
+    };
+    const Case cases[] = {
+        {"a CJK font name", "Ryumin-Light"},
+        {"a CJK character of another name", "Nowhere"},
+        {"a document font without the character", "TT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const SharedOutline outline = glyph_outline_for_char(cache, c.font, U'日');
+        ASSERT_NE(outline, nullptr);
+        ASSERT_EQ(outline->contours.size(), sun->contours.size());
+        EXPECT_DOUBLE_EQ(outline->contours[0][0].x, sun->contours[0][0].x * to_2048);
+        EXPECT_DOUBLE_EQ(outline->contours[0][0].y, sun->contours[0][0].y * to_2048);
+    }
+    EXPECT_EQ(glyph_advance_with_fallback(cache, "Ryumin-Light", U'日'), 2048);
+    EXPECT_EQ(glyph_advance_with_fallback(cache, "Nowhere", U'日'), 2048);
+    // A letter the face lacks comes from the last-resort face.
+    const SharedOutline letter = glyph_outline_for_char(cache, "Ryumin-Light", U'A');
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(*letter, face_outline(FallbackFace::SansRegular, U'A'));
+    EXPECT_EQ(glyph_advance_with_fallback(cache, "Ryumin-Light", U'A'), 1366);
+    // The advances of a document font do not mix in the face's.
+    EXPECT_EQ(glyph_advance_with_fallback(cache, "TT", U'日'), 600);
+    // An ideograph it lacks is still exhausted.
+    EXPECT_EQ(glyph_outline_for_char(cache, "Ryumin-Light", U'月'), nullptr);
+    EXPECT_EQ(glyph_advance_with_fallback(cache, "Ryumin-Light", U'月'), 600);
+}
+
 }  // namespace
 }  // namespace zarn::render

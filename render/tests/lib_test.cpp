@@ -327,6 +327,7 @@ TEST(RenderPage, NamesTheFontsWhoseGlyphsItCouldNotDraw) {
     presentation.raw_spans = {text_span("\u4E00\u4E8C", 10, 60, "MS-Mincho"), text_span("Hi", 10, 40, "Helvetica"),
                               text_span("\u4E09", 100, 20, "MS-Mincho")};
     FontCache fonts = new_font_cache(document);
+    fonts.cjk_faces = nullptr;  // as on a machine without CJK faces
     auto page = render_page(document, 0, 72, fonts, false);
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(page.value().warnings,

@@ -72,6 +72,10 @@ ManualSection environment() {
         {"ZARN_HUGE_PAGES", "Set by zarn for its own second start; not meant to be set by hand."},
         {"ZARN_JBIG2_DEBUG", "When set, each JBIG2 image decoded from a PDF is noted on standard error."},
         {"ZARN_TT_HINT_DEBUG", "When set, a TrueType hinting program that fails is reported on standard error."},
+        {"ZARN_CJK_FONT_FILE",
+         "An OpenType font file whose first face draws Chinese, Japanese and Korean text in fonts a document "
+         "does not embed, in place of the Noto Sans and Serif CJK faces fontconfig finds; a file that cannot be "
+         "read means none. zarn features names the faces in use."},
         {"ZARN_SKIP_PATHS", "Set to 1, zarn render leaves out shapes and vector paths."},
         {"ZARN_XAXIS_AUTOHINT",
          "Set to 1 or both, glyphs that zarn render fits itself are fitted across as well as up and down; stems "

@@ -252,6 +252,8 @@ TEST(CommandsE2e, MetadataAndFeaturesReports) {
     TempDir dir;
     RunOptions in_source;
     in_source.working_directory = ZARN_SOURCE_DIR;
+    // As on a machine without CJK faces, which the features report names.
+    in_source.environment.emplace_back("ZARN_CJK_FONT_FILE", "absent.otf");
     const std::string pdf = "app/tests/data/intro/titled.pdf";
     const std::string pdf_json = read_source_file("app/tests/golden/metadata_titled_pdf.json");
     const std::string pdf_text = read_source_file("app/tests/golden/metadata_titled_pdf.txt");
@@ -330,6 +332,8 @@ TEST(CommandsE2e, FontsReports) {
     TempDir dir;
     RunOptions in_source;
     in_source.working_directory = ZARN_SOURCE_DIR;
+    // As on a machine without CJK faces: the file named in their place is not there.
+    in_source.environment.emplace_back("ZARN_CJK_FONT_FILE", "absent.otf");
     const std::string embedded = "app/tests/data/render_text/writer_scripts.pdf";
     const std::string unembedded = "app/tests/data/render_text/ps_fonts_unembedded.pdf";
     const std::string trace_text = read_source_file("app/tests/golden/fonts_writer_scripts_trace.txt");
@@ -363,6 +367,33 @@ TEST(CommandsE2e, FontsReports) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exit_status, 0);
     }
+
+    // With CJK faces (the subset in place of the installed ones), the CJK
+    // fonts that are not embedded name the face that draws them, and the
+    // audit finds their glyphs; the embedded CJK font stays its own.
+    RunOptions with_faces = in_source;
+    with_faces.environment = {{"ZARN_CJK_FONT_FILE", "render/tests/data/fonts/NotoSansCJKjp-subset.otf"}};
+    // Every style and script is the one file, named as the face asked for.
+    const std::string subset_file = " (render/tests/data/fonts/NotoSansCJKjp-subset.otf, face 0)\"";
+    const std::string subset_face = "\"resolved\": \"Noto Sans CJK JP" + subset_file;
+    const std::string serif_face = "\"resolved\": \"Noto Serif CJK JP" + subset_file;
+    struct FaceCase {
+        std::vector<std::string> arguments;
+        std::string found;
+    };
+    const FaceCase with_face_cases[] = {
+        {{"fonts", "app/tests/data/render_text/cjk_faces.pdf"}, subset_face},
+        {{"fonts", cjk_unembedded, "--audit"}, serif_face},
+        {{"fonts", cjk_unembedded, "--audit"}, "\"missing_glyph_pairs\": 0"},
+    };
+    for (const auto& c : with_face_cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, with_faces);
+        EXPECT_NE(run.out.find(c.found), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, 0);
+    }
+    EXPECT_EQ(run_zarn({"fonts", cjk_embedded}, with_faces).out.find(subset_file), std::string::npos);
 
     const std::string out = dir.path("f.json");
     RunOutput to_file = run_zarn({"fonts", unembedded, "-o", out}, in_source);

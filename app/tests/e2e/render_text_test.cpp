@@ -3,7 +3,9 @@
 // LibreOffice, pdflatex, xelatex, ps2pdf, matplotlib and pikepdf), each a
 // few lines of text in embedded fonts, in fonts that are not embedded, or
 // in CJK fonts that are not embedded, some turned off the page's axes or
-// changing colour within a line. Each page's PNG is compared in grey
+// changing colour within a line. CJK text whose font is not embedded is
+// drawn with a subset of the CJK face it would be drawn with where that is
+// installed. Each page's PNG is compared in grey
 // with the 100 dpi reference that pdftoppm drew when the fixtures were made,
 // in the way references.tsv names for that page.
 #include "app/tests/e2e/render_images.h"
@@ -44,9 +46,9 @@ constexpr double embedded_mean_ceiling = 7;
 // averaging `substituted_block` × `substituted_block` blocks.
 constexpr std::uint32_t substituted_block = 4;
 constexpr double substituted_bound = 10;
-// CJK text without its font is drawn as boxes: a pixel darker than
-// `ink_level` is ink, and at least `boxes_ink_share` of the text's box
-// must be.
+// CJK text without its font that the reference tool draws as boxes (a CID
+// TrueType font it has no face for): a pixel darker than `ink_level` is
+// ink, and at least `boxes_ink_share` of the text's box must be.
 constexpr std::uint8_t ink_level = 240;
 constexpr double boxes_ink_share = 0.05;
 
@@ -188,10 +190,16 @@ TEST(RenderTextE2e, ReferencesAgreeWithTheirList) {
 
 // What the render of a file says on standard error; nothing for the files
 // not listed. A glyph that no font or face can draw is named by its font.
-const std::map<std::string, std::string> expected_warnings = {
-    {"cjk_unembedded.pdf",
-     "zarn render: warning: page 0: font 'MS-Mincho' has no outline for 15 glyphs; they are drawn as grey boxes\n"},
-};
+const std::map<std::string, std::string> expected_warnings = {};
+
+// The CJK faces every run draws with, whatever the machine has installed:
+// the subset of the Japanese sans face that holds the fixtures' CJK text.
+RunOptions with_cjk_subset() {
+    RunOptions options = bounded();
+    options.environment.emplace_back("ZARN_CJK_FONT_FILE",
+                                     source_file("render/tests/data/fonts/NotoSansCJKjp-subset.otf"));
+    return options;
+}
 
 TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
     // The tight bounds of the pages in embedded fonts are held only when
@@ -208,7 +216,8 @@ TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
     for (const auto& [file, pages] : by_file) {
         SCOPED_TRACE(file);
         const std::string out = dir.path(file + ".out");
-        RunOutput run = run_zarn({"render", source_file(fixture_dir + file), "-o", out, "--dpi", "100"}, bounded());
+        RunOutput run =
+            run_zarn({"render", source_file(fixture_dir + file), "-o", out, "--dpi", "100"}, with_cjk_subset());
         ASSERT_EQ(run.exit_status, 0) << run.err;
         const auto warned = expected_warnings.find(file);
         EXPECT_EQ(run.err, warned == expected_warnings.end() ? "" : warned->second);

@@ -5,6 +5,8 @@
 #include "app/src/output/json_entries.h"
 #include "core/src/format.h"
 #include "core/src/unicode.h"
+#include "font/src/subset_prefix.h"
+#include "render/src/glyph_lookup.h"
 
 #include <algorithm>
 #include <map>
@@ -266,6 +268,42 @@ core::Result<GatheredFonts> gather_fonts(const std::string& path, core::OpenOpti
     gathered.groups = std::move(groups);
     gathered.kept_spans = std::move(kept);
     return gathered;
+}
+
+void name_cjk_faces(FontReport& report, const render::CjkFaceSet& faces, std::span<const core::FontAsset> embedded) {
+    const auto is_embedded = [&](std::string_view name) {
+        for (const core::FontAsset& asset : embedded)
+            if (asset.name == name || font::strip_subset_prefix(asset.name) == name)
+                return true;
+        return false;
+    };
+    for (FontEntry& entry : report.fonts) {
+        std::string requested;
+        core::FallbackReason reason;
+        if (const auto* synthetic = std::get_if<core::SyntheticFallbackFont>(&entry.resolution.value)) {
+            requested = synthetic->requested;
+            reason = synthetic->reason;
+        } else if (const auto* substituted = std::get_if<core::SubstitutedFont>(&entry.resolution.value);
+                   substituted && std::holds_alternative<core::CidNoToUnicode>(substituted->reason.value)) {
+            requested = substituted->requested;
+            reason = substituted->reason;
+        } else {
+            continue;
+        }
+        if (is_embedded(entry.name))
+            continue;
+        std::size_t position = 0;
+        const char32_t first = entry.sample.empty() ? U'\0' : core::next_code_point(entry.sample, position);
+        const std::optional<render::CjkFaceChoice> choice = render::cjk_face_for_char(entry.name, first);
+        if (!choice)
+            continue;
+        const std::optional<render::FontFileMatch> face = faces.find(*choice);
+        if (!face)
+            continue;
+        std::string resolved = core::format("{} ({}, face {})", face->family, face->path, face->index);
+        entry.resolution = {core::SubstitutedFont{std::move(requested), std::move(resolved), std::move(reason)}};
+    }
+    report.summary = audit_summary(report, report.summary.spans_total);
 }
 
 std::string_view span_font_key(const core::RawSpan& span) { return font_key_of(span); }

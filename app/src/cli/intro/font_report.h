@@ -9,6 +9,7 @@
 #include "core/src/open_options.h"
 #include "core/src/values.h"
 #include "core/src/warning.h"
+#include "render/src/cjk_faces.h"
 
 #include <cstdint>
 #include <map>
@@ -97,6 +98,15 @@ struct AuditSpan {
 };
 
 AuditSpan audit_span(const core::RawSpan& span);
+
+// Fonts the document does not embed (none of `embedded` has their name,
+// with or without a subset tag) that the renderer draws with an installed
+// CJK face (their name names a CJK family, or their sample begins with CJK
+// text) are reported as substituted by that face, "family (file, face N)",
+// in place of a generic family or of the identity CMap their text was read
+// through; the reason stays. The summary is counted again. Fonts whose face
+// `faces` does not find stay as they were.
+void name_cjk_faces(FontReport& report, const render::CjkFaceSet& faces, std::span<const core::FontAsset> embedded);
 
 // The report of the grouped fonts. The missing glyphs come from the
 // MissingGlyph warnings among `warnings`, counted in the texts of `spans`

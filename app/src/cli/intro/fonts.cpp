@@ -79,14 +79,18 @@ std::uint8_t fonts_command(const std::string& file, const std::optional<std::str
                            const std::optional<std::string>& output, ReportFormat format, bool trace) {
     core::OpenOptions options = font_report_options();
     options.password = password;
+    // The programs tell the fonts the document embeds from those drawn with
+    // the CJK faces.
+    options.font_assets = true;
     // The spans are grouped as each page is converted and let go: the report
     // keeps one page's spans at a time, not the whole document's.
     auto gathered = gather_fonts(file, std::move(options), false);
     if (!gathered.ok())
         return report_error("zarn fonts", gathered.error());
     GatheredFonts& fonts = gathered.value();
-    const FontListing listing =
-        list_fonts(font_report_of(file, fonts.document.metadata.page_count, std::move(fonts.groups)), trace);
+    FontReport fonts_report = font_report_of(file, fonts.document.metadata.page_count, std::move(fonts.groups));
+    name_cjk_faces(fonts_report, *render::shared_cjk_faces(), fonts.document.font_assets);
+    const FontListing listing = list_fonts(fonts_report, trace);
     const std::string report =
         format == ReportFormat::Text ? font_listing_text(listing) : font_listing_json(listing);
     return finish_report("zarn fonts", report, output);

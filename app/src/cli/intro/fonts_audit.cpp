@@ -110,22 +110,25 @@ void drawn_from_document_font(const render::FontCache& cache, std::string_view k
 
 }  // namespace
 
-std::vector<core::Warning> probe_font_glyphs(const core::Document& document) {
+std::vector<core::Warning> probe_font_glyphs(const core::Document& document,
+                                             std::shared_ptr<const render::CjkFaceSet> cjk_faces) {
     if (!document.presentation)
         return {};
     std::vector<AuditSpan> spans;
     spans.reserve(document.presentation->raw_spans.size());
     for (const core::RawSpan& span : document.presentation->raw_spans)
         spans.push_back(audit_span(span));
-    return probe_font_glyphs(document, spans);
+    return probe_font_glyphs(document, spans, std::move(cjk_faces));
 }
 
-std::vector<core::Warning> probe_font_glyphs(const core::Document& document, std::span<const AuditSpan> spans) {
+std::vector<core::Warning> probe_font_glyphs(const core::Document& document, std::span<const AuditSpan> spans,
+                                             std::shared_ptr<const render::CjkFaceSet> cjk_faces) {
     if (!document.presentation)
         return {};
     auto collector = std::make_shared<core::DiagnosticsCollector>(audit_warning_cap);
     {
         render::FontCache cache = render::new_font_cache(document);
+        cache.cjk_faces = std::move(cjk_faces);
         cache.diagnostics = collector;
         // Reused from span to span.
         std::vector<char32_t> characters;
@@ -230,9 +233,11 @@ std::uint8_t fonts_audit_command(const std::string& file, const std::optional<st
     if (!gathered.ok())
         return report_error(prefix, gathered.error());
     GatheredFonts& fonts = gathered.value();
-    const std::vector<core::Warning> warnings = probe_font_glyphs(fonts.document, fonts.kept_spans);
-    const FontReport report = font_report_of(file, fonts.document.metadata.page_count, std::move(fonts.groups),
-                                             fonts.kept_spans, warnings);
+    const std::vector<core::Warning> warnings =
+        probe_font_glyphs(fonts.document, fonts.kept_spans, render::shared_cjk_faces());
+    FontReport report = font_report_of(file, fonts.document.metadata.page_count, std::move(fonts.groups),
+                                       fonts.kept_spans, warnings);
+    name_cjk_faces(report, *render::shared_cjk_faces(), fonts.document.font_assets);
     const std::string text = format == ReportFormat::Text ? font_audit_text(report) : font_audit_json(report);
     return finish_report(prefix, text, output);
 }

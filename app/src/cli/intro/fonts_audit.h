@@ -8,21 +8,26 @@
 #include "app/src/cli/intro/font_report.h"
 #include "core/src/document/document.h"
 #include "core/src/warning.h"
+#include "render/src/cjk_faces.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace zarn::app {
 
-// Asks a font cache of the document's fonts for the glyph of every character
-// of the raw spans but white space and control characters, and gives the
-// misses it reported (at most 1,000 warnings are kept).
-std::vector<core::Warning> probe_font_glyphs(const core::Document& document);
+// Asks a font cache of the document's fonts, with the CJK faces `cjk_faces`
+// (none when null), for the glyph of every character of the raw spans but
+// white space and control characters, and gives the misses it reported (at
+// most 1,000 warnings are kept).
+std::vector<core::Warning> probe_font_glyphs(const core::Document& document,
+                                             std::shared_ptr<const render::CjkFaceSet> cjk_faces);
 // The same over spans held apart from the document (a document without a
 // presentation layer still gives no warnings).
-std::vector<core::Warning> probe_font_glyphs(const core::Document& document, std::span<const AuditSpan> spans);
+std::vector<core::Warning> probe_font_glyphs(const core::Document& document, std::span<const AuditSpan> spans,
+                                             std::shared_ptr<const render::CjkFaceSet> cjk_faces);
 
 // "3", "3-7", runs joined by "," with "+" after the third when more follow;
 // empty for no pages. The pages are ascending.

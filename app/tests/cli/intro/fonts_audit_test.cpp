@@ -45,8 +45,8 @@ void expect_missing(const std::vector<MissingGlyphEntry>& entries, const std::ve
     }
 }
 
-// No font programs in these documents: every character goes to the
-// built-in faces, which have Latin, Greek and Arabic but no CJK.
+// No font programs in these documents, and no CJK faces: every character
+// goes to the built-in faces, which have Latin, Greek and Arabic but no CJK.
 TEST(FontsAudit, ProbeReportsOnlyPrintableCharactersNoFaceHas) {
     const core::Document document = document_of({
         // U+3000 (ideographic space), U+00A0, tab, U+0001 and U+0085 are
@@ -55,7 +55,7 @@ TEST(FontsAudit, ProbeReportsOnlyPrintableCharactersNoFaceHas) {
         span("Helvetica", "F1", 0, "\xe6\x97\xa5\xe6\x97\xa5"),
         span(std::nullopt, std::nullopt, 1, "\xe6\x9c\xac"),
     });
-    const std::vector<core::Warning> warnings = probe_font_glyphs(document);
+    const std::vector<core::Warning> warnings = probe_font_glyphs(document, nullptr);
     std::vector<MissingGlyphEntry> reported;
     for (const core::Warning& warning : warnings) {
         ASSERT_TRUE(warning.missing_glyph) << warning.message;
@@ -66,7 +66,7 @@ TEST(FontsAudit, ProbeReportsOnlyPrintableCharactersNoFaceHas) {
     // name, else empty.
     expect_missing(reported, {{"Helvetica", 0x65E5, 0, 0}, {"F1", 0x65E5, 0, 0}, {"", 0x672C, 0, 0}});
 
-    EXPECT_TRUE(probe_font_glyphs(core::new_document()).empty());
+    EXPECT_TRUE(probe_font_glyphs(core::new_document(), nullptr).empty());
 }
 
 TEST(FontsAudit, MissingGlyphsAreCountedInTheirFontsTextAndOrdered) {
@@ -277,6 +277,57 @@ TEST(FontsAudit, TextShowsTwentyMissingGlyphsAndPointsToTheJsonForTheRest) {
     EXPECT_EQ(text.find("U+4E14"), std::string::npos);
     EXPECT_TRUE(text.ends_with("... (5 more, see JSON output)\n")) << text;
     EXPECT_NE(font_audit_json(report).find("\"codepoint_hex\": \"U+4E18\""), std::string::npos);
+}
+
+// Fonts drawn with an installed CJK face are reported as substituted by it:
+// a CJK family name whatever its text, another name when its text begins
+// with CJK, a CID font read without a Unicode map unless it is embedded.
+// The rest, and every font when the face is not installed, stay.
+TEST(FontsAudit, FontsDrawnWithTheCjkFacesNameThem) {
+    const core::FontResolution identity{
+        core::SubstitutedFont{"CID", "identity CMap", core::FallbackReason{core::CidNoToUnicode{}}}};
+    const core::Document document = document_of({
+        span("HeiseiKakuGo-W5", std::nullopt, 0, "\xe6\x97\xa5", identity),
+        span("MS-PGothic", std::nullopt, 0, "\xe6\x97\xa5", identity),
+        span("Ryumin-Light", std::nullopt, 0, "abc", synthetic),
+        span("Helvetica", std::nullopt, 0, "\xe6\x97\xa5\xe6\x9c\xac", synthetic),
+        span("Arial", std::nullopt, 0, "abc", synthetic),
+        span("MS-Gothic", std::nullopt, 0, "\xe6\x97\xa5", exact),
+    });
+    const auto found = std::make_shared<const render::CjkFaceSet>([](render::CjkFaceChoice choice) {
+        const std::string family = render::cjk_family_name(choice);
+        return render::FontFileMatch{"/f/" + family + ".ttc", 1, family};
+    });
+    const auto none = std::make_shared<const render::CjkFaceSet>(
+        [](render::CjkFaceChoice) { return std::optional<render::FontFileMatch>(); });
+
+    core::FontAsset embedded;
+    embedded.name = "ABCDEF+MS-PGothic";
+
+    FontReport report = collect_font_report(document, "c.pdf", {});
+    ASSERT_EQ(report.summary.synthetic_fallback, 3u);
+    name_cjk_faces(report, *none, {&embedded, 1});
+    EXPECT_EQ(report.summary.synthetic_fallback, 3u);
+    name_cjk_faces(report, *found, {&embedded, 1});
+    const auto resolved = [&](std::string_view name) {
+        for (const FontEntry& entry : report.fonts)
+            if (entry.name == name)
+                if (const auto* substituted = std::get_if<core::SubstitutedFont>(&entry.resolution.value))
+                    return substituted->resolved;
+        return std::string("not substituted");
+    };
+    EXPECT_EQ(resolved("Ryumin-Light"), "Noto Serif CJK JP (/f/Noto Serif CJK JP.ttc, face 1)");
+    EXPECT_EQ(resolved("Helvetica"), "Noto Sans CJK JP (/f/Noto Sans CJK JP.ttc, face 1)");
+    EXPECT_EQ(resolved("Arial"), "not substituted");
+    EXPECT_EQ(resolved("MS-Gothic"), "not substituted");  // its own font
+    EXPECT_EQ(resolved("HeiseiKakuGo-W5"), "Noto Sans CJK JP (/f/Noto Sans CJK JP.ttc, face 1)");
+    EXPECT_EQ(resolved("MS-PGothic"), "identity CMap");  // embedded
+    EXPECT_EQ(report.summary.substituted, 4u);
+    EXPECT_EQ(report.summary.synthetic_fallback, 1u);
+    // The reason stays the one the document gave.
+    EXPECT_NE(font_audit_text(report).find("Ryumin-Light                    Substituted/EmbeddedCorrupt"),
+              std::string::npos)
+        << font_audit_text(report);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ core::OpenOptions audit_options() {
 void expect_gathered_as_whole(const std::string& path, bool has_fonts) {
     auto whole = open_report_document(path, audit_options());
     ASSERT_TRUE(whole.ok()) << whole.error().text();
-    const FontReport expected = collect_font_report(whole.value(), path, probe_font_glyphs(whole.value()));
+    const FontReport expected = collect_font_report(whole.value(), path, probe_font_glyphs(whole.value(), nullptr));
     EXPECT_EQ(expected.fonts.empty(), !has_fonts);
 
     auto listed = gather_fonts(path, font_report_options(), false);
@@ -78,7 +78,7 @@ void expect_gathered_as_whole(const std::string& path, bool has_fonts) {
     auto audited = gather_fonts(path, audit_options(), true);
     ASSERT_TRUE(audited.ok()) << audited.error().text();
     GatheredFonts& fonts = audited.value();
-    const std::vector<core::Warning> warnings = probe_font_glyphs(fonts.document, fonts.kept_spans);
+    const std::vector<core::Warning> warnings = probe_font_glyphs(fonts.document, fonts.kept_spans, nullptr);
     const FontReport audit = font_report_of(path, fonts.document.metadata.page_count, std::move(fonts.groups),
                                             fonts.kept_spans, warnings);
     EXPECT_EQ(font_audit_json(audit), font_audit_json(expected));

@@ -44,6 +44,8 @@ caught by the bound on the embedded pages' average.
                       that is not embedded, so that page uses a simple font.)
   cjk_unembedded.pdf  pikepdf, Japanese ideographs in a Type0 Identity-H font
                       /MS-Mincho, not embedded, with a /ToUnicode CMap
+  cjk_faces.pdf       pikepdf, the same text in a Type0 UniJIS-UCS2-H font
+                      /GothicBBB-Medium (CIDFontType0), not embedded
   xetex_cjk.pdf       xelatex of xetex_cjk.tex: Japanese text in Noto Serif CJK
                       JP (CID-keyed CFF subset, embedded) and a Latin line
                       in Latin Modern
@@ -84,6 +86,8 @@ What pdffonts says of them (name, type, embedded):
   unembedded_scripts.pdf    Arial, NotoSansArabic, CambriaMath: TrueType,
                             custom encoding, none embedded
   cjk_unembedded.pdf        MS-Mincho: CID TrueType, Identity-H, not embedded
+  cjk_faces.pdf             GothicBBB-Medium: CID Type 0, UniJIS-UCS2-H, not
+                            embedded
   xetex_cjk.pdf             NotoSerifCJKjp-Regular-Identity-H and
                             LMRoman12-Regular-Identity-H: CID Type 0C,
                             Identity-H, embedded subsets
@@ -103,7 +107,8 @@ its pixel size at 100 dpi and its check:
   substituted  some font is not embedded and is drawn with other faces than
                the reference's: the pixels are compared after averaging
                4 x 4 blocks (a mean difference of at most 10)
-  boxes        CJK text whose font is not embedded: the page size, and ink
+  boxes        CJK text whose font is not embedded and that the reference
+               tool draws as boxes: the page size, and ink
                inside the text's box, given in the extra column as
                left,top,right,bottom in pixels
   same-as      the page must give the same PNG, byte for byte, as the same
@@ -584,6 +589,26 @@ def make_cjk(output):
     return ["cjk_unembedded"]
 
 
+def make_cjk_faces(output):
+    """The same lines in GothicBBB-Medium as the collection's Type 0 (CFF) fonts
+    name it, not embedded: UniJIS-UCS2-H codes (UTF-16) and no ToUnicode,
+    so that the characters come from the codes. Drawn with the installed
+    CJK faces, here and by the reference tool; the tests draw it with the
+    subset of render/tests/data/fonts, made from the same face."""
+    pdf = pikepdf.new()
+    name = "GothicBBB-Medium"
+    descendant = pdf.make_indirect(pikepdf.Dictionary(
+        Type=pikepdf.Name.Font, Subtype=pikepdf.Name.CIDFontType0, BaseFont=pikepdf.Name("/" + name),
+        CIDSystemInfo=pikepdf.Dictionary(Registry="Adobe", Ordering="Japan1", Supplement=2),
+        FontDescriptor=descriptor(pdf, name, 6), DW=1000))
+    font = pdf.make_indirect(pikepdf.Dictionary(
+        Type=pikepdf.Name.Font, Subtype=pikepdf.Name.Type0, BaseFont=pikepdf.Name("/" + name),
+        Encoding=pikepdf.Name("/UniJIS-UCS2-H"), DescendantFonts=[descendant]))
+    add_text_page(pdf, font, [(at, line.encode("utf-16-be")) for at, line in CJK_LINES], CJK_SIZE)
+    pdf.save(os.path.join(output, "cjk_faces.pdf"), static_id=True)
+    return ["cjk_faces"]
+
+
 def text_box():
     """The pixels that the CJK lines' em boxes cover, as
     left,top,right,bottom (right and bottom excluded)."""
@@ -611,6 +636,7 @@ CHECKS = {
     "plot_truetype": ("embedded", None),
     "unembedded_scripts": ("substituted", None),
     "cjk_unembedded": ("boxes", text_box()),
+    "cjk_faces": ("substituted", None),
     "turned_text": ("within", "4"),
     "highlighted_code": ("within", "3.5"),
 }
@@ -652,6 +678,7 @@ def main():
     names += make_plots(output)
     names += make_unembedded(output)
     names += make_cjk(output)
+    names += make_cjk_faces(output)
     make_references(output, names)
 
 
