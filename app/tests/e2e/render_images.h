@@ -54,6 +54,7 @@ struct DecodedPng {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     Grey grey;  // empty unless the image data was asked for and read
+    std::vector<std::uint8_t> rgb = {};  // the same pixels in colour, three bytes each
     std::string fault;
 };
 
@@ -120,6 +121,7 @@ inline DecodedPng decode_png(const std::string& bytes, bool pixels) {
     png.grey.width = png.width;
     png.grey.height = png.height;
     png.grey.pixels.reserve(std::size_t(png.width) * png.height);
+    png.rgb.reserve(3 * std::size_t(png.width) * png.height);
     for (std::size_t row = 0; row < png.height; ++row) {
         const std::uint8_t* line = filtered.data() + row * stride;
         if (line[0] != 0) {
@@ -129,6 +131,7 @@ inline DecodedPng decode_png(const std::string& bytes, bool pixels) {
         for (std::size_t x = 0; x < png.width; ++x) {
             const std::uint8_t* rgb = line + 1 + 3 * x;
             png.grey.pixels.push_back(std::uint8_t((299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2]) / 1000));
+            png.rgb.insert(png.rgb.end(), rgb, rgb + 3);
         }
     }
     return png;

@@ -1,10 +1,11 @@
 // Rendering end to end: the real program draws the PDFs of
 // app/tests/data/render (made by make_fixtures.py there from LibreOffice,
-// img2pdf, opj_compress, pikepdf and qpdf, and by make_gradient_fixtures.py
-// from cairo and by hand). Each page's PNG is decoded here
-// and compared in grey with the 50 dpi reference that pdftoppm drew when the
-// fixtures were made; references.tsv gives every page's size in pixels and
-// whether its pixels are compared, and the gradient test lists its own.
+// img2pdf, opj_compress, pikepdf and qpdf, by make_gradient_fixtures.py
+// from cairo and by hand, and by make_colour_fixtures.py by hand). Each
+// page's PNG is decoded here and compared in grey with the 50 dpi reference
+// that pdftoppm drew when the fixtures were made; references.tsv gives every
+// page's size in pixels and whether its pixels are compared, and the
+// gradient and colour tests list their own.
 #include "app/tests/e2e/render_images.h"
 #include "app/tests/e2e/run_zarn.h"
 #include "app/tests/format/pdf_of_objects.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +114,49 @@ TEST(RenderE2e, GradientPagesMatchTheirReferences) {
             EXPECT_LE(mean_difference(png.grey, *reference), 3.0);
         }
     }
+}
+
+// Colours from colour-space resources: spot inks through their tint
+// transforms, an Indexed table, Lab, a shading in a spot space and a
+// stroke in a /All space. Before these were converted, the spot fills and
+// the shading were drawn in the colour left from before (black) and the
+// DeviceN pair as RGB.
+TEST(RenderE2e, SpotColoursDrawInTheirAlternateSpaces) {
+    TempDir dir;
+    const std::string out = dir.path("spot.out");
+    RunOutput run = run_zarn({"render", fixture("spot_colours.pdf"), "-o", out, "--dpi", "50"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
+    ASSERT_EQ(png.fault, "");
+    ASSERT_EQ(png.width, 278u);
+    struct Pixel {
+        const char* what;
+        std::uint32_t x;
+        std::uint32_t y;
+        std::array<int, 3> rgb;
+    };
+    const Pixel pixels[] = {
+        {"orange at full tint", 42, 56, {255, 128, 0}},
+        {"orange at half tint", 111, 56, {255, 191, 128}},
+        {"DeviceN initial full ink", 181, 56, {0, 0, 255}},
+        {"Indexed entry 1", 243, 56, {0, 192, 0}},
+        {"Lab red", 42, 153, {255, 0, 0}},
+        {"shading near its white end", 90, 153, {245, 245, 255}},
+        {"shading half way", 174, 153, {128, 128, 255}},
+        {"shading near its blue end", 250, 153, {20, 20, 255}},
+        {"/All stroke at half tint", 25, 104, {128, 128, 128}},
+    };
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(p.what);
+        const std::size_t at = 3 * (std::size_t(p.y) * png.width + p.x);
+        ASSERT_LT(at + 2, png.rgb.size());
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], 6) << channel;
+    }
+    std::optional<Grey> reference = read_pgm(read_source_file(fixture_dir + "spot_colours.p0.pgm"));
+    ASSERT_TRUE(reference);
+    EXPECT_LE(mean_difference(png.grey, *reference), 3.0);
 }
 
 TEST(RenderE2e, LetterPageAt150DpiIsTurnedByItsRotation) {

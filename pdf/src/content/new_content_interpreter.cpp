@@ -2,6 +2,7 @@
 
 #include "pdf/src/content/color/color_space_components.h"
 #include "pdf/src/content/color/pattern_color_space.h"
+#include "pdf/src/content/named_color_space.h"
 #include "pdf/src/content/paint_resources.h"
 #include "pdf/src/object/resource_name.h"
 #include "pdf/src/resolve/typed_lookups.h"
@@ -131,6 +132,7 @@ ResourceTables load_resource_tables(const PdfDictionary& resources, PdfResolver&
     tables.color_spaces.references = load_resource_category(resources, "ColorSpace", resolver, sink);
     tables.direct_color_space_components = direct_color_space_components(resources, resolver);
     tables.color_spaces.direct_patterns = load_pattern_color_spaces(resources, resolver);
+    tables.color_spaces.direct = load_direct_color_spaces(resources, resolver);
     tables.shading_resources = load_shading_resources(resources, resolver);
     tables.pattern_resources = load_pattern_resources(resources, resolver);
     return tables;

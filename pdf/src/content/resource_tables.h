@@ -9,11 +9,14 @@
 #include "pdf/src/object/object.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace zarn::pdf {
+
+struct ColorSpace;
 
 using ResourceRefs = std::unordered_map<std::string, ObjRef>;
 using ResourceDictionaries = std::unordered_map<std::string, PdfDictionary>;
@@ -38,6 +41,11 @@ struct NamedResourceRefs {
 struct ColorSpaceTables {
     ResourceRefs references;  // /ColorSpace entries that are references
     std::unordered_set<std::string> direct_patterns;  // direct pattern spaces
+    // /ColorSpace entries written in place (arrays and names), unresolved.
+    std::unordered_map<std::string, PdfObject> direct = {};
+    // The spaces read from these entries so far, by name: each entry is read
+    // at most once while the tables are in force.
+    std::unordered_map<std::string, std::shared_ptr<const ColorSpace>> loaded = {};
     bool operator==(const ColorSpaceTables&) const = default;
 };
 

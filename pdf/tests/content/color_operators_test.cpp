@@ -36,6 +36,10 @@ struct ColorFile {
     std::uint32_t device_cmyk = pdf.object("/DeviceCMYK");
     std::uint32_t helvetica =
         pdf.object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    // A spot orange over CMYK, and two inks that become cyan and magenta.
+    std::uint32_t orange = pdf.object(
+        "[/Separation /Orange /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.5 1 0] /N 1 >>]");
+    std::uint32_t cyan_magenta = pdf.stream("{ 0 0 }", "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]");
 
     ColorFile() { pdf.xref_table(); }
 
@@ -47,7 +51,9 @@ struct ColorFile {
                "] /Idx [/Indexed /DeviceRGB 1 <FF000000FF00>] /Sep [/Separation /Spot /DeviceCMYK " +
                reference(device_cmyk) + "] /PatDirect [/Pattern /DeviceRGB] /PatBare /Pattern /CS1 " +
                reference(pattern_with_base) + " /PatRef " + reference(bare_pattern) + " /Cmyk " +
-               reference(device_cmyk) + " /Missing 90 0 R >> >>";
+               reference(device_cmyk) + " /Missing 90 0 R /Spot " + reference(orange) +
+               " /Duo [/DeviceN [/Cyan /Magenta] /DeviceCMYK " + reference(cyan_magenta) +
+               "] /PatSpot [/Pattern " + reference(orange) + "] >> >>";
     }
 };
 
@@ -105,6 +111,10 @@ const core::Color red{255, 0, 0};
 const core::Color blue{0, 0, 255};
 const core::Color cyan{0, 255, 255};
 const core::Color gray{128, 128, 128};
+const core::Color green{0, 255, 0};
+const core::Color white{255, 255, 255};
+const core::Color orange{255, 128, 0};
+const core::Color light_orange{255, 191, 128};
 
 TEST(FillColorOperators, SetColourCountAndPatternSelection) {
     struct Case {
@@ -128,14 +138,31 @@ TEST(FillColorOperators, SetColourCountAndPatternSelection) {
         {"/DeviceGray cs 0.5 sc", {gray, 1}},
         {"/G cs 0.5 scn", {gray, 1}},
         {"/CalRGB cs 1 0 0 sc", {red, 3}},
-        {"/Lab cs 1 0 0 sc", {red, 3}},  // taken as RGB
+        {"/Lab cs 100 0 0 sc", {white, 3}},  // L* a* b*, not RGB
         {"/DeviceCMYK cs 1 0 0 0 sc", {cyan, 4}},
-        // A new colour space brings no colour of its own.
-        {"1 0 0 rg /DeviceGray cs", {red, 1}},
-        {"1 0 0 rg /Idx cs 0 sc", {red, 0}},
-        {"/Idx cs 1 sc", {black, 0}},
-        {"/Sep cs 0.5 sc", {black, 0}},
+        // A new colour space brings its initial colour: black, or entry 0
+        // of an indexed table.
+        {"1 0 0 rg /DeviceGray cs", {black, 1}},
+        {"1 0 0 rg /DeviceCMYK cs", {black, 4}},
+        {"1 0 0 rg /Lab cs", {black, 3}},
+        {"0 0 1 rg /Idx cs", {red, 1}},
+        {"/Idx cs 1 sc", {green, 1}},
+        {"/Idx cs 7 sc", {green, 1}},  // the index is held to the table
+        {"/Idx cs 1 0 sc", {red, 1}},  // the top operand only
+        // Spot colours run their tint transform: a new space starts at full
+        // ink.
+        {"/Spot cs", {orange, 1}},
+        {"/Spot cs 0.5 scn", {light_orange, 1}},
+        {"/Spot cs 0 sc", {white, 1}},
+        {"/Spot cs 2 sc", {orange, 1}},  // the tint is held to [0 1]
+        {"/Duo cs", {blue, 2}},
+        {"/Duo cs 1 0 scn", {cyan, 2}},
+        {"/Duo cs 0 1 scn", {{255, 0, 255}, 2}},
+        {"/Duo cs 1 scn", {blue, 2}},  // too few operands
+        // An uncoloured pattern's components go through its base space.
+        {"/PatSpot cs 0.5 /P0 scn", {light_orange, 1, true, "P0"}},
         {"/Unknown cs 1 0 0 sc", {black, 0}},
+        {"1 0 0 rg /Unknown cs", {red, 0}},
         {"/Missing cs 1 0 0 sc", {black, 0}},
         // ICC profiles count by /N, direct or behind a reference.
         {"1 1 1 rg /Cs1 cs 0 0 0 1 sc", {black, 4}},
@@ -143,19 +170,20 @@ TEST(FillColorOperators, SetColourCountAndPatternSelection) {
         {"/Cs4 cs 1 0 0 0 sc", {cyan, 4}},
         {"/Gray cs 0.2 scn", {{51, 51, 51}, 1}},
         {"/Cmyk cs 1 0 0 0 sc", {cyan, 4}},
-        // Pattern spaces: sc/scn name the pattern; a pattern space counts 0.
+        // Pattern spaces: sc/scn name the pattern; a bare pattern space
+        // counts 0, one with a base space counts the base's components.
         {"/Pattern cs /P0 scn", {black, 0, true, "P0"}},
         {"0 0 1 rg /Pattern cs 1 0 0 /P0 scn", {blue, 0, true, "P0"}},
         {"/Pattern cs /P0 sc", {black, 0, true, "P0"}},
         {"/Pattern cs /P0 scn 5 scn", {black, 0, true, std::nullopt}},
         {"/Pattern cs /P0 scn scn", {black, 0, true, std::nullopt}},
         {"/Pattern cs /P0 scn /P1 scn", {black, 0, true, "P1"}},
-        {"/PatDirect cs /P2 scn", {black, 0, true, "P2"}},
+        {"/PatDirect cs /P2 scn", {black, 3, true, "P2"}},  // [/Pattern /DeviceRGB]: its base counts
         {"/PatBare cs /P2 scn", {black, 0, true, "P2"}},
-        {"/CS1 cs /P3 scn", {black, 0, true, "P3"}},
+        {"/CS1 cs /P3 scn", {black, 3, true, "P3"}},
         {"/PatRef cs /P3 scn", {black, 0, true, "P3"}},
         // Choosing a pattern space again keeps the pattern chosen before.
-        {"/Pattern cs /P0 scn /CS1 cs", {black, 0, true, "P0"}},
+        {"/Pattern cs /P0 scn /CS1 cs", {black, 3, true, "P0"}},
         // Any other space, or a direct colour, ends the selection.
         {"/Pattern cs /P0 scn 0 g", {black, 1}},
         {"/Pattern cs /P0 scn 1 0 0 rg", {red, 3}},
@@ -201,8 +229,10 @@ TEST(StrokeColorOperators, SetColourAndCount) {
         {"/DeviceGray CS 0.5 SC", {gray, 1}},
         {"/Cs1 CS 1 0 0 0 SCN", {cyan, 4}},
         {"/Gray CS 0.5 SCN", {gray, 1}},
-        {"1 0 0 RG /DeviceGray CS", {red, 1}},
-        {"1 0 0 RG /Idx CS 0 SC", {red, 0}},
+        {"1 0 0 RG /DeviceGray CS", {black, 1}},
+        {"0 0 1 RG /Idx CS 1 SC", {green, 1}},
+        {"/Spot CS 0.5 SCN", {light_orange, 1}},
+        {"/Duo CS 0 1 SCN", {{255, 0, 255}, 2}},
         {"/Missing CS", {black, 0}},
         // No stroke patterns: the space counts 0 and names select nothing.
         {"/Pattern CS 1 0 0 SCN", {black, 0}},
@@ -220,6 +250,31 @@ TEST(StrokeColorOperators, SetColourAndCount) {
         expect_fill(t.state(), {black, 3});
         EXPECT_TRUE(t.content.records().empty());
     }
+}
+
+// A resource that is no usable colour space leaves the colour as it was and
+// is reported once per run, however often it is named.
+TEST(ColorOperators, UnusableColourSpaceIsReportedOnce) {
+    ColorRun t;
+    t.interpret("1 0 0 rg /Sep cs 0.5 sc /Sep cs /Sep CS 1 SC");
+    expect_fill(t.state(), {red, 0});
+    expect_stroke(t.state(), {black, 0});
+    EXPECT_EQ(t.content.records(),
+              std::vector<testing::RunRecord>{testing::run_warning_record(
+                  "cs: /ColorSpace /Sep cannot be used: tint transform cannot be read")});
+}
+
+// Spaces written in place in the resources are read like referenced ones.
+TEST(ColorOperators, DirectSpotSpaceInResources) {
+    ColorRun t("/ColorSpace << /CS0 [/Separation /Green /DeviceRGB << /FunctionType 2 /C0 [1 1 1] /C1 [0 1 0] >>] "
+               "/CS1 [/Indexed [/Separation /Green /DeviceRGB << /FunctionType 2 /C0 [1 1 1] /C1 [0 1 0] >>] 1 "
+               "<00FF>] >>");
+    t.interpret("/CS0 cs /CS1 CS 1 SC");
+    expect_fill(t.state(), {green, 1});
+    expect_stroke(t.state(), {green, 1});
+    t.interpret("0 SC");
+    expect_stroke(t.state(), {white, 1});
+    EXPECT_TRUE(t.content.records().empty());
 }
 
 TEST(FillColorOperators, StrokeOperatorsLeaveAPatternFillAlone) {
@@ -281,7 +336,7 @@ TEST(FillColorOperators, IndirectPatternSpaceIsResolvedWhenSelected) {
     EXPECT_FALSE(t.content.run.resources.color_spaces.direct_patterns.contains("CS1"));
     EXPECT_TRUE(t.content.run.resources.color_spaces.direct_patterns.contains("PatDirect"));
     t.interpret("/CS1 cs /P3 scn");
-    expect_fill(t.state(), {black, 0, true, "P3"});
+    expect_fill(t.state(), {black, 3, true, "P3"});
 }
 
 TEST(ColorOperators, SaveAndRestoreKeepColoursCountsAndPattern) {

@@ -39,7 +39,8 @@ Sampled sample(const std::vector<std::string>& objects, std::array<double, 2> do
     ObjectRun file(objects);
     const PdfObject function = file.object(2);
     Sampled sampled;
-    sampled.samples = eval_shading_function(&function, file.resolver, *file.sink, domain, components);
+    sampled.samples =
+        eval_shading_function(&function, file.resolver, *file.sink, domain, *device_color_space(components));
     sampled.records = file.records();
     return sampled;
 }
@@ -223,7 +224,8 @@ TEST(ShadingFunction, FunctionsNotReadGiveNoSamples) {
         EXPECT_EQ(sampled.records, c.records);
     }
     ObjectRun file({});
-    EXPECT_EQ(eval_shading_function(nullptr, file.resolver, *file.sink, unit_domain, 3), std::nullopt);
+    EXPECT_EQ(eval_shading_function(nullptr, file.resolver, *file.sink, unit_domain, *device_color_space(3)),
+              std::nullopt);
 }
 
 // Sampled and calculator functions, and stitchings of them, give samples

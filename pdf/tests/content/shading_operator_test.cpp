@@ -77,8 +77,12 @@ TEST(SetupShading, DomainAndColourSpaceShapeTheSamples) {
         {"rgb by default", gray_ramp, {0, 128, 255}, {255, 128, 0}},
         {"gray takes one component", "/ColorSpace /DeviceGray " + gray_ramp, {0, 0, 0}, {255, 255, 255}},
         {"a gray family", "/ColorSpace [/CalGray << >>] " + gray_ramp, {0, 0, 0}, {255, 255, 255}},
-        // Spaces whose samples would need a table count three components.
-        {"indexed", "/ColorSpace [/Indexed /DeviceRGB 1 <00000000FFFF>] " + gray_ramp, {0, 128, 255}, {255, 128, 0}},
+        // An indexed space takes one component, the index into its table.
+        {"indexed", "/ColorSpace [/Indexed /DeviceRGB 1 <00000000FFFF>] " + gray_ramp, {0, 0, 0}, {0, 255, 255}},
+        // A spot space runs the sample through its tint transform.
+        {"separation",
+         "/ColorSpace [/Separation /Spot /DeviceRGB << /FunctionType 2 /C0 [1 1 1] /C1 [1 0 0] >>] " + gray_ramp,
+         {255, 255, 255}, {255, 0, 0}},
         // A space given by reference is the space it names.
         {"a reference to a gray space", "/ColorSpace 3 0 R " + gray_ramp, {0, 0, 0}, {255, 255, 255}},
         {"a gray ICC profile", "/ColorSpace [/ICCBased 4 0 R] " + gray_ramp, {0, 0, 0}, {255, 255, 255}},

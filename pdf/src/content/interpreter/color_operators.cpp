@@ -1,8 +1,7 @@
 #include "pdf/src/content/interpreter/color_operators.h"
 
 #include "pdf/src/content/color/color_conversion.h"
-#include "pdf/src/content/color/color_space_components.h"
-#include "pdf/src/content/color/pattern_color_space.h"
+#include "pdf/src/content/color_space.h"
 #include "pdf/src/content/named_color_space.h"
 
 #include <array>
@@ -14,9 +13,11 @@
 
 namespace zarn::pdf {
 
-// Colour operators never report: a missing or wrong operand, an unknown
-// colour space or an unsupported component count leaves the colour as it
-// was. The dispatch drops whatever operands an operator leaves behind.
+// Colour operators report only a colour-space resource that cannot be read
+// (once per run, by select_named_color_space): a missing or wrong operand,
+// an unknown colour space or an unsupported component count leaves the
+// colour as it was. The dispatch drops whatever operands an operator leaves
+// behind.
 
 namespace {
 
@@ -24,6 +25,7 @@ namespace {
 void set_plain_fill(GraphicsState& state, core::Color rgb, std::uint8_t components) {
     state.fill_rgb = rgb;
     state.fill_components = components;
+    state.fill_space = device_color_space(components);
     state.fill_is_pattern = false;
     state.fill_pattern_name.reset();
 }
@@ -34,6 +36,7 @@ void set_target(GraphicsState& state, ColorTarget target, core::Color rgb, std::
     } else {
         state.stroke_rgb = rgb;
         state.stroke_components = components;
+        state.stroke_space = device_color_space(components);
     }
 }
 
@@ -61,33 +64,20 @@ std::optional<core::Color> pop_color(ContentInterpreter& run, std::uint8_t count
     }
 }
 
-// The component count of a colour space named by a cs/CS operand: a known
-// family name, else the run's /ColorSpace resource of that name, else 0.
-std::uint8_t count_of(ContentInterpreter& run, const std::string& name) {
-    if (std::uint8_t count = color_space_components(name))
-        return count;
-    return named_color_space_components(run, name).value_or(0);
-}
-
-// Whether a cs operand names a pattern space: the family itself, a direct
-// /ColorSpace entry known from the start, or an indirect entry resolved now.
-// A reference that fails to resolve is silently not a pattern space.
-bool names_pattern_space(ContentInterpreter& run, const std::string& name) {
-    if (name == "Pattern")
-        return true;
-    if (run.resources.color_spaces.direct_patterns.contains(name))
-        return true;
-    auto entry = run.resources.color_spaces.references.find(name);
-    if (entry == run.resources.color_spaces.references.end())
-        return false;
-    auto resolved = resolve_object(*run.environment.resolver, entry->second);
-    if (!resolved.ok())
-        return false;
-    return pattern_color_space_kind(resolved.value(), *run.environment.resolver) != PatternSpaceKind::NotPattern;
+// The colour of the space's components on top of the stack, taken off it;
+// a space without a record reads by count as above. None for too few
+// operands, a non-number among them, or a space that never marks.
+std::optional<core::Color> pop_space_color(ContentInterpreter& run, const ColorSpace* space, std::uint8_t count) {
+    if (!space)
+        return pop_color(run, count);
+    std::array<double, max_color_components> numbers{};
+    if (!pop_numbers(run, numbers.data(), space->components))
+        return std::nullopt;
+    return color_space_rgb(*space, std::span<const double>(numbers.data(), space->components));
 }
 
 // sc/scn while the fill space is a pattern space: the top operand names the
-// pattern, and numbers below it, when the space counts any, colour an
+// pattern, and numbers below it, when the space has a base, colour an
 // uncoloured pattern.
 void select_fill_pattern(ContentInterpreter& run) {
     GraphicsState& state = run.graphics.state;
@@ -98,9 +88,17 @@ void select_fill_pattern(ContentInterpreter& run) {
     }
     std::string pattern = std::move(name->text);
     run.operands.pop_back();
-    if (auto rgb = pop_color(run, state.fill_components))
+    if (auto rgb = pop_space_color(run, state.fill_space.get(), state.fill_components))
         state.fill_rgb = *rgb;
     state.fill_pattern_name = std::move(pattern);
+}
+
+// The colour a newly selected space starts with; none for a space that
+// never marks.
+std::optional<core::Color> initial_color(const ColorSpace& space) {
+    std::array<double, max_color_components> numbers{};
+    initial_components(space, numbers);
+    return color_space_rgb(space, std::span<const double>(numbers.data(), space.components));
 }
 
 }  // namespace
@@ -127,19 +125,38 @@ void set_color_space(ContentInterpreter& run, ColorTarget target) {
     if (!name)
         return;
     GraphicsState& state = run.graphics.state;
-    // A new colour space brings no initial colour: the RGB triple stays.
+    SelectedColorSpace selected = select_named_color_space(run, name->text);
+    const std::uint8_t count = selected.space ? selected.space->components : 0;
     if (target == ColorTarget::Stroke) {
-        state.stroke_components = count_of(run, name->text);
+        // There are no stroke patterns: a pattern stroke space reads nothing.
+        if (selected.pattern) {
+            state.stroke_space.reset();
+            state.stroke_components = 0;
+            return;
+        }
+        // A space that cannot be read leaves the colour as it was.
+        if (selected.space) {
+            if (auto rgb = initial_color(*selected.space))
+                state.stroke_rgb = *rgb;
+        }
+        state.stroke_space = std::move(selected.space);
+        state.stroke_components = count;
         return;
     }
-    if (names_pattern_space(run, name->text)) {
-        // The pattern selected before stays until sc/scn names another.
+    if (selected.pattern) {
+        // The pattern selected before stays until sc/scn names another; the
+        // colour stays for an uncoloured pattern that names none.
         state.fill_is_pattern = true;
     } else {
         state.fill_is_pattern = false;
         state.fill_pattern_name.reset();
+        if (selected.space) {
+            if (auto rgb = initial_color(*selected.space))
+                state.fill_rgb = *rgb;
+        }
     }
-    state.fill_components = count_of(run, name->text);
+    state.fill_space = std::move(selected.space);
+    state.fill_components = count;
 }
 
 void set_color(ContentInterpreter& run, ColorTarget target) {
@@ -150,11 +167,12 @@ void set_color(ContentInterpreter& run, ColorTarget target) {
     }
     // There are no stroke patterns: a pattern stroke space counts 0 and
     // SC/SCN then do nothing.
-    std::uint8_t count = target == ColorTarget::Fill ? state.fill_components : state.stroke_components;
-    auto rgb = pop_color(run, count);
+    const bool fill = target == ColorTarget::Fill;
+    const ColorSpace* space = fill ? state.fill_space.get() : state.stroke_space.get();
+    auto rgb = pop_space_color(run, space, fill ? state.fill_components : state.stroke_components);
     if (!rgb)
         return;
-    if (target == ColorTarget::Fill)
+    if (fill)
         state.fill_rgb = *rgb;
     else
         state.stroke_rgb = *rgb;

@@ -1,6 +1,7 @@
 // The colour operators: every colour becomes 8-bit RGB when the operator
-// runs; the state keeps the RGB triple and the component count of the
-// current colour space, for the fill and for the stroke.
+// runs; the state keeps the RGB triple, the current colour space (read once
+// when cs/CS selects it) and its component count, for the fill and for the
+// stroke. Selecting a space sets its initial colour.
 #pragma once
 
 #include "pdf/src/content/interpreter/content_interpreter.h"

@@ -235,6 +235,9 @@ struct RunWarned {
     // Pattern names a fill asked for that the pattern table lacks, each
     // reported once (at most limits::max_missing_pattern_names of them).
     std::unordered_set<std::string> missing_patterns;
+    // Colour-space resources that could not be read, each reported once (at
+    // most limits::max_missing_pattern_names of them).
+    std::unordered_set<std::string> bad_color_spaces = {};
 };
 
 // Form XObjects found to draw nothing, skipped when met again: the run's own

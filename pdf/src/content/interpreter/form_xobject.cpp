@@ -4,6 +4,7 @@
 #include "pdf/src/content/interpreter/nested_run.h"
 #include "pdf/src/content/interpreter/path_ops/path_records.h"
 #include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/content/named_color_space.h"
 #include "pdf/src/content/new_content_interpreter.h"
 #include "pdf/src/content/paint_resources.h"
 #include "pdf/src/limits.h"
@@ -40,6 +41,7 @@ FormTables load_form_tables(ContentInterpreter& run, const PdfDictionary& resour
     FormTables tables;
     tables.color_spaces.references = load_resource_category(resources, "ColorSpace", resolver, sink);
     tables.color_spaces.direct_patterns = load_pattern_color_spaces(resources, resolver);
+    tables.color_spaces.direct = load_direct_color_spaces(resources, resolver);
     tables.patterns = load_pattern_resources(resources, resolver);
     tables.shadings = load_shading_resources(resources, resolver);
     tables.named = load_named_resource_refs(resources, resolver, sink, *run.fonts.direct);

@@ -10,11 +10,14 @@
 #include "core/src/values.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zarn::pdf {
+
+struct ColorSpace;
 
 struct GraphicsState {
     std::string font_name;  // the font resource name, as text
@@ -41,6 +44,11 @@ struct GraphicsState {
     bool fill_is_pattern = false;
     core::Color fill_rgb;
     core::Color stroke_rgb;
+    // The current colour spaces; null for a space whose colours the
+    // operators read by component count only (the initial DeviceRGB, or a
+    // space that could not be read). Shared, so q copies a pointer.
+    std::shared_ptr<const ColorSpace> fill_space = {};
+    std::shared_ptr<const ColorSpace> stroke_space = {};
     std::uint8_t fill_components = 3;
     std::uint8_t stroke_components = 3;
     std::uint8_t line_cap = 0;

@@ -48,9 +48,9 @@ std::vector<core::ShadedTriangle> read_function_shading(const PdfObject& shading
     std::array<Interval, 2> domain{Interval{0, 1}, Interval{0, 1}};
     if (auto numbers = read_number_array(dictionary->find("Domain"), resolver); numbers && numbers->size() >= 4)
         domain = {Interval{(*numbers)[0], (*numbers)[1]}, Interval{(*numbers)[2], (*numbers)[3]}};
-    const std::uint8_t components = shading_components(*dictionary, resolver);
+    const std::shared_ptr<const ColorSpace> space = shading_color_space(*dictionary, resolver);
     std::optional<PdfFunction> function =
-        read_shading_function(dictionary->find("Function"), resolver, sink, domain, components);
+        read_shading_function(dictionary->find("Function"), resolver, sink, domain, space->components);
     if (!function)
         return {};
     const core::Transform matrix = matrix_of(*dictionary, resolver);
@@ -64,13 +64,12 @@ std::vector<core::ShadedTriangle> read_function_shading(const PdfObject& shading
         for (std::size_t column = 0; column < side; ++column) {
             const double x = domain[0].min + (domain[0].max - domain[0].min) * double(column) / double(side - 1);
             const std::array<double, 2> inputs{x, y};
-            std::optional<core::Color> color = function_color(*function, inputs, components);
+            std::optional<core::Color> color = function_color(*function, inputs, *space);
             if (!color) {
                 // As for the samples of an axial shading: a point where a
                 // calculator program fails takes all components 0.
                 ++failures;
-                const std::array<double, 4> zeros{};
-                color = components_to_rgb(std::span<const double>(zeros.data(), components));
+                color = zero_color(*space);
             }
             const core::Point point = core::transform_point(matrix, x, y);
             grid.push_back(core::ShadedVertex{point.x, point.y, *color});

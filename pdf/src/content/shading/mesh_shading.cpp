@@ -1,9 +1,10 @@
 #include "pdf/src/content/shading/mesh_shading.h"
 
 #include "pdf/src/content/color/color_conversion.h"
-#include "pdf/src/content/color/color_space_components.h"
+#include "pdf/src/content/color_space.h"
 #include "pdf/src/content/shading/shading_function.h"
 #include "pdf/src/content/shading/shading_objects.h"
+#include "pdf/src/content/shading/shading_setup.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/resolve/stream_data.h"
 
@@ -69,6 +70,7 @@ struct MeshFormat {
     std::array<Range, max_vertex_components> components{};
     // With a colour function: its samples over the parameter's range.
     std::vector<core::Color> samples;
+    std::shared_ptr<const ColorSpace> space = {};  // never null once read
 };
 
 bool allowed(std::uint32_t bits, std::initializer_list<std::uint32_t> widths) {
@@ -81,32 +83,18 @@ std::uint32_t integer_entry(const PdfDictionary& dict, std::string_view key) {
     return integer && integer->value > 0 && integer->value <= 32 ? std::uint32_t(integer->value) : 0;
 }
 
-// The components of the shading's colour space: a device or ICC space by
-// its count, the one tint or index of a separation or indexed space, or one
-// per colourant of a DeviceN space.
-std::size_t color_space_count(const PdfDictionary& shading, PdfResolver& resolver) {
+// The shading's colour space; null when it is missing or cannot be read.
+// With a colour function the vertices carry a parameter, and a space that
+// cannot be read is taken as shading_color_space takes it.
+std::shared_ptr<const ColorSpace> mesh_color_space(const PdfDictionary& shading, PdfResolver& resolver,
+                                                   bool has_function) {
+    if (has_function)
+        return shading_color_space(shading, resolver);
     const PdfObject* entry = shading.find("ColorSpace");
     if (!entry)
-        return 0;
-    PdfObject held;
-    const PdfObject* value = follow_reference(*entry, resolver, held);
-    if (!value)
-        return 0;
-    if (auto count = color_space_value_components(*value, resolver))
-        return *count;
-    const auto* array = std::get_if<PdfArray>(&value->value);
-    const auto* family = array && !array->items.empty() ? std::get_if<PdfName>(&array->items[0].value) : nullptr;
-    if (!family)
-        return 0;
-    if (family->bytes == "Indexed" || family->bytes == "Separation")
-        return 1;
-    if (family->bytes == "DeviceN" && array->items.size() > 1) {
-        PdfObject names_held;
-        const PdfObject* names = follow_reference(array->items[1], resolver, names_held);
-        const auto* list = names ? std::get_if<PdfArray>(&names->value) : nullptr;
-        return list ? list->items.size() : 0;
-    }
-    return 0;
+        return nullptr;
+    auto loaded = load_color_space(*entry, resolver);
+    return loaded.ok() ? std::move(loaded).value() : nullptr;
 }
 
 std::optional<MeshFormat> mesh_format(const PdfDictionary& shading, std::int64_t type, PdfResolver& resolver,
@@ -119,9 +107,11 @@ std::optional<MeshFormat> mesh_format(const PdfDictionary& shading, std::int64_t
         !allowed(format.component_bits, {1, 2, 4, 8, 12, 16}) ||
         (type != 5 && !allowed(format.flag_bits, {2, 4, 8})))
         return std::nullopt;
-    const std::size_t space_count = color_space_count(shading, resolver);
     const PdfObject* function = shading.find("Function");
-    format.component_count = function ? 1 : space_count;
+    format.space = mesh_color_space(shading, resolver, function != nullptr);
+    if (!format.space)
+        return std::nullopt;
+    format.component_count = function ? 1 : format.space->components;
     if (format.component_count == 0 || format.component_count > max_vertex_components)
         return std::nullopt;
     auto decode = read_number_array(shading.find("Decode"), resolver);
@@ -136,7 +126,7 @@ std::optional<MeshFormat> mesh_format(const PdfDictionary& shading, std::int64_t
         const Range t = format.components[0];
         // A function over a reversed range samples it in its own order.
         auto samples = eval_shading_function(function, resolver, sink, {std::min(t.min, t.max), std::max(t.min, t.max)},
-                                             std::uint8_t(std::clamp<std::size_t>(space_count, 1, 4)));
+                                             *format.space);
         if (!samples || samples->empty())
             return std::nullopt;
         format.samples = std::move(*samples);
@@ -172,7 +162,8 @@ std::optional<Components> read_components(BitFields& in, const MeshFormat& forma
 
 core::Color color_of(const Components& components, const MeshFormat& format) {
     if (format.samples.empty())
-        return components_to_rgb(std::span<const double>(components.data(), format.component_count));
+        return color_space_rgb(*format.space, std::span<const double>(components.data(), format.component_count))
+            .value_or(core::Color{});
     const Range t = format.components[0];
     const double low = std::min(t.min, t.max);
     const double span = std::fabs(t.max - t.min);

@@ -84,21 +84,26 @@ std::optional<PdfFunction> read_shading_function(const PdfObject* function, PdfR
 }
 
 std::optional<core::Color> function_color(const PdfFunction& function, std::span<const double> inputs,
-                                          std::uint8_t components) {
-    std::array<double, 4> values{};
-    const std::span<double> out(values.data(), std::min<std::size_t>(components, values.size()));
+                                          const ColorSpace& space) {
+    std::array<double, max_color_components> values{};
+    const std::span<double> out(values.data(), space.components);
     if (!evaluate_function(function, inputs, out))
         return std::nullopt;
-    return components_to_rgb(out);
+    return color_space_rgb(space, out);
+}
+
+core::Color zero_color(const ColorSpace& space) {
+    const std::array<double, max_color_components> zeros{};
+    return color_space_rgb(space, std::span<const double>(zeros.data(), space.components)).value_or(core::Color{});
 }
 
 std::optional<std::vector<core::Color>> eval_shading_function(const PdfObject* function, PdfResolver& resolver,
                                                               PdfDiagnosticsSink& sink,
                                                               std::array<double, 2> domain,
-                                                              std::uint8_t components) {
+                                                              const ColorSpace& space) {
     const Interval parameter{domain[0], domain[1]};
     std::optional<PdfFunction> read =
-        read_shading_function(function, resolver, sink, std::span<const Interval>(&parameter, 1), components);
+        read_shading_function(function, resolver, sink, std::span<const Interval>(&parameter, 1), space.components);
     if (!read)
         return std::nullopt;
     std::vector<core::Color> samples;
@@ -106,14 +111,13 @@ std::optional<std::vector<core::Color>> eval_shading_function(const PdfObject* f
     std::size_t failures = 0;
     for (std::size_t i = 0; i < shading_sample_count; ++i) {
         const double t = sample_parameter(i, domain);
-        std::optional<core::Color> color = function_color(*read, std::span<const double>(&t, 1), components);
+        std::optional<core::Color> color = function_color(*read, std::span<const double>(&t, 1), space);
         if (!color) {
             // A calculator program may fail at some parameters only (a
             // division by zero at one end): those samples take all
             // components 0.
             ++failures;
-            const std::array<double, 4> zeros{};
-            color = components_to_rgb(std::span<const double>(zeros.data(), std::min<std::size_t>(components, 4)));
+            color = zero_color(space);
         }
         samples.push_back(*color);
     }

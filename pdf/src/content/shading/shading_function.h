@@ -19,6 +19,7 @@
 // shading" (a calculator program that fails, InvalidState).
 #pragma once
 
+#include "pdf/src/content/color_space.h"
 #include "pdf/src/content/function/pdf_function.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
@@ -48,18 +49,23 @@ std::optional<PdfFunction> read_shading_function(const PdfObject* function, PdfR
                                                  PdfDiagnosticsSink& sink, std::span<const Interval> default_domain,
                                                  std::uint8_t components);
 
-// The colour of the function at `inputs` with `components` (1, 3 or 4)
-// components; absent when the evaluation fails.
+// The colour of the function at `inputs`, its outputs taken as the
+// components of `space`; absent when the evaluation fails or the space
+// never marks.
 std::optional<core::Color> function_color(const PdfFunction& function, std::span<const double> inputs,
-                                          std::uint8_t components);
+                                          const ColorSpace& space);
 
-// The 256 samples of a shading function over `domain` with `components`
-// (1, 3 or 4) components per sample, or absent when the function is
+// The colour of all components 0 in `space` (black when it never marks):
+// what a point where the function fails is painted.
+core::Color zero_color(const ColorSpace& space);
+
+// The 256 samples of a shading function over `domain`, its outputs taken
+// as the components of `space`, or absent when the function is
 // missing, damaged, or fails everywhere. The function is evaluated at each
 // parameter as it is; a function without a /Domain takes the shading's.
 std::optional<std::vector<core::Color>> eval_shading_function(const PdfObject* function, PdfResolver& resolver,
                                                               PdfDiagnosticsSink& sink,
                                                               std::array<double, 2> domain,
-                                                              std::uint8_t components);
+                                                              const ColorSpace& space);
 
 }  // namespace zarn::pdf

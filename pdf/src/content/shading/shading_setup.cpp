@@ -58,8 +58,8 @@ core::ShadingKind axial_or_radial(const PdfDictionary& shading, std::int64_t typ
     if (auto numbers = read_number_array(shading.find("Domain"), resolver); numbers && numbers->size() >= 2)
         domain = {(*numbers)[0], (*numbers)[1]};
     const ShadingExtend extend = read_extend(shading.find("Extend"), resolver);
-    const std::uint8_t components = shading_components(shading, resolver);
-    auto samples = eval_shading_function(shading.find("Function"), resolver, sink, domain, components);
+    auto samples = eval_shading_function(shading.find("Function"), resolver, sink, domain,
+                                         *shading_color_space(shading, resolver));
     if (!samples)
         return unsupported(type);
     const std::vector<double>& c = *coords;
@@ -103,6 +103,15 @@ std::uint8_t shading_components(const PdfDictionary& shading, PdfResolver& resol
             return shading_color_space_components(family->bytes);
     }
     return 3;
+}
+
+std::shared_ptr<const ColorSpace> shading_color_space(const PdfDictionary& shading, PdfResolver& resolver) {
+    if (const PdfObject* entry = shading.find("ColorSpace")) {
+        auto loaded = load_color_space(*entry, resolver);
+        if (loaded.ok())
+            return std::move(loaded).value();
+    }
+    return device_color_space(shading_components(shading, resolver));
 }
 
 std::uint8_t shading_color_space_components(std::string_view name) {

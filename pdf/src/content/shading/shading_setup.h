@@ -17,6 +17,7 @@
 // the colour function (shading_function.h).
 #pragma once
 
+#include "pdf/src/content/color_space.h"
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
@@ -24,6 +25,7 @@
 #include "core/src/document/paint.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace zarn::pdf {
@@ -48,6 +50,10 @@ std::uint8_t shading_color_space_components(std::string_view name);
 // profile's /N, else its name or the family of an array as above; anything
 // else counts 3.
 std::uint8_t shading_components(const PdfDictionary& shading, PdfResolver& resolver);
+
+// The shading's /ColorSpace read as a colour space (color_space.h); one
+// that cannot be read is taken as the device space of shading_components.
+std::shared_ptr<const ColorSpace> shading_color_space(const PdfDictionary& shading, PdfResolver& resolver);
 
 // The shading of a resource entry (a dictionary, a stream, or a reference
 // to either). Coordinates are in the space the CTM at sh maps to the page;
