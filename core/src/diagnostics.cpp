@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 
+#include <charconv>
 #include <utility>
 
 namespace zarn::core {
@@ -17,14 +18,29 @@ Warning limit_record(std::uint64_t max_warnings) {
 }
 
 // What makes two records one: their kind, level and message, not where
-// they happened.
-std::string repeat_key(const Warning& record) {
-    std::string key = warning_kind_key(record.kind);
+// they happened. Written into `key`, whose buffer is reused: a reader may
+// send a warning for every cell, and past the cap each is only looked up.
+void write_repeat_key(std::string& key, const Warning& record) {
+    key.clear();
+    // The text of warning_kind_key, put together without formatting.
+    if (record.kind.code == WarningKindCode::WarningsTruncated) {
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, record.kind.suppressed);
+        (void)error;  // 24 characters hold any 64-bit count
+        key += "WarningsTruncated(";
+        key.append(digits, end);
+        key += ')';
+    } else if (record.kind.code == WarningKindCode::Custom) {
+        key += "Custom(";
+        key += record.kind.custom_name;
+        key += ')';
+    } else {
+        key += warning_kind_code_name(record.kind.code);
+    }
     key += '\0';
     key += record.level == WarningLevel::Info ? 'i' : 'w';
     key += '\0';
     key += record.message;
-    return key;
 }
 
 void mark_repeats(std::vector<Warning>& records, const std::vector<std::uint64_t>& occurrences) {
@@ -37,7 +53,8 @@ void mark_repeats(std::vector<Warning>& records, const std::vector<std::uint64_t
 }  // namespace
 
 void DiagnosticsCollector::collect_warning(Warning record) {
-    std::string key = repeat_key(record);
+    thread_local std::string key;
+    write_repeat_key(key, record);
     std::lock_guard lock(m_mutex);
     if (auto held = m_held.find(key); held != m_held.end()) {
         ++m_occurrences[held->second];
@@ -46,7 +63,7 @@ void DiagnosticsCollector::collect_warning(Warning record) {
     const std::uint64_t held = m_warnings.size();
     const bool info = record.level == WarningLevel::Info;
     if (held < m_max_warnings && (!info || m_infos < m_max_warnings / 2)) {
-        m_held.emplace(std::move(key), m_warnings.size());
+        m_held.emplace(key, m_warnings.size());
         m_warnings.push_back(std::move(record));
         m_occurrences.push_back(1);
         m_infos += info ? 1 : 0;

@@ -207,8 +207,9 @@ bool append_elapsed(std::string& out, double days) {
     return true;
 }
 
-// The 15 significant digits of a finite value: it is 0.digits times ten to
-// the power `point`, so `point` digits stand before the decimal point.
+// A finite value rounded to 15 significant digits: it is 0.digits times ten
+// to the power `point`, so `point` digits stand before the decimal point.
+// Fewer than 15 digits may be held; the ones left out are zeros.
 struct SignificantDigits {
     bool negative = false;
     char digits[17] = {};  // room for a carry past the 15th
@@ -216,34 +217,9 @@ struct SignificantDigits {
     int point = 0;
 };
 
-SignificantDigits significant_digits(double value) {
-    // Scientific form gives the digits and the exponent apart: "-d.ddde+XX".
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-    (void)error;  // 32 characters hold 15 digits with sign, point and exponent
-    std::string_view form(buffer, std::size_t(end - buffer));
-    SignificantDigits result;
-    if (form.front() == '-') {
-        result.negative = true;
-        form.remove_prefix(1);
-    }
-    std::size_t e = form.find('e');
-    for (char c : form.substr(0, e))
-        if (c != '.')
-            result.digits[result.count++] = c;
-    std::string_view exponent_text = form.substr(e + 1);
-    if (exponent_text.front() == '+')
-        exponent_text.remove_prefix(1);
-    int exponent = 0;
-    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-    result.point = exponent + 1;
-    return result;
-}
-
-// Rounds `number` to `decimals` places after the point, halves away from
-// zero; the digits past them are dropped.
-void round_to_decimals(SignificantDigits& number, std::uint32_t decimals) {
-    const std::int64_t keep = std::int64_t(number.point) + decimals;
+// Keeps the first `keep` digits of `number` (none when `keep` is negative),
+// rounding half away from zero on the digit after them.
+void round_to_digits(SignificantDigits& number, std::int64_t keep) {
     if (keep >= number.count)
         return;
     if (keep < 0) {
@@ -266,6 +242,62 @@ void round_to_decimals(SignificantDigits& number, std::uint32_t decimals) {
     number.digits[0] = '1';
     ++number.count;
     ++number.point;
+}
+
+// The digits and exponent of scientific form "-d.ddde+XX", of at most 17
+// digits.
+SignificantDigits read_scientific(std::string_view form) {
+    SignificantDigits result;
+    if (form.front() == '-') {
+        result.negative = true;
+        form.remove_prefix(1);
+    }
+    std::size_t e = form.find('e');
+    for (char c : form.substr(0, e))
+        if (c != '.' && result.count < int(sizeof result.digits))
+            result.digits[result.count++] = c;
+    std::string_view exponent_text = form.substr(e + 1);
+    if (exponent_text.front() == '+')
+        exponent_text.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+    result.point = exponent + 1;
+    return result;
+}
+
+SignificantDigits significant_digits(double value) {
+    // The shortest form that reads back as `value` (at most 17 digits) is
+    // cheaper to make than a rounded one, and rounds to the same 15 digits:
+    // - up to 15 digits, it is the value rounded to 15, since half a unit in
+    //   the 15th digit is more than the distance to the next double;
+    // - past 15, the point halfway between two 15-digit numbers is never
+    //   strictly between it and the value, as the shortest form is the
+    //   closest of its length and no 16-digit number reads back when 17
+    //   digits are needed. Only when the shortest form is that halfway point
+    //   itself (16 digits ending in 5) can the value lie on either side: it
+    //   is rounded from its exact digits instead.
+    // Both hold only while doubles keep all 53 bits: a subnormal value is
+    // rounded from its exact digits too.
+    char buffer[32];
+    if (std::fabs(value) >= std::numeric_limits<double>::min()) {
+        auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        SignificantDigits result = read_scientific(std::string_view(buffer, std::size_t(shortest.ptr - buffer)));
+        if (result.count <= 15)
+            return result;
+        if (result.count > 16 || result.digits[15] != '5') {
+            round_to_digits(result, 15);
+            return result;
+        }
+    }
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    (void)error;  // 32 characters hold 17 digits with sign, point and exponent
+    return read_scientific(std::string_view(buffer, std::size_t(end - buffer)));
+}
+
+// Rounds `number` to `decimals` places after the point, halves away from
+// zero; the digits past them are dropped.
+void round_to_decimals(SignificantDigits& number, std::uint32_t decimals) {
+    round_to_digits(number, std::int64_t(number.point) + decimals);
 }
 
 bool has_nonzero_digit(const SignificantDigits& number) {

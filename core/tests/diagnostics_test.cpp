@@ -170,6 +170,51 @@ TEST(DiagnosticsCollector, RepeatsAreHeldOnceWithTheirCount) {
     EXPECT_EQ(collector.take_warnings().front().message, "stream /Length is indirect reference");
 }
 
+TEST(DiagnosticsCollector, RepeatsMergeOnlyRecordsOfEqualKinds) {
+    struct Case {
+        std::string_view label;
+        WarningKind a;
+        WarningKind b;
+        bool merged;
+    };
+    const Case cases[] = {
+        {"same unit variant", WarningKindCode::MalformedXref, WarningKindCode::MalformedXref, true},
+        {"two unit variants", WarningKindCode::MalformedXref, WarningKindCode::MalformedToken, false},
+        {"truncated, same count", WarningKind::warnings_truncated(12), WarningKind::warnings_truncated(12), true},
+        {"truncated, other count", WarningKind::warnings_truncated(12), WarningKind::warnings_truncated(13), false},
+        {"custom, same name", WarningKind::custom("formula_unknown_special"),
+         WarningKind::custom("formula_unknown_special"), true},
+        {"custom, other name", WarningKind::custom("formula_unknown_special"), WarningKind::custom("rk_truncated"),
+         false},
+        {"custom named like a unit variant", WarningKind::custom("MalformedXref"), WarningKindCode::MalformedXref,
+         false},
+        {"custom named like the truncated key", WarningKind::custom("WarningsTruncated(3)"),
+         WarningKind::warnings_truncated(3), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Both below the cap and past it: past the cap a repeat is still
+        // counted and anything else dropped.
+        for (std::uint64_t cap : {std::uint64_t{10}, std::uint64_t{1}}) {
+            DiagnosticsCollector collector(cap);
+            Warning first = new_warning("", "same message");
+            first.kind = c.a;
+            Warning second = first;
+            second.kind = c.b;
+            collector.warning(first);
+            collector.warning(second);
+            std::vector<Warning> expected;
+            if (c.merged) {
+                expected.push_back(first);
+                expected.back().message += " (repeated 2 times)";
+            } else {
+                expected = {first, cap == 1 ? expected_limit_record(1) : second};
+            }
+            EXPECT_EQ(collector.take_warnings(), expected) << cap;
+        }
+    }
+}
+
 TEST(DiagnosticsCollector, DefaultCapIsTheLargestCount) {
     EXPECT_EQ(DiagnosticsCollector().max_warnings(), UINT64_MAX);
 }

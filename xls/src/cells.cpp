@@ -113,7 +113,13 @@ public:
     XlsSheetCells take() { return std::move(m_cells); }
 
 private:
-    void warn(std::string_view kind, std::string message) { m_sink.warning(xls_warning(kind, message)); }
+    // The message is moved into the warning, not copied: a damaged sheet
+    // may warn for every cell.
+    void warn(std::string_view kind, std::string message) {
+        core::Warning warning = xls_warning(kind, {});
+        warning.message = std::move(message);
+        m_sink.warning(std::move(warning));
+    }
 
     // A string of the record kept among the sheet's texts, decoded through
     // one reused buffer.

@@ -9,8 +9,10 @@
 #include "core/src/format.h"
 
 #include "core/src/checked.h"
+#include "core/src/limits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 #include <string_view>
@@ -429,6 +431,20 @@ core::Result<std::vector<core::PageTable>> table_of(const XlsSheetView& view, st
     return tables;
 }
 
+// `count` consecutive identifiers taken at once, the first returned, when
+// all of them are below the limit; otherwise none is taken and the caller
+// takes them one by one, failing where the limit falls. A row takes its
+// identifiers in one step, not four per cell.
+std::optional<core::NodeId> take_node_ids(core::Document& document, std::uint64_t count) {
+    std::atomic<std::uint64_t>& counter = document.next_node_id;
+    std::uint64_t current = counter.load(std::memory_order_relaxed);
+    do {
+        if (current > core::limits::max_node_id || count > core::limits::max_node_id - current + 1)
+            return std::nullopt;
+    } while (!counter.compare_exchange_weak(current, current + count, std::memory_order_relaxed));
+    return current;
+}
+
 // Emits a table straight into its compact form, numbering its nodes as a
 // table block made from a PageTable is numbered: the row, then each cell,
 // its paragraph and its text.
@@ -440,6 +456,15 @@ struct SheetCellsEmit {
         builder.reserve(static_cast<std::size_t>(cell_count), static_cast<std::size_t>(text_bytes));
     }
     core::Result<void> row(std::uint64_t source_row, std::span<const PlacedCell> placed) {
+        if (std::optional<core::NodeId> first = take_node_ids(document, 1 + 3 * std::uint64_t(placed.size()))) {
+            core::NodeId id = *first + 1;
+            for (const PlacedCell& cell : placed) {
+                builder.add_text(id, core::SheetCellShape::ParagraphText, cell.text, cell.cols, cell.rows);
+                id += 3;
+            }
+            builder.end_row(*first, source_row);
+            return {};
+        }
         ZARN_TRY_ASSIGN(core::NodeId row_id, core::alloc_node_id(document));
         for (const PlacedCell& cell : placed) {
             ZARN_TRY_ASSIGN(core::NodeId cell_id, core::alloc_node_id(document));

@@ -1,12 +1,16 @@
 #include "xls/src/page.h"
 
 #include "xls/src/open.h"
+
+#include "core/src/document/sheet_table.h"
+#include "core/src/limits.h"
 #include "xls/tests/record_builder.h"
 #include "xls/tests/workbook_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -469,6 +473,65 @@ TEST(XlsSheetTables, PastTheBudgetOnlyColumnsWithTextStay) {
     EXPECT_EQ(xls_table_filler_budget(0), min_table_filler_cells);
     EXPECT_EQ(xls_table_filler_budget(50'000), 50'000 * table_filler_cells_per_byte);
     EXPECT_EQ(xls_table_filler_budget(UINT64_MAX), max_table_filler_cells);
+}
+
+// The identifiers of a pushed table in the order they were handed out:
+// the table, then each row followed by its cells, each cell by its
+// paragraph and text.
+std::vector<core::NodeId> pushed_ids(const core::Document& document) {
+    std::vector<core::NodeId> ids;
+    for (const core::Block& block : document.content) {
+        const auto* table = std::get_if<core::TableBlock>(&block.value);
+        if (!table)
+            continue;
+        ids.push_back(table->id);
+        core::for_each_table_row(table->table, [&](const core::TableRow& row) {
+            ids.push_back(row.id);
+            for (const core::TableCell& cell : row.cells) {
+                ids.push_back(cell.id);
+                const auto& paragraph = std::get<core::ParagraphBlock>(cell.content.at(0).value);
+                ids.push_back(paragraph.id);
+                ids.push_back(std::get<core::TextInline>(paragraph.content.at(0).value).id);
+            }
+        });
+    }
+    return ids;
+}
+
+TEST(XlsPushSheetTable, NumbersNodesInOrderUpToTheLimit) {
+    Opened opened = open_sheets({{"S", small_sheet, {}}}, {test::sst_rec({"x"})});
+    // The table, two rows of three cells and the empty row between them.
+    constexpr std::uint64_t needed = 1 + 2 * (1 + 3 * 3) + 1;
+    constexpr std::uint64_t last = core::limits::max_node_id;
+    struct Case {
+        const char* name;
+        std::uint64_t first;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"from zero", 0, true},
+        {"the last identifier used", last + 1 - needed, true},
+        {"one short, in the middle of a row", last + 2 - needed, false},
+        {"out before the first row", last, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Document document = core::new_document();
+        document.next_node_id = c.first;
+        std::uint64_t budget = max_table_filler_cells;
+        auto pushed = xls_push_sheet_table(load(opened.document, 0), budget, document);
+        ASSERT_EQ(pushed.ok(), c.fits);
+        if (!c.fits) {
+            EXPECT_EQ(pushed.error().text(), "NodeId allocation limit exceeded");
+            // Every identifier up to the limit was handed out on the way.
+            EXPECT_EQ(document.next_node_id, last + 1);
+            continue;
+        }
+        EXPECT_EQ(document.next_node_id, c.first + needed);
+        std::vector<core::NodeId> expected(needed);
+        std::iota(expected.begin(), expected.end(), c.first);
+        EXPECT_EQ(pushed_ids(document), expected);
+    }
 }
 
 TEST(XlsMetadata, IsACopyOfTheOpenedMetadata) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -298,7 +299,57 @@ core::Result<void> write_document_text(const core::Document& document, ByteSink&
     return out.finish();
 }
 
+namespace {
+
+// A cell's text as cell_text gives it, written without a copy when it holds
+// no tab or line feed.
+void write_field(std::string_view text, OutputWriter& out) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\t' && text[i] != '\n')
+            continue;
+        out.write(text.substr(start, i - start));
+        out.put(' ');
+        start = i + 1;
+    }
+    out.write(text.substr(start));
+}
+
+// The rows of a sheet table in compact form, read straight from its cells
+// rather than rebuilt into table rows: the text of a cell of one paragraph
+// of one text inline is its slice of the buffer. False, with nothing
+// written, for a table of ordinary rows or one with whole cells.
+bool write_sheet_rows_text(const core::Table& table, OutputWriter& out) {
+    const core::SheetCells& sheet = *table.sheet;
+    if (sheet.rows.empty() || !sheet.whole.empty())
+        return false;
+    core::TableGrid grid(table);
+    const std::string_view text = sheet.text;
+    std::uint64_t begin = 0;
+    for (const core::SheetRow& row : sheet.rows) {
+        if (out.failed())
+            return true;
+        const std::span<const core::SheetCell> cells(sheet.cells.data() + begin,
+                                                     static_cast<std::size_t>(row.cell_end - begin));
+        begin = row.cell_end;
+        bool first = true;
+        grid.row_of(cells, [&](const core::SheetCell* cell) {
+            if (!first)
+                out.put('\t');
+            first = false;
+            if (cell && cell->shape != core::SheetCellShape::Empty)
+                write_field(text.substr(static_cast<std::size_t>(cell->text_offset), cell->text_length), out);
+        });
+        out.put('\n');
+    }
+    return true;
+}
+
+}  // namespace
+
 void write_table_rows_text(const core::Table& table, OutputWriter& out, std::string& scratch) {
+    if (write_sheet_rows_text(table, out))
+        return;
     core::TableGrid grid(table);
     core::TableRowReader rows(table);
     for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -3,10 +3,12 @@
 #include "app/tests/output/failing_sink.h"
 #include "app/tests/output/golden.h"
 #include "core/src/document/builders.h"
+#include "core/src/document/sheet_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -179,6 +181,61 @@ TEST(TextWriterBlock, TablesWriteOneLinePerRowWithTabsBetweenCells) {
         {"a column span is followed by an empty field", table({{cell({paragraph("wide")}, 2)}, {cell("a"), cell("b")}}),
          "wide\t\na\tb\n"},
     });
+}
+
+// A sheet table kept in compact form writes what its ordinary rows write.
+TEST(TextWriterBlock, CompactSheetTablesWriteAsTheirRows) {
+    using core::SheetCellShape;
+    struct Case {
+        std::string name;
+        std::function<void(core::SheetCellsBuilder&)> build;
+        std::uint64_t columns;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"texts, spans and empty cells",
+         [](core::SheetCellsBuilder& b) {
+             b.add_text(1, SheetCellShape::ParagraphText, "a\tb", 1, 1);
+             b.add_empty(4, 1, 1);
+             b.add_text(5, SheetCellShape::TextParagraph, "wide", 2, 1);
+             b.end_row(0, 1);
+             b.add_text(9, SheetCellShape::ParagraphText, "x\ny\n", 1, 2);
+             b.add_text(12, SheetCellShape::ParagraphText, "", 1, 1);
+             b.add_text(15, SheetCellShape::ParagraphText, "c\r", 1, 1);
+             b.end_row(8, 2);
+             b.add_text(19, SheetCellShape::ParagraphText, "d", 1, 1);
+             b.end_row(18, 3);
+             b.end_row(22, 4);
+         },
+         4, "a b\t\twide\t\nx y \t\tc\r\t\n\td\t\t\n\t\t\t\n"},
+        {"a row wider than the table",
+         [](core::SheetCellsBuilder& b) {
+             b.add_text(1, SheetCellShape::ParagraphText, "a", 3, 1);
+             b.add_text(4, SheetCellShape::ParagraphText, "past", 1, 1);
+             b.end_row(0, 1);
+         },
+         2, "a\t\tpast\n"},
+        {"a whole cell among them",
+         [](core::SheetCellsBuilder& b) {
+             b.add_text(1, SheetCellShape::ParagraphText, "a", 1, 1);
+             b.add_whole(cell({paragraph("p"), paragraph("q")}));
+             b.end_row(0, 1);
+         },
+         2, "a\tp q\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Table compact;
+        compact.num_columns = c.columns;
+        core::SheetCells sheet;
+        core::SheetCellsBuilder builder(sheet);
+        c.build(builder);
+        compact.sheet = std::move(sheet);
+        core::Table rows = compact;
+        core::expand_sheet_table(rows);
+        EXPECT_EQ(block_output(core::Block{core::TableBlock{0, std::move(compact)}}), c.expected);
+        EXPECT_EQ(block_output(core::Block{core::TableBlock{0, std::move(rows)}}), c.expected);
+    }
 }
 
 TEST(TextWriterBlock, ListItemsCarryMarkersAndIndentLaterBlocksOnce) {
