@@ -34,6 +34,8 @@ void set_target(GraphicsState& state, ColorTarget target, core::Color rgb, std::
     } else {
         state.stroke_rgb = rgb;
         state.stroke_components = components;
+        state.stroke_is_pattern = false;
+        state.stroke_pattern_name.reset();
     }
 }
 
@@ -103,6 +105,21 @@ void select_fill_pattern(ContentInterpreter& run) {
     state.fill_pattern_name = std::move(pattern);
 }
 
+// SC/SCN while the stroke space is a pattern space, as select_fill_pattern.
+void select_stroke_pattern(ContentInterpreter& run) {
+    GraphicsState& state = run.graphics.state;
+    auto* name = run.operands.empty() ? nullptr : std::get_if<OperandName>(&run.operands.back().value);
+    if (!name) {
+        state.stroke_pattern_name.reset();
+        return;
+    }
+    std::string pattern = std::move(name->text);
+    run.operands.pop_back();
+    if (auto rgb = pop_color(run, state.stroke_components))
+        state.stroke_rgb = *rgb;
+    state.stroke_pattern_name = std::move(pattern);
+}
+
 }  // namespace
 
 void set_gray(ContentInterpreter& run, ColorTarget target) {
@@ -129,6 +146,9 @@ void set_color_space(ContentInterpreter& run, ColorTarget target) {
     GraphicsState& state = run.graphics.state;
     // A new colour space brings no initial colour: the RGB triple stays.
     if (target == ColorTarget::Stroke) {
+        state.stroke_is_pattern = names_pattern_space(run, name->text);
+        if (!state.stroke_is_pattern)
+            state.stroke_pattern_name.reset();
         state.stroke_components = count_of(run, name->text);
         return;
     }
@@ -148,8 +168,10 @@ void set_color(ContentInterpreter& run, ColorTarget target) {
         select_fill_pattern(run);
         return;
     }
-    // There are no stroke patterns: a pattern stroke space counts 0 and
-    // SC/SCN then do nothing.
+    if (target == ColorTarget::Stroke && state.stroke_is_pattern) {
+        select_stroke_pattern(run);
+        return;
+    }
     std::uint8_t count = target == ColorTarget::Fill ? state.fill_components : state.stroke_components;
     auto rgb = pop_color(run, count);
     if (!rgb)
