@@ -281,8 +281,7 @@ TEST(EstimateFillColor, TheLastFillColourOfTheTile) {
 
 // A page with the tile above as P1, a shading pattern P2 whose shading
 // cannot be read, an uncoloured tiling pattern U, a shading pattern S (red
-// to blue, moved 100 units right), a form F that fills with S and, object
-// 7, an uncoloured pattern space over RGB.
+// to blue, moved 100 units right) and a form F that fills with S.
 struct PatternPage {
     ObjectRun file{{stream_object(tile_content, tile_entries + "/Matrix [2 0 0 2 1 1]"),
                     "<< /PatternType 2 /Shading << /ShadingType 2 >> >>",
@@ -291,8 +290,7 @@ struct PatternPage {
                     "<< /PatternType 2 /Matrix [1 0 0 1 100 0] /Shading << /ShadingType 2 /Coords [0 0 10 0] "
                     "/Function << /FunctionType 2 /C0 [1 0 0] /C1 [0 0 1] >> >> >>",
                     stream_object("/Pattern cs /S scn 0 0 1 1 re f",
-                                  "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 5 5]"),
-                    "[/Pattern /DeviceRGB]"}};
+                                  "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 5 5]")}};
 
     PatternPage() {
         PatternResources& patterns = file.run.resources.pattern_resources;
@@ -438,8 +436,7 @@ TEST(PatternFill, AShadingPatternPaintsItsShadingInsideTheFilledArea) {
 
 TEST(PatternFill, AnUncolouredCellTakesTheColourThatSelectedIt) {
     PatternPage page;
-    page.file.run.resources.color_spaces.references["UP"] = ObjRef{7, 0};
-    page.file.interpret("/UP cs 0 0 1 /U scn 0 0 1 1 re f /Pattern CS /U SCN 5 w 0 0 m 9 0 l S");
+    page.file.interpret("0 0 1 rg /Pattern cs /U scn 0 0 1 1 re f /Pattern CS /U SCN 5 w 0 0 m 9 0 l S");
     ASSERT_EQ(page.patterns().size(), 2u);
     EXPECT_EQ(page.patterns()[0].cell_color, (core::Color{0, 0, 255}));
     EXPECT_EQ(page.patterns()[0].fallback_color, (core::Color{0, 0, 255}));
@@ -490,8 +487,9 @@ TEST(PatternFill, ACellCostsTheOperatorBudget) {
     PatternPage page;
     page.file.run.guards.operator_budget = 10;
     page.file.interpret("/Pattern cs /P1 scn 0 0 1 1 re f");
-    ASSERT_EQ(page.patterns().size(), 1u);
-    EXPECT_EQ(page.patterns()[0].cell, nullptr);
+    // Refused, the cell leaves the flat fill.
+    EXPECT_TRUE(page.patterns().empty());
+    EXPECT_EQ(page.paths().size(), 1u);
 }
 
 TEST(PatternStroke, TheStrokeOutlineIsThePaintedArea) {

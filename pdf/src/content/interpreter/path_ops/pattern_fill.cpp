@@ -13,6 +13,7 @@
 
 #include "core/src/format.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -128,8 +129,14 @@ bool paint_with_pattern(ContentInterpreter& run, const std::string& name, const 
     if (!pattern_bytes_room(run, tile->content.size()) || !take_paint_budget(run, 1 + points))
         return false;
     run.guards.page.pattern_bytes.used += tile->content.size();
+    // The cell runs nested, on a path and state of its own; one that does
+    // not run leaves the flat fill.
+    std::shared_ptr<const core::PatternCell> cell = pattern_cell(run, *tile);
+    if (!cell)
+        return false;
 
     core::PaintPattern record;
+    record.cell = std::move(cell);
     record.resource_name = name;
     record.bbox = tile->bbox;
     record.xstep = tile->xstep;
@@ -146,8 +153,6 @@ bool paint_with_pattern(ContentInterpreter& run, const std::string& name, const 
     record.fallback_color = record.cell_color ? record.cell_color : estimate_fill_color(tile->content);
     if (use.stroke)
         record.stroke_area = stroke_area(run, *use.stroke);
-    // Last: the cell runs nested, on a path and state of its own.
-    record.cell = pattern_cell(run, *tile);
     record.content_stream = std::move(tile->content);
     run.output.paint_patterns.push_back(std::move(record));
     return true;

@@ -23,7 +23,8 @@ namespace zarn::pdf {
 // nothing to draw fills flat. A pattern the table lacks is reported once
 // per name per run: "scn: Pattern /{} not found in /Resources /Pattern,
 // falling through to base fill" (InvalidState). A path enclosing no polygon
-// gives no record. Past the page's paint budget, or once the tile content
+// gives no record for a fill, and a tiling pattern whose cell does not run
+// (pattern_cell.h) none at all: the paint is flat. Past the page's paint budget, or once the tile content
 // copied into the run's records would pass limits::max_page_pattern_bytes
 // ("pattern tile content exceeded page limit ({}), dropping further pattern
 // fills", ResourceLimit, once), the fill is flat.
