@@ -262,6 +262,11 @@ inline constexpr std::size_t max_shading_patches = 16'384;
 inline constexpr std::uint64_t max_pattern_content_bytes = 4'194'304;
 inline constexpr std::uint64_t max_page_pattern_bytes = 67'108'864;
 
+// Tiling pattern cells run inside one another (a cell filling with another
+// pattern); a cell deeper than this, or one that fills with a pattern whose
+// cell is already running, is not run and the fill stays flat.
+inline constexpr std::uint32_t max_pattern_cell_depth = 4;
+
 // Pattern names a run remembers as missing, so as to report each once; past
 // this many, further missing names are not reported.
 inline constexpr std::size_t max_missing_pattern_names = 1024;

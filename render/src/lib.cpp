@@ -17,6 +17,7 @@
 #include "render/src/shape_drawing.h"
 #include "render/src/snap_setting.h"
 #include "render/src/span_merge.h"
+#include "render/src/stroke_area.h"
 #include "render/src/text_clip.h"
 #include "render/src/text_drawing.h"
 
@@ -183,13 +184,17 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
                        },
                        [&](const core::PaintPath* path) { draw_paint_path(page, *path, geometry, budget); },
                        [&](const core::PaintShading* shading) {
-                           if (budget.charge(shading_work(*shading, geometry, page)))
+                           if (!budget.charge(shading_work(*shading, geometry, page)))
+                               return;
+                           if (shading->stroke_area)
+                               draw_shading_in_stroke(page, *shading, geometry, budget);
+                           else
                                draw_shading(page, *shading, geometry);
                        },
                        [&](const core::PaintPattern* pattern) {
                            if (budget.charge(points_pixels(pattern->fill_subpaths, &pattern->ctm_at_paint, geometry,
                                                            page)))
-                               fill_pattern(page, *pattern, geometry);
+                               fill_pattern(page, *pattern, geometry, budget);
                        },
                        [&](const core::RawSpan* run) {
                            // The text layer of a scanned page is painted

@@ -82,4 +82,13 @@ inline constexpr std::uint64_t max_text_clip_plane_bytes = 128ull << 20;
 // kana and Hangul are 20 to 30 MB; a file past this is not read.
 inline constexpr std::uint64_t max_cjk_font_file_bytes = 64ull << 20;
 
+// Tiling patterns: the widest and tallest tile one cell is drawn into (a
+// cell that would be larger on the page is drawn coarser and stretched),
+// the copies of a cell, across and up, drawn into one step's window (a cell
+// box many steps wide overlaps as many neighbours), and how deeply patterns
+// drawn inside cells may nest.
+inline constexpr std::uint32_t max_pattern_tile_side = 2048;
+inline constexpr std::int64_t max_pattern_cell_copies = 4;
+inline constexpr std::uint32_t max_pattern_nesting = 4;
+
 }  // namespace zarn::render::limits

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 namespace zarn::render {
 namespace {
 
 using fixtures::Canvas;
+using fixtures::blue;
 using fixtures::red;
+using fixtures::white;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -35,7 +38,8 @@ core::Subpath square(double x0, double y0, double x1, double y1, bool reversed =
 Canvas fill(const core::PaintPattern& pattern) {
     Canvas canvas(size, size);
     PageBuffer page = canvas.buffer();
-    fill_pattern(page, pattern, fixtures::unit_geometry(size));
+    PaintBudget budget = page_paint_budget(size, size);
+    fill_pattern(page, pattern, fixtures::unit_geometry(size), budget);
     return canvas;
 }
 
@@ -150,6 +154,108 @@ TEST(FillPattern, HugeRegionsAreCutToThePage) {
     const Canvas canvas = fill(pattern_of({square(-1e300, -1e300, 1e300, 1e300)}));
     for (std::uint32_t y = 0; y < size; y += 7)
         EXPECT_EQ(canvas.red_row(y), std::vector<int>(size, 128));
+}
+
+// A cell filling the rectangle in red, in pattern space.
+core::PaintPath cell_rect(double x, double y, double width, double height) {
+    core::PaintPath path;
+    path.segments = {{core::MoveTo{x, y}},
+                     {core::LineTo{x + width, y}},
+                     {core::LineTo{x + width, y + height}},
+                     {core::LineTo{x, y + height}},
+                     {core::ClosePath{}}};
+    path.fill = core::FillRule::NonZeroWinding;
+    path.fill_color = red;
+    return path;
+}
+
+// A 10 × 10 checkerboard cell over the whole page: red squares at the cell's
+// lower left and upper right, white between. Pattern space is page space,
+// whose point (x, y) is pixel (x, 30 − y).
+core::PaintPattern checkerboard() {
+    auto cell = std::make_shared<core::PatternCell>();
+    cell->paths = {cell_rect(0, 0, 5, 5), cell_rect(5, 5, 5, 5)};
+    core::PaintPattern pattern = pattern_of({square(0, 0, 30, 30)});
+    pattern.bbox = {0, 0, 10, 10};
+    pattern.xstep = 10;
+    pattern.ystep = 10;
+    pattern.cell = std::move(cell);
+    return pattern;
+}
+
+TEST(FillPattern, RepeatsTheCell) {
+    struct Probe {
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        core::Color color;
+    };
+    struct Case {
+        const char* name;
+        core::PaintPattern pattern;
+        std::vector<Probe> probes;
+    };
+    core::PaintPattern uncoloured = checkerboard();
+    uncoloured.cell_color = blue;
+    core::PaintPattern quarter_turn = checkerboard();
+    quarter_turn.matrix = core::Transform{0, 1, -1, 0, 0, 0};
+    core::PaintPattern doubled = checkerboard();
+    doubled.matrix = core::Transform{2, 0, 0, 2, 0, 0};
+    core::PaintPattern cut = checkerboard();
+    cut.bbox = {0, 0, 5, 10};
+    core::PaintPattern steps_down_left = checkerboard();
+    steps_down_left.xstep = -10;
+    steps_down_left.ystep = -10;
+    core::PaintPattern clipped = checkerboard();
+    clipped.clip = core::ClipPaths{}.with(core::ClipPath{{{{0, 0}, {15, 0}, {15, 30}, {0, 30}}}});
+    const Case cases[] = {
+        {"coloured",
+         checkerboard(),
+         {{2, 27, red}, {7, 27, white}, {7, 22, red}, {2, 22, white}, {12, 17, red}, {17, 17, white}, {27, 2, red}}},
+        {"uncoloured, in its cell colour", uncoloured, {{2, 27, blue}, {7, 27, white}, {7, 22, blue}}},
+        {"turned a quarter", quarter_turn, {{2, 27, white}, {7, 27, red}, {2, 22, red}, {7, 22, white}}},
+        {"twice the size", doubled, {{7, 27, red}, {12, 27, white}, {12, 17, red}, {2, 12, white}, {22, 7, red}}},
+        {"cut by the cell box", cut, {{2, 27, red}, {7, 22, white}, {12, 27, red}}},
+        {"negative steps", steps_down_left, {{2, 27, red}, {7, 27, white}, {7, 22, red}}},
+        {"inside the clip only", clipped, {{2, 27, red}, {12, 17, red}, {22, 27, white}, {27, 22, white}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Canvas canvas = fill(c.pattern);
+        for (const Probe& probe : c.probes)
+            EXPECT_EQ(canvas.at(probe.x, probe.y), probe.color) << probe.x << ", " << probe.y;
+    }
+}
+
+TEST(FillPattern, ExtremeCellSizesStayBounded) {
+    // Cells of a millionth of a pixel paint their average, half red over
+    // white; a cell of a billion pixels shows only its lower-left square.
+    core::PaintPattern tiny = checkerboard();
+    tiny.matrix = core::Transform{1e-7, 0, 0, 1e-7, 0, 0};
+    const core::Color average = fill(tiny).at(15, 15);
+    EXPECT_EQ(average.r, 255);
+    EXPECT_NEAR(average.g, 128, 2);
+    EXPECT_EQ(average.g, average.b);
+    core::PaintPattern huge = checkerboard();
+    huge.matrix = core::Transform{1e8, 0, 0, 1e8, 0, 0};
+    const Canvas canvas = fill(huge);
+    EXPECT_EQ(canvas.at(1, 1), red);
+    EXPECT_EQ(canvas.at(28, 28), red);
+}
+
+TEST(FillPattern, FillsAStrokeOutlineInsteadOfTheSubpaths) {
+    core::PaintPattern pattern = pattern_of({square(0, 0, 30, 30)});
+    pattern.fallback_color = red;
+    core::StrokeArea area;
+    area.segments = {{core::MoveTo{2, 15}}, {core::LineTo{28, 15}}};
+    area.style.line_width = 4;
+    area.ctm = pattern.ctm_at_paint;
+    pattern.stroke_area = area;
+    const Canvas canvas = fill(pattern);
+    EXPECT_EQ(canvas.at(10, 13), red);
+    EXPECT_EQ(canvas.at(10, 16), red);
+    EXPECT_EQ(canvas.at(10, 10), white);
+    EXPECT_EQ(canvas.at(10, 19), white);
+    EXPECT_EQ(canvas.at(29, 15), white);
 }
 
 }  // namespace

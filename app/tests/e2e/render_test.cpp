@@ -1,11 +1,12 @@
 // Rendering end to end: the real program draws the PDFs of
 // app/tests/data/render (made by make_fixtures.py there from LibreOffice,
 // img2pdf, opj_compress, pikepdf and qpdf, by make_gradient_fixtures.py
-// from cairo and by hand, and by make_colour_fixtures.py by hand). Each
-// page's PNG is decoded here and compared in grey with the 50 dpi reference
-// that pdftoppm drew when the fixtures were made; references.tsv gives every
-// page's size in pixels and whether its pixels are compared, and the
-// gradient and colour tests list their own.
+// from cairo and by hand, and by make_colour_fixtures.py and
+// make_tiling_fixtures.py by hand). Each page's PNG is decoded here and
+// compared in grey with the 50 dpi reference that pdftoppm drew when the
+// fixtures were made; references.tsv gives every page's size in pixels and
+// whether its pixels are compared, and the gradient and colour tests list
+// their own.
 #include "app/tests/e2e/render_images.h"
 #include "app/tests/e2e/run_zarn.h"
 #include "app/tests/format/pdf_of_objects.h"
@@ -157,6 +158,24 @@ TEST(RenderE2e, SpotColoursDrawInTheirAlternateSpaces) {
     std::optional<Grey> reference = read_pgm(read_source_file(fixture_dir + "spot_colours.p0.pgm"));
     ASSERT_TRUE(reference);
     EXPECT_LE(mean_difference(png.grey, *reference), 3.0);
+}
+
+// Cells of 0.0001 and of 1e9 units and a cell that fills with its own
+// pattern (make_tiling_fixtures.py): drawn within the time limit, the tiny
+// cell as its average colour (a quarter red over white), the huge one as
+// the blue of its lower-left quarter.
+TEST(RenderE2e, HostileTilingPatternsDrawInBoundedTime) {
+    TempDir dir;
+    const std::string out = dir.path("hostile.out");
+    RunOutput run = run_zarn({"render", fixture("tiling_hostile.pdf"), "-o", out, "--dpi", "50"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(listing(out), page_files(1));
+    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
+    ASSERT_EQ(png.fault, "");
+    auto grey_at = [&](std::uint32_t x, std::uint32_t y) { return int(png.grey.pixels[y * png.grey.width + x]); };
+    // Grey of a quarter red over white: (0.25 × 76 + 0.75 × 255), blue: 29.
+    EXPECT_NEAR(grey_at(70, 130), 210, 6);
+    EXPECT_NEAR(grey_at(70, 70), 29, 6);
 }
 
 TEST(RenderE2e, LetterPageAt150DpiIsTurnedByItsRotation) {

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -167,6 +168,15 @@ struct PaintPath {
     bool operator==(const PaintPath&) const = default;
 };
 
+// A stroke taken as an area: the outline that stroking `segments` with
+// `style` covers. ctm maps the segments into page space.
+struct StrokeArea {
+    std::vector<PathSegment> segments;
+    StrokeStyle style = {};
+    Transform ctm = {};
+    bool operator==(const StrokeArea&) const = default;
+};
+
 // ShadingKind alternatives, in shading space. `samples` are colours at evenly
 // spaced parameters, the first at 0 and the last at 1; an empty list paints
 // nothing. The extend flags continue the end colours beyond the range.
@@ -230,8 +240,13 @@ struct PaintShading {
     // their type) as triangles: patches and function grids arrive cut into
     // small ones. Kept in memory for drawing, not written to JSON.
     std::vector<ShadedTriangle> triangles = {};
+    // A shading pattern stroked: it paints only inside this stroke's
+    // outline as well. Kept in memory for drawing, not written to JSON.
+    std::optional<StrokeArea> stroke_area = {};
     bool operator==(const PaintShading&) const = default;
 };
+
+struct PatternCell;
 
 // An area filled with a tiling pattern.
 struct PaintPattern {
@@ -250,7 +265,27 @@ struct PaintPattern {
     FillRule fill_rule = FillRule::NonZeroWinding;
     // Stands for the pattern where the tile itself is not drawn.
     std::optional<Color> fallback_color;
+    // What one cell paints, shared by every fill with the same pattern on
+    // the page; null when the cell could not be run. The clip in force,
+    // the colour of an uncoloured pattern's cell (absent for a coloured
+    // one) and, for a pattern stroked, the stroke whose outline is filled
+    // instead of fill_subpaths. All held in memory only, for drawing; the
+    // JSON writer leaves them out.
+    std::shared_ptr<const PatternCell> cell = {};
+    ClipPaths clip = {};
+    std::optional<Color> cell_color = {};
+    std::optional<StrokeArea> stroke_area = {};
     bool operator==(const PaintPattern&) const = default;
+};
+
+// The paint of one tiling pattern cell, in pattern space (the cell's clips
+// too), each list in painting order; z_index orders the lists together.
+// Text and images in a cell are not kept.
+struct PatternCell {
+    std::vector<PaintPath> paths;
+    std::vector<PaintShading> shadings;
+    std::vector<PaintPattern> patterns;
+    bool operator==(const PatternCell&) const = default;
 };
 
 // One painting of an image asset on a page.

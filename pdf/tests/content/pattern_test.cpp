@@ -67,6 +67,14 @@ TEST(LoadTilingPattern, ACollouredTilingPatternGivesItsTile) {
     EXPECT_EQ(direct_tile->stream_ref, std::nullopt);
     EXPECT_EQ(direct_tile->matrix, core::identity_transform);
     EXPECT_EQ(direct_tile->tiling_type, 1);
+    EXPECT_FALSE(direct_tile->uncoloured);
+
+    Loaded uncoloured = load({stream_object(tile_content, "/PatternType 1 /PaintType 2 /BBox [0 0 10 10] "
+                                                          "/XStep 10 /YStep 12")});
+    const auto* uncoloured_tile = std::get_if<TilingPattern::Tile>(&uncoloured.pattern.value);
+    ASSERT_NE(uncoloured_tile, nullptr);
+    EXPECT_TRUE(uncoloured_tile->uncoloured);
+    EXPECT_EQ(uncoloured.records, std::vector<RunRecord>{});
 }
 
 TEST(LoadTilingPattern, OtherPatternsAreUnsupportedOrFailed) {
@@ -87,10 +95,10 @@ TEST(LoadTilingPattern, OtherPatternsAreUnsupportedOrFailed) {
          run_warning_record("Pattern /P: unsupported /PatternType -1 ( ships Type 1 coloured tiling only), falling "
                             "through to base fill",
                             PdfWarningKind::UnsupportedPatternType)},
-        {stream_object(tile_content, "/PatternType 1 /PaintType 2 /BBox [0 0 10 10] /XStep 10 /YStep 12"),
-         {TilingPattern::Unsupported{1, 2}},
-         run_warning_record("Pattern /P: Type 1 /PaintType 2 (uncoloured or invalid); only PaintType 1 (coloured) "
-                            "is implemented, falling through to base fill",
+        {stream_object(tile_content, "/PatternType 1 /PaintType 3 /BBox [0 0 10 10] /XStep 10 /YStep 12"),
+         {TilingPattern::Unsupported{1, 3}},
+         run_warning_record("Pattern /P: Type 1 /PaintType 3 is neither coloured (1) nor uncoloured (2), falling "
+                            "through to base fill",
                             PdfWarningKind::UnsupportedPatternType)},
         {"<< /PatternType 1 " + base + " >>",
          {TilingPattern::Failed{}},
@@ -315,6 +323,15 @@ TEST(PatternFill, AColouredTileFillsThePath) {
     expected.fill_subpaths = {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}};
     expected.fill_rule = core::FillRule::EvenOdd;
     expected.fallback_color = core::Color{255, 0, 0};
+    // The cell: the tile's fill, in pattern space.
+    ASSERT_NE(page.patterns()[0].cell, nullptr);
+    const core::PatternCell& cell = *page.patterns()[0].cell;
+    ASSERT_EQ(cell.paths.size(), 1u);
+    EXPECT_EQ(cell.paths[0].fill_color, (core::Color{255, 0, 0}));
+    EXPECT_EQ(cell.paths[0].ctm, core::identity_transform);
+    EXPECT_EQ(cell.paths[0].segments.size(), 5u);
+    EXPECT_TRUE(cell.shadings.empty() && cell.patterns.empty());
+    expected.cell = page.patterns()[0].cell;
     EXPECT_EQ(page.patterns()[0], expected);
     // The pattern took the fill: no paint path, nothing reported.
     EXPECT_TRUE(page.paths().empty());
@@ -374,11 +391,6 @@ TEST(PatternFill, PatternsThatGiveNoTileFillFlat) {
         {"/Pattern cs /P2 scn 0 0 1 1 re f 0 0 2 2 re f",
          {"sh: Type 2 shading missing /Coords array", "sh: Type 2 shading missing /Coords array"},
          {0, 0, 0}},
-        // An uncoloured pattern fills flat in the fill colour.
-        {"0 0 1 rg /Pattern cs /U scn 0 0 1 1 re f",
-         {"Pattern /U: Type 1 /PaintType 2 (uncoloured or invalid); only PaintType 1 (coloured) is implemented, "
-          "falling through to base fill"},
-         {0, 0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -420,6 +432,114 @@ TEST(PatternFill, AShadingPatternPaintsItsShadingInsideTheFilledArea) {
     // The shading took the fills: no flat paint path, nothing reported.
     EXPECT_TRUE(page.paths().empty());
     EXPECT_EQ(page.file.records(), std::vector<RunRecord>{});
+}
+
+TEST(PatternFill, AnUncolouredCellTakesTheColourThatSelectedIt) {
+    PatternPage page;
+    page.file.interpret("0 0 1 rg /Pattern cs /U scn 0 0 1 1 re f /Pattern CS /U SCN 5 w 0 0 m 9 0 l S");
+    ASSERT_EQ(page.patterns().size(), 2u);
+    EXPECT_EQ(page.patterns()[0].cell_color, (core::Color{0, 0, 255}));
+    EXPECT_EQ(page.patterns()[0].fallback_color, (core::Color{0, 0, 255}));
+    // The stroke's colour: none was given, so the initial black.
+    EXPECT_EQ(page.patterns()[1].cell_color, (core::Color{0, 0, 0}));
+    // One pattern object, one cell for the page.
+    ASSERT_NE(page.patterns()[0].cell, nullptr);
+    EXPECT_EQ(page.patterns()[0].cell, page.patterns()[1].cell);
+    EXPECT_TRUE(page.paths().empty());
+}
+
+TEST(PatternFill, CellsAreRunOncePerPatternWithinTheirGuards) {
+    const std::string cell = "/PatternType 1 /PaintType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 ";
+    // 2: fills with itself; 3 fills with 4, which fills with 3; 5: a plain
+    // cell.
+    ObjectRun file({stream_object("/Pattern cs /Me scn 0 0 5 5 re f 1 0 0 rg 0 0 1 1 re f",
+                                  cell + "/Resources << /Pattern << /Me 2 0 R >> >>"),
+                    stream_object("/Pattern cs /B scn 0 0 5 5 re f", cell + "/Resources << /Pattern << /B 4 0 R >> >>"),
+                    stream_object("/Pattern cs /A scn 0 0 5 5 re f", cell + "/Resources << /Pattern << /A 3 0 R >> >>"),
+                    stream_object(tile_content, cell)});
+    file.run.resources.pattern_resources["Me"] = PdfObject{ObjRef{2, 0}};
+    file.run.resources.pattern_resources["A"] = PdfObject{ObjRef{3, 0}};
+    file.run.resources.pattern_resources["Plain"] = PdfObject{ObjRef{5, 0}};
+    file.interpret("/Pattern cs /Me scn 0 0 1 1 re f /A scn 0 0 1 1 re f /Plain scn 0 0 1 1 re f 0 0 2 2 re f");
+    const std::vector<core::PaintPattern>& patterns = file.run.output.paint_patterns;
+    ASSERT_EQ(patterns.size(), 4u);
+    // The self-filling cell's own fill with itself is flat, in the cell's
+    // fill colour at that point.
+    ASSERT_NE(patterns[0].cell, nullptr);
+    EXPECT_TRUE(patterns[0].cell->patterns.empty());
+    ASSERT_EQ(patterns[0].cell->paths.size(), 2u);
+    EXPECT_EQ(patterns[0].cell->paths[0].fill_color, (core::Color{0, 0, 0}));
+    // A through B back to A: B's cell holds a flat fill.
+    ASSERT_NE(patterns[1].cell, nullptr);
+    ASSERT_EQ(patterns[1].cell->patterns.size(), 1u);
+    ASSERT_NE(patterns[1].cell->patterns[0].cell, nullptr);
+    EXPECT_TRUE(patterns[1].cell->patterns[0].cell->patterns.empty());
+    EXPECT_EQ(patterns[1].cell->patterns[0].cell->paths.size(), 1u);
+    // Two fills with one pattern share its cell.
+    ASSERT_NE(patterns[2].cell, nullptr);
+    EXPECT_EQ(patterns[2].cell, patterns[3].cell);
+    EXPECT_EQ(file.records(), std::vector<RunRecord>{});
+    EXPECT_TRUE(file.run.pattern_cells.running.empty());
+    EXPECT_EQ(file.run.pattern_cells.depth, 0u);
+}
+
+TEST(PatternFill, ACellCostsTheOperatorBudget) {
+    PatternPage page;
+    page.file.run.guards.operator_budget = 10;
+    page.file.interpret("/Pattern cs /P1 scn 0 0 1 1 re f");
+    // Refused, the cell leaves the flat fill.
+    EXPECT_TRUE(page.patterns().empty());
+    EXPECT_EQ(page.paths().size(), 1u);
+}
+
+TEST(PatternStroke, TheStrokeOutlineIsThePaintedArea) {
+    PatternPage page;
+    page.file.interpret("/Pattern CS /S SCN 4 w 1 0 0 1 3 4 cm 0 0 m 10 0 l S /P1 SCN 0 0 m 0 10 l S");
+    // The shading pattern: a shading under the clip in force only, painting
+    // the stroke of the path.
+    const std::vector<core::PaintShading>& shadings = page.file.run.output.paint_shadings;
+    ASSERT_EQ(shadings.size(), 1u);
+    EXPECT_TRUE(shadings[0].active_clips.empty());
+    ASSERT_TRUE(shadings[0].stroke_area.has_value());
+    EXPECT_EQ(shadings[0].stroke_area->segments.size(), 2u);
+    EXPECT_EQ(shadings[0].stroke_area->style.line_width, 4.0f);
+    EXPECT_EQ(shadings[0].stroke_area->ctm, (core::Transform{1, 0, 0, 1, 3, 4}));
+    // The tiling pattern: a pattern record with its cell and the stroke.
+    ASSERT_EQ(page.patterns().size(), 1u);
+    ASSERT_TRUE(page.patterns()[0].stroke_area.has_value());
+    EXPECT_NE(page.patterns()[0].cell, nullptr);
+    EXPECT_TRUE(page.paths().empty());
+}
+
+TEST(PatternStroke, WhichOperatorsMakeWhichRecords) {
+    struct Case {
+        const char* content;
+        std::size_t patterns;
+        std::size_t paths;
+        bool path_filled;
+        bool path_stroked;
+    };
+    const Case cases[] = {
+        {"0 0 10 10 re S", 1, 0, false, false},
+        // A flat fill goes first as a path of its own, then the stroke.
+        {"0 0 10 10 re B", 1, 1, true, false},
+        {"0 0 10 10 re f", 0, 1, true, false},
+        // RG ends the stroke pattern.
+        {"0 0 1 RG 0 0 10 10 re S", 0, 1, false, true},
+        // A pattern the table lacks strokes flat.
+        {"/Nope SCN 0 0 10 10 re S", 0, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        PatternPage page;
+        page.file.interpret(std::string("/Pattern CS /P1 SCN ") + c.content);
+        EXPECT_EQ(page.patterns().size(), c.patterns);
+        ASSERT_EQ(page.paths().size(), c.paths);
+        if (c.paths == 1) {
+            EXPECT_EQ(page.paths()[0].fill_color.has_value(), c.path_filled);
+            EXPECT_EQ(page.paths()[0].stroke.has_value(), c.path_stroked);
+        }
+    }
 }
 
 // Paint paths, shadings and patterns take their z index from the run's one

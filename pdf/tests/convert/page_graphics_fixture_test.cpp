@@ -197,8 +197,8 @@ TEST(PageGraphicsFixture, PatternFillsAndTheirFallbacks) {
         {tile, {0, 0, 10, 10}, {1, 0, 0, 1, 5, 5}, {}, core::FillRule::NonZeroWinding, {0, 0, 255}, 5},
         // The curve's eight points and the closing point.
         {tile, {0, 0, 10, 10}, {1, 0, 0, 1, 5, 5}, {}, core::FillRule::EvenOdd, {0, 0, 255}, 10},
-        // The form names its own tile P1.
-        {form_tile, {0, 0, 4, 4}, {2, 0, 0, 2, 0, 0}, {1, 0, 0, 1, 400, 100}, core::FillRule::NonZeroWinding,
+        // The form names its own tile P1, placed from the form's space.
+        {form_tile, {0, 0, 4, 4}, {2, 0, 0, 2, 400, 100}, {1, 0, 0, 1, 400, 100}, core::FillRule::NonZeroWinding,
          {0, 255, 0}, 5},
         {tile, {0, 0, 10, 10}, {1, 0, 0, 1, 5, 5}, {}, core::FillRule::NonZeroWinding, {0, 0, 255}, 5},
     };

@@ -37,6 +37,8 @@ void set_target(GraphicsState& state, ColorTarget target, core::Color rgb, std::
         state.stroke_rgb = rgb;
         state.stroke_components = components;
         state.stroke_space = device_color_space(components);
+        state.stroke_is_pattern = false;
+        state.stroke_pattern_name.reset();
     }
 }
 
@@ -93,6 +95,21 @@ void select_fill_pattern(ContentInterpreter& run) {
     state.fill_pattern_name = std::move(pattern);
 }
 
+// SC/SCN while the stroke space is a pattern space, as select_fill_pattern.
+void select_stroke_pattern(ContentInterpreter& run) {
+    GraphicsState& state = run.graphics.state;
+    auto* name = run.operands.empty() ? nullptr : std::get_if<OperandName>(&run.operands.back().value);
+    if (!name) {
+        state.stroke_pattern_name.reset();
+        return;
+    }
+    std::string pattern = std::move(name->text);
+    run.operands.pop_back();
+    if (auto rgb = pop_space_color(run, state.stroke_space.get(), state.stroke_components))
+        state.stroke_rgb = *rgb;
+    state.stroke_pattern_name = std::move(pattern);
+}
+
 // The colour a newly selected space starts with; none for a space that
 // never marks.
 std::optional<core::Color> initial_color(const ColorSpace& space) {
@@ -128,16 +145,17 @@ void set_color_space(ContentInterpreter& run, ColorTarget target) {
     SelectedColorSpace selected = select_named_color_space(run, name->text);
     const std::uint8_t count = selected.space ? selected.space->components : 0;
     if (target == ColorTarget::Stroke) {
-        // There are no stroke patterns: a pattern stroke space reads nothing.
         if (selected.pattern) {
-            state.stroke_space.reset();
-            state.stroke_components = 0;
-            return;
-        }
-        // A space that cannot be read leaves the colour as it was.
-        if (selected.space) {
-            if (auto rgb = initial_color(*selected.space))
-                state.stroke_rgb = *rgb;
+            // As for fills: the pattern stays until SC/SCN names another.
+            state.stroke_is_pattern = true;
+        } else {
+            state.stroke_is_pattern = false;
+            state.stroke_pattern_name.reset();
+            // A space that cannot be read leaves the colour as it was.
+            if (selected.space) {
+                if (auto rgb = initial_color(*selected.space))
+                    state.stroke_rgb = *rgb;
+            }
         }
         state.stroke_space = std::move(selected.space);
         state.stroke_components = count;
@@ -165,8 +183,10 @@ void set_color(ContentInterpreter& run, ColorTarget target) {
         select_fill_pattern(run);
         return;
     }
-    // There are no stroke patterns: a pattern stroke space counts 0 and
-    // SC/SCN then do nothing.
+    if (target == ColorTarget::Stroke && state.stroke_is_pattern) {
+        select_stroke_pattern(run);
+        return;
+    }
     const bool fill = target == ColorTarget::Fill;
     const ColorSpace* space = fill ? state.fill_space.get() : state.stroke_space.get();
     auto rgb = pop_space_color(run, space, fill ? state.fill_components : state.stroke_components);

@@ -253,6 +253,15 @@ struct FormVerdicts {
     std::unordered_map<EmptyFormKey, std::vector<GuardedEmptyForm>, EmptyFormKeyHash> guarded_empty_forms;
 };
 
+// Tiling pattern cells run on the page, by pattern object, so that a pattern
+// filled with many times is run once; and the cells being run now, whose
+// patterns their own content may not fill with again.
+struct PatternCells {
+    std::unordered_map<ObjRef, std::shared_ptr<const core::PatternCell>, ObjRefHash> by_pattern;
+    std::unordered_set<ObjRef, ObjRefHash> running;
+    std::uint32_t depth = 0;
+};
+
 // A nested run sets aside some of these sub-records as whole values (see
 // nested_run.h) and shares the rest with its caller.
 struct ContentInterpreter {
@@ -270,6 +279,7 @@ struct ContentInterpreter {
     RunGuards guards;
     RunWarned warned;
     FormVerdicts forms;
+    PatternCells pattern_cells;
 };
 
 // Executes content bytes to their end. Re-entrant: glyph procedures and Form

@@ -24,6 +24,7 @@ struct GraphicsState {
     std::vector<double> dash_array;
     ClipPaths clip_paths;  // shared, so q copies a pointer
     std::optional<std::string> fill_pattern_name;
+    std::optional<std::string> stroke_pattern_name;
     core::Transform ctm;
     // The space a pattern's matrix maps into: the page's default space, or
     // a form's own space while the form runs.
@@ -42,6 +43,7 @@ struct GraphicsState {
     double dash_phase = 0;
     std::optional<ObjRef> font_ref;
     bool fill_is_pattern = false;
+    bool stroke_is_pattern = false;
     core::Color fill_rgb;
     core::Color stroke_rgb;
     // The current colour spaces; null for a space whose colours the

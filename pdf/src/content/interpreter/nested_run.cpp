@@ -26,6 +26,8 @@ void NestedRun::swap_parts() {
     swap_part(m_run.graphics, m_parts.graphics);
     swap_part(m_run.collect, m_parts.collect);
     swap_part(m_run.output.spans, m_parts.spans);
+    swap_part(m_run.output, m_parts.output);
+    swap_part(m_run.path, m_parts.path);
     swap_part(m_run.resources.named, m_parts.named_resources);
     swap_part(m_run.resources.color_spaces, m_parts.color_spaces);
     swap_part(m_run.resources.pattern_resources, m_parts.pattern_resources);

@@ -23,6 +23,8 @@ struct NestedRunParts {
     std::optional<GraphicsStack> graphics;
     std::optional<CollectSwitches> collect;
     std::optional<std::vector<PdfTextSpan>> spans;  // the output's spans alone
+    std::optional<RunOutput> output;  // the whole output (not with spans)
+    std::optional<CurrentPath> path;
     std::optional<NamedResourceRefs> named_resources;
     std::optional<ColorSpaceTables> color_spaces;
     std::optional<PatternResources> pattern_resources;

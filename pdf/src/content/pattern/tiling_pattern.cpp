@@ -108,10 +108,10 @@ TilingPattern load_tiling_pattern(std::string_view name, const PdfObject& patter
                         PdfWarningKind::UnsupportedPatternType);
         return {TilingPattern::Unsupported{pattern_type, paint_type}};
     }
-    if (paint_type != 1) {
+    if (paint_type != 1 && paint_type != 2) {
         pattern_warning(sink,
-                        core::format("Pattern /{}: Type 1 /PaintType {} (uncoloured or invalid); only PaintType 1 "
-                                     "(coloured) is implemented, falling through to base fill",
+                        core::format("Pattern /{}: Type 1 /PaintType {} is neither coloured (1) nor uncoloured (2), "
+                                     "falling through to base fill",
                                      name, paint_type),
                         PdfWarningKind::UnsupportedPatternType);
         return {TilingPattern::Unsupported{1, paint_type}};
@@ -139,6 +139,7 @@ TilingPattern load_tiling_pattern(std::string_view name, const PdfObject& patter
     }
     tile.matrix = read_matrix(dict.find("Matrix"), resolver).value_or(core::identity_transform);
     tile.tiling_type = integer_entry(dict, "TilingType").value_or(1);
+    tile.uncoloured = paint_type == 2;
     tile.resources = tile_resources(dict, resolver);
     tile.stream_ref = parts.stream_ref;
 

@@ -1,7 +1,7 @@
-// Loading a pattern for a fill: only coloured tiling patterns (PatternType
-// 1, PaintType 1) give a tile, with its decoded content, cell box, steps and
-// matrix; the tile's content is not run here. Shading patterns and
-// uncoloured tiling patterns are Unsupported, damaged ones Failed; the
+// Loading a pattern for a fill: tiling patterns (PatternType 1), coloured
+// (PaintType 1) or uncoloured (2), give a tile, with its decoded content,
+// cell box, steps and matrix; the tile's content is not run here. Shading
+// patterns and other paint types are Unsupported, damaged ones Failed; the
 // caller then fills flat in the fill colour (the "base fill").
 //
 // Reports go to the sink at level warning, without page or offset, "/{}"
@@ -12,8 +12,8 @@
 // /XStep={} /YStep={} (must be finite and non-zero)" (InvalidState,
 // Failed); "Pattern /{}: unsupported /PatternType {} ( ships Type 1
 // coloured tiling only), falling through to base fill" and "Pattern /{}:
-// Type 1 /PaintType {} (uncoloured or invalid); only PaintType 1 (coloured)
-// is implemented, falling through to base fill" (UnsupportedPatternType,
+// Type 1 /PaintType {} is neither coloured (1) nor uncoloured (2), falling
+// through to base fill" (UnsupportedPatternType,
 // Unsupported); "Pattern /{}: failed to decode tile content stream: {}"
 // (DecodeError: the tile comes back with no content); and "Pattern /{}:
 // tile content of {} bytes exceeds the limit ({}), falling through to base
@@ -46,6 +46,9 @@ struct TilingPattern {
         double ystep = 0;  // finite, not 0
         core::Transform matrix;  // identity when absent or malformed
         std::int64_t tiling_type = 1;
+        // PaintType 2: the cell gives shapes only, painted in the colour
+        // that selects the pattern.
+        bool uncoloured = false;
         std::optional<ObjRef> stream_ref;  // when reached through a reference
         bool operator==(const Tile&) const = default;
     };

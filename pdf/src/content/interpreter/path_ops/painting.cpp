@@ -80,10 +80,37 @@ core::StrokeStyle stroke_style(const GraphicsState& state) {
     return style;
 }
 
+// Records the current path as a paint path with the fill and stroke that
+// `flags` ask for; the segments stay. The record, its segments and its dash
+// pattern count against the page's budget; a record it cannot take is
+// dropped.
+void push_paint_path(ContentInterpreter& run, PaintFlags flags) {
+    const GraphicsState& state = run.graphics.state;
+    const std::uint64_t cost = 1 + run.path.paint_segments.size() + (flags.stroke ? state.dash_array.size() : 0);
+    if (!take_paint_budget(run, cost))
+        return;
+    core::PaintPath record;
+    // Copied at their size: the scratch list keeps the capacity of the
+    // longest path so far (a long clip path ended by n, say), which a
+    // moved-out list would carry into every later record.
+    record.segments.assign(run.path.paint_segments.begin(), run.path.paint_segments.end());
+    if (flags.fill) {
+        record.fill = flags.fill_rule;
+        record.fill_color = state.fill_rgb;
+        record.fill_alpha = unit_to_byte(state.fill_alpha);
+    }
+    if (flags.stroke)
+        record.stroke = stroke_style(state);
+    record.ctm = state.ctm;
+    record.clip = run.path.pending_clip ? run.path.clip_before_pending : state.clip_paths;
+    record.z_index = painting_operator_z(run);
+    run.output.paint_paths.push_back(std::move(record));
+}
+
 // The presentation records of a painting operator: a pattern record when
-// it fills with a pattern selected and the pattern gives one, and a paint
-// path for the rest (the stroke alone after a pattern record). The paint
-// path takes the paint segments; without one they are dropped all the same.
+// it fills with a pattern selected and the pattern gives one, another when
+// it strokes with one, and a paint path for the rest. Each record painted
+// before another of the same operator takes its own paint order value.
 void record_paint(ContentInterpreter& run, PaintFlags flags) {
     if (!run.collect.paint || run.path.paint_segments.empty() || !(flags.stroke || flags.fill)) {
         run.path.paint_segments.clear();
@@ -100,30 +127,20 @@ void record_paint(ContentInterpreter& run, PaintFlags flags) {
         // it, and the operator's path items take the next.
         take_paint_z(run);
     }
-    // The record, its segments and its dash pattern count against the
-    // page's budget; a record it cannot take is dropped.
-    const std::uint64_t cost = 1 + run.path.paint_segments.size() + (flags.stroke ? state.dash_array.size() : 0);
-    if (!take_paint_budget(run, cost)) {
-        run.path.paint_segments.clear();
-        return;
+    if (flags.stroke && state.stroke_pattern_name) {
+        if (flags.fill) {
+            // A flat fill goes first, as a record of its own.
+            push_paint_path(run, PaintFlags{false, false, true, flags.fill_rule});
+            flags.fill = false;
+            take_paint_z(run);
+        }
+        if (stroke_with_pattern(run, stroke_style(run.graphics.state))) {
+            run.path.paint_segments.clear();
+            return;
+        }
     }
-    core::PaintPath record;
-    // Copied at their size: the scratch list keeps the capacity of the
-    // longest path so far (a long clip path ended by n, say), which a
-    // moved-out list would carry into every later record.
-    record.segments.assign(run.path.paint_segments.begin(), run.path.paint_segments.end());
+    push_paint_path(run, flags);
     run.path.paint_segments.clear();
-    if (flags.fill) {
-        record.fill = flags.fill_rule;
-        record.fill_color = state.fill_rgb;
-        record.fill_alpha = unit_to_byte(state.fill_alpha);
-    }
-    if (flags.stroke)
-        record.stroke = stroke_style(state);
-    record.ctm = state.ctm;
-    record.clip = run.path.pending_clip ? run.path.clip_before_pending : state.clip_paths;
-    record.z_index = painting_operator_z(run);
-    run.output.paint_paths.push_back(std::move(record));
 }
 
 }  // namespace

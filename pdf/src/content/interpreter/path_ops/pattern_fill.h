@@ -1,6 +1,7 @@
-// A fill while sc/scn has a pattern selected: a coloured tiling pattern
-// becomes a pattern record over the filled area instead of a flat fill, and
-// a shading pattern a shading record clipped to the filled area.
+// A fill or stroke while a pattern is selected: a tiling pattern becomes a
+// pattern record over the painted area, carrying its cell (see
+// pattern_cell.h), instead of a flat fill, and a shading pattern a shading
+// record clipped to the painted area.
 #pragma once
 
 #include "pdf/src/content/interpreter/content_interpreter.h"
@@ -22,10 +23,18 @@ namespace zarn::pdf {
 // nothing to draw fills flat. A pattern the table lacks is reported once
 // per name per run: "scn: Pattern /{} not found in /Resources /Pattern,
 // falling through to base fill" (InvalidState). A path enclosing no polygon
-// gives no record. Past the page's paint budget, or once the tile content
+// gives no record for a fill, and a tiling pattern whose cell does not run
+// (pattern_cell.h) none at all: the paint is flat. Past the page's paint budget, or once the tile content
 // copied into the run's records would pass limits::max_page_pattern_bytes
 // ("pattern tile content exceeded page limit ({}), dropping further pattern
 // fills", ResourceLimit, once), the fill is flat.
 bool fill_with_pattern(ContentInterpreter& run, core::FillRule rule);
+
+// The same for a stroke while SC/SCN has a pattern selected: the record
+// carries the path and `style` as the stroke area whose outline the pattern
+// or shading paints, instead of a filled area. An uncoloured tiling
+// pattern's cell takes the colour that selected it (the fill's for a fill,
+// the stroke's for a stroke).
+bool stroke_with_pattern(ContentInterpreter& run, const core::StrokeStyle& style);
 
 }  // namespace zarn::pdf
