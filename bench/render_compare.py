@@ -12,22 +12,19 @@ differ by more than 64. For the --worst pages with the largest difference
 NAME.pN.side.png, zarn's page on the left and pdftoppm's on the right, and
 NAME.pN.diff.png, the absolute difference, darker where they differ more.
 
-Pages that fill with a tiling pattern are listed with the reason and left
-out of the summary: zarn fills a pattern's area with one flat colour, on
-purpose, so their difference from pdftoppm says nothing about the rest of
-the drawing. The pages come from zarn's own JSON presentation records.
-
 When mutool is on the PATH, each page is also drawn by `mutool draw -r DPI
 -c gray` and the "peers" column gives mutool's difference from pdftoppm:
-how far apart two established renderers are on the same page.
+how far apart two established renderers are on the same page. The summary
+gives the mean, median, 95th percentile and largest error of each, and the
+pages above 20 where mutool stays under 13.
 
 usage: render_compare.py [--zarn PROGRAM] [--dpi N] [--out DIR] [--worst N] PDF...
 """
 import argparse
-import json
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -91,19 +88,14 @@ def write_pictures(out, stem, ours, theirs, difference):
     Image.fromarray(255 - difference).save(os.path.join(out, stem + ".diff.png"))
 
 
-def excluded_pages(zarn, pdf):
-    """Page index -> reasons the page is left out of the summary."""
-    done = subprocess.run([zarn, "--out", "json", pdf], capture_output=True)
-    if done.returncode != 0:
-        return {}
-    presentation = json.loads(done.stdout).get("presentation") or {}
-    reasons = {}
-    for key, reason in (("patterns", "pattern filled flat"),):
-        for record in presentation.get(key) or []:
-            page_reasons = reasons.setdefault(record["page_index"], [])
-            if reason not in page_reasons:
-                page_reasons.append(reason)
-    return reasons
+def summarise(who, errors):
+    """One line of the mean, median, 95th percentile and largest error of
+    `who` against pdftoppm, and how many pages lie above 10."""
+    ordered = sorted(errors)
+    median = statistics.median(ordered)
+    p95 = ordered[int(0.95 * (len(ordered) - 1))]
+    print(f"{who:<7} {len(ordered)} pages: mean {statistics.mean(ordered):.2f}, median {median:.2f}, "
+          f"p95 {p95:.2f}, largest {ordered[-1]:.2f}, above 10: {sum(e > 10 for e in ordered)}")
 
 
 def main():
@@ -120,7 +112,6 @@ def main():
     results = []
     for pdf in args.pdfs:
         name = os.path.splitext(os.path.basename(pdf))[0]
-        excluded = excluded_pages(args.zarn, pdf)
         with tempfile.TemporaryDirectory() as work:
             zarn_pages, poppler_pages, mutool_pages = render(args.zarn, pdf, args.dpi, work)
             for page in sorted(set(zarn_pages) | set(poppler_pages)):
@@ -135,23 +126,19 @@ def main():
                 if page in mutool_pages:
                     peers = compare(grey_of_rgb(Image.open(mutool_pages[page])), theirs)[0]
                 sizes = (f"{ours.shape[1]}x{ours.shape[0]}", f"{theirs.shape[1]}x{theirs.shape[0]}")
-                note = f"  excluded: {'; '.join(excluded[page])}" if page in excluded else ""
                 peer_text = f"{peers:>7.2f}" if peers is not None else f"{'-':>7}"
                 print(f"{name[:28]:<28} {page:>4} {sizes[0]:>11} {sizes[1]:>11} {mae:>7.2f} {off:>7.2%} "
-                      f"{peer_text}{note}")
-                results.append((mae, f"{name}.p{page}", ours, theirs, difference, page in excluded, peers))
-    counted = [result for result in results if not result[5]]
-    if counted:
-        maes = [result[0] for result in counted]
-        print(f"{len(counted)} pages: mean MAE {sum(maes) / len(maes):.2f}, largest {max(maes):.2f}")
-        peers = [result[6] for result in counted if result[6] is not None]
-        if len(peers) == len(counted):
-            print(f"  mutool against pdftoppm on the same pages: mean {sum(peers) / len(peers):.2f}, "
-                  f"largest {max(peers):.2f}")
-    if len(counted) < len(results):
-        print(f"{len(results) - len(counted)} pages excluded from the summary")
+                      f"{peer_text}")
+                results.append((mae, f"{name}.p{page}", ours, theirs, difference, peers))
+    if results:
+        summarise("zarn", [result[0] for result in results])
+        peers = [result[5] for result in results if result[5] is not None]
+        if len(peers) == len(results):
+            summarise("mutool", peers)
+            far = [f"{result[1]} ({result[0]:.2f})" for result in results if result[0] > 20 and result[5] < 13]
+            print(f"pages above 20 where mutool stays under 13: {len(far)}{': ' + ', '.join(far) if far else ''}")
     results.sort(key=lambda result: -result[0])
-    for mae, stem, ours, theirs, difference, _, _ in results[:args.worst]:
+    for mae, stem, ours, theirs, difference, _ in results[:args.worst]:
         write_pictures(args.out, stem, ours, theirs, difference)
         print(f"wrote {os.path.join(args.out, stem)}.side.png and .diff.png (MAE {mae:.2f})")
 
