@@ -234,10 +234,11 @@ TEST(StrokeColorOperators, SetColourAndCount) {
         {"/Spot CS 0.5 SCN", {light_orange, 1}},
         {"/Duo CS 0 1 SCN", {{255, 0, 255}, 2}},
         {"/Missing CS", {black, 0}},
-        // No stroke patterns: the space counts 0 and names select nothing.
+        // Pattern stroke spaces: SCN names the pattern; the numbers below
+        // the name colour an uncoloured pattern in the space's base.
         {"/Pattern CS 1 0 0 SCN", {black, 0}},
         {"/Pattern CS /P0 SCN", {black, 0}},
-        {"/CS1 CS 1 0 0 /P0 SCN", {black, 0}},
+        {"/CS1 CS 1 0 0 /P0 SCN", {red, 3}},
         {"(x) G", {black, 3}},
         {"1 0 0 /x K", {black, 3}},
         {"1 CS 0.5 SC", {black, 3}},
