@@ -22,7 +22,7 @@ namespace zarn::render {
 struct RunSignature {
     std::string_view font_key;
     double unit_scale = 0;  // compared bit for bit
-    std::uint8_t orientation = 0;
+    std::uint8_t orientation = 0;  // the orientation, the lookup path (bits 2-3) and mirroring (bit 4)
     bool gids_usable = false;
     bool codes_usable = false;
     bool superscript = false;

@@ -76,7 +76,7 @@ bool continues(const core::RawSpan& run, const core::RawSpan& span) {
     const bool same_font =
         *run.font_id == *span.font_id && (span.font_id->has_value() || *run.font_name == *span.font_name);
     if (!same_font || run.is_invisible != span.is_invisible || run.alpha != span.alpha ||
-        colour_of(run) != colour_of(span))
+        run.is_mirrored != span.is_mirrored || colour_of(run) != colour_of(span))
         return false;
     // A turned span's box is not the band of its line, which the tests
     // below read: it is drawn alone, from its own origin.

@@ -94,6 +94,8 @@ struct RunSetup {
     // axis: its glyphs are turned by it.
     double turn_cos = 1;
     double turn_sin = 0;
+    // Glyphs hang mirrored below the baseline (core::TextRun::is_mirrored).
+    bool mirrored = false;
     // Whether glyphs are tried through the font's own TrueType hinting
     // programs first. Only in horizontal runs: those glyphs are drawn
     // upright, and a turned run draws its glyphs turned.
@@ -108,10 +110,20 @@ void composite_at(TextTarget& target, const CoverageBitmap& bitmap, const RunSet
     composite_coverage(target.page, bitmap, run.color, floor_i32(x), round_i32(pen_y), run.alpha, target.clip);
 }
 
-// The glyph's contours as they are rasterised: turned for vertical runs,
-// and fitted on the x axis to the glyph's vertical stems when it has some.
-Contours placed_contours(const font::GlyphOutline& outline, TextOrientation turn, double unit_scale) {
+// An outline's contours turned over about the baseline, for mirrored runs.
+void mirror_contours(Contours& contours) {
+    for (auto& contour : contours)
+        for (font::OutlinePoint& point : contour)
+            point.y = -point.y;
+}
+
+// The glyph's contours as they are rasterised: mirrored for mirrored runs,
+// turned for vertical runs, and fitted on the x axis to the glyph's
+// vertical stems when it has some.
+Contours placed_contours(const font::GlyphOutline& outline, TextOrientation turn, double unit_scale, bool mirrored) {
     Contours contours = outline.contours;
+    if (mirrored)
+        mirror_contours(contours);
     if (turn != TextOrientation::Horizontal) {
         for (auto& contour : contours) {
             for (font::OutlinePoint& point : contour) {
@@ -154,7 +166,8 @@ std::optional<CoverageBitmap> rasterized(const font::GlyphOutline& outline, cons
     }
     const bool fitted = !outline.vstems.empty();
     const StemHints y_stems{outline.hstems, {}};
-    const StemHints* hints = !fitted && !outline.hstems.empty() ? &y_stems : nullptr;
+    // A mirrored glyph's horizontal stems lie where the outline was before.
+    const StemHints* hints = !fitted && !run.mirrored && !outline.hstems.empty() ? &y_stems : nullptr;
     const font::PsHintParams* params = !fitted && run.hint_params ? &*run.hint_params : nullptr;
     return rasterize_fill(contours, hints, params, curves, run.unit_scale, x_offset, 0);
 }
@@ -214,7 +227,7 @@ void draw_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutlin
     const std::uint8_t phase = key.phase;
     const TextOrientation turn =
         run.orientation == TextOrientation::VerticalUp ? TextOrientation::VerticalUp : TextOrientation::Horizontal;
-    const Contours contours = placed_contours(outline, turn, run.unit_scale);
+    const Contours contours = placed_contours(outline, turn, run.unit_scale, run.mirrored);
     std::optional<CoverageBitmap> bitmap = rasterized(outline, contours, run, phase, XAxisHinting::Off);
     if (!bitmap)
         return;
@@ -257,6 +270,8 @@ void draw_turned_glyph(TextTarget& target, const RunSetup& run, const font::Glyp
     if (!std::isfinite(pen_x) || !std::isfinite(pen_y))
         return;
     Contours contours = outline.contours;
+    if (run.mirrored)
+        mirror_contours(contours);
     for (auto& contour : contours) {
         for (font::OutlinePoint& point : contour) {
             const double x = point.x;
@@ -450,7 +465,9 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     setup.quarter_size = clamp_u16(std::round(4 * size_px));
     setup.ppem = clamp_u16(std::round(size_px));
     setup.hint_params = font_hint_params(fonts, setup.font_key);
-    setup.bytecode_hinting = setup.orientation == TextOrientation::Horizontal && setup.ppem > 0 &&
+    setup.mirrored = run.is_mirrored;
+    // The hinting programs and the auto-hinter fit upright glyphs.
+    setup.bytecode_hinting = setup.orientation == TextOrientation::Horizontal && !setup.mirrored && setup.ppem > 0 &&
                              truetype_has_hinting(fonts, setup.font_key);
     // The auto-hinter fits stems to the pixel grid, which a turned run's
     // stems do not follow. It runs only on pages drawn snapped to the
@@ -458,7 +475,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     // (a "c" at capital height, a squashed "a" at 100 dpi) and took the
     // page further from how the outlines lie, on 140 of 170 pages tried;
     // the font's own stem hints fit those glyphs instead.
-    if (!turned && snap_enabled() && setup.ppem >= min_autohint_ppem && !run.is_superscript &&
+    if (!turned && !setup.mirrored && snap_enabled() && setup.ppem >= min_autohint_ppem && !run.is_superscript &&
         !run.is_subscript) {
         const std::optional<GlobalMetrics>& metrics = font_global_metrics(fonts, setup.font_key);
         setup.metrics = metrics ? &*metrics : nullptr;
@@ -476,7 +493,8 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     // the path is part of the signature as well.
     const auto path = std::uint8_t(code_path ? 1 : gid_path ? 2 : 0);
     setup.signature = target.bitmaps.signature(RunSignature{setup.font_key, setup.unit_scale,
-                                                            std::uint8_t(std::uint8_t(setup.orientation) | path << 2),
+                                                            std::uint8_t(std::uint8_t(setup.orientation) | path << 2 |
+                                                                         std::uint8_t(setup.mirrored) << 4),
                                                             gids_usable, codes_usable, run.is_superscript,
                                                             run.is_subscript});
     const bool vertical = setup.orientation == TextOrientation::VerticalUp ||
@@ -614,7 +632,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             pen.advance(setup.orientation, advance);
             continue;
         }
-        const Contours contours = placed_contours(*found, setup.orientation, setup.unit_scale);
+        const Contours contours = placed_contours(*found, setup.orientation, setup.unit_scale, setup.mirrored);
         const XAxisHinting x_axis = x_axis_autohint_setting(!found->vstems.empty());
         if (std::optional<CoverageBitmap> made = rasterized(*found, contours, setup, phase, x_axis))
             bitmap = &target.bitmaps.store(key, std::move(*made));

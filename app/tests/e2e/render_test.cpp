@@ -307,5 +307,71 @@ TEST(RenderE2e, LongDocumentsAreDrawnInStretchesThatLoseNoPage) {
     EXPECT_NE(read_file(all + "/page-30.png"), read_file(all + "/page-31.png"));
 }
 
+// A one-page PDF (100 points square) showing one Type 3 glyph at (10, 50),
+// 20 units high, through the font matrix [0.1 0 0 fm_d 0 0] and the text
+// matrix [20 0 0 tm_d 10 50]. The glyph is a 1 x 2 image mask filling the
+// glyph box 10 units wide and high, whose first row paints and whose second
+// does not.
+std::string type3_mask_glyph_pdf(const std::string& fm_d, const std::string& tm_d) {
+    const std::string glyph = std::string("10 0 0 0 10 10 d1 10 0 0 10 0 0 cm BI /IM true /W 1 /H 2 /BPC 1 ID ") +
+                              std::string("\x00\xff", 2) + " EI";
+    const std::string content = "BT /T 1 Tf 20 0 0 " + tm_d + " 10 50 Tm (a) Tj ET";
+    return pdf_of_objects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R"
+        " /Resources << /Font << /T 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 " + fm_d +
+            " 0 0] /CharProcs << /a 6 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97"
+            " /Widths [10] >>",
+        "<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" + glyph + "\nendstream",
+    });
+}
+
+// The mean grey of the pixels [x0, x1) x [y0, y1).
+double mean_grey(const Grey& grey, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
+    double sum = 0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x)
+            sum += grey.pixels[std::size_t(y) * grey.width + x];
+    return sum / double((x1 - x0) * (y1 - y0));
+}
+
+// A text matrix that turns y over places the glyph below its baseline, as
+// a page set with y growing down is (TeX's bitmap fonts through dvipdfm);
+// with a font matrix that turns y over too (dvips through ps2pdf) the two
+// cancel. The painted first row of the mask lands between page y 60 and 70
+// (pixel rows 30 to 40 at 72 dpi) or between 30 and 40 (rows 60 to 70).
+TEST(RenderE2e, GlyphsFollowAMatrixThatTurnsYOver) {
+    struct Case {
+        const char* name;
+        std::string fm_d;
+        std::string tm_d;
+        std::uint32_t ink_top;  // first pixel row of the painted band
+    };
+    const Case cases[] = {
+        {"upright", "0.1", "20", 30},
+        {"text matrix turned over", "0.1", "-20", 60},
+        {"both turned over", "-0.1", "-20", 30},
+        {"font matrix turned over", "-0.1", "20", 60},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pdf = dir.write("glyph.pdf", type3_mask_glyph_pdf(c.fm_d, c.tm_d));
+        const std::string out = dir.path(std::string("out-") + c.name);
+        RunOutput run = run_zarn({"render", pdf, "-o", out, "--dpi", "72"}, bounded());
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
+        ASSERT_EQ(png.fault, "");
+        ASSERT_EQ(png.grey.width, 100u);
+        ASSERT_EQ(png.grey.height, 100u);
+        const std::uint32_t other_top = c.ink_top == 30 ? 60 : 30;
+        EXPECT_LT(mean_grey(png.grey, 12, 28, c.ink_top + 1, c.ink_top + 9), 64);
+        EXPECT_GT(mean_grey(png.grey, 12, 28, other_top + 1, other_top + 9), 250);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app::testing

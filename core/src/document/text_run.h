@@ -37,6 +37,10 @@ struct TextRun {
     std::uint32_t z_index = 0;
     bool is_superscript = false;
     bool is_subscript = false;
+    // Placed by a matrix that turns its up direction over (a page set with y
+    // growing down, as PostScript converted by dvips is): its glyphs hang
+    // mirrored below the baseline. Held in memory only, for drawing.
+    bool is_mirrored = false;
     GlyphLists glyphs;
     bool operator==(const TextRun&) const = default;
 };

@@ -101,21 +101,6 @@ char32_t glyph_character(const std::string& glyph_name, std::uint8_t code) {
     return code >= 32 && code <= 126 ? char32_t(code) : U'\uFFFD';
 }
 
-// The font matrix the glyphs are drawn through. Spans keep the direction
-// and size of their text but no mirroring, so the renderer draws every
-// glyph upright along its baseline. A font matrix that turns y down (dvips
-// through ps2pdf writes [s 0 0 -s 0 0] and shows the text through a text
-// matrix that turns y back) would then draw its glyphs upside down: the
-// matrix is taken with y turned back, as the pair of them shows the glyphs.
-core::Transform upright_font_matrix(core::Transform matrix) {
-    if (matrix.a * matrix.d - matrix.b * matrix.c < 0 && matrix.d < 0) {
-        matrix.b = -matrix.b;
-        matrix.d = -matrix.d;
-        matrix.f = -matrix.f;
-    }
-    return matrix;
-}
-
 }  // namespace
 
 std::unordered_map<std::string, PdfFontAsset> snapshot_font_assets(const PdfDocument& document) {
@@ -135,7 +120,6 @@ std::vector<Type3Glyph> collect_type3_glyphs(PdfDocument& document) {
         if (record.char_procs.empty())
             continue;
         const font::Type3ImageSource images = glyph_images(*document.resolver, record);
-        const core::Transform font_matrix = upright_font_matrix(record.font_matrix);
         // code_glyph_names is a map by code, so it is walked in code order.
         for (const auto& [code, glyph_name] : record.code_glyph_names) {
             auto procedure = record.char_procs.find(glyph_name);
@@ -144,7 +128,7 @@ std::vector<Type3Glyph> collect_type3_glyphs(PdfDocument& document) {
             auto data = procedure_data(*document.resolver, procedure->second);
             if (!data)
                 continue;
-            auto outline = font::type3_outline(*data, font_matrix, images);
+            auto outline = font::type3_outline(*data, record.font_matrix, images);
             if (!outline)
                 continue;
             glyphs.push_back(Type3Glyph{record.name, glyph_character(glyph_name, code),

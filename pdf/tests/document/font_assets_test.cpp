@@ -190,19 +190,19 @@ TEST(CollectType3Glyphs, InlineImageMasksAreDecoded) {
     }
 }
 
-// Spans keep no mirroring, so a font matrix that turns y down (and the text
-// matrix that turns it back) is drawn upright; one that mirrors x is kept.
-TEST(CollectType3Glyphs, FontMatrixTurnedDownIsDrawnUpright) {
+// The outline follows the font matrix as given, y turned down or x mirrored
+// too: a run whose text matrix turns y back is drawn mirrored, and the two
+// cancel there (dvips through ps2pdf writes such pairs).
+TEST(CollectType3Glyphs, OutlinesFollowTheFontMatrixAsGiven) {
     struct Case {
         const char* name;
         core::Transform matrix;
-        core::Transform drawn_as;
     };
     const Case cases[] = {
-        {"upright", {0.001, 0, 0, 0.001, 0, 0}, {0.001, 0, 0, 0.001, 0, 0}},
-        {"y turned down", {0.001, 0, 0, -0.001, 0, 0}, {0.001, 0, 0, 0.001, 0, 0}},
-        {"y turned down and moved", {0.002, 0, 0, -0.002, 0, 0.5}, {0.002, 0, 0, 0.002, 0, -0.5}},
-        {"x mirrored", {-0.001, 0, 0, 0.001, 0, 0}, {-0.001, 0, 0, 0.001, 0, 0}},
+        {"upright", {0.001, 0, 0, 0.001, 0, 0}},
+        {"y turned down", {0.001, 0, 0, -0.001, 0, 0}},
+        {"y turned down and moved", {0.002, 0, 0, -0.002, 0, 0.5}},
+        {"x mirrored", {-0.001, 0, 0, 0.001, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +215,7 @@ TEST(CollectType3Glyphs, FontMatrixTurnedDownIsDrawnUpright) {
         const std::vector<Type3Glyph> glyphs = collect_type3_glyphs(document);
         ASSERT_EQ(glyphs.size(), 1u);
         auto expected = font::type3_outline(
-            {reinterpret_cast<const std::uint8_t*>(triangle.data()), triangle.size()}, c.drawn_as);
+            {reinterpret_cast<const std::uint8_t*>(triangle.data()), triangle.size()}, c.matrix);
         ASSERT_TRUE(expected);
         EXPECT_EQ(glyphs[0].outline, font::serialize_glyph_outline(*expected));
     }

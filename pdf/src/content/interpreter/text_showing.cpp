@@ -465,6 +465,8 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
             run.showing.glyph_advances.back() = std::max(0.0, run.showing.glyph_advances.back() - spacing);
     }
     span.rotation = std::atan2(dy, dx) * degrees_per_radian;
+    // The up vector lies clockwise of the direction: y is turned over.
+    span.is_mirrored = dx * uy - dy * ux < 0;
     if (state.fill_rgb != core::Color{0, 0, 0})
         span.color = state.fill_rgb;
     const double size = std::fabs(state.font_size);
