@@ -1,6 +1,8 @@
 #include "render/src/fontconfig.h"
 
 #include <dlfcn.h>
+
+#include <cstdlib>
 #include <mutex>
 
 namespace zarn::render {
@@ -24,6 +26,7 @@ struct FontconfigFunctions {
     int (*get_string)(const Pattern*, const char*, int, FcChar8**) = nullptr;
     int (*get_integer)(const Pattern*, const char*, int, int*) = nullptr;
     void (*destroy)(Pattern*) = nullptr;
+    void (*fini)() = nullptr;
 };
 
 template <class Function>
@@ -48,6 +51,10 @@ const FontconfigFunctions* load() {
                        bind(library, "FcPatternDestroy", functions.destroy);
     if (!bound || !functions.init())
         return nullptr;
+    // The library's configuration is released when the program ends, so
+    // that leak checkers see none of it left behind.
+    if (bind(library, "FcFini", functions.fini))
+        std::atexit([] { functions.fini(); });
     return &functions;
 }
 
