@@ -295,6 +295,11 @@ bool font_has_named_glyph_for_code(const FontCache& cache, std::string_view name
     return font && font->charstrings.contains(glyph->second);
 }
 
+bool is_type3_font(const FontCache& cache, std::string_view name) {
+    return cache.type3_code_glyphs.find(name) != cache.type3_code_glyphs.end() ||
+           cache.type3_glyphs.find(name) != cache.type3_glyphs.end();
+}
+
 bool font_has_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code) {
     if (font_has_named_glyph_for_code(cache, name, code))
         return true;

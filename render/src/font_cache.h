@@ -162,6 +162,11 @@ bool font_has_glyph_id(const FontCache& cache, std::string_view name, std::uint1
 // font's encoding gives the code (not .notdef). Blank glyphs count.
 bool font_has_named_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code);
 
+// Whether the document has a Type 3 font of that name. A Type 3 font draws
+// by code alone: a code without a glyph procedure draws nothing, whatever
+// its character, and a code whose character is a space may draw ink.
+bool is_type3_font(const FontCache& cache, std::string_view name);
+
 // font_has_named_glyph_for_code, or else whether the TrueType font's code
 // lookup gives the code a glyph other than glyph 0.
 bool font_has_glyph_for_code(const FontCache& cache, std::string_view name, std::uint8_t code);

@@ -96,6 +96,8 @@ struct RunSetup {
     double turn_sin = 0;
     // Glyphs hang mirrored below the baseline (core::TextRun::is_mirrored).
     bool mirrored = false;
+    // A Type 3 font: glyphs are found by code only (is_type3_font).
+    bool type3 = false;
     // Whether glyphs are tried through the font's own TrueType hinting
     // programs first. Only in horizontal runs: those glyphs are drawn
     // upright, and a turned run draws its glyphs turned.
@@ -334,24 +336,38 @@ struct Pen {
 };
 
 // The outline of a glyph shown by a single-byte code: the glyph the code
-// names, else, when the font names none for it, the character's.
-SharedOutline outline_by_code(FontCache& fonts, std::string_view key, std::uint8_t code, char32_t ch) {
-    SharedOutline outline = glyph_outline_by_name(fonts, key, code);
-    if (!outline && !font_has_named_glyph_for_code(fonts, key, code))
-        outline = glyph_outline_for_char(fonts, key, ch);
+// names, else, when the font names none for it, the character's. A Type 3
+// font's code without a glyph is blank.
+FoundOutline outline_by_code(FontCache& fonts, const RunSetup& run, std::uint8_t code, char32_t ch) {
+    FoundOutline outline;
+    outline.shared = glyph_outline_by_name(fonts, run.font_key, code);
+    if (!outline.shared && run.type3)
+        outline.blank = true;
+    else if (!outline.shared && !font_has_named_glyph_for_code(fonts, run.font_key, code))
+        outline.shared = glyph_outline_for_char(fonts, run.font_key, ch);
     return outline;
+}
+
+// Whether nothing is drawn for a character: a space, unless a Type 3 font
+// draws a glyph for its code (dvips gives codes to glyphs in the order they
+// are used, so a Greek sigma may be code 32).
+bool draws_nothing(FontCache& fonts, const RunSetup& run, char32_t ch, std::optional<std::uint8_t> code) {
+    if (!core::is_white_space(ch))
+        return false;
+    return !(run.type3 && code && font_has_named_glyph_for_code(fonts, run.font_key, *code));
 }
 
 // The outline of a character of the character path, by its recorded glyph
 // id or code when the run gives one per character.
-FoundOutline character_outline(FontCache& fonts, std::string_view key, char32_t ch,
+FoundOutline character_outline(FontCache& fonts, const RunSetup& run, char32_t ch,
                                std::optional<std::uint16_t> recorded_gid, std::optional<std::uint8_t> recorded_code) {
+    const std::string_view key = run.font_key;
     FoundOutline outline;
     if (recorded_gid) {
         outline = by_gid_or_char(fonts, key, *recorded_gid, ch);
     } else if (recorded_code) {
         outline.shared = glyph_outline_by_name(fonts, key, *recorded_code);
-        if (!outline.shared && font_has_named_glyph_for_code(fonts, key, *recorded_code)) {
+        if (!outline.shared && (run.type3 || font_has_named_glyph_for_code(fonts, key, *recorded_code))) {
             outline.blank = true;
         } else if (!outline.shared) {
             // A hinted TrueType font whose cmap lacks the character is
@@ -396,15 +412,14 @@ std::vector<double> glyph_advances(FontCache& fonts, const AdvanceInput& input) 
     const std::size_t glyphs =
         input.char_codes && !input.char_codes->empty() ? std::min(input.char_codes->size(), n) : n;
     if (input.char_advances && !input.char_advances->empty() && input.char_advances->size() == glyphs) {
+        // The advances the document gives place its glyphs, even when they
+        // are all alike (a monospaced font, or a Type 3 font whose widths are
+        // one value while its glyph names tell no character to measure).
         const std::span<const double> recorded = *input.char_advances;
         double sum = 0;
         for (double a : recorded)
             sum += a;
-        const double first = recorded[0];
-        const bool varied =
-            glyphs == 1 ||
-            std::any_of(recorded.begin(), recorded.end(), [&](double a) { return std::fabs(a - first) > 0.01 * first; });
-        if (sum > 0 && varied) {
+        if (sum > 0) {
             std::vector<double> out;
             out.reserve(glyphs);
             for (double a : recorded)
@@ -466,6 +481,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     setup.ppem = clamp_u16(std::round(size_px));
     setup.hint_params = font_hint_params(fonts, setup.font_key);
     setup.mirrored = run.is_mirrored;
+    setup.type3 = is_type3_font(fonts, setup.font_key);
     // The hinting programs and the auto-hinter fit upright glyphs.
     setup.bytecode_hinting = setup.orientation == TextOrientation::Horizontal && !setup.mirrored && setup.ppem > 0 &&
                              truetype_has_hinting(fonts, setup.font_key);
@@ -530,19 +546,21 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
         for (std::size_t i = 0; i < codes->size(); ++i) {
             const char32_t ch = characters[i];
             const std::uint8_t code = (*codes)[i];
-            if (core::is_white_space(ch)) {
+            if (draws_nothing(fonts, setup, ch, code)) {
                 // Nothing to draw.
             } else if (turned) {
-                if (const SharedOutline outline = outline_by_code(fonts, setup.font_key, code, ch))
-                    draw_turned_glyph(target, setup, *outline, pen.x, pen.y);
-                else
+                const FoundOutline outline = outline_by_code(fonts, setup, code, ch);
+                if (const font::GlyphOutline* found = outline.get())
+                    draw_turned_glyph(target, setup, *found, pen.x, pen.y);
+                else if (!outline.blank)
                     count_undrawn(target, setup.font_key, false);
             } else {
                 const GlyphBitmapKey key = recorded_glyph_key(setup, code, ch, pen.x);
                 if (!drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
-                    if (const SharedOutline outline = outline_by_code(fonts, setup.font_key, code, ch))
-                        draw_glyph(target, setup, *outline, key, pen.x, pen.y);
-                    else
+                    const FoundOutline outline = outline_by_code(fonts, setup, code, ch);
+                    if (const font::GlyphOutline* found = outline.get())
+                        draw_glyph(target, setup, *found, key, pen.x, pen.y);
+                    else if (!outline.blank)
                         count_undrawn(target, setup.font_key, false);
                 }
             }
@@ -579,15 +597,15 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     for (std::size_t i = 0; i < n; ++i) {
         const char32_t ch = characters[i];
         const double advance = advance_at(advances, i);
-        if (core::is_white_space(ch)) {
+        const std::optional<std::uint16_t> recorded_gid = gids_usable ? std::optional((*gids)[i]) : std::nullopt;
+        const std::optional<std::uint8_t> recorded_code = codes_usable ? std::optional((*codes)[i]) : std::nullopt;
+        if (draws_nothing(fonts, setup, ch, recorded_code)) {
             carry = 0;
             pen.advance(setup.orientation, advance);
             continue;
         }
-        const std::optional<std::uint16_t> recorded_gid = gids_usable ? std::optional((*gids)[i]) : std::nullopt;
-        const std::optional<std::uint8_t> recorded_code = codes_usable ? std::optional((*codes)[i]) : std::nullopt;
         if (turned) {
-            const FoundOutline outline = character_outline(fonts, setup.font_key, ch, recorded_gid, recorded_code);
+            const FoundOutline outline = character_outline(fonts, setup, ch, recorded_gid, recorded_code);
             if (const font::GlyphOutline* found = outline.get()) {
                 draw_turned_glyph(target, setup, *found, pen.x, pen.y);
             } else if (!outline.blank) {
@@ -621,7 +639,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             pen.advance(setup.orientation, advance);
             continue;
         }
-        const FoundOutline outline = character_outline(fonts, setup.font_key, ch, recorded_gid, recorded_code);
+        const FoundOutline outline = character_outline(fonts, setup, ch, recorded_gid, recorded_code);
         const font::GlyphOutline* found = outline.get();
         if (!found) {
             if (!outline.blank) {

@@ -373,5 +373,66 @@ TEST(RenderE2e, GlyphsFollowAMatrixThatTurnsYOver) {
     }
 }
 
+// A Type 3 font whose glyph names tell no character, as TeX's bitmap fonts
+// through dvips have: codes 0 and 2 stand for U+FFFD, code 32 for a space.
+// Each glyph is a square 20 points wide at size 20, and every advance is
+// 40 points. The string shows codes 0, 1, 32 and 2 from x = 10; code 1 has
+// no glyph procedure.
+std::string type3_code_glyphs_pdf() {
+    const std::string square = "10 0 0 0 10 10 d1 0 0 10 10 re f";
+    const std::string content = "BT /T 20 Tf 10 40 Td <00012002> Tj ET";
+    const auto stream = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    return pdf_of_objects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R"
+        " /Resources << /Font << /T 5 0 R >> >> >>",
+        stream(content),
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 0.1 0 0]"
+        " /CharProcs << /a0 6 0 R /a2 6 0 R /a32 6 0 R >>"
+        " /Encoding << /Differences [0 /a0 /a1 /a2 32 /a32] >> /FirstChar 0 /LastChar 32"
+        " /Widths [20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20] >>",
+        stream(square),
+    });
+}
+
+// A Type 3 font draws by code: a code whose character is a space still
+// draws its glyph, a code without a glyph procedure draws nothing (not the
+// glyph of another code with the same character), and the glyphs sit where
+// the widths put them, even when all widths are alike.
+TEST(RenderE2e, Type3GlyphsAreFoundByCodeAndPlacedByTheirWidths) {
+    TempDir dir;
+    const std::string pdf = dir.write("codes.pdf", type3_code_glyphs_pdf());
+    const std::string out = dir.path("out");
+    RunOutput run = run_zarn({"render", pdf, "-o", out, "--dpi", "72"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
+    ASSERT_EQ(png.fault, "");
+    ASSERT_EQ(png.grey.width, 200u);
+    struct Slot {
+        const char* shown;
+        std::uint32_t x0;  // left edge of the glyph's square, in pixels
+        bool inked;
+    };
+    const Slot slots[] = {
+        {"code 0", 10, true},
+        {"code 1 (no glyph procedure)", 50, false},
+        {"code 32 (a space by its character)", 90, true},
+        {"code 2", 130, true},
+    };
+    for (const Slot& slot : slots) {
+        SCOPED_TRACE(slot.shown);
+        const double square = mean_grey(png.grey, slot.x0 + 2, slot.x0 + 18, 42, 58);
+        const double gap = mean_grey(png.grey, slot.x0 + 22, slot.x0 + 38, 42, 58);
+        if (slot.inked)
+            EXPECT_LT(square, 32);
+        else
+            EXPECT_GT(square, 250);
+        EXPECT_GT(gap, 250);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app::testing
