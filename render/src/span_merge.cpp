@@ -163,8 +163,13 @@ void join(core::RawSpan& run, RunLists& lists, const core::RawSpan& span) {
         assign(lists.char_gids, run.glyphs.char_gids());
         lists.unpacked = true;
     }
-    if (lists.char_advances && !lists.char_advances->empty() && span.glyphs.char_advances() && std::isfinite(gap))
-        lists.char_advances->back() += gap;
+    // The advances are in text space, the gap in page space: a run set at
+    // size 1 through a scaled text matrix (as TeX's drivers write) read a
+    // kern of half a point as half an em, and the glyph after the kern was
+    // drawn over the one before.
+    if (lists.char_advances && !lists.char_advances->empty() && span.glyphs.char_advances() && std::isfinite(gap) &&
+        run.advance_scale > 0)
+        lists.char_advances->back() += gap / run.advance_scale;
     extend(lists.char_advances, span.glyphs.char_advances());
     extend(lists.char_codes, span.glyphs.char_codes());
     extend(lists.char_gids, span.glyphs.char_gids());

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -246,22 +247,38 @@ TEST(MergeRawSpans, ClipsKeepRunsApart) {
 
 // The gap before each joined piece is added to the advance before it, so
 // the advances reach across the run as the pieces did: a kern narrows, the
-// stretch of a justified line widens.
+// stretch of a justified line widens. Advances are in text space, so the
+// gap is taken there too: a run set at size 1 through a text matrix that
+// scales by 10 has advances a tenth of the page's.
 TEST(MergeRawSpans, GapsBetweenPiecesJoinTheAdvanceBeforeThem) {
-    const auto with_advances = [](core::RawSpan s, std::vector<double> advances) {
-        s.glyphs = core::GlyphLists(core::SpanGlyphs{std::move(advances), std::nullopt, std::nullopt, std::nullopt});
-        return s;
+    struct Case {
+        const char* name;
+        double advance_scale;
+        std::vector<std::vector<double>> pieces;
+        std::vector<double> joined;
     };
-    const std::vector<core::RawSpan> raw{with_advances(span("Hel", 100, 115), {5, 5, 5}),
-                                         with_advances(span("lo", 115.5, 125), {4.5, 5}),
-                                         with_advances(span("!", 124, 127), {3})};
-    const std::vector<core::RawSpan> runs = merge_raw_spans(raw, 0);
-    ASSERT_EQ(runs.size(), 1u);
-    ASSERT_TRUE(runs[0].glyphs.char_advances());
-    const std::vector<double> advances(runs[0].glyphs.char_advances()->begin(),
-                                       runs[0].glyphs.char_advances()->end());
-    EXPECT_EQ(advances, (std::vector<double>{5, 5, 5.5, 4.5, 4, 3}));
-    EXPECT_EQ(runs[0].bbox.x_max - runs[0].bbox.x_min, 27);
+    const Case cases[] = {
+        {"text space is page space", 1, {{5, 5, 5}, {4.5, 5}, {3}}, {5, 5, 5.5, 4.5, 4, 3}},
+        {"text space scaled by 10", 10, {{0.5, 0.5, 0.5}, {0.45, 0.5}, {0.3}}, {0.5, 0.5, 0.55, 0.45, 0.4, 0.3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto piece = [&](core::RawSpan s, std::size_t index) {
+            s.advance_scale = c.advance_scale;
+            s.glyphs = core::GlyphLists(core::SpanGlyphs{c.pieces[index], std::nullopt, std::nullopt, std::nullopt});
+            return s;
+        };
+        const std::vector<core::RawSpan> raw{piece(span("Hel", 100, 115), 0), piece(span("lo", 115.5, 125), 1),
+                                             piece(span("!", 124, 127), 2)};
+        const std::vector<core::RawSpan> runs = merge_raw_spans(raw, 0);
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_TRUE(runs[0].glyphs.char_advances());
+        const std::span<const double> advances = *runs[0].glyphs.char_advances();
+        ASSERT_EQ(advances.size(), c.joined.size());
+        for (std::size_t i = 0; i < advances.size(); ++i)
+            EXPECT_NEAR(advances[i], c.joined[i], 1e-9) << i;
+        EXPECT_EQ(runs[0].bbox.x_max - runs[0].bbox.x_min, 27);
+    }
 }
 
 }  // namespace
