@@ -73,8 +73,8 @@ bool continues(const core::RawSpan& run, const core::RawSpan& span) {
     // since only the visible runs are drawn; nor is text of another colour
     // or opacity, since a run is drawn in one (a highlighted line of code
     // changes colour from word to word).
-    const bool same_font =
-        *run.font_id == *span.font_id && (span.font_id->has_value() || *run.font_name == *span.font_name);
+    const bool same_font = *run.font_id == *span.font_id && *run.font_key == *span.font_key &&
+                           (span.font_id->has_value() || *run.font_name == *span.font_name);
     if (!same_font || run.is_invisible != span.is_invisible || run.alpha != span.alpha ||
         run.is_mirrored != span.is_mirrored || colour_of(run) != colour_of(span))
         return false;

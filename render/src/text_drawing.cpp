@@ -82,6 +82,8 @@ FoundOutline by_gid_or_char(FontCache& fonts, std::string_view key, std::uint16_
 // What one run's glyphs share.
 struct RunSetup {
     std::string_view font_key;
+    // The font as warnings name it: the producer's name, not the key.
+    std::string_view font_shown;
     std::uint32_t signature = 0;
     core::Color color;
     std::uint8_t alpha = 255;
@@ -399,12 +401,18 @@ double advance_at(const std::vector<double>& advances, std::size_t i) {
 
 }  // namespace
 
-std::string_view run_font_key(const core::RawSpan& run) {
+std::string_view run_font_name(const core::RawSpan& run) {
     if (const auto& id = run.font_id.get())
         return *id;
     if (const auto& name = run.font_name.get())
         return *name;
     return "default";
+}
+
+std::string_view run_font_key(const core::RawSpan& run) {
+    if (const auto& key = run.font_key.get())
+        return *key;
+    return run_font_name(run);
 }
 
 std::vector<double> glyph_advances(FontCache& fonts, const AdvanceInput& input) {
@@ -461,12 +469,13 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     const double s = target.geometry.scale;
     RunSetup setup;
     setup.font_key = run_font_key(run);
+    setup.font_shown = run_font_name(run);
     const std::uint16_t units_per_em = font_units_per_em(fonts, setup.font_key);
     if (units_per_em == 0) {
         // A font that says it has no units per em has no size to draw at.
         for (char32_t ch : scalars_of(run.text))
             if (!core::is_white_space(ch))
-                count_undrawn(target, setup.font_key, false);
+                count_undrawn(target, setup.font_shown, false);
         return;
     }
     setup.color = run.color.value_or(core::Color{0, 0, 0});
@@ -553,7 +562,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
                 if (const font::GlyphOutline* found = outline.get())
                     draw_turned_glyph(target, setup, *found, pen.x, pen.y);
                 else if (!outline.blank)
-                    count_undrawn(target, setup.font_key, false);
+                    count_undrawn(target, setup.font_shown, false);
             } else {
                 const GlyphBitmapKey key = recorded_glyph_key(setup, code, ch, pen.x);
                 if (!drew_kept(target, setup, key, std::floor(pen.x), pen.y)) {
@@ -561,7 +570,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
                     if (const font::GlyphOutline* found = outline.get())
                         draw_glyph(target, setup, *found, key, pen.x, pen.y);
                     else if (!outline.blank)
-                        count_undrawn(target, setup.font_key, false);
+                        count_undrawn(target, setup.font_shown, false);
                 }
             }
             pen.advance(setup.orientation, advance_at(advances, i));
@@ -585,7 +594,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
                 else if (found)
                     draw_glyph(target, setup, *found, key, pen.x, pen.y);
                 else if (!outline.blank)
-                    count_undrawn(target, setup.font_key, false);
+                    count_undrawn(target, setup.font_shown, false);
             }
             pen.advance(setup.orientation, advance_at(advances, i));
         }
@@ -610,7 +619,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
                 draw_turned_glyph(target, setup, *found, pen.x, pen.y);
             } else if (!outline.blank) {
                 draw_turned_placeholder(target, setup, pen.x, pen.y, advance, size_px);
-                count_undrawn(target, setup.font_key, true);
+                count_undrawn(target, setup.font_shown, true);
             }
             pen.advance(setup.orientation, advance);
             continue;
@@ -644,7 +653,7 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
         if (!found) {
             if (!outline.blank) {
                 draw_placeholder(target.page, target.clip, pen.x, pen.y, advance, size_px);
-                count_undrawn(target, setup.font_key, true);
+                count_undrawn(target, setup.font_shown, true);
             }
             carry = 0;
             pen.advance(setup.orientation, advance);

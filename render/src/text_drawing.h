@@ -26,7 +26,12 @@
 
 namespace zarn::render {
 
-// The font key of a run: its font id, else its font name, else "default".
+// The font of a run as the producer names it: its font id, else its font
+// name, else "default".
+std::string_view run_font_name(const core::RawSpan& run);
+
+// The name of a run's font among the document's font assets: its font key,
+// else run_font_name.
 std::string_view run_font_key(const core::RawSpan& run);
 
 // What the advance rules read of a run, in pixels where they are lengths.

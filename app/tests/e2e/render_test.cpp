@@ -434,5 +434,47 @@ TEST(RenderE2e, Type3GlyphsAreFoundByCodeAndPlacedByTheirWidths) {
     }
 }
 
+// Two Type 3 fonts of one name whose code 97 names different glyphs of the
+// same procedures: a square, and a bar a fifth of its width. Each shows
+// code 97 at size 20, the first from x = 10, the second from x = 50.
+std::string type3_same_name_pdf() {
+    const auto stream = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const auto font = [](const std::string& glyph) {
+        return "<< /Type /Font /Subtype /Type3 /BaseFont /Shapes /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 0.1 0 0]"
+               " /CharProcs << /square 7 0 R /bar 8 0 R >> /Encoding << /Differences [97 /" +
+               glyph + "] >> /FirstChar 97 /LastChar 97 /Widths [20] >>";
+    };
+    return pdf_of_objects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R"
+        " /Resources << /Font << /A 5 0 R /B 6 0 R >> >> >>",
+        stream("BT /A 20 Tf 10 40 Td (a) Tj /B 20 Tf 40 0 Td (a) Tj ET"),
+        font("square"),
+        font("bar"),
+        stream("10 0 0 0 10 10 d1 0 0 10 10 re f"),
+        stream("10 0 0 0 10 10 d1 0 0 2 10 re f"),
+    });
+}
+
+// Fonts that share a name but not the glyphs their codes name (a TeX font
+// used in two encodings) draw each its own glyphs: the second font drew
+// the first one's.
+TEST(RenderE2e, FontsOfOneNameKeepTheirOwnGlyphs) {
+    TempDir dir;
+    const std::string pdf = dir.write("same_name.pdf", type3_same_name_pdf());
+    const std::string out = dir.path("out");
+    RunOutput run = run_zarn({"render", pdf, "-o", out, "--dpi", "72"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
+    ASSERT_EQ(png.fault, "");
+    ASSERT_EQ(png.grey.width, 100u);
+    EXPECT_LT(mean_grey(png.grey, 12, 28, 42, 58), 32);   // the square
+    EXPECT_LT(mean_grey(png.grey, 50, 53, 42, 58), 64);   // the bar
+    EXPECT_GT(mean_grey(png.grey, 56, 70, 42, 58), 250);  // and nothing beside it
+}
+
 }  // namespace
 }  // namespace zarn::app::testing

@@ -98,6 +98,10 @@ struct RawSpan : TextRun {
     bool is_bold = false;
     bool is_italic = false;
     SharedName font_id;  // the producer's name for the font
+    // The name the document's font assets give the font's drawing data, when
+    // it is not font_id: two fonts of one name that encode it differently.
+    // Held in memory only; the JSON writer leaves it out.
+    SharedName font_key;
     std::vector<ClipPath> active_clips;
     std::vector<SoftMask> active_soft_masks;
     // Painted in an invisible render mode (the text layer over a scanned

@@ -53,6 +53,18 @@ void clear_guarded(Guarded<T>& guarded) {
 struct FontNameStrings {
     std::shared_ptr<const std::string> name;
     std::shared_ptr<const std::string> id;
+    // The name of the font's drawing data in the document's registries: id,
+    // or, for a font whose codes name other glyphs than those of the first
+    // font of its name, id, "#" and its object number.
+    std::shared_ptr<const std::string> key;
+};
+
+// The span strings of each font the document's runs used, and the glyph
+// name of each code of the first font of each name that brings its own
+// glyphs (an embedded program or Type 3 procedures).
+struct FontNames {
+    std::unordered_map<ObjRef, FontNameStrings, ObjRefHash> by_ref;
+    std::unordered_map<std::string, std::vector<font::CodeGlyphName>> first_glyph_names;
 };
 
 // One embedded font program that a page run used.
@@ -96,7 +108,7 @@ struct EmptyFormKeyHash {
 };
 
 using EmptyFormXObjects = Guarded<std::unordered_set<EmptyFormKey, EmptyFormKeyHash>>;
-using FontNameCache = Guarded<std::unordered_map<ObjRef, FontNameStrings, ObjRefHash>>;
+using FontNameCache = Guarded<FontNames>;
 using FontAssetRegistry = Guarded<std::unordered_map<std::string, PdfFontAsset>>;
 using FontResourceRegistry = Guarded<std::unordered_map<std::string, Type3FontResources>>;
 // Fonts loaded by the document's runs, so that each font dictionary is

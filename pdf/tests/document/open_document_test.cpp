@@ -209,7 +209,7 @@ TEST(OpenPdfDocument, CatalogCacheAndClearing) {
     EXPECT_NE(document.catalog->find("Pages"), nullptr);
 
     document.empty_form_xobjects->value.insert(EmptyFormKey{ObjRef{7, 0}});
-    document.font_name_cache->value[ObjRef{8, 0}] = {};
+    document.font_name_cache->value.by_ref[ObjRef{8, 0}] = {};
     document.font_asset_registry->value["F"] = {};
     document.font_resource_registry->value["T"] = {};
     auto page = pdf_page_handle(document, 0);
@@ -219,7 +219,7 @@ TEST(OpenPdfDocument, CatalogCacheAndClearing) {
     EXPECT_EQ(document.pages.size(), 1u);
     // The page handle sees the same, now empty, maps.
     EXPECT_TRUE(page.value().empty_form_xobjects->value.empty());
-    EXPECT_TRUE(page.value().font_name_cache->value.empty());
+    EXPECT_TRUE(page.value().font_name_cache->value.by_ref.empty());
     EXPECT_TRUE(page.value().font_asset_registry->value.empty());
     EXPECT_TRUE(page.value().font_resource_registry->value.empty());
 

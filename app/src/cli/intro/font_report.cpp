@@ -123,6 +123,8 @@ void normalize_span_texts(std::vector<core::RawSpan>& spans) {
 // A span's font key as span_font_key gives it.
 template <class Span>
 std::string_view font_key_of(const Span& span) {
+    if (const auto& key = span.font_key.get())
+        return *key;
     if (const auto& id = span.font_id.get())
         return *id;
     if (const auto& name = span.font_name.get())
@@ -137,8 +139,8 @@ AuditSpan take_audit_span(core::RawSpan& span) {
     core::GlyphListViews lists;
     lists.char_codes = span.glyphs.char_codes();
     lists.char_gids = span.glyphs.char_gids();
-    return AuditSpan{std::move(span.font_name), std::move(span.font_id), std::move(span.text),
-                     core::GlyphLists(lists)};
+    return AuditSpan{std::move(span.font_name), std::move(span.font_id), std::move(span.font_key),
+                     std::move(span.text), core::GlyphLists(lists)};
 }
 
 }  // namespace
@@ -208,7 +210,7 @@ AuditSpan audit_span(const core::RawSpan& span) {
     core::GlyphListViews lists;
     lists.char_codes = span.glyphs.char_codes();
     lists.char_gids = span.glyphs.char_gids();
-    return AuditSpan{span.font_name, span.font_id, span.text, core::GlyphLists(lists)};
+    return AuditSpan{span.font_name, span.font_id, span.font_key, span.text, core::GlyphLists(lists)};
 }
 
 FontReport font_report_of(const std::string& file, std::uint64_t pages, FontGroups groups,

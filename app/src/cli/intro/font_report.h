@@ -93,6 +93,7 @@ private:
 struct AuditSpan {
     core::SharedName font_name;
     core::SharedName font_id;
+    core::SharedName font_key;  // as core::RawSpan::font_key
     std::string text;
     core::GlyphLists glyphs;
 };

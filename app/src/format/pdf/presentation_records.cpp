@@ -94,6 +94,8 @@ void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfText
         raw.is_italic = style.italic;
         raw.font_name = names.get(span.font_name);
         raw.font_id = names.get(span.font_id);
+        if (span.font_key != span.font_id)
+            raw.font_key = names.get(span.font_key);
         raw.page_index = page_index;
         raw.font_size = span.font_size;
         raw.is_invisible = span.is_invisible;

@@ -49,21 +49,32 @@ EmbeddedProgram embedded_program(const font::PdfFont& font) {
                       font.value);
 }
 
-// Adds a record for each of `fonts` whose name the registry lacks. The names
+// The font's registry key, from the document's name cache when the run has
+// one (the key is worked out once per font there).
+std::string registry_key(const ContentInterpreter& run, ObjRef ref, const font::PdfFont& font) {
+    if (run.fonts.name_cache)
+        return *intern_font_strings(*run.fonts.name_cache, ref, font).key;
+    return font_registry_name(ref, font);
+}
+
+// Adds a record for each of `fonts` whose key the registry lacks. The keys
 // are looked up before a record is made, so a font that an earlier page
 // published costs a lookup, not a copy of its program that the registry
 // would throw away.
 template <class Record, class MakeRecord>
-void publish_missing(Guarded<std::unordered_map<std::string, Record>>& registry, const std::vector<RunFont>& fonts,
-                     MakeRecord make_record) {
+void publish_missing(const ContentInterpreter& run, Guarded<std::unordered_map<std::string, Record>>& registry,
+                     const std::vector<RunFont>& fonts, MakeRecord make_record) {
     if (fonts.empty())
         return;
+    std::vector<std::string> keys;
+    keys.reserve(fonts.size());
+    for (const auto& [ref, loaded] : fonts)
+        keys.push_back(registry_key(run, ref, loaded->font));
     std::lock_guard lock(registry.mutex);
-    for (const auto& [ref, loaded] : fonts) {
-        std::string name = font_registry_name(ref, loaded->font);
-        if (registry.value.find(name) != registry.value.end())
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        if (registry.value.find(keys[i]) != registry.value.end())
             continue;
-        registry.value.emplace(std::move(name), make_record(ref, *loaded));
+        registry.value.emplace(keys[i], make_record(keys[i], *fonts[i].second));
     }
 }
 
@@ -77,10 +88,10 @@ std::vector<RunFont> run_fonts_where(const ContentInterpreter& run, bool (*keep)
     return fonts;
 }
 
-PdfFontAsset font_asset(ObjRef ref, const LoadedFont& loaded) {
+PdfFontAsset font_asset(const std::string& key, const LoadedFont& loaded) {
     EmbeddedProgram program = embedded_program(loaded.font);
     PdfFontAsset asset;
-    asset.name = font_registry_name(ref, loaded.font);
+    asset.name = key;
     asset.program = *program.bytes;  // shared, not copied
     asset.code_glyph_names = font::simple_font_glyph_names(loaded.font);
     asset.program_kind = program.kind;
@@ -89,10 +100,10 @@ PdfFontAsset font_asset(ObjRef ref, const LoadedFont& loaded) {
     return asset;
 }
 
-Type3FontResources type3_resources(ObjRef ref, const LoadedFont& loaded) {
+Type3FontResources type3_resources(const std::string& key, const LoadedFont& loaded) {
     const auto& type3 = std::get<font::Type3Font>(loaded.font.value);
     Type3FontResources record;
-    record.name = font_registry_name(ref, loaded.font);
+    record.name = key;
     if (loaded.type3_procedures) {
         record.char_procs = loaded.type3_procedures->char_procs;
         record.resources = loaded.type3_procedures->resources;
@@ -107,21 +118,21 @@ Type3FontResources type3_resources(ObjRef ref, const LoadedFont& loaded) {
 std::vector<PdfFontAsset> collect_font_decoders(const ContentInterpreter& run) {
     std::vector<PdfFontAsset> assets;
     for (const auto& [ref, loaded] : run_fonts_where(run, has_embedded_program))
-        assets.push_back(font_asset(ref, *loaded));
+        assets.push_back(font_asset(registry_key(run, ref, loaded->font), *loaded));
     return assets;
 }
 
 std::vector<Type3FontResources> collect_font_resources(const ContentInterpreter& run) {
     std::vector<Type3FontResources> records;
     for (const auto& [ref, loaded] : run_fonts_where(run, is_type3))
-        records.push_back(type3_resources(ref, *loaded));
+        records.push_back(type3_resources(registry_key(run, ref, loaded->font), *loaded));
     return records;
 }
 
 void publish_font_records(const ContentInterpreter& run, FontAssetRegistry& assets, FontResourceRegistry& resources) {
     // Each registry is locked on its own: never two maps at once.
-    publish_missing(assets, run_fonts_where(run, has_embedded_program), font_asset);
-    publish_missing(resources, run_fonts_where(run, is_type3), type3_resources);
+    publish_missing(run, assets, run_fonts_where(run, has_embedded_program), font_asset);
+    publish_missing(run, resources, run_fonts_where(run, is_type3), type3_resources);
 }
 
 }  // namespace zarn::pdf

@@ -1,6 +1,7 @@
 #include "pdf/src/content/interpreter/font_selection.h"
 
 #include "core/src/format.h"
+#include "font/src/font_glyph_names.h"
 #include "font/src/subset_prefix.h"
 
 #include <mutex>
@@ -24,6 +25,32 @@ std::shared_ptr<const LoadedFont> share_font(LoadedFontCache& cache, ObjRef ref,
     std::lock_guard lock(cache.mutex);
     auto [entry, inserted] = cache.value.try_emplace(ref, std::move(font));
     return entry->second;
+}
+
+// Whether the font brings glyphs of its own, found through the glyph names
+// of its codes.
+bool draws_by_glyph_name(const font::PdfFont& font) {
+    if (std::holds_alternative<font::Type3Font>(font.value))
+        return true;
+    const auto* simple = std::get_if<font::SimpleFont>(&font.value);
+    return simple && simple->program && simple->program_kind != font::ProgramKind::None;
+}
+
+// The font's registry key: its id, unless an earlier font of the same name
+// brought glyphs whose names its codes do not share.
+std::shared_ptr<const std::string> registry_key(FontNames& names, ObjRef ref, const font::PdfFont& font,
+                                                std::shared_ptr<const std::string> id) {
+    if (!draws_by_glyph_name(font))
+        return id;
+    std::vector<font::CodeGlyphName> glyph_names = font::simple_font_glyph_names(font).value_or(std::vector<font::CodeGlyphName>{});
+    auto first = names.first_glyph_names.find(*id);
+    if (first == names.first_glyph_names.end()) {
+        names.first_glyph_names.emplace(*id, std::move(glyph_names));
+        return id;
+    }
+    if (first->second == glyph_names)
+        return id;
+    return std::make_shared<const std::string>(*id + "#" + std::to_string(ref.num));
 }
 
 // Loads the font `ref` keys: a dictionary written in place, or a reference.
@@ -88,15 +115,16 @@ std::string font_registry_name(ObjRef ref, const font::PdfFont& font) {
 
 FontNameStrings intern_font_strings(FontNameCache& cache, ObjRef ref, const font::PdfFont& font) {
     std::lock_guard lock(cache.mutex);
-    auto found = cache.value.find(ref);
-    if (found != cache.value.end())
+    auto found = cache.value.by_ref.find(ref);
+    if (found != cache.value.by_ref.end())
         return found->second;
     std::string_view raw = font_base_name(font);
     std::string_view stripped = font::strip_subset_prefix(raw);
     auto id = std::make_shared<const std::string>(font_registry_name(ref, font));
     auto name = stripped.size() == id->size() ? id : std::make_shared<const std::string>(stripped);
-    FontNameStrings strings{std::move(name), std::move(id)};
-    cache.value.emplace(ref, strings);
+    auto key = registry_key(cache.value, ref, font, id);
+    FontNameStrings strings{std::move(name), std::move(id), std::move(key)};
+    cache.value.by_ref.emplace(ref, strings);
     return strings;
 }
 

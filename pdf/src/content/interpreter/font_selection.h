@@ -31,9 +31,11 @@ std::string_view font_base_name(const font::PdfFont& font);
 // a document keep their glyphs apart.
 std::string font_registry_name(ObjRef ref, const font::PdfFont& font);
 
-// The font's two span strings from the document's cache (name without subset
-// tag, name as written), made on the font's first use in the document. One
-// shared string serves both when there is no subset tag.
+// The font's span strings from the document's cache (name without subset
+// tag, name as written, registry key), made on the font's first use in the
+// document. One shared string serves all when they agree. The key keeps the
+// glyphs of two fonts of one name apart when their codes name different
+// glyphs (a TeX font used in two encodings, one program shared).
 FontNameStrings intern_font_strings(FontNameCache& cache, ObjRef ref, const font::PdfFont& font);
 
 }  // namespace zarn::pdf

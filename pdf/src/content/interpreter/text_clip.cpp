@@ -56,6 +56,8 @@ void keep_clip_run(ContentInterpreter& run, const PdfTextSpan& span) {
     kept.bbox = raw_span_box(span);
     kept.font_name = shared_name(span.font_name);
     kept.font_id = shared_name(span.font_id);
+    if (span.font_key != span.font_id)
+        kept.font_key = shared_name(span.font_key);
     kept.font_size = span.font_size;
 }
 

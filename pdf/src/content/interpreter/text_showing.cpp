@@ -439,6 +439,7 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
                 LastFontStrings{ref, intern_font_strings(*run.fonts.name_cache, ref, loaded->font)};
         span.font_name = run.fonts.last_strings->strings.name;
         span.font_id = run.fonts.last_strings->strings.id;
+        span.font_key = run.fonts.last_strings->strings.key;
         if (const auto* composite = std::get_if<font::CompositeFont>(&loaded->font.value))
             span.is_vertical = composite->vertical;
         span.space_width = span_space_width(loaded->font, span.font_size, state.horizontal_scaling);

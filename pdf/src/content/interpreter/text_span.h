@@ -35,6 +35,9 @@ struct PdfTextSpan : core::PlacedTextRun {
     // The base name as written; absent when the font is not loaded. The same
     // string as font_name when nothing was stripped.
     std::shared_ptr<const std::string> font_id;
+    // The name of the font's drawing data in the document's registries
+    // (FontNameStrings::key); absent when the font is not loaded.
+    std::shared_ptr<const std::string> font_key;
     // The clip in force when the text was shown, shared with the state.
     core::ClipPaths clip = {};
 };
