@@ -205,11 +205,47 @@ core::Color area_mean(const ImageView& image, double x0, double x1, double y0, d
     return {mean(sums[0]), mean(sums[1]), mean(sums[2])};
 }
 
+// The colour between the four samples around a position in the image (in
+// samples, centres at half-sample offsets), each weighed by its nearness.
+core::Color bilinear_sample(const ImageView& image, double x, double y) {
+    const auto axis = [](double at, std::uint32_t count, std::uint64_t& first, std::uint64_t& second) {
+        const double centred = std::clamp(at - 0.5, 0.0, double(count - 1));
+        first = std::min<std::uint64_t>(sample_index(std::floor(centred)), count - 1);
+        second = std::min<std::uint64_t>(first + 1, count - 1);
+        return centred - double(first);
+    };
+    std::uint64_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    const double tx = axis(x, image.width, c0, c1);
+    const double ty = axis(y, image.height, r0, r1);
+    const core::Color a = sample_image_pixel(image, c0, r0);
+    const core::Color b = sample_image_pixel(image, c1, r0);
+    const core::Color c = sample_image_pixel(image, c0, r1);
+    const core::Color d = sample_image_pixel(image, c1, r1);
+    const auto mix = [&](std::uint8_t va, std::uint8_t vb, std::uint8_t vc, std::uint8_t vd) {
+        const double top = va + (vb - va) * tx;
+        const double bottom = vc + (vd - vc) * tx;
+        return std::uint8_t(std::clamp(top + (bottom - top) * ty + 0.5, 0.0, 255.0));
+    };
+    return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b)};
+}
+
+// Whether an image enlarged on the page is drawn smoothly: enlarged by less
+// than four times each way, as scans and pictures placed a little larger
+// than their pixels are. Images enlarged more (a barcode, a small chart,
+// pixel art) keep their sharp sample edges.
+bool smooth_enlargement(double columns_per_pixel, double rows_per_pixel) {
+    constexpr double most_enlarged = 0.25;
+    return columns_per_pixel <= 1 && rows_per_pixel <= 1 && std::min(columns_per_pixel, rows_per_pixel) < 1 &&
+           columns_per_pixel > most_enlarged && rows_per_pixel > most_enlarged;
+}
+
 // Upright placements: the bbox is filled with the image, stretched. Images
 // reduced in either direction average the samples under each page pixel,
 // each by the share of the pixel it covers, so that thin lines and fine
 // text survive the reduction (nearest samples would drop some lines of a
-// scan reduced by 1.5 and double others).
+// scan reduced by 1.5 and double others). Images enlarged a little blend
+// the samples around each pixel's centre: nearest samples would double
+// every few rows and columns and leave steps along curved edges.
 void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const ImageView& image,
                  const DeviceBox& box) {
     const PixelRange range = pixel_range(box);
@@ -220,6 +256,7 @@ void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const 
     const SampleAxis columns = column_axis(placement, w, box);
     const SampleAxis rows = row_axis(placement, h, box);
     const bool averaging = columns.samples_per_pixel > 1 || rows.samples_per_pixel > 1;
+    const bool blending = !averaging && smooth_enlargement(columns.samples_per_pixel, rows.samples_per_pixel);
     const PixelRange visible = on_page(range, page);
     for (std::int64_t py = visible.row_begin; py < visible.row_end; ++py) {
         const double cy = double(py) + 0.5;
@@ -236,6 +273,8 @@ void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const 
                 const double y0 = rows.at(double(py));
                 const double y1 = rows.at(double(py) + 1);
                 color = area_mean(image, std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1));
+            } else if (blending) {
+                color = bilinear_sample(image, columns.at(cx), rows.at(cy));
             } else {
                 color = sample_image_pixel(image, column, row);
             }

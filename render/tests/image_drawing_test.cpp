@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zarn::render {
 namespace {
@@ -201,6 +202,36 @@ TEST(DrawImagePlacement, ThinLinesSurviveASmallReduction) {
     }
     // A third of the samples are black: a mean of 170.
     EXPECT_NEAR(total / (40 * 40), 170, 2);
+}
+
+// Two grey samples, black then white, side by side. Enlarged less than four
+// times they blend between their centres (pixel centres 1/6 of a sample
+// apart at three times); enlarged more each pixel takes its nearest sample,
+// so sharp edges stay sharp. A mirrored matrix blends the other way round.
+TEST(DrawImagePlacement, SmallEnlargementsBlendNeighbouringSamples) {
+    struct Case {
+        const char* name;
+        std::uint32_t width;  // pixels the two samples cover
+        bool mirrored;
+        std::vector<int> row;
+    };
+    const Case cases[] = {
+        {"three times", 6, false, {0, 0, 85, 170, 255, 255}},
+        {"three times, mirrored", 6, true, {255, 255, 170, 85, 0, 0}},
+        {"eight times", 16, false, {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(c.width, 1);
+        core::ImagePlacement p = placement(2, 1, {0, 0, double(c.width), 1}, "DeviceGray");
+        const double w = c.width;
+        p.ctm = c.mirrored ? core::Transform{-w, 0, 0, 1, w, 0} : core::Transform{w, 0, 0, 1, 0, 0};
+        draw(canvas, p, {raw_asset({0, 255})});
+        std::vector<int> row;
+        for (std::uint32_t x = 0; x < c.width; ++x)
+            row.push_back(canvas.at(x, 0).r);
+        EXPECT_EQ(row, c.row);
+    }
 }
 
 // size × size RGB samples in four quadrants: red, green / white, black.
