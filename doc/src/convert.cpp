@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -143,14 +145,16 @@ core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& do
                                                               const InlineSources& sources,
                                                               core::SeenUrls& seen_urls) {
     std::vector<core::Inline> inlines;
-    const std::vector<RunSlice> slices = run_slices(paragraph, sources.character_runs);
     const std::vector<LinkStretch> stretches = link_stretches(paragraph, sources.links);
-    inlines.reserve(slices.size());
+    // The slices are counted, then visited where they lie: the list of
+    // inlines is sized once and no list of slices is built per paragraph.
+    inlines.reserve(std::size_t(count_run_slices(paragraph, sources.character_runs, UINT64_MAX)));
     // The link inline the last piece went into, while the next piece still
     // belongs to the same link.
     const DocLink* open_link = nullptr;
     std::size_t stretch = 0;
-    for (const RunSlice& slice : slices) {
+    std::optional<core::Error> failure;
+    visit_run_slices(paragraph, sources.character_runs, [&](const RunSlice& slice) {
         std::size_t offset = std::size_t(slice.text.data() - paragraph.text.data());
         const std::size_t end = offset + slice.text.size();
         while (offset < end) {
@@ -164,21 +168,36 @@ core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& do
             offset = piece_end;
             if (!linked) {
                 open_link = nullptr;
-                ZARN_TRY_ASSIGN(core::Inline piece, text_inline(document, text, slice.run, sources));
-                inlines.push_back(std::move(piece));
+                core::Result<core::Inline> piece = text_inline(document, text, slice.run, sources);
+                if (!piece.ok()) {
+                    failure = std::move(piece).error();
+                    return false;
+                }
+                inlines.push_back(std::move(piece).value());
                 continue;
             }
             const DocLink* link = stretches[stretch].link;
             if (link != open_link) {
-                ZARN_TRY_ASSIGN(core::NodeId link_id, core::alloc_node_id(document));
+                core::Result<core::NodeId> link_id = core::alloc_node_id(document);
+                if (!link_id.ok()) {
+                    failure = std::move(link_id).error();
+                    return false;
+                }
                 (void)core::register_hyperlink(document, seen_urls, link->url);
-                inlines.push_back(core::Inline{core::LinkInline{link_id, link->url, {}}});
+                inlines.push_back(core::Inline{core::LinkInline{link_id.value(), link->url, {}}});
                 open_link = link;
             }
-            ZARN_TRY_ASSIGN(core::Inline piece, text_inline(document, text, slice.run, sources));
-            std::get_if<core::LinkInline>(&inlines.back().value)->content.push_back(std::move(piece));
+            core::Result<core::Inline> piece = text_inline(document, text, slice.run, sources);
+            if (!piece.ok()) {
+                failure = std::move(piece).error();
+                return false;
+            }
+            std::get_if<core::LinkInline>(&inlines.back().value)->content.push_back(std::move(piece).value());
         }
-    }
+        return true;
+    });
+    if (failure)
+        return std::move(*failure);
     return inlines;
 }
 
@@ -252,6 +271,10 @@ core::Result<core::Document> doc_to_document(DocDocument document, DocConversion
     };
     ZARN_TRY(push_page_section(out, document.headers, core::SectionRoleKind::Header, sources, seen_urls));
     release_story(document.headers);
+    // Every body paragraph and table adds one block at most, and the
+    // sections after them one each: room for all at once, so the list of
+    // blocks is never copied as it grows.
+    out.content.reserve(out.content.size() + document.paragraphs.size() + document.tables.size() + 5);
     for (std::size_t k = 0; k < document.paragraphs.size(); ++k) {
         ZARN_TRY(push_tables_before(k));
         DocParagraph& paragraph = document.paragraphs[k];
