@@ -40,7 +40,10 @@ void make_runs_disjoint(std::vector<DocCharRun>& runs) {
         if (run.cp_start >= run.cp_end)
             continue;
         covered_to = run.cp_end;
-        runs[kept++] = run;
+        // Runs that keep their place, nearly all of them, are not copied.
+        if (&runs[kept] != &run)
+            runs[kept] = run;
+        ++kept;
     }
     runs.resize(kept);
 }
