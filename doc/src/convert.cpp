@@ -5,8 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -144,17 +143,32 @@ std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, co
 core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& document, const DocParagraph& paragraph,
                                                               const InlineSources& sources,
                                                               core::SeenUrls& seen_urls) {
+    // The slices of nearly every paragraph fit in a few slots on the stack;
+    // only a paragraph of more runs gathers them in a list.
+    std::array<RunSlice, 16> few;
+    std::vector<RunSlice> many;
+    std::size_t count = 0;
+    visit_run_slices(paragraph, sources.character_runs, [&](const RunSlice& slice) {
+        if (count < few.size()) {
+            few[count] = slice;
+        } else {
+            if (many.empty())
+                many.assign(few.begin(), few.end());
+            many.push_back(slice);
+        }
+        ++count;
+        return true;
+    });
+    const std::span<const RunSlice> slices = many.empty() ? std::span<const RunSlice>(few).first(count)
+                                                          : std::span<const RunSlice>(many);
     std::vector<core::Inline> inlines;
     const std::vector<LinkStretch> stretches = link_stretches(paragraph, sources.links);
-    // The slices are counted, then visited where they lie: the list of
-    // inlines is sized once and no list of slices is built per paragraph.
-    inlines.reserve(std::size_t(count_run_slices(paragraph, sources.character_runs, UINT64_MAX)));
+    inlines.reserve(slices.size());
     // The link inline the last piece went into, while the next piece still
     // belongs to the same link.
     const DocLink* open_link = nullptr;
     std::size_t stretch = 0;
-    std::optional<core::Error> failure;
-    visit_run_slices(paragraph, sources.character_runs, [&](const RunSlice& slice) {
+    for (const RunSlice& slice : slices) {
         std::size_t offset = std::size_t(slice.text.data() - paragraph.text.data());
         const std::size_t end = offset + slice.text.size();
         while (offset < end) {
@@ -168,36 +182,21 @@ core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& do
             offset = piece_end;
             if (!linked) {
                 open_link = nullptr;
-                core::Result<core::Inline> piece = text_inline(document, text, slice.run, sources);
-                if (!piece.ok()) {
-                    failure = std::move(piece).error();
-                    return false;
-                }
-                inlines.push_back(std::move(piece).value());
+                ZARN_TRY_ASSIGN(core::Inline piece, text_inline(document, text, slice.run, sources));
+                inlines.push_back(std::move(piece));
                 continue;
             }
             const DocLink* link = stretches[stretch].link;
             if (link != open_link) {
-                core::Result<core::NodeId> link_id = core::alloc_node_id(document);
-                if (!link_id.ok()) {
-                    failure = std::move(link_id).error();
-                    return false;
-                }
+                ZARN_TRY_ASSIGN(core::NodeId link_id, core::alloc_node_id(document));
                 (void)core::register_hyperlink(document, seen_urls, link->url);
-                inlines.push_back(core::Inline{core::LinkInline{link_id.value(), link->url, {}}});
+                inlines.push_back(core::Inline{core::LinkInline{link_id, link->url, {}}});
                 open_link = link;
             }
-            core::Result<core::Inline> piece = text_inline(document, text, slice.run, sources);
-            if (!piece.ok()) {
-                failure = std::move(piece).error();
-                return false;
-            }
-            std::get_if<core::LinkInline>(&inlines.back().value)->content.push_back(std::move(piece).value());
+            ZARN_TRY_ASSIGN(core::Inline piece, text_inline(document, text, slice.run, sources));
+            std::get_if<core::LinkInline>(&inlines.back().value)->content.push_back(std::move(piece));
         }
-        return true;
-    });
-    if (failure)
-        return std::move(*failure);
+    }
     return inlines;
 }
 

@@ -15,18 +15,20 @@ ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
         std::stable_sort(m_sorted.begin(), m_sorted.end(), by_start);
         m_runs = m_sorted;
     }
+    m_starts.reserve(m_runs.size());
     m_max_end.reserve(m_runs.size());
     std::uint32_t max_end = 0;
     for (const DocParaRun& run : m_runs) {
+        m_starts.push_back(run.cp_start);
         max_end = std::max(max_end, run.cp_end);
         m_max_end.push_back(max_end);
     }
 }
 
 const DocParaRun* ParaRunIndex::first_overlapping(std::uint32_t first, std::uint64_t end) const {
-    auto started = std::partition_point(m_runs.begin(), m_runs.end(),
-                                        [end](const DocParaRun& run) { return run.cp_start < end; });
-    const std::size_t started_count = std::size_t(started - m_runs.begin());
+    auto started = std::partition_point(m_starts.begin(), m_starts.end(),
+                                        [end](std::uint32_t start) { return start < end; });
+    const std::size_t started_count = std::size_t(started - m_starts.begin());
     const std::size_t reaching =
         std::size_t(std::upper_bound(m_max_end.begin(), m_max_end.end(), first) - m_max_end.begin());
     return reaching < started_count ? &m_runs[reaching] : nullptr;

@@ -32,6 +32,9 @@ public:
 private:
     std::span<const DocParaRun> m_runs;
     std::vector<DocParaRun> m_sorted;  // only for a caller whose runs are unsorted
+    // The runs' starts apart from the runs, so the searches read a few
+    // cache lines instead of one per step.
+    std::vector<std::uint32_t> m_starts;
     std::vector<std::uint32_t> m_max_end;
 };
 
