@@ -37,17 +37,47 @@ void reopen_closed_standard_streams() {
 // pay: below it the first touch of each 2 MB page costs more than the
 // faults it saves.
 constexpr std::uint64_t huge_page_input_bytes = 16ull << 20;
+// Compound files (Word, Excel and PowerPoint 97-2003) unpack into a model
+// five to eight times their size, so huge pages pay from a much smaller
+// input: a DOC of 0.9 MB took 40 ms with ordinary pages and 30 ms with huge
+// ones, one of 9 MB 0.28 s and 0.13 s, an XLS of 13 MB 0.44 s and 0.15 s.
+constexpr std::uint64_t huge_page_compound_bytes = 1ull << 20;
+// A file smaller than this is not opened to see whether it is a compound
+// file: it adds too little to the heap to matter.
+constexpr std::uint64_t compound_probe_bytes = 64ull << 10;
 
-// What the arguments that name regular files hold together. Options and
-// other words are looked up too; they name no file, or a small one.
-std::uint64_t named_file_bytes(int argc, char** argv) {
+// Whether the regular file at `path` starts with the compound-file signature.
+bool is_compound_file(const char* path) {
+    constexpr unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    unsigned char start[8] = {};
+    const ssize_t count = ::read(fd, start, sizeof start);
+    ::close(fd);
+    return count == ssize_t(sizeof start) && std::memcmp(start, signature, sizeof start) == 0;
+}
+
+// What the arguments that name regular files hold together, and how much of
+// it is in compound files. Options and other words are looked up too; they
+// name no file, or a small one.
+struct NamedFileBytes {
     std::uint64_t total = 0;
+    std::uint64_t compound = 0;
+};
+
+NamedFileBytes named_file_bytes(int argc, char** argv) {
+    NamedFileBytes bytes;
     for (int i = 1; i < argc; ++i) {
         struct stat info {};
-        if (argv[i][0] != '-' && ::stat(argv[i], &info) == 0 && S_ISREG(info.st_mode))
-            total += std::uint64_t(info.st_size);
+        if (argv[i][0] == '-' || ::stat(argv[i], &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const std::uint64_t size = std::uint64_t(info.st_size);
+        bytes.total += size;
+        if (size >= compound_probe_bytes && bytes.compound < huge_page_compound_bytes && is_compound_file(argv[i]))
+            bytes.compound += size;
     }
-    return total;
+    return bytes;
 }
 
 // glibc's allocator backs the heap with transparent huge pages only when a
@@ -68,7 +98,10 @@ void start_with_huge_pages(int argc, char** argv) {
             ::unsetenv("GLIBC_TUNABLES");
         return;
     }
-    if (::getenv("GLIBC_TUNABLES") || named_file_bytes(argc, argv) < huge_page_input_bytes)
+    if (::getenv("GLIBC_TUNABLES"))
+        return;
+    const NamedFileBytes named = named_file_bytes(argc, argv);
+    if (named.total < huge_page_input_bytes && named.compound < huge_page_compound_bytes)
         return;
     if (::setenv(marker, "1", 1) != 0 || ::setenv("GLIBC_TUNABLES", tunable, 1) != 0)
         return;

@@ -18,6 +18,9 @@ namespace {
 
 // Growth step for inputs of unknown size; the buffer doubles from here.
 constexpr std::uint64_t first_chunk = 64 * 1024;
+// What the buffer is lengthened by before a read: small enough to stay in
+// cache between the zeros and the read.
+constexpr std::size_t read_step = 256 * 1024;
 // Kept well below SSIZE_MAX so one read call never asks for more than it can report.
 constexpr std::size_t max_read_call = std::size_t(1) << 30;
 
@@ -99,13 +102,22 @@ Result<bool> read_onto(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t l
         return false;
     // One byte more than the known size, so the end is seen without growing.
     std::uint64_t first = expected ? saturating_add(*expected, 1) : saturating_add(filled, first_chunk);
-    bytes.resize(std::size_t(std::min(std::max(first, std::uint64_t(filled)), limit)));
+    // The buffer is reserved at its full size but made longer a step at a
+    // time just before each read: the zeros a resize writes then land in
+    // cache, where the read overwrites them, instead of costing a pass over
+    // the whole input of their own.
+    std::size_t target = std::size_t(std::min(std::max(first, std::uint64_t(filled)), limit));
+    bytes.reserve(target);
     for (;;) {
         if (filled == bytes.size()) {
-            if (filled >= limit)
-                break;
-            std::uint64_t grown = std::max(std::uint64_t(filled) * 2, first_chunk);
-            bytes.resize(std::size_t(std::min(grown, limit)));
+            if (filled >= target) {
+                if (filled >= limit)
+                    break;
+                std::uint64_t grown = std::max(std::uint64_t(filled) * 2, first_chunk);
+                target = std::size_t(std::min(grown, limit));
+                bytes.reserve(target);
+            }
+            bytes.resize(std::min(target, filled + read_step));
         }
         std::size_t want = std::min(bytes.size() - filled, max_read_call);
         ssize_t count = ::read(fd, bytes.data() + filled, want);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -142,8 +143,25 @@ std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, co
 core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& document, const DocParagraph& paragraph,
                                                               const InlineSources& sources,
                                                               core::SeenUrls& seen_urls) {
+    // The slices of nearly every paragraph fit in a few slots on the stack;
+    // only a paragraph of more runs gathers them in a list.
+    std::array<RunSlice, 16> few;
+    std::vector<RunSlice> many;
+    std::size_t count = 0;
+    visit_run_slices(paragraph, sources.character_runs, [&](const RunSlice& slice) {
+        if (count < few.size()) {
+            few[count] = slice;
+        } else {
+            if (many.empty())
+                many.assign(few.begin(), few.end());
+            many.push_back(slice);
+        }
+        ++count;
+        return true;
+    });
+    const std::span<const RunSlice> slices = many.empty() ? std::span<const RunSlice>(few).first(count)
+                                                          : std::span<const RunSlice>(many);
     std::vector<core::Inline> inlines;
-    const std::vector<RunSlice> slices = run_slices(paragraph, sources.character_runs);
     const std::vector<LinkStretch> stretches = link_stretches(paragraph, sources.links);
     inlines.reserve(slices.size());
     // The link inline the last piece went into, while the next piece still
@@ -252,6 +270,10 @@ core::Result<core::Document> doc_to_document(DocDocument document, DocConversion
     };
     ZARN_TRY(push_page_section(out, document.headers, core::SectionRoleKind::Header, sources, seen_urls));
     release_story(document.headers);
+    // Every body paragraph and table adds one block at most, and the
+    // sections after them one each: room for all at once, so the list of
+    // blocks is never copied as it grows.
+    out.content.reserve(out.content.size() + document.paragraphs.size() + document.tables.size() + 5);
     for (std::size_t k = 0; k < document.paragraphs.size(); ++k) {
         ZARN_TRY(push_tables_before(k));
         DocParagraph& paragraph = document.paragraphs[k];

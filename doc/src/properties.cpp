@@ -279,6 +279,21 @@ core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> tabl
     if (pages.value().empty())
         return runs;
     const FcMap map = build_fc_map(pieces);
+    // Each page adds at most its crun runs: counted first, the list is
+    // allocated once instead of growing through copies of itself. The runs
+    // of a sound file cover distinct bytes of text, so no more than the
+    // stream's size is reserved, whatever a bin table that repeats one page
+    // declares; a damaged file's extra runs grow the list as they come.
+    std::size_t run_capacity = 0;
+    for (const std::uint32_t page_number : pages.value()) {
+        const std::uint64_t offset = std::uint64_t(page_number) * fkp_page_size;
+        if (offset > word_document.size() || word_document.size() - offset < fkp_page_size)
+            continue;
+        const std::span<const std::uint8_t> crun_byte = word_document.run_at(offset + fkp_page_size - 1, 1);
+        if (!crun_byte.empty() && crun_byte[0] <= max_fkp_crun)
+            run_capacity += crun_byte[0];
+    }
+    runs.reserve(std::size_t(std::min<std::uint64_t>(run_capacity, word_document.size())));
     std::vector<std::uint8_t> page_scratch;
     for (std::size_t k = 0; k < pages.value().size(); ++k) {
         std::uint64_t offset = std::uint64_t(pages.value()[k]) * fkp_page_size;
@@ -303,9 +318,11 @@ core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> tabl
             return page_error(
                 core::format("{} rgfc exceeds page: need {} bytes for {} FCs", kind.name, offsets, crun + 1));
 
+        // A run ends at the FC the next one starts at: each FC is mapped once.
+        std::optional<std::uint32_t> cp_end = fc_to_cp(map, pieces, page_u32(page, 0));
         for (std::size_t i = 0; i < crun; ++i) {
-            auto cp_start = fc_to_cp(map, pieces, page_u32(page, 4 * i));
-            auto cp_end = fc_to_cp(map, pieces, page_u32(page, 4 * (i + 1)));
+            const std::optional<std::uint32_t> cp_start = cp_end;
+            cp_end = fc_to_cp(map, pieces, page_u32(page, 4 * (i + 1)));
             if (!cp_start || !cp_end || *cp_start >= *cp_end)
                 continue;
             std::optional<Run> run = read_run(page, offsets, i);

@@ -6,82 +6,6 @@
 
 namespace zarn::doc {
 
-namespace {
-
-// Hands each slice to visit(slice) in text order; visit returns false to
-// stop early.
-template <class Visit>
-void visit_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs, Visit&& visit) {
-    // The run holding a CP: the first whose end passes it, if it has begun.
-    auto first_ending_after = [&](std::uint32_t cp) {
-        return std::size_t(std::partition_point(runs.begin(), runs.end(),
-                                                [cp](const DocCharRun& run) { return run.cp_end <= cp; }) -
-                           runs.begin());
-    };
-    std::size_t next = first_ending_after(paragraph.cp_start);
-    const std::string_view text = paragraph.text;
-    if (paragraph.cp_breaks.empty()) {
-        // The characters sit at consecutive positions from cp_start, so each
-        // slice ends a known number of characters on: the text is stepped
-        // through by UTF-8 lead bytes, a run or a gap at a time.
-        // In ASCII text, nearly all of it, a character is a byte.
-        unsigned high_bits = 0;
-        for (const char c : text)
-            high_bits |= std::uint8_t(c);
-        const bool ascii = high_bits < 0x80;
-        std::size_t offset = 0;
-        std::uint64_t cp = paragraph.cp_start;
-        while (offset < text.size()) {
-            const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
-            const std::uint64_t end_cp = run ? run->cp_end : next < runs.size() ? runs[next].cp_start : UINT64_MAX;
-            const std::size_t start = offset;
-            if (ascii)
-                offset += std::size_t(std::min<std::uint64_t>(end_cp - cp, text.size() - offset));
-            else
-                for (std::uint64_t left = end_cp - cp; left > 0 && offset < text.size(); --left) {
-                    ++offset;
-                    while (offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
-                        ++offset;
-                }
-            if (!visit(RunSlice{text.substr(start, offset - start), run}))
-                return;
-            cp = end_cp;
-            next += run ? 1 : 0;
-        }
-        return;
-    }
-    std::uint32_t previous_cp = paragraph.cp_start;
-    std::size_t slice_start = 0;
-    const DocCharRun* slice_run = nullptr;
-    bool stopped = false;
-    for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t, std::uint32_t cp) {
-        if (stopped)
-            return;
-        // Positions rise through a paragraph except where unended fields
-        // were moved to the story's end; only then is the run searched anew.
-        if (cp < previous_cp)
-            next = first_ending_after(cp);
-        while (next < runs.size() && runs[next].cp_end <= cp)
-            ++next;
-        previous_cp = cp;
-        const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
-        if (offset == 0) {
-            slice_run = run;
-            return;
-        }
-        if (run == slice_run)
-            return;
-        stopped = !visit(RunSlice{text.substr(slice_start, offset - slice_start), slice_run});
-        slice_start = offset;
-        slice_run = run;
-    });
-    if (!stopped && slice_start < text.size())
-        visit(RunSlice{text.substr(slice_start), slice_run});
-}
-
-
-}  // namespace
-
 ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
     auto by_start = [](const DocParaRun& a, const DocParaRun& b) { return a.cp_start < b.cp_start; };
     // The run parser already sorts; a copy is made only for a caller that
@@ -91,18 +15,20 @@ ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
         std::stable_sort(m_sorted.begin(), m_sorted.end(), by_start);
         m_runs = m_sorted;
     }
+    m_starts.reserve(m_runs.size());
     m_max_end.reserve(m_runs.size());
     std::uint32_t max_end = 0;
     for (const DocParaRun& run : m_runs) {
+        m_starts.push_back(run.cp_start);
         max_end = std::max(max_end, run.cp_end);
         m_max_end.push_back(max_end);
     }
 }
 
 const DocParaRun* ParaRunIndex::first_overlapping(std::uint32_t first, std::uint64_t end) const {
-    auto started = std::partition_point(m_runs.begin(), m_runs.end(),
-                                        [end](const DocParaRun& run) { return run.cp_start < end; });
-    const std::size_t started_count = std::size_t(started - m_runs.begin());
+    auto started = std::partition_point(m_starts.begin(), m_starts.end(),
+                                        [end](std::uint32_t start) { return start < end; });
+    const std::size_t started_count = std::size_t(started - m_starts.begin());
     const std::size_t reaching =
         std::size_t(std::upper_bound(m_max_end.begin(), m_max_end.end(), first) - m_max_end.begin());
     return reaching < started_count ? &m_runs[reaching] : nullptr;
@@ -116,7 +42,10 @@ void make_runs_disjoint(std::vector<DocCharRun>& runs) {
         if (run.cp_start >= run.cp_end)
             continue;
         covered_to = run.cp_end;
-        runs[kept++] = run;
+        // Runs that keep their place, nearly all of them, are not copied.
+        if (&runs[kept] != &run)
+            runs[kept] = run;
+        ++kept;
     }
     runs.resize(kept);
 }

@@ -6,6 +6,8 @@
 #include "doc/src/properties.h"
 #include "doc/src/text.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -30,6 +32,9 @@ public:
 private:
     std::span<const DocParaRun> m_runs;
     std::vector<DocParaRun> m_sorted;  // only for a caller whose runs are unsorted
+    // The runs' starts apart from the runs, so the searches read a few
+    // cache lines instead of one per step.
+    std::vector<std::uint32_t> m_starts;
     std::vector<std::uint32_t> m_max_end;
 };
 
@@ -51,6 +56,77 @@ struct RunSlice {
 // by the run holding its file position. Text no run covers stays, as
 // slices without a run, so a gap in the runs loses nothing.
 std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs);
+
+// The same slices handed to visit(slice) in text order, none stored;
+// visit returns false to stop early.
+template <class Visit>
+void visit_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs, Visit&& visit) {
+    // The run holding a CP: the first whose end passes it, if it has begun.
+    auto first_ending_after = [&](std::uint32_t cp) {
+        return std::size_t(std::partition_point(runs.begin(), runs.end(),
+                                                [cp](const DocCharRun& run) { return run.cp_end <= cp; }) -
+                           runs.begin());
+    };
+    std::size_t next = first_ending_after(paragraph.cp_start);
+    const std::string_view text = paragraph.text;
+    if (paragraph.cp_breaks.empty()) {
+        // The characters sit at consecutive positions from cp_start, so each
+        // slice ends a known number of characters on: the text is stepped
+        // through by UTF-8 lead bytes, a run or a gap at a time.
+        // In ASCII text, nearly all of it, a character is a byte.
+        unsigned high_bits = 0;
+        for (const char c : text)
+            high_bits |= std::uint8_t(c);
+        const bool ascii = high_bits < 0x80;
+        std::size_t offset = 0;
+        std::uint64_t cp = paragraph.cp_start;
+        while (offset < text.size()) {
+            const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
+            const std::uint64_t end_cp = run ? run->cp_end : next < runs.size() ? runs[next].cp_start : UINT64_MAX;
+            const std::size_t start = offset;
+            if (ascii)
+                offset += std::size_t(std::min<std::uint64_t>(end_cp - cp, text.size() - offset));
+            else
+                for (std::uint64_t left = end_cp - cp; left > 0 && offset < text.size(); --left) {
+                    ++offset;
+                    while (offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
+                        ++offset;
+                }
+            if (!visit(RunSlice{text.substr(start, offset - start), run}))
+                return;
+            cp = end_cp;
+            next += run ? 1 : 0;
+        }
+        return;
+    }
+    std::uint32_t previous_cp = paragraph.cp_start;
+    std::size_t slice_start = 0;
+    const DocCharRun* slice_run = nullptr;
+    bool stopped = false;
+    for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t, std::uint32_t cp) {
+        if (stopped)
+            return;
+        // Positions rise through a paragraph except where unended fields
+        // were moved to the story's end; only then is the run searched anew.
+        if (cp < previous_cp)
+            next = first_ending_after(cp);
+        while (next < runs.size() && runs[next].cp_end <= cp)
+            ++next;
+        previous_cp = cp;
+        const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
+        if (offset == 0) {
+            slice_run = run;
+            return;
+        }
+        if (run == slice_run)
+            return;
+        stopped = !visit(RunSlice{text.substr(slice_start, offset - slice_start), slice_run});
+        slice_start = offset;
+        slice_run = run;
+    });
+    if (!stopped && slice_start < text.size())
+        visit(RunSlice{text.substr(slice_start), slice_run});
+}
 
 // Sorts links by cp_start and drops every link that overlaps one before
 // it, so that a character belongs to one link at most. Nested HYPERLINK

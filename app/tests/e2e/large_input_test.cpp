@@ -1,5 +1,5 @@
-// Inputs of 16 MB and more make the program start itself once more with the
-// allocator's huge pages turned on. The second start must see the same
+// Inputs of 16 MB and more (1 MB and more of compound files) make the
+// program start itself once more with the allocator's huge pages turned on. The second start must see the same
 // arguments, the same standard streams and no trace of the first, and must
 // not start itself again.
 #include "app/tests/e2e/run_zarn.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace zarn::app::testing {
 namespace {
@@ -18,6 +19,9 @@ TEST(LargeInputE2e, RestartKeepsArgumentsAndStreams) {
     // 17 MB that are never read: the size limit refuses the file at once.
     dir.write("big.bin", "");
     std::filesystem::resize_file(dir.path("big.bin"), 17u << 20);
+    // 2 MB behind a compound file's signature, equally never read.
+    dir.write("big.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    std::filesystem::resize_file(dir.path("big.doc"), 2u << 20);
 
     RunOptions options;
     options.working_directory = dir.path("");
@@ -28,19 +32,23 @@ TEST(LargeInputE2e, RestartKeepsArgumentsAndStreams) {
     struct Case {
         std::string name;
         std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+        std::string big_file;
+        std::string size;
     };
     const Case cases[] = {
-        {"restarted", {}},
+        {"restarted", {}, "big.bin", "17825792"},
+        {"compound file restarted", {}, "big.doc", "2097152"},
         // The caller's own allocator settings are kept: no restart.
-        {"caller's tunables", {{"GLIBC_TUNABLES", "glibc.malloc.check=0"}}},
+        {"caller's tunables", {{"GLIBC_TUNABLES", "glibc.malloc.check=0"}}, "big.bin", "17825792"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         options.environment = c.environment;
-        const RunOutput run = run_zarn({"extract", "--max-file-size", "1k", "small.md", "big.bin"}, options);
+        const RunOutput run = run_zarn({"extract", "--max-file-size", "1k", "small.md", c.big_file}, options);
         EXPECT_EQ(run.out, alone.out);
         EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.err, "zarn: big.bin: input size (17825792 bytes) exceeds max_file_size limit (1024 bytes)\n");
+        EXPECT_EQ(run.err, "zarn: " + c.big_file + ": input size (" + c.size +
+                               " bytes) exceeds max_file_size limit (1024 bytes)\n");
     }
 
     // Standard input reaches the second start.

@@ -64,8 +64,12 @@ std::vector<std::uint32_t> follow_sector_chain(const SectorTable& table, std::ui
     if (start == cfb_end_of_chain || start == cfb_free_sector)
         return chain;
     // Every sector enters the chain once, so the walk ends after at most
-    // table-size steps whatever the entries say.
+    // table-size steps whatever the entries say. While the chain climbs,
+    // as writers lay out nearly every stream, each sector lies past all the
+    // ones before it and can not repeat one: the set of visited sectors is
+    // built only once the chain turns back.
     std::unordered_set<std::uint32_t> visited;
+    bool climbing = true;
     std::uint32_t current = start;
     for (;;) {
         if (current >= table.size()) {
@@ -74,7 +78,11 @@ std::vector<std::uint32_t> follow_sector_chain(const SectorTable& table, std::ui
                                       current, table.size()));
             break;
         }
-        if (!visited.insert(current).second) {
+        if (climbing && !chain.empty() && current <= chain.back()) {
+            climbing = false;
+            visited.insert(chain.begin(), chain.end());
+        }
+        if (!climbing && !visited.insert(current).second) {
             send_warning(sink, core::format("Cfb{}Cycle", chain_name),
                          core::format("{} chain has cycle at sector {}", chain_name, current));
             break;

@@ -26,6 +26,10 @@ TEST(CfbChain, FaultsEndTheChainWithOneWarning) {
         {"free at start", {0xFFFFFFFE}, 0xFFFFFFFF, {}, {}},
         {"self loop", {0, 0, 0, 3}, 3, {3}, {"CfbFATCycle: FAT chain has cycle at sector 3"}},
         {"loop back", {1, 0}, 0, {0, 1}, {"CfbFATCycle: FAT chain has cycle at sector 0"}},
+        // Sectors met while the chain climbed still count once it turns back.
+        {"loop back after climbing", {1, 2, 3, 1}, 0, {0, 1, 2, 3},
+         {"CfbFATCycle: FAT chain has cycle at sector 1"}},
+        {"turns back without repeating", {0xFFFFFFFF, 3, 4, 0xFFFFFFFE, 1}, 2, {2, 4, 1, 3}, {}},
         {"free entry", {1, 0xFFFFFFFF}, 0, {0, 1},
          {"CfbFATBadEntry: FAT chain hit special value 0xFFFFFFFF at sector 1"}},
         {"fat marker", {0xFFFFFFFD}, 0, {0}, {"CfbFATBadEntry: FAT chain hit special value 0xFFFFFFFD at sector 0"}},
