@@ -100,9 +100,16 @@ struct RunSetup {
     bool mirrored = false;
     // A Type 3 font: glyphs are found by code only (is_type3_font).
     bool type3 = false;
+    // Whether glyphs are fitted to the pixel grid by their stem hints: only
+    // on pages drawn snapped to the grid. Elsewhere outlines are drawn as
+    // they are, which puts every glyph's ink where the page puts it; the
+    // fitting moved stems by up to half a pixel, and at 72 to 150 dpi the
+    // mean grey error of 155 pages of documentation against the usual
+    // viewers grew by a fifth.
+    bool fit_stems = false;
     // Whether glyphs are tried through the font's own TrueType hinting
-    // programs first. Only in horizontal runs: those glyphs are drawn
-    // upright, and a turned run draws its glyphs turned.
+    // programs first. Only in horizontal runs on snapped pages: those
+    // glyphs are drawn upright, and a turned run draws its glyphs turned.
     bool bytecode_hinting = false;
     // The font's measure for the auto-hinter; null where glyphs are not
     // auto-hinted (small sizes, superscripts and subscripts, fonts with
@@ -122,9 +129,10 @@ void mirror_contours(Contours& contours) {
 }
 
 // The glyph's contours as they are rasterised: mirrored for mirrored runs,
-// turned for vertical runs, and fitted on the x axis to the glyph's
-// vertical stems when it has some.
-Contours placed_contours(const font::GlyphOutline& outline, TextOrientation turn, double unit_scale, bool mirrored) {
+// turned for vertical runs, and, when stems are fitted, fitted on the x
+// axis to the glyph's vertical stems.
+Contours placed_contours(const font::GlyphOutline& outline, TextOrientation turn, double unit_scale, bool mirrored,
+                         bool fit_stems) {
     Contours contours = outline.contours;
     if (mirrored)
         mirror_contours(contours);
@@ -143,7 +151,7 @@ Contours placed_contours(const font::GlyphOutline& outline, TextOrientation turn
             }
         }
     }
-    if (!outline.vstems.empty()) {
+    if (fit_stems && !outline.vstems.empty()) {
         const StemHints x_stems{{}, outline.vstems};
         contours = prepare_path(contours, &x_stems, nullptr, unit_scale);
     }
@@ -151,9 +159,10 @@ Contours placed_contours(const font::GlyphOutline& outline, TextOrientation turn
 }
 
 // The bitmap of an outline at the phase. The auto-hinter fits it where the
-// run allows; its x adjustments, in pixels, go with the bitmap. Otherwise
-// the glyph's horizontal stems and the font's hint values fit it, but only
-// when it has no vertical stems (those have fitted it already).
+// run allows; its x adjustments, in pixels, go with the bitmap. Otherwise,
+// when the run fits stems, the glyph's horizontal stems and the font's hint
+// values fit it, but only when it has no vertical stems (those have fitted
+// it already).
 std::optional<CoverageBitmap> rasterized(const font::GlyphOutline& outline, const Contours& contours,
                                          const RunSetup& run, std::uint8_t phase, XAxisHinting x_axis) {
     const OutlineCurves curves = outline.quadratic ? OutlineCurves::Quadratic : OutlineCurves::Cubic;
@@ -168,11 +177,11 @@ std::optional<CoverageBitmap> rasterized(const font::GlyphOutline& outline, cons
         }
         return bitmap;
     }
-    const bool fitted = !outline.vstems.empty();
+    const bool fit_y = run.fit_stems && outline.vstems.empty();
     const StemHints y_stems{outline.hstems, {}};
     // A mirrored glyph's horizontal stems lie where the outline was before.
-    const StemHints* hints = !fitted && !run.mirrored && !outline.hstems.empty() ? &y_stems : nullptr;
-    const font::PsHintParams* params = !fitted && run.hint_params ? &*run.hint_params : nullptr;
+    const StemHints* hints = fit_y && !run.mirrored && !outline.hstems.empty() ? &y_stems : nullptr;
+    const font::PsHintParams* params = fit_y && run.hint_params ? &*run.hint_params : nullptr;
     return rasterize_fill(contours, hints, params, curves, run.unit_scale, x_offset, 0);
 }
 
@@ -231,7 +240,7 @@ void draw_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutlin
     const std::uint8_t phase = key.phase;
     const TextOrientation turn =
         run.orientation == TextOrientation::VerticalUp ? TextOrientation::VerticalUp : TextOrientation::Horizontal;
-    const Contours contours = placed_contours(outline, turn, run.unit_scale, run.mirrored);
+    const Contours contours = placed_contours(outline, turn, run.unit_scale, run.mirrored, run.fit_stems);
     std::optional<CoverageBitmap> bitmap = rasterized(outline, contours, run, phase, XAxisHinting::Off);
     if (!bitmap)
         return;
@@ -492,7 +501,9 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
     setup.mirrored = run.is_mirrored;
     setup.type3 = is_type3_font(fonts, setup.font_key);
     // The hinting programs and the auto-hinter fit upright glyphs.
-    setup.bytecode_hinting = setup.orientation == TextOrientation::Horizontal && !setup.mirrored && setup.ppem > 0 &&
+    setup.fit_stems = snap_enabled();
+    setup.bytecode_hinting = setup.fit_stems && setup.orientation == TextOrientation::Horizontal && !setup.mirrored &&
+                             setup.ppem > 0 &&
                              truetype_has_hinting(fonts, setup.font_key);
     // The auto-hinter fits stems to the pixel grid, which a turned run's
     // stems do not follow. It runs only on pages drawn snapped to the
@@ -659,7 +670,8 @@ void draw_text_run(const core::RawSpan& run, TextTarget& target) {
             pen.advance(setup.orientation, advance);
             continue;
         }
-        const Contours contours = placed_contours(*found, setup.orientation, setup.unit_scale, setup.mirrored);
+        const Contours contours =
+            placed_contours(*found, setup.orientation, setup.unit_scale, setup.mirrored, setup.fit_stems);
         const XAxisHinting x_axis = x_axis_autohint_setting(!found->vstems.empty());
         if (std::optional<CoverageBitmap> made = rasterized(*found, contours, setup, phase, x_axis))
             bitmap = &target.bitmaps.store(key, std::move(*made));

@@ -2,6 +2,7 @@
 
 #include "core/src/document/presentation.h"
 #include "render/src/fallback_faces.h"
+#include "render/src/snap_setting.h"
 #include "render/src/text_drawing.h"
 #include "render/tests/support/font_assets.h"
 
@@ -120,21 +121,26 @@ core::RawSpan run_in_f(std::string text, core::BoundingBox box) {
     return run;
 }
 
-// An "A" in a font with hinting programs is drawn from the glyph its
-// program fitted: the glyph is kept in the cache, and the apex, on a whole
-// pixel, covers most of the top inked row (unfitted, at 8.26 pixels, it
-// would cover a quarter of it).
-TEST(DrawTextRun, TrueTypeGlyphsDrawnAsTheirProgramFitsThem) {
+// An "A" in a font with hinting programs, on a page snapped to the pixel
+// grid, is drawn from the glyph its program fitted: the glyph is kept in the
+// cache, and the apex, on a whole pixel, covers most of the top inked row.
+// On a page drawn as the outlines lie, the program is not run and the apex,
+// at 8.26 pixels, covers a quarter of it.
+TEST(DrawTextRun, TrueTypeGlyphsDrawnAsTheirProgramFitsThemOnSnappedPages) {
     struct Case {
         const char* what;
+        bool snapped;
         std::vector<std::uint16_t> gids;  // fewer than the characters: the glyph-id path
     };
     const Case cases[] = {
-        {"character path", {}},
-        {"glyph-id path", {glyph_a}},
+        {"character path, snapped", true, {}},
+        {"glyph-id path, snapped", true, {glyph_a}},
+        {"character path, as the outline lies", false, {}},
+        {"glyph-id path, as the outline lies", false, {glyph_a}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const SnapScope snap(c.snapped);
         FittedPage page;
         core::RawSpan run = run_in_f(c.gids.empty() ? "A" : "AA", {10.3, 30, 18.3, 42});
         if (!c.gids.empty()) {
@@ -146,8 +152,11 @@ TEST(DrawTextRun, TrueTypeGlyphsDrawnAsTheirProgramFitsThem) {
         const std::vector<int> rows = page.darkest_per_row();
         const auto top = std::find_if(rows.begin(), rows.end(), [](int v) { return v < 255; });
         ASSERT_NE(top, rows.end());
-        EXPECT_LT(*top, 128);
-        EXPECT_EQ(page.fonts.hinted_glyphs.size(), 1u);
+        if (c.snapped)
+            EXPECT_LT(*top, 128);
+        else
+            EXPECT_GT(*top, 128);
+        EXPECT_EQ(page.fonts.hinted_glyphs.size(), c.snapped ? 1u : 0u);
     }
 }
 
