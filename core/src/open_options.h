@@ -5,6 +5,7 @@
 
 #include "core/src/diagnostics.h"
 #include "core/src/limits.h"
+#include "core/src/values.h"
 
 #include <cstdint>
 #include <functional>
@@ -74,6 +75,8 @@ struct OpenOptions {
     bool interactions = true;
     bool tables = true;
     bool images = true;
+    // What of the images' data is decoded and kept (see ImageSamples).
+    ImageSamples image_samples = ImageSamples::Kept;
     bool font_assets = false;  // keep font programs so pages can be rendered
     bool strict_fonts = false;
     bool collect_diagnostics = true;  // give the document its own collector

@@ -50,6 +50,17 @@ enum class ImageFormat : std::uint8_t {
     Raw = 10,
 };
 
+// How much of each image a conversion decodes and keeps. Plain text and
+// Markdown write only where an image is placed, never its samples, so
+// decoding them would be paid for nothing; rendering, extraction, hooks and
+// the JSON byte counts read the samples.
+enum class ImageSamples : std::uint8_t {
+    Kept,        // every image decoded and its samples kept
+    FormatOnly,  // no samples kept; a bi-level image is still decoded, since
+                 // whether it decodes decides the format it is reported in
+    Skipped,     // nothing decoded: placement, size and dictionary facts only
+};
+
 // Why a requested font was replaced.
 struct NotEmbedded {
     bool operator==(const NotEmbedded&) const = default;

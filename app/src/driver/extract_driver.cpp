@@ -28,6 +28,24 @@ core::Result<void, RunFailure> fail(const core::Error& error, cli::ErrorFormat f
     return RunFailure{std::move(message), Reported::Yes, code};
 }
 
+// Plain text, TSV and Markdown write where an image is placed, never its
+// samples: they are decoded only for a Markdown link's extension (which
+// depends on whether a bi-level image decodes), for files written beside
+// the output, or for pages drawn for hooks.
+core::ImageSamples image_samples(cli::OutputMode mode, bool written_out) {
+    if (written_out)
+        return core::ImageSamples::Kept;
+    switch (mode) {
+    case cli::OutputMode::Text:
+    case cli::OutputMode::Tsv: return core::ImageSamples::Skipped;
+    case cli::OutputMode::Markdown: return core::ImageSamples::FormatOnly;
+    case cli::OutputMode::Json:
+    case cli::OutputMode::Jsonl:
+    case cli::OutputMode::Chunks: break;
+    }
+    return core::ImageSamples::Kept;
+}
+
 core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const ExtractPlan& plan, const BatchLimits& limits,
                                      std::shared_ptr<core::DiagnosticsCollector> collector) {
     core::OpenOptions options = core::default_open_options();
@@ -49,6 +67,7 @@ core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const Extract
     options.interactions = !args.no_presentation;
     options.tables = !args.no_tables;
     options.images = !args.no_images;
+    options.image_samples = image_samples(plan.mode, pages_drawn || args.image_dir.has_value());
     // Hooks get rendered page images, and rendering needs the font programs.
     options.font_assets = pages_drawn;
     // Warnings go straight to the runner's collector.

@@ -193,6 +193,7 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
             SharedRunMaps{page.loaded_font_cache, page.font_name_cache, page.empty_form_xobjects, page.direct_fonts,
                           page.content_budget});
         run.collect.images = switches.images;
+        run.collect.image_samples = switches.image_samples;
         run.collect.paths = switches.paths || switches.paint || switches.tables;
         run.collect.paint = switches.paint;
         run.collect.glyphs = switches.glyphs;

@@ -54,6 +54,9 @@ struct PageRunSwitches {
     // off, image XObjects are passed over and inline image data is skipped
     // unread.
     bool images = false;
+    // With images: what of their data is decoded and kept; an image whose
+    // samples are skipped is placed without data.
+    core::ImageSamples image_samples = core::ImageSamples::Kept;
     // Path construction, clipping and one path item per painted shape, with
     // a device polyline built per painting operator and the state's clips
     // shared by every item.

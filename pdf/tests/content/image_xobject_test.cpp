@@ -363,5 +363,117 @@ TEST(InlineImagePlacement, InvalidDimensionsShowTheirValues) {
     }
 }
 
+// A run that keeps no samples decodes nothing: the image is placed with its
+// size and dictionary facts and no data, so data that cannot be decoded
+// neither warns nor drops it. Asked for formats, it still decodes a
+// bi-level image, whose format depends on whether it decodes.
+TEST(ImageXObject, SamplesAreDecodedOnlyWhenKept) {
+    const std::string ccitt_dict = "/Width 8 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+                                   "/Filter [/AHx /CCF] /DecodeParms [null << /K -1 /Columns 8 /Rows 1 >>]";
+    const std::string broken_flate = "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /Fl";
+    const std::string indexed =
+        "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <0A0B0C0D0E0F>]";
+    const RunRecord broken_warning = run_warning_record(
+        "Do: failed to decode Image XObject /Im: invalid structure: deflate decompression error: invalid stored "
+        "block lengths\n  while decompressing FlateDecode data\n  while applying filter /Fl\n  while decoding "
+        "stream data through filter chain",
+        PdfWarningKind::DecodeError);
+    struct Case {
+        std::string data;
+        std::string dict;
+        core::ImageSamples samples;
+        std::size_t placed;
+        std::string data_out;
+        ImageFilterKind kind;
+        std::uint8_t bits;
+        std::string color_space;
+    };
+    const Case cases[] = {
+        {"80>", ccitt_dict, core::ImageSamples::Kept, 1, std::string(8, '\xFF'), ImageFilterKind::Decoded, 8,
+         "DeviceGray"},
+        {"80>", ccitt_dict, core::ImageSamples::FormatOnly, 1, "", ImageFilterKind::Decoded, 8, "DeviceGray"},
+        {"80>", ccitt_dict, core::ImageSamples::Skipped, 1, "", ImageFilterKind::Ccitt, 1, "DeviceGray"},
+        {"Hello", broken_flate, core::ImageSamples::Kept, 0, "", ImageFilterKind::Decoded, 8, "DeviceGray"},
+        {"Hello", broken_flate, core::ImageSamples::FormatOnly, 1, "", ImageFilterKind::Decoded, 8, "DeviceGray"},
+        {"Hello", broken_flate, core::ImageSamples::Skipped, 1, "", ImageFilterKind::Decoded, 8, "DeviceGray"},
+        // Not expanded into its base colours: the space keeps its name.
+        {"\x00\x01"s, indexed, core::ImageSamples::Skipped, 1, "", ImageFilterKind::Decoded, 8, "Indexed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dict + " samples " + std::to_string(int(c.samples)));
+        MiniPdf pdf;
+        std::uint32_t image = pdf.stream(c.data, "/Subtype /Image " + c.dict);
+        pdf.xref_table();
+        ContentRun content(pdf.bytes());
+        content.run.collect.image_samples = c.samples;
+        content.xobject("Im", image);
+        content.interpret("/Im Do");
+        const bool warned = c.samples == core::ImageSamples::Kept && c.data == "Hello";
+        EXPECT_EQ(content.records(), warned ? std::vector<RunRecord>{broken_warning} : std::vector<RunRecord>{});
+        ASSERT_EQ(content.run.output.images.size(), c.placed);
+        if (c.placed == 0)
+            continue;
+        const PdfImage& placed = content.run.output.images[0];
+        EXPECT_EQ(placed.data, bytes_of(c.data_out));
+        EXPECT_EQ(placed.filter, c.kind);
+        EXPECT_EQ(placed.bits_per_component, c.bits);
+        EXPECT_EQ(placed.color_space, c.color_space);
+        EXPECT_EQ(placed.width, c.dict == ccitt_dict ? 8u : 2u);
+    }
+}
+
+// Without samples, an image holds none of the run's image bytes and its soft
+// mask is not read.
+TEST(ImageXObject, SkippedSamplesLeaveMaskAndBudgetAlone) {
+    MiniPdf pdf;
+    std::uint32_t mask = pdf.stream("\x00\xFF"s, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8");
+    std::uint32_t image = pdf.stream("\x01\x02"s, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+                                                  "/SMask " + std::to_string(mask) + " 0 R");
+    pdf.xref_table();
+    ContentRun content(pdf.bytes());
+    content.run.collect.image_samples = core::ImageSamples::Skipped;
+    content.run.output.image_bytes = limits::max_image_bytes_per_run;
+    content.xobject("Im", image);
+    content.interpret("/Im Do");
+    ASSERT_EQ(content.run.output.images.size(), 1u);
+    EXPECT_FALSE(content.run.output.images[0].soft_mask);
+    EXPECT_EQ(content.run.output.image_bytes, limits::max_image_bytes_per_run);
+    EXPECT_TRUE(content.records().empty());
+}
+
+// Inline images: without samples nothing is copied; a CCITT image is still
+// decoded when its format is asked for.
+TEST(InlineImagePlacement, SamplesAreDecodedOnlyWhenKept) {
+    const std::string ccitt =
+        "BI /W 8 /H 1 /CS /G /F [/AHx /CCF] /DP [null << /K -1 /Columns 8 /Rows 1 >>] ID 80> EI";
+    const std::string flate = "BI /W 5 /H 1 /CS /G /F [/AHx /Fl] ID 789CF348CDC9C90700058C01F5> EI";
+    struct Case {
+        std::string content;
+        core::ImageSamples samples;
+        std::string data_out;
+        ImageFilterKind kind;
+    };
+    const Case cases[] = {
+        {ccitt, core::ImageSamples::Kept, std::string(8, '\xFF'), ImageFilterKind::Decoded},
+        {ccitt, core::ImageSamples::FormatOnly, "", ImageFilterKind::Decoded},
+        {ccitt, core::ImageSamples::Skipped, "", ImageFilterKind::Ccitt},
+        {flate, core::ImageSamples::Kept, "Hello", ImageFilterKind::Decoded},
+        // Its samples stay under their filters, as when they fail to decode.
+        {flate, core::ImageSamples::FormatOnly, "", ImageFilterKind::Indirect},
+        {flate, core::ImageSamples::Skipped, "", ImageFilterKind::Indirect},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content + " samples " + std::to_string(int(c.samples)));
+        ContentRun content;
+        content.run.collect.image_samples = c.samples;
+        content.interpret(c.content);
+        ASSERT_EQ(content.run.output.images.size(), 1u);
+        const PdfImage& placed = content.run.output.images[0];
+        EXPECT_EQ(std::string(placed.data.begin(), placed.data.end()), c.data_out);
+        EXPECT_EQ(placed.filter, c.kind);
+        EXPECT_EQ(content.run.output.image_bytes, c.data_out.size());
+    }
+}
+
 }  // namespace
 }  // namespace zarn::pdf

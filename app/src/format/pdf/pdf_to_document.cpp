@@ -77,6 +77,7 @@ pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
     // Images only when asked, as tables: a run without them neither decodes
     // image XObjects nor reads inline image data.
     switches.images = options.images;
+    switches.image_samples = options.image_samples;
     switches.paths = paint;
     switches.paint = paint;
     // Tables only when asked: images alone also run the full pass, but a

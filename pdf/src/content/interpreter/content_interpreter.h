@@ -85,6 +85,8 @@ struct CollectSwitches {
     bool paths = false;   // path construction, clipping and path items
     bool paint = false;   // paint paths for the presentation layer (with paths)
     bool images = true;   // image XObjects and inline images
+    // With images: what of their data is decoded and kept.
+    core::ImageSamples image_samples = core::ImageSamples::Kept;
     // Spans carry their per-glyph lists (advances, codes, glyph ids, boxes).
     // A caller that reads none of them saves four allocations per span.
     bool glyphs = true;

@@ -197,6 +197,40 @@ std::optional<IndexedBase> indexed_base(PdfResolver& resolver, const PdfObject& 
     return std::nullopt;
 }
 
+bool is_bilevel(ImageFilterKind filter) {
+    return filter == ImageFilterKind::Jbig2 || filter == ImageFilterKind::Ccitt;
+}
+
+// A decoded bi-level image is one byte per pixel, 0x00 black and 0xFF
+// white: 8-bit samples, whatever /BitsPerComponent said of the coded data.
+void mark_decoded_bilevel(PdfImage& image, std::uint64_t decoded_length) {
+    if (is_bilevel(image.filter) &&
+        holds_decoded_samples(decoded_length, image.width, image.height, image.color_space)) {
+        image.filter = ImageFilterKind::Decoded;
+        image.bits_per_component = 8;
+    }
+}
+
+// Places an image with no data: its samples are not read, so neither its
+// soft mask nor an indexed expansion is made, and it holds none of the run's
+// image bytes. Only a bi-level image asked for its format is decoded, and
+// dropped: whether it decodes decides the format it is reported in, and an
+// undecodable one is skipped with the warning a decoding run gives.
+void place_without_samples(ContentInterpreter& run, PdfImage image, std::string_view name, ObjRef ref,
+                           const PdfStream& stream, core::ImageSamples samples) {
+    if (samples == core::ImageSamples::FormatOnly && is_bilevel(image.filter)) {
+        auto decoded = decode_stream_data(*run.environment.resolver, stream, ref);
+        if (!decoded.ok()) {
+            run_warning(run,
+                        core::format("Do: failed to decode Image XObject /{}: {}", name, decoded.error().text()),
+                        PdfWarningKind::DecodeError);
+            return;
+        }
+        mark_decoded_bilevel(image, decoded.value().size());
+    }
+    append_image(run, std::move(image), 0);
+}
+
 void warn_budget_spent(ContentInterpreter& run) {
     run_warning(run, core::format("image bytes exceeded per-stream budget ({} bytes), skipping XObject",
                                   limits::max_image_bytes_per_run));
@@ -288,9 +322,12 @@ void do_image_xobject(ContentInterpreter& run, std::string_view name, ObjRef ref
     const auto* mask_flag = image_mask ? std::get_if<PdfBoolean>(&image_mask->value) : nullptr;
     image.is_mask = mask_flag && mask_flag->value;
 
+    const core::ImageSamples samples = run.collect.image_samples;
     const PdfObject* soft_mask_entry = dict.find("SMask");
     const auto* soft_mask_ref = soft_mask_entry ? std::get_if<ObjRef>(&soft_mask_entry->value) : nullptr;
-    std::optional<ImageSoftMask> soft_mask = soft_mask_ref ? load_soft_mask(resolver, *soft_mask_ref) : std::nullopt;
+    std::optional<ImageSoftMask> soft_mask = soft_mask_ref && samples == core::ImageSamples::Kept
+                                                 ? load_soft_mask(resolver, *soft_mask_ref)
+                                                 : std::nullopt;
 
     if (const PdfInteger* bits = integer_entry(dict, "BitsPerComponent")) {
         image.bits_per_component = std::uint8_t(std::clamp<std::int64_t>(bits->value, 1, 32));
@@ -304,6 +341,10 @@ void do_image_xobject(ContentInterpreter& run, std::string_view name, ObjRef ref
     // them here.
     if (image_count_spent(run))
         return;
+    if (samples != core::ImageSamples::Kept) {
+        place_without_samples(run, std::move(image), name, ref, stream, samples);
+        return;
+    }
     auto decoded = decode_stream_data(resolver, stream, ref);
     if (!decoded.ok()) {
         run_warning(run, core::format("Do: failed to decode Image XObject /{}: {}", name, decoded.error().text()),
@@ -328,13 +369,7 @@ void do_image_xobject(ContentInterpreter& run, std::string_view name, ObjRef ref
             image.color_space = std::move(expanded.expansion->base);
         }
     }
-    // A decoded bi-level image is one byte per pixel, 0x00 black and 0xFF
-    // white: 8-bit samples, whatever /BitsPerComponent said of the coded data.
-    if ((image.filter == ImageFilterKind::Jbig2 || image.filter == ImageFilterKind::Ccitt) &&
-        holds_decoded_samples(image.data.size(), image.width, image.height, image.color_space)) {
-        image.filter = ImageFilterKind::Decoded;
-        image.bits_per_component = 8;
-    }
+    mark_decoded_bilevel(image, image.data.size());
 
     const std::uint64_t bytes = mask_bytes > std::numeric_limits<std::uint64_t>::max() - image.data.size()
                                     ? std::numeric_limits<std::uint64_t>::max()

@@ -158,9 +158,14 @@ void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntr
     }
     if (image_count_spent(run))
         return;
+    // Without samples, only a CCITT image asked for its format is decoded:
+    // whether it decodes decides the format it is reported in.
+    const core::ImageSamples samples = run.collect.image_samples;
+    const bool decode = samples == core::ImageSamples::Kept
+                            ? image.filter == ImageFilterKind::Decoded || image.filter == ImageFilterKind::Ccitt
+                            : samples == core::ImageSamples::FormatOnly && image.filter == ImageFilterKind::Ccitt;
     std::optional<std::vector<std::uint8_t>> decoded;
-    if (facts.has_filter && !dictionary.empty() &&
-        (image.filter == ImageFilterKind::Decoded || image.filter == ImageFilterKind::Ccitt))
+    if (facts.has_filter && !dictionary.empty() && decode)
         decoded = decoded_samples(run, dictionary, data);
     if (decoded && image.filter == ImageFilterKind::Ccitt) {
         // A decoded bi-level image is one byte per pixel, 0x00 black and
@@ -174,6 +179,10 @@ void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntr
     }
     if (facts.has_filter && image.filter == ImageFilterKind::Decoded && !decoded)
         image.filter = ImageFilterKind::Indirect;  // the samples stay under their filters
+    if (samples != core::ImageSamples::Kept) {
+        append_image(run, std::move(image), 0);
+        return;
+    }
     const std::uint64_t size = decoded ? decoded->size() : data.size();
     if (image_bytes_with(run, size) > limits::max_image_bytes_per_run) {
         run_warning(run, core::format("image bytes exceeded per-stream budget ({} bytes), skipping",

@@ -116,8 +116,8 @@ std::optional<std::string> probe_embedded_program(PdfResolver& resolver, const P
         if (!stream.ok()) {
             problem = core::format("{} stream unresolvable: {}", key, stream.error().text());
         } else {
-            // Kept in the decoded-stream cache for the loader that follows,
-            // which then shares these bytes instead of copying them.
+            // Shared: a small program the loader already decoded comes out
+            // of the decoded-stream cache with no copy.
             auto data = decode_stream_shared(resolver, stream.value(), *ref);
             if (!data.ok())
                 problem = core::format("{} decode failed: {}", key, data.error().text());
@@ -202,8 +202,6 @@ core::Result<LoadedFont, PdfError> load_pdf_font(PdfResolver& resolver, const Pd
     const auto* subtype_name = subtype_value ? std::get_if<PdfName>(&subtype_value->value) : nullptr;
     const std::string subtype = subtype_name ? core::to_valid_utf8(subtype_name->bytes) : std::string();
 
-    std::optional<std::string> finding = probe_embedded_program(resolver, dict);
-
     LoadedFont loaded;
     if (subtype == "Type0") {
         ZARN_TRY_ASSIGN(font::CompositeFont composite, load_composite_font(resolver, dict));
@@ -219,6 +217,15 @@ core::Result<LoadedFont, PdfError> load_pdf_font(PdfResolver& resolver, const Pd
         ZARN_TRY_ASSIGN(font::SimpleFont simple, load_simple_font(resolver, dict, kind));
         loaded.font.value = std::move(simple);
     }
+
+    // The loader decodes the embedded program once and keeps it; only a font
+    // left without one is probed, to say which of its streams failed. Probing
+    // first would decode every program twice when it is too large to be kept
+    // in the decoded-stream cache.
+    std::optional<std::string> finding;
+    if (program_kind(loaded.font) == font::ProgramKind::None &&
+        !std::holds_alternative<font::Type3Font>(loaded.font.value))
+        finding = probe_embedded_program(resolver, dict);
 
     const std::optional<std::string>& base_font = base_font_of(loaded.font);
     const std::string requested(font::strip_subset_prefix(base_font ? *base_font : std::string_view("unknown")));

@@ -104,8 +104,8 @@ std::optional<EmbeddedProgram> load_embedded_program(PdfResolver& resolver, cons
         auto stream = resolve_stream(resolver, *ref);
         if (!stream.ok())
             continue;
-        // Shared: the probe before this decoded the same stream into the
-        // cache, and the font's asset record will hold these bytes too.
+        // Shared: the decoded-stream cache (for a small program) and the
+        // font's asset record hold these same bytes, never a copy.
         auto data = decode_stream_shared(resolver, stream.value(), *ref);
         if (!data.ok() || data.value()->empty())
             continue;
