@@ -7,17 +7,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <span>
 
 namespace zarn::markdown {
 
 namespace {
-
-bool selects_first_page(const core::OpenOptions& options) {
-    if (!options.pages)
-        return true;
-    return std::find(options.pages->begin(), options.pages->end(), std::uint64_t(0)) != options.pages->end();
-}
 
 core::Document empty_document() {
     core::Document document = core::new_document();
@@ -254,9 +249,41 @@ std::vector<std::vector<MarkdownBlock>> into_batches(std::vector<MarkdownBlock> 
 
 }  // namespace
 
+bool selects_content(const core::OpenOptions& options) {
+    if (!options.pages)
+        return true;
+    return std::find(options.pages->begin(), options.pages->end(), std::uint64_t(0)) != options.pages->end();
+}
+
+struct StretchConverter::State {
+    explicit State(const ConvertLimits& limits) : limits(limits), converter(document, this->limits) {}
+
+    core::Document document = empty_document();
+    ConvertLimits limits;
+    Converter converter;
+    // The failure's message and kind, given again to any later stretch.
+    std::optional<std::string> failure;
+    core::ErrorKind failure_kind = core::ErrorKind::Unspecified;
+};
+
+StretchConverter::StretchConverter(const ConvertLimits& limits) : m_state(std::make_unique<State>(limits)) {}
+
+StretchConverter::~StretchConverter() = default;
+
+core::Result<void> StretchConverter::convert(std::vector<MarkdownBlock>& blocks, std::vector<core::Block>& out) {
+    if (m_state->failure)
+        return core::Error(*m_state->failure, m_state->failure_kind);
+    core::Result<void> converted = m_state->converter.blocks(blocks, out);
+    if (!converted.ok()) {
+        m_state->failure = converted.error().message();
+        m_state->failure_kind = core::classified_kind(converted.error());
+    }
+    return converted;
+}
+
 core::Result<core::Document> markdown_to_document(MarkdownDocument document, const core::OpenOptions& options,
                                                   const ConvertLimits& limits) {
-    if (!selects_first_page(options))
+    if (!selects_content(options))
         return empty_document();
     // The warnings reached the sink when the document was loaded; sending
     // them again here would report every fault twice.

@@ -10,6 +10,8 @@
 #include "markdown/src/limits.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace zarn::markdown {
 
@@ -29,5 +31,31 @@ struct ConvertLimits {
 // again here would report every fault twice.
 core::Result<core::Document> markdown_to_document(MarkdownDocument document, const core::OpenOptions& options,
                                                   const ConvertLimits& limits = {});
+
+// Whether the options let a conversion keep content: they select no pages,
+// or select page 0.
+bool selects_content(const core::OpenOptions& options);
+
+// Converts a document's top-level blocks a stretch at a time, in order, with
+// what markdown_to_document gives them: identifiers and the link-target
+// budget run on from stretch to stretch, so the blocks and failures are the
+// same as for the whole list. The link targets are registered in a document
+// of the converter's own, which holds no content.
+class StretchConverter {
+public:
+    explicit StretchConverter(const ConvertLimits& limits = {});
+    StretchConverter(const StretchConverter&) = delete;
+    StretchConverter& operator=(const StretchConverter&) = delete;
+    ~StretchConverter();
+
+    // Converts the blocks, consuming them, and appends the results to `out`.
+    // Fails as markdown_to_document does; a converter that failed stays
+    // failed and converts nothing more.
+    core::Result<void> convert(std::vector<MarkdownBlock>& blocks, std::vector<core::Block>& out);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 }  // namespace zarn::markdown

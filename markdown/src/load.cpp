@@ -44,6 +44,13 @@ std::string_view decode_input(std::span<const std::uint8_t> bytes, std::string& 
     return storage;
 }
 
+WarningList starting_warnings(bool replaced) {
+    WarningList warnings;
+    if (replaced)
+        warnings.push("InvalidEncoding", "input contains non-UTF-8 bytes (replaced with U+FFFD)");
+    return warnings;
+}
+
 }  // namespace
 
 core::Warning to_core_warning(const MarkdownWarning& warning) {
@@ -54,15 +61,26 @@ MarkdownDocument load_markdown(std::span<const std::uint8_t> bytes, core::Diagno
     std::string storage;
     bool replaced = false;
     std::string_view text = decode_input(bytes, storage, replaced);
-    WarningList warnings;
-    if (replaced)
-        warnings.push("InvalidEncoding", "input contains non-UTF-8 bytes (replaced with U+FFFD)");
+    WarningList warnings = starting_warnings(replaced);
     MarkdownDocument document;
     document.blocks = parse_markdown(text, warnings);
     document.warnings = std::move(warnings).take();
     for (const MarkdownWarning& warning : document.warnings)
         sink.warning(to_core_warning(warning));
     return document;
+}
+
+}  // namespace zarn::markdown
+
+namespace zarn::markdown {
+
+std::vector<MarkdownWarning> stream_markdown(std::span<const std::uint8_t> bytes, BlockStretchConsumer& consumer) {
+    std::string storage;
+    bool replaced = false;
+    std::string_view text = decode_input(bytes, storage, replaced);
+    WarningList warnings = starting_warnings(replaced);
+    parse_markdown_stretches(text, warnings, consumer);
+    return std::move(warnings).take();
 }
 
 }  // namespace zarn::markdown

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/src/diagnostics.h"
+#include "markdown/src/block/block_parser.h"
 #include "markdown/src/document.h"
 
 #include <cstdint>
@@ -19,6 +20,11 @@ namespace zarn::markdown {
 // Every warning also goes to `sink`, in order, as a custom-kind warning.
 // Never fails.
 MarkdownDocument load_markdown(std::span<const std::uint8_t> bytes, core::DiagnosticsSink& sink);
+
+// Decodes and parses as load_markdown, handing the top-level blocks to
+// `consumer` a stretch at a time instead of keeping them. The warnings, the
+// same as load_markdown's, are returned and go to no sink.
+std::vector<MarkdownWarning> stream_markdown(std::span<const std::uint8_t> bytes, BlockStretchConsumer& consumer);
 
 // The custom-kind core warning for a Markdown warning: level warning, no
 // location, no offset.

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 namespace zarn::markdown {
 namespace {
@@ -235,6 +238,60 @@ TEST(MarkdownToDocument, LinkTargetCopiesAreBounded) {
     EXPECT_EQ(converted.error().message(),
               "link target allocation of 1100 bytes exceeds configured limit of 1000 bytes");
     EXPECT_NE(converted.error().source_as<core::ResourceLimitExceeded>(), nullptr);
+}
+
+// The blocks of `text` converted a stretch of `stretch` top-level blocks at a time.
+std::vector<core::Block> convert_in_stretches(std::string_view text, std::size_t stretch) {
+    WarningList warnings;
+    std::vector<MarkdownBlock> blocks = parse_markdown(text, warnings);
+    StretchConverter converter;
+    std::vector<core::Block> out;
+    for (std::size_t begin = 0; begin < blocks.size(); begin += stretch) {
+        std::size_t end = std::min(blocks.size(), begin + stretch);
+        std::vector<MarkdownBlock> part(std::make_move_iterator(blocks.begin() + std::ptrdiff_t(begin)),
+                                        std::make_move_iterator(blocks.begin() + std::ptrdiff_t(end)));
+        EXPECT_TRUE(converter.convert(part, out).ok());
+    }
+    return out;
+}
+
+TEST(StretchConverter, StretchesConvertAsTheWholeList) {
+    const std::string_view text =
+        "# [h](http://a) *x*\n\npara ![](i.png)\n\n![alt](i.png)\n\n> q\n> > [l](http://b)\n\n"
+        "- a\n- b\n  - c\n\n| x | y |\n|---|---|\n| 1 |\n\n```\ncode\n```\n\n---\n\nend [again](http://a)\n";
+    WarningList warnings;
+    MarkdownDocument document;
+    document.blocks = parse_markdown(text, warnings);
+    const core::Document whole = convert(std::move(document));
+    for (std::size_t stretch : {std::size_t(1), std::size_t(2), std::size_t(5), std::size_t(100)}) {
+        SCOPED_TRACE(stretch);
+        EXPECT_EQ(convert_in_stretches(text, stretch), whole.content);
+    }
+}
+
+TEST(StretchConverter, TheLinkTargetBudgetRunsOnAcrossStretchesAndAFailureStays) {
+    SharedUrl shared = make_url(std::string(100, 'u'));
+    auto links = [&](int count) {
+        std::vector<MarkdownInline> inlines;
+        for (int i = 0; i < count; ++i)
+            inlines.push_back(MarkdownInline{LinkInline{shared, {}}});
+        return std::vector<MarkdownBlock>{paragraph(std::move(inlines))};
+    };
+    StretchConverter converter(ConvertLimits{1000});
+    std::vector<core::Block> out;
+    std::vector<MarkdownBlock> first = links(6);
+    ASSERT_TRUE(converter.convert(first, out).ok());
+    ASSERT_EQ(out.size(), 1u);
+    std::vector<MarkdownBlock> second = links(5);
+    core::Result<void> over = converter.convert(second, out);
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error().message(), "link target allocation of 1100 bytes exceeds configured limit of 1000 bytes");
+    std::vector<MarkdownBlock> third{paragraph({text("x")})};
+    core::Result<void> after = converter.convert(third, out);
+    ASSERT_FALSE(after.ok());
+    EXPECT_EQ(after.error().message(), over.error().message());
+    EXPECT_EQ(core::classified_kind(after.error()), core::ErrorKind::ResourceLimit);
+    EXPECT_EQ(out.size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/src/driver/hook_stage.h"
 #include "app/src/driver/image_files.h"
+#include "app/src/driver/markdown_text.h"
 #include "app/src/driver/warning_report.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/extract.h"
@@ -60,10 +61,17 @@ core::Result<OpenedInput> open_standard_input(const core::OpenOptions& options) 
     return opened;
 }
 
+// A path opened, its format settled (forced, or detected from its start).
+struct FoundFile {
+    PathInput input;
+    core::Format format = core::Format::None;
+    std::string name;  // the format named in records: the forced one, else the one found
+};
+
 // The path is opened once: detection reads its start (a FIFO or device was
 // read whole on opening) and the reader the rest, onto the same bytes.
-core::Result<OpenedInput> open_file(const core::OpenOptions& options, core::Format forced_format,
-                                    const std::string& path) {
+core::Result<FoundFile> find_file(const core::OpenOptions& options, core::Format forced_format,
+                                  const std::string& path) {
     auto input = open_path_input(path, options.max_file_size);
     if (!input.ok())
         return std::move(input).error().with_context(path);
@@ -75,13 +83,42 @@ core::Result<OpenedInput> open_file(const core::OpenOptions& options, core::Form
         format = detected.value();
     }
     std::string name(format_name(forced_format != core::Format::None ? forced_format : format));
-    auto opened = open_path_document(std::move(input).value(), format, copy_run_options(options));
+    return FoundFile{std::move(input).value(), format, std::move(name)};
+}
+
+core::Result<OpenedInput> open_file(const core::OpenOptions& options, FoundFile file, const std::string& path) {
+    auto opened = open_path_document(std::move(file.input), file.format, copy_run_options(options));
     if (!opened.ok())
         return suggest_forced_format(std::move(opened).error()).with_context(path);
     auto document = extract_document(std::move(opened).value());
     if (!document.ok())
         return std::move(document).error().with_context(path);
-    return OpenedInput{std::move(document).value(), std::move(name), format};
+    return OpenedInput{std::move(document).value(), std::move(file.name), file.format};
+}
+
+// Markdown as text needs no Document: it is written a stretch of blocks at a
+// time, so a large file costs little more than its bytes.
+bool writes_markdown_stretches(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
+    return format == core::Format::Markdown && mode == cli::OutputMode::Text && !hooks_requested(args);
+}
+
+// What extract_one does for such a file, in the same order: the reader's
+// warnings and the failures of opening and extraction, then the page-limit
+// warning, then the output.
+core::Result<void> write_markdown_file(const core::OpenOptions& run_options,
+                                       const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
+                                       const std::string& path, ByteSink& sink) {
+    core::OpenOptions options = copy_run_options(run_options);
+    auto read = read_path_for_view(file.input, file.format, options);
+    if (!read.ok())
+        return suggest_forced_format(std::move(read).error()).with_context(path);
+    auto checked = check_markdown_extraction(file.input.bytes(), options);
+    if (!checked.ok())
+        return std::move(checked).error().with_context(path);
+    if (std::optional<core::Warning> cut =
+            page_limit_warning(path, file.format, 1, options.max_pages, options.pages))
+        collector->warning(std::move(*cut));
+    return write_markdown_stretches(file.input.bytes(), options, sink);
 }
 
 const core::DenseOverlay<std::uint64_t>* page_assignments_of(const core::Document& document) {
@@ -154,16 +191,29 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
                                          const std::shared_ptr<core::DiagnosticsCollector>& collector,
                                          core::Format forced_format, cli::OutputMode mode, const std::string& path,
                                          ByteSink* stream) {
-    ZARN_TRY_ASSIGN(OpenedInput input,
-                    path == "-" ? open_standard_input(options) : open_file(options, forced_format, path));
+    DocumentOutput output;
+    StringSink buffer(output.bytes);
+    ByteSink& sink = stream ? *stream : buffer;
+    std::optional<OpenedInput> opened;
+    if (path == "-") {
+        ZARN_TRY_ASSIGN(OpenedInput standard_input, open_standard_input(options));
+        opened.emplace(std::move(standard_input));
+    } else {
+        ZARN_TRY_ASSIGN(FoundFile file, find_file(options, forced_format, path));
+        if (writes_markdown_stretches(args, mode, file.format)) {
+            ZARN_TRY(write_markdown_file(options, collector, std::move(file), path, sink));
+            return output;
+        }
+        ZARN_TRY_ASSIGN(OpenedInput file_input, open_file(options, std::move(file), path));
+        opened.emplace(std::move(file_input));
+    }
+    OpenedInput& input = *opened;
     if (std::optional<core::Warning> cut =
             page_limit_warning(path, input.format, input.document.metadata.page_count, options.max_pages, options.pages))
         collector->warning(std::move(*cut));
     if (hooks_requested(args))
         ZARN_TRY(run_document_hooks(args, input.document));
-    DocumentOutput output;
-    StringSink buffer(output.bytes);
-    ZARN_TRY(write_output(args, *collector, mode, input, path, stream ? *stream : buffer));
+    ZARN_TRY(write_output(args, *collector, mode, input, path, sink));
     if (args.files.size() == 1)
         keep_until_exit(std::move(input.document));
     return output;

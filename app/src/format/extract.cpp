@@ -21,11 +21,15 @@ void rewrite_limit_marker(std::vector<core::Warning>& warnings, const std::optio
 }  // namespace
 
 core::Result<void> check_has_selected_pages(const FormatBackend& backend, const core::OpenOptions& options) {
-    std::uint64_t count = backend.page_count();
+    return check_has_selected_pages(backend.format(), backend.page_count(), options);
+}
+
+core::Result<void> check_has_selected_pages(core::Format format, std::uint64_t count,
+                                            const core::OpenOptions& options) {
     // A PDF whose page tree gave nothing (a file cut short, a tree that
     // could not be read) has no text to give: empty output would pass for
     // success.
-    if (count == 0 && backend.format() == core::Format::Pdf)
+    if (count == 0 && format == core::Format::Pdf)
         return core::Error("no pages found in the document");
     // The selection is sorted, so it names no existing page exactly when its
     // first page lies past the end.

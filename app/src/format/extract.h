@@ -6,6 +6,7 @@
 #include "app/src/format/open.h"
 #include "core/src/document/document.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zarn::app {
@@ -15,6 +16,9 @@ namespace zarn::app {
 // has, and with "no pages found in the document" for a PDF without pages:
 // either would otherwise give empty output and success.
 core::Result<void> check_has_selected_pages(const FormatBackend& backend, const core::OpenOptions& options);
+// The same for a document of `count` pages in `format`.
+core::Result<void> check_has_selected_pages(core::Format format, std::uint64_t count,
+                                            const core::OpenOptions& options);
 
 // Consumes the opened document; fails as check_has_selected_pages does before
 // converting. A failing conversion is returned unchanged.

@@ -117,6 +117,16 @@ core::Result<OpenedDocument> open_path_document(PathInput input, core::Format fo
     return OpenedDocument{std::move(options), std::move(backend).value(), std::move(diagnostics.collector)};
 }
 
+core::Result<std::shared_ptr<core::DiagnosticsCollector>> read_path_for_view(PathInput& input, core::Format format,
+                                                                             core::OpenOptions& options) {
+    ZARN_TRY(input.within_limit());
+    DiagnosticsSetup diagnostics = setup_diagnostics(options);
+    if (input.open_error() != 0)
+        return path_open_error(std::error_code(input.open_error(), std::generic_category()));
+    ZARN_TRY(read_whole_for_reader(input, format_row(format), reader_context(format)));
+    return std::move(diagnostics.collector);
+}
+
 core::Result<OpenedDocument> open_bytes_document(std::vector<std::uint8_t> bytes, core::Format format,
                                                  core::OpenOptions options) {
     if (bytes.size() > options.max_file_size)

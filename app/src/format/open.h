@@ -56,6 +56,14 @@ core::Result<OpenedDocument> open_document(const std::string& path, core::OpenOp
 // format without a reader yet reads no more of a regular file.
 core::Result<OpenedDocument> open_path_document(PathInput input, core::Format format, core::OpenOptions options);
 
+// The steps of open_path_document short of opening the reader, for a format
+// whose reader reads the bytes where they lie: the same checks and failures,
+// the diagnostics set up in `options`, and the input read whole, so that the
+// caller reads input.bytes() itself. Returns the document's own collector,
+// when one was made.
+core::Result<std::shared_ptr<core::DiagnosticsCollector>> read_path_for_view(PathInput& input, core::Format format,
+                                                                             core::OpenOptions& options);
+
 // The same for bytes in memory (standard input) and the format settled for
 // them: "input size ({} bytes) exceeds max_file_size limit ({} bytes)",
 // undetected_format_error for standard input (or empty_input_error) for

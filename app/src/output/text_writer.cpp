@@ -64,7 +64,8 @@ void cell_text(const core::TableCell& cell, std::string& scratch) {
 // of blocks.
 class TextWalk {
 public:
-    explicit TextWalk(OutputWriter& out) : m_out(out) {}
+    explicit TextWalk(OutputWriter& out) : m_out(out), m_scratch(m_own_scratch) {}
+    TextWalk(OutputWriter& out, std::string& scratch) : m_out(out), m_scratch(scratch) {}
 
     void block(const core::Block& block, std::uint32_t depth);
     void inlines(std::span<const core::Inline> inlines, std::uint32_t depth);
@@ -75,7 +76,8 @@ private:
     void item_block(const core::Block& block, std::uint32_t depth);
 
     OutputWriter& m_out;
-    std::string m_scratch;  // table cell texts, reused across cells
+    std::string m_own_scratch;
+    std::string& m_scratch;  // table cell texts, reused across cells
 };
 
 void TextWalk::block(const core::Block& block, std::uint32_t depth) {
@@ -283,20 +285,25 @@ void write_text(const core::Block& block, OutputWriter& out) { TextWalk(out).blo
 void write_inlines_text(std::span<const core::Inline> inlines, OutputWriter& out) { TextWalk(out).inlines(inlines, 0); }
 
 core::Result<void> write_document_text(const core::Document& document, ByteSink& sink) {
-    OutputWriter out(sink);
-    TextWalk walk(out);
-    const core::Block* previous = nullptr;
-    for (const core::Block& block : document.content) {
-        if (out.failed())
+    TextBlockStream stream(sink);
+    stream.write(document.content);
+    return stream.finish();
+}
+
+void TextBlockStream::write(std::span<const core::Block> blocks) {
+    TextWalk walk(m_out, m_scratch);
+    for (const core::Block& block : blocks) {
+        if (m_out.failed())
             break;
         // Consecutive paragraphs run on line by line; every other pair of
         // blocks is parted by an empty line.
-        if (previous && !(is_paragraph(*previous) && is_paragraph(block)))
-            out.put('\n');
+        const bool paragraph = is_paragraph(block);
+        if (m_started && !(m_previous_paragraph && paragraph))
+            m_out.put('\n');
         walk.block(block, 0);
-        previous = &block;
+        m_started = true;
+        m_previous_paragraph = paragraph;
     }
-    return out.finish();
 }
 
 namespace {

@@ -33,6 +33,24 @@ void write_inlines_text(std::span<const core::Inline> inlines, OutputWriter& out
 // An empty content list writes nothing. Fails only when the sink does.
 core::Result<void> write_document_text(const core::Document& document, ByteSink& sink);
 
+// Writes a document's top-level blocks as write_document_text does, handed in
+// order over any number of calls: the same bytes as the whole list at once,
+// without the whole list ever standing.
+class TextBlockStream {
+public:
+    explicit TextBlockStream(ByteSink& sink) : m_out(sink) {}
+
+    void write(std::span<const core::Block> blocks);
+    // Fails only when the sink did.
+    core::Result<void> finish() { return m_out.finish(); }
+
+private:
+    OutputWriter m_out;
+    std::string m_scratch;  // table cell texts, reused across calls
+    bool m_started = false;
+    bool m_previous_paragraph = false;
+};
+
 // Writes each row of the table as its fields joined by "\t", then "\n". The
 // rows are laid out on the table's grid (table_grid.h): a spanning cell is
 // followed by empty fields for the other columns it takes, positions a row

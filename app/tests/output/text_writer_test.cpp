@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +124,40 @@ TEST(TextWriterDocument, ParagraphsRunOnAndOtherBlocksArePartedByAnEmptyLine) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(document_output(c.blocks), c.expected);
     }
+}
+
+// The blocks handed over in two parts, split at every place, and one at a
+// time: the separators that depend on the block before must come out the
+// same across the parts as within one list.
+TEST(TextWriterStream, BlocksHandedInPartsWriteTheWholeListsBytes) {
+    std::vector<core::Block> blocks;
+    blocks.push_back(paragraph("a"));
+    blocks.push_back(paragraph("b"));
+    blocks.push_back(heading(1, "H"));
+    blocks.push_back(paragraph("c"));
+    blocks.push_back(core::Block{core::PageBreakBlock{0}});
+    blocks.push_back(section({paragraph("q")}));
+    blocks.push_back(paragraph("d"));
+    const std::string whole = document_output(blocks);
+    ASSERT_EQ(whole, "a\nb\n\n# H\n\nc\n\n\nq\n\nd\n");
+    const std::span<const core::Block> all(blocks);
+    for (std::size_t split = 0; split <= blocks.size(); ++split) {
+        SCOPED_TRACE(split);
+        std::string out;
+        StringSink sink(out);
+        TextBlockStream stream(sink);
+        stream.write(all.first(split));
+        stream.write(all.subspan(split));
+        ASSERT_TRUE(stream.finish().ok());
+        EXPECT_EQ(out, whole);
+    }
+    std::string out;
+    StringSink sink(out);
+    TextBlockStream stream(sink);
+    for (const core::Block& block : blocks)
+        stream.write(std::span<const core::Block>(&block, 1));
+    ASSERT_TRUE(stream.finish().ok());
+    EXPECT_EQ(out, whole);
 }
 
 TEST(TextWriterBlock, LeafBlocks) {

@@ -133,12 +133,18 @@ public:
     // Room for the blocks a level is expected to make, so that a long
     // document's block list is not moved again and again while it grows.
     void expect_blocks(std::size_t count) { m_blocks.reserve(count); }
+    // The top level hands its blocks on in stretches rather than keeping them.
+    void hand_to(BlockStretchConsumer& consumer) { m_consumer = &consumer; }
 
 private:
     std::vector<MarkdownInline> inlines(std::string_view text) {
         return parse_markdown_inlines(text, m_context.references, 0, &m_context.warnings, &m_context.inline_scratch);
     }
     void emit(MarkdownBlock block) { m_blocks.push_back(std::move(block)); }
+    void hand_on() {
+        m_consumer->take(m_blocks);
+        m_blocks.clear();
+    }
     LineCollector& collector() {
         if (m_context.collectors.size() <= m_depth)
             m_context.collectors.resize(m_depth + 1);
@@ -169,7 +175,12 @@ private:
     std::uint32_t m_depth;
     BlockContext& m_context;
     std::vector<MarkdownBlock> m_blocks;
+    BlockStretchConsumer* m_consumer = nullptr;
 };
+
+// Top-level blocks handed on together: enough that handing them costs
+// nothing much, few enough that a stretch of them stays small.
+constexpr std::size_t stretch_blocks = 256;
 
 std::vector<MarkdownBlock> BlockParser::parse() && {
     while (!m_lines.at_end()) {
@@ -200,7 +211,11 @@ std::vector<MarkdownBlock> BlockParser::parse() && {
                        [&](const ParagraphLine& line) { paragraph(line.line); },
                    },
                    kind.value);
+        if (m_consumer && m_blocks.size() >= stretch_blocks)
+            hand_on();
     }
+    if (m_consumer && !m_blocks.empty())
+        hand_on();
     return std::move(m_blocks);
 }
 
@@ -553,17 +568,36 @@ std::string_view normalize_line_ends(std::string_view text, std::string& storage
 
 }  // namespace
 
-std::vector<MarkdownBlock> parse_markdown(std::string_view text, WarningList& warnings) {
+namespace {
+
+// Parses the text at the top level, its blocks kept or handed to `consumer`.
+std::vector<MarkdownBlock> parse_top_level(std::string_view text, WarningList& warnings,
+                                           BlockStretchConsumer* consumer) {
     std::string normalized;
     std::string_view lines_text = normalize_line_ends(text, normalized);
     LinkReferences references = collect_link_references(lines_text);
     LineRun all = text_lines(lines_text);
     BlockContext context{references, warnings, {}, {}, {}, {}, {}};
     BlockParser parser(std::span<const LineRun>(&all, 1), 0, context);
-    // Most documents make fewer than one top-level block per 64 bytes;
-    // untouched room costs address space only.
-    parser.expect_blocks(std::min<std::size_t>(lines_text.size() / 64 + 16, std::size_t(1) << 20));
+    if (consumer) {
+        parser.hand_to(*consumer);
+        parser.expect_blocks(stretch_blocks);
+    } else {
+        // Most documents make fewer than one top-level block per 64 bytes;
+        // untouched room costs address space only.
+        parser.expect_blocks(std::min<std::size_t>(lines_text.size() / 64 + 16, std::size_t(1) << 20));
+    }
     return std::move(parser).parse();
+}
+
+}  // namespace
+
+std::vector<MarkdownBlock> parse_markdown(std::string_view text, WarningList& warnings) {
+    return parse_top_level(text, warnings, nullptr);
+}
+
+void parse_markdown_stretches(std::string_view text, WarningList& warnings, BlockStretchConsumer& consumer) {
+    (void)parse_top_level(text, warnings, &consumer);
 }
 
 }  // namespace zarn::markdown

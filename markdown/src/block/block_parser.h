@@ -21,4 +21,18 @@ namespace zarn::markdown {
 // "MaxDepthExceeded", "TableCellMismatch" and "UnresolvedReferenceLink".
 std::vector<MarkdownBlock> parse_markdown(std::string_view text, WarningList& warnings);
 
+// Takes the top-level blocks of a parse a stretch at a time, in order.
+class BlockStretchConsumer {
+public:
+    virtual ~BlockStretchConsumer() = default;
+    // The blocks may be moved out; the parser clears the list afterwards.
+    virtual void take(std::vector<MarkdownBlock>& blocks) = 0;
+};
+
+// Parses as parse_markdown, but hands the top-level blocks to `consumer` a
+// few hundred at a time as they are made, so that the whole tree never
+// stands at once. One top-level block (a long quote, a long list) still
+// comes whole.
+void parse_markdown_stretches(std::string_view text, WarningList& warnings, BlockStretchConsumer& consumer);
+
 }  // namespace zarn::markdown

@@ -4,7 +4,10 @@
 // after the next run of the same length (or just past itself when there is
 // none). Answered for every start of a range at once, right to left, in time
 // linear in the range; searching anew from each '[' would make a line of many
-// unclosed brackets quadratic.
+// unclosed brackets quadratic. Only a bracket, backslash or backtick changes
+// the answer from that of the next byte, so answers are kept for those bytes
+// alone: a paragraph of 50 MB costs a record per such byte, not eight bytes
+// per byte of text.
 #pragma once
 
 #include "markdown/src/inline/text_index.h"
@@ -26,11 +29,17 @@ public:
     void fill(std::string_view text, TextIndex& index, std::size_t begin, std::size_t end);
 
     // The closing ']' for a link text that starts at `start`, or npos. Only
-    // valid for a start inside the range filled last over it.
+    // valid for a start inside the range filled last over it, while the
+    // index still covers the text it was filled for.
     std::size_t close_of(std::size_t start, std::size_t end) const;
 
 private:
-    std::vector<std::size_t> m_close;
+    // The answer for `position` of a range ending at `end`: that of the
+    // first syntax byte at or after it, searched from slot `from` on.
+    std::size_t answer_at(std::size_t position, std::size_t end, std::size_t from) const;
+
+    const std::vector<std::size_t>* m_positions = nullptr;  // the index's link syntax positions
+    std::vector<std::size_t> m_close;                        // the answer for each of them
 };
 
 }  // namespace zarn::markdown

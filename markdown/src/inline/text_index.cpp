@@ -36,9 +36,23 @@ void TextIndex::reset(std::string_view text) {
     m_tilde_pairs_built = false;
     m_scheme_separators.clear();
     m_scheme_separators_built = false;
+    m_link_syntax.clear();
+    m_link_syntax_built = false;
     m_runs.clear();
     m_runs_by_length.clear();
     m_runs_built = false;
+}
+
+const std::vector<std::size_t>& TextIndex::link_syntax_positions() {
+    if (!m_link_syntax_built) {
+        for (std::size_t at = 0; at < m_text.size(); ++at) {
+            char c = m_text[at];
+            if (c == '[' || c == ']' || c == '\\' || c == '`')
+                m_link_syntax.push_back(at);
+        }
+        m_link_syntax_built = true;
+    }
+    return m_link_syntax;
 }
 
 const std::vector<std::size_t>& TextIndex::byte_positions(Byte byte) {

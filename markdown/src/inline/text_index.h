@@ -42,6 +42,10 @@ public:
     // The end of the backtick run that holds the backtick at `at`.
     std::size_t backtick_run_end(std::size_t at);
 
+    // The positions, in order, of every byte that can change where a link
+    // text closes: '[', ']', '\\' and '`'.
+    const std::vector<std::size_t>& link_syntax_positions();
+
 private:
     struct Run {
         std::size_t start;
@@ -58,6 +62,8 @@ private:
     bool m_tilde_pairs_built = false;
     std::vector<std::size_t> m_scheme_separators;
     bool m_scheme_separators_built = false;
+    std::vector<std::size_t> m_link_syntax;
+    bool m_link_syntax_built = false;
     std::vector<Run> m_runs;             // by start
     std::vector<Run> m_runs_by_length;  // by length, then start
     bool m_runs_built = false;

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarn::markdown {
 namespace {
@@ -229,6 +230,55 @@ TEST(BlockParser, Warnings) {
         WarningList warnings;
         (void)parse_markdown(c.text, warnings);
         EXPECT_EQ(warnings.warnings(), c.expected);
+    }
+}
+
+// Keeps what a stretched parse hands on, and the size of each stretch.
+struct KeptStretches final : BlockStretchConsumer {
+    void take(std::vector<MarkdownBlock>& stretch) override {
+        sizes.push_back(stretch.size());
+        for (MarkdownBlock& block : stretch)
+            blocks.push_back(std::move(block));
+    }
+    std::vector<MarkdownBlock> blocks;
+    std::vector<std::size_t> sizes;
+};
+
+TEST(BlockParser, StretchesHandOnTheBlocksAndWarningsOfTheWholeParse) {
+    std::string paragraphs;
+    for (int i = 0; i < 600; ++i)
+        paragraphs.append("p").append(std::to_string(i)).append("\n\n");
+    // Constructs that span lines and read ahead, a warning, and links whose
+    // definition comes after the stretches that use them.
+    std::string mixed;
+    for (int i = 0; i < 300; ++i)
+        mixed += "> q [l][d]\nlazy\n\n- a\n- b\n\nh\n| x |\n|---|\n| 1 | 2 |\n\n";
+    mixed += "[d]: http://d.org\n";
+    struct StretchCase {
+        std::string name;
+        std::string text;
+        std::vector<std::size_t> sizes;  // empty: not checked
+    };
+    const StretchCase cases[] = {
+        {"empty", "", {}},
+        {"one block", "# h", {1}},
+        {"paragraphs", paragraphs, {256, 256, 88}},
+        {"mixed", mixed, {}},
+    };
+    for (const StretchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningList whole_warnings;
+        std::vector<MarkdownBlock> whole = parse_markdown(c.text, whole_warnings);
+        WarningList warnings;
+        KeptStretches kept;
+        parse_markdown_stretches(c.text, warnings, kept);
+        EXPECT_EQ(kept.blocks, whole);
+        EXPECT_EQ(warnings.warnings(), whole_warnings.warnings());
+        if (!c.sizes.empty() || c.text.empty()) {
+            EXPECT_EQ(kept.sizes, c.sizes);
+        }
+        for (std::size_t size : kept.sizes)
+            EXPECT_GT(size, 0u);
     }
 }
 
