@@ -338,6 +338,18 @@ double mean_grey(const Grey& grey, std::uint32_t x0, std::uint32_t x1, std::uint
     return sum / double((x1 - x0) * (y1 - y0));
 }
 
+// The first page of a one-page PDF rendered at 72 dpi (a pixel a point),
+// in grey; empty when the run or the PNG failed, which the test reports.
+Grey rendered_at_72_dpi(TempDir& dir, const std::string& name, const std::string& pdf_text) {
+    const std::string pdf = dir.write(name + ".pdf", pdf_text);
+    const std::string out = dir.path("out-" + name);
+    RunOutput run = run_zarn({"render", pdf, "-o", out, "--dpi", "72"}, bounded());
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
+    EXPECT_EQ(png.fault, "");
+    return png.grey;
+}
+
 // A text matrix that turns y over places the glyph below its baseline, as
 // a page set with y growing down is (TeX's bitmap fonts through dvipdfm);
 // with a font matrix that turns y over too (dvips through ps2pdf) the two
@@ -359,17 +371,12 @@ TEST(RenderE2e, GlyphsFollowAMatrixThatTurnsYOver) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string pdf = dir.write("glyph.pdf", type3_mask_glyph_pdf(c.fm_d, c.tm_d));
-        const std::string out = dir.path(std::string("out-") + c.name);
-        RunOutput run = run_zarn({"render", pdf, "-o", out, "--dpi", "72"}, bounded());
-        ASSERT_EQ(run.exit_status, 0) << run.err;
-        DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
-        ASSERT_EQ(png.fault, "");
-        ASSERT_EQ(png.grey.width, 100u);
-        ASSERT_EQ(png.grey.height, 100u);
+        const Grey grey = rendered_at_72_dpi(dir, c.name, type3_mask_glyph_pdf(c.fm_d, c.tm_d));
+        ASSERT_EQ(grey.width, 100u);
+        ASSERT_EQ(grey.height, 100u);
         const std::uint32_t other_top = c.ink_top == 30 ? 60 : 30;
-        EXPECT_LT(mean_grey(png.grey, 12, 28, c.ink_top + 1, c.ink_top + 9), 64);
-        EXPECT_GT(mean_grey(png.grey, 12, 28, other_top + 1, other_top + 9), 250);
+        EXPECT_LT(mean_grey(grey, 12, 28, c.ink_top + 1, c.ink_top + 9), 64);
+        EXPECT_GT(mean_grey(grey, 12, 28, other_top + 1, other_top + 9), 250);
     }
 }
 
@@ -404,13 +411,8 @@ std::string type3_code_glyphs_pdf() {
 // the widths put them, even when all widths are alike.
 TEST(RenderE2e, Type3GlyphsAreFoundByCodeAndPlacedByTheirWidths) {
     TempDir dir;
-    const std::string pdf = dir.write("codes.pdf", type3_code_glyphs_pdf());
-    const std::string out = dir.path("out");
-    RunOutput run = run_zarn({"render", pdf, "-o", out, "--dpi", "72"}, bounded());
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
-    ASSERT_EQ(png.fault, "");
-    ASSERT_EQ(png.grey.width, 200u);
+    const Grey grey = rendered_at_72_dpi(dir, "codes", type3_code_glyphs_pdf());
+    ASSERT_EQ(grey.width, 200u);
     struct Slot {
         const char* shown;
         std::uint32_t x0;  // left edge of the glyph's square, in pixels
@@ -424,8 +426,8 @@ TEST(RenderE2e, Type3GlyphsAreFoundByCodeAndPlacedByTheirWidths) {
     };
     for (const Slot& slot : slots) {
         SCOPED_TRACE(slot.shown);
-        const double square = mean_grey(png.grey, slot.x0 + 2, slot.x0 + 18, 42, 58);
-        const double gap = mean_grey(png.grey, slot.x0 + 22, slot.x0 + 38, 42, 58);
+        const double square = mean_grey(grey, slot.x0 + 2, slot.x0 + 18, 42, 58);
+        const double gap = mean_grey(grey, slot.x0 + 22, slot.x0 + 38, 42, 58);
         if (slot.inked)
             EXPECT_LT(square, 32);
         else
@@ -464,16 +466,11 @@ std::string type3_same_name_pdf() {
 // the first one's.
 TEST(RenderE2e, FontsOfOneNameKeepTheirOwnGlyphs) {
     TempDir dir;
-    const std::string pdf = dir.write("same_name.pdf", type3_same_name_pdf());
-    const std::string out = dir.path("out");
-    RunOutput run = run_zarn({"render", pdf, "-o", out, "--dpi", "72"}, bounded());
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
-    ASSERT_EQ(png.fault, "");
-    ASSERT_EQ(png.grey.width, 100u);
-    EXPECT_LT(mean_grey(png.grey, 12, 28, 42, 58), 32);   // the square
-    EXPECT_LT(mean_grey(png.grey, 50, 53, 42, 58), 64);   // the bar
-    EXPECT_GT(mean_grey(png.grey, 56, 70, 42, 58), 250);  // and nothing beside it
+    const Grey grey = rendered_at_72_dpi(dir, "same_name", type3_same_name_pdf());
+    ASSERT_EQ(grey.width, 100u);
+    EXPECT_LT(mean_grey(grey, 12, 28, 42, 58), 32);   // the square
+    EXPECT_LT(mean_grey(grey, 50, 53, 42, 58), 64);   // the bar
+    EXPECT_GT(mean_grey(grey, 56, 70, 42, 58), 250);  // and nothing beside it
 }
 
 }  // namespace
