@@ -29,7 +29,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 // NaN or infinity, but the operators must still refuse them.
 void push_numbers(ContentRun& content, std::initializer_list<double> numbers) {
     for (double n : numbers)
-        content.run.operands.push_back(Operand{n});
+        content.run.operands.emplace_back().value = n;
 }
 
 TEST(InterpretContent, OperatorsSeeOnlyTheirOwnOperands) {

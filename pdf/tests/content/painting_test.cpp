@@ -154,7 +154,7 @@ TEST(Painting, RectangleOnlyPathsGiveRectItems) {
 TEST(Painting, RectangleBoxSkipsNaN) {
     PathRun content;
     for (double number : {10.0, 10.0, nan, 20.0})
-        content.run.operands.push_back(Operand{number});
+        content.run.operands.emplace_back().value = number;
     content.interpret("re f");
     EXPECT_EQ(content.shapes(), (Shapes{rect_shape(10, 10, 0, 20)}));
 }

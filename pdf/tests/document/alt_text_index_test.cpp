@@ -93,7 +93,7 @@ TEST(AltTextIndex, CopiedTextIsBounded) {
     figure.struct_type = "Figure";
     figure.alt = std::string(1 << 20, 'a');
     for (std::uint32_t mcid = 0; mcid < 100; ++mcid)
-        figure.kids.push_back(StructKid{struct_kid::MarkedContent{mcid}});
+        figure.kids.emplace_back().value = struct_kid::MarkedContent{mcid};
     RecordingSink sink;
     const AltTextIndex index = index_structure_tree(std::vector<StructElem>{figure}, sink);
     EXPECT_EQ(index.unpaged.size(), limits::max_alt_text_index_bytes / (1 << 20));

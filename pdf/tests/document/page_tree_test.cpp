@@ -147,7 +147,9 @@ TEST(FlattenPageTree, PageCountLimit) {
         kids += std::to_string(i + 3) + " 0 R ";
         objects.push_back("<< /Type /Page >>");
     }
-    objects[0] = "<< /Type /Pages /Kids [" + kids + "] >>";
+    objects[0] = "<< /Type /Pages /Kids [";
+    objects[0] += kids;
+    objects[0] += "] >>";
     auto [document, sink] = open_test_document(file_with_objects(objects));
     ASSERT_TRUE(document.ok());
     ASSERT_EQ(document.value().pages.size(), limits::max_document_pages);

@@ -85,9 +85,9 @@ inline StructElem element_chain(std::uint32_t levels, std::optional<std::string>
     for (std::uint32_t level = levels; level-- > 0;) {
         StructElem element;
         element.struct_type = "Div";
-        element.kids.push_back(StructKid{struct_kid::MarkedContent{level}});
+        element.kids.emplace_back().value = struct_kid::MarkedContent{level};
         if (level + 1 < levels)
-            element.kids.push_back(StructKid{struct_kid::Element{std::move(bottom)}});
+            element.kids.emplace_back().value = struct_kid::Element{std::move(bottom)};
         bottom = std::move(element);
     }
     bottom.alt = std::move(top_alt);

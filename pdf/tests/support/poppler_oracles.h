@@ -18,7 +18,10 @@
 namespace zarn::pdf::testing {
 
 inline std::string fixture_path(std::string_view name) {
-    return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/" + std::string(name);
+    std::string path = ZARN_SOURCE_DIR;
+    path += "/pdf/tests/data/";
+    path += name;
+    return path;
 }
 
 inline std::string trim(std::string_view text) {
