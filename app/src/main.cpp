@@ -42,28 +42,49 @@ constexpr std::uint64_t huge_page_input_bytes = 16ull << 20;
 // input: a DOC of 0.9 MB took 40 ms with ordinary pages and 30 ms with huge
 // ones, one of 9 MB 0.28 s and 0.13 s, an XLS of 13 MB 0.44 s and 0.15 s.
 constexpr std::uint64_t huge_page_compound_bytes = 1ull << 20;
+// ZIP packages (DOCX, XLSX, PPTX, OpenDocument) are compressed XML that
+// unpacks into a model some fifty to a hundred times their size, so huge
+// pages pay from a smaller input still: a DOCX of 85 KB took 0.14 s with
+// ordinary pages and 0.09 s with huge ones, one of 280 KB 0.39 s and
+// 0.17 s, one of 2.7 MB (a million paragraphs) 4.6 s and 1.3 s.
+constexpr std::uint64_t huge_page_package_bytes = 64ull << 10;
 // A file smaller than this is not opened to see whether it is a compound
-// file: it adds too little to the heap to matter.
+// file or a package: it adds too little to the heap to matter.
 constexpr std::uint64_t compound_probe_bytes = 64ull << 10;
 
-// Whether the regular file at `path` starts with the compound-file signature.
-bool is_compound_file(const char* path) {
-    constexpr unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+enum class FileKind : std::uint8_t { Other, Compound, Package };
+
+// What the regular file at `path` starts with: the compound-file signature,
+// a ZIP local file header, or anything else.
+FileKind file_kind(const char* path) {
+    constexpr unsigned char compound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    constexpr unsigned char package[4] = {'P', 'K', 0x03, 0x04};
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return false;
+        return FileKind::Other;
     unsigned char start[8] = {};
     const ssize_t count = ::read(fd, start, sizeof start);
     ::close(fd);
-    return count == ssize_t(sizeof start) && std::memcmp(start, signature, sizeof start) == 0;
+    if (count == ssize_t(sizeof start) && std::memcmp(start, compound, sizeof compound) == 0)
+        return FileKind::Compound;
+    if (count >= ssize_t(sizeof package) && std::memcmp(start, package, sizeof package) == 0)
+        return FileKind::Package;
+    return FileKind::Other;
 }
 
 // What the arguments that name regular files hold together, and how much of
-// it is in compound files. Options and other words are looked up too; they
-// name no file, or a small one.
+// it is in compound files and in ZIP packages. Options and other words are
+// looked up too; they name no file, or a small one.
 struct NamedFileBytes {
     std::uint64_t total = 0;
     std::uint64_t compound = 0;
+    std::uint64_t package = 0;
+
+    // Whether the inputs unpack into enough heap for huge pages to pay.
+    bool pays_for_huge_pages() const {
+        return total >= huge_page_input_bytes || compound >= huge_page_compound_bytes ||
+               package >= huge_page_package_bytes;
+    }
 };
 
 NamedFileBytes named_file_bytes(int argc, char** argv) {
@@ -74,8 +95,13 @@ NamedFileBytes named_file_bytes(int argc, char** argv) {
             continue;
         const std::uint64_t size = std::uint64_t(info.st_size);
         bytes.total += size;
-        if (size >= compound_probe_bytes && bytes.compound < huge_page_compound_bytes && is_compound_file(argv[i]))
-            bytes.compound += size;
+        if (size < compound_probe_bytes || bytes.pays_for_huge_pages())
+            continue;
+        switch (file_kind(argv[i])) {
+        case FileKind::Compound: bytes.compound += size; break;
+        case FileKind::Package: bytes.package += size; break;
+        case FileKind::Other: break;
+        }
     }
     return bytes;
 }
@@ -101,7 +127,7 @@ void start_with_huge_pages(int argc, char** argv) {
     if (::getenv("GLIBC_TUNABLES"))
         return;
     const NamedFileBytes named = named_file_bytes(argc, argv);
-    if (named.total < huge_page_input_bytes && named.compound < huge_page_compound_bytes)
+    if (!named.pays_for_huge_pages())
         return;
     if (::setenv(marker, "1", 1) != 0 || ::setenv("GLIBC_TUNABLES", tunable, 1) != 0)
         return;

@@ -67,7 +67,8 @@ ManualSection environment() {
         {"ZARN_WORKER_CODE_FD", "Set by zarn for its own --processes children; not meant to be set by hand."},
         {"GLIBC_TUNABLES",
          "When unset and the files named on the command line hold 16 MB or more (1 MB or more of Word, Excel "
-         "and PowerPoint 97-2003 files), zarn starts itself once more "
+         "and PowerPoint 97-2003 files, 64 KB or more of ZIP packages such as DOCX, XLSX, PPTX and "
+         "OpenDocument files), zarn starts itself once more "
          "with glibc.malloc.hugetlb=1, so that the heap of a long document grows in huge pages; when set, zarn "
          "leaves the allocator's settings as given. Either way zarn's children do not see the value zarn chose."},
         {"ZARN_HUGE_PAGES", "Set by zarn for its own second start; not meant to be set by hand."},

@@ -1,5 +1,5 @@
-// Inputs of 16 MB and more (1 MB and more of compound files) make the
-// program start itself once more with the allocator's huge pages turned on. The second start must see the same
+// Inputs of 16 MB and more (1 MB and more of compound files, 64 KB and more
+// of ZIP packages) make the program start itself once more with the allocator's huge pages turned on. The second start must see the same
 // arguments, the same standard streams and no trace of the first, and must
 // not start itself again.
 #include "app/tests/e2e/run_zarn.h"
@@ -22,6 +22,9 @@ TEST(LargeInputE2e, RestartKeepsArgumentsAndStreams) {
     // 2 MB behind a compound file's signature, equally never read.
     dir.write("big.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     std::filesystem::resize_file(dir.path("big.doc"), 2u << 20);
+    // 128 KB behind a ZIP local file header, never read either.
+    dir.write("big.docx", std::string("PK\x03\x04", 4));
+    std::filesystem::resize_file(dir.path("big.docx"), 128u << 10);
 
     RunOptions options;
     options.working_directory = dir.path("");
@@ -38,6 +41,7 @@ TEST(LargeInputE2e, RestartKeepsArgumentsAndStreams) {
     const Case cases[] = {
         {"restarted", {}, "big.bin", "17825792"},
         {"compound file restarted", {}, "big.doc", "2097152"},
+        {"package restarted", {}, "big.docx", "131072"},
         // The caller's own allocator settings are kept: no restart.
         {"caller's tunables", {{"GLIBC_TUNABLES", "glibc.malloc.check=0"}}, "big.bin", "17825792"},
     };
