@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn::core {
@@ -71,6 +72,12 @@ struct OpenOptions {
     // set for outputs that write only text and emphasis, never the nodes'
     // identities (plain text).
     bool join_text_runs = false;
+    // Set (and join_text_runs not), readers join neighbouring runs of one
+    // style only where it answers true for the two texts, and still give each
+    // run its identifier, so the blocks keep the identities they have with
+    // no run joined: for outputs that write block identities and write a
+    // text by what stands beside it (Markdown's escapes).
+    std::function<bool(std::string_view before, std::string_view after)> join_text_runs_where = {};
     bool relationships = true;
     bool interactions = true;
     bool tables = true;

@@ -9,6 +9,7 @@
 #include "app/src/driver/process_runner.h"
 #include "app/src/driver/sequential_runner.h"
 #include "app/src/driver/threaded_runner.h"
+#include "app/src/output/markdown_escape.h"
 #include "core/src/limits.h"
 
 #include <algorithm>
@@ -63,6 +64,10 @@ core::OpenOptions batch_open_options(const cli::ExtractArgs& args, const Extract
     options.paint_records = parts.paint;
     options.inline_overlays = parts.inlines;
     options.join_text_runs = plan.mode == cli::OutputMode::Text && !pages_drawn;
+    // Markdown cites blocks by identity and escapes a text by its
+    // neighbours: runs join only where the escapes come out the same.
+    if (plan.mode == cli::OutputMode::Markdown && !pages_drawn)
+        options.join_text_runs_where = escapes_alike_joined;
     options.relationships = !args.no_presentation;
     options.interactions = !args.no_presentation;
     options.tables = !args.no_tables;

@@ -111,6 +111,31 @@ void append_markdown_text(std::string& out, std::string_view text, MarkdownTextP
     out.append(text, run, text.size() - run);
 }
 
+namespace {
+
+bool holds_line_end(std::string_view text) {
+    return text.find_first_of("\n\r") != std::string_view::npos;
+}
+
+// A first "-", "=" or "_" with only its repeats and blanks after it.
+bool lone_rule(std::string_view text) {
+    const char c = text.front();
+    if (c != '-' && c != '=' && c != '_')
+        return false;
+    return text.find_first_not_of(c == '-' ? std::string_view("- \t") : c == '=' ? std::string_view("= \t")
+                                                                                  : std::string_view("_ \t")) ==
+           std::string_view::npos;
+}
+
+}  // namespace
+
+bool escapes_alike_joined(std::string_view before, std::string_view after) {
+    if (before.empty() || after.empty() || holds_line_end(before) || holds_line_end(after) || lone_rule(before))
+        return false;
+    const unsigned char last = before.back();
+    return is_blank(last) || (is_blank(after.front()) && last != '\\');
+}
+
 void protect_heading_end(std::string& out, std::size_t heading_start) {
     std::size_t run = out.size();
     while (run > heading_start && out[run - 1] == '#')

@@ -31,6 +31,15 @@ struct MarkdownTextPlace {
 // as a line start wherever the text began.
 void append_markdown_text(std::string& out, std::string_view text, MarkdownTextPlace place);
 
+// Whether `before` and then `after` appended by append_markdown_text as two
+// texts (`after` not at a line start) give the bytes of their join appended
+// as one, in any place: both are non-empty and hold no line end, `before`
+// is no lone rule line ("--", "= ="), whose escape at a line start looks to
+// the end of the text, and the seam has a blank on one side, after no
+// backslash. Every escape looks at most across such a seam to a blank,
+// which ends a marker or tag name as the end of the text does.
+bool escapes_alike_joined(std::string_view before, std::string_view after);
+
 // Escapes a closing "#" run at the end of a heading line ("# foo #" would
 // lose its last "#"): `heading_start` is where the heading's text begins in
 // `out`.

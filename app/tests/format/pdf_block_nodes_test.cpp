@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn::app {
@@ -164,6 +166,49 @@ TEST(CollectLineInlines, JoinedRunsKeepTextAndEmphasis) {
     core::Presentation presentation;
     PageNodeContext presented{document, &presentation, nullptr, 0, true};
     auto separate = collect_line_inlines(spans, presented);
+    ASSERT_TRUE(separate.ok());
+    EXPECT_EQ(separate.value().size(), spans.size());
+}
+
+// Runs joined at accepted seams: each span still takes its identifier, so
+// the line's block gets the one it gets with no run joined; the seam is
+// judged on the last span's text alone; a span that does not join by style
+// or at its seam starts an inline of its own. With inline overlays every
+// span keeps its inline.
+TEST(CollectLineInlines, SeamJoinedRunsKeepEverySpansIdentifier) {
+    const std::vector<core::TextSpan> spans = {span_at("alpha", 0, 0, 10, 10), span_at(" beta", 10, 0, 10, 10),
+                                               span_at("gamma", 20, 0, 10, 10), span_at(" delta", 30, 0, 10, 10),
+                                               span_at(" bold", 40, 0, 10, 10)};
+    std::vector<core::TextSpan> styled = spans;
+    styled[4].is_bold = true;
+    std::vector<std::string> seen_before;
+    const std::function<bool(std::string_view, std::string_view)> at_blank_after =
+        [&](std::string_view before, std::string_view after) {
+            seen_before.emplace_back(before);
+            return after.front() == ' ';
+        };
+    struct Expected {
+        std::string text;
+        core::NodeId id;
+    };
+    const std::vector<Expected> expected = {{"alpha beta", 0}, {"gamma delta", 2}, {" bold", 4}};
+
+    core::Document document = core::new_document();
+    core::Presentation presentation;
+    PageNodeContext context{document, &presentation, nullptr, 0, false, false, &at_blank_after};
+    auto joined = collect_line_inlines(styled, context);
+    ASSERT_TRUE(joined.ok());
+    ASSERT_EQ(joined.value().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text_of(joined.value()[i]).text, expected[i].text);
+        EXPECT_EQ(text_of(joined.value()[i]).id, expected[i].id);
+    }
+    EXPECT_EQ(document.next_node_id.load(), spans.size());
+    EXPECT_EQ(seen_before, (std::vector<std::string>{"alpha", " beta", "gamma"}));
+
+    PageNodeContext overlays{document, &presentation, nullptr, 0, false, true, &at_blank_after};
+    auto separate = collect_line_inlines(spans, overlays);
     ASSERT_TRUE(separate.ok());
     EXPECT_EQ(separate.value().size(), spans.size());
 }

@@ -4,6 +4,7 @@
 #include "core/src/warning.h"
 #include "pdf/src/text/numeric.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -52,6 +53,14 @@ void set_text_styling(PageNodeContext& context, core::NodeId id, core::TextStyli
 
 namespace {
 
+// A span's text grows glyph by glyph and keeps the room it grew into; an
+// inline holds it until the last page is converted, so it keeps only its
+// characters (a line of a page set in one run is one text).
+void fit(std::string& text) {
+    if (text.capacity() - text.size() > 16)
+        text.shrink_to_fit();
+}
+
 core::TextStyle span_style(const core::TextSpan& span) {
     return core::TextStyle{span.is_bold, span.is_italic, false, false, span.is_superscript, span.is_subscript};
 }
@@ -83,6 +92,40 @@ core::Result<std::vector<core::Inline>> joined_line_inlines(std::vector<core::Te
         ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(context.document));
         inlines.push_back(core::Inline{core::TextInline{id, std::move(spans[i].text), span_style(spans[i])}});
     }
+    for (core::Inline& node : inlines)
+        fit(std::get<core::TextInline>(node.value).text);
+    return inlines;
+}
+
+// A line's spans as text inlines, runs of one style joined where `join`
+// allows it, every span taking its identifier as if it stood alone: for
+// outputs that write the blocks' identities but no inline's. `join` is asked
+// of the last span's text, not the whole run's: a run it let grow is that
+// span's text extended at seams it accepted, with the same last character,
+// and so that each span is looked at once.
+core::Result<std::vector<core::Inline>> seam_joined_line_inlines(
+    std::vector<core::TextSpan> spans, PageNodeContext& context,
+    const std::function<bool(std::string_view, std::string_view)>& join) {
+    std::vector<core::Inline> inlines;
+    inlines.reserve(spans.size());
+    std::size_t last_length = 0;  // of the last span's text, at the end of the last inline's
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(context.document));
+        if (i > 0 && joins(spans[i - 1], spans[i])) {
+            std::string& run = std::get<core::TextInline>(inlines.back().value).text;
+            if (join(std::string_view(run).substr(run.size() - last_length), spans[i].text)) {
+                run += spans[i].text;
+                last_length = spans[i].text.size();
+                continue;
+            }
+        }
+        last_length = spans[i].text.size();
+        inlines.push_back(core::Inline{core::TextInline{id, std::move(spans[i].text), span_style(spans[i])}});
+    }
+    for (core::Inline& node : inlines)
+        fit(std::get<core::TextInline>(node.value).text);
+    if (inlines.size() < inlines.capacity())
+        inlines.shrink_to_fit();
     return inlines;
 }
 
@@ -92,6 +135,8 @@ core::Result<std::vector<core::Inline>> collect_line_inlines(std::vector<core::T
                                                              PageNodeContext& context) {
     if (context.join_runs && !context.presentation)
         return joined_line_inlines(std::move(spans), context);
+    if (context.join_where && *context.join_where && !(context.presentation && context.inline_overlays))
+        return seam_joined_line_inlines(std::move(spans), context, *context.join_where);
     // One exact allocation per line; the span list goes when this returns.
     std::vector<core::Inline> inlines;
     inlines.reserve(spans.size());
@@ -105,6 +150,7 @@ core::Result<std::vector<core::Inline>> collect_line_inlines(std::vector<core::T
             set_geometry(context, id, span_inline_box(span));
             set_page_assignment(context, id);
         }
+        fit(span.text);
         inlines.push_back(core::Inline{core::TextInline{id, std::move(span.text), span_style(span)}});
     }
     return inlines;

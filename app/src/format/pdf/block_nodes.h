@@ -10,6 +10,8 @@
 #include "core/src/result.h"
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace zarn::app {
@@ -28,6 +30,11 @@ struct PageNodeContext {
     // With presentation: whether each text inline gets its page, box and
     // styling entries, or only the blocks get theirs.
     bool inline_overlays = true;
+    // Without join_runs: neighbouring runs of one style on a line become one
+    // text inline where this answers true for their texts, each run still
+    // taking its identifier; set only for outputs that write no inline's
+    // identity or box. Null: no run is joined.
+    const std::function<bool(std::string_view, std::string_view)>* join_where = nullptr;
 };
 
 // The overlay setters do nothing without presentation. An identifier the

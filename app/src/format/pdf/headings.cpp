@@ -344,6 +344,23 @@ std::vector<std::size_t> HeadingEvidence::block_indices() const {
     return blocks;
 }
 
+OutlineHeadings HeadingEvidence::outline_titles(const std::vector<bool>& excluded) const {
+    // Without an outline no line shows a title, and the lines' places,
+    // a record each, are not gathered at the document's largest.
+    if (m_titles.item_count() == 0)
+        return OutlineHeadings{std::vector<std::uint8_t>(m_lines.size(), 0), 0};
+    std::vector<TitleLine> title_lines;
+    title_lines.reserve(m_lines.size());
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        title_lines.push_back(TitleLine{m_pages[m_lines[i].page].index, m_lines[i].top, !excluded[i]});
+    std::vector<std::uint64_t> converted;
+    converted.reserve(m_pages.size());
+    for (const Page& page : m_pages)
+        converted.push_back(page.index);
+    std::sort(converted.begin(), converted.end());
+    return m_titles.assign(title_lines, converted);
+}
+
 std::vector<std::uint8_t> HeadingEvidence::levels() const {
     const double body = body_size();
     double pitch = m_pitches.most_frequent(0.0);
@@ -367,16 +384,7 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
     for (std::size_t i = 0; i < m_lines.size(); ++i)
         excluded[i] = furniture[i] || (m_lines[i].page_number && m_lines[i].in_margin);
 
-    std::vector<TitleLine> title_lines;
-    title_lines.reserve(m_lines.size());
-    for (std::size_t i = 0; i < m_lines.size(); ++i)
-        title_lines.push_back(TitleLine{m_pages[m_lines[i].page].index, m_lines[i].top, !excluded[i]});
-    std::vector<std::uint64_t> converted;
-    converted.reserve(m_pages.size());
-    for (const Page& page : m_pages)
-        converted.push_back(page.index);
-    std::sort(converted.begin(), converted.end());
-    OutlineHeadings titles = m_titles.assign(title_lines, converted);
+    OutlineHeadings titles = outline_titles(excluded);
     const bool outline_found =
         titles.items_found > 0 && titles.items_found >= std::min<std::size_t>(3, m_titles.item_count());
     // A line larger than every title found (a paper's own title) heads them.

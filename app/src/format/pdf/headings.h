@@ -145,6 +145,9 @@ private:
         double body_size = 0;  // 0 when nothing was counted
     };
 
+    // The outline's titles found among the lines that are not `excluded`.
+    OutlineHeadings outline_titles(const std::vector<bool>& excluded) const;
+
     std::vector<Line> m_lines;
     std::vector<Page> m_pages;
     SizeHistogram m_sizes;    // every page's

@@ -122,7 +122,7 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     // the reader's, so that a page of very many spans holds as few copies of
     // them as it can.
     PageNodeContext context{converted, presentation, options.diagnostics.get(), index, options.join_text_runs,
-                            options.inline_overlays};
+                            options.inline_overlays, &options.join_text_runs_where};
     std::vector<core::TextLine> lines = pdf::convert_pdf_lines(std::move(content.lines));
     std::vector<core::PageTable> tables = pdf::convert_pdf_tables(std::move(content.tables));
     std::vector<core::PageImage> images =
