@@ -43,7 +43,8 @@ make_large_xlsx.py); pages5000.pdf and pages500.pdf with make_large_pdf.py;
 md100.md with make_large_markdown.py; large50k.doc, cells1m.ods and
 cells100k.ods by LibreOffice's conversions of the DOCX and XLSX files, made
 only when soffice is installed (--no-soffice leaves LibreOffice out as a
-timed peer, not as a converter). The peer set (--peer-set, default
+timed peer, not as a converter), except that without soffice large50k.doc
+is written by make_large_doc.py instead. The peer set (--peer-set, default
 DIR/peerset) is made by make_peer_set.py when missing. The manual is
 --refman, by default DIR/refman.pdf when there, else R's own copy.
 
@@ -310,10 +311,13 @@ def parse_table(text):
 # Inputs.
 
 Script = collections.namedtuple("Script", "script python args")
-Conversion = collections.namedtuple("Conversion", "source filter")
+# A conversion by LibreOffice; `stand_in`, when given, is the generator used
+# instead while LibreOffice is not installed.
+Conversion = collections.namedtuple("Conversion", "source filter stand_in", defaults=(None,))
 GENERATED = {
     "large50k.docx": Script("make_large_docx.py", SYSTEM_PYTHON, [50_000]),
-    "large50k.doc": Conversion("large50k.docx", "doc:MS Word 97"),
+    "large50k.doc": Conversion("large50k.docx", "doc:MS Word 97",
+                               Script("make_large_doc.py", sys.executable, [50_000])),
     "cells600k.xls": Script("make_large_xls.py", SYSTEM_PYTHON, [600_000]),
     "cells1m.xlsx": Script("make_large_xlsx.py", SYSTEM_PYTHON, [1_000_000]),
     "cells100k.xlsx": Script("make_large_xlsx.py", SYSTEM_PYTHON, [100_000]),
@@ -405,6 +409,12 @@ class Inputs:
         return None
 
     def convert(self, how, path):
+        if not self.soffice and how.stand_in:
+            why = self.generate(how.stand_in, path)
+            if not why:
+                self.notes.append("%s: made by %s, as LibreOffice (soffice) is not installed" % (
+                    os.path.basename(path), os.path.basename(how.stand_in.script)))
+            return why
         if not self.soffice:
             return "needs LibreOffice (soffice), which is not installed"
         source = self.get(how.source)

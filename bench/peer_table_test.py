@@ -198,9 +198,9 @@ class InputsTest(unittest.TestCase):
         table.GENERATED.update(self.saved)
         self.work.cleanup()
 
-    def maker(self, code):
+    def maker(self, code, name="maker.py"):
         """A generator script: `code` runs with `out` the path it is given."""
-        path = os.path.join(self.work.name, "maker.py")
+        path = os.path.join(self.work.name, name)
         with open(path, "w") as script:
             script.write("import sys\nout = sys.argv[1]\n" + code)
         return table.Script(path, sys.executable, [])
@@ -233,6 +233,23 @@ class InputsTest(unittest.TestCase):
         with_soffice = table.Inputs(os.path.join(self.work.name, "b"), soffice_installed=True)
         self.assertIsNone(with_soffice.get("target.doc"))
         self.assertEqual(with_soffice.why_not("target.doc"), "target.doc: its source source.docx: exit 1")
+
+    def test_a_conversion_with_a_stand_in_uses_it_only_without_libreoffice(self):
+        table.GENERATED["source.docx"] = self.maker("sys.exit(1)\n")
+        stand_in = self.maker("open(out, 'w').write('stand-in')\n", "stand_in.py")
+        table.GENERATED["target.doc"] = table.Conversion("source.docx", "doc:MS Word 97", stand_in)
+        without = table.Inputs(os.path.join(self.work.name, "a"), soffice_installed=False)
+        made = without.get("target.doc")
+        with open(made) as f:
+            self.assertEqual(f.read(), "stand-in")
+        self.assertEqual(without.notes, ["target.doc: made by stand_in.py, as LibreOffice (soffice) is not installed"])
+        with_soffice = table.Inputs(os.path.join(self.work.name, "b"), soffice_installed=True)
+        self.assertIsNone(with_soffice.get("target.doc"))
+        self.assertEqual(with_soffice.why_not("target.doc"), "target.doc: its source source.docx: exit 1")
+        table.GENERATED["broken.doc"] = table.Conversion("source.docx", "doc:MS Word 97",
+                                                         self.maker("sys.exit(2)\n", "broken.py"))
+        self.assertIsNone(without.get("broken.doc"))
+        self.assertEqual(without.why_not("broken.doc"), "broken.doc: exit 2")
 
     def test_markdown_stand_in_is_the_size_asked_and_the_same_each_time(self):
         first, second = (os.path.join(self.work.name, name) for name in ("1.md", "2.md"))
@@ -279,8 +296,8 @@ class WholeRunTest(unittest.TestCase):
             for path, content in ((os.path.join(peer_set, "fast.pdf"), "fast"),
                                   (os.path.join(peer_set, "slow.pdf"), "slow"),
                                   (os.path.join(inputs, "cells600k.xls"), "fast"),
-                                  # The DOC would be converted from it, but no LibreOffice is installed.
-                                  (os.path.join(inputs, "large50k.docx"), "fast")):
+                                  # Made earlier (by make_large_doc.py without LibreOffice), so taken as it is.
+                                  (os.path.join(inputs, "large50k.doc"), "fast")):
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "w") as f:
                     f.write(content)
@@ -305,12 +322,10 @@ class WholeRunTest(unittest.TestCase):
         # slow.pdf takes zarn 1.5 s against mutool's 0.5 s.
         self.assertIn("(1 file above 1.2x)", peer_set_row["ratio now"])
         self.assertEqual((peer_set_row["meets"], lean["meets"]), ("no", "-"))
-        self.assertEqual((doc["zarn"], doc["meets"]), ("skipped", "-"))
+        self.assertEqual(doc["meets"], "yes")
         self.assertEqual((xls["meets"], xls["zarn before"], xls["ratio before"]), ("yes", "9.99 s, 1.0 MB", "old"))
         self.assertIn("pdftotext not installed", startup["peer"])
         self.assertEqual(startup["meets"], "yes")
-        self.assertIn("- DOC -> text, 50k paragraphs: skipped, large50k.doc: needs LibreOffice (soffice), "
-                      "which is not installed", out.stdout)
         self.assertIn("- peer set: " + peer_set, out.stdout)
 
 

@@ -11,7 +11,34 @@
 
 namespace zarn::core {
 
+namespace {
+
+// Whether `text` is well-formed UTF-8 of code points below U+0300 only: no
+// character there decomposes or combines with a neighbour, so such text is
+// its own normal form. It covers ASCII and the Latin-1 and Latin Extended
+// letters of most Western documents, which then never start the normaliser
+// (whose set-up touches data and code a small run otherwise never needs).
+bool below_combining_marks(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p != end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        // Lead bytes C2..CB start U+0080..U+02FF; CC 80 is U+0300.
+        if (*p < 0xc2 || *p > 0xcb || end - p < 2 || (p[1] & 0xc0) != 0x80)
+            return false;
+        p += 2;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string normalize_nfc(std::string_view text) {
+    if (below_combining_marks(text))
+        return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))

@@ -21,9 +21,28 @@ TEST(Unicode, NfcComposesCanonicallyButKeepsCompatibilityCharacters) {
         {"\xef\xbc\xa1", "\xef\xbc\xa1"},             // full-width A stays
         {"A\xcc\xa3\xcc\x87", "\xe1\xba\xa0\xcc\x87"},  // marks reordered, then composed
         {"", ""},
+        {"na\xc3\xafve \xcb\xbf", "na\xc3\xafve \xcb\xbf"},  // Latin-1 and U+02FF only
+        {"\xc3\xaf" "a\xcc\x80", "\xc3\xaf\xc3\xa0"},  // Latin-1, then a + grave (U+0300)
+        {"\xc3\xa9\xcd\x81", "\xc3\xa9\xcc\x81"},  // U+0341 is a singleton of U+0301
+        {"\xe2\x84\xab", "\xc3\x85"},                // angstrom sign, a singleton
+        {"\xc3\xa9\xc3", "\xc3\xa9\xc3"},           // cut-off sequence passed through
+        {"\xc0\x80\xc3\xa9", "\xc0\x80\xc3\xa9"},     // overlong NUL passed through
     };
     for (const auto& c : cases)
         EXPECT_EQ(normalize_nfc(c.input), c.expected);
+}
+
+TEST(Unicode, NfcLeavesEveryCodePointBelowCombiningMarksAlone) {
+    // Text of code points below U+0300 only is returned without asking the
+    // normaliser; a leading CJK character makes it ask, to check that
+    // none of them decomposes or composes with its neighbours.
+    std::string text = "\xe4\xb8\x80";
+    for (char32_t c = 1; c < 0x300; ++c) {
+        append_utf8(text, c);
+        text += 'e';
+        append_utf8(text, c);
+    }
+    EXPECT_EQ(normalize_nfc(text), text);
 }
 
 TEST(Unicode, WhiteSpaceTrimUsesTheUnicodeProperty) {

@@ -194,10 +194,12 @@ private:
     // A word where a subcommand could stand that is close to one's name and
     // names no file was almost certainly meant as that subcommand.
     Step refuse_mistyped_subcommand(std::string_view word) const {
-        if (!command().suggest_subcommand_for_missing_file)
+        // The file is looked for first: almost every such word names one, and
+        // a run that reads it then never needs the name-distance code.
+        if (!command().suggest_subcommand_for_missing_file || names_existing_file(word))
             return {};
         std::optional<std::string_view> similar = closest_name(word, subcommand_names(command()));
-        if (!similar || names_existing_file(word))
+        if (!similar)
             return {};
         return usage_error(core::format("unrecognized subcommand '{}'", printable(word)),
                            {core::format("did you mean '{}'?", *similar)});
