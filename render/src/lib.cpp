@@ -194,7 +194,7 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
                        [&](const core::PaintPattern* pattern) {
                            if (budget.charge(points_pixels(pattern->fill_subpaths, &pattern->ctm_at_paint, geometry,
                                                            page)))
-                               fill_pattern(page, *pattern, geometry, budget);
+                               fill_pattern(page, *pattern, geometry, budget, &font_cache);
                        },
                        [&](const core::RawSpan* run) {
                            // The text layer of a scanned page is painted

@@ -17,14 +17,21 @@ void append_page_records(std::vector<PaintItem>& items, const std::vector<Record
     }
 }
 
-// The z indices of the page's paint paths, sorted. A shape that shares one
-// was reported by the same painting operator as that path, which draws it
-// whole: with its curves, dashes and anti-aliased edges.
-std::vector<std::uint32_t> paint_path_orders(const std::vector<core::PaintPath>& paths, std::uint64_t page_index) {
+// The z indices of the page's paint paths and tiling pattern fills, sorted.
+// A shape that shares one was reported by the same painting operator as
+// that path, which draws it whole: with its curves, dashes and anti-aliased
+// edges; or as that fill, whose cell leaves the gaps between its marks
+// unpainted, where the shape would fill them flat. A fill without a cell
+// paints flat, as its shape does.
+std::vector<std::uint32_t> paint_path_orders(const core::Presentation& presentation, std::uint64_t page_index) {
     std::vector<std::uint32_t> orders;
-    for (const core::PaintPath& path : paths) {
+    for (const core::PaintPath& path : presentation.paint_paths) {
         if (path.page_index == page_index)
             orders.push_back(path.z_index);
+    }
+    for (const core::PaintPattern& pattern : presentation.patterns) {
+        if (pattern.page_index == page_index && pattern.cell)
+            orders.push_back(pattern.z_index);
     }
     std::sort(orders.begin(), orders.end());
     return orders;
@@ -42,7 +49,7 @@ std::vector<PaintItem> build_paint_list(const core::Presentation& presentation, 
     std::vector<PaintItem> items;
     append_page_records(items, presentation.image_placements, page_index);
     if (paths == PathItems::Listed) {
-        const std::vector<std::uint32_t> drawn = paint_path_orders(presentation.paint_paths, page_index);
+        const std::vector<std::uint32_t> drawn = paint_path_orders(presentation, page_index);
         for (const core::PositionedShape& shape : presentation.shapes) {
             if (shape.page_index == page_index && !std::binary_search(drawn.begin(), drawn.end(), shape.z_index))
                 items.push_back(PaintItem{shape.z_index, &shape});

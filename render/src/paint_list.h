@@ -33,8 +33,9 @@ PathItems path_items_from_environment();
 
 // The page's records (those whose page_index is `page_index`) and all of
 // `text_runs`, stable-sorted by z_index. When paint paths are listed, a
-// shape with the z index of one of the page's paint paths is left out: the
-// path draws what the shape stands for.
+// shape with the z index of one of the page's paint paths or tiling pattern
+// fills with a cell is left out: the path or the pattern draws what the
+// shape stands for.
 std::vector<PaintItem> build_paint_list(const core::Presentation& presentation, std::uint64_t page_index,
                                         std::span<const core::RawSpan> text_runs, PathItems paths);
 

@@ -3,10 +3,14 @@
 #include "render/src/clip.h"
 #include "render/src/convert.h"
 #include "render/src/crossings.h"
+#include "render/src/image_drawing.h"
 #include "render/src/limits.h"
 #include "render/src/path_paint.h"
 #include "render/src/shading.h"
 #include "render/src/stroke_area.h"
+#include "render/src/text_drawing.h"
+
+#include "core/src/document/presentation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,12 +187,86 @@ struct Tile {
 
 // Where one copy of the cell is drawn into the tile, and what it keeps to.
 struct CellCopy {
-    core::Transform place;  // pattern space to the tile's page space
-    core::ClipPath box;     // the cell's box, in the tile's page space
+    core::Transform place;       // pattern space to the tile's page space
+    core::ClipPath box;          // the cell's box, in the tile's page space
+    core::ClipPath pattern_box;  // the same box in pattern space
 };
 
+// What drawing one tile's images and text keeps between copies of the
+// cell: the cell's decoded images and glyph bitmaps, and the text clip.
+struct CellCaches {
+    FontCache* fonts = nullptr;
+    ImageDecodeCache images;
+    GlyphBitmapCache bitmaps;
+    TextClipPlanes text_clips;
+};
+
+// The unit square under `m`, as an axis-aligned box.
+core::BoundingBox unit_square_box(const core::Transform& m) {
+    const core::Point corners[] = {core::transform_point(m, 0, 0), core::transform_point(m, 1, 0),
+                                   core::transform_point(m, 0, 1), core::transform_point(m, 1, 1)};
+    core::BoundingBox box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const core::Point& corner : corners) {
+        box.x_min = std::min(box.x_min, corner.x);
+        box.y_min = std::min(box.y_min, corner.y);
+        box.x_max = std::max(box.x_max, corner.x);
+        box.y_max = std::max(box.y_max, corner.y);
+    }
+    return box;
+}
+
+// A cell image drawn by the page's image drawing, at the tile's resolution.
+// An uncoloured cell paints its masks in the cell colour and no other image.
+void draw_cell_image(PageBuffer& buffer, const core::PaintPattern& pattern, const core::ImagePlacement& source,
+                     const core::ClipPaths& clip, const CellCopy& copy, const PageGeometry& geometry,
+                     PaintBudget& budget, CellCaches& caches) {
+    const core::PatternCell& cell = *pattern.cell;
+    if ((pattern.cell_color && !source.is_mask) || source.asset_index >= cell.images.size())
+        return;
+    core::ImagePlacement placement = source;
+    placement.ctm = core::multiply(source.ctm, copy.place);
+    placement.bbox = unit_square_box(placement.ctm);
+    placement.clip = clip;
+    if (pattern.cell_color)
+        placement.mask_color = *pattern.cell_color;
+    const core::ImageAsset& asset = cell.images[placement.asset_index];
+    const core::BoundingBox& box = placement.bbox;
+    const std::uint64_t pixels =
+        covered_pixels(pixel_x(geometry, box.x_min), pixel_y(geometry, box.y_max), pixel_x(geometry, box.x_max),
+                       pixel_y(geometry, box.y_min), buffer.width, buffer.height);
+    if (budget.charge(pixels + std::uint64_t(asset.width) * asset.height))
+        draw_image_placement(buffer, placement, cell.images, geometry, caches.images);
+}
+
+// A cell text run drawn by the page's text drawing. The copy's placement
+// (a scale and a shift) becomes the geometry the run is drawn through; a
+// placement scaled unequally each way draws the text at the mean scale.
+void draw_cell_text(PageBuffer& buffer, const core::PaintPattern& pattern, const core::RawSpan& source,
+                    const CellCopy& copy, PaintBudget& budget, CellCaches& caches) {
+    if (!caches.fonts || source.is_invisible)
+        return;
+    const core::Transform& place = copy.place;
+    if (!(place.a > 0 && place.d > 0))
+        return;
+    const PageGeometry geometry{-place.e / place.a, (double(buffer.height) - place.f) / place.d,
+                                (place.a + place.d) / 2};
+    const std::uint64_t pixels =
+        covered_pixels(pixel_x(geometry, source.bbox.x_min), pixel_y(geometry, source.bbox.y_max),
+                       pixel_x(geometry, source.bbox.x_max), pixel_y(geometry, source.bbox.y_min), buffer.width,
+                       buffer.height);
+    if (!budget.charge(pixels))
+        return;
+    core::RawSpan run = source;
+    if (pattern.cell_color)
+        run.color = pattern.cell_color;
+    TextTarget target{buffer, geometry, *caches.fonts, caches.bitmaps};
+    target.clip = caches.text_clips.plane_for(source.clip.with(copy.pattern_box), geometry, buffer.width,
+                                              buffer.height);
+    draw_text_run(run, target);
+}
+
 void draw_cell(PageBuffer& buffer, const core::PaintPattern& pattern, const CellCopy& copy,
-               const PageGeometry& geometry, PaintBudget& budget, std::uint32_t depth) {
+               const PageGeometry& geometry, PaintBudget& budget, CellCaches& caches, std::uint32_t depth) {
     const core::PatternCell& cell = *pattern.cell;
     auto clips_of = [&](const core::ClipPaths& clips) {
         core::ClipPaths out;
@@ -199,17 +277,22 @@ void draw_cell(PageBuffer& buffer, const core::PaintPattern& pattern, const Cell
     // The cell's records in painting order.
     struct Item {
         std::uint32_t z = 0;
-        int kind = 0;  // 0 path, 1 shading, 2 pattern
+        int kind = 0;  // 0 path, 1 shading, 2 pattern, 3 image, 4 text
         std::size_t index = 0;
     };
     std::vector<Item> items;
-    items.reserve(cell.paths.size() + cell.shadings.size() + cell.patterns.size());
+    items.reserve(cell.paths.size() + cell.shadings.size() + cell.patterns.size() + cell.image_placements.size() +
+                  cell.text_runs.size());
     for (std::size_t i = 0; i < cell.paths.size(); ++i)
         items.push_back({cell.paths[i].z_index, 0, i});
     for (std::size_t i = 0; i < cell.shadings.size(); ++i)
         items.push_back({cell.shadings[i].z_index, 1, i});
     for (std::size_t i = 0; i < cell.patterns.size(); ++i)
         items.push_back({cell.patterns[i].z_index, 2, i});
+    for (std::size_t i = 0; i < cell.image_placements.size(); ++i)
+        items.push_back({cell.image_placements[i].z_index, 3, i});
+    for (std::size_t i = 0; i < cell.text_runs.size(); ++i)
+        items.push_back({cell.text_runs[i].z_index, 4, i});
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
 
     for (const Item& item : items) {
@@ -239,6 +322,11 @@ void draw_cell(PageBuffer& buffer, const core::PaintPattern& pattern, const Cell
             } else {
                 draw_shading(buffer, shading, geometry);
             }
+        } else if (item.kind == 3) {
+            const core::ImagePlacement& image = cell.image_placements[item.index];
+            draw_cell_image(buffer, pattern, image, clips_of(image.clip), copy, geometry, budget, caches);
+        } else if (item.kind == 4) {
+            draw_cell_text(buffer, pattern, cell.text_runs[item.index], copy, budget, caches);
         } else {
             if (depth + 1 >= limits::max_pattern_nesting ||
                 !budget.charge(std::uint64_t(buffer.width) * buffer.height))
@@ -249,7 +337,7 @@ void draw_cell(PageBuffer& buffer, const core::PaintPattern& pattern, const Cell
             inner.clip = clips_of(inner.clip);
             if (inner.stroke_area)
                 inner.stroke_area->ctm = core::multiply(inner.stroke_area->ctm, copy.place);
-            fill_pattern(buffer, inner, geometry, budget, depth + 1);
+            fill_pattern(buffer, inner, geometry, budget, caches.fonts, depth + 1);
         }
     }
 }
@@ -266,7 +354,7 @@ std::int64_t first_copy(double low, double high, double period) {
 // The cell drawn into a tile, with `to_pixels` mapping pattern space to
 // page pixels. Absent when the page's budget cannot cover it.
 std::optional<Tile> draw_tile(const core::PaintPattern& pattern, const core::Transform& to_pixels,
-                              PaintBudget& budget, std::uint32_t depth) {
+                              PaintBudget& budget, FontCache* fonts, std::uint32_t depth) {
     Tile tile;
     tile.period_x = std::fabs(pattern.xstep);
     tile.period_y = std::fabs(pattern.ystep);
@@ -296,6 +384,8 @@ std::optional<Tile> draw_tile(const core::PaintPattern& pattern, const core::Tra
     std::vector<std::uint8_t> on_black(pixels * 3, 0);
     PageBuffer white{on_white, tile.width, tile.height};
     PageBuffer black{on_black, tile.width, tile.height};
+    CellCaches caches;
+    caches.fonts = fonts;
     const std::int64_t first_i = first_copy(x_low, x_high, tile.period_x);
     const std::int64_t first_j = first_copy(y_low, y_high, tile.period_y);
     for (std::int64_t j = first_j; j <= 0; ++j) {
@@ -303,14 +393,19 @@ std::optional<Tile> draw_tile(const core::PaintPattern& pattern, const core::Tra
             const core::Transform place =
                 core::multiply(core::Transform{1, 0, 0, 1, double(i) * tile.period_x, double(j) * tile.period_y},
                                to_tile);
+            const double dx = double(i) * tile.period_x;
+            const double dy = double(j) * tile.period_y;
+            core::ClipPath pattern_box;
+            pattern_box.subpaths.push_back(
+                {{x_low + dx, y_low + dy}, {x_high + dx, y_low + dy}, {x_high + dx, y_high + dy}, {x_low + dx, y_high + dy}});
             core::ClipPath box;
             box.subpaths.push_back({core::transform_point(place, x_low, y_low),
                                     core::transform_point(place, x_high, y_low),
                                     core::transform_point(place, x_high, y_high),
                                     core::transform_point(place, x_low, y_high)});
-            const CellCopy copy{place, std::move(box)};
-            draw_cell(white, pattern, copy, geometry, budget, depth);
-            draw_cell(black, pattern, copy, geometry, budget, depth);
+            const CellCopy copy{place, std::move(box), std::move(pattern_box)};
+            draw_cell(white, pattern, copy, geometry, budget, caches, depth);
+            draw_cell(black, pattern, copy, geometry, budget, caches, depth);
         }
     }
 
@@ -353,7 +448,7 @@ std::optional<Tile> draw_tile(const core::PaintPattern& pattern, const core::Tra
 }  // namespace
 
 void fill_pattern(PageBuffer& page, const core::PaintPattern& pattern, const PageGeometry& geometry,
-                  PaintBudget& budget, std::uint32_t depth) {
+                  PaintBudget& budget, FontCache* fonts, std::uint32_t depth) {
     if (pattern.alpha == 0 || page.width == 0 || page.height == 0)
         return;
     std::optional<PageMask> coverage =
@@ -367,7 +462,7 @@ void fill_pattern(PageBuffer& page, const core::PaintPattern& pattern, const Pag
     const std::optional<core::Transform> from_pixels = inverse(to_pixels);
     std::optional<Tile> tile;
     if (pattern.cell && from_pixels) {
-        tile = draw_tile(pattern, to_pixels, budget, depth);
+        tile = draw_tile(pattern, to_pixels, budget, fonts, depth);
         if (!tile)
             return;
     } else {

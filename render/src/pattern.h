@@ -8,8 +8,11 @@
 // with the tile repeated, each pixel centre mapped back into pattern space
 // and sampled from the tile, at the pattern's alpha, inside the clip.
 //
-// An uncoloured pattern's cell is drawn in its cell colour; its shadings
-// are left out. A cell smaller than about a pixel paints its average
+// The cell's images and text are drawn into the tile by the page's image
+// and text drawing, in the cell's painting order with its paths; text needs
+// the page's fonts and is left out without them. An uncoloured pattern's
+// cell is drawn in its cell colour (its image masks and text too); its
+// shadings and images other than masks are left out. A cell smaller than about a pixel paints its average
 // colour. A pattern without a cell, or whose mapping cannot be inverted,
 // fills flat in its fallback colour (mid grey without one). The tile is
 // at most limits::max_pattern_tile_side pixels a side (a finer cell is
@@ -23,6 +26,7 @@
 
 #include "core/src/document/paint.h"
 #include "render/src/compositor.h"
+#include "render/src/font_cache.h"
 #include "render/src/page_geometry.h"
 #include "render/src/paint_budget.h"
 
@@ -31,6 +35,6 @@
 namespace zarn::render {
 
 void fill_pattern(PageBuffer& page, const core::PaintPattern& pattern, const PageGeometry& geometry,
-                  PaintBudget& budget, std::uint32_t depth = 0);
+                  PaintBudget& budget, FontCache* fonts = nullptr, std::uint32_t depth = 0);
 
 }  // namespace zarn::render

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,27 @@ TEST(BuildPaintList, AShapeIsLeftOutOnlyForAPaintPathOfItsPageAndZIndex) {
     EXPECT_EQ(std::get<const core::PositionedShape*>(items[0].record), &presentation.shapes[2]);
     EXPECT_EQ(std::get<const core::PaintPath*>(items[1].record), &presentation.paint_paths[0]);
     EXPECT_EQ(std::get<const core::PositionedShape*>(items[2].record), &presentation.shapes[3]);
+}
+
+// A tiling pattern fill's own shape would fill the gaps of its cell flat.
+TEST(BuildPaintList, AShapeIsLeftOutForATilingPatternFillOfItsPageAndZIndex) {
+    core::Presentation presentation;
+    presentation.patterns.resize(3);
+    const auto cell = std::make_shared<core::PatternCell>();
+    presentation.patterns[0].z_index = 3;
+    presentation.patterns[0].cell = cell;
+    presentation.patterns[1].z_index = 4;
+    presentation.patterns[1].page_index = 1;
+    presentation.patterns[1].cell = cell;
+    presentation.patterns[2].z_index = 5;  // no cell: it fills flat, as its shape
+    presentation.shapes.resize(3);
+    presentation.shapes[0].z_index = 3;
+    presentation.shapes[1].z_index = 4;  // the second fill's z, but on page 0
+    presentation.shapes[2].z_index = 5;
+    const auto items = build_paint_list(presentation, 0, {}, PathItems::Listed);
+    ASSERT_EQ(kinds(items), (std::vector<std::size_t>{4, 1, 1, 4}));
+    EXPECT_EQ(std::get<const core::PositionedShape*>(items[1].record), &presentation.shapes[1]);
+    EXPECT_EQ(std::get<const core::PositionedShape*>(items[2].record), &presentation.shapes[2]);
 }
 
 TEST(BuildPaintList, LowerZIndexDrawsFirstWhateverTheKind) {

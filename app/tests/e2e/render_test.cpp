@@ -178,6 +178,76 @@ TEST(RenderE2e, HostileTilingPatternsDrawInBoundedTime) {
     EXPECT_NEAR(grey_at(70, 70), 29, 6);
 }
 
+// Tiling pattern cells that paint images and text
+// (make_tiling_cell_fixtures.py): a picture fill of one 2x2 RGB image, an
+// uncoloured cell's image mask in red and in blue, and a cell's text over
+// its grey band. Before cells kept their images and text, the picture fill
+// and the text were left out and the uncoloured fill came out flat.
+TEST(RenderE2e, TilingCellImagesAndTextAreDrawn) {
+    TempDir dir;
+    const std::string out = dir.path("cells.out");
+    RunOutput run = run_zarn({"render", fixture("tiling_cell_paint.pdf"), "-o", out, "--dpi", "50"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(listing(out), page_files(3));
+    struct Pixel {
+        const char* what;
+        std::uint64_t page;
+        std::uint32_t x;
+        std::uint32_t y;
+        std::array<int, 3> rgb;
+    };
+    const Pixel pixels[] = {
+        {"image's top left sample", 0, 34, 34, {255, 0, 0}},
+        {"image's top right sample", 0, 48, 34, {0, 255, 0}},
+        {"image's bottom left sample", 0, 34, 48, {0, 0, 255}},
+        {"image's bottom right sample", 0, 48, 48, {255, 255, 0}},
+        {"outside the filled square", 0, 6, 131, {230, 230, 230}},
+        {"red mask", 1, 34, 48, {255, 0, 0}},
+        {"beside the red mask", 1, 20, 48, {255, 255, 255}},
+        {"red bar", 1, 48, 30, {255, 0, 0}},
+        {"blue mask", 1, 34, 104, {0, 0, 255}},
+        {"beside the blue mask", 1, 48, 104, {255, 255, 255}},
+        {"text over the band", 2, 11, 114, {0, 0, 0}},
+        {"text above the band", 2, 11, 104, {0, 0, 0}},
+        {"band", 2, 34, 125, {128, 128, 128}},
+        {"above the text", 2, 41, 83, {255, 255, 255}},
+    };
+    std::map<std::uint64_t, DecodedPng> pages;
+    for (std::uint64_t page = 0; page < 3; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        DecodedPng& png = pages[page] = decode_png(read_file(out + "/page-" + std::to_string(page) + ".png"), true);
+        ASSERT_EQ(png.fault, "");
+        std::optional<Grey> reference =
+            read_pgm(read_source_file(fixture_dir + "tiling_cell_paint.p" + std::to_string(page) + ".pgm"));
+        ASSERT_TRUE(reference);
+        // The cells' edges fall on other pixels than the reference's at
+        // this size; a second reference renderer differs from it by 7 to 12.
+        EXPECT_LE(mean_difference(png.grey, *reference), 12.0);
+    }
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(p.what);
+        const DecodedPng& png = pages[p.page];
+        const std::size_t at = 3 * (std::size_t(p.y) * png.width + p.x);
+        ASSERT_LT(at + 2, png.rgb.size());
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], 6) << channel;
+    }
+}
+
+// A cell image declaring 1e6 x 1e6 samples and a cell painting a 512x512
+// image 10,000 times: the page draws within the time limit.
+TEST(RenderE2e, HostileTilingCellImagesDrawInBoundedTime) {
+    TempDir dir;
+    const std::string out = dir.path("hostile_cells.out");
+    RunOutput run =
+        run_zarn({"render", fixture("tiling_cell_hostile.pdf"), "-o", out, "--dpi", "50"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(listing(out), page_files(1));
+    DecodedPng png = decode_png(read_file(out + "/page-0.png"), false);
+    EXPECT_EQ(png.fault, "");
+}
+
 TEST(RenderE2e, LetterPageAt150DpiIsTurnedByItsRotation) {
     struct Case {
         std::string file;

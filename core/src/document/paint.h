@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/src/document/clip_paths.h"
+#include "core/src/document/metadata.h"
 #include "core/src/geometry.h"
 #include "core/src/values.h"
 
@@ -247,6 +248,7 @@ struct PaintShading {
 };
 
 struct PatternCell;
+struct RawSpan;
 
 // An area filled with a tiling pattern.
 struct PaintPattern {
@@ -278,16 +280,6 @@ struct PaintPattern {
     bool operator==(const PaintPattern&) const = default;
 };
 
-// The paint of one tiling pattern cell, in pattern space (the cell's clips
-// too), each list in painting order; z_index orders the lists together.
-// Text and images in a cell are not kept.
-struct PatternCell {
-    std::vector<PaintPath> paths;
-    std::vector<PaintShading> shadings;
-    std::vector<PaintPattern> patterns;
-    bool operator==(const PatternCell&) const = default;
-};
-
 // One painting of an image asset on a page.
 struct ImagePlacement {
     std::uint64_t page_index = 0;
@@ -316,6 +308,21 @@ struct ImagePlacement {
     // path's and, like it, held in memory only.
     ClipPaths clip = {};
     bool operator==(const ImagePlacement&) const = default;
+};
+
+// The paint of one tiling pattern cell, in pattern space (the cell's clips
+// too), each list in painting order; z_index orders the lists together.
+// The cell's images and text are held in memory only, for drawing: each
+// image placement's asset_index points into `images`, the cell's own list,
+// never the document's; the JSON writer leaves all three out.
+struct PatternCell {
+    std::vector<PaintPath> paths;
+    std::vector<PaintShading> shadings;
+    std::vector<PaintPattern> patterns;
+    std::vector<ImageAsset> images = {};
+    std::vector<ImagePlacement> image_placements = {};
+    std::vector<RawSpan> text_runs;  // RawSpan is defined with the presentation layer
+    bool operator==(const PatternCell&) const = default;
 };
 
 }  // namespace zarn::core

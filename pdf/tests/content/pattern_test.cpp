@@ -483,6 +483,50 @@ TEST(PatternFill, CellsAreRunOncePerPatternWithinTheirGuards) {
     EXPECT_EQ(file.run.pattern_cells.depth, 0u);
 }
 
+// A cell painting a path and then a 2x2 RGB inline image: the image is the
+// cell's own, in pattern space after the path, never the page's, and it
+// counts against the page's image limits.
+TEST(PatternFill, ACellKeepsItsImagesUnderThePageImageLimits) {
+    struct Case {
+        const char* what;
+        core::ImageSamples samples;
+        std::uint64_t images_before;  // what the page's cells already hold
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"samples kept", core::ImageSamples::Kept, 0, 1},
+        {"samples not kept", core::ImageSamples::FormatOnly, 0, 0},
+        {"the page's image count spent", core::ImageSamples::Kept, limits::max_images_per_run, 0},
+    };
+    const std::string image = "BI /W 2 /H 2 /CS /RGB /BPC 8 ID abcdefghijkl EI";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectRun file({stream_object("0 g 0 0 5 5 re f q 10 0 0 10 0 0 cm " + image + " Q", tile_entries)});
+        file.run.resources.pattern_resources["P"] = PdfObject{ObjRef{2, 0}};
+        file.run.collect.image_samples = c.samples;
+        file.run.output.images_in_cells = c.images_before;
+        file.interpret("/Pattern cs /P scn 0 0 1 1 re f");
+        ASSERT_EQ(file.run.output.paint_patterns.size(), 1u);
+        ASSERT_NE(file.run.output.paint_patterns[0].cell, nullptr);
+        const core::PatternCell& cell = *file.run.output.paint_patterns[0].cell;
+        EXPECT_TRUE(file.run.output.images.empty());
+        EXPECT_EQ(file.run.output.images_in_cells, c.images_before + c.kept);
+        ASSERT_EQ(cell.image_placements.size(), c.kept);
+        ASSERT_EQ(cell.images.size(), c.kept);
+        if (c.kept == 0)
+            continue;
+        const core::ImagePlacement& placement = cell.image_placements[0];
+        EXPECT_EQ(placement.asset_index, 0u);
+        EXPECT_EQ(placement.ctm, (core::Transform{10, 0, 0, 10, 0, 0}));
+        EXPECT_EQ(placement.bbox, (core::BoundingBox{0, 0, 10, 10}));
+        ASSERT_EQ(cell.paths.size(), 1u);
+        EXPECT_GT(placement.z_index, cell.paths[0].z_index);
+        EXPECT_EQ(cell.images[0].data, bytes_of("abcdefghijkl"));
+        EXPECT_EQ(cell.images[0].width, 2u);
+        EXPECT_EQ(file.run.output.image_bytes, 12u);
+    }
+}
+
 TEST(PatternFill, ACellCostsTheOperatorBudget) {
     PatternPage page;
     page.file.run.guards.operator_budget = 10;

@@ -136,6 +136,9 @@ struct RunOutput {
     // data adds up to image_bytes (at most limits::max_image_bytes_per_run).
     std::vector<PdfImage> images;
     std::uint64_t image_bytes = 0;
+    // Images kept by the pattern cells run so far, which count against the
+    // run's image limit as its own do (their bytes are in image_bytes).
+    std::uint64_t images_in_cells = 0;
     std::uint32_t z_counter = 0;
 };
 

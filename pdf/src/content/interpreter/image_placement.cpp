@@ -25,7 +25,7 @@ ImageFilterKind image_filter_kind(std::string_view name) {
 }
 
 bool image_count_spent(ContentInterpreter& run) {
-    if (run.output.images.size() < limits::max_images_per_run)
+    if (run.output.images.size() + run.output.images_in_cells < limits::max_images_per_run)
         return false;
     run_warning(run, core::format("image count exceeded limit ({}), skipping", limits::max_images_per_run));
     return true;

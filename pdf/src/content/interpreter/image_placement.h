@@ -15,7 +15,8 @@ namespace zarn::pdf {
 // Decoded for every other name.
 ImageFilterKind image_filter_kind(std::string_view name);
 
-// Whether the run already holds limits::max_images_per_run images; warns
+// Whether the run already holds limits::max_images_per_run images, its
+// pattern cells' counted with its own; warns
 // "image count exceeded limit ({}), skipping" when it does.
 bool image_count_spent(ContentInterpreter& run);
 

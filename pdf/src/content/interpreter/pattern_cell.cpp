@@ -3,9 +3,12 @@
 #include "pdf/src/content/color/pattern_color_space.h"
 #include "pdf/src/content/interpreter/form_xobject.h"
 #include "pdf/src/content/interpreter/nested_run.h"
+#include "pdf/src/content/interpreter/span_box.h"
 #include "pdf/src/content/new_content_interpreter.h"
 #include "pdf/src/content/paint_resources.h"
 #include "pdf/src/limits.h"
+
+#include "core/src/document/presentation.h"
 
 #include <string_view>
 #include <utility>
@@ -44,11 +47,16 @@ NestedRunParts cell_parts(ContentInterpreter& run, const TilingPattern::Tile& ti
     // A fresh state: the CTM, and the space patterns inside the cell are
     // placed in, are the pattern space; no clip, default colours.
     parts.graphics.emplace();
+    // Images are kept for drawing only where the page keeps their samples;
+    // text keeps its glyph lists as the page's does.
     CollectSwitches collect = run.collect;
-    collect.images = false;
-    collect.glyphs = false;
+    collect.images = run.collect.images && run.collect.image_samples == core::ImageSamples::Kept;
     parts.collect = collect;
-    parts.output.emplace();
+    // The cell's images count against the page's image limits: it starts
+    // from what the page and the cells before it hold.
+    RunOutput& output = parts.output.emplace();
+    output.image_bytes = run.output.image_bytes;
+    output.images_in_cells = run.output.images.size() + run.output.images_in_cells;
     parts.path.emplace();
     ColorSpaceTables color_spaces;
     color_spaces.references = load_resource_category(tile.resources, "ColorSpace", resolver, sink);
@@ -58,6 +66,71 @@ NestedRunParts cell_parts(ContentInterpreter& run, const TilingPattern::Tile& ti
     parts.shading_resources = load_shading_resources(tile.resources, resolver);
     parts.named_resources = load_named_resource_refs(tile.resources, resolver, sink, *run.fonts.direct);
     return parts;
+}
+
+core::ImageFormat image_format(ImageFilterKind kind) {
+    switch (kind) {
+    case ImageFilterKind::Dct:
+        return core::ImageFormat::Jpeg;
+    case ImageFilterKind::Jpx:
+        return core::ImageFormat::Jpeg2000;
+    case ImageFilterKind::Jbig2:
+        return core::ImageFormat::Jbig2;
+    case ImageFilterKind::Ccitt:
+        return core::ImageFormat::Ccitt;
+    case ImageFilterKind::Decoded:
+    case ImageFilterKind::Indirect:
+        break;
+    }
+    return core::ImageFormat::Raw;
+}
+
+// The cell's images as its own assets and placements, in pattern space.
+void keep_images(core::PatternCell& cell, std::vector<PdfImage> images) {
+    cell.images.reserve(images.size());
+    cell.image_placements.reserve(images.size());
+    for (PdfImage& image : images) {
+        core::ImagePlacement& placement = cell.image_placements.emplace_back();
+        placement.bbox = core::BoundingBox{image.x, image.y, image.x + image.w, image.y + image.h};
+        placement.asset_index = cell.images.size();
+        placement.width = image.width;
+        placement.height = image.height;
+        placement.color_space = std::move(image.color_space);
+        placement.z_index = image.z_index;
+        placement.is_mask = image.is_mask;
+        placement.mask_color = image.mask_color;
+        placement.soft_mask = std::move(image.soft_mask);
+        placement.soft_mask_width = image.soft_mask_width;
+        placement.soft_mask_height = image.soft_mask_height;
+        placement.ctm = image.ctm;
+        placement.alpha = image.alpha;
+        placement.clip = std::move(image.clip);
+        cell.images.push_back(core::ImageAsset{std::move(image.data), image_format(image.filter), image.width,
+                                               image.height, image.bits_per_component});
+    }
+}
+
+core::SharedName shared_name(const std::shared_ptr<const std::string>& name) {
+    return name ? core::SharedName(std::optional<std::string>(*name)) : core::SharedName();
+}
+
+// The cell's text as runs drawn like the page's, in pattern space. Only
+// what drawing reads is kept: the bold and italic facts are left unset.
+void keep_text(core::PatternCell& cell, std::vector<PdfTextSpan> spans) {
+    cell.text_runs.reserve(spans.size());
+    for (PdfTextSpan& span : spans) {
+        core::RawSpan& raw = cell.text_runs.emplace_back();
+        raw.bbox = raw_span_box(span);
+        raw.font_name = shared_name(span.font_name);
+        raw.font_id = shared_name(span.font_id);
+        if (span.font_key != span.font_id)
+            raw.font_key = shared_name(span.font_key);
+        raw.font_size = span.font_size;
+        raw.is_invisible = span.is_invisible;
+        raw.alpha = span.alpha;
+        raw.clip = std::move(span.clip);
+        static_cast<core::TextRun&>(raw) = std::move(static_cast<core::TextRun&>(span));
+    }
 }
 
 }  // namespace
@@ -78,6 +151,7 @@ std::shared_ptr<const core::PatternCell> pattern_cell(ContentInterpreter& run, c
         return nullptr;
 
     auto cell = std::make_shared<core::PatternCell>();
+    std::uint64_t image_bytes = run.output.image_bytes;
     {
         const RunningCell running(cells, tile.stream_ref);
         NestedRun nested(run, cell_parts(run, tile));
@@ -86,7 +160,12 @@ std::shared_ptr<const core::PatternCell> pattern_cell(ContentInterpreter& run, c
         cell->paths = std::move(run.output.paint_paths);
         cell->shadings = std::move(run.output.paint_shadings);
         cell->patterns = std::move(run.output.paint_patterns);
+        keep_images(*cell, std::move(run.output.images));
+        keep_text(*cell, std::move(run.output.spans));
+        image_bytes = run.output.image_bytes;
     }
+    run.output.image_bytes = image_bytes;
+    run.output.images_in_cells += cell->image_placements.size();
     if (tile.stream_ref)
         cells.by_pattern.emplace(*tile.stream_ref, cell);
     return cell;

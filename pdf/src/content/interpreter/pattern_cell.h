@@ -16,9 +16,10 @@ namespace zarn::pdf {
 // The cell of `tile`: its content run under its own /Resources, starting
 // from a fresh graphics state whose CTM and pattern space are the pattern
 // space, with its own path, text object, marked content and output; its
-// paint paths, shadings and pattern fills become the cell, its text and
-// images are dropped. Cells are kept per page by pattern object; a tile not
-// reached through a reference is run at every fill.
+// paint paths, shadings, pattern fills, images and text become the cell.
+// Images are kept only when the run keeps image samples, and count against
+// the run's image count and bytes. Cells are kept per page by pattern
+// object; a tile not reached through a reference is run at every fill.
 //
 // Null when the cell does not run: a cell that fills with its own pattern
 // (directly or through others), a cell deeper than
