@@ -236,12 +236,21 @@ TEST(RenderE2e, TilingCellImagesAndTextAreDrawn) {
 }
 
 // A cell image declaring 1e6 x 1e6 samples and a cell painting a 512x512
-// image 10,000 times: the page draws within the time limit.
+// image 10,000 times: the page draws within the time limit. The cell decodes
+// its image until the page's image bytes are spent, 3.5 s in a release build
+// and a minute in a sanitizer build on an idle machine, more than two on a
+// busy one; the bound tells a hang from that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int hostile_cell_seconds = 600;
+#else
+constexpr int hostile_cell_seconds = 120;
+#endif
+
 TEST(RenderE2e, HostileTilingCellImagesDrawInBoundedTime) {
     TempDir dir;
     const std::string out = dir.path("hostile_cells.out");
-    RunOutput run =
-        run_zarn({"render", fixture("tiling_cell_hostile.pdf"), "-o", out, "--dpi", "50"}, bounded());
+    RunOutput run = run_zarn({"render", fixture("tiling_cell_hostile.pdf"), "-o", out, "--dpi", "50"},
+                             bounded(hostile_cell_seconds));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(listing(out), page_files(1));
     DecodedPng png = decode_png(read_file(out + "/page-0.png"), false);
