@@ -150,31 +150,6 @@ std::vector<core::PageTable> convert_pdf_tables(std::vector<PdfTable> tables) {
     return out;
 }
 
-}  // namespace zarn::pdf
-
-namespace zarn::pdf {
-
-namespace {
-
-core::ImageFormat image_format(ImageFilterKind kind) {
-    switch (kind) {
-    case ImageFilterKind::Dct:
-        return core::ImageFormat::Jpeg;
-    case ImageFilterKind::Jpx:
-        return core::ImageFormat::Jpeg2000;
-    case ImageFilterKind::Jbig2:
-        return core::ImageFormat::Jbig2;
-    case ImageFilterKind::Ccitt:
-        return core::ImageFormat::Ccitt;
-    case ImageFilterKind::Decoded:
-    case ImageFilterKind::Indirect:
-        break;
-    }
-    return core::ImageFormat::Raw;
-}
-
-}  // namespace
-
 core::PageImage convert_pdf_image(PdfImage image) {
     core::PageImage out;
     const double x1 = image.x + image.w;
@@ -191,7 +166,7 @@ core::PageImage convert_pdf_image(PdfImage image) {
     out.soft_mask_width = image.soft_mask_width;
     out.soft_mask_height = image.soft_mask_height;
     out.is_mask = image.is_mask;
-    out.format = image_format(image.filter);
+    out.format = asset_format(image.filter);
     out.bits_per_component = image.bits_per_component;
     out.mask_color = image.mask_color;
     out.alpha = image.alpha;

@@ -23,6 +23,25 @@ enum class ImageFilterKind : std::uint8_t {
     Indirect = 5,  // another filter, named through a reference or left on inline data
 };
 
+// The format an image asset records for bytes kept under `kind`: the
+// compressed forms by name, decoded samples (and anything else) as raw.
+inline core::ImageFormat asset_format(ImageFilterKind kind) {
+    switch (kind) {
+    case ImageFilterKind::Dct:
+        return core::ImageFormat::Jpeg;
+    case ImageFilterKind::Jpx:
+        return core::ImageFormat::Jpeg2000;
+    case ImageFilterKind::Jbig2:
+        return core::ImageFormat::Jbig2;
+    case ImageFilterKind::Ccitt:
+        return core::ImageFormat::Ccitt;
+    case ImageFilterKind::Decoded:
+    case ImageFilterKind::Indirect:
+        break;
+    }
+    return core::ImageFormat::Raw;
+}
+
 struct PdfImage {
     // Decoded samples; the compressed bytes for DCT and JPX; base-colour
     // samples for an expanded 8-bit indexed image.

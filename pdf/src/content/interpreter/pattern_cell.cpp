@@ -68,23 +68,6 @@ NestedRunParts cell_parts(ContentInterpreter& run, const TilingPattern::Tile& ti
     return parts;
 }
 
-core::ImageFormat image_format(ImageFilterKind kind) {
-    switch (kind) {
-    case ImageFilterKind::Dct:
-        return core::ImageFormat::Jpeg;
-    case ImageFilterKind::Jpx:
-        return core::ImageFormat::Jpeg2000;
-    case ImageFilterKind::Jbig2:
-        return core::ImageFormat::Jbig2;
-    case ImageFilterKind::Ccitt:
-        return core::ImageFormat::Ccitt;
-    case ImageFilterKind::Decoded:
-    case ImageFilterKind::Indirect:
-        break;
-    }
-    return core::ImageFormat::Raw;
-}
-
 // The cell's images as its own assets and placements, in pattern space.
 void keep_images(core::PatternCell& cell, std::vector<PdfImage> images) {
     cell.images.reserve(images.size());
@@ -105,7 +88,7 @@ void keep_images(core::PatternCell& cell, std::vector<PdfImage> images) {
         placement.ctm = image.ctm;
         placement.alpha = image.alpha;
         placement.clip = std::move(image.clip);
-        cell.images.push_back(core::ImageAsset{std::move(image.data), image_format(image.filter), image.width,
+        cell.images.push_back(core::ImageAsset{std::move(image.data), asset_format(image.filter), image.width,
                                                image.height, image.bits_per_component});
     }
 }
