@@ -25,42 +25,11 @@ Usage: make_tiling_cell_fixtures.py [OUTPUT_DIR]   (default: this script's direc
 """
 
 import os
-import subprocess
 import sys
-import tempfile
 import zlib
 
-
-def stream(entries, content):
-    return b"<< %s /Length %d >>\nstream\n" % (entries, len(content)) + content + b"\nendstream"
-
-
-def write_pdf(path, objects):
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(offsets) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(offsets) + 1, xref)
-    with open(path, "wb") as f:
-        f.write(out)
-
-
-def document(pages, extra):
-    """Catalog, page tree, then per page (resources, content), then `extra`
-    objects numbered from 3 + 2 * len(pages)."""
-    kids = b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(len(pages)))
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (kids, len(pages))]
-    for i, (resources, content) in enumerate(pages):
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents %d 0 R "
-                       b"/Resources %s >>" % (4 + 2 * i, resources))
-        objects.append(stream(b"", content))
-    return objects + extra
+# The PDF writer and the references of the plain tiling fixtures.
+from make_tiling_fixtures import document, stream, write_pdf, write_references
 
 
 # Rows from the top: red, green / blue, yellow.
@@ -122,15 +91,6 @@ def tiling_cell_hostile():
                b"/BitsPerComponent 8 /Filter /FlateDecode", large),
     ]
     return document(pages, extra)
-
-
-def write_references(out_dir, stem):
-    pdf = os.path.join(out_dir, stem + ".pdf")
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run(["pdftoppm", "-r", "50", "-gray", pdf, os.path.join(tmp, "p")], check=True)
-        pages = sorted(f for f in os.listdir(tmp) if f.endswith(".pgm"))
-        for index, name in enumerate(pages):
-            os.replace(os.path.join(tmp, name), os.path.join(out_dir, "%s.p%d.pgm" % (stem, index)))
 
 
 def main():
