@@ -286,7 +286,7 @@ TEST(OdfPage, SlideParagraphsAndNotes) {
 
 // The page count replaces whatever meta.xml said; the rest is copied.
 TEST(OdfPage, MetadataPageCount) {
-    OdfDocument text;
+    OdfDocument text{};
     text.metadata.title = "T";
     text.metadata.page_count = 7;
     EXPECT_EQ(odf_metadata(text).page_count, 1u);

@@ -399,18 +399,22 @@ std::vector<std::string> convert_with_bold(const std::vector<Row>& rows) {
 TEST(Headings, ABoldHeadingIsNotEmphasis) {
     struct Case {
         const char* name;
-        Row row;
-        std::string expected;
+        const char* text;
+        double size;
+        double gap;
+        Weight weight;
+        const char* expected;
     };
     const Case cases[] = {
-        {"bold heading at the body size", {"Results", 10, 24, Weight::bold}, "h Results"},
-        {"larger heading bold in part", {"Results|and more", 16, 30, Weight::first_bold}, "h *Results*and more"},
-        {"bold line in the run of the text", {"Results", 10, 12, Weight::bold}, "p *Results*"},
+        {"bold heading at the body size", "Results", 10, 24, Weight::bold, "h Results"},
+        {"larger heading bold in part", "Results|and more", 16, 30, Weight::first_bold, "h *Results*and more"},
+        {"bold line in the run of the text", "Results", 10, 12, Weight::bold, "p *Results*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const Row row{c.text, c.size, c.gap, c.weight};
         const std::vector<std::string> blocks =
-            convert_with_bold({prose_row(), prose_row(), prose_row(), c.row, prose_row(24), prose_row()});
+            convert_with_bold({prose_row(), prose_row(), prose_row(), row, prose_row(24), prose_row()});
         ASSERT_EQ(blocks.size(), 6u);
         EXPECT_EQ(blocks[3], c.expected);
     }

@@ -27,6 +27,13 @@ inline core::Block page_break(core::NodeId id) { return core::Block{core::PageBr
 inline core::Block section(core::NodeId id, std::vector<core::Block> children) {
     return core::Block{core::SectionBlock{id, std::nullopt, std::move(children)}};
 }
+// A shape of the default kind, without a name or alternative text.
+inline core::Block shape(core::NodeId id, std::vector<core::Block> children) {
+    core::ShapeBlock block;
+    block.id = id;
+    block.children = std::move(children);
+    return core::Block{std::move(block)};
+}
 
 // A document holding `content`, its counter past every identifier used
 // above (the tests keep their own identifiers below 5000).

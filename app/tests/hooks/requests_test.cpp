@@ -20,6 +20,7 @@ using testing::document_of;
 using testing::page_break;
 using testing::para;
 using testing::section;
+using testing::shape;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -188,7 +189,7 @@ TEST(HookRequests, BlockObjects) {
         {"section with children", section(11, {para(12, "a"), page_break(13)}),
          R"({"children":[{"id":12,"text":"a","type":"paragraph"},{"id":13,"type":"page_break"}],)"
          R"("id":11,"text":"a\n","type":"section"})"},
-        {"shape without children key", core::Block{core::ShapeBlock{14, {}, {para(15, "s")}, std::nullopt}},
+        {"shape without children key", shape(14, {para(15, "s")}),
          R"({"id":14,"text":"s","type":"shape"})"},
     };
     for (const Case& c : cases)

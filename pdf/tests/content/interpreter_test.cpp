@@ -465,7 +465,7 @@ TEST(ShowOperators, QuoteOperatorsMoveToTheNextLineFirst) {
 TEST(ShowOperators, DoubleQuoteTakesSpacingWithoutAFiniteCheck) {
     ContentRun content;
     push_numbers(content, {inf, nan});
-    content.run.operands.push_back(Operand{OperandString{"a"}});
+    content.run.operands.emplace_back().value = OperandString{"a"};
     content.interpret("\"");
     EXPECT_EQ(content.run.graphics.state.word_spacing, inf);
     EXPECT_TRUE(std::isnan(content.run.graphics.state.char_spacing));

@@ -40,7 +40,8 @@ core::RectShape box_of(const Points& points) {
 }
 
 TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
-    auto opened = testing::open_test_document(read_file(fixture_path("table.pdf")));
+    const std::string table = fixture_path("table.pdf");
+    auto opened = testing::open_test_document(read_file(table));
     ASSERT_TRUE(opened.document.ok()) << opened.document.error().text();
     PdfDocument& document = opened.document.value();
     auto page = pdf_page_handle(document, 0);
