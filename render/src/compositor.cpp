@@ -37,7 +37,7 @@ void fill_span_aa(PageBuffer& page, std::int64_t y, double x0, double x1, core::
         std::uint8_t* last = pixel_at(page, end - 1, y);
         if (pixel && last) {
             for (; pixel <= last; pixel += 3)
-                store_or_blend(pixel, color, alpha);
+                paint_pixel(pixel, color, alpha, page.blend);
         }
     }
 
@@ -109,11 +109,8 @@ void composite_coverage(PageBuffer& page, const CoverageBitmap& bitmap, core::Co
             const unsigned weight = alpha == 255 ? row[c] : (unsigned(row[c]) * alpha + 127) / 255;
             if (weight == 0 || clip_hides(clip, left + c, top + r))
                 continue;
-            if (std::uint8_t* pixel = pixel_at(page, left + c, top + r)) {
-                pixel[0] = mix_channel(pixel[0], color.r, weight);
-                pixel[1] = mix_channel(pixel[1], color.g, weight);
-                pixel[2] = mix_channel(pixel[2], color.b, weight);
-            }
+            if (std::uint8_t* pixel = pixel_at(page, left + c, top + r))
+                paint_pixel(pixel, color, std::uint8_t(weight), page.blend);
         }
     }
 }

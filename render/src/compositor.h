@@ -8,6 +8,9 @@
 // written and degenerate spans, bands and bitmaps draw nothing.
 #pragma once
 
+#include "render/src/blend_mode.h"
+
+#include "core/src/document/blend_mode.h"
 #include "core/src/values.h"
 
 #include <cstdint>
@@ -17,11 +20,13 @@
 namespace zarn::render {
 
 // A view of W × H pixels of three bytes (R, G, B), rows from the top; pixel
-// (x, y) starts at byte (y × W + x) × 3.
+// (x, y) starts at byte (y × W + x) × 3. Colours painted into it blend with
+// what it holds by `blend`, the mode of the record being drawn.
 struct PageBuffer {
     std::span<std::uint8_t> pixels;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    core::BlendMode blend = core::BlendMode::Normal;
 };
 
 // An 8-bit coverage image placed on the page; 0 empty, 255 fully covered.
@@ -87,10 +92,18 @@ inline void store_or_blend(std::uint8_t* pixel, core::Color color, std::uint8_t 
     pixel[2] = mix_channel(pixel[2], color.b, weight);
 }
 
+// The same under a blend mode: the colour mixed in is the one the mode makes
+// of `color` over the pixel. Normal costs one comparison.
+inline void paint_pixel(std::uint8_t* pixel, core::Color color, std::uint8_t weight, core::BlendMode mode) {
+    if (mode != core::BlendMode::Normal && weight != 0) [[unlikely]]
+        color = blend_colors(mode, core::Color{pixel[0], pixel[1], pixel[2]}, color);
+    store_or_blend(pixel, color, weight);
+}
+
 inline void store_or_blend(PageBuffer& page, std::int64_t x, std::int64_t y, core::Color color,
                            std::uint8_t weight) {
     if (std::uint8_t* pixel = pixel_at(page, x, y))
-        store_or_blend(pixel, color, weight);
+        paint_pixel(pixel, color, weight, page.blend);
 }
 
 // Fills row y from x0 to x1 (pixels) at the given alpha; the pixels that x0

@@ -81,11 +81,12 @@ SampleAxis row_axis(const core::ImagePlacement& placement, std::uint32_t height,
 // weighted by the placement's soft-mask sample over that pixel and by its
 // opacity.
 void write_through_soft_mask(std::uint8_t* pixel, core::Color color, const core::ImagePlacement& placement,
-                             std::uint64_t column, std::uint64_t row, std::uint32_t width, std::uint32_t height) {
+                             std::uint64_t column, std::uint64_t row, std::uint32_t width, std::uint32_t height,
+                             core::BlendMode mode) {
     const std::uint64_t mask_width = placement.soft_mask_width;
     const std::uint64_t mask_height = placement.soft_mask_height;
     if (!placement.soft_mask || mask_width == 0 || mask_height == 0) {
-        store_or_blend(pixel, color, placement.alpha);
+        paint_pixel(pixel, color, placement.alpha, mode);
         return;
     }
     const std::uint64_t mask_column = std::min(column * mask_width / width, mask_width - 1);
@@ -93,7 +94,7 @@ void write_through_soft_mask(std::uint8_t* pixel, core::Color color, const core:
     const std::uint64_t index = mask_row * mask_width + mask_column;
     const std::vector<std::uint8_t>& mask = *placement.soft_mask;
     const unsigned opacity = index < mask.size() ? mask[index] : 255;
-    store_or_blend(pixel, color, std::uint8_t((opacity * placement.alpha + 127) / 255));
+    paint_pixel(pixel, color, std::uint8_t((opacity * placement.alpha + 127) / 255), mode);
 }
 
 void draw_stencil_mask(PageBuffer& page, const core::ImagePlacement& placement, const core::ImageAsset& asset,
@@ -153,7 +154,7 @@ void draw_by_inverse_matrix(PageBuffer& page, const core::ImagePlacement& placem
             const std::uint64_t row = sample_index_upto((1 - v) * image.height, image.height - 1);
             const core::Color color = sample_image_pixel(image, column, row);
             if (std::uint8_t* pixel = pixel_at(page, px, py))
-                write_through_soft_mask(pixel, color, placement, column, row, image.width, image.height);
+                write_through_soft_mask(pixel, color, placement, column, row, image.width, image.height, page.blend);
         }
     }
 }
@@ -279,7 +280,7 @@ void draw_by_box(PageBuffer& page, const core::ImagePlacement& placement, const 
                 color = sample_image_pixel(image, column, row);
             }
             if (std::uint8_t* pixel = pixel_at(page, px, py))
-                write_through_soft_mask(pixel, color, placement, column, row, w, h);
+                write_through_soft_mask(pixel, color, placement, column, row, w, h, page.blend);
         }
     }
 }

@@ -133,6 +133,11 @@ std::uint64_t image_work(const core::ImagePlacement& placement, std::span<const 
     return box_pixels(placement.bbox, geometry, page) + samples;
 }
 
+// The blend mode the record paints with.
+core::BlendMode blend_mode_of(const PaintItem& item) {
+    return std::visit([](const auto* record) { return record->blend_mode; }, item.record);
+}
+
 }  // namespace
 
 core::Result<RenderedPage> render_page(const core::Document& document, std::uint64_t page_index, std::uint32_t dpi,
@@ -173,6 +178,7 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
     PaintBudget& budget = shared_budget ? *shared_budget : page_budget;
     const std::uint64_t left_out_before = budget.left_out;
     for (const PaintItem& item : items) {
+        page.blend = blend_mode_of(item);
         std::visit(core::Overloaded{
                        [&](const core::ImagePlacement* placement) {
                            if (budget.charge(image_work(*placement, document.images, geometry, page)))

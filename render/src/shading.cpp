@@ -25,6 +25,7 @@ struct Ramp {
     bool extend_start = false;
     bool extend_end = false;
     std::uint8_t alpha = 255;
+    core::BlendMode blend = core::BlendMode::Normal;
 
     // Paints the colour of parameter t into the pixel; a parameter outside
     // 0..1 without the matching extend flag, or one that is not a number,
@@ -32,19 +33,19 @@ struct Ramp {
     void paint(std::uint8_t* pixel, double t) const {
         if (t < 0) {
             if (extend_start)
-                store_or_blend(pixel, samples.front(), alpha);
+                paint_pixel(pixel, samples.front(), alpha, blend);
             return;
         }
         if (t > 1) {
             if (extend_end)
-                store_or_blend(pixel, samples.back(), alpha);
+                paint_pixel(pixel, samples.back(), alpha, blend);
             return;
         }
         if (!(t >= 0))
             return;
         const std::size_t last = samples.size() - 1;
         const std::size_t index = std::min(std::size_t(std::round(t * double(last))), last);
-        store_or_blend(pixel, samples[index], alpha);
+        paint_pixel(pixel, samples[index], alpha, blend);
     }
 };
 
@@ -74,7 +75,7 @@ void fill_region(PageBuffer& page, PixelBox region, core::Color color, std::uint
     for (std::int32_t y = region.y0; y < region.y1; ++y) {
         std::uint8_t* pixel = pixel_at_row(page, region.x0, y);
         for (std::int32_t x = region.x0; x < region.x1; ++x, pixel += 3)
-            store_or_blend(pixel, color, alpha);
+            paint_pixel(pixel, color, alpha, page.blend);
     }
 }
 
@@ -230,7 +231,7 @@ void draw_triangles(PageBuffer& page, PixelBox region, std::span<const core::Sha
             std::uint8_t* pixel = pixel_at_row(page, box.x0, y);
             for (std::int32_t x = box.x0; x < box.x1; ++x, pixel += 3) {
                 if (w[0] >= slack && w[1] >= slack && w[2] >= slack)
-                    store_or_blend(pixel, core::Color{byte(v[0]), byte(v[1]), byte(v[2])}, alpha);
+                    paint_pixel(pixel, core::Color{byte(v[0]), byte(v[1]), byte(v[2])}, alpha, page.blend);
                 for (std::size_t i = 0; i < 3; ++i) {
                     w[i] += weight[i].a;
                     v[i] += channel[i].a;
@@ -272,13 +273,13 @@ void draw_in_region(PageBuffer& page, PixelBox region, const core::PaintShading&
                    [&](const core::AxialShading& axial) {
                        if (axial.samples.empty())
                            return;
-                       const Ramp ramp{axial.samples, axial.extend_start, axial.extend_end, shading.alpha};
+                       const Ramp ramp{axial.samples, axial.extend_start, axial.extend_end, shading.alpha, page.blend};
                        draw_axial(page, region, axial, ramp, shading.ctm, geometry);
                    },
                    [&](const core::RadialShading& radial) {
                        if (radial.samples.empty())
                            return;
-                       const Ramp ramp{radial.samples, radial.extend_start, radial.extend_end, shading.alpha};
+                       const Ramp ramp{radial.samples, radial.extend_start, radial.extend_end, shading.alpha, page.blend};
                        draw_radial(page, region, radial, ramp, shading.ctm, geometry);
                    },
                    // Mesh and patch shadings come as triangles; other

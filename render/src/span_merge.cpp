@@ -70,13 +70,13 @@ bool continues(const core::RawSpan& run, const core::RawSpan& span) {
     // Same font: a span naming a font id joins only a run with the same
     // id; without ids the font names decide. Text painted invisibly (the
     // text layer of a scanned page) and visible text are never joined,
-    // since only the visible runs are drawn; nor is text of another colour
-    // or opacity, since a run is drawn in one (a highlighted line of code
-    // changes colour from word to word).
+    // since only the visible runs are drawn; nor is text of another colour,
+    // opacity or blend mode, since a run is drawn in one (a highlighted
+    // line of code changes colour from word to word).
     const bool same_font = *run.font_id == *span.font_id && *run.font_key == *span.font_key &&
                            (span.font_id->has_value() || *run.font_name == *span.font_name);
     if (!same_font || run.is_invisible != span.is_invisible || run.alpha != span.alpha ||
-        run.is_mirrored != span.is_mirrored || colour_of(run) != colour_of(span))
+        run.blend_mode != span.blend_mode || run.is_mirrored != span.is_mirrored || colour_of(run) != colour_of(span))
         return false;
     // A turned span's box is not the band of its line, which the tests
     // below read: it is drawn alone, from its own origin.

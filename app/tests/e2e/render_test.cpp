@@ -257,6 +257,71 @@ TEST(RenderE2e, HostileTilingCellImagesDrawInBoundedTime) {
     EXPECT_EQ(png.fault, "");
 }
 
+// Colours painted under each blend mode (make_blend_fixtures.py): a grid of
+// squares over one backdrop colour, one per mode, then an image under
+// Multiply, text under Difference, a mode named second in a /BM array and a
+// mode inside an isolated group, which has a backdrop of its own.
+// Where nothing was painted yet the colour shows as it is. The expected
+// colours are what the reference renderer draws (pdftoppm -r 50); before
+// blend modes were read every square showed its source colour.
+TEST(RenderE2e, BlendModesMixWithTheBackdrop) {
+    TempDir dir;
+    const std::string out = dir.path("blend.out");
+    RunOutput run = run_zarn({"render", fixture("blend_modes.pdf"), "-o", out, "--dpi", "50"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(listing(out), page_files(2));
+    struct Pixel {
+        const char* what;
+        std::uint64_t page;
+        std::uint32_t x;
+        std::uint32_t y;
+        std::array<int, 3> rgb;
+    };
+    const Pixel pixels[] = {
+        {"Normal", 0, 17, 17, {76, 178, 128}},
+        {"Multiply", 0, 52, 17, {60, 71, 25}},
+        {"Screen", 0, 86, 17, {220, 209, 154}},
+        {"Overlay", 0, 121, 17, {184, 142, 51}},
+        {"Darken", 0, 17, 52, {76, 102, 51}},
+        {"Lighten", 0, 52, 52, {204, 178, 128}},
+        {"ColorDodge", 0, 86, 52, {255, 255, 102}},
+        {"ColorBurn", 0, 121, 52, {84, 36, 0}},
+        {"HardLight", 0, 17, 86, {121, 163, 52}},
+        {"SoftLight", 0, 52, 86, {188, 125, 51}},
+        {"Difference", 0, 86, 86, {128, 76, 77}},
+        {"Exclusion", 0, 121, 86, {159, 138, 128}},
+        // The reference renderer sets the middle channel of Hue and
+        // Saturation to the smallest; these follow the mode's definition,
+        // as a second reference renderer does.
+        {"Hue", 0, 17, 121, {28, 181, 105}},
+        {"Saturation", 0, 52, 121, {178, 110, 76}},
+        {"Color", 0, 86, 121, {61, 163, 113}},
+        {"Luminosity", 0, 121, 121, {219, 117, 66}},
+        {"backdrop beside a square", 0, 2, 2, {204, 102, 51}},
+        {"red image sample over the backdrop", 1, 17, 34, {204, 0, 0}},
+        {"green image sample over paper", 1, 104, 34, {0, 255, 0}},
+        {"blue image sample over the backdrop", 1, 17, 55, {0, 0, 51}},
+        {"white text over the backdrop", 1, 32, 104, {51, 153, 204}},
+        {"backdrop between letters", 1, 38, 104, {204, 102, 51}},
+        {"Screen named second in an array", 1, 17, 78, {220, 209, 154}},
+        {"Difference inside an isolated group", 1, 52, 78, {76, 178, 128}},
+    };
+    std::map<std::uint64_t, DecodedPng> pages;
+    for (std::uint64_t page = 0; page < 2; ++page) {
+        DecodedPng& png = pages[page] = decode_png(read_file(out + "/page-" + std::to_string(page) + ".png"), true);
+        ASSERT_EQ(png.fault, "") << page;
+    }
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(p.what);
+        const DecodedPng& png = pages[p.page];
+        const std::size_t at = 3 * (std::size_t(p.y) * png.width + p.x);
+        ASSERT_LT(at + 2, png.rgb.size());
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], 4) << channel;
+    }
+}
+
 TEST(RenderE2e, LetterPageAt150DpiIsTurnedByItsRotation) {
     struct Case {
         std::string file;

@@ -53,6 +53,7 @@ struct PageImage {
     // The clip in force where it was painted: held in memory only, for
     // drawing.
     ClipPaths clip = {};
+    BlendMode blend_mode = BlendMode::Normal;
     bool operator==(const PageImage&) const = default;
 };
 

@@ -13,6 +13,7 @@
 // zero, false, empty or absent.
 #pragma once
 
+#include "core/src/document/blend_mode.h"
 #include "core/src/document/clip_paths.h"
 #include "core/src/document/metadata.h"
 #include "core/src/geometry.h"
@@ -91,6 +92,7 @@ struct PositionedShape {
     std::uint8_t stroke_alpha = 255;
     std::vector<ClipPath> active_clips;
     std::vector<SoftMask> active_soft_masks;
+    BlendMode blend_mode = BlendMode::Normal;
     bool operator==(const PositionedShape&) const = default;
 };
 
@@ -166,6 +168,7 @@ struct PaintPath {
     // records painted under it: the path paints only where every clip
     // covers. Held in memory only, for drawing; the JSON writer leaves it out.
     ClipPaths clip = {};
+    BlendMode blend_mode = BlendMode::Normal;
     bool operator==(const PaintPath&) const = default;
 };
 
@@ -244,6 +247,7 @@ struct PaintShading {
     // A shading pattern stroked: it paints only inside this stroke's
     // outline as well. Kept in memory for drawing, not written to JSON.
     std::optional<StrokeArea> stroke_area = {};
+    BlendMode blend_mode = BlendMode::Normal;
     bool operator==(const PaintShading&) const = default;
 };
 
@@ -277,6 +281,7 @@ struct PaintPattern {
     ClipPaths clip = {};
     std::optional<Color> cell_color = {};
     std::optional<StrokeArea> stroke_area = {};
+    BlendMode blend_mode = BlendMode::Normal;
     bool operator==(const PaintPattern&) const = default;
 };
 
@@ -307,6 +312,7 @@ struct ImagePlacement {
     // The clip in force when the image was painted, shared like a paint
     // path's and, like it, held in memory only.
     ClipPaths clip = {};
+    BlendMode blend_mode = BlendMode::Normal;
     bool operator==(const ImagePlacement&) const = default;
 };
 

@@ -116,6 +116,7 @@ struct RawSpan : TextRun {
     // Held in memory only; active_clips, which the JSON writer writes, is
     // another list.
     ClipPaths clip = {};
+    BlendMode blend_mode = BlendMode::Normal;
     bool operator==(const RawSpan&) const = default;
 };
 

@@ -4,6 +4,7 @@
 // shared part whole and a field added here reaches every one of them.
 #pragma once
 
+#include "core/src/document/blend_mode.h"
 #include "core/src/document/glyph_lists.h"
 #include "core/src/shared_value.h"
 #include "core/src/values.h"
@@ -55,6 +56,7 @@ struct PlacedTextRun : TextRun {
     std::optional<double> space_width;  // the font's space, in page units
     bool is_invisible = false;  // drawn in an invisible render mode
     std::uint8_t alpha = 255;   // the opacity it was painted with (255 opaque)
+    BlendMode blend_mode = BlendMode::Normal;
     bool operator==(const PlacedTextRun&) const = default;
 };
 

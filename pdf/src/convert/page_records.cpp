@@ -170,6 +170,7 @@ core::PageImage convert_pdf_image(PdfImage image) {
     out.bits_per_component = image.bits_per_component;
     out.mask_color = image.mask_color;
     out.alpha = image.alpha;
+    out.blend_mode = image.blend_mode;
     out.clip = std::move(image.clip);
     return out;
 }

@@ -100,6 +100,7 @@ void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfText
         raw.font_size = span.font_size;
         raw.is_invisible = span.is_invisible;
         raw.alpha = span.alpha;
+        raw.blend_mode = span.blend_mode;
         raw.clip = std::move(span.clip);
         // The run moves whole; of the rest the raw span keeps the names,
         // size and style, and its box stands for the placement.
@@ -181,6 +182,7 @@ core::ImagePlacement image_placement(const core::PageImage& image, const core::B
     placement.soft_mask_width = image.soft_mask_width;
     placement.soft_mask_height = image.soft_mask_height;
     placement.alpha = image.alpha;
+    placement.blend_mode = image.blend_mode;
     placement.clip = image.clip;
     placement.ctm = image.ctm ? *image.ctm
                               : core::Transform{box.x_max - box.x_min, 0, 0, box.y_max - box.y_min, box.x_min,

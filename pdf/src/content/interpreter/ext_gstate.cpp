@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace zarn::pdf {
@@ -28,6 +29,48 @@ std::optional<double> number_entry(const PdfDictionary& dict, std::string_view k
 }
 
 double clamp_alpha(double alpha) { return std::clamp(alpha, 0.0, 1.0); }
+
+// The blend mode a /BM name stands for; Compatible is Normal's old name.
+std::optional<core::BlendMode> blend_mode_named(std::string_view name) {
+    using core::BlendMode;
+    static constexpr std::pair<std::string_view, BlendMode> modes[] = {
+        {"Normal", BlendMode::Normal},         {"Compatible", BlendMode::Normal},
+        {"Multiply", BlendMode::Multiply},     {"Screen", BlendMode::Screen},
+        {"Overlay", BlendMode::Overlay},       {"Darken", BlendMode::Darken},
+        {"Lighten", BlendMode::Lighten},       {"ColorDodge", BlendMode::ColorDodge},
+        {"ColorBurn", BlendMode::ColorBurn},   {"HardLight", BlendMode::HardLight},
+        {"SoftLight", BlendMode::SoftLight},   {"Difference", BlendMode::Difference},
+        {"Exclusion", BlendMode::Exclusion},   {"Hue", BlendMode::Hue},
+        {"Saturation", BlendMode::Saturation}, {"Color", BlendMode::Color},
+        {"Luminosity", BlendMode::Luminosity},
+    };
+    for (const auto& [mode_name, mode] : modes) {
+        if (mode_name == name)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+// /BM: a name, or an array of names of which the first one known counts (a
+// producer lists a newer mode first and an older one to fall back on).
+// Nothing known leaves the mode as it is.
+std::optional<core::BlendMode> blend_mode_entry(const PdfDictionary& dict) {
+    const PdfObject* value = dict.find("BM");
+    if (!value)
+        return std::nullopt;
+    if (const auto* name = std::get_if<PdfName>(&value->value))
+        return blend_mode_named(name->bytes);
+    if (const auto* array = std::get_if<PdfArray>(&value->value)) {
+        for (const PdfObject& item : array->items) {
+            const auto* name = std::get_if<PdfName>(&item.value);
+            if (!name)
+                continue;
+            if (std::optional<core::BlendMode> mode = blend_mode_named(name->bytes))
+                return mode;
+        }
+    }
+    return std::nullopt;
+}
 
 // The resource name the run knows the font by. A dictionary may name a font
 // the page's /Font resources do not list; it then gets a name of its own,
@@ -111,8 +154,8 @@ void apply_ext_gstate(ContentInterpreter& run, std::string_view name) {
             apply_font(run, name, *array);
     }
 
-    // Text state, line width and the constant alphas; every other entry
-    // (blend mode, soft mask, dash, caps, joins, overprint, ...) is ignored.
+    // Text state, line width, the constant alphas and the blend mode; every
+    // other entry (soft mask, dash, caps, joins, overprint, ...) is ignored.
     GraphicsState& state = run.graphics.state;
     if (auto value = number_entry(dict, "Tc"))
         state.char_spacing = *value;
@@ -130,6 +173,10 @@ void apply_ext_gstate(ContentInterpreter& run, std::string_view name) {
         state.fill_alpha = clamp_alpha(*value);
     if (auto value = number_entry(dict, "CA"))
         state.stroke_alpha = clamp_alpha(*value);
+    // An isolated group's colours would blend with the page under it, not
+    // with the group's transparent backdrop: they are painted plainly.
+    if (std::optional<core::BlendMode> mode = blend_mode_entry(dict); mode && !state.in_isolated_group)
+        state.blend_mode = *mode;
 }
 
 }  // namespace zarn::pdf

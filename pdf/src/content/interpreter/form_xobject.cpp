@@ -83,6 +83,30 @@ void apply_form_matrix(ContentInterpreter& run, std::string_view name, const Pdf
     run.graphics.state.ctm = core::multiply(matrix, run.graphics.state.ctm);
 }
 
+// Whether the form is an isolated transparency group (/Group << /S
+// /Transparency /I true >>): what it paints blends with a transparent
+// backdrop of its own, not with the page.
+bool isolated_group(ContentInterpreter& run, const PdfDictionary& form) {
+    const PdfObject* entry = form.find("Group");
+    if (!entry)
+        return false;
+    const PdfDictionary* group = std::get_if<PdfDictionary>(&entry->value);
+    SharedObject held;
+    if (const auto* ref = std::get_if<ObjRef>(&entry->value)) {
+        auto resolved = resolve_dict_shared(*run.environment.resolver, *ref, held);
+        if (!resolved.ok())
+            return false;
+        group = resolved.value();
+    }
+    if (!group)
+        return false;
+    const PdfObject* subtype = group->find("S");
+    const auto* subtype_name = subtype ? std::get_if<PdfName>(&subtype->value) : nullptr;
+    const PdfObject* isolated = group->find("I");
+    const auto* isolated_flag = isolated ? std::get_if<PdfBoolean>(&isolated->value) : nullptr;
+    return subtype_name && subtype_name->bytes == "Transparency" && isolated_flag && isolated_flag->value;
+}
+
 // Restores the state saved for the form (its top), when there is one.
 void pop_saved_state(ContentInterpreter& run) {
     if (run.graphics.saved_states.empty())
@@ -170,6 +194,11 @@ FormRunOutcome run_form_xobject(ContentInterpreter& run, std::string_view name, 
     }
     run.graphics.saved_states.push_back(run.graphics.state);
     apply_form_matrix(run, name, stream.dict);
+    // Pages are drawn without offscreen groups: inside an isolated group a
+    // blend mode would mix with the page under the group instead of with
+    // the group's own transparent backdrop, and paints its colours plainly.
+    if (isolated_group(run, stream.dict))
+        run.graphics.state.in_isolated_group = true;
     // Patterns the form paints with are placed in the form's space.
     run.graphics.state.pattern_space = run.graphics.state.ctm;
 

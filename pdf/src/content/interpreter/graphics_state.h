@@ -6,6 +6,7 @@
 #include "pdf/src/content/interpreter/path_ops/clip_paths.h"
 #include "pdf/src/object/object.h"
 
+#include "core/src/document/blend_mode.h"
 #include "core/src/geometry.h"
 #include "core/src/values.h"
 
@@ -39,6 +40,10 @@ struct GraphicsState {
     double font_size = 0;
     double fill_alpha = 1.0;
     double stroke_alpha = 1.0;
+    core::BlendMode blend_mode = core::BlendMode::Normal;  // /BM of an ExtGState
+    // Inside an isolated transparency group, whose blend modes are not
+    // applied (ext_gstate.cpp).
+    bool in_isolated_group = false;
     double miter_limit = 10.0;
     double dash_phase = 0;
     std::optional<ObjRef> font_ref;

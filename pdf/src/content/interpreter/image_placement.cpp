@@ -55,6 +55,7 @@ void append_image(ContentInterpreter& run, PdfImage image, std::uint64_t bytes) 
     image.ctm = ctm;
     image.mask_color = run.graphics.state.fill_rgb;
     image.alpha = unit_to_byte(run.graphics.state.fill_alpha);
+    image.blend_mode = run.graphics.state.blend_mode;
     image.clip = run.graphics.state.clip_paths;
     if (auto mcid = current_mcid(run))
         image.mcid = std::int32_t(*mcid);

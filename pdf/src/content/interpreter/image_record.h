@@ -2,6 +2,7 @@
 // inline image, with its data, its facts and where it lands on the page.
 #pragma once
 
+#include "core/src/document/blend_mode.h"
 #include "core/src/document/clip_paths.h"
 #include "core/src/geometry.h"
 #include "core/src/values.h"
@@ -54,6 +55,7 @@ struct PdfImage {
     bool is_mask = false;
     core::Color mask_color;  // the fill colour at the placement: a stencil's colour
     std::uint8_t alpha = 255;  // the fill opacity at the placement
+    core::BlendMode blend_mode = core::BlendMode::Normal;
     // One alpha byte per pixel; the height counts the rows actually present.
     std::optional<std::vector<std::uint8_t>> soft_mask;
     std::uint32_t soft_mask_width = 0;

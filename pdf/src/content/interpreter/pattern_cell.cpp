@@ -87,6 +87,7 @@ void keep_images(core::PatternCell& cell, std::vector<PdfImage> images) {
         placement.soft_mask_height = image.soft_mask_height;
         placement.ctm = image.ctm;
         placement.alpha = image.alpha;
+        placement.blend_mode = image.blend_mode;
         placement.clip = std::move(image.clip);
         cell.images.push_back(core::ImageAsset{std::move(image.data), asset_format(image.filter), image.width,
                                                image.height, image.bits_per_component});
@@ -111,6 +112,7 @@ void keep_text(core::PatternCell& cell, std::vector<PdfTextSpan> spans) {
         raw.font_size = span.font_size;
         raw.is_invisible = span.is_invisible;
         raw.alpha = span.alpha;
+        raw.blend_mode = span.blend_mode;
         raw.clip = std::move(span.clip);
         static_cast<core::TextRun&>(raw) = std::move(static_cast<core::TextRun&>(span));
     }

@@ -54,6 +54,7 @@ std::optional<core::PaintShading> shading_record(ContentInterpreter& run, const 
     }
     record.ctm = ctm;
     record.alpha = unit_to_byte(run.graphics.state.fill_alpha);
+    record.blend_mode = run.graphics.state.blend_mode;
     return record;
 }
 

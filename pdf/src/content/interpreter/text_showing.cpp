@@ -501,6 +501,7 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
     // Text shown by stroking only takes the stroke's opacity.
     const bool stroked_only = state.render_mode == 1 || state.render_mode == 5;
     span.alpha = unit_to_byte(stroked_only ? state.stroke_alpha : state.fill_alpha);
+    span.blend_mode = state.blend_mode;
     span.clip = state.clip_paths;
     span.x = x0;
     span.y = y0;

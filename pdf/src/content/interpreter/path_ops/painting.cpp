@@ -101,6 +101,7 @@ void push_paint_path(ContentInterpreter& run, PaintFlags flags) {
     }
     if (flags.stroke)
         record.stroke = stroke_style(state);
+    record.blend_mode = state.blend_mode;
     record.ctm = state.ctm;
     record.clip = run.path.pending_clip ? run.path.clip_before_pending : state.clip_paths;
     record.z_index = painting_operator_z(run);

@@ -47,6 +47,7 @@ PathItem item_template(const ContentInterpreter& run, std::uint32_t z_index) {
     item.shape.fill_color = state.fill_rgb;
     item.shape.fill_alpha = unit_to_byte(state.fill_alpha);
     item.shape.stroke_alpha = unit_to_byte(state.stroke_alpha);
+    item.shape.blend_mode = state.blend_mode;
     return item;
 }
 

@@ -144,6 +144,7 @@ bool paint_with_pattern(ContentInterpreter& run, const std::string& name, const 
     record.matrix = core::multiply(tile->matrix, state.pattern_space);
     record.ctm_at_paint = state.ctm;
     record.alpha = unit_to_byte(use.stroke ? state.stroke_alpha : state.fill_alpha);
+    record.blend_mode = state.blend_mode;
     record.z_index = painting_operator_z(run);
     record.fill_subpaths = std::move(subpaths);
     record.fill_rule = use.rule;
