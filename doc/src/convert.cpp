@@ -105,9 +105,11 @@ private:
 
 }  // namespace
 
-std::optional<std::uint8_t> doc_heading_level(const ParaRunIndex& runs, const DocStyleSheet& styles,
-                                              const DocParagraph& paragraph) {
-    const DocParaRun* run = runs.first_overlapping(paragraph.cp_start, paragraph.cp_end);
+namespace {
+
+// The heading level and list place of a paragraph whose first overlapping
+// paragraph run is `run`.
+std::optional<std::uint8_t> heading_level_of(const DocParaRun* run, const DocStyleSheet& styles) {
     if (!run)
         return std::nullopt;
     if (run->format.outline_level) {
@@ -123,9 +125,8 @@ std::optional<std::uint8_t> doc_heading_level(const ParaRunIndex& runs, const Do
     return std::uint8_t(std::min<std::uint16_t>(run->istd, 6));
 }
 
-std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, const DocStyleSheet& styles,
-                                                    const DocListTables& lists, const DocParagraph& paragraph) {
-    const DocParaRun* run = runs.first_overlapping(paragraph.cp_start, paragraph.cp_end);
+std::optional<DocListItemPlace> list_item_place_of(const DocParaRun* run, const DocStyleSheet& styles,
+                                                   const DocListTables& lists) {
     if (!run)
         return std::nullopt;
     const DocParagraphFormat format = doc_resolve_paragraph_format(styles, run->istd, run->format);
@@ -136,6 +137,18 @@ std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, co
     if (!place)
         return std::nullopt;
     return DocListItemPlace{*format.list_format, std::min<std::uint8_t>(level, list_levels - 1), *place};
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> doc_heading_level(const ParaRunIndex& runs, const DocStyleSheet& styles,
+                                              const DocParagraph& paragraph) {
+    return heading_level_of(runs.first_overlapping(paragraph.cp_start, paragraph.cp_end), styles);
+}
+
+std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, const DocStyleSheet& styles,
+                                                    const DocListTables& lists, const DocParagraph& paragraph) {
+    return list_item_place_of(runs.first_overlapping(paragraph.cp_start, paragraph.cp_end), styles, lists);
 }
 
 core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& document, const DocParagraph& paragraph,
@@ -276,9 +289,10 @@ struct DocStretchConverter::State {
     core::Result<void> push_body_paragraph(DocParagraph& paragraph) {
         // A heading stays a heading when it is numbered too, as outline
         // numbering makes every heading of a document.
-        const std::optional<std::uint8_t> level = doc_heading_level(paragraph_runs, source.styles, paragraph);
+        const DocParaRun* run = paragraph_runs.first_overlapping(paragraph.cp_start, paragraph.cp_end);
+        const std::optional<std::uint8_t> level = heading_level_of(run, source.styles);
         const std::optional<DocListItemPlace> list_place =
-            level ? std::nullopt : doc_list_item_place(paragraph_runs, source.styles, source.lists, paragraph);
+            level ? std::nullopt : list_item_place_of(run, source.styles, source.lists);
         if (list_place) {
             ZARN_TRY_ASSIGN(core::NodeId item_id, core::alloc_node_id(out));
             ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(out));
