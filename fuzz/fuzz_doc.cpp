@@ -1,16 +1,21 @@
 // Word 97-2003 documents of any bytes: opening reads the whole document
 // (FIB, piece table, stories, formatting runs, fonts, tables, metadata) and
 // the conversion and page operations read what it kept; all must finish
-// without a fault, whatever the compound file holds.
+// without a fault, whatever the compound file holds. The conversion a
+// stretch at a time must give the whole conversion's blocks, within the
+// bound on node identifiers found beforehand.
 #include "core/src/diagnostics.h"
 #include "doc/src/convert.h"
 #include "doc/src/open.h"
 #include "doc/src/page.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,8 +42,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& span : doc::doc_page_spans(opened))
         check_clean(span.text);
     (void)doc::doc_page_lines(opened);
+    const std::uint64_t bound = doc::doc_node_id_bound(opened);
     auto converted = doc::doc_to_document(opened);
     if (!converted.ok())
         __builtin_trap();  // only node identifiers can run out, far past any input's size
+    if (converted.value().next_node_id.load() > bound)
+        __builtin_trap();
+    // Converted three paragraphs at a time, the blocks taken away after each
+    // step, the document gives the same blocks.
+    doc::DocStretchConverter stretches(std::move(document).value());
+    std::vector<core::Block> blocks;
+    for (;;) {
+        auto more = stretches.next(3);
+        if (!more.ok())
+            __builtin_trap();
+        std::vector<core::Block>& content = stretches.document().content;
+        blocks.insert(blocks.end(), std::make_move_iterator(content.begin()), std::make_move_iterator(content.end()));
+        content.clear();
+        if (!more.value())
+            break;
+    }
+    if (blocks != converted.value().content)
+        __builtin_trap();
     return 0;
 }

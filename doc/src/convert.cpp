@@ -94,10 +94,8 @@ private:
     void close_innermost() {
         core::ListBlock block = std::move(m_open.back().block);
         m_open.pop_back();
-        if (m_open.empty())
-            m_out.content.push_back(core::Block{std::move(block)});
-        else
-            m_open.back().block.items.back().content.push_back(core::Block{std::move(block)});
+        std::vector<core::Block>& into = m_open.empty() ? m_out.content : m_open.back().block.items.back().content;
+        into.emplace_back().value.emplace<core::ListBlock>(std::move(block));
     }
 
     core::Document& m_out;
@@ -107,9 +105,11 @@ private:
 
 }  // namespace
 
-std::optional<std::uint8_t> doc_heading_level(const ParaRunIndex& runs, const DocStyleSheet& styles,
-                                              const DocParagraph& paragraph) {
-    const DocParaRun* run = runs.first_overlapping(paragraph.cp_start, paragraph.cp_end);
+namespace {
+
+// The heading level and list place of a paragraph whose first overlapping
+// paragraph run is `run`.
+std::optional<std::uint8_t> heading_level_of(const DocParaRun* run, const DocStyleSheet& styles) {
     if (!run)
         return std::nullopt;
     if (run->format.outline_level) {
@@ -125,9 +125,8 @@ std::optional<std::uint8_t> doc_heading_level(const ParaRunIndex& runs, const Do
     return std::uint8_t(std::min<std::uint16_t>(run->istd, 6));
 }
 
-std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, const DocStyleSheet& styles,
-                                                    const DocListTables& lists, const DocParagraph& paragraph) {
-    const DocParaRun* run = runs.first_overlapping(paragraph.cp_start, paragraph.cp_end);
+std::optional<DocListItemPlace> list_item_place_of(const DocParaRun* run, const DocStyleSheet& styles,
+                                                   const DocListTables& lists) {
     if (!run)
         return std::nullopt;
     const DocParagraphFormat format = doc_resolve_paragraph_format(styles, run->istd, run->format);
@@ -138,6 +137,18 @@ std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, co
     if (!place)
         return std::nullopt;
     return DocListItemPlace{*format.list_format, std::min<std::uint8_t>(level, list_levels - 1), *place};
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> doc_heading_level(const ParaRunIndex& runs, const DocStyleSheet& styles,
+                                              const DocParagraph& paragraph) {
+    return heading_level_of(runs.first_overlapping(paragraph.cp_start, paragraph.cp_end), styles);
+}
+
+std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, const DocStyleSheet& styles,
+                                                    const DocListTables& lists, const DocParagraph& paragraph) {
+    return list_item_place_of(runs.first_overlapping(paragraph.cp_start, paragraph.cp_end), styles, lists);
 }
 
 core::Result<std::vector<core::Inline>> doc_paragraph_inlines(core::Document& document, const DocParagraph& paragraph,
@@ -245,46 +256,43 @@ void release_story(std::vector<DocParagraph>& paragraphs) { std::vector<DocParag
 
 }  // namespace
 
-core::Result<core::Document> doc_to_document(DocDocument document, DocConversion conversion) {
-    core::Document out = core::new_document();
-    out.metadata = document.metadata;
-    const ParaRunIndex paragraph_runs(document.paragraph_runs);
-    const InlineSources sources{document.character_runs, document.fonts, document.links, conversion.text_styling};
-    core::SeenUrls seen_urls;
-    ListGatherer lists(out);
-    // Each table goes where it stands in the body, before the paragraph
-    // that follows it; a table without a position goes after the body.
-    std::size_t next_table = 0;
-    auto push_tables_before = [&](std::size_t paragraph_index) -> core::Result<void> {
+// Where the conversion stands: the header section comes first, the body
+// a stretch at a time, then the side sections one a step, the footer
+// section last.
+enum class DocStage : std::uint8_t { Headers, Body, Sections, Footers, Done };
+
+struct DocStretchConverter::State {
+    State(DocDocument document, DocConversion conversion)
+        : source(std::move(document)),
+          out(core::new_document()),
+          paragraph_runs(source.paragraph_runs),
+          sources{source.character_runs, source.fonts, source.links, conversion.text_styling},
+          lists(out) {
+        out.metadata = source.metadata;
+    }
+
+    // The body tables standing before the paragraph `paragraph_index`.
+    core::Result<void> push_tables_before(std::size_t paragraph_index) {
         std::size_t end = next_table;
-        while (end < std::min(document.tables.size(), document.table_positions.size()) &&
-               document.table_positions[end] <= paragraph_index)
+        while (end < std::min(source.tables.size(), source.table_positions.size()) &&
+               source.table_positions[end] <= paragraph_index)
             ++end;
         if (end == next_table)
             return {};
         lists.close_all();
         ZARN_TRY(core::push_table_blocks(
-            out, std::span<const core::PageTable>(document.tables).subspan(next_table, end - next_table)));
+            out, std::span<const core::PageTable>(source.tables).subspan(next_table, end - next_table)));
         next_table = end;
         return {};
-    };
-    ZARN_TRY(push_page_section(out, document.headers, core::SectionRoleKind::Header, sources, seen_urls));
-    release_story(document.headers);
-    // Every body paragraph and table adds one block at most, and the
-    // sections after them one each: room for all at once, so the list of
-    // blocks is never copied as it grows.
-    out.content.reserve(out.content.size() + document.paragraphs.size() + document.tables.size() + 5);
-    for (std::size_t k = 0; k < document.paragraphs.size(); ++k) {
-        ZARN_TRY(push_tables_before(k));
-        DocParagraph& paragraph = document.paragraphs[k];
-        if (paragraph.text.empty())
-            continue;
+    }
+
+    core::Result<void> push_body_paragraph(DocParagraph& paragraph) {
         // A heading stays a heading when it is numbered too, as outline
         // numbering makes every heading of a document.
-        const std::optional<std::uint8_t> level = doc_heading_level(paragraph_runs, document.styles, paragraph);
+        const DocParaRun* run = paragraph_runs.first_overlapping(paragraph.cp_start, paragraph.cp_end);
+        const std::optional<std::uint8_t> level = heading_level_of(run, source.styles);
         const std::optional<DocListItemPlace> list_place =
-            level ? std::nullopt
-                  : doc_list_item_place(paragraph_runs, document.styles, document.lists, paragraph);
+            level ? std::nullopt : list_item_place_of(run, source.styles, source.lists);
         if (list_place) {
             ZARN_TRY_ASSIGN(core::NodeId item_id, core::alloc_node_id(out));
             ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(out));
@@ -293,8 +301,7 @@ core::Result<core::Document> doc_to_document(DocDocument document, DocConversion
             release_text(paragraph);
             core::ListItem item{item_id, {}};
             item.content.push_back(core::Block{core::ParagraphBlock{id, std::move(inlines)}});
-            ZARN_TRY(lists.add(*list_place, std::move(item)));
-            continue;
+            return lists.add(*list_place, std::move(item));
         }
         lists.close_all();
         ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(out));
@@ -305,26 +312,142 @@ core::Result<core::Document> doc_to_document(DocDocument document, DocConversion
             block.value.emplace<core::HeadingBlock>(core::HeadingBlock{id, *level, std::move(inlines)});
         else
             block.value.emplace<core::ParagraphBlock>(core::ParagraphBlock{id, std::move(inlines)});
+        return {};
     }
-    lists.close_all();
-    ZARN_TRY(core::push_table_blocks(
-        out, std::span<const core::PageTable>(document.tables).subspan(next_table)));
 
-    release_story(document.paragraphs);
+    // Up to `count` body paragraphs with the tables before them; past the
+    // last, the open lists and the tables left over.
+    core::Result<void> push_body(std::size_t count) {
+        const std::size_t end = next_paragraph + std::min(count, source.paragraphs.size() - next_paragraph);
+        for (; next_paragraph < end; ++next_paragraph) {
+            ZARN_TRY(push_tables_before(next_paragraph));
+            DocParagraph& paragraph = source.paragraphs[next_paragraph];
+            if (!paragraph.text.empty())
+                ZARN_TRY(push_body_paragraph(paragraph));
+        }
+        if (next_paragraph < source.paragraphs.size())
+            return {};
+        lists.close_all();
+        ZARN_TRY(core::push_table_blocks(out, std::span<const core::PageTable>(source.tables).subspan(next_table)));
+        next_table = source.tables.size();
+        release_story(source.paragraphs);
+        std::vector<core::PageTable>().swap(source.tables);
+        stage = DocStage::Sections;
+        return {};
+    }
 
-    const std::pair<std::string_view, std::vector<DocParagraph>*> sections[] = {
-        {"text-boxes", &document.text_boxes},
-        {"footnotes", &document.footnotes},
-        {"endnotes", &document.endnotes},
-        {"headers-footers", &document.headers_footers},
-    };
-    for (const auto& [name, paragraphs] : sections) {
+    core::Result<void> push_side_section() {
+        const std::pair<std::string_view, std::vector<DocParagraph>*> sections[] = {
+            {"text-boxes", &source.text_boxes},
+            {"footnotes", &source.footnotes},
+            {"endnotes", &source.endnotes},
+            {"headers-footers", &source.headers_footers},
+        };
+        const auto& [name, paragraphs] = sections[next_section];
         ZARN_TRY_ASSIGN(std::vector<core::Block> blocks, doc_story_blocks(out, *paragraphs, sources, seen_urls));
         ZARN_TRY(core::push_section(out, name, std::move(blocks)));
         release_story(*paragraphs);
+        if (++next_section == std::size(sections))
+            stage = DocStage::Footers;
+        return {};
     }
-    ZARN_TRY(push_page_section(out, document.footers, core::SectionRoleKind::Footer, sources, seen_urls));
-    return out;
+
+    DocDocument source;
+    core::Document out;
+    const ParaRunIndex paragraph_runs;
+    const InlineSources sources;
+    core::SeenUrls seen_urls;
+    ListGatherer lists;
+    DocStage stage = DocStage::Headers;
+    std::size_t next_paragraph = 0;
+    std::size_t next_table = 0;  // each table goes before the paragraph that follows it
+    std::size_t next_section = 0;
+};
+
+DocStretchConverter::DocStretchConverter(DocDocument document, DocConversion conversion)
+    : m_state(std::make_unique<State>(std::move(document), conversion)) {}
+
+DocStretchConverter::~DocStretchConverter() = default;
+
+core::Document& DocStretchConverter::document() { return m_state->out; }
+
+core::Result<bool> DocStretchConverter::next(std::size_t paragraphs) {
+    State& state = *m_state;
+    switch (state.stage) {
+    case DocStage::Headers:
+        ZARN_TRY(push_page_section(state.out, state.source.headers, core::SectionRoleKind::Header, state.sources,
+                                   state.seen_urls));
+        release_story(state.source.headers);
+        state.stage = DocStage::Body;
+        return true;
+    case DocStage::Body: ZARN_TRY(state.push_body(paragraphs)); return true;
+    case DocStage::Sections: ZARN_TRY(state.push_side_section()); return true;
+    case DocStage::Footers:
+        ZARN_TRY(push_page_section(state.out, state.source.footers, core::SectionRoleKind::Footer, state.sources,
+                                   state.seen_urls));
+        release_story(state.source.footers);
+        state.stage = DocStage::Done;
+        return true;
+    case DocStage::Done: return false;
+    }
+    return false;
+}
+
+core::Result<core::Document> doc_to_document(DocDocument document, DocConversion conversion) {
+    // Every body paragraph and table adds one block at most, and the
+    // sections around them one each: room for all at once, so the list of
+    // blocks is never copied as it grows.
+    const std::size_t blocks = document.paragraphs.size() + document.tables.size() + 6;
+    DocStretchConverter converter(std::move(document), conversion);
+    converter.document().content.reserve(blocks);
+    for (;;) {
+        ZARN_TRY_ASSIGN(bool more, converter.next(SIZE_MAX));
+        if (!more)
+            break;
+    }
+    return std::move(converter.document());
+}
+
+namespace {
+
+// The link stretches of a paragraph: one per link it reaches when its
+// characters sit at consecutive positions, else counted one by one.
+std::uint64_t link_stretch_count(const DocParagraph& paragraph, std::span<const DocLink> links) {
+    if (links.empty())
+        return 0;
+    if (!paragraph.cp_breaks.empty())
+        return link_stretches(paragraph, links).size();
+    std::uint64_t count = 0;
+    auto link = std::partition_point(links.begin(), links.end(),
+                                     [&](const DocLink& each) { return each.cp_end <= paragraph.cp_start; });
+    for (; link != links.end() && link->cp_start < paragraph.cp_end; ++link)
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+std::uint64_t doc_node_id_bound(const DocDocument& document) {
+    // The slices of character runs number at most max_formatting_slices
+    // over all the stories (doc_open drops the runs past that), and one per
+    // paragraph without runs. Each gives one inline piece, and each link
+    // stretch three more: its link inline and the two cuts it makes.
+    std::uint64_t bound = document.character_runs.empty() ? 0 : max_formatting_slices;
+    // The six sections, and per paragraph its own node with a list and a
+    // list item around it.
+    bound += 6;
+    for (const std::vector<DocParagraph>* story : text_stories(document))
+        for (const DocParagraph& paragraph : *story)
+            if (!paragraph.text.empty())
+                bound += (document.character_runs.empty() ? 4 : 3) +
+                         3 * link_stretch_count(paragraph, document.links);
+    // A table, its rows, and per cell the cell, a paragraph and its text.
+    for (const core::PageTable& table : document.tables) {
+        bound += 1 + table.rows.size();
+        for (const core::PageTableRow& row : table.rows)
+            bound += 3 * row.cells.size();
+    }
+    return bound;
 }
 
 }  // namespace zarn::doc

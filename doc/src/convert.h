@@ -10,7 +10,9 @@
 #include "doc/src/open.h"
 #include "doc/src/run_index.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,6 +68,41 @@ core::Result<std::vector<core::Block>> doc_story_blocks(core::Document& document
 struct DocConversion {
     bool text_styling = true;  // see InlineSources
 };
+
+// The conversion a step at a time, so that a writer can take the blocks
+// of each step and drop them before the next: the header section, then
+// the body a stretch of paragraphs at a time (each table before the
+// paragraph that follows it), then one step per side section (text boxes,
+// footnotes, endnotes, headers and footers together), then the footer
+// section. Converted paragraphs and stories are let go as they go. A list
+// still open at the end of a stretch joins the content only once a later
+// step closes it. The steps together give the blocks, node identifiers and
+// everything else of doc_to_document.
+class DocStretchConverter {
+public:
+    explicit DocStretchConverter(DocDocument document, DocConversion conversion = {});
+    ~DocStretchConverter();
+    DocStretchConverter(const DocStretchConverter&) = delete;
+    DocStretchConverter& operator=(const DocStretchConverter&) = delete;
+
+    // Appends the next step's blocks to document().content, converting at
+    // most `paragraphs` body paragraphs; false, with nothing added, once
+    // every step is done. Fails as doc_to_document does.
+    core::Result<bool> next(std::size_t paragraphs);
+    // The document the steps build, whose content the caller may take away
+    // between steps.
+    core::Document& document();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// A number of node identifiers the conversion of `document`, as doc_open
+// leaves it (its character runs cutting the text into at most
+// max_formatting_slices slices), never goes past, found without
+// converting: when it is within core::limits, the conversion cannot fail.
+std::uint64_t doc_node_id_bound(const DocDocument& document);
 
 // The whole document; fails only when node identifiers run out. The
 // paragraphs' texts are let go as they are converted, so the document's

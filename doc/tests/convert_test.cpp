@@ -1,5 +1,6 @@
 #include "doc/src/convert.h"
 
+#include "doc/tests/doc_fixtures.h"
 #include "doc/tests/doc_printers.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +363,102 @@ TEST(DocToDocument, LinksGatherTheirStyledStretches) {
     EXPECT_TRUE(std::get<core::TextInline>(link.content[1].value).style.bold);
     ASSERT_TRUE(out.relationships);
     EXPECT_EQ(out.relationships->hyperlinks, (std::vector<std::string>{"https://example.com/guide"}));
+}
+
+// A document with something of every kind the stretches must carry over:
+// a heading, a list and a link across paragraph boundaries, two tables,
+// the header and footer sections and every side story.
+DocDocument every_part() {
+    DocDocument document;
+    document.lists = numbered_and_bulleted();
+    document.headers = {para("Head", 100)};
+    document.paragraphs = {para("Title", 0), para("a", 6),    para("b", 8),
+                           para("c link", 10), para("starts", 17), para("", 24), para("end", 25)};
+    document.paragraph_runs = {style_run(0, 6, 1), format_run(6, 10, 0, {{}, 1, 0})};
+    document.character_runs = {{0, 5, true, std::nullopt, 20, 0}, {12, 20, std::nullopt, true, std::nullopt, 0}};
+    document.fonts = {"Serif"};
+    document.links = {{12, 23, "https://example.com/a"}, {101, 103, "https://example.com/h"}};
+    core::PageTable table;
+    table.rows.resize(2);
+    table.rows[0].cells.resize(2);
+    table.rows[0].cells[0].text = "x";
+    table.rows[1].cells.resize(1);
+    table.num_columns = 2;
+    document.tables = {table, table};
+    document.table_positions = {3, 6};
+    document.text_boxes = {para("Box", 60)};
+    document.footnotes = {para("Note", 70)};
+    document.endnotes = {para("End note", 80)};
+    document.headers_footers = {para("Both", 90)};
+    document.footers = {para("Foot", 110)};
+    return document;
+}
+
+TEST(DocStretchConverter, StepsGiveTheWholeConversion) {
+    for (const bool text_styling : {true, false}) {
+        DocDocument document = every_part();
+        auto whole = doc_to_document(document, {text_styling});
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(outline(whole.value().content),
+                  "section[p:H[ea](https://example.com/h)d] h1:Title ol3[p:a | p:b] table p:c [link](https://example.com/a) "
+                  "p:[starts](https://example.com/a) table p:end section[p:Box] section[p:Note] "
+                  "section[p:End note] section[p:Both] section[p:Foot]");
+        for (const std::size_t stretch : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1000)}) {
+            SCOPED_TRACE(std::to_string(stretch) + (text_styling ? " styled" : " plain"));
+            DocStretchConverter converter(every_part(), {text_styling});
+            std::vector<core::Block> blocks;
+            for (int steps = 0; steps < 100; ++steps) {
+                auto more = converter.next(stretch);
+                ASSERT_TRUE(more.ok());
+                std::vector<core::Block>& content = converter.document().content;
+                blocks.insert(blocks.end(), std::make_move_iterator(content.begin()),
+                              std::make_move_iterator(content.end()));
+                content.clear();
+                if (!more.value())
+                    break;
+            }
+            const core::Document& out = converter.document();
+            EXPECT_EQ(blocks, whole.value().content);
+            EXPECT_EQ(out.next_node_id.load(), whole.value().next_node_id.load());
+            EXPECT_EQ(out.metadata, whole.value().metadata);
+            EXPECT_EQ(out.relationships, whole.value().relationships);
+            EXPECT_EQ(out.presentation.has_value(), whole.value().presentation.has_value());
+            if (out.presentation && whole.value().presentation) {
+                EXPECT_EQ(out.presentation->text_styling.size(), whole.value().presentation->text_styling.size());
+            }
+        }
+    }
+}
+
+TEST(DocNodeIdBound, NeverBelowTheIdentifiersUsed) {
+    struct Case {
+        std::string name;
+        DocDocument document;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"every part", every_part()});
+    DocDocument unstyled = every_part();
+    unstyled.character_runs.clear();
+    cases.push_back({"without character runs", std::move(unstyled)});
+    // Breaks cut a link into stretches one by one.
+    DocDocument broken;
+    broken.paragraphs = {para("a b c d", 0, {{2, 10}, {4, 20}, {6, 30}})};
+    broken.links = {{0, 1, "u"}, {10, 11, "v"}, {20, 21, "u"}, {30, 31, "v"}};
+    cases.push_back({"a link cut by breaks", std::move(broken)});
+    for (const char* name : {"features.doc", "story.doc", "structure.doc", "textbox.doc", "wide.doc"}) {
+        const std::vector<std::uint8_t> bytes = testing::read_fixture(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        auto opened = doc_open(bytes, std::make_shared<core::NullDiagnostics>());
+        ASSERT_TRUE(opened.ok()) << name;
+        cases.push_back({name, std::move(opened).value()});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t bound = doc_node_id_bound(c.document);
+        auto converted = doc_to_document(std::move(c.document));
+        ASSERT_TRUE(converted.ok());
+        EXPECT_GE(bound, converted.value().next_node_id.load());
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "app/src/driver/pipeline.h"
 
+#include "app/src/driver/doc_text.h"
 #include "app/src/driver/hook_stage.h"
 #include "app/src/driver/image_files.h"
 #include "app/src/driver/markdown_text.h"
 #include "app/src/driver/warning_report.h"
+#include "app/src/format/adapters/doc_backend.h"
+#include "app/src/format/adapters/single_page_backend.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/extract.h"
 #include "app/src/format/input_errors.h"
@@ -121,6 +124,34 @@ core::Result<void> write_markdown_file(const core::OpenOptions& run_options,
     return write_markdown_stretches(file.input.bytes(), options, sink);
 }
 
+// DOC as text needs no whole Document either: the opened document is
+// converted and written a stretch of paragraphs at a time.
+bool writes_doc_stretches(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
+    return format == core::Format::Doc && mode == cli::OutputMode::Text && !hooks_requested(args);
+}
+
+// What extract_one does for such a file, in the same order: the reader's
+// warnings and the failures of opening and of the page selection, then the
+// page-limit warning, then the output.
+core::Result<void> write_doc_file(const core::OpenOptions& run_options,
+                                  const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
+                                  const std::string& path, ByteSink& sink) {
+    const core::Format format = file.format;
+    auto opened = open_path_document(std::move(file.input), format, copy_run_options(run_options));
+    if (!opened.ok())
+        return suggest_forced_format(std::move(opened).error()).with_context(path);
+    OpenedDocument& document = opened.value();
+    if (auto checked = check_has_selected_pages(*document.backend, document.options); !checked.ok())
+        return std::move(checked).error().with_context(path);
+    auto* backend = dynamic_cast<SinglePageBackend<DocReader>*>(document.backend.get());
+    if (!backend)
+        return core::Error("DOC reader expected").with_context(path);
+    if (std::optional<core::Warning> cut = page_limit_warning(path, format, backend->metadata().page_count,
+                                                               document.options.max_pages, document.options.pages))
+        collector->warning(std::move(*cut));
+    return write_doc_text(std::move(*backend).take_document(), document.options, path, sink);
+}
+
 const core::DenseOverlay<std::uint64_t>* page_assignments_of(const core::Document& document) {
     return document.presentation ? &document.presentation->page_assignments : nullptr;
 }
@@ -202,6 +233,10 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
         ZARN_TRY_ASSIGN(FoundFile file, find_file(options, forced_format, path));
         if (writes_markdown_stretches(args, mode, file.format)) {
             ZARN_TRY(write_markdown_file(options, collector, std::move(file), path, sink));
+            return output;
+        }
+        if (writes_doc_stretches(args, mode, file.format)) {
+            ZARN_TRY(write_doc_file(options, collector, std::move(file), path, sink));
             return output;
         }
         ZARN_TRY_ASSIGN(OpenedInput file_input, open_file(options, std::move(file), path));

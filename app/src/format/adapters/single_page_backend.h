@@ -122,6 +122,10 @@ public:
     }
     void clear_caches() override {}
 
+    // The reader's document, for a caller that converts it itself; the
+    // backend is empty afterwards.
+    Document take_document() && { return std::exchange(m_document, Document{}); }
+
 private:
     Document m_document;
     core::Format m_format;

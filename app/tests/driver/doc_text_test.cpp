@@ -1,0 +1,82 @@
+// A DOC written as text a stretch of paragraphs at a time must write the
+// bytes of converting, normalising and writing the whole Document, however
+// the stretches fall.
+#include "app/src/driver/doc_text.h"
+
+#include "app/src/format/normalize.h"
+#include "app/src/output/text_writer.h"
+#include "core/tests/source_files.h"
+#include "doc/src/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zarn::app {
+namespace {
+
+doc::DocDocument open_fixture(const std::string& name) {
+    const std::vector<std::uint8_t> bytes = core::testing::read_source_bytes("doc/tests/data/" + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    auto opened = doc::doc_open(bytes, std::make_shared<core::NullDiagnostics>());
+    EXPECT_TRUE(opened.ok()) << name;
+    return opened.ok() ? std::move(opened).value() : doc::DocDocument{};
+}
+
+std::string whole_text(doc::DocDocument document) {
+    auto converted = doc::doc_to_document(std::move(document));
+    EXPECT_TRUE(converted.ok());
+    if (!converted.ok())
+        return {};
+    normalize_text_fields(converted.value());
+    std::string text;
+    StringSink sink(text);
+    EXPECT_TRUE(write_document_text(converted.value(), sink).ok());
+    return text;
+}
+
+std::string stretched_text(doc::DocDocument document, const core::OpenOptions& options, std::size_t stretch) {
+    std::string text;
+    StringSink sink(text);
+    EXPECT_TRUE(write_doc_text(std::move(document), options, "in.doc", sink, stretch).ok());
+    return text;
+}
+
+TEST(DocText, StretchesWriteTheWholeDocumentsText) {
+    // Headings, styled runs and links (features), notes and headers
+    // (story), tables and lists (structure), text boxes, and a wide table.
+    for (const char* name : {"features.doc", "story.doc", "structure.doc", "textbox.doc", "wide.doc"}) {
+        const std::string whole = whole_text(open_fixture(name));
+        EXPECT_FALSE(whole.empty()) << name;
+        for (const std::size_t stretch : {std::size_t(1), std::size_t(2), std::size_t(5), doc_text_stretch}) {
+            SCOPED_TRACE(std::string(name) + " by " + std::to_string(stretch));
+            EXPECT_EQ(stretched_text(open_fixture(name), core::default_open_options(), stretch), whole);
+        }
+    }
+}
+
+TEST(DocText, PageSelections) {
+    struct Case {
+        std::string name;
+        std::vector<std::uint64_t> pages;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"the one page", {0}, true},
+        {"the one page among others", {0, 3}, true},
+        {"only pages past it: metadata alone", {2}, false},
+    };
+    const std::string whole = whole_text(open_fixture("story.doc"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::OpenOptions options = core::default_open_options();
+        options.pages = c.pages;
+        EXPECT_EQ(stretched_text(open_fixture("story.doc"), options, 1), c.writes ? whole : "");
+    }
+}
+
+}  // namespace
+}  // namespace zarn::app
