@@ -8,6 +8,7 @@
 #include "core/src/values.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct PageImage {
     // The clip in force where it was painted: held in memory only, for
     // drawing.
     ClipPaths clip = {};
+    // The soft mask in force where it was painted, null for none: held in
+    // memory only, for drawing.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const PageImage&) const = default;
 };
 

@@ -48,6 +48,23 @@ struct SoftMask {
     bool operator==(const SoftMask&) const = default;
 };
 
+struct PatternCell;
+
+// A soft mask set by the graphics state: the paint of a transparency group,
+// in page space, read as opacity. With the Alpha subtype a pixel's opacity
+// is how much the group covers it (coverage times the group's own alphas);
+// with Luminosity it is the luminosity of the group drawn over `backdrop`.
+// Outside bbox the group paints nothing, so there the opacity is 0 (Alpha)
+// or the backdrop's luminosity. Shared by every record painted under it
+// and held in memory only, for drawing; the JSON writer leaves it out.
+struct SoftMaskGroup {
+    SoftMaskSubtype subtype = SoftMaskSubtype::Alpha;
+    std::shared_ptr<const PatternCell> paint = {};  // null paints nothing
+    BoundingBox bbox = {};                           // axis-aligned cover of the group's box
+    Color backdrop = {};
+    bool operator==(const SoftMaskGroup&) const = default;
+};
+
 // PathShape alternatives, in page space.
 struct LineShape {
     double x1 = 0;
@@ -91,6 +108,9 @@ struct PositionedShape {
     std::uint8_t stroke_alpha = 255;
     std::vector<ClipPath> active_clips;
     std::vector<SoftMask> active_soft_masks;
+    // The soft mask set by the graphics state, null for none. Held in
+    // memory only, for drawing; the JSON writer leaves it out.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const PositionedShape&) const = default;
 };
 
@@ -166,6 +186,8 @@ struct PaintPath {
     // records painted under it: the path paints only where every clip
     // covers. Held in memory only, for drawing; the JSON writer leaves it out.
     ClipPaths clip = {};
+    // The soft mask in force, null for none; memory only, like the clip.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const PaintPath&) const = default;
 };
 
@@ -244,10 +266,11 @@ struct PaintShading {
     // A shading pattern stroked: it paints only inside this stroke's
     // outline as well. Kept in memory for drawing, not written to JSON.
     std::optional<StrokeArea> stroke_area = {};
+    // The soft mask in force, null for none; memory only.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const PaintShading&) const = default;
 };
 
-struct PatternCell;
 struct RawSpan;
 
 // An area filled with a tiling pattern.
@@ -277,6 +300,7 @@ struct PaintPattern {
     ClipPaths clip = {};
     std::optional<Color> cell_color = {};
     std::optional<StrokeArea> stroke_area = {};
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};  // the soft mask in force, null for none
     bool operator==(const PaintPattern&) const = default;
 };
 
@@ -307,6 +331,8 @@ struct ImagePlacement {
     // The clip in force when the image was painted, shared like a paint
     // path's and, like it, held in memory only.
     ClipPaths clip = {};
+    // The soft mask in force, null for none; memory only, like the clip.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const ImagePlacement&) const = default;
 };
 

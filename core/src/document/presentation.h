@@ -116,6 +116,8 @@ struct RawSpan : TextRun {
     // Held in memory only; active_clips, which the JSON writer writes, is
     // another list.
     ClipPaths clip = {};
+    // The soft mask in force, null for none; memory only, like the clip.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const RawSpan&) const = default;
 };
 

@@ -171,6 +171,7 @@ core::PageImage convert_pdf_image(PdfImage image) {
     out.mask_color = image.mask_color;
     out.alpha = image.alpha;
     out.clip = std::move(image.clip);
+    out.mask_group = std::move(image.mask_group);
     return out;
 }
 

@@ -101,6 +101,7 @@ void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfText
         raw.is_invisible = span.is_invisible;
         raw.alpha = span.alpha;
         raw.clip = std::move(span.clip);
+        raw.mask_group = std::move(span.mask_group);
         // The run moves whole; of the rest the raw span keeps the names,
         // size and style, and its box stands for the placement.
         static_cast<core::TextRun&>(raw) = std::move(static_cast<core::TextRun&>(span));
@@ -182,6 +183,7 @@ core::ImagePlacement image_placement(const core::PageImage& image, const core::B
     placement.soft_mask_height = image.soft_mask_height;
     placement.alpha = image.alpha;
     placement.clip = image.clip;
+    placement.mask_group = image.mask_group;
     placement.ctm = image.ctm ? *image.ctm
                               : core::Transform{box.x_max - box.x_min, 0, 0, box.y_max - box.y_min, box.x_min,
                                                 box.y_min};

@@ -56,6 +56,7 @@ void append_image(ContentInterpreter& run, PdfImage image, std::uint64_t bytes) 
     image.mask_color = run.graphics.state.fill_rgb;
     image.alpha = unit_to_byte(run.graphics.state.fill_alpha);
     image.clip = run.graphics.state.clip_paths;
+    image.mask_group = run.graphics.state.soft_mask;
     if (auto mcid = current_mcid(run))
         image.mcid = std::int32_t(*mcid);
     image.z_index = ++run.output.z_counter;

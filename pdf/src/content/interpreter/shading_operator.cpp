@@ -54,6 +54,7 @@ std::optional<core::PaintShading> shading_record(ContentInterpreter& run, const 
     }
     record.ctm = ctm;
     record.alpha = unit_to_byte(run.graphics.state.fill_alpha);
+    record.mask_group = run.graphics.state.soft_mask;
     return record;
 }
 

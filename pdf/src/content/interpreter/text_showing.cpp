@@ -502,6 +502,7 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
     const bool stroked_only = state.render_mode == 1 || state.render_mode == 5;
     span.alpha = unit_to_byte(stroked_only ? state.stroke_alpha : state.fill_alpha);
     span.clip = state.clip_paths;
+    span.mask_group = state.soft_mask;
     span.x = x0;
     span.y = y0;
     if (clipping)
