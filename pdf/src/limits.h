@@ -267,6 +267,14 @@ inline constexpr std::uint64_t max_page_pattern_bytes = 67'108'864;
 // cell is already running, is not run and the fill stays flat.
 inline constexpr std::uint32_t max_pattern_cell_depth = 4;
 
+// Soft-mask groups: a group that sets a soft mask of its own runs that
+// group inside it, at most this deep; a group already running is not run
+// again inside itself, and the mask is then left off. A page runs at most
+// this many groups (each kept once per group object and CTM); past them
+// further masks are left off.
+inline constexpr std::uint32_t max_soft_mask_depth = 3;
+inline constexpr std::size_t max_soft_mask_groups = 256;
+
 // Pattern names a run remembers as missing, so as to report each once; past
 // this many, further missing names are not reported.
 inline constexpr std::size_t max_missing_pattern_names = 1024;

@@ -11,6 +11,7 @@
 #include "render/src/page_geometry.h"
 #include "render/src/paint_budget.h"
 #include "render/src/paint_list.h"
+#include "render/src/record_drawing.h"
 #include "render/src/path_paint.h"
 #include "render/src/pattern.h"
 #include "render/src/shading.h"
@@ -64,80 +65,6 @@ RenderedPage rotated(std::vector<std::uint8_t> pixels, std::uint32_t width, std:
     return RenderedPage{std::move(out), out_width, out_height};
 }
 
-// Page pixels of a box in page space.
-std::uint64_t box_pixels(const core::BoundingBox& box, const PageGeometry& geometry, const PageBuffer& page) {
-    return covered_pixels(pixel_x(geometry, box.x_min), pixel_y(geometry, box.y_max), pixel_x(geometry, box.x_max),
-                          pixel_y(geometry, box.y_min), page.width, page.height);
-}
-
-// Page pixels of the box of points in page space; the whole page for none.
-std::uint64_t points_pixels(std::span<const core::Subpath> subpaths, const core::Transform* to_page,
-                            const PageGeometry& geometry, const PageBuffer& page) {
-    bool any = false;
-    core::BoundingBox box;
-    for (const core::Subpath& subpath : subpaths) {
-        for (core::Point point : subpath) {
-            if (to_page)
-                point = core::transform_point(*to_page, point.x, point.y);
-            if (!any) {
-                box = {point.x, point.y, point.x, point.y};
-                any = true;
-            }
-            box.x_min = std::min(box.x_min, point.x);
-            box.y_min = std::min(box.y_min, point.y);
-            box.x_max = std::max(box.x_max, point.x);
-            box.y_max = std::max(box.y_max, point.y);
-        }
-    }
-    return any ? box_pixels(box, geometry, page) : std::uint64_t(page.width) * page.height;
-}
-
-// What a shading costs: the pixels of its smallest clip's box, or the page.
-std::uint64_t shading_work(const core::PaintShading& shading, const PageGeometry& geometry, const PageBuffer& page) {
-    std::uint64_t pixels = std::uint64_t(page.width) * page.height;
-    for (const core::ClipPath& clip : shading.active_clips)
-        pixels = std::min(pixels, points_pixels(clip.subpaths, nullptr, geometry, page));
-    return pixels;
-}
-
-// What a positioned shape costs: the page pixels of its box and of a band
-// of its line width along the page's width and height (a stroke can reach
-// no further than the page).
-std::uint64_t shape_work(const core::PositionedShape& shape, const PageGeometry& geometry, const PageBuffer& page) {
-    // Lines and rectangles are measured by their corners, with no list of
-    // points built for them: a slide or sheet may draw thousands.
-    std::uint64_t pixels = std::uint64_t(page.width) * page.height;
-    if (const auto* line = std::get_if<core::LineShape>(&shape.kind.value)) {
-        pixels = box_pixels({std::min(line->x1, line->x2), std::min(line->y1, line->y2), std::max(line->x1, line->x2),
-                             std::max(line->y1, line->y2)},
-                            geometry, page);
-    } else if (const auto* rect = std::get_if<core::RectShape>(&shape.kind.value)) {
-        pixels = box_pixels({std::min(rect->x, rect->x + rect->width), std::min(rect->y, rect->y + rect->height),
-                             std::max(rect->x, rect->x + rect->width), std::max(rect->y, rect->y + rect->height)},
-                            geometry, page);
-    } else if (const auto* polygon = std::get_if<core::PolygonShape>(&shape.kind.value)) {
-        pixels = points_pixels(polygon->subpaths, nullptr, geometry, page);
-    }
-    const double sides = double(page.width) + double(page.height);
-    const double band = std::clamp(shape.line_width * geometry.scale, 1.0, sides);
-    return pixels + std::uint64_t(band * sides) * work_per_pixel + work_per_piece;
-}
-
-// What an image placement costs: the page pixels it covers and the samples
-// it is resampled from.
-std::uint64_t image_work(const core::ImagePlacement& placement, std::span<const core::ImageAsset> images,
-                         const PageGeometry& geometry, const PageBuffer& page) {
-    std::uint64_t samples = 0;
-    if (placement.asset_index < images.size())
-        samples = std::uint64_t(images[placement.asset_index].width) * images[placement.asset_index].height;
-    return box_pixels(placement.bbox, geometry, page) + samples;
-}
-
-// The blend mode the record paints with.
-core::BlendMode blend_mode_of(const PaintItem& item) {
-    return std::visit([](const auto* record) { return record->blend_mode; }, item.record);
-}
-
 }  // namespace
 
 core::Result<RenderedPage> render_page(const core::Document& document, std::uint64_t page_index, std::uint32_t dpi,
@@ -177,42 +104,11 @@ core::Result<RenderedPage> render_page(const core::Document& document, std::uint
     PaintBudget page_budget = page_paint_budget(width, height);
     PaintBudget& budget = shared_budget ? *shared_budget : page_budget;
     const std::uint64_t left_out_before = budget.left_out;
-    for (const PaintItem& item : items) {
-        page.blend = blend_mode_of(item);
-        std::visit(core::Overloaded{
-                       [&](const core::ImagePlacement* placement) {
-                           if (budget.charge(image_work(*placement, document.images, geometry, page)))
-                               draw_image_placement(page, *placement, document.images, geometry, decode_cache);
-                       },
-                       [&](const core::PositionedShape* shape) {
-                           if (budget.charge(shape_work(*shape, geometry, page)))
-                               draw_positioned_shape(page, *shape, geometry);
-                       },
-                       [&](const core::PaintPath* path) { draw_paint_path(page, *path, geometry, budget); },
-                       [&](const core::PaintShading* shading) {
-                           if (!budget.charge(shading_work(*shading, geometry, page)))
-                               return;
-                           if (shading->stroke_area)
-                               draw_shading_in_stroke(page, *shading, geometry, budget);
-                           else
-                               draw_shading(page, *shading, geometry);
-                       },
-                       [&](const core::PaintPattern* pattern) {
-                           if (budget.charge(points_pixels(pattern->fill_subpaths, &pattern->ctm_at_paint, geometry,
-                                                           page)))
-                               fill_pattern(page, *pattern, geometry, budget, &font_cache);
-                       },
-                       [&](const core::RawSpan* run) {
-                           // The text layer of a scanned page is painted
-                           // invisibly: it is there to be read, not seen.
-                           if (!run->is_invisible && budget.charge(box_pixels(run->bbox, geometry, page))) {
-                               text.clip = text_clips.plane_for(run->clip, geometry, width, height);
-                               draw_text_run(*run, text);
-                           }
-                       },
-                   },
-                   item.record);
-    }
+    GroupMaskPlanes mask_planes;
+    RecordTarget target{page, geometry, document.images, budget, font_cache, decode_cache, text, text_clips,
+                        mask_planes};
+    for (const PaintItem& item : items)
+        draw_record(item, target);
     RenderedPage rendered = rotated(std::move(pixels), width, height, page_def.rotation);
     if (const std::uint64_t left_out = budget.left_out - left_out_before; left_out > 0)
         rendered.warnings.push_back(core::format(

@@ -91,4 +91,10 @@ inline constexpr std::uint32_t max_pattern_tile_side = 2048;
 inline constexpr std::int64_t max_pattern_cell_copies = 4;
 inline constexpr std::uint32_t max_pattern_nesting = 4;
 
+// Soft-mask groups drawn inside one another: a masked record deeper than
+// this inside groups is left out.
+inline constexpr std::uint32_t max_soft_mask_nesting = 4;
+// The soft-mask planes a page keeps for the records that follow.
+inline constexpr std::size_t kept_soft_mask_planes = 4;
+
 }  // namespace zarn::render::limits

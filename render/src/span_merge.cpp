@@ -94,8 +94,8 @@ bool continues(const core::RawSpan& run, const core::RawSpan& span) {
         return false;
     if (!(std::fabs(span.rotation - run.rotation) < same_rotation_degrees))
         return false;
-    // A run is blended through one clip plane.
-    return run.clip == span.clip;
+    // A run is blended through one clip plane and faded by one soft mask.
+    return run.clip == span.clip && run.mask_group == span.mask_group;
 }
 
 // The advance, code and glyph-id lists of the run being built, unpacked

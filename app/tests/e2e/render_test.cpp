@@ -322,6 +322,76 @@ TEST(RenderE2e, BlendModesMixWithTheBackdrop) {
     }
 }
 
+// Soft masks set by gs (make_soft_mask_group_fixtures.py): an image under
+// an Alpha group of ca 0.25 over the page's left half, a blue square under
+// a Luminosity group shaded black to white, text under a group covering
+// the page's top half, and a mask left by Q and cleared by /SMask /None.
+// Before masks were drawn, every record here painted at full strength.
+TEST(RenderE2e, SoftMaskGroupsFadeWhatIsPaintedUnderThem) {
+    TempDir dir;
+    const std::string out = dir.path("masks.out");
+    RunOutput run = run_zarn({"render", fixture("soft_mask_group.pdf"), "-o", out, "--dpi", "50"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(listing(out), page_files(4));
+    struct Pixel {
+        const char* what;
+        std::uint64_t page;
+        std::uint32_t x;
+        std::uint32_t y;
+        std::array<int, 3> rgb;
+    };
+    // A quarter of a colour over white: 255 - (255 - c) / 4.
+    const Pixel pixels[] = {
+        {"red sample at a quarter", 0, 20, 20, {255, 191, 191}},
+        {"blue sample at a quarter", 0, 20, 110, {191, 191, 255}},
+        {"green sample outside the group", 0, 110, 20, {255, 255, 255}},
+        {"square's left edge, under black", 1, 16, 70, {255, 255, 255}},
+        {"square's middle, half faded", 1, 69, 70, {128, 128, 255}},
+        {"square's right edge, under white", 1, 122, 70, {0, 0, 255}},
+        {"letter stem above the group's edge", 2, 20, 60, {0, 0, 0}},
+        {"letter stem below the group's edge", 2, 20, 80, {255, 255, 255}},
+        {"band masked inside q", 3, 69, 30, {191, 191, 255}},
+        {"band after Q", 3, 69, 69, {0, 0, 255}},
+        {"band after /SMask /None", 3, 69, 111, {0, 0, 255}},
+    };
+    std::map<std::uint64_t, DecodedPng> pages;
+    for (std::uint64_t page = 0; page < 4; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        DecodedPng& png = pages[page] = decode_png(read_file(out + "/page-" + std::to_string(page) + ".png"), true);
+        ASSERT_EQ(png.fault, "");
+        std::optional<Grey> reference =
+            read_pgm(read_source_file(fixture_dir + "soft_mask_group.p" + std::to_string(page) + ".pgm"));
+        ASSERT_TRUE(reference);
+        EXPECT_LE(mean_difference(png.grey, *reference), 4.0);
+    }
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(p.what);
+        const DecodedPng& png = pages[p.page];
+        const std::size_t at = 3 * (std::size_t(p.y) * png.width + p.x);
+        ASSERT_LT(at + 2, png.rgb.size());
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], 8) << channel;
+    }
+}
+
+// Groups that set masks of their own, one whose group is itself and a
+// chain of 40, and 10,000 rectangles and text lines under one mask: the
+// pages draw within the time limit (the mask's group is drawn once or
+// twice, not per record).
+TEST(RenderE2e, HostileSoftMaskGroupsDrawInBoundedTime) {
+    TempDir dir;
+    const std::string out = dir.path("hostile_masks.out");
+    RunOutput run = run_zarn({"render", fixture("soft_mask_group_hostile.pdf"), "-o", out, "--dpi", "50"},
+                             bounded(hostile_cell_seconds));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(listing(out), page_files(2));
+    for (const char* page : {"0", "1"}) {
+        DecodedPng png = decode_png(read_file(out + "/page-" + page + ".png"), false);
+        EXPECT_EQ(png.fault, "") << page;
+    }
+}
+
 TEST(RenderE2e, LetterPageAt150DpiIsTurnedByItsRotation) {
     struct Case {
         std::string file;

@@ -8,6 +8,7 @@
 #include "core/src/values.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ struct PageImage {
     // drawing.
     ClipPaths clip = {};
     BlendMode blend_mode = BlendMode::Normal;
+    // The soft mask in force where it was painted, null for none: held in
+    // memory only, for drawing.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const PageImage&) const = default;
 };
 

@@ -49,6 +49,23 @@ struct SoftMask {
     bool operator==(const SoftMask&) const = default;
 };
 
+struct PatternCell;
+
+// A soft mask set by the graphics state: the paint of a transparency group,
+// in page space, read as opacity. With the Alpha subtype a pixel's opacity
+// is how much the group covers it (coverage times the group's own alphas);
+// with Luminosity it is the luminosity of the group drawn over `backdrop`.
+// Outside bbox the group paints nothing, so there the opacity is 0 (Alpha)
+// or the backdrop's luminosity. Shared by every record painted under it
+// and held in memory only, for drawing; the JSON writer leaves it out.
+struct SoftMaskGroup {
+    SoftMaskSubtype subtype = SoftMaskSubtype::Alpha;
+    std::shared_ptr<const PatternCell> paint = {};  // null paints nothing
+    BoundingBox bbox = {};                           // axis-aligned cover of the group's box
+    Color backdrop = {};
+    bool operator==(const SoftMaskGroup&) const = default;
+};
+
 // PathShape alternatives, in page space.
 struct LineShape {
     double x1 = 0;
@@ -93,6 +110,9 @@ struct PositionedShape {
     std::vector<ClipPath> active_clips;
     std::vector<SoftMask> active_soft_masks;
     BlendMode blend_mode = BlendMode::Normal;
+    // The soft mask set by the graphics state, null for none. Held in
+    // memory only, for drawing; the JSON writer leaves it out.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const PositionedShape&) const = default;
 };
 
@@ -169,6 +189,8 @@ struct PaintPath {
     // covers. Held in memory only, for drawing; the JSON writer leaves it out.
     ClipPaths clip = {};
     BlendMode blend_mode = BlendMode::Normal;
+    // The soft mask in force, null for none; memory only, like the clip.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const PaintPath&) const = default;
 };
 
@@ -248,10 +270,11 @@ struct PaintShading {
     // outline as well. Kept in memory for drawing, not written to JSON.
     std::optional<StrokeArea> stroke_area = {};
     BlendMode blend_mode = BlendMode::Normal;
+    // The soft mask in force, null for none; memory only.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const PaintShading&) const = default;
 };
 
-struct PatternCell;
 struct RawSpan;
 
 // An area filled with a tiling pattern.
@@ -282,6 +305,7 @@ struct PaintPattern {
     std::optional<Color> cell_color = {};
     std::optional<StrokeArea> stroke_area = {};
     BlendMode blend_mode = BlendMode::Normal;
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};  // the soft mask in force, null for none
     bool operator==(const PaintPattern&) const = default;
 };
 
@@ -313,6 +337,8 @@ struct ImagePlacement {
     // path's and, like it, held in memory only.
     ClipPaths clip = {};
     BlendMode blend_mode = BlendMode::Normal;
+    // The soft mask in force, null for none; memory only, like the clip.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const ImagePlacement&) const = default;
 };
 

@@ -117,6 +117,8 @@ struct RawSpan : TextRun {
     // another list.
     ClipPaths clip = {};
     BlendMode blend_mode = BlendMode::Normal;
+    // The soft mask in force, null for none; memory only, like the clip.
+    std::shared_ptr<const SoftMaskGroup> mask_group = {};
     bool operator==(const RawSpan&) const = default;
 };
 

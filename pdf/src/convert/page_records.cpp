@@ -172,6 +172,7 @@ core::PageImage convert_pdf_image(PdfImage image) {
     out.alpha = image.alpha;
     out.blend_mode = image.blend_mode;
     out.clip = std::move(image.clip);
+    out.mask_group = std::move(image.mask_group);
     return out;
 }
 

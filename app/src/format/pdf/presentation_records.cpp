@@ -102,6 +102,7 @@ void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfText
         raw.alpha = span.alpha;
         raw.blend_mode = span.blend_mode;
         raw.clip = std::move(span.clip);
+        raw.mask_group = std::move(span.mask_group);
         // The run moves whole; of the rest the raw span keeps the names,
         // size and style, and its box stands for the placement.
         static_cast<core::TextRun&>(raw) = std::move(static_cast<core::TextRun&>(span));
@@ -184,6 +185,7 @@ core::ImagePlacement image_placement(const core::PageImage& image, const core::B
     placement.alpha = image.alpha;
     placement.blend_mode = image.blend_mode;
     placement.clip = image.clip;
+    placement.mask_group = image.mask_group;
     placement.ctm = image.ctm ? *image.ctm
                               : core::Transform{box.x_max - box.x_min, 0, 0, box.y_max - box.y_min, box.x_min,
                                                 box.y_min};

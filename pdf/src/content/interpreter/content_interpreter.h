@@ -267,6 +267,23 @@ struct PatternCells {
     std::uint32_t depth = 0;
 };
 
+// Soft-mask groups run on the page, each kept once for the group object and
+// the CTM it was set under, so that a gs repeated before every record runs
+// its group once; and the groups being run now.
+struct SoftMaskGroupRun {
+    ObjRef group;
+    core::Transform ctm;
+    core::SoftMaskSubtype subtype = core::SoftMaskSubtype::Alpha;
+    core::Color backdrop = {};
+    std::shared_ptr<const core::SoftMaskGroup> mask;
+};
+struct SoftMaskGroups {
+    std::vector<SoftMaskGroupRun> kept;  // at most limits::max_soft_mask_groups
+    std::unordered_set<ObjRef, ObjRefHash> running;
+    std::uint32_t depth = 0;
+    bool warned_limit = false;
+};
+
 // A nested run sets aside some of these sub-records as whole values (see
 // nested_run.h) and shares the rest with its caller.
 struct ContentInterpreter {
@@ -285,6 +302,7 @@ struct ContentInterpreter {
     RunWarned warned;
     FormVerdicts forms;
     PatternCells pattern_cells;
+    SoftMaskGroups soft_mask_groups = {};
 };
 
 // Executes content bytes to their end. Re-entrant: glyph procedures and Form

@@ -1,6 +1,7 @@
 #include "pdf/src/content/interpreter/ext_gstate.h"
 
 #include "pdf/src/content/interpreter/font_selection.h"
+#include "pdf/src/content/interpreter/soft_mask_group.h"
 #include "pdf/src/resolve/typed_lookups.h"
 
 #include "core/src/format.h"
@@ -154,9 +155,12 @@ void apply_ext_gstate(ContentInterpreter& run, std::string_view name) {
             apply_font(run, name, *array);
     }
 
-    // Text state, line width, the constant alphas and the blend mode; every
-    // other entry (soft mask, dash, caps, joins, overprint, ...) is ignored.
+    // Text state, line width, the constant alphas, the blend mode and the
+    // soft mask; every other entry (dash, caps, joins, overprint, ...) is
+    // ignored.
     GraphicsState& state = run.graphics.state;
+    if (const PdfObject* mask = dict.find("SMask"))
+        state.soft_mask = soft_mask_group(run, name, *mask);
     if (auto value = number_entry(dict, "Tc"))
         state.char_spacing = *value;
     if (auto value = number_entry(dict, "Tw"))

@@ -7,6 +7,7 @@
 #include "pdf/src/object/object.h"
 
 #include "core/src/document/blend_mode.h"
+#include "core/src/document/paint.h"
 #include "core/src/geometry.h"
 #include "core/src/values.h"
 
@@ -60,6 +61,8 @@ struct GraphicsState {
     std::uint8_t stroke_components = 3;
     std::uint8_t line_cap = 0;
     std::uint8_t line_join = 0;
+    // The soft mask set by gs, null for none. Shared, so q copies a pointer.
+    std::shared_ptr<const core::SoftMaskGroup> soft_mask = {};
 };
 
 }  // namespace zarn::pdf

@@ -57,6 +57,7 @@ void append_image(ContentInterpreter& run, PdfImage image, std::uint64_t bytes) 
     image.alpha = unit_to_byte(run.graphics.state.fill_alpha);
     image.blend_mode = run.graphics.state.blend_mode;
     image.clip = run.graphics.state.clip_paths;
+    image.mask_group = run.graphics.state.soft_mask;
     if (auto mcid = current_mcid(run))
         image.mcid = std::int32_t(*mcid);
     image.z_index = ++run.output.z_counter;

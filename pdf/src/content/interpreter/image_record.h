@@ -4,6 +4,7 @@
 
 #include "core/src/document/blend_mode.h"
 #include "core/src/document/clip_paths.h"
+#include "core/src/document/paint.h"
 #include "core/src/geometry.h"
 #include "core/src/values.h"
 
@@ -71,6 +72,8 @@ struct PdfImage {
     bool is_inline = false;
     // The clip in force at the placement, shared with the state.
     core::ClipPaths clip = {};
+    // The soft mask in force at the placement, shared with the state.
+    std::shared_ptr<const core::SoftMaskGroup> mask_group = {};
 };
 
 }  // namespace zarn::pdf

@@ -68,7 +68,12 @@ NestedRunParts cell_parts(ContentInterpreter& run, const TilingPattern::Tile& ti
     return parts;
 }
 
-// The cell's images as its own assets and placements, in pattern space.
+core::SharedName shared_name(const std::shared_ptr<const std::string>& name) {
+    return name ? core::SharedName(std::optional<std::string>(*name)) : core::SharedName();
+}
+
+}  // namespace
+
 void keep_images(core::PatternCell& cell, std::vector<PdfImage> images) {
     cell.images.reserve(images.size());
     cell.image_placements.reserve(images.size());
@@ -89,17 +94,12 @@ void keep_images(core::PatternCell& cell, std::vector<PdfImage> images) {
         placement.alpha = image.alpha;
         placement.blend_mode = image.blend_mode;
         placement.clip = std::move(image.clip);
+        placement.mask_group = std::move(image.mask_group);
         cell.images.push_back(core::ImageAsset{std::move(image.data), asset_format(image.filter), image.width,
                                                image.height, image.bits_per_component});
     }
 }
 
-core::SharedName shared_name(const std::shared_ptr<const std::string>& name) {
-    return name ? core::SharedName(std::optional<std::string>(*name)) : core::SharedName();
-}
-
-// The cell's text as runs drawn like the page's, in pattern space. Only
-// what drawing reads is kept: the bold and italic facts are left unset.
 void keep_text(core::PatternCell& cell, std::vector<PdfTextSpan> spans) {
     cell.text_runs.reserve(spans.size());
     for (PdfTextSpan& span : spans) {
@@ -114,11 +114,10 @@ void keep_text(core::PatternCell& cell, std::vector<PdfTextSpan> spans) {
         raw.alpha = span.alpha;
         raw.blend_mode = span.blend_mode;
         raw.clip = std::move(span.clip);
+        raw.mask_group = std::move(span.mask_group);
         static_cast<core::TextRun&>(raw) = std::move(static_cast<core::TextRun&>(span));
     }
 }
-
-}  // namespace
 
 std::shared_ptr<const core::PatternCell> pattern_cell(ContentInterpreter& run, const TilingPattern::Tile& tile) {
     PatternCells& cells = run.pattern_cells;

@@ -55,6 +55,7 @@ std::optional<core::PaintShading> shading_record(ContentInterpreter& run, const 
     record.ctm = ctm;
     record.alpha = unit_to_byte(run.graphics.state.fill_alpha);
     record.blend_mode = run.graphics.state.blend_mode;
+    record.mask_group = run.graphics.state.soft_mask;
     return record;
 }
 

@@ -503,6 +503,7 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced) {
     span.alpha = unit_to_byte(stroked_only ? state.stroke_alpha : state.fill_alpha);
     span.blend_mode = state.blend_mode;
     span.clip = state.clip_paths;
+    span.mask_group = state.soft_mask;
     span.x = x0;
     span.y = y0;
     if (clipping)

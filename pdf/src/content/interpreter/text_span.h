@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/src/document/clip_paths.h"
+#include "core/src/document/paint.h"
 #include "core/src/document/text_run.h"
 
 #include <cstddef>
@@ -40,6 +41,8 @@ struct PdfTextSpan : core::PlacedTextRun {
     std::shared_ptr<const std::string> font_key;
     // The clip in force when the text was shown, shared with the state.
     core::ClipPaths clip = {};
+    // The soft mask in force when the text was shown, shared with the state.
+    std::shared_ptr<const core::SoftMaskGroup> mask_group = {};
 };
 
 }  // namespace zarn::pdf

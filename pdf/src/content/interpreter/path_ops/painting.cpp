@@ -104,6 +104,7 @@ void push_paint_path(ContentInterpreter& run, PaintFlags flags) {
     record.blend_mode = state.blend_mode;
     record.ctm = state.ctm;
     record.clip = run.path.pending_clip ? run.path.clip_before_pending : state.clip_paths;
+    record.mask_group = state.soft_mask;
     record.z_index = painting_operator_z(run);
     run.output.paint_paths.push_back(std::move(record));
 }

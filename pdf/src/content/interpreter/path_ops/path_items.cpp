@@ -41,6 +41,7 @@ PathItem item_template(const ContentInterpreter& run, std::uint32_t z_index) {
     const GraphicsState& state = run.graphics.state;
     PathItem item;
     item.clip_paths = state.clip_paths;
+    item.shape.mask_group = state.soft_mask;
     item.shape.line_width = state.line_width * std::sqrt(state.ctm.a * state.ctm.a + state.ctm.b * state.ctm.b);
     item.shape.z_index = z_index;
     item.shape.stroke_color = state.stroke_rgb;

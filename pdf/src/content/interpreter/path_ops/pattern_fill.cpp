@@ -149,6 +149,7 @@ bool paint_with_pattern(ContentInterpreter& run, const std::string& name, const 
     record.fill_subpaths = std::move(subpaths);
     record.fill_rule = use.rule;
     record.clip = run.path.pending_clip ? run.path.clip_before_pending : state.clip_paths;
+    record.mask_group = state.soft_mask;
     if (tile->uncoloured)
         record.cell_color = use.stroke ? state.stroke_rgb : state.fill_rgb;
     record.fallback_color = record.cell_color ? record.cell_color : estimate_fill_color(tile->content);
