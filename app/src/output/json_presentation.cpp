@@ -202,8 +202,13 @@ void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<core::B
     write_dense(json, geometry, [&](const core::BoundingBox& box) { write_bounding_box_json(json, box); });
 }
 
-void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::TextStyling>& text_styling) {
-    write_sparse(json, text_styling, [&](const core::TextStyling& styling) { write_text_styling_json(json, styling); });
+void write_sparse_overlay_json(JsonWriter& json, const core::TextStylingOverlay& text_styling) {
+    json.begin_object();
+    text_styling.visit_in_order([&](core::NodeId id, const core::TextStyling& styling) {
+        write_node_id_key(json, id);
+        write_text_styling_json(json, styling);
+    });
+    json.end_object();
 }
 
 void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::BlockLayout>& block_layout) {

@@ -25,7 +25,7 @@ void write_page_def_json(JsonWriter& json, const core::PageDef& page);
 // sort their entries by NodeId. Both are {} without entries.
 void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<std::uint64_t>& page_assignments);
 void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<core::BoundingBox>& geometry);
-void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::TextStyling>& text_styling);
+void write_sparse_overlay_json(JsonWriter& json, const core::TextStylingOverlay& text_styling);
 void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::BlockLayout>& block_layout);
 // Each table's columns as an array of column-spec objects, [] for none.
 void write_sparse_overlay_json(JsonWriter& json,

@@ -128,7 +128,7 @@ TEST(JsonPresentation, SparseOverlaysWriteEntriesInNumericNodeOrder) {
 }
 
 TEST(JsonPresentation, OverlayRecordsWriteEveryKey) {
-    core::SparseOverlay<core::TextStyling> styling;
+    core::TextStylingOverlay styling;
     ASSERT_TRUE(styling.set(1, {}).ok());
     ASSERT_TRUE(styling.set(2, {"Serif \"Bold\"", 11.5, core::Color{1, 2, 3}, core::Color{255, 255, 0}, -0.25}).ok());
 

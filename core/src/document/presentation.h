@@ -46,6 +46,13 @@ struct TextStyling {
     bool operator==(const TextStyling&) const = default;
 };
 
+// Whether two stylings are one, down to the sign of a zero and the bits of
+// a NaN, so that a styling kept once for many nodes writes what each set.
+struct SameTextStyling {
+    bool operator()(const TextStyling& a, const TextStyling& b) const;
+};
+using TextStylingOverlay = SharedValueOverlay<TextStyling, SameTextStyling>;
+
 // Paragraph-level layout of a block; every member optional.
 struct BlockLayout {
     std::optional<Alignment> alignment;
@@ -129,7 +136,7 @@ struct Presentation {
     std::vector<PageDef> pages;  // in the order the converter appended them
     DenseOverlay<std::uint64_t> page_assignments;  // zero-based page of the node
     DenseOverlay<BoundingBox> geometry;            // the node's box on its page
-    SparseOverlay<TextStyling> text_styling;
+    TextStylingOverlay text_styling;  // most text nodes of a PDF carry one
     SparseOverlay<BlockLayout> block_layout;
     // Per table, one entry per column in column order.
     SparseOverlay<std::vector<ColumnSpec>> column_specs;

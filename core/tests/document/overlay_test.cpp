@@ -216,5 +216,91 @@ TEST(SparseOverlay, SortedEntriesAscendByIdAndCoverEveryEntry) {
     }
 }
 
+TEST(SharedValueOverlay, EachNodeReadsTheValueItWasSet) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<NodeId, std::string>> sets;  // in this order
+        std::size_t most_kept;                              // values kept at most
+    };
+    std::vector<std::pair<NodeId, std::string>> runs;  // two values in long runs
+    for (NodeId id = 0; id < 200; ++id)
+        runs.emplace_back(id, id / 50 % 2 == 0 ? "serif" : "sans");
+    std::vector<std::pair<NodeId, std::string>> cycle;  // more values than are looked back on
+    for (NodeId id = 0; id < 40; ++id)
+        cycle.emplace_back(id * 3, std::string(1, char('a' + id % 10)));
+    const Case cases[] = {
+        {"empty", {}, 0},
+        {"runs share two values", runs, 2},
+        {"a cycle of ten stays right", cycle, 40},
+        {"replaced", {{4, "a"}, {9, "b"}, {4, "c"}}, 3},
+        {"set out of order", {{30, "x"}, {2, "y"}, {17, "x"}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedValueOverlay<std::string> overlay;
+        std::vector<std::pair<NodeId, std::string>> expected;  // by id, the last set winning
+        for (const auto& [id, value] : c.sets) {
+            ASSERT_TRUE(sparse_overlay_set(overlay, id, value).ok());
+            auto at = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == id; });
+            if (at != expected.end())
+                at->second = value;
+            else
+                expected.emplace_back(id, value);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(overlay.size(), expected.size());
+        EXPECT_EQ(overlay.empty(), expected.empty());
+        EXPECT_LE(overlay.kept_count(), c.most_kept);
+        std::vector<std::pair<NodeId, std::string>> sorted;
+        for (auto entry : overlay.sorted_entries())
+            sorted.emplace_back(entry.id, *entry.value);
+        EXPECT_EQ(sorted, expected);
+        for (const auto& [id, value] : expected) {
+            ASSERT_NE(overlay.get(id), nullptr);
+            EXPECT_EQ(*overlay.get(id), value);
+        }
+        const NodeId past = expected.empty() ? 0 : expected.back().first + 1;
+        EXPECT_EQ(overlay.get(past), nullptr);
+        EXPECT_EQ(overlay.get(100'000), nullptr);
+    }
+}
+
+TEST(SharedValueOverlay, IdAboveLimitIsRefusedAndChangesNothing) {
+    SharedValueOverlay<int> overlay;
+    ASSERT_TRUE(overlay.set(limits::max_node_id, 5).ok());
+    auto refused = overlay.set(limits::max_node_id + 1, 6);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text(), "SparseOverlay: NodeId 16000000 exceeds maximum (16000000)");
+    EXPECT_EQ(overlay.size(), 1u);
+    EXPECT_EQ(overlay.get(limits::max_node_id + 1), nullptr);
+}
+
+TEST(SharedValueOverlay, EqualityComparesValuesByIdentifierWhateverIsShared) {
+    auto overlay_of = [](const std::vector<std::pair<NodeId, int>>& sets) {
+        SharedValueOverlay<int> overlay;
+        for (const auto& [id, value] : sets)
+            EXPECT_TRUE(overlay.set(id, value).ok());
+        return overlay;
+    };
+    const auto base = overlay_of({{1, 7}, {2, 7}, {5, 8}});
+    struct Case {
+        const char* name;
+        std::vector<std::pair<NodeId, int>> sets;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"same sets", {{1, 7}, {2, 7}, {5, 8}}, true},
+        {"other order, a replaced value", {{5, 8}, {2, 9}, {1, 7}, {2, 7}}, true},
+        {"one value differs", {{1, 7}, {2, 8}, {5, 8}}, false},
+        {"one more node", {{1, 7}, {2, 7}, {5, 8}, {6, 8}}, false},
+        {"another node", {{1, 7}, {3, 7}, {5, 8}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(overlay_of(c.sets) == base, c.equal);
+        EXPECT_EQ(base == overlay_of(c.sets), c.equal);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::core

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <variant>
 
 namespace zarn::core {
@@ -60,6 +62,53 @@ TEST(PresentationDefaults, PaintRecordsStartOpaqueAndUntransformed) {
     EXPECT_EQ(pattern.matrix, identity);
     EXPECT_EQ(pattern.ctm_at_paint, identity);
     EXPECT_EQ(placement.ctm, identity);
+}
+
+// Stylings kept once for many nodes must still write what each node was
+// set: a zero's sign and a NaN's bits reach the JSON writer.
+TEST(TextStylingOverlay, StylingsThatWriteDifferentlyAreKeptApart) {
+    auto named = [](const char* name) {
+        return TextStyling{name, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        TextStyling first;
+        TextStyling second;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"equal", {"F1", 9.0, Color{1, 2, 3}, std::nullopt, 0.5}, {"F1", 9.0, Color{1, 2, 3}, std::nullopt, 0.5},
+         true},
+        {"both NaN sized", {"F1", nan, std::nullopt, std::nullopt, std::nullopt},
+         {"F1", nan, std::nullopt, std::nullopt, std::nullopt}, true},
+        {"zero and negative zero size", {"F1", 0.0, std::nullopt, std::nullopt, std::nullopt},
+         {"F1", -0.0, std::nullopt, std::nullopt, std::nullopt}, false},
+        {"negative zero spacing", {"F1", 9.0, std::nullopt, std::nullopt, 0.0},
+         {"F1", 9.0, std::nullopt, std::nullopt, -0.0}, false},
+        {"size and no size", {"F1", 9.0, std::nullopt, std::nullopt, std::nullopt}, named("F1"), false},
+        {"font name", named("F1"), named("F2"), false},
+        {"highlight", {"F1", 9.0, std::nullopt, Color{255, 255, 0}, std::nullopt},
+         {"F1", 9.0, std::nullopt, std::nullopt, std::nullopt}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextStylingOverlay overlay;
+        ASSERT_TRUE(overlay.set(1, c.first).ok());
+        ASSERT_TRUE(overlay.set(2, c.second).ok());
+        EXPECT_EQ(overlay.kept_count(), c.shared ? 1u : 2u);
+        ASSERT_NE(overlay.get(2), nullptr);
+        ASSERT_EQ(overlay.get(2)->font_size.has_value(), c.second.font_size.has_value());
+        if (c.second.font_size) {
+            EXPECT_EQ(std::signbit(*overlay.get(2)->font_size), std::signbit(*c.second.font_size));
+        }
+        ASSERT_EQ(overlay.get(2)->letter_spacing.has_value(), c.second.letter_spacing.has_value());
+        if (c.second.letter_spacing) {
+            EXPECT_EQ(std::signbit(*overlay.get(2)->letter_spacing), std::signbit(*c.second.letter_spacing));
+        }
+        EXPECT_EQ(overlay.get(2)->font_name, c.second.font_name);
+        EXPECT_EQ(overlay.get(2)->background_color, c.second.background_color);
+    }
 }
 
 }  // namespace
