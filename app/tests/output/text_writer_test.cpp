@@ -42,7 +42,10 @@ core::Block notes(std::vector<core::Block> children) {
     return role_section(core::SectionRoleKind::Notes, std::move(children));
 }
 core::Block shape(std::vector<core::Block> children, std::optional<std::string> alt_text) {
-    return core::Block{core::ShapeBlock{0, {}, std::move(children), std::move(alt_text)}};
+    core::ShapeBlock shape;
+    shape.children = std::move(children);
+    shape.alt_text = std::move(alt_text);
+    return core::Block{std::move(shape)};
 }
 core::Block list(core::ListKind kind, std::uint64_t start, std::vector<std::vector<core::Block>> items) {
     core::ListBlock block{0, {}, kind, start};
