@@ -237,7 +237,7 @@ core::Result<void> push_page_section(core::Document& document, std::span<const D
     if (blocks.empty())
         return {};
     ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(document));
-    document.content.emplace_back(core::SectionBlock{id, core::SectionRole{role, {}}, std::move(blocks)});
+    document.content.emplace_back().value = core::SectionBlock{id, core::SectionRole{role, {}}, std::move(blocks)};
     return {};
 }
 

@@ -88,9 +88,9 @@ core::Result<void> convert_slide(core::Document& out, PptSlide& slide, std::uint
         const std::uint8_t level = heading_level(block.text_type);
         ZARN_TRY_ASSIGN(std::vector<core::Inline> inlines, block_inlines(out, block));
         if (level != 0)
-            out.content.emplace_back(core::HeadingBlock{id, level, std::move(inlines)});
+            out.content.emplace_back().value = core::HeadingBlock{id, level, std::move(inlines)};
         else
-            out.content.emplace_back(core::ParagraphBlock{id, std::move(inlines)});
+            out.content.emplace_back().value = core::ParagraphBlock{id, std::move(inlines)};
     }
     std::vector<core::Block> notes;
     for (PptTextBlock& block : slide.notes) {

@@ -136,9 +136,9 @@ core::Result<void> convert_text_shape(core::Document& out, core::SeenUrls& seen_
         ZARN_TRY(flush_list(out, pending, blocks));
         ZARN_TRY_ASSIGN(const core::NodeId id, take_id(out, "allocating PPTX block id"));
         if (level != 0)
-            blocks.emplace_back(core::HeadingBlock{id, level, std::move(inlines)});
+            blocks.emplace_back().value = core::HeadingBlock{id, level, std::move(inlines)};
         else
-            blocks.emplace_back(core::ParagraphBlock{id, std::move(inlines)});
+            blocks.emplace_back().value = core::ParagraphBlock{id, std::move(inlines)};
         ZARN_TRY(apply_alignment(out, paragraph, id));
     }
     ZARN_TRY(flush_list(out, pending, blocks));

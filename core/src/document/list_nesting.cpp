@@ -15,7 +15,7 @@ Result<void> ListNesting::close_innermost(Document& document) {
     inner.block.id = id;
     // Every open list holds at least the item that opened it, so the list
     // around this one has a last item to take it.
-    m_open.back().block.items.back().content.emplace_back(std::move(inner.block));
+    m_open.back().block.items.back().content.emplace_back().value = std::move(inner.block);
     return {};
 }
 
