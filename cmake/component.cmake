@@ -60,12 +60,13 @@ function(zarn_component name)
             target_precompile_headers(zarn_${name}_tests PRIVATE <gtest/gtest.h> <string> <vector>)
             target_compile_definitions(zarn_${name}_tests PRIVATE
                 ZARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-            # GCC 12 at -O2 warns of memcpy bounds and pointer overflows
-            # inside libstdc++'s string concatenation ("x" + std::string),
-            # where no such size can arise; tests build strings that way
-            # throughout. Later releases no longer warn there.
+            # GCC 12 at -O2 warns of memcpy bounds, overlaps, over-reads
+            # and pointer overflows inside libstdc++'s string concatenation
+            # ("x" + std::string), where none can arise; tests build strings
+            # that way throughout. Later releases no longer warn there.
             if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-                target_compile_options(zarn_${name}_tests PRIVATE -Wno-stringop-overflow -Wno-array-bounds)
+                target_compile_options(zarn_${name}_tests PRIVATE -Wno-stringop-overflow -Wno-array-bounds
+                                       -Wno-restrict -Wno-stringop-overread)
             endif()
             zarn_discover_tests(zarn_${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
         endif()

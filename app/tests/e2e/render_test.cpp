@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +56,53 @@ std::vector<Reference> references() {
     }
     EXPECT_FALSE(rows.empty());
     return rows;
+}
+
+// A colour a rendered page should show at one pixel.
+struct ExpectedPixel {
+    const char* what;
+    std::uint64_t page;
+    std::uint32_t x;
+    std::uint32_t y;
+    std::array<int, 3> rgb;
+};
+
+// Pages page-0.png to page-(count - 1).png of `out`, decoded in colour.
+std::map<std::uint64_t, DecodedPng> decoded_pages(const std::string& out, std::uint64_t count) {
+    std::map<std::uint64_t, DecodedPng> pages;
+    for (std::uint64_t page = 0; page < count; ++page) {
+        DecodedPng& png = pages[page] = decode_png(read_file(out + "/page-" + std::to_string(page) + ".png"), true);
+        EXPECT_EQ(png.fault, "") << "page " << page;
+    }
+    return pages;
+}
+
+// Each page against its reference STEM.pN.pgm: mean grey difference at
+// most `limit`.
+void expect_near_references(const std::map<std::uint64_t, DecodedPng>& pages, const std::string& stem,
+                            double limit) {
+    for (const auto& [page, png] : pages) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        std::optional<Grey> reference =
+            read_pgm(read_source_file(fixture_dir + stem + ".p" + std::to_string(page) + ".pgm"));
+        ASSERT_TRUE(reference);
+        EXPECT_LE(mean_difference(png.grey, *reference), limit);
+    }
+}
+
+// Every expected pixel within `tolerance` in each channel.
+void expect_pixels(const std::map<std::uint64_t, DecodedPng>& pages, std::span<const ExpectedPixel> pixels,
+                   int tolerance) {
+    for (const ExpectedPixel& p : pixels) {
+        SCOPED_TRACE(p.what);
+        const auto found = pages.find(p.page);
+        ASSERT_NE(found, pages.end());
+        const DecodedPng& png = found->second;
+        const std::size_t at = 3 * (std::size_t(p.y) * png.width + p.x);
+        ASSERT_LT(at + 2, png.rgb.size());
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], tolerance) << channel;
+    }
 }
 
 TEST(RenderE2e, FixturePagesMatchTheirReferences) {
@@ -128,36 +176,21 @@ TEST(RenderE2e, SpotColoursDrawInTheirAlternateSpaces) {
     RunOutput run = run_zarn({"render", fixture("spot_colours.pdf"), "-o", out, "--dpi", "50"}, bounded());
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
-    ASSERT_EQ(png.fault, "");
-    ASSERT_EQ(png.width, 278u);
-    struct Pixel {
-        const char* what;
-        std::uint32_t x;
-        std::uint32_t y;
-        std::array<int, 3> rgb;
+    const std::map<std::uint64_t, DecodedPng> pages = decoded_pages(out, 1);
+    ASSERT_EQ(pages.at(0).width, 278u);
+    const ExpectedPixel pixels[] = {
+        {"orange at full tint", 0, 42, 56, {255, 128, 0}},
+        {"orange at half tint", 0, 111, 56, {255, 191, 128}},
+        {"DeviceN initial full ink", 0, 181, 56, {0, 0, 255}},
+        {"Indexed entry 1", 0, 243, 56, {0, 192, 0}},
+        {"Lab red", 0, 42, 153, {255, 0, 0}},
+        {"shading near its white end", 0, 90, 153, {245, 245, 255}},
+        {"shading half way", 0, 174, 153, {128, 128, 255}},
+        {"shading near its blue end", 0, 250, 153, {20, 20, 255}},
+        {"/All stroke at half tint", 0, 25, 104, {128, 128, 128}},
     };
-    const Pixel pixels[] = {
-        {"orange at full tint", 42, 56, {255, 128, 0}},
-        {"orange at half tint", 111, 56, {255, 191, 128}},
-        {"DeviceN initial full ink", 181, 56, {0, 0, 255}},
-        {"Indexed entry 1", 243, 56, {0, 192, 0}},
-        {"Lab red", 42, 153, {255, 0, 0}},
-        {"shading near its white end", 90, 153, {245, 245, 255}},
-        {"shading half way", 174, 153, {128, 128, 255}},
-        {"shading near its blue end", 250, 153, {20, 20, 255}},
-        {"/All stroke at half tint", 25, 104, {128, 128, 128}},
-    };
-    for (const Pixel& p : pixels) {
-        SCOPED_TRACE(p.what);
-        const std::size_t at = 3 * (std::size_t(p.y) * png.width + p.x);
-        ASSERT_LT(at + 2, png.rgb.size());
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], 6) << channel;
-    }
-    std::optional<Grey> reference = read_pgm(read_source_file(fixture_dir + "spot_colours.p0.pgm"));
-    ASSERT_TRUE(reference);
-    EXPECT_LE(mean_difference(png.grey, *reference), 3.0);
+    expect_pixels(pages, pixels, 6);
+    expect_near_references(pages, "spot_colours", 3.0);
 }
 
 // Cells of 0.0001 and of 1e9 units and a cell that fills with its own
@@ -190,14 +223,7 @@ TEST(RenderE2e, TilingCellImagesAndTextAreDrawn) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(listing(out), page_files(3));
-    struct Pixel {
-        const char* what;
-        std::uint64_t page;
-        std::uint32_t x;
-        std::uint32_t y;
-        std::array<int, 3> rgb;
-    };
-    const Pixel pixels[] = {
+    const ExpectedPixel pixels[] = {
         {"image's top left sample", 0, 34, 34, {255, 0, 0}},
         {"image's top right sample", 0, 48, 34, {0, 255, 0}},
         {"image's bottom left sample", 0, 34, 48, {0, 0, 255}},
@@ -213,26 +239,11 @@ TEST(RenderE2e, TilingCellImagesAndTextAreDrawn) {
         {"band", 2, 34, 125, {128, 128, 128}},
         {"above the text", 2, 41, 83, {255, 255, 255}},
     };
-    std::map<std::uint64_t, DecodedPng> pages;
-    for (std::uint64_t page = 0; page < 3; ++page) {
-        SCOPED_TRACE("page " + std::to_string(page));
-        DecodedPng& png = pages[page] = decode_png(read_file(out + "/page-" + std::to_string(page) + ".png"), true);
-        ASSERT_EQ(png.fault, "");
-        std::optional<Grey> reference =
-            read_pgm(read_source_file(fixture_dir + "tiling_cell_paint.p" + std::to_string(page) + ".pgm"));
-        ASSERT_TRUE(reference);
-        // The cells' edges fall on other pixels than the reference's at
-        // this size; a second reference renderer differs from it by 7 to 12.
-        EXPECT_LE(mean_difference(png.grey, *reference), 12.0);
-    }
-    for (const Pixel& p : pixels) {
-        SCOPED_TRACE(p.what);
-        const DecodedPng& png = pages[p.page];
-        const std::size_t at = 3 * (std::size_t(p.y) * png.width + p.x);
-        ASSERT_LT(at + 2, png.rgb.size());
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], 6) << channel;
-    }
+    const std::map<std::uint64_t, DecodedPng> pages = decoded_pages(out, 3);
+    // The cells' edges fall on other pixels than the reference's at this
+    // size; a second reference renderer differs from it by 7 to 12.
+    expect_near_references(pages, "tiling_cell_paint", 12.0);
+    expect_pixels(pages, pixels, 6);
 }
 
 // A cell image declaring 1e6 x 1e6 samples and a cell painting a 512x512
@@ -271,14 +282,7 @@ TEST(RenderE2e, BlendModesMixWithTheBackdrop) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(listing(out), page_files(2));
-    struct Pixel {
-        const char* what;
-        std::uint64_t page;
-        std::uint32_t x;
-        std::uint32_t y;
-        std::array<int, 3> rgb;
-    };
-    const Pixel pixels[] = {
+    const ExpectedPixel pixels[] = {
         {"Normal", 0, 17, 17, {76, 178, 128}},
         {"Multiply", 0, 52, 17, {60, 71, 25}},
         {"Screen", 0, 86, 17, {220, 209, 154}},
@@ -307,19 +311,7 @@ TEST(RenderE2e, BlendModesMixWithTheBackdrop) {
         {"Screen named second in an array", 1, 17, 78, {220, 209, 154}},
         {"Difference inside an isolated group", 1, 52, 78, {76, 178, 128}},
     };
-    std::map<std::uint64_t, DecodedPng> pages;
-    for (std::uint64_t page = 0; page < 2; ++page) {
-        DecodedPng& png = pages[page] = decode_png(read_file(out + "/page-" + std::to_string(page) + ".png"), true);
-        ASSERT_EQ(png.fault, "") << page;
-    }
-    for (const Pixel& p : pixels) {
-        SCOPED_TRACE(p.what);
-        const DecodedPng& png = pages[p.page];
-        const std::size_t at = 3 * (std::size_t(p.y) * png.width + p.x);
-        ASSERT_LT(at + 2, png.rgb.size());
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], 4) << channel;
-    }
+    expect_pixels(decoded_pages(out, 2), pixels, 4);
 }
 
 // Soft masks set by gs (make_soft_mask_group_fixtures.py): an image under
@@ -334,15 +326,8 @@ TEST(RenderE2e, SoftMaskGroupsFadeWhatIsPaintedUnderThem) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(listing(out), page_files(4));
-    struct Pixel {
-        const char* what;
-        std::uint64_t page;
-        std::uint32_t x;
-        std::uint32_t y;
-        std::array<int, 3> rgb;
-    };
     // A quarter of a colour over white: 255 - (255 - c) / 4.
-    const Pixel pixels[] = {
+    const ExpectedPixel pixels[] = {
         {"red sample at a quarter", 0, 20, 20, {255, 191, 191}},
         {"blue sample at a quarter", 0, 20, 110, {191, 191, 255}},
         {"green sample outside the group", 0, 110, 20, {255, 255, 255}},
@@ -355,24 +340,9 @@ TEST(RenderE2e, SoftMaskGroupsFadeWhatIsPaintedUnderThem) {
         {"band after Q", 3, 69, 69, {0, 0, 255}},
         {"band after /SMask /None", 3, 69, 111, {0, 0, 255}},
     };
-    std::map<std::uint64_t, DecodedPng> pages;
-    for (std::uint64_t page = 0; page < 4; ++page) {
-        SCOPED_TRACE("page " + std::to_string(page));
-        DecodedPng& png = pages[page] = decode_png(read_file(out + "/page-" + std::to_string(page) + ".png"), true);
-        ASSERT_EQ(png.fault, "");
-        std::optional<Grey> reference =
-            read_pgm(read_source_file(fixture_dir + "soft_mask_group.p" + std::to_string(page) + ".pgm"));
-        ASSERT_TRUE(reference);
-        EXPECT_LE(mean_difference(png.grey, *reference), 4.0);
-    }
-    for (const Pixel& p : pixels) {
-        SCOPED_TRACE(p.what);
-        const DecodedPng& png = pages[p.page];
-        const std::size_t at = 3 * (std::size_t(p.y) * png.width + p.x);
-        ASSERT_LT(at + 2, png.rgb.size());
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], 8) << channel;
-    }
+    const std::map<std::uint64_t, DecodedPng> pages = decoded_pages(out, 4);
+    expect_near_references(pages, "soft_mask_group", 4.0);
+    expect_pixels(pages, pixels, 8);
 }
 
 // Groups that set masks of their own, one whose group is itself and a

@@ -72,8 +72,6 @@ core::SharedName shared_name(const std::shared_ptr<const std::string>& name) {
     return name ? core::SharedName(std::optional<std::string>(*name)) : core::SharedName();
 }
 
-}  // namespace
-
 void keep_images(core::PatternCell& cell, std::vector<PdfImage> images) {
     cell.images.reserve(images.size());
     cell.image_placements.reserve(images.size());
@@ -119,6 +117,16 @@ void keep_text(core::PatternCell& cell, std::vector<PdfTextSpan> spans) {
     }
 }
 
+}  // namespace
+
+void keep_nested_paint(core::PatternCell& cell, ContentInterpreter& run) {
+    cell.paths = std::move(run.output.paint_paths);
+    cell.shadings = std::move(run.output.paint_shadings);
+    cell.patterns = std::move(run.output.paint_patterns);
+    keep_images(cell, std::move(run.output.images));
+    keep_text(cell, std::move(run.output.spans));
+}
+
 std::shared_ptr<const core::PatternCell> pattern_cell(ContentInterpreter& run, const TilingPattern::Tile& tile) {
     PatternCells& cells = run.pattern_cells;
     if (tile.stream_ref) {
@@ -141,11 +149,7 @@ std::shared_ptr<const core::PatternCell> pattern_cell(ContentInterpreter& run, c
         NestedRun nested(run, cell_parts(run, tile));
         interpret_content(run, std::string_view(reinterpret_cast<const char*>(tile.content.data()),
                                                 tile.content.size()));
-        cell->paths = std::move(run.output.paint_paths);
-        cell->shadings = std::move(run.output.paint_shadings);
-        cell->patterns = std::move(run.output.paint_patterns);
-        keep_images(*cell, std::move(run.output.images));
-        keep_text(*cell, std::move(run.output.spans));
+        keep_nested_paint(*cell, run);
         image_bytes = run.output.image_bytes;
     }
     run.output.image_bytes = image_bytes;

@@ -29,10 +29,10 @@ namespace zarn::pdf {
 // budgets like the page's own.
 std::shared_ptr<const core::PatternCell> pattern_cell(ContentInterpreter& run, const TilingPattern::Tile& tile);
 
-// What a nested run painted, kept in a cell for drawing: its images as the
-// cell's own assets and placements, its text as runs drawn like the page's
-// (only what drawing reads; the bold and italic facts are left unset).
-void keep_images(core::PatternCell& cell, std::vector<PdfImage> images);
-void keep_text(core::PatternCell& cell, std::vector<PdfTextSpan> spans);
+// What a nested run painted, moved out of its output into a cell for
+// drawing: paths, shadings and patterns as they are, images as the cell's
+// own assets and placements, text as runs drawn like the page's (only what
+// drawing reads; the bold and italic facts are left unset).
+void keep_nested_paint(core::PatternCell& cell, ContentInterpreter& run);
 
 }  // namespace zarn::pdf

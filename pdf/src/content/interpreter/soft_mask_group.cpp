@@ -137,11 +137,7 @@ std::shared_ptr<const core::PatternCell> run_group(ContentInterpreter& run, std:
         const RunningGroup running(run.soft_mask_groups, ref);
         NestedRun nested(run, group_parts(run));
         (void)run_form_xobject(run, name, ref, std::move(stream));
-        paint->paths = std::move(run.output.paint_paths);
-        paint->shadings = std::move(run.output.paint_shadings);
-        paint->patterns = std::move(run.output.paint_patterns);
-        keep_images(*paint, std::move(run.output.images));
-        keep_text(*paint, std::move(run.output.spans));
+        keep_nested_paint(*paint, run);
         image_bytes = run.output.image_bytes;
     }
     run.output.image_bytes = image_bytes;
