@@ -138,7 +138,7 @@ TEST(TrueTypeOutline, CompositeTransforms) {
         Component component;
         Contour expected;
     };
-    static const Case cases[] = {
+    const Case cases[] = {
         {"offset words", {0x0003, 1, -10, 300, {}}, {{-10, 300, true}, {90, 300, true}, {40, 380, false}}},
         {"offset bytes", {0x0002, 1, -10, 20, {}}, {{-10, 20, true}, {90, 20, true}, {40, 100, false}}},
         {"point matching stays at the origin", {0x0001, 1, 5, 7, {}}, triangle},
