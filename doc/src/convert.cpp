@@ -254,6 +254,15 @@ void release_text(DocParagraph& paragraph) {
 // Converted stories are let go whole.
 void release_story(std::vector<DocParagraph>& paragraphs) { std::vector<DocParagraph>().swap(paragraphs); }
 
+// The header or footer section of `story`, which is let go once converted.
+core::Result<void> push_edge_section(core::Document& document, std::vector<DocParagraph>& story,
+                                     core::SectionRoleKind role, const InlineSources& sources,
+                                     core::SeenUrls& seen_urls) {
+    ZARN_TRY(push_page_section(document, story, role, sources, seen_urls));
+    release_story(story);
+    return {};
+}
+
 }  // namespace
 
 // Where the conversion stands: the header section comes first, the body
@@ -375,17 +384,15 @@ core::Result<bool> DocStretchConverter::next(std::size_t paragraphs) {
     State& state = *m_state;
     switch (state.stage) {
     case DocStage::Headers:
-        ZARN_TRY(push_page_section(state.out, state.source.headers, core::SectionRoleKind::Header, state.sources,
+        ZARN_TRY(push_edge_section(state.out, state.source.headers, core::SectionRoleKind::Header, state.sources,
                                    state.seen_urls));
-        release_story(state.source.headers);
         state.stage = DocStage::Body;
         return true;
     case DocStage::Body: ZARN_TRY(state.push_body(paragraphs)); return true;
     case DocStage::Sections: ZARN_TRY(state.push_side_section()); return true;
     case DocStage::Footers:
-        ZARN_TRY(push_page_section(state.out, state.source.footers, core::SectionRoleKind::Footer, state.sources,
+        ZARN_TRY(push_edge_section(state.out, state.source.footers, core::SectionRoleKind::Footer, state.sources,
                                    state.seen_urls));
-        release_story(state.source.footers);
         state.stage = DocStage::Done;
         return true;
     case DocStage::Done: return false;
