@@ -15,6 +15,7 @@
 #include "pdf/src/resolve/resolver.h"
 #include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/src/table/extract_tables.h"
+#include "pdf/src/table/ruling_lines.h"
 #include "pdf/src/table/table_lines.h"
 #include "pdf/src/text/bidi_lines.h"
 #include "pdf/src/text/off_page_spans.h"
@@ -197,6 +198,9 @@ core::Result<PageRun, PdfError> run_page(PdfPage& page, PageRunSwitches switches
         run.collect.paths = switches.paths || switches.paint || switches.tables;
         run.collect.paint = switches.paint;
         run.collect.glyphs = switches.glyphs;
+        // Paths made for table detection alone keep only what it reads.
+        if (switches.tables && !switches.paths && !switches.paint)
+            run.collect.keep_path_item = may_hold_rule;
         interpret_content(run, source.content.parts);
         result.spans = std::move(run.output.spans);
         // Text wholly outside the page's box is not shown; a box of no area

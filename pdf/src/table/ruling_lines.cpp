@@ -110,6 +110,23 @@ double snap(double value) { return std::round(value / snap_step) * snap_step; }
 
 }  // namespace
 
+bool may_hold_rule(const core::PathShape& shape) {
+    if (std::holds_alternative<core::RectShape>(shape.value))
+        return true;
+    const auto* line = std::get_if<core::LineShape>(&shape.value);
+    if (line == nullptr)
+        return false;
+    // append_segment's test in either direction, with a margin for the
+    // rounding a turned frame adds; a NaN fails both tests and is kept,
+    // which costs nothing.
+    constexpr double margin = 0.01;
+    const double dx = std::fabs(line->x2 - line->x1);
+    const double dy = std::fabs(line->y2 - line->y1);
+    const bool short_piece = dx < min_rule_length - margin && dy < min_rule_length - margin;
+    const bool slanted = dx >= max_rule_thickness + margin && dy >= max_rule_thickness + margin;
+    return !short_piece && !slanted;
+}
+
 std::vector<RulingLine> extract_ruling_lines(std::span<const PathItem> items) {
     std::vector<RulingLine> lines;
     std::vector<FilledRect> filled;

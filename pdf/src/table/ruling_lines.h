@@ -24,6 +24,13 @@ struct FilledRect {
     bool operator==(const FilledRect&) const = default;
 };
 
+// Whether a painted shape can give a rule in any quarter-turned frame of the
+// page: rectangles and lines along an axis can, fills and slanted or short
+// line pieces (the flattened parts of curves) never do. Table detection
+// reads nothing else of a page's paths, so a run made for it keeps only
+// these items.
+bool may_hold_rule(const core::PathShape& shape);
+
 // The rules of `items` in item order, then the sides of the fill-only
 // rectangles when they are used.
 std::vector<RulingLine> extract_ruling_lines(std::span<const PathItem> items);

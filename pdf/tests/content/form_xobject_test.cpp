@@ -536,6 +536,7 @@ TEST(EmptyForms, AFormHeldBackByALimitIsNotKept) {
         content.run.forms.shared_empty_forms = document_set;
         content.run.collect.paths = true;
         content.run.output.path_items.resize(items_before);
+        content.run.output.path_items_made = items_before;
         name_xobjects(content, file, {{"Rule", rule}});
         content.interpret("/Rule Do");
         EXPECT_EQ(content.run.output.path_items.size(), items_before == 0 ? 1u : limits::max_path_items);

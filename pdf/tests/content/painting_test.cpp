@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace zarn::pdf {
@@ -434,9 +435,15 @@ TEST(Painting, WithoutPaintNoPaintPaths) {
     EXPECT_EQ(content.run.output.path_items.size(), 3u);
 }
 
+// A run that has already made `count` items.
+void fill_items(PathRun& content, std::size_t count) {
+    content.run.output.path_items.resize(count);
+    content.run.output.path_items_made = count;
+}
+
 TEST(Painting, RectangleItemsStopAtTheLimitWithOneWarning) {
     PathRun content;
-    content.run.output.path_items.resize(limits::max_path_items - 1);
+    fill_items(content, limits::max_path_items - 1);
     content.interpret("0 0 1 1 re 2 2 1 1 re f");
     EXPECT_EQ(content.run.output.path_items.size(), limits::max_path_items);
     EXPECT_EQ(content.run.output.path_items.back().shape.kind, rect_shape(0, 0, 1, 1));
@@ -449,7 +456,7 @@ TEST(Painting, RectangleItemsStopAtTheLimitWithOneWarning) {
 
 TEST(Painting, OtherItemsStopAtTheLimitSilently) {
     PathRun content;
-    content.run.output.path_items.resize(limits::max_path_items - 2);
+    fill_items(content, limits::max_path_items - 2);
     content.interpret("0 0 m 1 0 l 1 1 l 0 1 l S");
     EXPECT_EQ(content.run.output.path_items.size(), limits::max_path_items);
     EXPECT_EQ(content.run.output.path_items.back().shape.kind, line_shape(1, 0, 1, 1));
@@ -459,10 +466,31 @@ TEST(Painting, OtherItemsStopAtTheLimitSilently) {
 
     // A polygon takes the last place; its edges are dropped.
     PathRun almost;
-    almost.run.output.path_items.resize(limits::max_path_items - 1);
+    fill_items(almost, limits::max_path_items - 1);
     almost.interpret("0 0 m 1 0 l 1 1 l B");
     EXPECT_EQ(almost.run.output.path_items.size(), limits::max_path_items);
     EXPECT_EQ(almost.run.output.path_items.back().shape.kind, polygon_shape({{{0, 0}, {1, 0}, {1, 1}}}));
+}
+
+// A run that keeps only some items (one made for table detection) still
+// counts the others, so the limit cuts the page where it would with all kept.
+TEST(Painting, ItemsLeftOutCountTowardTheLimit) {
+    PathRun content;
+    content.run.collect.keep_path_item = [](const core::PathShape& shape) {
+        return !std::holds_alternative<core::PolygonShape>(shape.value);
+    };
+    content.interpret("0 0 m 10 0 l 10 10 l B 0 0 5 5 re f");
+    EXPECT_EQ(content.shapes(), (std::vector<core::PathShape>{line_shape(0, 0, 10, 0), line_shape(10, 0, 10, 10),
+                                                              rect_shape(0, 0, 5, 5)}));
+    EXPECT_EQ(content.run.output.path_items_made, 4u);
+
+    PathRun full;
+    full.run.collect.keep_path_item = content.run.collect.keep_path_item;
+    full.run.output.path_items_made = limits::max_path_items - 1;
+    full.interpret("0 0 m 10 0 l 10 10 l f 0 0 5 5 re f");
+    EXPECT_TRUE(full.run.output.path_items.empty());
+    EXPECT_EQ(full.records(), std::vector<RunRecord>{run_warning_record(
+                                  "path segment count exceeded limit (100000), dropping further paths")});
 }
 
 // The operation and item limits share their warning: a run gives one.

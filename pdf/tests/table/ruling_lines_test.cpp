@@ -84,6 +84,39 @@ TEST(ExtractRulingLines, TurnsEachShapeIntoItsRules) {
     }
 }
 
+// A run made for table detection keeps only the shapes may_hold_rule
+// accepts, so it must accept every shape that gives a rule, in the page's
+// frame or a quarter-turned one (the lines of the cases above, swapped and
+// negated), and may leave out what never does.
+TEST(MayHoldRule, KeepsEveryShapeThatGivesARule) {
+    std::vector<core::LineShape> lines = {{100, 200.4, 10, 201.6}, {7, 50, 8, 10},   {0, 0, 5, 0},
+                                          {0, 0, 4.99, 0},         {0, 0, 6, 3},     {0, 0, 2.99, 5},
+                                          {0, 0, 10, 10},          {0, 0, nan, 0},   {0, 0, 4.999999, 2.999999},
+                                          {0, 0, 5.000001, 3.0},   {0, 0, 2.5, 2.5}};
+    std::mt19937 random(6017);
+    for (int i = 0; i < 2000; ++i) {
+        auto coordinate = [&]() { return double(random() % 1600) / 100.0; };
+        lines.push_back({coordinate(), coordinate(), coordinate(), coordinate()});
+    }
+    for (const core::LineShape& line : lines) {
+        const core::LineShape turns[] = {line,
+                                         {line.y1, line.x1, line.y2, line.x2},
+                                         {612 - line.y1, line.x1, 612 - line.y2, line.x2},
+                                         {792 - line.x1, 612 - line.y1, 792 - line.x2, 612 - line.y2}};
+        for (const core::LineShape& turned : turns) {
+            const std::vector<PathItem> items = {line_item(turned.x1, turned.y1, turned.x2, turned.y2)};
+            if (!extract_ruling_lines(items).empty()) {
+                EXPECT_TRUE(may_hold_rule(items[0].shape.kind))
+                    << turned.x1 << " " << turned.y1 << " " << turned.x2 << " " << turned.y2;
+            }
+        }
+    }
+    EXPECT_TRUE(may_hold_rule(rect_item(10, 20, 4, 4, true, false).shape.kind));
+    EXPECT_FALSE(may_hold_rule(polygon_item().shape.kind));
+    EXPECT_FALSE(may_hold_rule(core::PathShape{core::LineShape{0, 0, 10, 10}}));   // slanted
+    EXPECT_FALSE(may_hold_rule(core::PathShape{core::LineShape{0, 0, 2, 0.5}}));   // a piece of a curve
+}
+
 std::vector<PathItem> shaded_cells(int count) {
     std::vector<PathItem> items;
     for (int i = 0; i < count; ++i)

@@ -90,6 +90,11 @@ struct CollectSwitches {
     // Spans carry their per-glyph lists (advances, codes, glyph ids, boxes).
     // A caller that reads none of them saves four allocations per span.
     bool glyphs = true;
+    // With paths: which path items are kept, when the caller reads only
+    // some (table detection reads no curve pieces or fills); null keeps
+    // all. Items left out still count toward the page's item limit, so the
+    // limit cuts the page where it would with every item kept.
+    bool (*keep_path_item)(const core::PathShape& shape) = nullptr;
 };
 
 // The current graphics state and the states q saved.
@@ -125,6 +130,8 @@ struct MarkedContent {
 struct RunOutput {
     std::vector<PdfTextSpan> spans;
     std::vector<PathItem> path_items;
+    // The path items made, kept or not: what the item limit counts.
+    std::size_t path_items_made = 0;
     // Their page index is left 0 for the caller to set.
     std::vector<core::PaintPath> paint_paths;
     // The shadings sh painted and the areas filled with a tiling pattern;

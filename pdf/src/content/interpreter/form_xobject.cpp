@@ -129,7 +129,7 @@ struct OutputCounts {
 };
 
 OutputCounts output_counts(const ContentInterpreter& run) {
-    return OutputCounts{run.output.spans.size(),          run.output.path_items.size(),
+    return OutputCounts{run.output.spans.size(),          run.output.path_items_made,
                         run.output.paint_paths.size(),    run.output.paint_shadings.size(),
                         run.output.paint_patterns.size(), run.output.images.size()};
 }

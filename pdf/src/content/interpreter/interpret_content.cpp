@@ -361,7 +361,7 @@ bool output_limited(const ContentInterpreter& run) {
     const RunWarned& warned = run.warned;
     return warned.span_limit || warned.glyph_budget || warned.path_limit || warned.clip_budget ||
            warned.polygon_budget || warned.paint_budget || run.guards.page.spans.spent() ||
-           run.output.path_items.size() >= limits::max_path_items || run.guards.operator_budget_spent;
+           run.output.path_items_made >= limits::max_path_items || run.guards.operator_budget_spent;
 }
 
 bool pop_numbers(ContentInterpreter& run, double* out, std::size_t n) {

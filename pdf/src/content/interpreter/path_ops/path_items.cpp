@@ -52,7 +52,14 @@ PathItem item_template(const ContentInterpreter& run, std::uint32_t z_index) {
     return item;
 }
 
+bool keeps(const ContentInterpreter& run, const core::PathShape& shape) {
+    return run.collect.keep_path_item == nullptr || run.collect.keep_path_item(shape);
+}
+
 void append_item(ContentInterpreter& run, const PathItem& base, core::PathShape shape, bool stroked, bool filled) {
+    ++run.output.path_items_made;
+    if (!keeps(run, shape))
+        return;
     PathItem& item = run.output.path_items.emplace_back(base);
     item.shape.kind = std::move(shape);
     item.shape.stroked = stroked;
@@ -61,7 +68,7 @@ void append_item(ContentInterpreter& run, const PathItem& base, core::PathShape 
 
 void append_rect_items(ContentInterpreter& run, const PathItem& base, bool stroke, bool fill) {
     for (const SubpathOp& op : run.path.subpath_ops) {
-        if (run.output.path_items.size() >= limits::max_path_items) {
+        if (run.output.path_items_made >= limits::max_path_items) {
             if (!run.warned.path_limit) {
                 run.warned.path_limit = true;
                 run_warning(run, core::format("path segment count exceeded limit ({}), dropping further paths",
@@ -82,7 +89,7 @@ void append_edges(ContentInterpreter& run, const PathItem& base, const DevicePol
         for (std::size_t i = 1; i <= line.size(); ++i) {
             if (i == line.size() && !range.from_rect)
                 break;
-            if (run.output.path_items.size() >= limits::max_path_items)
+            if (run.output.path_items_made >= limits::max_path_items)
                 return;
             core::Point from = line[i - 1];
             core::Point to = line[i % line.size()];
@@ -110,7 +117,7 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::Fi
         append_rect_items(run, base, stroke, fill);
         return;
     }
-    std::size_t room = limits::max_path_items - std::min(run.output.path_items.size(), limits::max_path_items);
+    std::size_t room = limits::max_path_items - std::min(run.output.path_items_made, limits::max_path_items);
     if (room == 0 || (!stroke && !fill))
         return;
 
@@ -140,13 +147,17 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::Fi
     // The polygon comes first in the items; its points are moved in after
     // the edges have been read from the same polylines.
     std::optional<std::size_t> polygon;
+    bool polygon_made = false;
     if (fill && !polylines.lines.empty()) {
-        polygon = run.output.path_items.size();
-        append_item(run, base, {core::PolygonShape{{}, fill_rule}}, false, true);
+        core::PathShape shape{core::PolygonShape{{}, fill_rule}};
+        polygon_made = true;
+        if (keeps(run, shape))
+            polygon = run.output.path_items.size();
+        append_item(run, base, std::move(shape), false, true);
     }
     if (stroke)
         append_edges(run, base, polylines);
-    if (!polygon)
+    if (!polygon_made)
         return;
     bool cut = false;
     auto subpaths = polyline_lists(polylines, limits::max_polygon_points, cut);
@@ -157,7 +168,9 @@ void append_path_items(ContentInterpreter& run, bool stroke, bool fill, core::Fi
     }
     for (const auto& subpath : subpaths)
         polygon_points.used += subpath.size();
-    std::get_if<core::PolygonShape>(&run.output.path_items[*polygon].shape.kind.value)->subpaths = std::move(subpaths);
+    if (polygon)
+        std::get_if<core::PolygonShape>(&run.output.path_items[*polygon].shape.kind.value)->subpaths =
+            std::move(subpaths);
 }
 
 }  // namespace zarn::pdf
