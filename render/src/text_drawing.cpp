@@ -248,8 +248,9 @@ void draw_glyph(TextTarget& target, const RunSetup& run, const font::GlyphOutlin
     composite_at(target, kept, run, std::floor(pen_x), pen_y);
 }
 
-// The grey box of a character no font can draw, set only where it meets
-// the page (a huge size must not walk a huge box).
+// The grey box of a character no font can draw, standing on the baseline
+// where the glyph would stand, set only where it meets the page (a huge
+// size must not walk a huge box).
 void draw_placeholder(PageBuffer& page, const PageMask* clip, double pen_x, double pen_y, double advance,
                       double size_px) {
     const std::int64_t width = trunc_i32(std::max(advance, 1.0));
@@ -257,7 +258,7 @@ void draw_placeholder(PageBuffer& page, const PageMask* clip, double pen_x, doub
     if (width <= 0 || height <= 0)
         return;
     const std::int64_t left = trunc_i32(pen_x);
-    const std::int64_t top = trunc_i32(pen_y);
+    const std::int64_t top = std::int64_t(trunc_i32(pen_y)) - height;
     const std::int64_t x0 = std::max<std::int64_t>(left, 0);
     const std::int64_t x1 = std::min<std::int64_t>(left + width, page.width);
     const std::int64_t y0 = std::max<std::int64_t>(top, 0);
@@ -304,18 +305,19 @@ void draw_turned_glyph(TextTarget& target, const RunSetup& run, const font::Glyp
 }
 
 // The grey box of a character no font can draw, in a turned run: one
-// advance along the baseline and the size across it, on the side below the
+// advance along the baseline and the size across it, on the side above the
 // baseline as in an upright run, with its edges anti-aliased.
 void draw_turned_placeholder(TextTarget& target, const RunSetup& run, double pen_x, double pen_y, double advance,
                              double size_px) {
     if (!std::isfinite(pen_x) || !std::isfinite(pen_y))
         return;
-    // In pixels, y up: along the baseline, then down across it.
+    // In pixels, y up: along the baseline, then up across it, on the side
+    // the glyphs stand.
     const double along = std::max(advance, 1.0);
     const double ax = along * run.turn_cos;
     const double ay = along * run.turn_sin;
-    const double dx = size_px * run.turn_sin;
-    const double dy = -size_px * run.turn_cos;
+    const double dx = -size_px * run.turn_sin;
+    const double dy = size_px * run.turn_cos;
     const Contours box = {{{0, 0, true}, {ax, ay, true}, {ax + dx, ay + dy, true}, {dx, dy, true}}};
     const double left = std::floor(pen_x);
     const double top = std::floor(pen_y);

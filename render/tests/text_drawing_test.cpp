@@ -162,12 +162,12 @@ TEST(DrawTextRun, WhiteSpaceDrawsNothing) {
         }
     }
     // Between two ideographs without a face the space only moves the pen:
-    // boxes 30 wide from the baseline at row 40 to the page's bottom.
+    // boxes 30 wide and 30 tall standing on the baseline at row 40.
     TextPage page(200, 60, 1);
     page.draw(span("\u4E00\u3000\u4E00", 10, 20, 100, 30, "MS-Mincho"));
-    EXPECT_EQ(page.grey(10, 0, 40, 60), 600u);
+    EXPECT_EQ(page.grey(10, 0, 40, 60), 900u);
     EXPECT_EQ(page.grey(40, 0, 70, 60), 0u);
-    EXPECT_EQ(page.grey(70, 0, 100, 60), 600u);
+    EXPECT_EQ(page.grey(70, 0, 100, 60), 900u);
 }
 
 // Text keeps the opacity it was painted with: a watermark at a quarter
@@ -207,18 +207,20 @@ TEST(DrawTextRun, NothingToDraw) {
     EXPECT_EQ(page.inked(0, 0, 100, 40), 0u);
 }
 
-// A character no face can draw is a grey box from the pen down, one
-// advance wide and the size tall, set only where it meets the page.
+// A character no face can draw is a grey box standing on the baseline
+// where its glyph would stand (inside the run's box, not over the line
+// below), one advance wide and the size tall, set only where it meets the
+// page.
 TEST(DrawTextRun, GreyBoxForACharacterWithoutOutline) {
     TextPage page(100, 60, 1);
     page.draw(span("\u4E00", 10, 40, 30, 12, "MS-Mincho"));
-    // The pen is at (10, 20); the box 20 wide and 12 tall.
-    EXPECT_EQ(page.grey(10, 20, 30, 32), 240u);
+    // The pen is at (10, 20); the box 20 wide and 12 tall above it.
+    EXPECT_EQ(page.grey(10, 8, 30, 20), 240u);
     EXPECT_EQ(page.grey(0, 0, 100, 60), 240u);
     // Most of a huge box lies off the page: only its part on the page is set.
     TextPage huge(50, 50, 1);
     huge.draw(span("\u4E00", 40, 40, 1e9, 1e9, "MS-Mincho"));
-    EXPECT_EQ(huge.grey(0, 0, 50, 50), 10u * 40u);
+    EXPECT_EQ(huge.grey(0, 0, 50, 50), 10u * 10u);
 }
 
 // A glyph of the document's font without an outline (here the subset's

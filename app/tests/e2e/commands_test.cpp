@@ -322,6 +322,35 @@ TEST(CommandsE2e, MetadataAndFeaturesReports) {
     EXPECT_EQ(unwritable.exit_status, 0);
 }
 
+// The CJK faces found are named in the features report with their files,
+// in text and in JSON: here the file ZARN_CJK_FONT_FILE names, which
+// serves both styles. Before, the report said "cjk-fonts no" whatever was
+// installed.
+TEST(CommandsE2e, FeaturesNameTheCjkFacesFound) {
+    const std::string face = source_file("render/tests/data/fonts/NotoSansCJKjp-subset.otf");
+    RunOptions options = bounded();
+    options.environment.emplace_back("ZARN_CJK_FONT_FILE", face);
+    const std::string detail =
+        "Noto Sans CJK JP (" + face + ", face 0), Noto Serif CJK JP (" + face + ", face 0)";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"features"}, "\ncjk-fonts               yes       runtime   " + detail + "\n"},
+        {{"features", "--json"},
+         "\"name\": \"cjk-fonts\",\n      \"enabled\": true,\n      \"kind\": \"runtime\",\n      \"detail\": \"" +
+             detail + "\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        RunOutput run = run_zarn(c.arguments, options);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    }
+}
+
 // The goldens were checked against the poppler font lister: the seven
 // embedded TrueType fonts of the writer's export list as Exact, under their
 // names without subset tags; the four unembedded standard fonts as

@@ -127,5 +127,44 @@ TEST(ImagesCommandE2e, ExtractedStreamsMatchPdfimages) {
     }
 }
 
+// Inline images under each transport filter (ASCIIHex, ASCII85,
+// RunLength, LZW, Flate, and ASCII85 then Flate for an RGB one; written by
+// app/tests/data/render/make_producer_fixtures.py) are extracted as their
+// decoded samples. Before, only Flate was decoded and the others were
+// written as they lay in the content stream.
+TEST(ImagesCommandE2e, InlineImagesAreExtractedDecoded) {
+    TempDir dir;
+    const std::string out = dir.path("out");
+    RunOutput run =
+        run_zarn({"images", source_file("app/tests/data/render/inline_filters.pdf"), "--extract", out}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Sample i of grey image n is (16 i + 40 n + 8) % 256; the RGB image's
+    // is (16 i, 255 - 16 i, 128).
+    const auto grey = [](int n) {
+        std::string samples;
+        for (int i = 0; i < 16; ++i)
+            samples += char((16 * i + 40 * n + 8) % 256);
+        return samples;
+    };
+    std::string rgb;
+    for (int i = 0; i < 16; ++i)
+        rgb += {char(16 * i), char(255 - 16 * i), char(128)};
+    struct Case {
+        const char* filter;
+        std::string file;
+        std::string samples;
+    };
+    const Case cases[] = {
+        {"ASCIIHex", "image-1.raw", grey(0)}, {"ASCII85", "image-2.raw", grey(1)},
+        {"RunLength", "image-3.raw", grey(2)}, {"LZW", "image-4.raw", grey(3)},
+        {"Flate", "image-5.raw", grey(4)},    {"ASCII85 and Flate", "image-6.raw", rgb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(read_file(out + "/" + c.file), c.samples);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app::testing

@@ -2,7 +2,8 @@
 // app/tests/data/render (made by make_fixtures.py there from LibreOffice,
 // img2pdf, opj_compress, pikepdf and qpdf, by make_gradient_fixtures.py
 // from cairo and by hand, and by make_colour_fixtures.py and
-// make_tiling_fixtures.py by hand). Each page's PNG is decoded here and
+// make_tiling_fixtures.py by hand, and by make_producer_fixtures.py from
+// ps2pdf, img2pdf and by hand). Each page's PNG is decoded here and
 // compared in grey with the 50 dpi reference that pdftoppm drew when the
 // fixtures were made; references.tsv gives every page's size in pixels and
 // whether its pixels are compared, and the gradient and colour tests list
@@ -103,6 +104,15 @@ void expect_pixels(const std::map<std::uint64_t, DecodedPng>& pages, std::span<c
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_NEAR(int(png.rgb[at + std::size_t(channel)]), p.rgb[std::size_t(channel)], tolerance) << channel;
     }
+}
+
+// The mean grey of the pixels [x0, x1) x [y0, y1).
+double mean_grey(const Grey& grey, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
+    double sum = 0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x)
+            sum += grey.pixels[std::size_t(y) * grey.width + x];
+    return sum / double((x1 - x0) * (y1 - y0));
 }
 
 TEST(RenderE2e, FixturePagesMatchTheirReferences) {
@@ -362,6 +372,119 @@ TEST(RenderE2e, HostileSoftMaskGroupsDrawInBoundedTime) {
     }
 }
 
+// Images and shadings as Ghostscript writes them and inline images under
+// each transport filter (make_producer_fixtures.py): a CCITT image mask
+// whose /Decode is [1 0], placed by a matrix that turns y over and cut by
+// a triangular clip; Indexed images over an ICC-based space, one inline
+// naming its space among the page's resources and one an XObject; shadings
+// of types 1, 4, 5 and 6 as patterns filling the page; and six 4 x 4
+// inline images under ASCIIHex, ASCII85, RunLength, LZW, Flate and ASCII85
+// with Flate. The mask was drawn in reverse (the frame's inside painted),
+// and the inline indexed image was left out.
+TEST(RenderE2e, ImagesMasksAndShadingsMatchTheirReferences) {
+    struct Case {
+        std::string stem;
+        // pdftoppm draws image edges that lie on pixel boundaries a pixel
+        // further left and up: the hard edges of these small images differ
+        // by that, and its shadings a pixel further up. A mask drawn in
+        // reverse is off by 96, a page without its inline indexed image by
+        // 28, one without its shadings by 104, one without its inline
+        // images by 65.
+        double limit;
+        std::vector<ExpectedPixel> pixels;
+    };
+    // Sample i of inline image n: grey (16 i + 40 n + 8) % 256, the sixth
+    // image RGB (16 i, 255 - 16 i, 128); samples are 7 pixels square.
+    const auto grey = [](int n, int i) {
+        const int value = (16 * i + 40 * n + 8) % 256;
+        return std::array<int, 3>{value, value, value};
+    };
+    const Case cases[] = {
+        {"flipped_mask",
+         4.0,
+         {{"bar under the clip's slant", 0, 20, 27, {26, 26, 128}},
+          {"inside the frame", 0, 40, 50, {255, 255, 255}},
+          {"band above the clip's foot", 0, 40, 84, {26, 26, 128}},
+          {"band below the clip's foot", 0, 40, 92, {255, 255, 255}},
+          {"frame's side outside the clip", 0, 7, 50, {255, 255, 255}}}},
+        {"indexed_icc",
+         8.0,
+         {{"inline, first colour", 0, 9, 24, {224, 32, 32}},
+          {"inline, second colour", 0, 30, 24, {32, 160, 64}},
+          {"inline, third colour", 0, 9, 45, {32, 64, 192}},
+          {"inline, fourth colour", 0, 30, 45, {240, 224, 64}},
+          {"XObject, first colour", 0, 56, 70, {224, 32, 32}},
+          {"XObject, fourth colour", 0, 77, 91, {240, 224, 64}}}},
+        {"shading_types",
+         6.0,
+         {{"type 1, middle", 0, 25, 75, {128, 112, 64}},
+          {"type 1, near its red corner", 0, 10, 90, {193, 29, 31}},
+          {"type 4, between its red and blue corners", 0, 75, 75, {131, 0, 124}},
+          {"type 4, near its green corner", 0, 90, 90, {36, 183, 36}},
+          {"type 5, between its green and blue corners", 0, 25, 25, {4, 135, 124}},
+          {"type 6, middle", 0, 75, 25, {124, 127, 68}},
+          {"type 6, near its blue corner", 0, 90, 60, {40, 0, 215}}}},
+        {"inline_filters",
+         8.0,
+         {{"ASCIIHex, first sample", 0, 9, 15, grey(0, 0)},
+          {"ASCIIHex, last sample", 0, 30, 36, grey(0, 15)},
+          {"ASCII85, first sample", 0, 41, 15, grey(1, 0)},
+          {"ASCII85, last sample", 0, 62, 36, grey(1, 15)},
+          {"RunLength, first sample", 0, 73, 15, grey(2, 0)},
+          {"RunLength, last sample", 0, 94, 36, grey(2, 15)},
+          {"LZW, first sample", 0, 9, 63, grey(3, 0)},
+          {"LZW, last sample", 0, 30, 84, grey(3, 15)},
+          {"Flate, first sample", 0, 41, 63, grey(4, 0)},
+          {"Flate, last sample", 0, 62, 84, grey(4, 15)},
+          {"ASCII85 and Flate, first sample", 0, 73, 63, {0, 255, 128}},
+          {"ASCII85 and Flate, last sample", 0, 94, 84, {240, 15, 128}}}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const std::string out = dir.path(c.stem + ".out");
+        RunOutput run = run_zarn({"render", fixture(c.stem + ".pdf"), "-o", out, "--dpi", "50"}, bounded());
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(listing(out), page_files(1));
+        const std::map<std::uint64_t, DecodedPng> pages = decoded_pages(out, 1);
+        expect_near_references(pages, c.stem, c.limit);
+        expect_pixels(pages, c.pixels, 8);
+    }
+}
+
+// A 75 dpi scan of one-pixel lines every third row (left half) and every
+// third column (right half), img2pdf's page of it drawn at 50 dpi: reduced
+// by 1.5, each page pixel is the mean of the samples it covers, a line's
+// two thirds or nothing. Sampling the nearest sample instead inked every
+// other page row or column in full black, and the image came out darker.
+TEST(RenderE2e, ImagesReducedByLessThanTwoAreAreaAveraged) {
+    TempDir dir;
+    const std::string out = dir.path("thin_lines.out");
+    RunOutput run = run_zarn({"render", fixture("thin_lines.pdf"), "-o", out, "--dpi", "50"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
+    ASSERT_EQ(png.fault, "");
+    ASSERT_EQ(png.width, 100u);
+    ASSERT_EQ(png.height, 40u);
+    struct Half {
+        const char* lines;
+        std::uint32_t x0;
+        std::uint32_t x1;
+    };
+    for (const Half& half : {Half{"rows", 0, 50}, Half{"columns", 50, 100}}) {
+        SCOPED_TRACE(half.lines);
+        // A third of the samples is black: 255 * 2 / 3.
+        EXPECT_NEAR(mean_grey(png.grey, half.x0, half.x1, 0, 40), 170, 4);
+        std::uint8_t darkest = 255;
+        for (std::uint32_t y = 0; y < 40; ++y)
+            for (std::uint32_t x = half.x0; x < half.x1; ++x)
+                darkest = std::min(darkest, png.grey.pixels[std::size_t(y) * png.grey.width + x]);
+        EXPECT_GT(int(darkest), 60);
+    }
+}
+
 TEST(RenderE2e, LetterPageAt150DpiIsTurnedByItsRotation) {
     struct Case {
         std::string file;
@@ -491,6 +614,54 @@ TEST(RenderE2e, LongDocumentsAreDrawnInStretchesThatLoseNoPage) {
     EXPECT_NE(read_file(all + "/page-30.png"), read_file(all + "/page-31.png"));
 }
 
+// A TrueType font the document does not embed, whose codes A and B stand
+// for U+E000 (private use, which no face has) and for "A", shows "AAB" at
+// 40 points from (20, 40) on a page 200 x 100 points.
+std::string private_use_text_pdf() {
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Private def\n"
+        "1 begincodespacerange <00> <FF> endcodespacerange\n"
+        "2 beginbfchar <41> <E000> <42> <0041> endbfchar\n"
+        "endcmap CMapName currentdict /CMap defineresource pop end end";
+    const std::string content = "BT /F 40 Tf 20 40 Td (AAB) Tj ET";
+    const auto stream = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    return pdf_of_objects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R"
+        " /Resources << /Font << /F 5 0 R >> >> >>",
+        stream(content),
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Private-Symbols /FirstChar 65 /LastChar 66"
+        " /Widths [600 600] /ToUnicode 6 0 R >>",
+        stream(cmap),
+    });
+}
+
+// Text that no font or face can draw is drawn as grey boxes, and the render
+// says so on standard error, naming the font and its count of such glyphs;
+// the letter a fallback face draws is drawn in black.
+TEST(RenderE2e, TextNoFaceCanDrawIsNamedInAWarning) {
+    TempDir dir;
+    const std::string pdf = dir.write("private.pdf", private_use_text_pdf());
+    const std::string out = dir.path("out");
+    RunOutput run = run_zarn({"render", pdf, "-o", out, "--dpi", "72"}, bounded());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "zarn render: warning: page 0: font 'Private-Symbols' has no outline for 2 glyphs; they are "
+                       "drawn as grey boxes\n");
+    DecodedPng png = decode_png(read_file(out + "/page-0.png"), true);
+    ASSERT_EQ(png.fault, "");
+    ASSERT_EQ(png.width, 200u);
+    ASSERT_EQ(png.height, 100u);
+    // The baseline is at pixel row 60; the boxes, 48 pixels for the two
+    // glyphs, stand on it as the glyphs would (they hung below it, over
+    // the next line); the letter beside them is drawn.
+    EXPECT_NEAR(mean_grey(png.grey, 22, 66, 24, 58), 180, 4);
+    EXPECT_GT(mean_grey(png.grey, 22, 66, 62, 100), 250);
+    EXPECT_LT(mean_grey(png.grey, 70, 92, 24, 60), 200);
+}
+
 // A one-page PDF (100 points square) showing one Type 3 glyph at (10, 50),
 // 20 units high, through the font matrix [0.1 0 0 fm_d 0 0] and the text
 // matrix [20 0 0 tm_d 10 50]. The glyph is a 1 x 2 image mask filling the
@@ -511,15 +682,6 @@ std::string type3_mask_glyph_pdf(const std::string& fm_d, const std::string& tm_
             " /Widths [10] >>",
         "<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" + glyph + "\nendstream",
     });
-}
-
-// The mean grey of the pixels [x0, x1) x [y0, y1).
-double mean_grey(const Grey& grey, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
-    double sum = 0;
-    for (std::uint32_t y = y0; y < y1; ++y)
-        for (std::uint32_t x = x0; x < x1; ++x)
-            sum += grey.pixels[std::size_t(y) * grey.width + x];
-    return sum / double((x1 - x0) * (y1 - y0));
 }
 
 // The first page of a one-page PDF rendered at 72 dpi (a pixel a point),

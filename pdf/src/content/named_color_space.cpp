@@ -104,6 +104,14 @@ SelectedColorSpace select_named_color_space(ContentInterpreter& run, const std::
     return {};
 }
 
+std::optional<PdfObject> named_color_space_object(ContentInterpreter& run, const std::string& name) {
+    PdfObject storage;
+    const PdfObject* value = resource_entry(run, name, storage);
+    if (!value)
+        return std::nullopt;
+    return value == &storage ? std::move(storage) : *value;
+}
+
 std::unordered_map<std::string, PdfObject> load_direct_color_spaces(const PdfDictionary& resources,
                                                                     PdfResolver& resolver) {
     std::unordered_map<std::string, PdfObject> spaces;

@@ -36,6 +36,11 @@ struct SelectedColorSpace {
 // as "cs: /ColorSpace /{name} cannot be used: {why}".
 SelectedColorSpace select_named_color_space(ContentInterpreter& run, const std::string& name);
 
+// The run's /ColorSpace resource of that name as written, a reference
+// followed: what an inline image's /CS names when it is no family name.
+// Nothing for an unknown name or a reference that fails.
+std::optional<PdfObject> named_color_space_object(ContentInterpreter& run, const std::string& name);
+
 // The /ColorSpace entries of the resources written in place (not
 // references), by resource-name text; empty when there is no usable
 // /ColorSpace dictionary. At most the dictionary's own entries.

@@ -343,6 +343,79 @@ TEST(InlineImagePlacement, TransportFiltersAreDecoded) {
     }
 }
 
+// Indexed inline images take their colours from the table, whether the
+// space is written in the image or named among the page's resources (as
+// ps2pdf writes it, over an ICC-based base); a resource that is no indexed
+// space gives its family, and a name no resource has stays as it is.
+TEST(InlineImagePlacement, IndexedSamplesTakeTheirColours) {
+    struct Case {
+        std::string cs;
+        std::string samples;
+        std::string color_space;
+    };
+    const Case cases[] = {
+        {"[/I /RGB 1 <0A0B0C0D0E0F>]", "\x0A\x0B\x0C\x0D\x0E\x0F\0\0\0"s, "DeviceRGB"},
+        {"[/Indexed /DeviceGray 1 <0AFF>]", "\x0A\xFF\0"s, "DeviceGray"},
+        {"/R9", "\x0A\x0B\x0C\x0D\x0E\x0F\0\0\0"s, "DeviceRGB"},
+        {"/R8", "\x00\x01\x02"s, "ICCBased"},
+        {"/R7", "\x00\x01\x02"s, "R7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cs);
+        MiniPdf pdf;
+        const std::uint32_t profile = pdf.stream("icc", "/N 3");
+        const std::uint32_t icc = pdf.object("[/ICCBased " + std::to_string(profile) + " 0 R]");
+        const std::uint32_t indexed = pdf.object("[/Indexed " + std::to_string(icc) + " 0 R 1 <0A0B0C0D0E0F>]");
+        pdf.xref_table();
+        ContentRun content(pdf.bytes());
+        content.run.resources.color_spaces.references = {{"R8", ObjRef{icc, 0}}, {"R9", ObjRef{indexed, 0}}};
+        content.interpret("BI /W 3 /H 1 /BPC 8 /CS " + c.cs + " ID \x00\x01\x02 EI"s);
+        ASSERT_EQ(content.run.output.images.size(), 1u);
+        const PdfImage& placed = content.run.output.images[0];
+        EXPECT_EQ(std::string(placed.data.begin(), placed.data.end()), c.samples);
+        EXPECT_EQ(placed.color_space, c.color_space);
+        EXPECT_EQ(content.run.output.image_bytes, placed.data.size());
+    }
+}
+
+// A mask whose /Decode is [1 0] paints its 1 samples: its samples are
+// inverted, so that a 0 sample paints as in every other mask. That holds
+// for packed rows and for the byte per pixel of CCITT data (Ghostscript
+// writes scanned masks so); [0 1] and a mask still under its filter stay.
+TEST(ImagePlacement, MasksDecodedInReverseAreInverted) {
+    const std::string ccitt_row = "/F [/AHx /CCF] /DP [null << /K -1 /Columns 8 /Rows 1 >>] ID 80> EI";
+    struct Case {
+        std::string content;
+        std::string samples;
+    };
+    const Case cases[] = {
+        {"BI /IM true /W 8 /H 1 /D [1 0] ID \x0F EI", "\xF0"},
+        {"BI /IM true /W 8 /H 1 /Decode [1.0 0.0] ID \x0F EI", "\xF0"},
+        {"BI /IM true /W 8 /H 1 /D [0 1] ID \x0F EI", "\x0F"},
+        {"BI /IM true /W 8 /H 1 /D [1 0] " + ccitt_row, std::string(8, '\x00')},
+        {"BI /IM true /W 8 /H 1 " + ccitt_row, std::string(8, '\xFF')},
+        // Not a mask: its samples are left for the renderer's decode.
+        {"BI /W 1 /H 1 /CS /G /D [1 0] ID \x0F EI", "\x0F"},
+        {"/M Do", "\xF0"},
+        {"/Undecoded Do", "\xFF\xD8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        MiniPdf pdf;
+        const std::uint32_t mask =
+            pdf.stream("\x0F"s, "/Subtype /Image /Width 8 /Height 1 /ImageMask true /Decode [1 0]");
+        const std::uint32_t undecoded = pdf.stream(
+            "FFD8>", "/Subtype /Image /Width 8 /Height 1 /ImageMask true /Decode [1 0] /Filter [/AHx /DCT]");
+        pdf.xref_table();
+        ContentRun content(pdf.bytes());
+        content.xobject("M", mask).xobject("Undecoded", undecoded);
+        content.interpret(c.content);
+        ASSERT_EQ(content.run.output.images.size(), 1u);
+        const PdfImage& placed = content.run.output.images[0];
+        EXPECT_EQ(std::string(placed.data.begin(), placed.data.end()), c.samples);
+    }
+}
+
 TEST(InlineImagePlacement, InvalidDimensionsShowTheirValues) {
     struct Case {
         std::string content;

@@ -117,7 +117,8 @@ its pixel size at 100 dpi and its check:
                its pixels, compared as they are, must be within the bound
                in the extra column whatever the environment says; a bound
                under what the page measures when a part of its text is
-               drawn wrongly (flat instead of turned, in one colour)
+               drawn wrongly (flat instead of turned, in one colour,
+               bitmap glyphs drawn with fallback faces)
 
 The tests read only the PDFs, the PGMs and the list, so only this script
 needs LibreOffice, pdflatex, xelatex (texlive-xetex) with fonts-noto-cjk and
@@ -632,7 +633,7 @@ CHECKS = {
     "ps_fonts": ("embedded", None),
     "ps_fonts_unembedded": ("substituted", None),
     "plot_type3": ("embedded", None),
-    "tex_bitmap": ("embedded", None),
+    "tex_bitmap": ("within", "5"),
     "plot_truetype": ("embedded", None),
     "unembedded_scripts": ("substituted", None),
     "cjk_unembedded": ("boxes", text_box()),

@@ -37,6 +37,13 @@ std::uint64_t image_bytes_with(const ContentInterpreter& run, std::uint64_t byte
                                                                      : used + bytes;
 }
 
+void invert_decoded_mask(PdfImage& image) {
+    if (!image.is_mask || image.filter != ImageFilterKind::Decoded)
+        return;
+    for (std::uint8_t& sample : image.data)
+        sample = std::uint8_t(~sample);
+}
+
 void append_image(ContentInterpreter& run, PdfImage image, std::uint64_t bytes) {
     const core::Transform& ctm = run.graphics.state.ctm;
     const core::Point corners[] = {core::transform_point(ctm, 0, 0), core::transform_point(ctm, 1, 0),

@@ -23,6 +23,13 @@ bool image_count_spent(ContentInterpreter& run);
 // The run's image bytes with `bytes` more, saturating.
 std::uint64_t image_bytes_with(const ContentInterpreter& run, std::uint64_t bytes);
 
+// A mask whose /Decode is [1 0] paints where its samples are 1; the
+// renderer paints where a mask's sample is 0. Its decoded samples are
+// inverted byte by byte, which serves packed 1-bit rows and the byte per
+// pixel (0x00 black) of a bi-level decoder alike. Samples still under a
+// filter, and images that are no mask, are left as they are.
+void invert_decoded_mask(PdfImage& image);
+
 // Fills the placement of `image` from the current state (the unit square
 // under the CTM as an axis-aligned box, the CTM, the innermost marked-content
 // identifier and the fill colour), gives it the next paint order, adds its

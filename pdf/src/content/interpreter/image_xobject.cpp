@@ -197,6 +197,14 @@ std::optional<IndexedBase> indexed_base(PdfResolver& resolver, const PdfObject& 
     return std::nullopt;
 }
 
+// Whether /Decode begins with a pair that runs down, as [1 0] does.
+bool reversed_decode(const PdfDictionary& dict) {
+    const PdfObject* decode = dict.find("Decode");
+    const auto* array = decode ? std::get_if<PdfArray>(&decode->value) : nullptr;
+    return array && array->items.size() >= 2 &&
+           number_value(array->items[0]).value_or(0.0) > number_value(array->items[1]).value_or(1.0);
+}
+
 bool is_bilevel(ImageFilterKind filter) {
     return filter == ImageFilterKind::Jbig2 || filter == ImageFilterKind::Ccitt;
 }
@@ -249,10 +257,7 @@ std::optional<ImageSoftMask> load_soft_mask(PdfResolver& resolver, ObjRef ref) {
     const auto height = height_entry ? std::uint32_t(height_entry->value) : 0u;
     if (width == 0 || height == 0)
         return std::nullopt;
-    bool invert = false;
-    const PdfObject* decode = stream.dict.find("Decode");
-    if (const auto* array = decode ? std::get_if<PdfArray>(&decode->value) : nullptr; array && array->items.size() >= 2)
-        invert = number_value(array->items[0]).value_or(0.0) > number_value(array->items[1]).value_or(1.0);
+    const bool invert = reversed_decode(stream.dict);
 
     auto decoded = decode_stream_data(resolver, stream, ref);
     if (!decoded.ok() || decoded.value().empty())
@@ -370,6 +375,8 @@ void do_image_xobject(ContentInterpreter& run, std::string_view name, ObjRef ref
         }
     }
     mark_decoded_bilevel(image, image.data.size());
+    if (reversed_decode(dict))
+        invert_decoded_mask(image);
 
     const std::uint64_t bytes = mask_bytes > std::numeric_limits<std::uint64_t>::max() - image.data.size()
                                     ? std::numeric_limits<std::uint64_t>::max()

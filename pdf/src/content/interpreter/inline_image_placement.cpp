@@ -1,13 +1,19 @@
 #include "pdf/src/content/interpreter/image_placement.h"
+#include "pdf/src/content/interpreter/image_xobject.h"
 #include "pdf/src/content/interpreter/inline_image.h"
+#include "pdf/src/content/named_color_space.h"
+#include "pdf/src/limits.h"
 #include "pdf/src/parse/inline_image_samples.h"
 
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
+#include <variant>
 
 namespace zarn::pdf {
 
@@ -50,6 +56,25 @@ std::string color_space_from_name(const std::string& name) {
     return core::to_valid_utf8(name);
 }
 
+// Whether a name is a colour space family's, in full or abbreviated; any
+// other name in /CS names a /ColorSpace resource of the page.
+bool is_family_name(std::string_view name) {
+    constexpr std::string_view families[] = {
+        "G",       "RGB",    "CMYK", "I",        "DeviceGray", "DeviceRGB", "DeviceCMYK", "Indexed",
+        "CalGray", "CalRGB", "Lab",  "ICCBased", "Separation", "DeviceN",   "Pattern"};
+    return std::find(std::begin(families), std::end(families), name) != std::end(families);
+}
+
+// The text of a resource's colour space: its name, or the family at the
+// head of its array, abbreviations written out.
+std::string resource_color_space_text(const PdfObject& space) {
+    if (const auto* name = std::get_if<PdfName>(&space.value))
+        return color_space_from_name(name->bytes);
+    const auto* array = std::get_if<PdfArray>(&space.value);
+    const auto* family = array && !array->items.empty() ? std::get_if<PdfName>(&array->items[0].value) : nullptr;
+    return family ? color_space_from_name(family->bytes) : std::string("Unknown");
+}
+
 std::string color_space_text(const InlineImageValue& value) {
     if (const auto* name = std::get_if<InlineImageName>(&value.value))
         return color_space_from_name(name->bytes);
@@ -79,10 +104,21 @@ struct InlineImageFacts {
     std::int64_t height = 0;
     std::int64_t bits_per_component = 8;
     std::optional<std::string> color_space;
+    std::optional<std::string> color_space_resource;  // a /CS that names a resource
     bool has_filter = false;
     ImageFilterKind filter = ImageFilterKind::Decoded;
     bool is_mask = false;
+    bool reversed_decode = false;  // /D runs down, as [1 0] does
 };
+
+// A number of an array; nothing for a name.
+std::optional<double> number_of(const std::variant<InlineImageInteger, InlineImageReal, InlineImageName>& item) {
+    if (const auto* integer = std::get_if<InlineImageInteger>(&item))
+        return double(integer->value);
+    if (const auto* real = std::get_if<InlineImageReal>(&item))
+        return real->value;
+    return std::nullopt;
+}
 
 InlineImageFacts read_facts(std::span<const InlineImageEntry> entries) {
     InlineImageFacts facts;
@@ -99,9 +135,16 @@ InlineImageFacts read_facts(std::span<const InlineImageEntry> entries) {
                 facts.bits_per_component = *number < 2 ? 1 : *number >= 32 ? 32 : *number;
         } else if (key == "CS" || key == "ColorSpace") {
             facts.color_space = color_space_text(entry.value);
+            const auto* name = std::get_if<InlineImageName>(&entry.value.value);
+            facts.color_space_resource =
+                name && !is_family_name(name->bytes) ? std::optional<std::string>(name->bytes) : std::nullopt;
         } else if (key == "F" || key == "Filter") {
             facts.has_filter = true;
             facts.filter = filter_kind(entry.value);
+        } else if (key == "D" || key == "Decode") {
+            const auto* array = std::get_if<InlineImageArray>(&entry.value.value);
+            facts.reversed_decode = array && array->items.size() >= 2 &&
+                                    number_of(array->items[0]).value_or(0.0) > number_of(array->items[1]).value_or(1.0);
         } else if (key == "IM" || key == "ImageMask") {
             const auto* flag = std::get_if<InlineImageBoolean>(&entry.value.value);
             facts.is_mask = facts.is_mask || (flag && flag->value);
@@ -128,11 +171,26 @@ std::optional<std::vector<std::uint8_t>> decoded_samples(ContentInterpreter& run
     return std::move(decoded).value();
 }
 
+// The indexed space an inline image's samples are looked up in: the page's
+// resource its /CS names (where ps2pdf puts it), else the /CS array itself.
+std::optional<PdfObject> indexed_space(const InlineImageFacts& facts, std::optional<PdfObject> resource,
+                                       std::string_view dictionary) {
+    if (facts.color_space_resource)
+        return resource;
+    if (dictionary.empty())
+        return std::nullopt;
+    const PdfDictionary dict = inline_image_dictionary(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(dictionary.data()), dictionary.size()));
+    const PdfObject* space = dict.find("ColorSpace");
+    return space ? std::optional<PdfObject>(*space) : std::nullopt;
+}
+
 }  // namespace
 
 void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntry> entries, std::string_view data,
                         std::string_view dictionary) {
     InlineImageFacts facts = read_facts(entries);
+    std::optional<PdfObject> resource;  // the /ColorSpace resource /CS names
     PdfImage image;
     image.is_inline = true;
     image.is_mask = facts.is_mask;
@@ -142,6 +200,11 @@ void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntr
         image.color_space = facts.color_space ? std::move(*facts.color_space) : std::string("DeviceGray");
     } else if (facts.color_space) {
         image.color_space = std::move(*facts.color_space);
+        if (facts.color_space_resource) {
+            resource = named_color_space_object(run, *facts.color_space_resource);
+            if (resource)
+                image.color_space = resource_color_space_text(*resource);
+        }
     } else {
         run_info(run, "BI: no /CS specified for non-mask inline image, defaulting to DeviceGray");
         image.color_space = "DeviceGray";
@@ -193,7 +256,28 @@ void place_inline_image(ContentInterpreter& run, std::span<const InlineImageEntr
         image.data = std::move(*decoded);
     else
         image.data.assign(data.begin(), data.end());
-    append_image(run, std::move(image), size);
+    if (facts.reversed_decode)
+        invert_decoded_mask(image);
+    if (image.color_space == "Indexed" && image.filter == ImageFilterKind::Decoded && !image.is_mask) {
+        if (std::optional<PdfObject> space = indexed_space(facts, std::move(resource), dictionary)) {
+            // The colours take the place of the indices: the room is what
+            // the run has left before this image.
+            const std::uint64_t room = limits::max_image_bytes_per_run - image_bytes_with(run, 0);
+            IndexedResult expanded =
+                expand_indexed_image(run, *space, image.data, image.width, image.height, "BI", room);
+            if (expanded.over_budget) {
+                run_warning(run, core::format("image bytes exceeded per-stream budget ({} bytes), skipping",
+                                              limits::max_image_bytes_per_run));
+                return;
+            }
+            if (expanded.expansion) {
+                image.data = std::move(expanded.expansion->data);
+                image.color_space = color_space_from_name(expanded.expansion->base);
+            }
+        }
+    }
+    const std::uint64_t kept = image.data.size();
+    append_image(run, std::move(image), kept);
 }
 
 }  // namespace zarn::pdf
