@@ -45,6 +45,8 @@ core::Result<DocxBodyCheck> docx_check_body(DocxParts& parts, std::size_t stretc
     return check;
 }
 
-core::Error docx_open_error(core::Error cause) { return core::error_with_source("parsing DOCX document", std::move(cause)); }
+core::Error docx_open_error(core::Error cause) {
+    return core::error_with_source("parsing DOCX document", std::move(cause));
+}
 
 }  // namespace zarn::docx

@@ -26,8 +26,9 @@ inline constexpr std::size_t docx_text_stretch = 256;
 
 // The first reading: opens the DOCX `bytes` but for the body, then reads
 // the body through (docx_check_body) with the warnings going to the
-// options' sink. A body of one stretch is kept, not read twice. Fails as opening the file through its reader would, before
-// the caller puts the input's name in front.
+// options' sink. A body of one stretch is kept, not read twice. Fails as
+// opening the file through its reader would, before the caller puts the
+// input's name in front (and path_reader_failure its reader's context).
 struct DocxTextSource {
     docx::DocxParts parts;
     docx::DocxBodyCheck body;
