@@ -216,19 +216,6 @@ core::Result<void> convert_body_element(Conversion& conversion, const DocxBodyEl
     return convert_body_paragraph(conversion, paragraph);
 }
 
-// With `consumed`, the body, each element is let go once converted, so the
-// parsed body and the converted blocks never both stand whole.
-core::Result<void> convert_body(Conversion& conversion, DocxBody* consumed) {
-    if (consumed) {
-        for (; !consumed->empty(); consumed->pop_front())
-            ZARN_TRY(convert_body_element(conversion, consumed->front()));
-    } else {
-        for (const DocxBodyElement& element : conversion.source.body)
-            ZARN_TRY(convert_body_element(conversion, element));
-    }
-    return flush_list(conversion);
-}
-
 // A header or footer section of every part's paragraphs, when any gives a block.
 core::Result<void> push_page_section(Conversion& conversion, const std::vector<std::vector<DocxParagraph>>& parts,
                                      core::SectionRoleKind role, const char* converting, const char* allocating) {
@@ -312,38 +299,125 @@ core::DocumentMetadata docx_metadata(const DocxDocument& document) {
     return metadata;
 }
 
+struct DocxStretchConverter::State {
+    explicit State(const DocxDocument& document)
+        : out(core::new_document()),
+          conversion{out, document, docx_document_styles(document), {}, std::nullopt, {}, {}, {},
+                     DocxImageAssets(document)} {
+        out.metadata = docx_metadata(document);
+        for (const DocxComment& comment : document.comments)
+            conversion.comment_ids.insert(comment.id);
+    }
+
+    core::Document out;
+    Conversion conversion;
+};
+
+DocxStretchConverter::DocxStretchConverter(const DocxDocument& document)
+    : m_state(std::make_unique<State>(document)) {}
+
+DocxStretchConverter::~DocxStretchConverter() = default;
+
+core::Document& DocxStretchConverter::document() { return m_state->out; }
+
+core::Result<void> DocxStretchConverter::begin() {
+    return push_page_section(m_state->conversion, m_state->conversion.source.headers, core::SectionRoleKind::Header,
+                             "converting headers", "allocating header section id");
+}
+
+core::Result<void> DocxStretchConverter::convert(const DocxBodyElement& element) {
+    return convert_body_element(m_state->conversion, element);
+}
+
+core::Result<void> DocxStretchConverter::finish() {
+    Conversion& conversion = m_state->conversion;
+    const DocxDocument& source = conversion.source;
+    core::Document& out = m_state->out;
+    ZARN_TRY(flush_list(conversion));
+    ZARN_TRY(push_notes(conversion, source.footnotes, "fn", "footnotes"));
+    ZARN_TRY(push_notes(conversion, source.endnotes, "en", "endnotes"));
+    ZARN_TRY(push_comments(conversion));
+    ZARN_TRY(push_page_section(conversion, source.footers, core::SectionRoleKind::Footer, "converting footers",
+                               "allocating footer section id"));
+    conversion.images.add_unplaced(out);
+    if (!source.bookmarks.empty()) {
+        core::Relationships& relationships = core::relationships_mut(out);
+        for (const std::string& name : source.bookmarks)
+            core::insert_bookmark(relationships, name, core::Anchor{core::PositionalAnchor{}});
+    }
+    return {};
+}
+
 namespace {
 
+// With `consumed`, the body, each element is let go once converted, so the
+// parsed body and the converted blocks never both stand whole.
 core::Result<core::Document> convert_document(const DocxDocument& document, DocxBody* consumed) {
-    core::Document out = core::new_document();
-    out.metadata = docx_metadata(document);
-    Conversion conversion{out,          document, docx_document_styles(document), {}, std::nullopt, {}, {}, {},
-                          DocxImageAssets(document)};
-    for (const DocxComment& comment : document.comments)
-        conversion.comment_ids.insert(comment.id);
-
+    DocxStretchConverter converter(document);
+    core::Document& out = converter.document();
     // A block per body element at most, and one each for the header,
     // notes, comments and footer sections: reserved at once, a long body's
     // blocks are never moved while the list grows.
     out.content.reserve(document.body.size() + 5);
-    ZARN_TRY(push_page_section(conversion, document.headers, core::SectionRoleKind::Header, "converting headers",
-                               "allocating header section id"));
-    ZARN_TRY(convert_body(conversion, consumed));
-    ZARN_TRY(push_notes(conversion, document.footnotes, "fn", "footnotes"));
-    ZARN_TRY(push_notes(conversion, document.endnotes, "en", "endnotes"));
-    ZARN_TRY(push_comments(conversion));
-    ZARN_TRY(push_page_section(conversion, document.footers, core::SectionRoleKind::Footer, "converting footers",
-                               "allocating footer section id"));
-    conversion.images.add_unplaced(out);
-    if (!document.bookmarks.empty()) {
-        core::Relationships& relationships = core::relationships_mut(out);
-        for (const std::string& name : document.bookmarks)
-            core::insert_bookmark(relationships, name, core::Anchor{core::PositionalAnchor{}});
+    ZARN_TRY(converter.begin());
+    if (consumed) {
+        for (; !consumed->empty(); consumed->pop_front())
+            ZARN_TRY(converter.convert(consumed->front()));
+    } else {
+        for (const DocxBodyElement& element : document.body)
+            ZARN_TRY(converter.convert(element));
     }
-    return out;
+    ZARN_TRY(converter.finish());
+    return std::move(out);
+}
+
+std::uint64_t paragraph_node_id_bound(const DocxParagraph& paragraph) {
+    // The paragraph's own node, and the list item and list around it. Per
+    // run: a note reference, its text and a link around it, and each
+    // picture.
+    std::uint64_t bound = 3;
+    for (const DocxRun& run : paragraph.runs)
+        bound += 3 + run.extras->images.size();
+    return bound;
+}
+
+std::uint64_t paragraphs_node_id_bound(const std::vector<DocxParagraph>& paragraphs) {
+    std::uint64_t bound = 0;
+    for (const DocxParagraph& paragraph : paragraphs)
+        bound += paragraph_node_id_bound(paragraph);
+    return bound;
 }
 
 }  // namespace
+
+std::uint64_t docx_node_id_bound(const DocxBodyElement& element) {
+    const DocxTable* table = std::get_if<DocxTable>(&element.value);
+    if (!table)
+        return paragraph_node_id_bound(std::get<DocxParagraph>(element.value));
+    // The table, its rows, and per cell the cell, its paragraph and its
+    // text, each link of it cutting the text into three more.
+    std::uint64_t bound = 1;
+    for (const DocxTableRow& row : table->rows) {
+        bound += 1;
+        for (const DocxTableCell& cell : row.cells)
+            bound += 3 + 3 * cell.hyperlinks.size();
+    }
+    return bound;
+}
+
+std::uint64_t docx_node_id_bound(const DocxDocument& document) {
+    // The six sections, and per comment its paragraph and text.
+    std::uint64_t bound = 6 + 2 * document.comments.size();
+    for (const auto* parts : {&document.headers, &document.footers})
+        for (const std::vector<DocxParagraph>& part : *parts)
+            bound += paragraphs_node_id_bound(part);
+    for (const auto* notes : {&document.footnotes, &document.endnotes})
+        for (const DocxNote& note : *notes)
+            bound += paragraphs_node_id_bound(note.paragraphs);
+    for (const DocxBodyElement& element : document.body)
+        bound += docx_node_id_bound(element);
+    return bound;
+}
 
 core::Result<core::Document> docx_to_document(const DocxDocument& document) {
     return convert_document(document, nullptr);

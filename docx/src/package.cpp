@@ -16,6 +16,7 @@
 #include "docx/src/numbering.h"
 #include "docx/src/relationship_types.h"
 
+#include <limits>
 #include <utility>
 
 namespace zarn::docx {
@@ -78,11 +79,10 @@ core::DocumentMetadata read_metadata(const OpcPackage& package, core::Diagnostic
 
 }  // namespace
 
-core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared_ptr<core::DiagnosticsSink> sink) {
+core::Result<DocxParts> parse_docx_parts(DocxSharedBytes bytes, std::shared_ptr<core::DiagnosticsSink> sink) {
     DocxDocument document;
     document.sink = sink;
-    std::vector<std::uint8_t> main_part;
-    const DocxStyleMap* styles = nullptr;
+    DocxSharedBytes main_part;
     {
         auto opened = containers::opc_open(*bytes, sink);
         if (!opened.ok())
@@ -97,13 +97,13 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
         auto read = containers::read_part(package, main->target);
         if (!read.ok())
             return with_context(std::move(read).error(), "reading document.xml");
-        main_part = std::move(read).value();
+        main_part = std::make_shared<const std::vector<std::uint8_t>>(std::move(read).value());
         const std::string main_part_name =
             main->target.starts_with('/') ? main->target : "/" + main->target;
 
         document.styles_xml = read_styles(package, main_part_name, *sink);
         // The styles are read before the text, whose runs they may hide.
-        styles = &docx_document_styles(document);
+        const DocxStyleMap* styles = &docx_document_styles(document);
         document.numbering = read_numbering(package, main_part_name, *sink);
         document.headers =
             parse_docx_header_footer(package, main_part_name, *sink, DocxHeaderFooterKind::Header, styles);
@@ -119,14 +119,23 @@ core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared
         document.image_targets = docx_image_targets(main_relationships, main_part_name);
     }  // the package is dropped; the images are read from the bytes later
 
-    auto reader = containers::xml_reader_new(main_part);
-    if (!reader.ok())
-        return with_context(std::move(reader).error(), "initializing XML parser for document.xml");
-    DocxParseContext context{document.hyperlinks, *sink};
-    context.styles = styles;
-    ZARN_TRY(parse_docx_body(reader.value(), context, document.body, document.bookmarks));
+    ZARN_TRY_ASSIGN(DocxBodyReader body, DocxBodyReader::open(std::move(main_part)));
     document.package_bytes = std::move(bytes);
-    return document;
+    return DocxParts{std::move(document), std::move(body)};
+}
+
+DocxParseContext docx_body_context(const DocxDocument& document, core::DiagnosticsSink& sink) {
+    DocxParseContext context{document.hyperlinks, sink};
+    context.styles = &docx_document_styles(document);
+    return context;
+}
+
+core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared_ptr<core::DiagnosticsSink> sink) {
+    ZARN_TRY_ASSIGN(DocxParts parts, parse_docx_parts(std::move(bytes), sink));
+    DocxDocument& document = parts.document;
+    DocxParseContext context = docx_body_context(document, *sink);
+    ZARN_TRY(parts.body.next(context, document.body, document.bookmarks, std::numeric_limits<std::size_t>::max()));
+    return std::move(document);
 }
 
 }  // namespace zarn::docx

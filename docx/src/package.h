@@ -4,7 +4,9 @@
 
 #include "core/src/diagnostics.h"
 #include "core/src/result.h"
+#include "docx/src/body.h"
 #include "docx/src/document.h"
+#include "docx/src/parse_context.h"
 
 #include <memory>
 
@@ -20,5 +22,20 @@ namespace zarn::docx {
 // is only a warning (DocxMissingStyles, DocxMetadataReadFailed) and leaves
 // that field empty; a missing one says nothing.
 core::Result<DocxDocument> parse_docx_package(DocxSharedBytes bytes, std::shared_ptr<core::DiagnosticsSink> sink);
+
+// A package opened but for its body: the document with every part read
+// except w:body, and the reader that reads the body on from there.
+struct DocxParts {
+    DocxDocument document;  // body and bookmarks empty
+    DocxBodyReader body;
+};
+
+// What parse_docx_package does before the body, with the same warnings and
+// failures; a main part that is not UTF-8 fails here too.
+core::Result<DocxParts> parse_docx_parts(DocxSharedBytes bytes, std::shared_ptr<core::DiagnosticsSink> sink);
+
+// The context the body of `document` is read in, its warnings going to
+// `sink`; `document` must outlive it.
+DocxParseContext docx_body_context(const DocxDocument& document, core::DiagnosticsSink& sink);
 
 }  // namespace zarn::docx

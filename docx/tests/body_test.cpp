@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,93 @@ TEST(DocxBodyWalk, FaultsAreErrorsWithTheirContext) {
         ASSERT_FALSE(walked.ok());
         EXPECT_TRUE(walked.error().text().starts_with(c.context)) << walked.error().text();
     }
+}
+
+// What a stretched reading gathers, and how it ended.
+struct StretchedRead {
+    DocxBody body;
+    std::vector<std::string> bookmarks;
+    std::vector<std::string> warnings;
+    std::string error;  // empty when the part was read to its end
+};
+
+StretchedRead read_in_stretches(const std::string& xml, std::size_t stretch, std::size_t max_elements) {
+    StretchedRead read;
+    DocxHyperlinkTargets hyperlinks;
+    core::DiagnosticsCollector sink;
+    DocxParseContext context{hyperlinks, sink};
+    auto reader = DocxBodyReader::open(std::make_shared<const std::vector<std::uint8_t>>(xml.begin(), xml.end()),
+                                       max_elements);
+    EXPECT_TRUE(reader.ok());
+    for (bool more = true; reader.ok() && more;) {
+        const std::size_t before = read.body.size();
+        auto next = reader.value().next(context, read.body, read.bookmarks, stretch);
+        if (!next.ok()) {
+            read.error = next.error().text();
+            break;
+        }
+        more = next.value();
+        EXPECT_LE(read.body.size() - before, stretch);
+    }
+    read.warnings = warning_texts(sink);
+    return read;
+}
+
+TEST(DocxBodyReader, StretchesReadWhatTheWholeWalkReads) {
+    // Wrappers and alternate content around stretch boundaries, bookmarks,
+    // a table, and the element limit with its warning at the end.
+    const std::string body =
+        para("a") + "<w:sdt><w:sdtContent>" + para("b") + "<w:p><w:bookmarkStart w:name=\"one\"/></w:p>" +
+        "</w:sdtContent></w:sdt>" + "<w:tbl><w:tr><w:tc>" + para("cell") + "</w:tc></w:tr></w:tbl>" +
+        "<mc:AlternateContent><mc:Choice>" + para("choice") + "</mc:Choice><mc:Fallback>" + para("c") + para("d") +
+        "</mc:Fallback></mc:AlternateContent>" + "<w:p><w:bookmarkStart w:name=\"two\"/><w:r><w:t>e</w:t></w:r></w:p>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::size_t max_elements;
+    };
+    const Case cases[] = {
+        {"the whole body", document_xml(body), limits::max_body_elements},
+        {"past the element limit", document_xml(body + para("f") + para("g")), 5},
+        {"malformed at the end", document_xml(body + "<w:p><a b=></w:p>"), limits::max_body_elements},
+    };
+    for (const Case& c : cases) {
+        BodyFixture whole;
+        auto walked = whole.parse(c.xml, c.max_elements);
+        const std::string whole_error = walked.ok() ? std::string() : walked.error().text();
+        const std::vector<std::string> whole_warnings = warning_texts(whole.sink);
+        for (const std::size_t stretch : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(100)}) {
+            SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(stretch));
+            StretchedRead read = read_in_stretches(c.xml, stretch, c.max_elements);
+            EXPECT_EQ(read.error, whole_error);
+            EXPECT_EQ(read.warnings, whole_warnings);
+            EXPECT_EQ(read.bookmarks, whole.bookmarks);
+            EXPECT_TRUE(read.body == whole.body);
+        }
+    }
+}
+
+TEST(DocxBodyReader, ReadsAgainFromTheStart) {
+    const std::string xml = document_xml(para("a") + para("b"));
+    auto reader = DocxBodyReader::open(std::make_shared<const std::vector<std::uint8_t>>(xml.begin(), xml.end()));
+    ASSERT_TRUE(reader.ok());
+    BodyFixture fixture;
+    auto first = reader.value().next(fixture.context, fixture.body, fixture.bookmarks, 100);
+    ASSERT_TRUE(first.ok());
+    EXPECT_FALSE(first.value());
+    auto again = reader.value().again();
+    ASSERT_TRUE(again.ok());
+    auto second = again.value().next(fixture.context, fixture.body, fixture.bookmarks, 1);
+    ASSERT_TRUE(second.ok());
+    EXPECT_TRUE(second.value());
+    EXPECT_EQ(fixture.texts(), "a|b|a");
+}
+
+TEST(DocxBodyReader, RefusesAPartThatIsNotUtf8) {
+    const std::string xml = document_xml(para("a")) + "\xff";
+    auto reader = DocxBodyReader::open(std::make_shared<const std::vector<std::uint8_t>>(xml.begin(), xml.end()));
+    ASSERT_FALSE(reader.ok());
+    EXPECT_TRUE(reader.error().text().starts_with("initializing XML parser for document.xml")) << reader.error().text();
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include "docx/src/convert_inlines.h"
 #include "docx/src/convert_table.h"
 #include "docx/tests/convert_fixtures.h"
+#include "docx/tests/docx_builder.h"
 #include "docx/tests/wordml_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -331,6 +333,134 @@ TEST(DocxConvert, CommentsAreAnchoredAndListedAfterTheNotes) {
     EXPECT_EQ(comments[0].author, "Ann");
     EXPECT_EQ(comments[0].date, "2024-03-01T10:00:00Z");
     EXPECT_EQ(comments[2].author, std::nullopt);
+}
+
+// A document with something of every kind the steps must carry from one
+// element to the next: a nested list that a hidden paragraph does not end,
+// a list restarted after a heading, comments named in the body and in a
+// note, a link, a laid-out paragraph, a table with merged cells and a link,
+// every section and the bookmarks.
+DocxDocument every_part() {
+    DocxDocument document = document_with({});
+    DocxParagraph heading = styled(text_paragraph("Title"), "Heading2");
+    heading.comment_ids.edit() = {"1"};
+    DocxParagraph centred = text_paragraph("centred");
+    centred.alignment = std::string("center");
+    DocxRun linked = text_run("site");
+    linked.extras.edit().hyperlink = "https://example.org/";
+    DocxRun reference;
+    reference.extras.edit().note_ref = "fn:2";
+    DocxTableCell merged = cell_of("tall");
+    merged.v_merge = DocxVMerge::Restart;
+    merged.row_span = 2;
+    DocxTableCell covered = cell_of("");
+    covered.v_merge = DocxVMerge::Continue;
+    DocxTableCell link_cell = cell_of("see site");
+    link_cell.hyperlinks.push_back(DocxCellHyperlink{"site", "https://example.org/"});
+    link_cell.comment_ids = {"3"};
+    DocxTable table;
+    table.rows.push_back(DocxTableRow{{merged, link_cell}, true});
+    table.rows.push_back(DocxTableRow{{covered, cell_of("b")}, false});
+    DocxParagraph commented = numbered(text_paragraph("two"), "1", 1);
+    commented.comment_ids.edit() = {"2"};
+    document.body = {element(heading),
+                     element(numbered(text_paragraph("one"), "1")),
+                     element(numbered(paragraph_of({hidden_run("gone")}), "1")),
+                     element(commented),
+                     element(numbered(text_paragraph("three"), "1")),
+                     element(paragraph_of({text_run("Claim"), reference, linked})),
+                     element(centred),
+                     element(numbered(text_paragraph("again"), "1")),
+                     element(numbered(text_paragraph("bullet"), "2")),
+                     element(table),
+                     element(text_paragraph("end"))};
+    document.headers = {{text_paragraph("Head")}};
+    document.footers = {{text_paragraph("Foot")}};
+    DocxParagraph note = text_paragraph("Note");
+    note.comment_ids.edit() = {"4"};
+    document.footnotes = {DocxNote{"2", {note}}};
+    document.endnotes = {DocxNote{"1", {text_paragraph("End")}}};
+    for (const char* id : {"1", "2", "3", "4", "5"})
+        document.comments.push_back(DocxComment{id, "Ann", std::nullopt, {text_paragraph(std::string("on ") + id)}});
+    document.bookmarks = {"mark"};
+    return document;
+}
+
+TEST(DocxStretchConverter, StepsGiveTheWholeConversion) {
+    const DocxDocument document = every_part();
+    auto whole = docx_to_document(document);
+    ASSERT_TRUE(whole.ok()) << whole.error().text();
+    ASSERT_EQ(describe(whole.value()),
+              "header:{p:Head} h2:Title list(ol,3):[p:one list(ul,1):[p:two]|p:three] "
+              "p:Claim[^fn:2]<https://example.org/|site> p:centred list(ol,5):[p:again] list(ul,1):[p:bullet] "
+              "table(2c,1h):[p:tall(1x2),p:see <https://example.org/|site>/p:b] p:end footnotes:{p:Note} "
+              "endnotes:{p:End} comments:{p:Ann: on 1 p:Ann: on 2 p:Ann: on 3 p:Ann: on 4 p:Ann: on 5} "
+              "footer:{p:Foot}");
+    for (const std::size_t stretch : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(100)}) {
+        SCOPED_TRACE("by " + std::to_string(stretch));
+        DocxStretchConverter converter(document);
+        std::vector<core::Block> blocks;
+        auto take = [&] {
+            std::vector<core::Block>& content = converter.document().content;
+            blocks.insert(blocks.end(), std::make_move_iterator(content.begin()),
+                          std::make_move_iterator(content.end()));
+            content.clear();
+        };
+        ASSERT_TRUE(converter.begin().ok());
+        take();
+        for (std::size_t i = 0; i < document.body.size(); ++i) {
+            ASSERT_TRUE(converter.convert(document.body[i]).ok());
+            if ((i + 1) % stretch == 0)
+                take();
+        }
+        ASSERT_TRUE(converter.finish().ok());
+        take();
+        const core::Document& out = converter.document();
+        EXPECT_EQ(blocks, whole.value().content);
+        EXPECT_EQ(out.next_node_id.load(), whole.value().next_node_id.load());
+        EXPECT_EQ(out.metadata, whole.value().metadata);
+        EXPECT_EQ(out.relationships, whole.value().relationships);
+        EXPECT_EQ(out.interactions, whole.value().interactions);
+        EXPECT_EQ(out.presentation, whole.value().presentation);
+    }
+}
+
+TEST(DocxNodeIdBound, NeverBelowTheIdentifiersUsed) {
+    struct Case {
+        std::string name;
+        DocxDocument document;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"every part", every_part()});
+    // Every run a note reference with a link and pictures, the most one
+    // run can take.
+    DocxDocument pictures = document_with({});
+    DocxRun run = text_run("text");
+    run.extras.edit().note_ref = "fn:1";
+    run.extras.edit().hyperlink = "https://example.org/";
+    run.extras.edit().images = {DocxRunImage{"rId1", "a", 0}, DocxRunImage{"rId1", "b", 2}};
+    pictures.image_targets = {{"rId1", "word/media/a.png"}};
+    pictures.package_bytes = MiniDocx::with_document(document_xml("")).add("word/media/a.png", "\x89PNG").bytes();
+    pictures.sink = std::make_shared<core::NullDiagnostics>();
+    pictures.body = {element(numbered(paragraph_of({run, run}), "1", 2))};
+    cases.push_back({"runs with pictures", std::move(pictures)});
+    // Cells whose text is cut by several links.
+    DocxDocument links = document_with({});
+    DocxTableCell cell = cell_of("a x b y c");
+    cell.hyperlinks = {DocxCellHyperlink{"x", "u"}, DocxCellHyperlink{"y", "v"}};
+    DocxTable table;
+    table.rows.push_back(DocxTableRow{{cell, cell}, false});
+    links.body = {element(table)};
+    cases.push_back({"cells cut by links", std::move(links)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto converted = docx_to_document(c.document);
+        ASSERT_TRUE(converted.ok()) << converted.error().text();
+        EXPECT_GE(docx_node_id_bound(c.document), converted.value().next_node_id.load());
+        if (!c.document.image_targets.empty()) {
+            EXPECT_EQ(converted.value().images.size(), 1u);  // the pictures took their identifiers
+        }
+    }
 }
 
 TEST(DocxConvert, NothingButTheBody) {

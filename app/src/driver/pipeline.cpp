@@ -1,6 +1,7 @@
 #include "app/src/driver/pipeline.h"
 
 #include "app/src/driver/doc_text.h"
+#include "app/src/driver/docx_text.h"
 #include "app/src/driver/hook_stage.h"
 #include "app/src/driver/image_files.h"
 #include "app/src/driver/markdown_text.h"
@@ -152,6 +153,33 @@ core::Result<void> write_doc_file(const core::OpenOptions& run_options,
     return write_doc_text(std::move(*backend).take_document(), document.options, path, sink);
 }
 
+// DOCX as text likewise: the body is read and converted a stretch at a time.
+bool writes_docx_stretches(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
+    return format == core::Format::Docx && mode == cli::OutputMode::Text && !hooks_requested(args);
+}
+
+// What extract_one does for such a file, in the same order: the reader's
+// warnings and the failures of opening, the body's included, and of the
+// page selection, then the page-limit warning, then the output.
+core::Result<void> write_docx_file(const core::OpenOptions& run_options,
+                                   const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
+                                   const std::string& path, ByteSink& sink) {
+    const core::Format format = file.format;
+    core::OpenOptions options = copy_run_options(run_options);
+    auto read = read_path_for_view(file.input, format, options);
+    if (!read.ok())
+        return suggest_forced_format(std::move(read).error()).with_context(path);
+    const bool empty = path_input_is_empty(file.input);
+    auto opened = open_docx_text(std::move(file.input).take_bytes(), options);
+    if (!opened.ok())
+        return suggest_forced_format(path_reader_failure(format, std::move(opened).error(), empty)).with_context(path);
+    if (auto checked = check_has_selected_pages(format, 1, options); !checked.ok())
+        return std::move(checked).error().with_context(path);
+    if (std::optional<core::Warning> cut = page_limit_warning(path, format, 1, options.max_pages, options.pages))
+        collector->warning(std::move(*cut));
+    return write_docx_text(std::move(opened).value(), options, path, sink);
+}
+
 const core::DenseOverlay<std::uint64_t>* page_assignments_of(const core::Document& document) {
     return document.presentation ? &document.presentation->page_assignments : nullptr;
 }
@@ -237,6 +265,10 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
         }
         if (writes_doc_stretches(args, mode, file.format)) {
             ZARN_TRY(write_doc_file(options, collector, std::move(file), path, sink));
+            return output;
+        }
+        if (writes_docx_stretches(args, mode, file.format)) {
+            ZARN_TRY(write_docx_file(options, collector, std::move(file), path, sink));
             return output;
         }
         ZARN_TRY_ASSIGN(OpenedInput file_input, open_file(options, std::move(file), path));

@@ -98,7 +98,7 @@ core::Result<OpenedDocument> open_path_document(PathInput input, core::Format fo
             return empty_input_error(false, core::ErrorKind::UnsupportedFormat);
         return undetected_format_error(input.bytes(), UndetectedInput::File);
     }
-    const bool empty = input.known_size() ? *input.known_size() == 0 : input.whole() && input.bytes().empty();
+    const bool empty = path_input_is_empty(input);
     std::string context = reader_context(format);
     const FormatRow& row = format_row(format);
     if (row.open_view) {
@@ -125,6 +125,14 @@ core::Result<std::shared_ptr<core::DiagnosticsCollector>> read_path_for_view(Pat
         return path_open_error(std::error_code(input.open_error(), std::generic_category()));
     ZARN_TRY(read_whole_for_reader(input, format_row(format), reader_context(format)));
     return std::move(diagnostics.collector);
+}
+
+bool path_input_is_empty(const PathInput& input) {
+    return input.known_size() ? *input.known_size() == 0 : input.whole() && input.bytes().empty();
+}
+
+core::Error path_reader_failure(core::Format format, core::Error failure, bool empty) {
+    return refused_input(with_page_context(reader_context(format), std::move(failure)), empty, false);
 }
 
 core::Result<OpenedDocument> open_bytes_document(std::vector<std::uint8_t> bytes, core::Format format,

@@ -64,6 +64,15 @@ core::Result<OpenedDocument> open_path_document(PathInput input, core::Format fo
 core::Result<std::shared_ptr<core::DiagnosticsCollector>> read_path_for_view(PathInput& input, core::Format format,
                                                                              core::OpenOptions& options);
 
+// Whether the input is an empty file, as open_path_document decides it;
+// asked before the bytes are taken from `input`.
+bool path_input_is_empty(const PathInput& input);
+
+// For such a caller whose reader then fails on the input's bytes: the
+// failure as open_path_document gives a reader's, under "opening {}"
+// (display name), or empty_input_error for an `empty` input.
+core::Error path_reader_failure(core::Format format, core::Error failure, bool empty);
+
 // The same for bytes in memory (standard input) and the format settled for
 // them: "input size ({} bytes) exceeds max_file_size limit ({} bytes)",
 // undetected_format_error for standard input (or empty_input_error) for
