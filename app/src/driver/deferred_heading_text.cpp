@@ -5,8 +5,7 @@
 #include "core/src/document/heading_bold.h"
 #include "core/src/limits.h"
 
-#include <algorithm>
-#include <limits>
+#include <cstdint>
 #include <variant>
 
 namespace zarn::app {
@@ -41,12 +40,36 @@ void normalize_one(core::Block& block) {
 
 DeferredHeadingText::DeferredHeadingText(std::size_t memory_limit) : m_bytes(memory_limit) {}
 
-void DeferredHeadingText::keep(std::string_view bytes, PieceKind kind) {
-    constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
-    m_pieces.push_back(Piece{std::uint32_t(std::min(bytes.size(), most)), kind});
-    for (std::size_t start = most; start < bytes.size(); start += most)
-        m_pieces.push_back(Piece{std::uint32_t(std::min(bytes.size() - start, most)), PieceKind::Continued});
+void DeferredHeadingText::keep(std::string_view bytes, std::uint8_t kind) {
+    char header[11];
+    std::size_t size = 0;
+    header[size++] = char(kind);
+    std::uint64_t length = bytes.size();
+    do {
+        const auto low = std::uint8_t(length & 0x7F);
+        length >>= 7;
+        header[size++] = char(length ? low | 0x80 : low);
+    } while (length);
+    m_bytes.append(std::string_view(header, size));
     m_bytes.append(bytes);
+}
+
+core::Result<std::uint8_t> DeferredHeadingText::read_piece(std::string& into) {
+    ZARN_TRY(m_bytes.read(1, into));
+    const auto kind = std::uint8_t(into[0]);
+    std::uint64_t length = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        ZARN_TRY(m_bytes.read(1, into));
+        const auto byte = std::uint8_t(into[0]);
+        if (shift < 64)
+            length |= std::uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    if (length > SIZE_MAX)
+        return core::Error("reading a temporary file back: a piece too long");
+    ZARN_TRY(m_bytes.read(std::size_t(length), into));
+    return kind;
 }
 
 void DeferredHeadingText::add(std::vector<core::Block>& blocks) {
@@ -55,11 +78,12 @@ void DeferredHeadingText::add(std::vector<core::Block>& blocks) {
     for (core::Block& block : blocks) {
         m_text.clear();
         auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value);
+        ++m_pieces;
         if (!paragraph) {
             normalize_one(block);
             write_text(block, out);
             (void)out.finish();
-            keep(m_text, PieceKind::Block);
+            keep(m_text, std::uint8_t(PieceKind::Block));
             continue;
         }
         ++m_paragraphs;
@@ -74,19 +98,22 @@ void DeferredHeadingText::add(std::vector<core::Block>& blocks) {
         paragraph = std::get_if<core::ParagraphBlock>(&block.value);
         write_inlines_text(paragraph->content, out);
         (void)out.finish();
-        keep(m_text, PieceKind::Paragraph);
-        if (heading.empty())
-            continue;
-        std::vector<core::Block> heading_block;
-        heading_block.push_back(core::Block{core::ParagraphBlock{paragraph->id, std::move(heading)}});
-        normalize_nested_blocks(heading_block, 0);
         const std::size_t paragraph_length = m_text.size();
-        write_inlines_text(std::get<core::ParagraphBlock>(heading_block.front().value).content, out);
-        (void)out.finish();
+        if (!heading.empty()) {
+            std::vector<core::Block> heading_block;
+            heading_block.push_back(core::Block{core::ParagraphBlock{paragraph->id, std::move(heading)}});
+            normalize_nested_blocks(heading_block, 0);
+            write_inlines_text(std::get<core::ParagraphBlock>(heading_block.front().value).content, out);
+            (void)out.finish();
+        }
         const std::string_view paragraph_text = std::string_view(m_text).substr(0, paragraph_length);
         const std::string_view heading_text = std::string_view(m_text).substr(paragraph_length);
-        if (heading_text != paragraph_text)
-            keep(heading_text, PieceKind::HeadingForm);
+        if (heading_text.empty() || heading_text == paragraph_text) {
+            keep(paragraph_text, std::uint8_t(PieceKind::Paragraph));
+            continue;
+        }
+        keep(paragraph_text, std::uint8_t(PieceKind::ParagraphAndHeading));
+        keep(heading_text, std::uint8_t(PieceKind::Paragraph));
     }
     blocks.clear();
 }
@@ -98,47 +125,33 @@ core::Result<void> DeferredHeadingText::write(std::span<const std::uint8_t> leve
     bool started = false;
     bool previous_paragraph = false;
     std::size_t paragraph = 0;
-    for (std::size_t i = 0; i < m_pieces.size();) {
-        const Piece& piece = m_pieces[i];
-        // A piece with the pieces that continue it.
-        auto read_whole = [&](std::size_t& at, std::string& into) -> core::Result<void> {
-            ZARN_TRY(m_bytes.read(m_pieces[at].length, into));
-            std::string more;
-            for (++at; at < m_pieces.size() && m_pieces[at].kind == PieceKind::Continued; ++at) {
-                ZARN_TRY(m_bytes.read(m_pieces[at].length, more));
-                into += more;
-            }
-            return {};
-        };
-        ZARN_TRY(read_whole(i, text));
-        std::uint8_t level = 0;
-        bool is_paragraph = false;
-        bool has_heading_form = false;
-        if (piece.kind == PieceKind::Paragraph) {
-            level = paragraph < levels.size() ? levels[paragraph] : 0;
-            ++paragraph;
-            is_paragraph = level == 0;
-            if (i < m_pieces.size() && m_pieces[i].kind == PieceKind::HeadingForm) {
-                ZARN_TRY(read_whole(i, heading_text));
-                has_heading_form = true;
-            }
-        }
-        if (started && !(previous_paragraph && is_paragraph))
-            out.put('\n');
-        started = true;
-        previous_paragraph = is_paragraph;
-        if (piece.kind != PieceKind::Paragraph) {
+    for (std::uint64_t piece = 0; piece < m_pieces; ++piece) {
+        ZARN_TRY_ASSIGN(const std::uint8_t kind, read_piece(text));
+        if (kind == std::uint8_t(PieceKind::Block)) {
+            if (started)
+                out.put('\n');
+            started = true;
+            previous_paragraph = false;
             out.write(text);
             continue;
         }
-        if (level == 0) {
-            out.write(text);
-        } else {
+        const bool has_heading_form = kind == std::uint8_t(PieceKind::ParagraphAndHeading);
+        if (has_heading_form)
+            ZARN_TRY(read_piece(heading_text));
+        const std::uint8_t level = paragraph < levels.size() ? levels[paragraph] : 0;
+        ++paragraph;
+        // Consecutive paragraphs run on line by line; every other pair of
+        // blocks is parted by an empty line.
+        if (started && !(previous_paragraph && level == 0))
+            out.put('\n');
+        started = true;
+        previous_paragraph = level == 0;
+        if (level > 0) {
             for (std::uint8_t k = 0; k < level; ++k)
                 out.put('#');
             out.put(' ');
-            out.write(has_heading_form ? heading_text : text);
         }
+        out.write(level > 0 && has_heading_form ? heading_text : text);
         out.put('\n');
     }
     return out.finish();

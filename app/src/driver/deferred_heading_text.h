@@ -41,21 +41,19 @@ public:
     core::Result<void> write(std::span<const std::uint8_t> levels, ByteSink& sink);
 
 private:
+    // Each piece is kept as its kind, its length (seven bits a byte, lowest
+    // first) and its bytes, so that nothing is held in memory per block.
     enum class PieceKind : std::uint8_t {
-        Block,          // written as it stands
-        Paragraph,      // a paragraph's inlines, without its line feed
-        HeadingForm,    // the inlines of the paragraph before, as a heading writes them
-        Continued,      // more of the piece before, past the 32-bit length
-    };
-    struct Piece {
-        std::uint32_t length = 0;
-        PieceKind kind = PieceKind::Block;
+        Block,               // written as it stands
+        Paragraph,           // a paragraph's inlines, without its line feed
+        ParagraphAndHeading, // the same, followed by the inlines as a heading writes them
     };
 
-    void keep(std::string_view bytes, PieceKind kind);
+    void keep(std::string_view bytes, std::uint8_t kind);
+    core::Result<std::uint8_t> read_piece(std::string& into);
 
     SpillBuffer m_bytes;
-    std::vector<Piece> m_pieces;
+    std::uint64_t m_pieces = 0;  // kept, a heading form counted with its paragraph
     std::size_t m_paragraphs = 0;
     std::string m_text;  // one block's text while it is made
 };

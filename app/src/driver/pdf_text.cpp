@@ -19,6 +19,9 @@ core::Result<PdfPageText> convert_pdf_text(pdf::PdfDocument document, const core
         if (!more)
             break;
     }
+    // The levels are worked out over every line at once: the PDF is not
+    // needed for them.
+    converter.release_pdf();
     return PdfPageText{std::move(text), converter.headings().levels()};
 }
 

@@ -17,7 +17,7 @@ namespace zarn::app {
 
 class SpillBuffer {
 public:
-    static constexpr std::size_t default_memory_limit = 1024 * 1024;
+    static constexpr std::size_t default_memory_limit = 256 * 1024;
 
     // `memory_limit` bytes are gathered before they are written to the file,
     // and read back from it that many at a time.

@@ -42,6 +42,10 @@ public:
     core::Document& document() { return m_document; }
     const HeadingEvidence& headings() const { return m_headings; }
 
+    // Lets the PDF go (its bytes, objects and caches) for a caller that
+    // needs only what was converted; finish() may not be called after it.
+    void release_pdf() { m_pdf = pdf::PdfDocument{}; }
+
     // The document after the last page: the bookmarks, heading levels,
     // presentation layer and font assets set as pdf_to_document sets them.
     core::Document finish() &&;
