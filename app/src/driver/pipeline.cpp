@@ -5,8 +5,10 @@
 #include "app/src/driver/hook_stage.h"
 #include "app/src/driver/image_files.h"
 #include "app/src/driver/markdown_text.h"
+#include "app/src/driver/pdf_text.h"
 #include "app/src/driver/warning_report.h"
 #include "app/src/format/adapters/doc_backend.h"
+#include "app/src/format/adapters/pdf_backend.h"
 #include "app/src/format/adapters/single_page_backend.h"
 #include "app/src/format/detect.h"
 #include "app/src/format/extract.h"
@@ -180,6 +182,38 @@ core::Result<void> write_docx_file(const core::OpenOptions& run_options,
     return write_docx_text(std::move(opened).value(), options, path, sink);
 }
 
+// A PDF as text needs no whole Document: each page is written into bytes
+// as it is converted, and the bytes are written out after the last page.
+bool writes_pdf_pages(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
+    return format == core::Format::Pdf && mode == cli::OutputMode::Text && !hooks_requested(args);
+}
+
+// What extract_one does for such a file, in the same order: the failures of
+// opening and of the page selection, the conversion with its warnings, then
+// the page-limit warning, then the output.
+core::Result<void> write_pdf_file(const core::OpenOptions& run_options,
+                                  const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
+                                  const std::string& path, ByteSink& sink) {
+    const core::Format format = file.format;
+    auto opened = open_path_document(std::move(file.input), format, copy_run_options(run_options));
+    if (!opened.ok())
+        return suggest_forced_format(std::move(opened).error()).with_context(path);
+    OpenedDocument& document = opened.value();
+    if (auto checked = check_has_selected_pages(*document.backend, document.options); !checked.ok())
+        return std::move(checked).error().with_context(path);
+    auto* backend = dynamic_cast<PdfBackend*>(document.backend.get());
+    if (!backend)
+        return core::Error("PDF reader expected").with_context(path);
+    const std::uint64_t page_count = backend->metadata().page_count;
+    auto converted = convert_pdf_text(std::move(*backend).take_document(), document.options);
+    if (!converted.ok())
+        return std::move(converted).error().with_context(path);
+    if (std::optional<core::Warning> cut =
+            page_limit_warning(path, format, page_count, document.options.max_pages, document.options.pages))
+        collector->warning(std::move(*cut));
+    return converted.value().write(sink);
+}
+
 const core::DenseOverlay<std::uint64_t>* page_assignments_of(const core::Document& document) {
     return document.presentation ? &document.presentation->page_assignments : nullptr;
 }
@@ -269,6 +303,10 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
         }
         if (writes_docx_stretches(args, mode, file.format)) {
             ZARN_TRY(write_docx_file(options, collector, std::move(file), path, sink));
+            return output;
+        }
+        if (writes_pdf_pages(args, mode, file.format)) {
+            ZARN_TRY(write_pdf_file(options, collector, std::move(file), path, sink));
             return output;
         }
         ZARN_TRY_ASSIGN(OpenedInput file_input, open_file(options, std::move(file), path));

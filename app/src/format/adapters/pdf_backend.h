@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn::app {
@@ -34,6 +35,9 @@ public:
     core::Format format() const override { return core::Format::Pdf; }
     core::Result<core::Document> into_document(const core::OpenOptions& options) && override;
     void clear_caches() override { pdf::pdf_clear_caches(m_document); }
+    // The opened document, for a caller that converts it itself; the
+    // backend is left without one.
+    pdf::PdfDocument take_document() && { return std::exchange(m_document, pdf::PdfDocument{}); }
 
 private:
     pdf::PdfDocument m_document;

@@ -89,6 +89,15 @@ bool runs_on(std::string_view text) {
     return last == '-' || last == ',' || last == 0x2010 || last == 0xAD;
 }
 
+// Records made on demand from a list of indices.
+template <class Make>
+struct IndexedLines {
+    const std::vector<std::uint32_t>& indices;
+    Make make;
+    std::size_t size() const { return indices.size(); }
+    auto operator[](std::size_t k) const { return make(indices[k]); }
+};
+
 bool overlap_horizontally(const LineShape& a, const LineShape& b) {
     return std::min(a.right, b.right) - std::max(a.left, b.left) > 0;
 }
@@ -296,10 +305,9 @@ void HeadingEvidence::add_page(std::uint64_t page_index, std::span<const LineSha
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineShape& shape = lines[i];
         Line line;
-        line.block = i < blocks.size() ? blocks[i] : 0;
+        line.block = std::uint32_t(i < blocks.size() ? blocks[i] : 0);
         line.page = page;
         line.furniture_key = shape.furniture_key;
-        line.edge_numbers = shape.edge_numbers;
         line.size = float(shape.size);
         line.baseline = float(shape.baseline);
         line.top = float(shape.top);
@@ -332,8 +340,16 @@ void HeadingEvidence::add_page(std::uint64_t page_index, std::span<const LineSha
                              (height > 0 && (shape.baseline > page_rect.y_max - margin_share * height ||
                                              shape.baseline < page_rect.y_min + margin_share * height));
         }
+        if (line.in_margin && (shape.edge_numbers.first || shape.edge_numbers.last))
+            m_margin_numbers.push_back(MarginNumbers{std::uint32_t(m_lines.size()), shape.edge_numbers});
         m_lines.push_back(line);
     }
+}
+
+EdgeNumbers HeadingEvidence::margin_numbers(std::uint32_t index) const {
+    auto found = std::lower_bound(m_margin_numbers.begin(), m_margin_numbers.end(), index,
+                                  [](const MarginNumbers& entry, std::uint32_t line) { return entry.line < line; });
+    return found != m_margin_numbers.end() && found->line == index ? found->numbers : EdgeNumbers{};
 }
 
 std::vector<std::size_t> HeadingEvidence::block_indices() const {
@@ -361,6 +377,26 @@ OutlineHeadings HeadingEvidence::outline_titles(const std::vector<bool>& exclude
     return m_titles.assign(title_lines, converted);
 }
 
+std::vector<std::uint64_t> HeadingEvidence::repeated_keys() const {
+    std::vector<std::uint64_t> keys;
+    keys.reserve(m_lines.size());
+    for (const Line& line : m_lines)
+        keys.push_back(line.furniture_key);
+    std::sort(keys.begin(), keys.end());
+    std::size_t kept = 0;
+    for (std::size_t start = 0; start < keys.size();) {
+        std::size_t end = start;
+        while (end < keys.size() && keys[end] == keys[start])
+            ++end;
+        if (end - start >= 3)
+            keys[kept++] = keys[start];
+        start = end;
+    }
+    keys.resize(kept);
+    keys.shrink_to_fit();
+    return keys;
+}
+
 std::vector<std::uint8_t> HeadingEvidence::levels() const {
     const double body = body_size();
     double pitch = m_pitches.most_frequent(0.0);
@@ -369,17 +405,37 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
     const double pitch_ratio = body > 0 ? pitch / body : 1.2;
     auto page_body = [&](const Line& line) { return std::max(m_pages[line.page].body_size, body); };
 
-    std::vector<FurnitureLine> places;
-    places.reserve(m_lines.size());
-    std::vector<std::uint64_t> pages_with_lines;
-    for (const Line& line : m_lines) {
-        const std::uint64_t page = m_pages[line.page].index;
-        places.push_back(FurnitureLine{line.furniture_key, page, line.baseline, line.edge_numbers,
-                                       line.in_margin && !(line.size > 1.05 * page_body(line))});
-        if (pages_with_lines.empty() || pages_with_lines.back() != page)
-            pages_with_lines.push_back(page);
+    // Only two kinds of line can be furniture: one whose text repeats on
+    // three lines or more, and one in the margin (a page number). The others
+    // are left out of the search, which finds the same lines without them,
+    // and the lines of prose cost no place each.
+    const std::vector<std::uint64_t> repeated = repeated_keys();
+    auto marginal = [&](const Line& line) { return line.in_margin && !(line.size > 1.05 * page_body(line)); };
+    std::vector<std::uint32_t> place_lines;  // the lines searched, each read as its place when asked
+    std::uint64_t pages_with_lines = 0;
+    std::uint32_t last_page = no_line;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (pages_with_lines == 0 || m_pages[last_page].index != m_pages[line.page].index)
+            ++pages_with_lines;
+        last_page = line.page;
+        if (marginal(line) || std::binary_search(repeated.begin(), repeated.end(), line.furniture_key))
+            place_lines.push_back(std::uint32_t(i));
     }
-    const std::vector<bool> furniture = find_furniture(places, pages_with_lines.size());
+    std::vector<bool> furniture(m_lines.size(), false);
+    {
+        auto place = [&](std::uint32_t index) {
+            const Line& line = m_lines[index];
+            // Only a marginal line's numbers are read.
+            const bool in_margin = marginal(line);
+            return FurnitureLine{line.furniture_key, m_pages[line.page].index, line.baseline,
+                                 in_margin ? margin_numbers(index) : EdgeNumbers{}, in_margin};
+        };
+        const std::vector<bool> found =
+            find_furniture_of(IndexedLines<decltype(place)>{place_lines, place}, pages_with_lines);
+        for (std::size_t k = 0; k < found.size(); ++k)
+            furniture[place_lines[k]] = found[k];
+    }
     std::vector<bool> excluded(m_lines.size());
     for (std::size_t i = 0; i < m_lines.size(); ++i)
         excluded[i] = furniture[i] || (m_lines[i].page_number && m_lines[i].in_margin);
@@ -438,7 +494,7 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
     // The second and third lines of a heading the rule found: each counts
     // the lines before it, and a pass per line reaches those read out of
     // order.
-    std::vector<int> continued(m_lines.size(), 0);
+    std::vector<std::uint8_t> continued(m_lines.size(), 0);
     for (int pass = 0; pass < max_continued_lines; ++pass) {
         for (std::size_t i = 0; i < m_lines.size(); ++i) {
             const Line& line = m_lines[i];
@@ -452,7 +508,7 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
                 continue;
             levels[i] = levels[above];
             by_rule[i] = true;
-            continued[i] = continued[above] + 1;
+            continued[i] = std::uint8_t(continued[above] + 1);
         }
     }
     return levels;

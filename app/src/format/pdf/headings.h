@@ -21,6 +21,7 @@
 #include "core/src/values.h"
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,14 +120,14 @@ public:
 
 private:
     static constexpr std::uint32_t no_line = 0xFFFFFFFF;
-    // Kept for every line until the last page, so its measures are floats.
+    // Kept for every line until the last page, so its measures are floats
+    // and its fields packed into 56 bytes.
     struct Line {
-        std::size_t block = 0;
+        std::uint64_t furniture_key = 0;
+        std::uint32_t block = 0;        // below the node identifier limit
         std::uint32_t page = 0;         // into m_pages
         std::uint32_t above = no_line;  // the line above in its column
         std::uint32_t below = no_line;
-        std::uint64_t furniture_key = 0;
-        EdgeNumbers edge_numbers;
         float size = 0;
         float baseline = 0;
         float top = 0;
@@ -140,15 +141,30 @@ private:
         bool page_number = false;
         bool in_margin = false;  // in its page's top or bottom band, or its outer tenths
     };
+    // The edge numbers of a line in the margin, the only lines whose
+    // numbers can make them furniture.
+    struct MarginNumbers {
+        std::uint32_t line = 0;
+        EdgeNumbers numbers;
+    };
     struct Page {
         std::uint64_t index = 0;
         double body_size = 0;  // 0 when nothing was counted
     };
 
+    // The edge numbers of line `index`, when it is in the margin.
+    EdgeNumbers margin_numbers(std::uint32_t index) const;
+
+    // The furniture keys of three lines or more, sorted.
+    std::vector<std::uint64_t> repeated_keys() const;
+
     // The outline's titles found among the lines that are not `excluded`.
     OutlineHeadings outline_titles(const std::vector<bool>& excluded) const;
 
-    std::vector<Line> m_lines;
+    // A deque grows without moving what it holds, so a long document never
+    // needs its lines twice over.
+    std::deque<Line> m_lines;
+    std::vector<MarginNumbers> m_margin_numbers;  // by line
     std::vector<Page> m_pages;
     SizeHistogram m_sizes;    // every page's
     SizeHistogram m_pitches;  // baseline gaps between body lines, one per line

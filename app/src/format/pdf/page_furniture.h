@@ -3,7 +3,11 @@
 // They are never headings, however large or bold they are set.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -56,5 +60,87 @@ inline constexpr double furniture_baseline_tolerance = 2.0;
 // them, whatever text goes with it (the running head of a reference manual
 // names the topic of its page).
 std::vector<bool> find_furniture(std::span<const FurnitureLine> lines, std::uint64_t page_count);
+
+// The same over any list whose size() and operator[] give FurnitureLine
+// records, for a caller that keeps its lines in another form.
+template <class Lines>
+std::vector<bool> find_furniture_of(const Lines& lines, std::uint64_t page_count) {
+    std::vector<bool> furniture(lines.size(), false);
+    // A line whose baseline is not a number stands nowhere.
+    std::vector<std::size_t> order;
+    order.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!std::isnan(lines[i].baseline))
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const FurnitureLine first = lines[a];
+        const FurnitureLine second = lines[b];
+        if (first.key != second.key)
+            return first.key < second.key;
+        return first.baseline < second.baseline;
+    });
+    std::vector<std::uint64_t> pages;
+    for (std::size_t start = 0; start < order.size();) {
+        // A place: the lines of one key whose baselines lie within the
+        // tolerance of the lowest one.
+        const FurnitureLine first = lines[order[start]];
+        std::size_t end = start;
+        bool marginal = true;
+        pages.clear();
+        do {
+            pages.push_back(lines[order[end]].page);
+            marginal = marginal && lines[order[end]].marginal;
+            ++end;
+        } while (end < order.size() && lines[order[end]].key == first.key &&
+                 !(lines[order[end]].baseline - first.baseline > furniture_baseline_tolerance));
+        std::sort(pages.begin(), pages.end());
+        const auto page_total = std::uint64_t(std::unique(pages.begin(), pages.end()) - pages.begin());
+        if (page_total >= 3 && (marginal || 2 * page_total >= page_count)) {
+            for (std::size_t k = start; k < end; ++k)
+                furniture[order[k]] = true;
+        }
+        start = end;
+    }
+
+    // Printed page numbers: the offsets from the page index that the edge
+    // numbers of marginal lines give, with the pages each is seen on.
+    std::vector<std::pair<std::int64_t, std::uint64_t>> offsets;
+    auto offset = [](std::uint32_t number, std::uint64_t page) { return std::int64_t(number) - std::int64_t(page); };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const FurnitureLine line = lines[i];
+        if (!line.marginal || line.page > std::uint64_t(std::numeric_limits<std::int64_t>::max() / 2))
+            continue;
+        if (line.numbers.first)
+            offsets.emplace_back(offset(*line.numbers.first, line.page), line.page);
+        if (line.numbers.last && line.numbers.last != line.numbers.first)
+            offsets.emplace_back(offset(*line.numbers.last, line.page), line.page);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    std::vector<std::int64_t> printed;
+    for (std::size_t start = 0; start < offsets.size();) {
+        std::size_t end = start;
+        while (end < offsets.size() && offsets[end].first == offsets[start].first)
+            ++end;
+        const std::uint64_t page_total = end - start;
+        if (page_total >= 3 && 2 * page_total >= page_count)
+            printed.push_back(offsets[start].first);
+        start = end;
+    }
+    if (printed.empty())
+        return furniture;
+    auto is_printed = [&](std::optional<std::uint32_t> number, std::uint64_t page) {
+        return number && std::find(printed.begin(), printed.end(), offset(*number, page)) != printed.end();
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const FurnitureLine line = lines[i];
+        if (line.marginal && line.page <= std::uint64_t(std::numeric_limits<std::int64_t>::max() / 2) &&
+            (is_printed(line.numbers.first, line.page) || is_printed(line.numbers.last, line.page)))
+            furniture[i] = true;
+    }
+    return furniture;
+}
+
 
 }  // namespace zarn::app

@@ -93,10 +93,20 @@ pdf::PageRunSwitches page_switches(const core::OpenOptions& options) {
     return switches;
 }
 
+// A page break before every page after the first that made a block, also
+// when a caller has taken the earlier pages' blocks out of the content.
+core::Result<void> break_page(core::Document& converted, bool blocks_before) {
+    if (!converted.content.empty() || !blocks_before)
+        return core::push_page_break(converted);
+    ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(converted));
+    converted.content.push_back(core::Block{core::PageBreakBlock{id}});
+    return {};
+}
+
 core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOptions& options, std::uint64_t index,
-                                core::Document& converted, core::Presentation* presentation,
+                                bool blocks_before, core::Document& converted, core::Presentation* presentation,
                                 HeadingEvidence& headings, core::SeenUrls& seen_urls) {
-    ZARN_TRY(core::push_page_break(converted));
+    ZARN_TRY(break_page(converted, blocks_before));
     auto handle = pdf::pdf_page_handle(document, index);
     if (!handle.ok())
         return with_page_context(core::format("opening page {}", index),
@@ -146,44 +156,69 @@ core::Result<void> convert_page(pdf::PdfDocument& document, const core::OpenOpti
     return {};
 }
 
-}  // namespace
-
-core::Result<core::Document> pdf_to_document(pdf::PdfDocument document, const core::OpenOptions& options) {
-    const std::uint64_t limit = std::min(pdf::pdf_page_count(document), options.max_pages);
+core::Document document_with_metadata(const pdf::PdfDocument& document) {
     core::Document converted = core::new_document();
     converted.metadata = pdf::pdf_document_metadata(document);
+    return converted;
+}
+
+}  // namespace
+
+PdfPageConverter::PdfPageConverter(pdf::PdfDocument document, const core::OpenOptions& options)
+    : m_pdf(std::move(document)),
+      m_options(options),
+      m_limit(std::min(pdf::pdf_page_count(m_pdf), options.max_pages)),
+      m_document(document_with_metadata(m_pdf)),
+      // The outline is read before the first page: its titles are looked for
+      // on every page, and its items become the bookmarks after the last.
+      m_outline(pdf::document_outline(m_pdf)),
+      m_headings(m_outline) {
     // The presentation layer is gathered beside the document and set at the
     // end, so that a conversion without the flag has none.
-    std::optional<core::Presentation> presentation;
     if (options.presentation)
-        presentation.emplace();
-    // The outline is read before the first page: its titles are looked for
-    // on every page, and its items become the bookmarks after the last.
-    const std::vector<pdf::OutlineItem> outline = pdf::document_outline(document);
-    HeadingEvidence headings(outline);
-    core::SeenUrls seen_urls;  // one per document: a target repeated on another page is listed once
-    for (std::uint64_t index = 0; index < limit; ++index) {
-        if (!selected(options, index))
-            continue;
-        ZARN_TRY(convert_page(document, options, index, converted, presentation ? &*presentation : nullptr,
-                              headings, seen_urls));
-        if (presentation && options.take_raw_spans) {
-            options.take_raw_spans(presentation->raw_spans);
-            presentation->raw_spans.clear();
-        }
+        m_presentation.emplace();
+}
+
+core::Result<bool> PdfPageConverter::next() {
+    while (m_next_page < m_limit && !selected(m_options, m_next_page))
+        ++m_next_page;
+    if (m_next_page >= m_limit)
+        return false;
+    const std::uint64_t index = m_next_page++;
+    core::Presentation* presentation = m_presentation ? &*m_presentation : nullptr;
+    ZARN_TRY(convert_page(m_pdf, m_options, index, m_blocks_made, m_document, presentation, m_headings,
+                          m_seen_urls));
+    m_blocks_made = m_blocks_made || !m_document.content.empty();
+    if (presentation && m_options.take_raw_spans) {
+        m_options.take_raw_spans(presentation->raw_spans);
+        presentation->raw_spans.clear();
     }
-    append_outline(outline, converted);
-    settle_heading_levels(converted, headings);
-    if (presentation)
-        converted.presentation = std::move(*presentation);
+    return true;
+}
+
+core::Document PdfPageConverter::finish() && {
+    append_outline(m_outline, m_document);
+    settle_heading_levels(m_document, m_headings);
+    if (m_presentation)
+        m_document.presentation = std::move(*m_presentation);
     // After the last page, so that every extracted page's fonts are there.
-    if (options.font_assets)
-        append_font_assets(document, converted);
-    if (!options.relationships)
-        converted.relationships.reset();
-    if (!options.interactions)
-        converted.interactions.reset();
-    return converted;
+    if (m_options.font_assets)
+        append_font_assets(m_pdf, m_document);
+    if (!m_options.relationships)
+        m_document.relationships.reset();
+    if (!m_options.interactions)
+        m_document.interactions.reset();
+    return std::move(m_document);
+}
+
+core::Result<core::Document> pdf_to_document(pdf::PdfDocument document, const core::OpenOptions& options) {
+    PdfPageConverter converter(std::move(document), options);
+    for (;;) {
+        ZARN_TRY_ASSIGN(bool more, converter.next());
+        if (!more)
+            break;
+    }
+    return std::move(converter).finish();
 }
 
 }  // namespace zarn::app

@@ -5,10 +5,16 @@
 // join the presentation layer.
 #pragma once
 
+#include "app/src/format/pdf/headings.h"
 #include "core/src/document/document.h"
 #include "core/src/open_options.h"
 #include "core/src/result.h"
+#include "pdf/src/document/outline.h"
 #include "pdf/src/document/pdf_document.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace zarn::app {
 
@@ -19,5 +25,42 @@ namespace zarn::app {
 // span of a page that needed a substitute font, and "NodeId allocation limit
 // exceeded".
 core::Result<core::Document> pdf_to_document(pdf::PdfDocument document, const core::OpenOptions& options);
+
+// The same conversion a page at a time, for a caller that takes each page's
+// blocks out of document().content as they are made. The blocks of lines
+// stay paragraphs; what the document decides after its last page (heading
+// levels, the outline's bookmarks, font assets) is left to finish(), or to
+// the caller, who reads headings() once every page is converted.
+class PdfPageConverter {
+public:
+    PdfPageConverter(pdf::PdfDocument document, const core::OpenOptions& options);
+
+    // Converts the next selected page; false once there is none left. Fails
+    // as pdf_to_document does.
+    core::Result<bool> next();
+
+    core::Document& document() { return m_document; }
+    const HeadingEvidence& headings() const { return m_headings; }
+
+    // Lets the PDF go (its bytes, objects and caches) for a caller that
+    // needs only what was converted; finish() may not be called after it.
+    void release_pdf() { m_pdf = pdf::PdfDocument{}; }
+
+    // The document after the last page: the bookmarks, heading levels,
+    // presentation layer and font assets set as pdf_to_document sets them.
+    core::Document finish() &&;
+
+private:
+    pdf::PdfDocument m_pdf;
+    core::OpenOptions m_options;
+    std::uint64_t m_limit = 0;
+    std::uint64_t m_next_page = 0;
+    bool m_blocks_made = false;  // by the pages converted so far, taken out or not
+    core::Document m_document;
+    std::vector<pdf::OutlineItem> m_outline;
+    HeadingEvidence m_headings;  // reads m_outline, so comes after it
+    std::optional<core::Presentation> m_presentation;
+    core::SeenUrls m_seen_urls;  // one per document: a target repeated on another page is listed once
+};
 
 }  // namespace zarn::app

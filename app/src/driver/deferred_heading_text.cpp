@@ -1,0 +1,160 @@
+#include "app/src/driver/deferred_heading_text.h"
+
+#include "app/src/format/normalize.h"
+#include "app/src/output/text_writer.h"
+#include "core/src/document/heading_bold.h"
+#include "core/src/limits.h"
+
+#include <cstdint>
+#include <variant>
+
+namespace zarn::app {
+
+namespace {
+
+// Whether any text inline is bold, links included: only then can settling a
+// heading change how its inlines are written.
+bool any_bold(const std::vector<core::Inline>& content, std::uint32_t depth) {
+    if (depth > core::limits::max_nesting_depth)
+        return false;
+    for (const core::Inline& node : content) {
+        if (const auto* text = std::get_if<core::TextInline>(&node.value)) {
+            if (text->style.bold)
+                return true;
+        } else if (const auto* link = std::get_if<core::LinkInline>(&node.value)) {
+            if (any_bold(link->content, depth + 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+void normalize_one(core::Block& block) {
+    std::vector<core::Block> one;
+    one.push_back(std::move(block));
+    normalize_nested_blocks(one, 0);
+    block = std::move(one.front());
+}
+
+}  // namespace
+
+DeferredHeadingText::DeferredHeadingText(std::size_t memory_limit) : m_bytes(memory_limit) {}
+
+void DeferredHeadingText::keep(std::string_view bytes, std::uint8_t kind) {
+    char header[11];
+    std::size_t size = 0;
+    header[size++] = char(kind);
+    std::uint64_t length = bytes.size();
+    do {
+        const auto low = std::uint8_t(length & 0x7F);
+        length >>= 7;
+        header[size++] = char(length ? low | 0x80 : low);
+    } while (length);
+    m_bytes.append(std::string_view(header, size));
+    m_bytes.append(bytes);
+}
+
+core::Result<std::uint8_t> DeferredHeadingText::read_piece(std::string& into) {
+    ZARN_TRY(m_bytes.read(1, into));
+    const auto kind = std::uint8_t(into[0]);
+    std::uint64_t length = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        ZARN_TRY(m_bytes.read(1, into));
+        const auto byte = std::uint8_t(into[0]);
+        if (shift < 64)
+            length |= std::uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    if (length > SIZE_MAX)
+        return core::Error("reading a temporary file back: a piece too long");
+    ZARN_TRY(m_bytes.read(std::size_t(length), into));
+    return kind;
+}
+
+void DeferredHeadingText::add(std::vector<core::Block>& blocks) {
+    StringSink sink(m_text);
+    OutputWriter out(sink);
+    for (core::Block& block : blocks) {
+        m_text.clear();
+        auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value);
+        ++m_pieces;
+        if (!paragraph) {
+            normalize_one(block);
+            write_text(block, out);
+            (void)out.finish();
+            keep(m_text, std::uint8_t(PieceKind::Block));
+            continue;
+        }
+        ++m_paragraphs;
+        // A heading clears its all-over bold before the text is normalised,
+        // as the whole document is settled and then normalised.
+        std::vector<core::Inline> heading;
+        if (any_bold(paragraph->content, 0)) {
+            heading = paragraph->content;
+            core::clear_uniform_heading_bold(heading);
+        }
+        normalize_one(block);
+        paragraph = std::get_if<core::ParagraphBlock>(&block.value);
+        write_inlines_text(paragraph->content, out);
+        (void)out.finish();
+        const std::size_t paragraph_length = m_text.size();
+        if (!heading.empty()) {
+            std::vector<core::Block> heading_block;
+            heading_block.push_back(core::Block{core::ParagraphBlock{paragraph->id, std::move(heading)}});
+            normalize_nested_blocks(heading_block, 0);
+            write_inlines_text(std::get<core::ParagraphBlock>(heading_block.front().value).content, out);
+            (void)out.finish();
+        }
+        const std::string_view paragraph_text = std::string_view(m_text).substr(0, paragraph_length);
+        const std::string_view heading_text = std::string_view(m_text).substr(paragraph_length);
+        if (heading_text.empty() || heading_text == paragraph_text) {
+            keep(paragraph_text, std::uint8_t(PieceKind::Paragraph));
+            continue;
+        }
+        keep(paragraph_text, std::uint8_t(PieceKind::ParagraphAndHeading));
+        keep(heading_text, std::uint8_t(PieceKind::Paragraph));
+    }
+    blocks.clear();
+}
+
+core::Result<void> DeferredHeadingText::write(std::span<const std::uint8_t> levels, ByteSink& sink) {
+    OutputWriter out(sink);
+    std::string text;
+    std::string heading_text;
+    bool started = false;
+    bool previous_paragraph = false;
+    std::size_t paragraph = 0;
+    for (std::uint64_t piece = 0; piece < m_pieces; ++piece) {
+        ZARN_TRY_ASSIGN(const std::uint8_t kind, read_piece(text));
+        if (kind == std::uint8_t(PieceKind::Block)) {
+            if (started)
+                out.put('\n');
+            started = true;
+            previous_paragraph = false;
+            out.write(text);
+            continue;
+        }
+        const bool has_heading_form = kind == std::uint8_t(PieceKind::ParagraphAndHeading);
+        if (has_heading_form)
+            ZARN_TRY(read_piece(heading_text));
+        const std::uint8_t level = paragraph < levels.size() ? levels[paragraph] : 0;
+        ++paragraph;
+        // Consecutive paragraphs run on line by line; every other pair of
+        // blocks is parted by an empty line.
+        if (started && !(previous_paragraph && level == 0))
+            out.put('\n');
+        started = true;
+        previous_paragraph = level == 0;
+        if (level > 0) {
+            for (std::uint8_t k = 0; k < level; ++k)
+                out.put('#');
+            out.put(' ');
+        }
+        out.write(level > 0 && has_heading_form ? heading_text : text);
+        out.put('\n');
+    }
+    return out.finish();
+}
+
+}  // namespace zarn::app

@@ -1,0 +1,54 @@
+// Bytes written once in order and read back once in the same order, held in
+// memory up to a bound and past it in an unnamed temporary file, so that the
+// text of a long document waiting for its last page costs a fixed amount of
+// memory. The file vanishes when the buffer goes, whatever ends the run.
+#pragma once
+
+#include "core/src/error.h"
+#include "core/src/result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarn::app {
+
+class SpillBuffer {
+public:
+    static constexpr std::size_t default_memory_limit = 256 * 1024;
+
+    // `memory_limit` bytes are gathered before they are written to the file,
+    // and read back from it that many at a time.
+    explicit SpillBuffer(std::size_t memory_limit = default_memory_limit);
+    ~SpillBuffer();
+    SpillBuffer(const SpillBuffer&) = delete;
+    SpillBuffer& operator=(const SpillBuffer&) = delete;
+
+    // When no temporary file can be made, the bytes stay in memory. A failed
+    // write to the file is kept, and reported by read().
+    void append(std::string_view bytes);
+
+    // Sets `out` to the next `length` bytes; call only after the last
+    // append. Fails when the file could not be written or read back, or
+    // when fewer bytes are left.
+    core::Result<void> read(std::size_t length, std::string& out);
+
+private:
+    void spill();
+    core::Result<void> refill();
+
+    std::size_t m_memory_limit;
+    std::string m_pending;       // appended, not yet in the file
+    int m_fd = -1;
+    bool m_file_refused = false;  // no file could be made: everything stays in m_pending
+    std::uint64_t m_file_size = 0;
+    std::uint64_t m_file_read = 0;  // how much of the file was read back
+    std::string m_chunk;            // read back, being handed out
+    std::size_t m_chunk_position = 0;
+    bool m_pending_taken = false;  // m_pending moved into m_chunk after the file
+    std::optional<core::Error> m_error;
+};
+
+}  // namespace zarn::app
