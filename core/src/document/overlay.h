@@ -1,6 +1,7 @@
 // Overlays: tables from NodeId to a value, laid over the content tree so that
-// layout facts never live in the blocks themselves. A DenseOverlay is a list
-// indexed by NodeId, for values that most nodes carry (page, box); a
+// layout facts never live in the blocks themselves. A DenseOverlay keeps its
+// values in the order set, named by runs of identifiers (see IdRuns), for
+// values that most nodes carry (page, box); a
 // SparseOverlay is a hash map, for values that only some nodes carry; a
 // SharedValueOverlay keeps each of a few repeated values once for very many
 // nodes.
@@ -8,6 +9,7 @@
 // them in step with it is the producers' duty.
 #pragma once
 
+#include "core/src/document/id_runs.h"
 #include "core/src/document/node_id.h"
 #include "core/src/error.h"
 #include "core/src/limits.h"
@@ -17,9 +19,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -45,40 +49,48 @@ struct OverlayRefusal {
 template <class T>
 class DenseOverlay {
 public:
-    // Stores value in the slot of id, replacing what was there. Refuses an id
-    // above limits::max_node_id: the overlay is unchanged and the value comes
-    // back in the refusal. The bound keeps a stray identifier from growing
-    // the list to an arbitrary length.
+    // Stores value under id, replacing what was there. Refuses an id above
+    // limits::max_node_id: the overlay is unchanged and the value comes back
+    // in the refusal. The bound keeps a stray identifier from naming a place
+    // past what the runs can hold. A set that would keep a value past four
+    // billion kept (whole numbers replaced that often) is refused too.
     Result<void, OverlayRefusal<T>> set(NodeId id, T value) {
         if (id > limits::max_node_id)
             return OverlayRefusal<T>{id, std::move(value)};
-        if (id >= m_slots.size())
-            m_slots.resize(static_cast<std::size_t>(id) + 1, no_value);
-        std::uint32_t& slot = m_slots[static_cast<std::size_t>(id)];
-        if (slot != no_value) {
-            m_values[slot] = std::move(value);
+        const std::uint32_t place = m_runs.find(id);
+        if (place != IdRuns::no_place && !shares_values) {
+            m_values[place] = std::move(value);
             return {};
         }
-        slot = static_cast<std::uint32_t>(m_values.size());
-        m_values.push_back(std::move(value));
+        // A whole number the same as the last one kept (the page of every
+        // node of a page) is kept once; an id that shares a value is given
+        // a new one rather than changing it for the others.
+        std::uint32_t kept = 0;
+        if (shares_values && !m_values.empty() && m_values.back() == value) {
+            kept = static_cast<std::uint32_t>(m_values.size() - 1);
+        } else {
+            // Only values replaced billions of times fill the list.
+            if (m_values.size() >= max_values)
+                return OverlayRefusal<T>{id, std::move(value)};
+            kept = static_cast<std::uint32_t>(m_values.size());
+            m_values.push_back(std::move(value));
+        }
+        m_runs.set(id, kept);
         return {};
     }
 
-    // The value of id, or nullptr when id lies past the list or its slot was
-    // never set.
+    // The value of id, or nullptr when it was never set.
     const T* get(NodeId id) const {
-        if (id >= m_slots.size())
-            return nullptr;
-        const std::uint32_t slot = m_slots[static_cast<std::size_t>(id)];
-        return slot == no_value ? nullptr : &m_values[slot];
+        const std::uint32_t place = m_runs.find(id);
+        return place == IdRuns::no_place ? nullptr : &m_values[place];
     }
 
-    // Number of slots that hold a value.
-    std::uint64_t count() const { return m_values.size(); }
-    // Length of the list: the largest identifier set plus one, or 0.
-    std::size_t slot_count() const { return m_slots.size(); }
+    // Number of identifiers that hold a value.
+    std::uint64_t count() const { return m_runs.count(); }
+    // The largest identifier set plus one, or 0.
+    std::size_t slot_count() const { return static_cast<std::size_t>(m_runs.end()); }
 
-    // Walks the set slots in ascending NodeId order, skipping empty ones.
+    // Walks the identifiers set in ascending order.
     class Iterator {
     public:
         using iterator_category = std::input_iterator_tag;  // yields entries by value
@@ -88,10 +100,15 @@ public:
         using reference = OverlayEntry<T>;
 
         Iterator() = default;
-        OverlayEntry<T> operator*() const { return {m_index, &m_overlay->m_values[m_overlay->m_slots[m_index]]}; }
+        OverlayEntry<T> operator*() const {
+            const IdRun& run = m_overlay->m_runs.runs()[m_run];
+            return {NodeId(run.first) + m_offset, &m_overlay->m_values[m_overlay->m_runs.place_at(run, m_offset)]};
+        }
         Iterator& operator++() {
-            ++m_index;
-            skip_empty();
+            if (++m_offset == m_overlay->m_runs.runs()[m_run].length) {
+                ++m_run;
+                m_offset = 0;
+            }
             return *this;
         }
         Iterator operator++(int) {
@@ -99,51 +116,47 @@ public:
             ++*this;
             return before;
         }
-        bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+        bool operator==(const Iterator& other) const { return m_run == other.m_run && m_offset == other.m_offset; }
 
     private:
         friend class DenseOverlay;
-        Iterator(const DenseOverlay* overlay, std::size_t index) : m_overlay(overlay), m_index(index) {
-            skip_empty();
-        }
-        void skip_empty() {
-            while (m_index < m_overlay->m_slots.size() && m_overlay->m_slots[m_index] == no_value)
-                ++m_index;
-        }
+        Iterator(const DenseOverlay* overlay, std::size_t run) : m_overlay(overlay), m_run(run) {}
 
         const DenseOverlay* m_overlay = nullptr;
-        std::size_t m_index = 0;
+        std::size_t m_run = 0;
+        std::uint32_t m_offset = 0;
     };
 
     Iterator begin() const { return Iterator(this, 0); }
-    Iterator end() const { return Iterator(this, m_slots.size()); }
+    Iterator end() const { return Iterator(this, m_runs.runs().size()); }
 
     // Equal when the same identifiers hold equal values, whatever order they
     // were set in.
     bool operator==(const DenseOverlay& other) const {
-        if (m_slots.size() != other.m_slots.size() || m_values.size() != other.m_values.size())
+        if (slot_count() != other.slot_count() || count() != other.count())
             return false;
-        for (std::size_t id = 0; id < m_slots.size(); ++id) {
-            const std::uint32_t mine = m_slots[id];
-            const std::uint32_t theirs = other.m_slots[id];
-            if ((mine == no_value) != (theirs == no_value))
+        Iterator theirs = other.begin();
+        for (OverlayEntry<T> mine : *this) {
+            const OverlayEntry<T> their = *theirs;
+            if (mine.id != their.id || !(*mine.value == *their.value))
                 return false;
-            if (mine != no_value && !(m_values[mine] == other.m_values[theirs]))
-                return false;
+            ++theirs;
         }
         return true;
     }
 
 private:
-    static constexpr std::uint32_t no_value = 0xFFFFFFFF;
-    static_assert(limits::max_node_id < no_value, "a value index must fit beside the empty mark");
+    static_assert(limits::max_node_id < IdRuns::no_place, "an identifier and a place must fit in 32 bits");
 
-    // A value's place in m_values for every identifier up to the largest one
-    // set, no_value where none is set: four bytes an identifier, so an
-    // overlay that only blocks carry (a PDF's block boxes among millions of
-    // inline identifiers) costs little more than its values.
-    std::vector<std::uint32_t> m_slots;
-    std::vector<T> m_values;  // in the order first set
+    // Whole numbers equal by == write alike; values with floating-point
+    // members may not (0.0 and -0.0), so they are never shared.
+    static constexpr bool shares_values = std::is_integral_v<T>;
+    static constexpr std::size_t max_values = IdRuns::no_place;
+
+    IdRuns m_runs{shares_values ? RunPlaces::Same : RunPlaces::Consecutive};
+    // In the order first set. A deque grows by blocks: no list twice the
+    // size of the values while they are copied, and no unused half of one.
+    std::deque<T> m_values;
 };
 
 // The error of a sparse set whose identifier is past the largest one:
@@ -204,9 +217,9 @@ Result<void> sparse_overlay_set(SparseOverlay<T>& overlay, NodeId id, T value) {
 }
 
 // An overlay for a value that very many nodes carry and that repeats from
-// node to node, as the font, size and colour of a PDF's words do: each node
-// holds four bytes, the place of its value among the values kept, and a
-// value the same as one of the last few kept is not kept again. A hash map
+// node to node, as the font, size and colour of a PDF's words do: runs of
+// nodes name the place of their value among the values kept, and a value
+// the same as one of the last few kept is not kept again. A hash map
 // entry with the value in it costs over a hundred bytes a node. `Same`
 // decides when two values are one; it must tell apart values whose written
 // forms differ (0.0 and -0.0). The interface is SparseOverlay's.
@@ -219,28 +232,21 @@ public:
     Result<void> set(NodeId id, T value) {
         if (id > limits::max_node_id)
             return sparse_overlay_limit_error(id);
-        if (id >= m_slots.size())
-            m_slots.resize(static_cast<std::size_t>(id) + 1, no_value);
         // Only values replaced billions of times fill the list.
-        if (m_values.size() >= no_value)
+        if (m_values.size() >= IdRuns::no_place)
             return Error("SharedValueOverlay: too many values kept");
-        std::uint32_t& slot = m_slots[static_cast<std::size_t>(id)];
-        if (slot == no_value)
-            ++m_count;
-        slot = keep(std::move(value));
+        m_runs.set(id, keep(std::move(value)));
         return {};
     }
 
     // The value of id, or nullptr when there is none.
     const T* get(NodeId id) const {
-        if (id >= m_slots.size())
-            return nullptr;
-        const std::uint32_t slot = m_slots[static_cast<std::size_t>(id)];
-        return slot == no_value ? nullptr : &m_values[slot];
+        const std::uint32_t place = m_runs.find(id);
+        return place == IdRuns::no_place ? nullptr : &m_values[place];
     }
 
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return static_cast<std::size_t>(m_runs.count()); }
+    bool empty() const { return m_runs.count() == 0; }
     // The values kept: at most one for each set.
     std::size_t kept_count() const { return m_values.size(); }
 
@@ -248,16 +254,13 @@ public:
     // list of them made.
     template <class Visit>
     void visit_in_order(Visit visit) const {
-        for (std::size_t id = 0; id < m_slots.size(); ++id) {
-            if (m_slots[id] != no_value)
-                visit(NodeId(id), m_values[m_slots[id]]);
-        }
+        m_runs.visit([&](NodeId id, std::uint32_t place) { visit(id, m_values[place]); });
     }
 
     // Every entry, by ascending NodeId, pointing into the overlay.
     std::vector<OverlayEntry<T>> sorted_entries() const {
         std::vector<OverlayEntry<T>> entries;
-        entries.reserve(m_count);
+        entries.reserve(size());
         visit_in_order([&](NodeId id, const T& value) { entries.push_back({id, &value}); });
         return entries;
     }
@@ -265,22 +268,19 @@ public:
     // Equal when the same identifiers hold values that are the same,
     // however the values are shared.
     bool operator==(const SharedValueOverlay& other) const {
-        if (m_count != other.m_count)
+        if (size() != other.size())
             return false;
-        const std::size_t slots = std::max(m_slots.size(), other.m_slots.size());
-        for (std::size_t id = 0; id < slots; ++id) {
-            const T* mine = get(id);
+        bool same = true;
+        visit_in_order([&](NodeId id, const T& mine) {
             const T* theirs = other.get(id);
-            if ((mine == nullptr) != (theirs == nullptr) || (mine && !Same{}(*mine, *theirs)))
-                return false;
-        }
-        return true;
+            same = same && theirs && Same{}(mine, *theirs);
+        });
+        return same;
     }
 
 private:
-    static constexpr std::uint32_t no_value = 0xFFFFFFFF;
     static constexpr std::size_t recent_count = 8;
-    static_assert(limits::max_node_id < no_value, "a value index must fit beside the empty mark");
+    static_assert(limits::max_node_id < IdRuns::no_place, "an identifier and a place must fit in 32 bits");
 
     // The place of a value the same as `value` among the recently kept ones,
     // moved to the front of them, or of `value` newly kept. The values kept
@@ -303,11 +303,10 @@ private:
         return index;
     }
 
-    std::vector<std::uint32_t> m_slots;  // the value's place for every id up to the largest set
-    std::vector<T> m_values;             // in the order first kept
+    IdRuns m_runs{RunPlaces::Same};  // each id's place in m_values
+    std::vector<T> m_values;         // in the order first kept
     std::array<std::uint32_t, recent_count> m_recent = {};  // most recently used first
     std::size_t m_recent_size = 0;
-    std::uint64_t m_count = 0;
 };
 
 // The builders' name for SharedValueOverlay::set; the same contract.

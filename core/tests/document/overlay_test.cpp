@@ -108,7 +108,7 @@ TEST(DenseOverlay, EqualityComparesValuesByIdentifier) {
 }
 
 TEST(DenseOverlay, LargestIdIsAccepted) {
-    // One byte per slot keeps the 16,000,000-slot list cheap.
+    // An identifier set alone past none below it is one run.
     DenseOverlay<std::uint8_t> overlay;
     ASSERT_TRUE(overlay.set(limits::max_node_id, 42).ok());
     EXPECT_EQ(overlay.slot_count(), 16'000'000u);
