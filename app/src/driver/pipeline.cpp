@@ -103,14 +103,10 @@ core::Result<OpenedInput> open_file(const core::OpenOptions& options, FoundFile 
 }
 
 // Markdown as text needs no Document: it is written a stretch of blocks at a
-// time, so a large file costs little more than its bytes.
-bool writes_markdown_stretches(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
-    return format == core::Format::Markdown && mode == cli::OutputMode::Text && !hooks_requested(args);
-}
-
-// What extract_one does for such a file, in the same order: the reader's
-// warnings and the failures of opening and extraction, then the page-limit
-// warning, then the output.
+// time, so a large file costs little more than its bytes. What extract_one
+// does for such a file, in the same order: the reader's warnings and the
+// failures of opening and extraction, then the page-limit warning, then the
+// output.
 core::Result<void> write_markdown_file(const core::OpenOptions& run_options,
                                        const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
                                        const std::string& path, ByteSink& sink) {
@@ -128,14 +124,10 @@ core::Result<void> write_markdown_file(const core::OpenOptions& run_options,
 }
 
 // DOC as text needs no whole Document either: the opened document is
-// converted and written a stretch of paragraphs at a time.
-bool writes_doc_stretches(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
-    return format == core::Format::Doc && mode == cli::OutputMode::Text && !hooks_requested(args);
-}
-
-// What extract_one does for such a file, in the same order: the reader's
-// warnings and the failures of opening and of the page selection, then the
-// page-limit warning, then the output.
+// converted and written a stretch of paragraphs at a time. What extract_one
+// does for such a file, in the same order: the reader's warnings and the
+// failures of opening and of the page selection, then the page-limit
+// warning, then the output.
 core::Result<void> write_doc_file(const core::OpenOptions& run_options,
                                   const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
                                   const std::string& path, ByteSink& sink) {
@@ -156,10 +148,6 @@ core::Result<void> write_doc_file(const core::OpenOptions& run_options,
 }
 
 // DOCX as text likewise: the body is read and converted a stretch at a time.
-bool writes_docx_stretches(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
-    return format == core::Format::Docx && mode == cli::OutputMode::Text && !hooks_requested(args);
-}
-
 // What extract_one does for such a file, in the same order: the reader's
 // warnings and the failures of opening, the body's included, and of the
 // page selection, then the page-limit warning, then the output.
@@ -184,10 +172,6 @@ core::Result<void> write_docx_file(const core::OpenOptions& run_options,
 
 // A PDF as text needs no whole Document: each page is written into bytes
 // as it is converted, and the bytes are written out after the last page.
-bool writes_pdf_pages(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
-    return format == core::Format::Pdf && mode == cli::OutputMode::Text && !hooks_requested(args);
-}
-
 // What extract_one does for such a file, in the same order: the failures of
 // opening and of the page selection, the conversion with its warnings, then
 // the page-limit warning, then the output.
@@ -212,6 +196,30 @@ core::Result<void> write_pdf_file(const core::OpenOptions& run_options,
             page_limit_warning(path, format, page_count, document.options.max_pages, document.options.pages))
         collector->warning(std::move(*cut));
     return converted.value().write(sink);
+}
+
+// How a file is written whose text goes out as it is read, with no whole
+// Document (the four writers above); null for every other file. Only plain
+// text without hooks is written so.
+using StreamedTextWriter = core::Result<void> (*)(const core::OpenOptions&,
+                                                  const std::shared_ptr<core::DiagnosticsCollector>&, FoundFile,
+                                                  const std::string&, ByteSink&);
+
+StreamedTextWriter streamed_text_writer(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
+    if (mode != cli::OutputMode::Text || hooks_requested(args))
+        return nullptr;
+    switch (format) {
+    case core::Format::Markdown:
+        return write_markdown_file;
+    case core::Format::Doc:
+        return write_doc_file;
+    case core::Format::Docx:
+        return write_docx_file;
+    case core::Format::Pdf:
+        return write_pdf_file;
+    default:
+        return nullptr;
+    }
 }
 
 const core::DenseOverlay<std::uint64_t>* page_assignments_of(const core::Document& document) {
@@ -293,20 +301,8 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
         opened.emplace(std::move(standard_input));
     } else {
         ZARN_TRY_ASSIGN(FoundFile file, find_file(options, forced_format, path));
-        if (writes_markdown_stretches(args, mode, file.format)) {
-            ZARN_TRY(write_markdown_file(options, collector, std::move(file), path, sink));
-            return output;
-        }
-        if (writes_doc_stretches(args, mode, file.format)) {
-            ZARN_TRY(write_doc_file(options, collector, std::move(file), path, sink));
-            return output;
-        }
-        if (writes_docx_stretches(args, mode, file.format)) {
-            ZARN_TRY(write_docx_file(options, collector, std::move(file), path, sink));
-            return output;
-        }
-        if (writes_pdf_pages(args, mode, file.format)) {
-            ZARN_TRY(write_pdf_file(options, collector, std::move(file), path, sink));
+        if (StreamedTextWriter write = streamed_text_writer(args, mode, file.format)) {
+            ZARN_TRY(write(options, collector, std::move(file), path, sink));
             return output;
         }
         ZARN_TRY_ASSIGN(OpenedInput file_input, open_file(options, std::move(file), path));
