@@ -123,6 +123,18 @@ core::Result<void> write_markdown_file(const core::OpenOptions& run_options,
     return write_markdown_stretches(file.input.bytes(), options, sink);
 }
 
+// The file opened, its failures named after it, and the page selection
+// checked against it: the first steps of the DOC and PDF text writers.
+core::Result<OpenedDocument> open_with_selected_pages(const core::OpenOptions& run_options, FoundFile file,
+                                                      const std::string& path) {
+    auto opened = open_path_document(std::move(file.input), file.format, copy_run_options(run_options));
+    if (!opened.ok())
+        return suggest_forced_format(std::move(opened).error()).with_context(path);
+    if (auto checked = check_has_selected_pages(*opened.value().backend, opened.value().options); !checked.ok())
+        return std::move(checked).error().with_context(path);
+    return opened;
+}
+
 // DOC as text needs no whole Document either: the opened document is
 // converted and written a stretch of paragraphs at a time. What extract_one
 // does for such a file, in the same order: the reader's warnings and the
@@ -132,12 +144,7 @@ core::Result<void> write_doc_file(const core::OpenOptions& run_options,
                                   const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
                                   const std::string& path, ByteSink& sink) {
     const core::Format format = file.format;
-    auto opened = open_path_document(std::move(file.input), format, copy_run_options(run_options));
-    if (!opened.ok())
-        return suggest_forced_format(std::move(opened).error()).with_context(path);
-    OpenedDocument& document = opened.value();
-    if (auto checked = check_has_selected_pages(*document.backend, document.options); !checked.ok())
-        return std::move(checked).error().with_context(path);
+    ZARN_TRY_ASSIGN(OpenedDocument document, open_with_selected_pages(run_options, std::move(file), path));
     auto* backend = dynamic_cast<SinglePageBackend<DocReader>*>(document.backend.get());
     if (!backend)
         return core::Error("DOC reader expected").with_context(path);
@@ -179,12 +186,7 @@ core::Result<void> write_pdf_file(const core::OpenOptions& run_options,
                                   const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
                                   const std::string& path, ByteSink& sink) {
     const core::Format format = file.format;
-    auto opened = open_path_document(std::move(file.input), format, copy_run_options(run_options));
-    if (!opened.ok())
-        return suggest_forced_format(std::move(opened).error()).with_context(path);
-    OpenedDocument& document = opened.value();
-    if (auto checked = check_has_selected_pages(*document.backend, document.options); !checked.ok())
-        return std::move(checked).error().with_context(path);
+    ZARN_TRY_ASSIGN(OpenedDocument document, open_with_selected_pages(run_options, std::move(file), path));
     auto* backend = dynamic_cast<PdfBackend*>(document.backend.get());
     if (!backend)
         return core::Error("PDF reader expected").with_context(path);
