@@ -133,19 +133,30 @@ TEST(TrueTypeOutline, GlyphsWithoutOutline) {
 TEST(TrueTypeOutline, CompositeTransforms) {
     const int half = 0x2000;  // 0.5 in F2Dot14
     const int minus_half = 0xE000;
+    // Built by a function: g++ 12 warns falsely of an uninitialised vector
+    // when a Component is brace-initialised inside an array of cases.
+    auto component = [](std::uint16_t flags, int arg1, int arg2, std::vector<int> transform) {
+        test::Component made;
+        made.flags = flags;
+        made.glyph = 1;
+        made.arg1 = arg1;
+        made.arg2 = arg2;
+        made.transform = std::move(transform);
+        return made;
+    };
     struct Case {
         const char* name;
         Component component;
         Contour expected;
     };
-    const Case cases[] = {
-        {"offset words", {0x0003, 1, -10, 300, {}}, {{-10, 300, true}, {90, 300, true}, {40, 380, false}}},
-        {"offset bytes", {0x0002, 1, -10, 20, {}}, {{-10, 20, true}, {90, 20, true}, {40, 100, false}}},
-        {"point matching stays at the origin", {0x0001, 1, 5, 7, {}}, triangle},
-        {"one scale", {0x000B, 1, 0, 0, {half}}, {{0, 0, true}, {50, 0, true}, {25, 40, false}}},
-        {"x and y scales", {0x0043, 1, 1, 0, {half, 0x4000}}, {{1, 0, true}, {51, 0, true}, {26, 80, false}}},
+    const std::vector<Case> cases = {
+        {"offset words", component(0x0003, -10, 300, {}), {{-10, 300, true}, {90, 300, true}, {40, 380, false}}},
+        {"offset bytes", component(0x0002, -10, 20, {}), {{-10, 20, true}, {90, 20, true}, {40, 100, false}}},
+        {"point matching stays at the origin", component(0x0001, 5, 7, {}), triangle},
+        {"one scale", component(0x000B, 0, 0, {half}), {{0, 0, true}, {50, 0, true}, {25, 40, false}}},
+        {"x and y scales", component(0x0043, 1, 0, {half, 0x4000}), {{1, 0, true}, {51, 0, true}, {26, 80, false}}},
         {"2x2 keeps the diagonal only",
-         {0x0083, 1, 0, 0, {half, half, minus_half, half}},
+         component(0x0083, 0, 0, {half, half, minus_half, half}),
          {{0, 0, true}, {50, 0, true}, {25, 40, false}}},
     };
     for (const Case& c : cases) {

@@ -72,7 +72,13 @@ core::Block section(std::vector<core::Block> children, std::optional<core::Secti
     return core::Block{core::SectionBlock{id, std::move(section_role), std::move(children)}};
 }
 core::Block shape(std::vector<core::Block> children, std::optional<std::string> alt_text, core::NodeId id = 0) {
-    return core::Block{core::ShapeBlock{id, {}, std::move(children), std::move(alt_text)}};
+    // Filled field by field: g++ 12 warns falsely of an uninitialised box
+    // when the kind is brace-initialised here.
+    core::ShapeBlock block;
+    block.id = id;
+    block.children = std::move(children);
+    block.alt_text = std::move(alt_text);
+    return core::Block{std::move(block)};
 }
 core::Block list(core::ListKind kind, std::uint64_t start, std::vector<std::vector<core::Block>> items,
                  core::NodeId id = 0) {
