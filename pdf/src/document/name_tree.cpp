@@ -3,6 +3,12 @@
 #include "core/src/format.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/resolve/typed_lookups.h"
+#include "pdf/src/resolve/tree_nodes.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace zarn::pdf {
 
@@ -13,19 +19,25 @@ void limit_warning(PdfDiagnosticsSink& sink, std::string message) {
                             core::WarningLevel::Warning});
 }
 
-// Whether /Limits rules the name out. Only an Array starting with two
-// Strings counts; a proper prefix sorts before the longer key, as
-// std::string_view compares.
-bool outside_limits(const PdfDictionary& node, std::string_view name) {
+// The node's /Limits when they bound its keys: an Array starting with two
+// Strings.
+std::optional<std::pair<std::string_view, std::string_view>> limits_of(const PdfDictionary& node) {
     const PdfObject* limits = node.find("Limits");
     const auto* array = limits ? std::get_if<PdfArray>(&limits->value) : nullptr;
     if (!array || array->items.size() < 2)
-        return false;
+        return std::nullopt;
     const auto* low = std::get_if<PdfString>(&array->items[0].value);
     const auto* high = std::get_if<PdfString>(&array->items[1].value);
     if (!low || !high)
-        return false;
-    return name < std::string_view(low->bytes) || name > std::string_view(high->bytes);
+        return std::nullopt;
+    return std::pair<std::string_view, std::string_view>(low->bytes, high->bytes);
+}
+
+// Whether /Limits rules the name out. A proper prefix sorts before the
+// longer key, as std::string_view compares.
+bool outside_limits(const PdfDictionary& node, std::string_view name) {
+    const auto limits = limits_of(node);
+    return limits && (name < limits->first || name > limits->second);
 }
 
 std::optional<PdfObject> search_leaf(PdfResolver& resolver, const std::vector<PdfObject>& names,
@@ -53,15 +65,89 @@ std::optional<PdfObject> search_leaf(PdfResolver& resolver, const std::vector<Pd
     return std::nullopt;
 }
 
+std::optional<PdfObject> walk_known_node(PdfResolver& resolver, const TreeNode& node, std::string_view name,
+                                         std::uint32_t depth, NameTreeWalk& walk, PdfDiagnosticsSink& sink);
+
+// What a lookup keeps of `node`: its range, and its kids when it is a node
+// of kids that are all references (kids of other kinds but dictionaries
+// are passed over by every lookup, so they are left out).
+TreeNode summary_of(const PdfDictionary& node) {
+    TreeNode summary;
+    if (const auto limits = limits_of(node))
+        summary.range = KeyRange{std::string(limits->first), std::string(limits->second)};
+    if (const PdfObject* names = node.find("Names"); names && std::holds_alternative<PdfArray>(names->value))
+        return summary;
+    const PdfObject* kids = node.find("Kids");
+    const auto* array = kids ? std::get_if<PdfArray>(&kids->value) : nullptr;
+    if (!array)
+        return summary;
+    for (const PdfObject& kid : array->items) {
+        if (const auto* ref = std::get_if<ObjRef>(&kid.value))
+            summary.kids.push_back(*ref);
+        else if (std::holds_alternative<PdfDictionary>(kid.value))
+            return TreeNode{std::move(summary.range), false, {}};
+    }
+    summary.kids_known = true;
+    return summary;
+}
+
+// The kid `ref` of a node at `depth` - 1, looked up as walk_name_tree
+// would look up the dictionary it resolves to, through what earlier
+// lookups remembered of it where they can.
+std::optional<PdfObject> walk_kid(PdfResolver& resolver, ObjRef ref, std::string_view name, std::uint32_t depth,
+                                  NameTreeWalk& walk, PdfDiagnosticsSink& sink) {
+    if (!walk.visited.insert(ref).second)
+        return std::nullopt;
+    if (const TreeNode* known = resolver.tree_nodes.find(ref)) {
+        if (known->kids_known)
+            return walk_known_node(resolver, *known, name, depth, walk, sink);
+        // Ruled out by its range, unless it stands at the depth limit,
+        // where reading it gives the limit's warning.
+        if (depth < limits::max_name_tree_depth && known->range && !known->range->holds(name))
+            return std::nullopt;
+    }
+    // Shared, not copied: a lookup may pass over many kids, each holding a
+    // long /Names array, to read their /Limits.
+    auto resolved = resolve_shared(resolver, ref);
+    if (!resolved.ok())
+        return std::nullopt;
+    const SharedObject held = std::move(resolved).value();
+    const PdfDictionary* child = dictionary_of(*held);
+    if (!child)
+        return std::nullopt;
+    if (!resolver.tree_nodes.find(ref))
+        resolver.tree_nodes.remember(ref, summary_of(*child));
+    return walk_name_tree(resolver, *child, name, depth, walk, sink);
+}
+
+bool past_depth_limit(std::uint32_t depth, PdfDiagnosticsSink& sink) {
+    if (depth < limits::max_name_tree_depth)
+        return false;
+    limit_warning(sink, core::format("name tree depth limit ({}) reached, stopping lookup",
+                                     limits::max_name_tree_depth));
+    return true;
+}
+
+// walk_name_tree over a node of kids as an earlier lookup remembered it.
+std::optional<PdfObject> walk_known_node(PdfResolver& resolver, const TreeNode& node, std::string_view name,
+                                         std::uint32_t depth, NameTreeWalk& walk, PdfDiagnosticsSink& sink) {
+    if (past_depth_limit(depth, sink))
+        return std::nullopt;
+    if (node.range && !node.range->holds(name))
+        return std::nullopt;
+    for (ObjRef kid : node.kids) {
+        if (std::optional<PdfObject> found = walk_kid(resolver, kid, name, depth + 1, walk, sink))
+            return found;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<PdfObject> walk_name_tree(PdfResolver& resolver, const PdfDictionary& node, std::string_view name,
                                         std::uint32_t depth, NameTreeWalk& walk, PdfDiagnosticsSink& sink) {
-    if (depth >= limits::max_name_tree_depth) {
-        limit_warning(sink, core::format("name tree depth limit ({}) reached, stopping lookup",
-                                         limits::max_name_tree_depth));
+    if (past_depth_limit(depth, sink))
         return std::nullopt;
-    }
     if (outside_limits(node, name))
         return std::nullopt;
     if (const PdfObject* names = node.find("Names")) {
@@ -74,22 +160,10 @@ std::optional<PdfObject> walk_name_tree(PdfResolver& resolver, const PdfDictiona
         return std::nullopt;
     for (const PdfObject& kid : array->items) {
         std::optional<PdfObject> found;
-        if (const auto* ref = std::get_if<ObjRef>(&kid.value)) {
-            if (!walk.visited.insert(*ref).second)
-                continue;
-            // Shared, not copied: a lookup passes over many kids, each
-            // holding a long /Names array, to read their /Limits.
-            auto resolved = resolve_shared(resolver, *ref);
-            if (!resolved.ok())
-                continue;
-            const SharedObject held = std::move(resolved).value();
-            const PdfDictionary* child = dictionary_of(*held);
-            if (!child)
-                continue;
-            found = walk_name_tree(resolver, *child, name, depth + 1, walk, sink);
-        } else if (const auto* dict = std::get_if<PdfDictionary>(&kid.value)) {
+        if (const auto* ref = std::get_if<ObjRef>(&kid.value))
+            found = walk_kid(resolver, *ref, name, depth + 1, walk, sink);
+        else if (const auto* dict = std::get_if<PdfDictionary>(&kid.value))
             found = walk_name_tree(resolver, *dict, name, depth + 1, walk, sink);
-        }
         if (found)
             return found;
     }

@@ -125,7 +125,11 @@ std::vector<ObjRef> scanned_page_list(PdfResolver& resolver, const std::vector<s
 
 core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> bytes, PdfOpenOptions options) {
     std::shared_ptr<PdfDiagnosticsSink> sink = options.diagnostics ? options.diagnostics : null_pdf_diagnostics();
-    bytes.shrink_to_fit();
+    // A file read at its known size has one byte of room past it, kept to
+    // see its end; only a buffer grown by doubling (a pipe) has slack worth
+    // the copy that giving it back costs.
+    if (bytes.capacity() - bytes.size() > bytes.size() / 8)
+        bytes.shrink_to_fit();
 
     auto structure = parse_document_structure(std::span<const std::uint8_t>(bytes), sink);
     if (!structure.ok())

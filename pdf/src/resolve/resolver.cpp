@@ -254,6 +254,7 @@ void set_security_handler(PdfResolver& resolver, std::shared_ptr<const SecurityH
     // They were decoded without the new handler's decryption.
     resolver.object_streams.clear();
     resolver.failed_object_streams.clear();
+    resolver.tree_nodes = TreeNodes{};
 }
 
 }  // namespace zarn::pdf

@@ -17,6 +17,7 @@
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/xref.h"
 #include "pdf/src/resolve/decoded_content_cache.h"
+#include "pdf/src/resolve/tree_nodes.h"
 #include "pdf/src/resolve/object_cache.h"
 #include "pdf/src/resolve/object_stream_set.h"
 
@@ -71,6 +72,8 @@ struct PdfResolver {
     // Object bodies parsed, from the file or from object streams; what the
     // caches save shows here.
     std::uint64_t objects_parsed = 0;
+    // What name tree lookups have read of the tree's nodes.
+    TreeNodes tree_nodes;
 };
 
 // "12 0 R".

@@ -138,5 +138,48 @@ TEST(NameTree, EntryLimitStopsEachLeafAfterIt) {
     EXPECT_EQ(later_leaves.warnings, (std::vector<KindAndMessage>{limit, limit}));
 }
 
+TEST(NameTree, RememberedNodesGiveTheSameLookupsWithoutBeingRead) {
+    // A root (3) of two nodes: 4 with /Limits over the leaves 6 to 9, 5
+    // without over the leaves 10 to 13. Leaf i holds (ki a) and (ki b) but
+    // for two: leaf 4 has no /Limits, and leaf 6's /Limits lie, for it holds
+    // (k9).
+    std::vector<std::string> all{"<< /Type /Pages /Kids [] /Count 0 >>", "<< /Kids [4 0 R 5 0 R] >>",
+                                 "<< /Limits [(k0a) (k3b)] /Kids [6 0 R 7 0 R 8 0 R 9 0 R] >>",
+                                 "<< /Kids [10 0 R 11 0 R 12 0 R 13 0 R] >>"};
+    for (int i = 0; i < 8; ++i) {
+        const std::string k = "k" + std::to_string(i);
+        const std::string limits = i == 4 ? "" : "/Limits [(" + k + "a) (" + k + "b)] ";
+        const std::string second = i == 6 ? "(k9) 99" : "(" + k + "b) 1";
+        all.push_back("<< " + limits + "/Names [(" + k + "a) " + std::to_string(10 * i) + " " + second + "] >>");
+    }
+    auto [opened, sink] = open_test_document(file_with_objects(all));
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    PdfResolver& resolver = *opened.value().resolver;
+    auto look = [&](std::string_view name) {
+        auto root = resolve_dict(resolver, ObjRef{3, 0});
+        EXPECT_TRUE(root.ok());
+        NameTreeWalk walk;
+        std::optional<PdfObject> found = walk_name_tree(resolver, root.value(), name, 0, walk, *sink);
+        return found ? display(*found) : std::string("none");
+    };
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"k0a", "0"}, {"k3a", "30"}, {"k4a", "40"}, {"k6a", "60"}, {"k7a", "70"}, {"k5c", "none"}, {"k9", "none"}};
+    // The first round reads the nodes, the second goes through what it
+    // remembered of them, the object cache emptied between the two: the
+    // same values.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(look(name), value) << name << " in round " << round;
+        clear_object_cache(resolver);
+    }
+    // Once the nodes are known, a lookup reads the root, the leaf without
+    // /Limits and its own leaf: neither the nodes above it nor the leaves
+    // before it.
+    const std::uint64_t parsed = resolver.objects_parsed;
+    EXPECT_EQ(look("k7a"), "70");
+    EXPECT_EQ(resolver.objects_parsed - parsed, 3u);
+    EXPECT_TRUE(sink->records.empty());
+}
+
 }  // namespace
 }  // namespace zarn::pdf
