@@ -75,6 +75,10 @@ struct OdsRowState {
     bool has_text_cell = false;
     std::vector<OdfComment> unstored_comments;  // of this row's cells that are not stored
     std::optional<std::string> default_style;  // of the row's cells
+    // The sheet's text and details before this row's cells: a row that is
+    // not stored gives them back.
+    std::size_t text_mark = 0;
+    std::size_t detail_mark = 0;
 };
 
 // Every warning of the body tells of cells, rows, sheets or pictures a
@@ -228,10 +232,11 @@ std::uint64_t copies_within_budget(const OdsBodyState& state, std::uint64_t copi
     return fit;
 }
 
-// Stores a cell of `text` (its typed value or collected text), cut to the
-// room left in its row and in the document; false when nothing is stored.
-bool store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, std::uint64_t first_column,
-                std::uint64_t repeat, std::uint64_t col_span, std::uint64_t row_span) {
+// Stores a cell of `text` (its typed value or collected text) in `sheet`,
+// cut to the room left in its row and in the document, with the comments
+// of `state.cell_comments`; false when nothing is stored.
+bool store_cell(OdsBodyState& state, OdsSheet& sheet, OdsRowState& row, std::string_view text,
+                std::uint64_t first_column, std::uint64_t repeat, std::uint64_t col_span, std::uint64_t row_span) {
     if (text.empty() || repeat == 0)
         return false;
     row.has_text_cell = true;
@@ -269,22 +274,24 @@ bool store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, st
     state.document_text_bytes += row.stored_repeat * copies * text.size();
     row.stored_cells += copies;
     row.stored_end = core::saturating_add(first_column, copies);
-    row.row.cells.push_back(OdsCell{OdfCell{std::string(text), col_span, row_span}, first_column, copies});
+    // The comments go with the cell (to its first copy only, so a repeated
+    // cell's comment is kept once).
+    ods_add_cell(sheet, row.row, OdsCellContent{text, col_span, row_span, std::move(state.cell_comments)},
+                 first_column, copies);
+    state.cell_comments.clear();
     return true;
 }
 
-// The comments of the cell just read go with the cell when it was stored
-// (to its first copy only, so a repeated cell's comment is kept once), else
-// to the row's unstored ones.
-void keep_cell_comments(OdsBodyState& state, OdsRowState& row, bool stored) {
-    std::vector<OdfComment>& target = stored ? row.row.cells.back().cell.comments : row.unstored_comments;
-    std::move(state.cell_comments.begin(), state.cell_comments.end(), std::back_inserter(target));
+// The comments of a cell just read that was not stored go to the row's
+// unstored ones.
+void keep_unstored_cell_comments(OdsBodyState& state, OdsRowState& row) {
+    std::move(state.cell_comments.begin(), state.cell_comments.end(), std::back_inserter(row.unstored_comments));
     state.cell_comments.clear();
 }
 
 // The cell whose start `start` was just read, up to its end.
 core::Result<void> parse_cell(containers::XmlReader& reader, const XmlStartElement& start, OdsBodyState& state,
-                              OdsRowState& row) {
+                              OdsSheet& sheet, OdsRowState& row) {
     const std::uint64_t repeat = odf_count_attribute(start.attributes, "number-columns-repeated");
     const std::uint64_t col_span = odf_count_attribute(start.attributes, "number-columns-spanned");
     const std::uint64_t row_span = odf_count_attribute(start.attributes, "number-rows-spanned");
@@ -298,8 +305,8 @@ core::Result<void> parse_cell(containers::XmlReader& reader, const XmlStartEleme
     row.column = core::saturating_add(row.column, repeat);
 
     ZARN_TRY(collect_cell_text(reader, state, !typed));
-    const bool stored = store_cell(state, row, state.cell_text, first_column, repeat, col_span, row_span);
-    keep_cell_comments(state, row, stored);
+    if (!store_cell(state, sheet, row, state.cell_text, first_column, repeat, col_span, row_span))
+        keep_unstored_cell_comments(state, row);
     return {};
 }
 
@@ -309,11 +316,11 @@ enum class RowOutcome { Continue, EndSheet };
 // the empty fields of the gaps before its cells and the columns each copy
 // spans. Spans from the rows above, which take fields away, are not
 // counted, so this is an upper bound.
-std::uint64_t row_fields(const OdsRow& row) {
+std::uint64_t row_fields(const OdsSheet& sheet, const OdsRow& row) {
     std::uint64_t fields = 0;
     std::uint64_t next_column = 0;
     for (const OdsCell& cell : row.cells) {
-        const std::uint64_t span = std::max<std::uint64_t>(cell.cell.col_span, 1);
+        const std::uint64_t span = std::max<std::uint64_t>(ods_cell_view(sheet, cell).col_span, 1);
         if (cell.column > next_column)
             fields = core::saturating_add(fields, std::min(cell.column - next_column, limits::ods_max_row_cells));
         fields = core::saturating_add(fields, core::checked_mul(cell.repeat, span).value_or(UINT64_MAX));
@@ -326,13 +333,13 @@ std::uint64_t row_fields(const OdsRow& row) {
 // `first_row`, the sheet's table can take within the document's grid
 // budget, counting the empty rows kept before them and the fields every
 // row of the table gets when this row widens it; updates `grid` for them.
-std::uint64_t rows_within_grid(OdsBodyState& state, OdsSheetGrid& grid, const OdsRow& row, std::uint64_t first_row,
-                               std::uint64_t repeat) {
+std::uint64_t rows_within_grid(OdsBodyState& state, OdsSheetGrid& grid, const OdsSheet& sheet, const OdsRow& row,
+                               std::uint64_t first_row, std::uint64_t repeat) {
     std::uint64_t kept = 0;
     if (grid.rows > 0)
         kept = std::min(core::kept_empty_rows(grid.last_row, first_row, limits::ods_max_kept_empty_rows),
                         grid.empty_rows_left);
-    const std::uint64_t width = std::max(grid.width, row_fields(row));
+    const std::uint64_t width = std::max(grid.width, row_fields(sheet, row));
     const std::uint64_t rows_left = (limits::ods_max_document_grid_cells - state.document_grid_cells) / width;
     const std::uint64_t rows_before = grid.rows + kept;
     const std::uint64_t fit = rows_left > rows_before ? std::min(repeat, rows_left - rows_before) : 0;
@@ -346,12 +353,18 @@ std::uint64_t rows_within_grid(OdsBodyState& state, OdsSheetGrid& grid, const Od
 }
 
 // The row's comments that stay with the sheet: those of its unstored cells
-// and, when the row itself is not stored, those of its cells too.
+// and, when the row itself is not stored, those of its cells too, whose
+// text and details the sheet then gives back.
 void keep_row_comments(OdsRowState& row, OdsSheet& sheet, bool row_stored) {
     std::vector<OdfComment>& target = sheet.comments;
-    if (!row_stored)
-        for (OdsCell& cell : row.row.cells)
-            std::move(cell.cell.comments.begin(), cell.cell.comments.end(), std::back_inserter(target));
+    if (!row_stored) {
+        for (std::size_t k = row.detail_mark; k < sheet.details.size(); ++k) {
+            std::vector<OdfComment>& comments = sheet.details[k].comments;
+            std::move(comments.begin(), comments.end(), std::back_inserter(target));
+        }
+        sheet.details.resize(row.detail_mark);
+        sheet.text.resize(row.text_mark);
+    }
     std::move(row.unstored_comments.begin(), row.unstored_comments.end(), std::back_inserter(target));
 }
 
@@ -369,6 +382,8 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
     if (const auto style = containers::attr_value(start.attributes, "default-cell-style-name"))
         row.default_style = std::string(*style);
     row.stored_repeat = std::min(repeat, limits::ods_max_rows - sheet_rows);
+    row.text_mark = sheet.text.size();
+    row.detail_mark = sheet.details.size();
     std::uint64_t depth = 1;
     for (;;) {
         ZARN_TRY_ASSIGN(XmlEvent event, odf_event_with_context(containers::next_element(reader), "parsing ODS row"));
@@ -379,9 +394,9 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
                 row.column = core::saturating_add(
                     row.column, odf_count_attribute(element->attributes, "number-columns-repeated"));
                 ZARN_TRY(collect_cell_text(reader, state, false));
-                keep_cell_comments(state, row, false);
+                keep_unstored_cell_comments(state, row);
             } else if (is_element(*element, table_ns, "table-cell")) {
-                ZARN_TRY(parse_cell(reader, *element, state, row));
+                ZARN_TRY(parse_cell(reader, *element, state, sheet, row));
             } else {
                 ++depth;
             }
@@ -411,7 +426,7 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
     }
     // A row the sheet's table cannot take, or takes fewer copies of, ends
     // the storing of cells like any other budget.
-    const std::uint64_t copies = rows_within_grid(state, grid, row.row, first_row, row.stored_repeat);
+    const std::uint64_t copies = rows_within_grid(state, grid, sheet, row.row, first_row, row.stored_repeat);
     if (copies < row.stored_repeat)
         exhaust_budget(state);
     if (copies == 0) {
@@ -498,6 +513,38 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
 }
 
 }  // namespace
+
+OdsCellView ods_cell_view(const OdsSheet& sheet, const OdsCell& cell) {
+    static const std::vector<OdfComment> no_comments;
+    OdsCellView view;
+    view.text = std::string_view(sheet.text).substr(std::min<std::size_t>(cell.text_offset, sheet.text.size()),
+                                                    cell.text_length);
+    view.comments = &no_comments;
+    if (cell.detail > 0 && cell.detail <= sheet.details.size()) {
+        const OdsCellDetail& detail = sheet.details[cell.detail - 1];
+        view.col_span = detail.col_span;
+        view.row_span = detail.row_span;
+        view.comments = &detail.comments;
+    }
+    return view;
+}
+
+// Offsets into a sheet's text fit 32 bits as long as the document's text does.
+static_assert(limits::ods_max_document_text_bytes < UINT32_MAX);
+
+void ods_add_cell(OdsSheet& sheet, OdsRow& row, OdsCellContent content, std::uint64_t column, std::uint64_t repeat) {
+    OdsCell cell;
+    cell.column = column;
+    cell.repeat = static_cast<std::uint32_t>(std::min(repeat, limits::ods_max_row_cells));
+    cell.text_offset = static_cast<std::uint32_t>(std::min<std::size_t>(sheet.text.size(), UINT32_MAX));
+    cell.text_length = static_cast<std::uint32_t>(std::min<std::size_t>(content.text.size(), UINT32_MAX));
+    sheet.text.append(content.text.substr(0, cell.text_length));
+    if (content.col_span != 1 || content.row_span != 1 || !content.comments.empty()) {
+        sheet.details.push_back(OdsCellDetail{content.col_span, content.row_span, std::move(content.comments)});
+        cell.detail = static_cast<std::uint32_t>(sheet.details.size());
+    }
+    row.cells.push_back(cell);
+}
 
 std::uint64_t ods_document_cell_budget(std::uint64_t content_bytes) {
     const auto scaled = core::checked_mul(content_bytes, limits::ods_cells_per_content_byte);
