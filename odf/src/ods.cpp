@@ -7,6 +7,7 @@
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
 #include "odf/src/ods_value.h"
+#include "odf/src/read_pages.h"
 
 #include <algorithm>
 #include <iterator>
@@ -50,7 +51,32 @@ struct OdsBodyState {
     std::string paragraph;
     OdfCommentBudget comment_budget{};
     std::vector<OdfComment> cell_comments;  // of the cell being read
+    // The content part when the caller gives it up (else empty), where the
+    // reader's offsets start in it (after a byte-order mark), and the end
+    // of what was given back of it.
+    std::span<std::uint8_t> releasable = {};
+    std::uint64_t reader_start = 0;
+    std::uint64_t released_end = 0;
 };
+
+// Bytes read past before their memory is given back: a few calls for a
+// part of a hundred megabytes, none for an ordinary one.
+inline constexpr std::uint64_t release_step = 4 << 20;
+
+// Gives back the memory of the content read since the last time, from
+// `viewed_end` on: the reader views the start tags of the open elements
+// (their names and namespace declarations), which end there, and nothing
+// of what follows once an event is done with.
+void release_read_content(OdsBodyState& state, const containers::XmlReader& reader, std::uint64_t viewed_end) {
+    if (state.releasable.empty())
+        return;
+    const std::uint64_t from = std::max(state.released_end, state.reader_start + viewed_end);
+    const std::uint64_t to = std::min<std::uint64_t>(state.reader_start + reader.position(), state.releasable.size());
+    if (to <= from || to - from < release_step)
+        return;
+    release_read_pages(state.releasable.subspan(from, to - from));
+    state.released_end = to;
+}
 
 // The table a sheet's stored rows will make, as far as it is read: the
 // writers give every row of a table as many fields as its widest row has
@@ -482,6 +508,10 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
     std::uint64_t depth = 1;
     state.column_styles.clear();
     state.next_style_column = 0;
+    // Where the start tags of the open elements end: the sheet's and those
+    // of the elements open inside it, innermost last.
+    const std::uint64_t sheet_tag_end = reader.position();
+    std::vector<std::uint64_t> open_tag_ends;
     for (;;) {
         ZARN_TRY_ASSIGN(XmlEvent event,
                         odf_event_with_context(containers::next_element(reader), "parsing ODS sheet"));
@@ -491,21 +521,26 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
             if (is_element(*start, draw_ns, "image")) {
                 add_sheet_image(*start, state, sheet, image_limit_warned);
                 ++depth;
+                open_tag_ends.push_back(reader.position());
                 continue;
             }
             if (!is_element(*start, table_ns, "table-row")) {
                 if (is_element(*start, table_ns, "table-column") && !state.number_styles.cell_styles.empty())
                     record_column_style(*start, state);
                 ++depth;
+                open_tag_ends.push_back(reader.position());
                 continue;
             }
             ZARN_TRY_ASSIGN(RowOutcome outcome, parse_row(reader, *start, state, sheet, grid, sheet_rows, next_row));
             if (outcome == RowOutcome::EndSheet)
                 return sheet;
+            release_read_content(state, reader, open_tag_ends.empty() ? sheet_tag_end : open_tag_ends.back());
         } else if (std::holds_alternative<XmlEndElement>(event.value)) {
             if (depth == 1)
                 return sheet;
             --depth;
+            if (!open_tag_ends.empty())
+                open_tag_ends.pop_back();
         } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
             return sheet;
         }
@@ -552,9 +587,12 @@ std::uint64_t ods_document_cell_budget(std::uint64_t content_bytes) {
                       limits::ods_max_document_cells);
 }
 
-core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t> content,
-                                                   const OdsNumberStyles& number_styles,
-                                                   const std::shared_ptr<core::DiagnosticsSink>& sink) {
+namespace {
+
+core::Result<std::vector<OdsSheet>> read_ods_body(std::span<const std::uint8_t> content,
+                                                  std::span<std::uint8_t> releasable,
+                                                  const OdsNumberStyles& number_styles,
+                                                  const std::shared_ptr<core::DiagnosticsSink>& sink) {
     auto created = containers::xml_reader_new(content);
     if (!created.ok())
         return core::Failure{odf_error_context(containers::container_error_to_error(std::move(created).error()),
@@ -562,6 +600,11 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
     containers::XmlReader& reader = created.value();
     OdsBodyState state{sink, number_styles, {}, 0, ods_document_cell_budget(content.size()), 0, 0, 0, false, {}, {}, {},
                        {}};
+    state.releasable = releasable;
+    // The reader counts its offsets after a byte-order mark.
+    constexpr std::uint8_t bom[] = {0xEF, 0xBB, 0xBF};
+    if (content.size() >= 3 && std::equal(content.begin(), content.begin() + 3, bom))
+        state.reader_start = 3;
     std::vector<OdsSheet> sheets;
     bool inside = false;
     for (;;) {
@@ -589,6 +632,20 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
             return sheets;
         }
     }
+}
+
+}  // namespace
+
+core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t> content,
+                                                   const OdsNumberStyles& number_styles,
+                                                   const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    return read_ods_body(content, {}, number_styles, sink);
+}
+
+core::Result<std::vector<OdsSheet>> parse_ods_body_releasing(std::span<std::uint8_t> content,
+                                                             const OdsNumberStyles& number_styles,
+                                                             const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    return read_ods_body(content, content, number_styles, sink);
 }
 
 }  // namespace zarn::odf

@@ -110,4 +110,12 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
                                                    const OdsNumberStyles& number_styles,
                                                    const std::shared_ptr<core::DiagnosticsSink>& sink);
 
+// The same over a content part the caller gives up: the memory of the
+// rows already read is given back as the sheets are read (see
+// release_read_pages), so a large part costs what is still ahead of the
+// reader rather than all of it. `content` is lost afterwards.
+core::Result<std::vector<OdsSheet>> parse_ods_body_releasing(std::span<std::uint8_t> content,
+                                                             const OdsNumberStyles& number_styles,
+                                                             const std::shared_ptr<core::DiagnosticsSink>& sink);
+
 }  // namespace zarn::odf

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -709,6 +710,44 @@ TEST(OdsBody, ReaderFailuresCarryTheContextOfTheirLevel) {
 
 namespace zarn::odf {
 namespace {
+
+// A part given up as it is read loses the memory of the rows behind the
+// reader, never what the reader still views: the start tags of the open
+// elements, here a row group whose own namespace declaration names the
+// rows, which sits pages after the sheet's start tag and before
+// megabytes of rows. The sheets are those of a part kept whole.
+TEST(OdsBody, AGivenUpPartKeepsWhatTheReaderViews) {
+    const std::string padding(10'000, 'p');
+    std::string rows;
+    for (int row = 0; rows.size() < 9 * 1024 * 1024; ++row)
+        rows += "<t2:table-row><t2:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(row) +
+                "\"><text:p>" + std::to_string(row) + "</text:p></t2:table-cell>" + text_cell(padding.substr(0, 200)) +
+                "</t2:table-row>";
+    const std::string xml = ods_content_xml(
+        "<table:table table:name=\"S\"><table:table-column table:style-name=\"" + padding + "\"/>" +
+        "<table:table-row-group xmlns:t2=\"" + std::string(table_ns) + "\" table:style-name=\"" + padding + "\">" +
+        rows + "</table:table-row-group><table:table-row>" + text_cell("after the group") +
+        "</table:table-row></table:table>" + one_row(text_cell("next sheet")));
+    const Parsed kept = parse(xml);
+    ASSERT_EQ(kept.sheets.size(), 2u);
+    ASSERT_GT(kept.sheets[0].rows.size(), 10'000u);
+    EXPECT_TRUE(kept.warnings.empty());
+
+    std::vector<std::uint8_t> content(xml.begin(), xml.end());
+    auto sink = std::make_shared<testing::OdfRecordingSink>();
+    std::shared_ptr<core::DiagnosticsSink> shared = sink;
+    auto released = parse_ods_body_releasing(content, {}, shared);
+    ASSERT_TRUE(released.ok()) << released.error().text();
+    ASSERT_EQ(released.value().size(), 2u);
+    EXPECT_EQ(released.value()[0].rows.size(), kept.sheets[0].rows.size());
+    EXPECT_EQ(released.value(), kept.sheets);
+    EXPECT_TRUE(sink->warnings.empty());
+#ifdef __linux__
+    // The rows in the middle of the part were given back.
+    const std::size_t middle = xml.size() / 2;
+    EXPECT_EQ(std::count(content.begin() + middle, content.begin() + middle + 4096, 0), 4096);
+#endif
+}
 
 TEST(OdsBody, DrawingPicturesAreListedPerSheet) {
     const Parsed parsed = parse(
