@@ -76,6 +76,9 @@ public:
         return *m_bytes;
     }
 
+    // The bytes read, moved out for the body, their last reader.
+    Bytes take_bytes() { return std::move(*m_bytes).value(); }
+
 private:
     const containers::ZipArchive& m_archive;
     const containers::ZipEntry* m_entry;
@@ -336,8 +339,10 @@ void read_package_pictures(OdfDocument& document, const containers::ZipArchive& 
     }
 }
 
+// A spreadsheet's body is read last of the content part, which it gives up
+// as it reads it: nothing reads `content` after its body.
 core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containers::ZipArchive& archive,
-                             std::span<const std::uint8_t> content,
+                             std::span<std::uint8_t> content,
                              const std::shared_ptr<core::DiagnosticsSink>& sink) {
     switch (kind) {
     case OdfKind::Presentation: {
@@ -356,7 +361,7 @@ core::Result<void> read_body(OdfDocument& document, OdfKind kind, const containe
     }
     case OdfKind::Spreadsheet: {
         const OdsNumberStyles number_styles = read_number_styles(archive, content, sink);
-        auto sheets = parse_ods_body(content, number_styles, sink);
+        auto sheets = parse_ods_body_releasing(content, number_styles, sink);
         if (!sheets.ok())
             return core::Failure{odf_error_context(std::move(sheets).error(), "parsing ODS body")};
         std::vector<std::string> refs;
@@ -430,7 +435,7 @@ core::Result<OdfDocument> open_odf(std::span<const std::uint8_t> bytes,
     if (!content.bytes().ok())
         return core::Failure{
             odf_error_context(containers::container_error_to_error(content.bytes().error()), "reading content.xml")};
-    const Bytes& content_bytes = content.bytes().value();
+    Bytes content_bytes = content.take_bytes();
 
     ZARN_TRY_ASSIGN(const OdfKind kind, body_kind(content_bytes, detected, *sink));
     ZARN_TRY(read_body(document, kind, archive, content_bytes, sink));

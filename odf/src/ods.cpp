@@ -7,6 +7,7 @@
 #include "odf/src/limits.h"
 #include "odf/src/odf_common.h"
 #include "odf/src/ods_value.h"
+#include "odf/src/read_pages.h"
 
 #include <algorithm>
 #include <iterator>
@@ -50,7 +51,32 @@ struct OdsBodyState {
     std::string paragraph;
     OdfCommentBudget comment_budget{};
     std::vector<OdfComment> cell_comments;  // of the cell being read
+    // The content part when the caller gives it up (else empty), where the
+    // reader's offsets start in it (after a byte-order mark), and the end
+    // of what was given back of it.
+    std::span<std::uint8_t> releasable = {};
+    std::uint64_t reader_start = 0;
+    std::uint64_t released_end = 0;
 };
+
+// Bytes read past before their memory is given back: a few calls for a
+// part of a hundred megabytes, none for an ordinary one.
+inline constexpr std::uint64_t release_step = 4 << 20;
+
+// Gives back the memory of the content read since the last time, from
+// `viewed_end` on: the reader views the start tags of the open elements
+// (their names and namespace declarations), which end there, and nothing
+// of what follows once an event is done with.
+void release_read_content(OdsBodyState& state, const containers::XmlReader& reader, std::uint64_t viewed_end) {
+    if (state.releasable.empty())
+        return;
+    const std::uint64_t from = std::max(state.released_end, state.reader_start + viewed_end);
+    const std::uint64_t to = std::min<std::uint64_t>(state.reader_start + reader.position(), state.releasable.size());
+    if (to <= from || to - from < release_step)
+        return;
+    release_read_pages(state.releasable.subspan(from, to - from));
+    state.released_end = to;
+}
 
 // The table a sheet's stored rows will make, as far as it is read: the
 // writers give every row of a table as many fields as its widest row has
@@ -75,6 +101,10 @@ struct OdsRowState {
     bool has_text_cell = false;
     std::vector<OdfComment> unstored_comments;  // of this row's cells that are not stored
     std::optional<std::string> default_style;  // of the row's cells
+    // The sheet's text and details before this row's cells: a row that is
+    // not stored gives them back.
+    std::size_t text_mark = 0;
+    std::size_t detail_mark = 0;
 };
 
 // Every warning of the body tells of cells, rows, sheets or pictures a
@@ -228,10 +258,11 @@ std::uint64_t copies_within_budget(const OdsBodyState& state, std::uint64_t copi
     return fit;
 }
 
-// Stores a cell of `text` (its typed value or collected text), cut to the
-// room left in its row and in the document; false when nothing is stored.
-bool store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, std::uint64_t first_column,
-                std::uint64_t repeat, std::uint64_t col_span, std::uint64_t row_span) {
+// Stores a cell of `text` (its typed value or collected text) in `sheet`,
+// cut to the room left in its row and in the document, with the comments
+// of `state.cell_comments`; false when nothing is stored.
+bool store_cell(OdsBodyState& state, OdsSheet& sheet, OdsRowState& row, std::string_view text,
+                std::uint64_t first_column, std::uint64_t repeat, std::uint64_t col_span, std::uint64_t row_span) {
     if (text.empty() || repeat == 0)
         return false;
     row.has_text_cell = true;
@@ -269,22 +300,24 @@ bool store_cell(OdsBodyState& state, OdsRowState& row, std::string_view text, st
     state.document_text_bytes += row.stored_repeat * copies * text.size();
     row.stored_cells += copies;
     row.stored_end = core::saturating_add(first_column, copies);
-    row.row.cells.push_back(OdsCell{OdfCell{std::string(text), col_span, row_span}, first_column, copies});
+    // The comments go with the cell (to its first copy only, so a repeated
+    // cell's comment is kept once).
+    ods_add_cell(sheet, row.row, OdsCellContent{text, col_span, row_span, std::move(state.cell_comments)},
+                 first_column, copies);
+    state.cell_comments.clear();
     return true;
 }
 
-// The comments of the cell just read go with the cell when it was stored
-// (to its first copy only, so a repeated cell's comment is kept once), else
-// to the row's unstored ones.
-void keep_cell_comments(OdsBodyState& state, OdsRowState& row, bool stored) {
-    std::vector<OdfComment>& target = stored ? row.row.cells.back().cell.comments : row.unstored_comments;
-    std::move(state.cell_comments.begin(), state.cell_comments.end(), std::back_inserter(target));
+// The comments of a cell just read that was not stored go to the row's
+// unstored ones.
+void keep_unstored_cell_comments(OdsBodyState& state, OdsRowState& row) {
+    std::move(state.cell_comments.begin(), state.cell_comments.end(), std::back_inserter(row.unstored_comments));
     state.cell_comments.clear();
 }
 
 // The cell whose start `start` was just read, up to its end.
 core::Result<void> parse_cell(containers::XmlReader& reader, const XmlStartElement& start, OdsBodyState& state,
-                              OdsRowState& row) {
+                              OdsSheet& sheet, OdsRowState& row) {
     const std::uint64_t repeat = odf_count_attribute(start.attributes, "number-columns-repeated");
     const std::uint64_t col_span = odf_count_attribute(start.attributes, "number-columns-spanned");
     const std::uint64_t row_span = odf_count_attribute(start.attributes, "number-rows-spanned");
@@ -298,8 +331,8 @@ core::Result<void> parse_cell(containers::XmlReader& reader, const XmlStartEleme
     row.column = core::saturating_add(row.column, repeat);
 
     ZARN_TRY(collect_cell_text(reader, state, !typed));
-    const bool stored = store_cell(state, row, state.cell_text, first_column, repeat, col_span, row_span);
-    keep_cell_comments(state, row, stored);
+    if (!store_cell(state, sheet, row, state.cell_text, first_column, repeat, col_span, row_span))
+        keep_unstored_cell_comments(state, row);
     return {};
 }
 
@@ -309,11 +342,11 @@ enum class RowOutcome { Continue, EndSheet };
 // the empty fields of the gaps before its cells and the columns each copy
 // spans. Spans from the rows above, which take fields away, are not
 // counted, so this is an upper bound.
-std::uint64_t row_fields(const OdsRow& row) {
+std::uint64_t row_fields(const OdsSheet& sheet, const OdsRow& row) {
     std::uint64_t fields = 0;
     std::uint64_t next_column = 0;
     for (const OdsCell& cell : row.cells) {
-        const std::uint64_t span = std::max<std::uint64_t>(cell.cell.col_span, 1);
+        const std::uint64_t span = std::max<std::uint64_t>(ods_cell_view(sheet, cell).col_span, 1);
         if (cell.column > next_column)
             fields = core::saturating_add(fields, std::min(cell.column - next_column, limits::ods_max_row_cells));
         fields = core::saturating_add(fields, core::checked_mul(cell.repeat, span).value_or(UINT64_MAX));
@@ -326,13 +359,13 @@ std::uint64_t row_fields(const OdsRow& row) {
 // `first_row`, the sheet's table can take within the document's grid
 // budget, counting the empty rows kept before them and the fields every
 // row of the table gets when this row widens it; updates `grid` for them.
-std::uint64_t rows_within_grid(OdsBodyState& state, OdsSheetGrid& grid, const OdsRow& row, std::uint64_t first_row,
-                               std::uint64_t repeat) {
+std::uint64_t rows_within_grid(OdsBodyState& state, OdsSheetGrid& grid, const OdsSheet& sheet, const OdsRow& row,
+                               std::uint64_t first_row, std::uint64_t repeat) {
     std::uint64_t kept = 0;
     if (grid.rows > 0)
         kept = std::min(core::kept_empty_rows(grid.last_row, first_row, limits::ods_max_kept_empty_rows),
                         grid.empty_rows_left);
-    const std::uint64_t width = std::max(grid.width, row_fields(row));
+    const std::uint64_t width = std::max(grid.width, row_fields(sheet, row));
     const std::uint64_t rows_left = (limits::ods_max_document_grid_cells - state.document_grid_cells) / width;
     const std::uint64_t rows_before = grid.rows + kept;
     const std::uint64_t fit = rows_left > rows_before ? std::min(repeat, rows_left - rows_before) : 0;
@@ -346,12 +379,18 @@ std::uint64_t rows_within_grid(OdsBodyState& state, OdsSheetGrid& grid, const Od
 }
 
 // The row's comments that stay with the sheet: those of its unstored cells
-// and, when the row itself is not stored, those of its cells too.
+// and, when the row itself is not stored, those of its cells too, whose
+// text and details the sheet then gives back.
 void keep_row_comments(OdsRowState& row, OdsSheet& sheet, bool row_stored) {
     std::vector<OdfComment>& target = sheet.comments;
-    if (!row_stored)
-        for (OdsCell& cell : row.row.cells)
-            std::move(cell.cell.comments.begin(), cell.cell.comments.end(), std::back_inserter(target));
+    if (!row_stored) {
+        for (std::size_t k = row.detail_mark; k < sheet.details.size(); ++k) {
+            std::vector<OdfComment>& comments = sheet.details[k].comments;
+            std::move(comments.begin(), comments.end(), std::back_inserter(target));
+        }
+        sheet.details.resize(row.detail_mark);
+        sheet.text.resize(row.text_mark);
+    }
     std::move(row.unstored_comments.begin(), row.unstored_comments.end(), std::back_inserter(target));
 }
 
@@ -369,6 +408,8 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
     if (const auto style = containers::attr_value(start.attributes, "default-cell-style-name"))
         row.default_style = std::string(*style);
     row.stored_repeat = std::min(repeat, limits::ods_max_rows - sheet_rows);
+    row.text_mark = sheet.text.size();
+    row.detail_mark = sheet.details.size();
     std::uint64_t depth = 1;
     for (;;) {
         ZARN_TRY_ASSIGN(XmlEvent event, odf_event_with_context(containers::next_element(reader), "parsing ODS row"));
@@ -379,9 +420,9 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
                 row.column = core::saturating_add(
                     row.column, odf_count_attribute(element->attributes, "number-columns-repeated"));
                 ZARN_TRY(collect_cell_text(reader, state, false));
-                keep_cell_comments(state, row, false);
+                keep_unstored_cell_comments(state, row);
             } else if (is_element(*element, table_ns, "table-cell")) {
-                ZARN_TRY(parse_cell(reader, *element, state, row));
+                ZARN_TRY(parse_cell(reader, *element, state, sheet, row));
             } else {
                 ++depth;
             }
@@ -411,7 +452,7 @@ core::Result<RowOutcome> parse_row(containers::XmlReader& reader, const XmlStart
     }
     // A row the sheet's table cannot take, or takes fewer copies of, ends
     // the storing of cells like any other budget.
-    const std::uint64_t copies = rows_within_grid(state, grid, row.row, first_row, row.stored_repeat);
+    const std::uint64_t copies = rows_within_grid(state, grid, sheet, row.row, first_row, row.stored_repeat);
     if (copies < row.stored_repeat)
         exhaust_budget(state);
     if (copies == 0) {
@@ -467,6 +508,10 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
     std::uint64_t depth = 1;
     state.column_styles.clear();
     state.next_style_column = 0;
+    // Where the start tags of the open elements end: the sheet's and those
+    // of the elements open inside it, innermost last.
+    const std::uint64_t sheet_tag_end = reader.position();
+    std::vector<std::uint64_t> open_tag_ends;
     for (;;) {
         ZARN_TRY_ASSIGN(XmlEvent event,
                         odf_event_with_context(containers::next_element(reader), "parsing ODS sheet"));
@@ -476,21 +521,26 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
             if (is_element(*start, draw_ns, "image")) {
                 add_sheet_image(*start, state, sheet, image_limit_warned);
                 ++depth;
+                open_tag_ends.push_back(reader.position());
                 continue;
             }
             if (!is_element(*start, table_ns, "table-row")) {
                 if (is_element(*start, table_ns, "table-column") && !state.number_styles.cell_styles.empty())
                     record_column_style(*start, state);
                 ++depth;
+                open_tag_ends.push_back(reader.position());
                 continue;
             }
             ZARN_TRY_ASSIGN(RowOutcome outcome, parse_row(reader, *start, state, sheet, grid, sheet_rows, next_row));
             if (outcome == RowOutcome::EndSheet)
                 return sheet;
+            release_read_content(state, reader, open_tag_ends.empty() ? sheet_tag_end : open_tag_ends.back());
         } else if (std::holds_alternative<XmlEndElement>(event.value)) {
             if (depth == 1)
                 return sheet;
             --depth;
+            if (!open_tag_ends.empty())
+                open_tag_ends.pop_back();
         } else if (std::holds_alternative<containers::XmlEof>(event.value)) {
             return sheet;
         }
@@ -499,15 +549,50 @@ core::Result<OdsSheet> parse_sheet(containers::XmlReader& reader, const XmlStart
 
 }  // namespace
 
+OdsCellView ods_cell_view(const OdsSheet& sheet, const OdsCell& cell) {
+    static const std::vector<OdfComment> no_comments;
+    OdsCellView view;
+    view.text = std::string_view(sheet.text).substr(std::min<std::size_t>(cell.text_offset, sheet.text.size()),
+                                                    cell.text_length);
+    view.comments = &no_comments;
+    if (cell.detail > 0 && cell.detail <= sheet.details.size()) {
+        const OdsCellDetail& detail = sheet.details[cell.detail - 1];
+        view.col_span = detail.col_span;
+        view.row_span = detail.row_span;
+        view.comments = &detail.comments;
+    }
+    return view;
+}
+
+// Offsets into a sheet's text fit 32 bits as long as the document's text does.
+static_assert(limits::ods_max_document_text_bytes < UINT32_MAX);
+
+void ods_add_cell(OdsSheet& sheet, OdsRow& row, OdsCellContent content, std::uint64_t column, std::uint64_t repeat) {
+    OdsCell cell;
+    cell.column = column;
+    cell.repeat = static_cast<std::uint32_t>(std::min(repeat, limits::ods_max_row_cells));
+    cell.text_offset = static_cast<std::uint32_t>(std::min<std::size_t>(sheet.text.size(), UINT32_MAX));
+    cell.text_length = static_cast<std::uint32_t>(std::min<std::size_t>(content.text.size(), UINT32_MAX));
+    sheet.text.append(content.text.substr(0, cell.text_length));
+    if (content.col_span != 1 || content.row_span != 1 || !content.comments.empty()) {
+        sheet.details.push_back(OdsCellDetail{content.col_span, content.row_span, std::move(content.comments)});
+        cell.detail = static_cast<std::uint32_t>(sheet.details.size());
+    }
+    row.cells.push_back(cell);
+}
+
 std::uint64_t ods_document_cell_budget(std::uint64_t content_bytes) {
     const auto scaled = core::checked_mul(content_bytes, limits::ods_cells_per_content_byte);
     return std::clamp(scaled.value_or(limits::ods_max_document_cells), limits::ods_min_document_cells,
                       limits::ods_max_document_cells);
 }
 
-core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t> content,
-                                                   const OdsNumberStyles& number_styles,
-                                                   const std::shared_ptr<core::DiagnosticsSink>& sink) {
+namespace {
+
+core::Result<std::vector<OdsSheet>> read_ods_body(std::span<const std::uint8_t> content,
+                                                  std::span<std::uint8_t> releasable,
+                                                  const OdsNumberStyles& number_styles,
+                                                  const std::shared_ptr<core::DiagnosticsSink>& sink) {
     auto created = containers::xml_reader_new(content);
     if (!created.ok())
         return core::Failure{odf_error_context(containers::container_error_to_error(std::move(created).error()),
@@ -515,6 +600,11 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
     containers::XmlReader& reader = created.value();
     OdsBodyState state{sink, number_styles, {}, 0, ods_document_cell_budget(content.size()), 0, 0, 0, false, {}, {}, {},
                        {}};
+    state.releasable = releasable;
+    // The reader counts its offsets after a byte-order mark.
+    constexpr std::uint8_t bom[] = {0xEF, 0xBB, 0xBF};
+    if (content.size() >= 3 && std::equal(content.begin(), content.begin() + 3, bom))
+        state.reader_start = 3;
     std::vector<OdsSheet> sheets;
     bool inside = false;
     for (;;) {
@@ -542,6 +632,20 @@ core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t>
             return sheets;
         }
     }
+}
+
+}  // namespace
+
+core::Result<std::vector<OdsSheet>> parse_ods_body(std::span<const std::uint8_t> content,
+                                                   const OdsNumberStyles& number_styles,
+                                                   const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    return read_ods_body(content, {}, number_styles, sink);
+}
+
+core::Result<std::vector<OdsSheet>> parse_ods_body_releasing(std::span<std::uint8_t> content,
+                                                             const OdsNumberStyles& number_styles,
+                                                             const std::shared_ptr<core::DiagnosticsSink>& sink) {
+    return read_ods_body(content, content, number_styles, sink);
 }
 
 }  // namespace zarn::odf

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -131,15 +132,16 @@ std::vector<core::TextLine> lines_of_body(const OdtBody& body) {
     return lines;
 }
 
-// Calls `visit(column, cell)` for each copy of each cell of the row with
-// text, in column order.
+// Calls `visit(column, cell, view)` for each copy of each cell of the row
+// with text, in column order.
 template <class Visit>
-void for_each_cell_copy(const OdsRow& row, Visit&& visit) {
+void for_each_cell_copy(const OdsSheet& sheet, const OdsRow& row, Visit&& visit) {
     for (const OdsCell& cell : row.cells) {
-        if (cell.cell.text.empty())
+        const OdsCellView view = ods_cell_view(sheet, cell);
+        if (view.text.empty())
             continue;
         for (std::uint64_t copy = 0; copy < cell.repeat; ++copy)
-            visit(core::saturating_add(cell.column, copy), cell.cell);
+            visit(core::saturating_add(cell.column, copy), cell, view);
     }
 }
 
@@ -156,9 +158,9 @@ void for_each_row_copy(const OdsSheet& sheet, Visit&& visit) {
 // One row of sheet text: each cell in the field of its grid column, counted
 // from column A, so that the columns between cells become empty fields.
 // Nothing after the last cell with text. Returns whether any cell had text.
-bool append_sheet_row_text(const OdsRow& row, std::string& out) {
+bool append_sheet_row_text(const OdsSheet& sheet, const OdsRow& row, std::string& out) {
     std::uint64_t next_field = 0;
-    for_each_cell_copy(row, [&](std::uint64_t column, const OdfCell& cell) {
+    for_each_cell_copy(sheet, row, [&](std::uint64_t column, const OdsCell&, const OdsCellView& cell) {
         const std::uint64_t separators = bounded_gap(next_field, column) + (next_field > 0 ? 1 : 0);
         out.append(separators, '\t');
         out += cell.text;
@@ -173,7 +175,7 @@ std::string text_of_sheet(const OdsSheet& sheet) {
     bool first = true;
     for (const OdsRow& row : sheet.rows) {
         row_text.clear();
-        if (!append_sheet_row_text(row, row_text))
+        if (!append_sheet_row_text(sheet, row, row_text))
             continue;
         for (std::uint64_t copy = 0; copy < row.repeat; ++copy) {
             start_line(out, first);
@@ -190,8 +192,8 @@ std::vector<core::TextLine> lines_of_sheet(const OdsSheet& sheet) {
     for_each_row_copy(sheet, [&](std::uint64_t index, const OdsRow& row) {
         core::TextLine line;
         std::uint64_t ordinal = 0;
-        for_each_cell_copy(row, [&](std::uint64_t, const OdfCell& cell) {
-            line.spans.push_back(ordinal_span(cell.text, double(ordinal++), double(index)));
+        for_each_cell_copy(sheet, row, [&](std::uint64_t, const OdsCell&, const OdsCellView& cell) {
+            line.spans.push_back(ordinal_span(std::string(cell.text), double(ordinal++), double(index)));
         });
         if (line.spans.empty())
             return;
@@ -243,7 +245,7 @@ bool covered_from_above(const RowSpanCovers& covers, std::uint64_t column, std::
 // One cell of a sheet's table row as laid out: the stored cell it shows, or
 // none for an empty cell filling a column.
 struct PlacedCell {
-    const OdfCell* cell = nullptr;
+    std::optional<OdsCellView> cell = std::nullopt;
 };
 
 // One table row of a sheet (row `index`, counting copies) into `out`: empty
@@ -252,21 +254,21 @@ struct PlacedCell {
 // consumer that lays cells out by their spans then finds every value in its
 // sheet column. With `places`, the first copy of each cell that carries
 // comments is placed there.
-void sheet_table_row(const OdsRow& row, std::uint64_t index, RowSpanCovers& covers,
+void sheet_table_row(const OdsSheet& sheet, const OdsRow& row, std::uint64_t index, RowSpanCovers& covers,
                      std::vector<OdsCommentPlace>* places, std::vector<PlacedCell>& out) {
     out.clear();
     std::uint64_t next_column = 0;
-    const OdfCell* last_placed = nullptr;
-    for_each_cell_copy(row, [&](std::uint64_t column, const OdfCell& cell) {
+    const OdsCell* last_placed = nullptr;
+    for_each_cell_copy(sheet, row, [&](std::uint64_t column, const OdsCell& stored, const OdsCellView& cell) {
         const std::uint64_t gap_end = next_column + bounded_gap(next_column, column);
         for (std::uint64_t c = next_column; c < gap_end; ++c)
             if (!covered_from_above(covers, c, index))
                 out.emplace_back();
-        if (places && !cell.comments.empty() && last_placed != &cell) {
-            places->push_back(OdsCommentPlace{&cell.comments, index, out.size()});
-            last_placed = &cell;
+        if (places && !cell.comments->empty() && last_placed != &stored) {
+            places->push_back(OdsCommentPlace{cell.comments, index, out.size()});
+            last_placed = &stored;
         }
-        out.push_back(PlacedCell{&cell});
+        out.push_back(PlacedCell{cell});
         const std::uint64_t end_column = core::saturating_add(column, std::max<std::uint64_t>(cell.col_span, 1));
         if (cell.row_span > 1)
             add_cover(covers, column, RowSpanCover{end_column, core::saturating_add(index, cell.row_span)});
@@ -312,7 +314,7 @@ core::Result<void> lay_out_sheet(const OdsSheet& sheet, std::vector<OdsCommentPl
                 ZARN_TRY(emit.repeat_row(previous_source));
             } else {
                 const std::size_t placed = places ? places->size() : 0;
-                sheet_table_row(row, index, covers, copy == 0 ? places : nullptr, cells);
+                sheet_table_row(sheet, row, index, covers, copy == 0 ? places : nullptr, cells);
                 ZARN_TRY(emit.row(previous_source, std::span<const PlacedCell>(cells)));
                 for (std::size_t k = placed; places && k < places->size(); ++k)
                     (*places)[k].row = row_count;
@@ -333,8 +335,8 @@ struct PageRowsEmit {
         out.cells.reserve(cells.size());
         for (const PlacedCell& placed : cells) {
             core::PageTableCell& cell = out.cells.emplace_back();
-            if (placed.cell != nullptr) {
-                cell.text = placed.cell->text;
+            if (placed.cell) {
+                cell.text = std::string(placed.cell->text);
                 cell.col_span = placed.cell->col_span;
                 cell.row_span = placed.cell->row_span;
             }
@@ -368,11 +370,11 @@ struct SheetCellsEmit {
     core::SheetCellsBuilder builder{cells};
     std::uint64_t widest = 0;
 
-    core::Result<void> add(const OdfCell* cell) {
+    core::Result<void> add(const std::optional<OdsCellView>& cell) {
         ZARN_TRY_ASSIGN(core::NodeId cell_id, core::alloc_node_id(document));
         ZARN_TRY_ASSIGN(core::NodeId paragraph_id, core::alloc_node_id(document));
         ZARN_TRY_ASSIGN(core::NodeId text_id, core::alloc_node_id(document));
-        const std::string_view text = cell ? std::string_view(cell->text) : std::string_view();
+        const std::string_view text = cell ? cell->text : std::string_view();
         const std::uint64_t col_span = cell ? cell->col_span : 1;
         const std::uint64_t row_span = cell ? cell->row_span : 1;
         if (paragraph_id == cell_id + 1 && text_id == cell_id + 2) {

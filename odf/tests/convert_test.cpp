@@ -3,6 +3,7 @@
 #include "core/src/document/sheet_table.h"
 #include "core/src/diagnostics.h"
 #include "odf/src/page.h"
+#include "odf/tests/ods_sheets.h"
 
 #include <gtest/gtest.h>
 
@@ -269,9 +270,11 @@ TEST(OdfConvert, TextCommentsAreAnchoredAndListedAfterTheNotes) {
 // table cell (the gap before it filled by an empty cell, so not its column
 // index), then those of cells without a node.
 TEST(OdfConvert, SheetCommentsFollowTheirTable) {
-    OdsCell commented{OdfCell{"x", 1, 1}, 2, 1};
-    commented.cell.comments.push_back(OdfComment{"Ann", std::nullopt, "on x"});
-    OdsSheet first{{OdsRow{{OdsCell{OdfCell{"a", 1, 1}, 0, 1}}, 2}, OdsRow{{commented}, 1}}};
+    testing::SheetCell commented{"x", 2, 1};
+    commented.comments.push_back(OdfComment{"Ann", std::nullopt, "on x"});
+    OdsSheet first;
+    testing::add_row(first, {testing::SheetCell{"a", 0, 1}}, 2);
+    testing::add_row(first, {commented}, 1);
     first.comments.push_back(OdfComment{"Bob", std::nullopt, "on an empty cell"});
     OdsSheet second;
     second.comments.push_back(OdfComment{std::nullopt, std::nullopt, "no table"});
@@ -299,8 +302,8 @@ TEST(OdfConvert, SheetCommentsFollowTheirTable) {
 // Sheets: a table per sheet with rows, page breaks between, none before the
 // first; max_pages stops the sheets but not the page count.
 TEST(OdfConvert, SheetsAndSlidesByMaxPages) {
-    const OdsRow row{{OdsCell{OdfCell{"x", 1, 1}, 1, 1}}, 1};
-    const OdfDocument sheets = with_body(std::vector<OdsSheet>{OdsSheet{{row}}, OdsSheet{}, OdsSheet{{row}}});
+    const OdsSheet row = testing::one_row_sheet({testing::SheetCell{"x", 1, 1}});
+    const OdfDocument sheets = with_body(std::vector<OdsSheet>{row, OdsSheet{}, row});
     struct Case {
         const char* name;
         const OdfDocument& document;
@@ -360,9 +363,10 @@ std::string page_defs(const core::Document& document) {
 // name (an unnamed one has none); each selected slide a page without name.
 TEST(OdfConvert, SelectedSheetsAndSlidesArePages) {
     using Selection = std::optional<std::vector<std::uint64_t>>;
-    const OdsRow row{{OdsCell{OdfCell{"x", 1, 1}, 0, 1}}, 1};
+    const testing::SheetCell x{"x", 0, 1};
     const OdfDocument sheets =
-        with_body(std::vector<OdsSheet>{OdsSheet{{row}, "Costs"}, OdsSheet{{}, "Empty"}, OdsSheet{{row}, ""}});
+        with_body(std::vector<OdsSheet>{testing::one_row_sheet({x}, 1, "Costs"), OdsSheet{{}, "Empty"},
+                                        testing::one_row_sheet({x}, 1, "")});
     const OdfDocument slides =
         with_body(std::vector<OdpSlide>{OdpSlide{{{"One", 1}}, std::nullopt}, OdpSlide{{{"two", 0}}, "said"}});
     struct Case {
@@ -410,11 +414,11 @@ TEST(OdfConvert, SlidesCarryTheSlideSize) {
 // before millions of cells are laid out: ten million rows of two cells need
 // thirty million identifiers, and the empty columns before a value count.
 TEST(OdfConvert, SheetsPastTheIdentifiersFailBeforeTheirTable) {
-    const OdsRow wide_row{{OdsCell{OdfCell{"x", 1, 1}, 0, 2}}, 10'000'000};
-    const OdsRow far_row{{OdsCell{OdfCell{"x", 1, 1}, 16'000, 1}}, 1'000};
-    for (const OdsRow& row : {wide_row, far_row}) {
+    const OdsSheet wide_row = testing::one_row_sheet({testing::SheetCell{"x", 0, 2}}, 10'000'000);
+    const OdsSheet far_row = testing::one_row_sheet({testing::SheetCell{"x", 16'000, 1}}, 1'000);
+    for (const OdsSheet& sheet : {wide_row, far_row}) {
         core::NullDiagnostics sink;
-        auto converted = odf_to_document(with_body(std::vector<OdsSheet>{OdsSheet{{row}}}), sink, 10);
+        auto converted = odf_to_document(with_body(std::vector<OdsSheet>{sheet}), sink, 10);
         // Sheet tables are compact; the checks read ordinary rows.
         if (converted.ok())
             core::expand_sheet_tables(converted.value().content);

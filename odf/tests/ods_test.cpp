@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -44,23 +45,58 @@ std::string text_cell(std::string_view text, std::string_view attributes = "") {
            "</text:p></table:table-cell>";
 }
 
-OdsCell cell(std::string text, std::uint64_t column, std::uint64_t repeat = 1, std::uint64_t col_span = 1,
-             std::uint64_t row_span = 1) {
-    return OdsCell{OdfCell{std::move(text), col_span, row_span}, column, repeat};
+// A stored cell with its text and spans read through its sheet.
+struct StoredCell {
+    std::string text;
+    std::uint64_t column = 0;
+    std::uint64_t repeat = 1;
+    std::uint64_t col_span = 1;
+    std::uint64_t row_span = 1;
+    std::vector<OdfComment> comments = {};
+    bool operator==(const StoredCell&) const = default;
+};
+
+StoredCell cell(std::string text, std::uint64_t column, std::uint64_t repeat = 1, std::uint64_t col_span = 1,
+                std::uint64_t row_span = 1) {
+    return StoredCell{std::move(text), column, repeat, col_span, row_span};
+}
+
+std::vector<StoredCell> row_cells(const OdsSheet& sheet, const OdsRow& row) {
+    std::vector<StoredCell> cells;
+    for (const OdsCell& stored : row.cells) {
+        const OdsCellView view = ods_cell_view(sheet, stored);
+        cells.push_back(StoredCell{std::string(view.text), stored.column, stored.repeat, view.col_span, view.row_span,
+                                   *view.comments});
+    }
+    return cells;
+}
+
+// A row left out after its cells were read gives back the text and
+// details they took: the sheet holds those of its stored cells alone.
+void expect_only_stored_cells_held(const OdsSheet& sheet) {
+    std::string text;
+    std::size_t details = 0;
+    for (const OdsRow& row : sheet.rows)
+        for (const OdsCell& stored : row.cells) {
+            text += ods_cell_view(sheet, stored).text;
+            details += stored.detail > 0 ? 1 : 0;
+        }
+    EXPECT_EQ(sheet.text, text);
+    EXPECT_EQ(sheet.details.size(), details);
 }
 
 // The stored cells of the only row of the only sheet, or none.
-std::vector<OdsCell> single_row_cells(const Parsed& parsed) {
+std::vector<StoredCell> single_row_cells(const Parsed& parsed) {
     if (parsed.sheets.size() != 1 || parsed.sheets[0].rows.size() != 1)
         return {};
-    return parsed.sheets[0].rows[0].cells;
+    return row_cells(parsed.sheets[0], parsed.sheets[0].rows[0]);
 }
 
 TEST(OdsBody, CellsKeepTheirGridColumns) {
     struct Case {
         std::string_view name;
         std::string cells;
-        std::vector<OdsCell> expected;
+        std::vector<StoredCell> expected;
     };
     const Case cases[] = {
         {"an empty cell keeps its column", text_cell("A") + "<table:table-cell/>" + text_cell("C"),
@@ -149,7 +185,7 @@ TEST(OdsBody, CellTextIsTheTypedValueOrTheCollectedText) {
         SCOPED_TRACE(c.name);
         const auto cells = single_row_cells(parse(one_row(c.cell_xml)));
         ASSERT_EQ(cells.size(), 1u);
-        EXPECT_EQ(cells[0].cell.text, c.text);
+        EXPECT_EQ(cells[0].text, c.text);
     }
 }
 
@@ -182,8 +218,8 @@ TEST(OdsBody, TypedCellsShowTheDataStyleOfTheirCellRowOrColumn) {
     ASSERT_EQ(parsed.sheets[0].rows.size(), 2u);
     std::vector<std::string> texts;
     for (const OdsRow& row : parsed.sheets[0].rows)
-        for (const OdsCell& cell : row.cells)
-            texts.push_back(cell.cell.text);
+        for (const StoredCell& stored : row_cells(parsed.sheets[0], row))
+            texts.push_back(stored.text);
     // A cell's own style wins, even one naming no data style.
     EXPECT_EQ(texts, (std::vector<std::string>{"13%", "12.50%", "12.5%", "12:15:00", "12.50%", "12.5%"}));
 }
@@ -218,7 +254,7 @@ TEST(OdsBody, CellTextKeepsParagraphsSpacesAndBreaks) {
         const auto cells =
             single_row_cells(parse(one_row("<table:table-cell>" + std::string(c.content) + "</table:table-cell>")));
         ASSERT_EQ(cells.size(), 1u);
-        EXPECT_EQ(cells[0].cell.text, c.text);
+        EXPECT_EQ(cells[0].text, c.text);
     }
 }
 
@@ -281,9 +317,9 @@ TEST(OdsBody, CommentsStayWithTheirCellOrTheSheet) {
         ASSERT_EQ(parsed.sheets.size(), 1u);
         std::vector<std::vector<OdfComment>> cell_comments;
         for (const OdsRow& row : parsed.sheets[0].rows)
-            for (const OdsCell& stored : row.cells) {
-                EXPECT_EQ(stored.cell.text.find("Ann"), std::string::npos) << stored.cell.text;
-                cell_comments.push_back(stored.cell.comments);
+            for (const StoredCell& stored : row_cells(parsed.sheets[0], row)) {
+                EXPECT_EQ(stored.text.find("Ann"), std::string::npos) << stored.text;
+                cell_comments.push_back(stored.comments);
             }
         EXPECT_EQ(cell_comments, c.cell_comments);
         EXPECT_EQ(parsed.sheets[0].comments, c.sheet_comments);
@@ -296,7 +332,7 @@ TEST(OdsBody, SpacesAreCappedAtOneHundred) {
         single_row_cells(parse(one_row("<table:table-cell><text:p>a<text:s text:c=\"100000\"/>b</text:p>"
                                        "</table:table-cell>")));
     ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0].cell.text, "a" + std::string(limits::odt_max_spaces, ' ') + "b");
+    EXPECT_EQ(cells[0].text, "a" + std::string(limits::odt_max_spaces, ' ') + "b");
 }
 
 TEST(OdsBody, RowsAreKeptWithTheirRepeats) {
@@ -383,7 +419,7 @@ TEST(OdsBody, SheetsKeepTheirPositions) {
     ASSERT_EQ(parsed.sheets.size(), 2u);
     EXPECT_TRUE(parsed.sheets[0].rows.empty());
     ASSERT_EQ(parsed.sheets[1].rows.size(), 1u);
-    EXPECT_EQ(parsed.sheets[1].rows[0].cells, std::vector<OdsCell>{cell("second", 0)});
+    EXPECT_EQ(row_cells(parsed.sheets[1], parsed.sheets[1].rows[0]), std::vector<StoredCell>{cell("second", 0)});
 }
 
 // The name comes from table:name by namespace, whatever the prefix; a name
@@ -431,6 +467,7 @@ TEST(OdsBody, RowLimitCutsTheRepeatThenEndsTheSheet) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].repeat, 1u);
     EXPECT_EQ(rows[1].repeat, limits::ods_max_rows - 1);
+    expect_only_stored_cells_held(parsed.sheets[0]);
     EXPECT_EQ(parsed.sheets[1].rows.size(), 1u);
     ASSERT_EQ(parsed.warnings.size(), 1u);
     EXPECT_EQ(core::warning_kind_name(parsed.warnings[0].kind), "ResourceLimit");
@@ -445,8 +482,8 @@ TEST(OdsBody, ColumnLimitCutsTheRepeatThenWarnsPerCell) {
     ASSERT_EQ(parsed.sheets.size(), 1u);
     const auto& rows = parsed.sheets[0].rows;
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].cells, std::vector<OdsCell>{cell("x", 0, limits::ods_max_row_cells)});
-    EXPECT_EQ(rows[1].cells, std::vector<OdsCell>{cell("fresh row", 0)});
+    EXPECT_EQ(row_cells(parsed.sheets[0], rows[0]), std::vector<StoredCell>{cell("x", 0, limits::ods_max_row_cells)});
+    EXPECT_EQ(row_cells(parsed.sheets[0], rows[1]), std::vector<StoredCell>{cell("fresh row", 0)});
     EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), (std::vector<std::string>{"ResourceLimit", "ResourceLimit"}));
     EXPECT_EQ(parsed.warnings[0].message, "column limit (16384) reached, truncating");
 }
@@ -474,9 +511,9 @@ Stored stored_totals(const std::vector<OdsSheet>& sheets) {
     Stored totals;
     for (const OdsSheet& sheet : sheets) {
         for (const OdsRow& row : sheet.rows) {
-            for (const OdsCell& cell : row.cells) {
+            for (const StoredCell& cell : row_cells(sheet, row)) {
                 totals.cells += row.repeat * cell.repeat;
-                totals.text_bytes += row.repeat * cell.repeat * cell.cell.text.size();
+                totals.text_bytes += row.repeat * cell.repeat * cell.text.size();
             }
         }
     }
@@ -543,7 +580,7 @@ TEST(OdsBody, EmptyColumnsBeforeACellCountTowardTheBudget) {
     const Parsed parsed = parse(one_row(text_cell("near") + far_cell) + one_row(text_cell("later")));
     ASSERT_EQ(parsed.sheets.size(), 2u);
     ASSERT_EQ(parsed.sheets[0].rows.size(), 1u);
-    EXPECT_EQ(parsed.sheets[0].rows[0].cells, std::vector<OdsCell>{cell("near", 0, 1)});
+    EXPECT_EQ(row_cells(parsed.sheets[0], parsed.sheets[0].rows[0]), std::vector<StoredCell>{cell("near", 0, 1)});
     EXPECT_TRUE(parsed.sheets[1].rows.empty());
     EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), std::vector<std::string>{"ResourceLimit"});
 
@@ -559,7 +596,8 @@ TEST(OdsBody, EmptyColumnsBeforeACellCountTowardTheBudget) {
     const Parsed fits = parse(one_row(text_cell("a") + "<table:table-cell table:number-columns-repeated=\"3\"/>" +
                                       text_cell("e")));
     ASSERT_EQ(fits.sheets.size(), 1u);
-    EXPECT_EQ(fits.sheets[0].rows[0].cells, (std::vector<OdsCell>{cell("a", 0, 1), cell("e", 4, 1)}));
+    EXPECT_EQ(row_cells(fits.sheets[0], fits.sheets[0].rows[0]),
+              (std::vector<StoredCell>{cell("a", 0, 1), cell("e", 4, 1)}));
     EXPECT_TRUE(fits.warnings.empty());
 }
 
@@ -609,6 +647,7 @@ TEST(OdsBody, TheTablesTakeNoMoreFieldsThanTheGridBudget) {
         for (const OdsRow& row : parsed.sheets[0].rows)
             repeats.push_back(row.repeat);
         EXPECT_EQ(repeats, c.repeats);
+        expect_only_stored_cells_held(parsed.sheets[0]);
         EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings),
                   c.warned ? std::vector<std::string>{"ResourceLimit"} : std::vector<std::string>{});
     }
@@ -631,7 +670,7 @@ TEST(OdsBody, NoCopyIsMadePerRepeat) {
     // The row keeps the copies of it that fit the budget of a small file,
     // one cell each.
     EXPECT_EQ(row.repeat, limits::ods_min_document_cells);
-    EXPECT_EQ(row.cells, std::vector<OdsCell>{cell("x", 0, 1)});
+    EXPECT_EQ(row_cells(parsed.sheets[0], row), std::vector<StoredCell>{cell("x", 0, 1)});
     EXPECT_EQ(testing::odf_warning_kinds(parsed.warnings), std::vector<std::string>{"ResourceLimit"});
 }
 
@@ -672,6 +711,44 @@ TEST(OdsBody, ReaderFailuresCarryTheContextOfTheirLevel) {
 namespace zarn::odf {
 namespace {
 
+// A part given up as it is read loses the memory of the rows behind the
+// reader, never what the reader still views: the start tags of the open
+// elements, here a row group whose own namespace declaration names the
+// rows, which sits pages after the sheet's start tag and before
+// megabytes of rows. The sheets are those of a part kept whole.
+TEST(OdsBody, AGivenUpPartKeepsWhatTheReaderViews) {
+    const std::string padding(10'000, 'p');
+    std::string rows;
+    for (int row = 0; rows.size() < 9 * 1024 * 1024; ++row)
+        rows += "<t2:table-row><t2:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(row) +
+                "\"><text:p>" + std::to_string(row) + "</text:p></t2:table-cell>" + text_cell(padding.substr(0, 200)) +
+                "</t2:table-row>";
+    const std::string xml = ods_content_xml(
+        "<table:table table:name=\"S\"><table:table-column table:style-name=\"" + padding + "\"/>" +
+        "<table:table-row-group xmlns:t2=\"" + std::string(table_ns) + "\" table:style-name=\"" + padding + "\">" +
+        rows + "</table:table-row-group><table:table-row>" + text_cell("after the group") +
+        "</table:table-row></table:table>" + one_row(text_cell("next sheet")));
+    const Parsed kept = parse(xml);
+    ASSERT_EQ(kept.sheets.size(), 2u);
+    ASSERT_GT(kept.sheets[0].rows.size(), 10'000u);
+    EXPECT_TRUE(kept.warnings.empty());
+
+    std::vector<std::uint8_t> content(xml.begin(), xml.end());
+    auto sink = std::make_shared<testing::OdfRecordingSink>();
+    std::shared_ptr<core::DiagnosticsSink> shared = sink;
+    auto released = parse_ods_body_releasing(content, {}, shared);
+    ASSERT_TRUE(released.ok()) << released.error().text();
+    ASSERT_EQ(released.value().size(), 2u);
+    EXPECT_EQ(released.value()[0].rows.size(), kept.sheets[0].rows.size());
+    EXPECT_EQ(released.value(), kept.sheets);
+    EXPECT_TRUE(sink->warnings.empty());
+#ifdef __linux__
+    // The rows in the middle of the part were given back.
+    const std::size_t middle = xml.size() / 2;
+    EXPECT_EQ(std::count(content.begin() + middle, content.begin() + middle + 4096, 0), 4096);
+#endif
+}
+
 TEST(OdsBody, DrawingPicturesAreListedPerSheet) {
     const Parsed parsed = parse(
         "<table:table table:name=\"A\"><table:shapes><draw:frame><draw:image xlink:href=\"Pictures/a.jpg\">"
@@ -680,7 +757,7 @@ TEST(OdsBody, DrawingPicturesAreListedPerSheet) {
         "<table:table table:name=\"B\"><table:table-row>" + text_cell("y") + "</table:table-row></table:table>");
     ASSERT_EQ(parsed.sheets.size(), 2u);
     EXPECT_EQ(parsed.sheets[0].image_refs, std::vector<std::string>{"Pictures/a.jpg"});
-    EXPECT_EQ(single_row_cells(Parsed{{parsed.sheets[0]}, {}}), std::vector<OdsCell>{cell("x", 0)});
+    EXPECT_EQ(single_row_cells(Parsed{{parsed.sheets[0]}, {}}), std::vector<StoredCell>{cell("x", 0)});
     EXPECT_TRUE(parsed.sheets[1].image_refs.empty());
     EXPECT_TRUE(parsed.warnings.empty());
 }

@@ -1,6 +1,7 @@
 #include "odf/src/page.h"
 
 #include "odf/src/limits.h"
+#include "odf/tests/ods_sheets.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,9 @@ OdfCell cell(std::string text, std::uint64_t col_span = 1) {
     return out;
 }
 
-OdsCell sheet_cell(std::string text, std::uint64_t column, std::uint64_t repeat = 1, std::uint64_t col_span = 1) {
-    return OdsCell{cell(std::move(text), col_span), column, repeat};
+testing::SheetCell sheet_cell(std::string text, std::uint64_t column, std::uint64_t repeat = 1,
+                              std::uint64_t col_span = 1) {
+    return testing::SheetCell{std::move(text), column, repeat, col_span};
 }
 
 OdfDocument with_body(OdfBody body) {
@@ -97,9 +99,9 @@ TEST(OdfPage, TextDocumentUnits) {
 // with text, and rows count their copies.
 TEST(OdfPage, SheetCellsKeepTheirColumns) {
     OdsSheet sheet;
-    sheet.rows.push_back(OdsRow{{sheet_cell("C", 2)}, 1, 0});
-    sheet.rows.push_back(OdsRow{{sheet_cell("AB", 0, 1, 2), sheet_cell("C", 2), sheet_cell("E", 4)}, 1, 1});
-    sheet.rows.push_back(OdsRow{{sheet_cell("r", 1, 2)}, 2, 2});
+    testing::add_row(sheet, {sheet_cell("C", 2)}, 1, 0);
+    testing::add_row(sheet, {sheet_cell("AB", 0, 1, 2), sheet_cell("C", 2), sheet_cell("E", 4)}, 1, 1);
+    testing::add_row(sheet, {sheet_cell("r", 1, 2)}, 2, 2);
     const OdfDocument document = with_body(std::vector<OdsSheet>{sheet});
 
     EXPECT_EQ(odf_page_text(document, 0), "\t\tC\nAB\t\tC\t\tE\n\tr\tr\n\tr\tr");
@@ -144,10 +146,10 @@ TEST(OdfPage, SheetCellsKeepTheirColumns) {
 // column C. A repeated row below the span gets it in its first copies only.
 TEST(OdfPage, SheetRowSpansOwnTheColumnsBelow) {
     OdsSheet sheet;
-    OdsCell down = sheet_cell("A", 0);
-    down.cell.row_span = 3;
-    sheet.rows.push_back(OdsRow{{down, sheet_cell("B", 1)}, 1, 0});
-    sheet.rows.push_back(OdsRow{{sheet_cell("C", 2)}, 3, 1});
+    testing::SheetCell down = sheet_cell("A", 0);
+    down.row_span = 3;
+    testing::add_row(sheet, {down, sheet_cell("B", 1)}, 1, 0);
+    testing::add_row(sheet, {sheet_cell("C", 2)}, 3, 1);
     const auto tables = odf_page_tables(with_body(std::vector<OdsSheet>{sheet}), 0);
     ASSERT_EQ(tables.size(), 1u);
     std::vector<std::vector<std::string>> texts;
@@ -182,10 +184,10 @@ TEST(OdfPage, SheetRowSpansOverEmptyRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OdsSheet sheet;
-        OdsCell tall = sheet_cell("Tall", 0);
-        tall.cell.row_span = c.tall_rows;
-        sheet.rows.push_back(OdsRow{{tall, sheet_cell("B", 1)}, 1, 0});
-        sheet.rows.push_back(OdsRow{{sheet_cell("x", 0), sheet_cell("y", 2), sheet_cell("z", 3)}, 1, c.next_row});
+        testing::SheetCell tall = sheet_cell("Tall", 0);
+        tall.row_span = c.tall_rows;
+        testing::add_row(sheet, {tall, sheet_cell("B", 1)}, 1, 0);
+        testing::add_row(sheet, {sheet_cell("x", 0), sheet_cell("y", 2), sheet_cell("z", 3)}, 1, c.next_row);
         const auto tables = odf_page_tables(with_body(std::vector<OdsSheet>{sheet}), 0);
         ASSERT_EQ(tables.size(), 1u);
         std::vector<std::vector<std::string>> texts;
@@ -220,7 +222,7 @@ TEST(OdfPage, CommentsAreNotPageText) {
     EXPECT_EQ(odf_page_text(text, 0), "Text.\ncell");
     EXPECT_EQ(baselines(odf_page_lines(text, 0)), (std::vector<double>{0, 1}));
 
-    OdsSheet sheet{{OdsRow{{OdsCell{commented_cell, 0, 1}}, 1}}};
+    OdsSheet sheet = testing::one_row_sheet({testing::SheetCell{"cell", 0, 1, 1, 1, commented_cell.comments}});
     sheet.comments.push_back(OdfComment{"Ann", std::nullopt, "on an empty cell"});
     const OdfDocument sheets = with_body(std::vector<OdsSheet>{sheet});
     EXPECT_EQ(odf_page_text(sheets, 0), "cell");
@@ -231,14 +233,16 @@ TEST(OdfPage, CommentsAreNotPageText) {
 // fill the gaps before it, and only the first copy of a repeated row or cell
 // is placed.
 TEST(OdfPage, SheetCommentPlaces) {
-    OdsCell commented = sheet_cell("x", 3, 2);
-    commented.cell.comments.push_back(OdfComment{"Ann", std::nullopt, "on x"});
-    const OdsSheet sheet{{OdsRow{{sheet_cell("a", 0)}, 1}, OdsRow{{sheet_cell("b", 1), commented}, 3}}};
+    testing::SheetCell commented = sheet_cell("x", 3, 2);
+    commented.comments.push_back(OdfComment{"Ann", std::nullopt, "on x"});
+    OdsSheet sheet;
+    testing::add_row(sheet, {sheet_cell("a", 0)}, 1);
+    testing::add_row(sheet, {sheet_cell("b", 1), commented}, 3);
     std::vector<OdsCommentPlace> places;
     const std::vector<core::PageTable> tables = odf_sheet_tables(sheet, places);
     ASSERT_EQ(tables.size(), 1u);
     ASSERT_EQ(places.size(), 1u);
-    EXPECT_EQ(places[0].comments, &sheet.rows[1].cells[1].cell.comments);
+    EXPECT_EQ(places[0].comments, ods_cell_view(sheet, sheet.rows[1].cells[1]).comments);
     EXPECT_EQ(places[0].row, 1u);
     EXPECT_EQ(places[0].cell, 3u);  // empty A, "b", empty C, then "x"
     ASSERT_GT(tables[0].rows[1].cells.size(), 3u);

@@ -21,8 +21,11 @@ odf::OdfDocument with_body(odf::OdfBody body) {
 }
 
 odf::OdfDocument two_sheets() {
-    const odf::OdsRow row{{odf::OdsCell{odf::OdfCell{"x", 1, 1}, 0, 1}}, 1};
-    return with_body(std::vector<odf::OdsSheet>{odf::OdsSheet{{row}}, odf::OdsSheet{{row}}});
+    odf::OdsSheet sheet;
+    odf::OdsRow row;
+    odf::ods_add_cell(sheet, row, odf::OdsCellContent{"x"}, 0, 1);
+    sheet.rows.push_back(row);
+    return with_body(std::vector<odf::OdsSheet>{sheet, sheet});
 }
 
 // The range check names pages by what the package holds, whatever format

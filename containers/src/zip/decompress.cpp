@@ -65,7 +65,9 @@ ContainerResult<Buffer> inflate_entry(std::span<const std::uint8_t> compressed, 
                                       const ZipLimits& limits, ZipReadBudget* budget, std::uint32_t& crc) {
     crc = 0;
     Buffer out;
-    out.reserve(static_cast<std::size_t>(std::min(entry.uncompressed_size, limits::max_inflate_reserve)));
+    // The last window may reach one byte past the declared size; room for
+    // it spares a part within the first reserve a copy at its very end.
+    out.reserve(static_cast<std::size_t>(std::min(entry.uncompressed_size, limits::max_inflate_reserve) + 1));
     core::Inflater inflater(core::DeflateWrapper::Raw);
     std::uint64_t produced = 0;
     std::size_t consumed = 0;

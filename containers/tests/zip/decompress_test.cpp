@@ -58,6 +58,10 @@ TEST(ZipDecompress, StoredAndDeflatedRoundTrip) {
         auto bytes = one.read();
         ASSERT_TRUE(bytes.ok()) << bytes.error().text();
         EXPECT_EQ(bytes.value(), entry.method == 0 ? testing::to_bytes("stored bytes") : content);
+        // Inflated into the room reserved for the declared size: the last
+        // window, which may reach one byte past it, grew nothing, so the
+        // part was never held twice.
+        EXPECT_LE(bytes.value().capacity(), bytes.value().size() + 1);
         EXPECT_TRUE(one.sink->warnings_snapshot().empty());
     }
 }
