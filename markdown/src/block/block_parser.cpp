@@ -193,8 +193,9 @@ public:
     // Room for the blocks a level is expected to make, so that a long
     // document's block list is not moved again and again while it grows.
     void expect_blocks(std::size_t count) { m_blocks.reserve(count); }
-    // The top level hands its blocks on in stretches rather than keeping them.
-    void hand_to(BlockStretchConsumer& consumer) { m_consumer = &consumer; }
+    // The top level hands its blocks on in stretches, to the context's
+    // consumer, rather than keeping them.
+    void hand_on_in_stretches() { m_opened = true; }
 
 private:
     std::vector<MarkdownInline> inlines(std::string_view text) {
@@ -202,7 +203,7 @@ private:
     }
     void emit(MarkdownBlock block) { m_blocks.push_back(std::move(block)); }
     void hand_on() {
-        m_consumer->take(m_blocks);
+        m_context.consumer->take(m_blocks);
         m_blocks.clear();
     }
     // Whether a paragraph of this level may be handed on in parts: the
@@ -253,7 +254,6 @@ private:
     Level m_level;
     bool m_opened = false;
     std::vector<MarkdownBlock> m_blocks;
-    BlockStretchConsumer* m_consumer = nullptr;
 };
 
 // Opens every enclosing quote not yet open on the consumer, handing on the
@@ -308,16 +308,15 @@ std::vector<MarkdownBlock> BlockParser::parse() && {
                        [&](const ParagraphLine& line) { paragraph(line.line); },
                    },
                    kind.value);
-        if (m_consumer && m_blocks.size() >= stretch_blocks)
+        // An open level (the streamed document, or a quote opened for a
+        // long paragraph) hands its blocks on as they gather.
+        if (m_opened && m_blocks.size() >= stretch_blocks)
             hand_on();
     }
-    if (m_consumer && !m_blocks.empty())
-        hand_on();
     m_context.levels.pop_back();
     if (m_opened) {
-        // The rest of an opened quote goes where its start went.
         if (!m_blocks.empty())
-            m_context.consumer->take(m_blocks);
+            hand_on();
         return {};
     }
     return std::move(m_blocks);
@@ -715,7 +714,7 @@ std::vector<MarkdownBlock> parse_top_level(std::string_view text, WarningList& w
     BlockContext context{references, warnings, consumer, {}, {}, {}, {}, {}, {}};
     BlockParser parser(std::span<const LineRun>(&all, 1), 0, context, Level::Document);
     if (consumer) {
-        parser.hand_to(*consumer);
+        parser.hand_on_in_stretches();
         parser.expect_blocks(stretch_blocks);
     } else {
         // Most documents make fewer than one top-level block per 64 bytes;

@@ -333,6 +333,7 @@ TEST(BlockParser, LongParagraphsOfQuotesComeInPartsThatRebuildTheWholeParse) {
         {"with blocks before and after, inside and outside the quote",
          "# t\n\npara\n\n> # h\n> \n" + quoted + ">\n> after\n\nnext\n", true},
         {"nested quotes", numbered_lines("> > > ", long_run) + "> > \n> > tail\n", true},
+        {"many blocks after it in the quote", quoted + numbered_lines(">\n> ", 600), true},
         {"lazy continuation lines", quoted + numbered_lines("", long_run), true},
         {"hard breaks", numbered_lines("> ", long_run, "  ") + "> end  \n", true},
         {"inline syntax further on", quoted + "> *a\n> b* [l](u)\n", true},
