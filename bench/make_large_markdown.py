@@ -7,11 +7,18 @@ fenced code, pipe tables, thematic breaks), varied by a seeded generator so
 that the same size always gives the same bytes. The reference definitions
 come last, so every reference link is used before it is defined.
 
-Usage: make_large_markdown.py OUTPUT [MEGABYTES]   (default 100)
+With --shape, the document is instead one block quote of --lines lines
+(default 100,000) sized to MEGABYTES together, each line "> " and sentences
+as above: `quote` has those lines only, `lazy` follows each with a lazy
+continuation line of its own, `nested` writes each as "> > > " lines. With
+--plain the sentences carry no inline syntax.
+
+Usage: make_large_markdown.py OUTPUT [MEGABYTES] [--shape quote|lazy|nested]
+                              [--lines N] [--plain]   (default 100 MB, mixed)
 """
 
+import argparse
 import random
-import sys
 
 WORDS = (
     "the reader parses each block of the input once and keeps only what the output needs "
@@ -30,12 +37,12 @@ LANGUAGES = ["c", "python", "toml", "sh", "json", ""]
 REFERENCES = ["manual", "guide", "api", "faq", "changes", "style"]
 
 
-def sentence(rng, words=None):
+def sentence(rng, words=None, plain=False):
     count = words or rng.randint(6, 18)
     out = []
     for i in range(count):
         word = rng.choice(WORDS)
-        roll = rng.random()
+        roll = 1.0 if plain else rng.random()
         if roll < 0.05:
             word = "*" + word + "*"
         elif roll < 0.08:
@@ -121,9 +128,42 @@ def section(rng, n):
     return "".join(parts)
 
 
+def quote_line(rng, marks, size, plain):
+    """One quoted line of about `size` bytes, its marks included."""
+    want = size - len(marks) - 1
+    text = sentence(rng, plain=plain)
+    while True:
+        longer = text + " " + sentence(rng, plain=plain)
+        # Stop where the line comes nearest the size.
+        if abs(len(longer) - want) >= abs(len(text) - want):
+            return marks + text + "\n"
+        text = longer
+
+
+def write_quote(out_path, target, shape, lines, plain):
+    rng = random.Random(20240601)
+    marks = "> > > " if shape == "nested" else "> "
+    per_line = target // (lines * (2 if shape == "lazy" else 1))
+    with open(out_path, "w", encoding="utf-8", newline="\n") as out:
+        for _ in range(lines):
+            out.write(quote_line(rng, marks, per_line, plain))
+            if shape == "lazy":
+                out.write(quote_line(rng, "", per_line, plain))
+
+
 def main():
-    out_path = sys.argv[1]
-    target = int(float(sys.argv[2]) * 1_000_000) if len(sys.argv) > 2 else 100_000_000
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("output")
+    parser.add_argument("megabytes", nargs="?", type=float, default=100)
+    parser.add_argument("--shape", choices=["mixed", "quote", "lazy", "nested"], default="mixed")
+    parser.add_argument("--lines", type=int, default=100_000)
+    parser.add_argument("--plain", action="store_true")
+    args = parser.parse_args()
+    out_path = args.output
+    target = int(args.megabytes * 1_000_000)
+    if args.shape != "mixed":
+        write_quote(out_path, target, args.shape, args.lines, args.plain)
+        return
     rng = random.Random(20240601)
     definitions = "".join("[" + name + "]: https://example.org/" + name + " \"The " + name + "\"\n"
                           for name in REFERENCES)

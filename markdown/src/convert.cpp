@@ -28,6 +28,11 @@ public:
     ~Converter() { m_document.next_node_id.store(m_next_id); }
 
     core::Result<void> blocks(std::vector<MarkdownBlock>& blocks, std::vector<core::Block>& out);
+    core::Result<void> inlines(std::vector<MarkdownInline>& inlines, std::vector<core::Inline>& out);
+    core::Result<void> take_id() {
+        ZARN_TRY(next_id());
+        return {};
+    }
 
 private:
     // The document's counter, kept here while this conversion alone builds
@@ -39,7 +44,6 @@ private:
         return m_next_id++;
     }
     core::Result<void> block(MarkdownBlock& block, std::vector<core::Block>& out);
-    core::Result<void> inlines(std::vector<MarkdownInline>& inlines, std::vector<core::Inline>& out);
     core::Result<void> table(TableBlock& table, std::vector<core::Block>& out);
     core::Result<core::TableRow> row(std::vector<MarkdownCell>& cells, std::uint64_t column_count, bool header);
     core::Result<std::string> link_url(const SharedUrl& url);
@@ -271,9 +275,21 @@ StretchConverter::StretchConverter(const ConvertLimits& limits) : m_state(std::m
 StretchConverter::~StretchConverter() = default;
 
 core::Result<void> StretchConverter::convert(std::vector<MarkdownBlock>& blocks, std::vector<core::Block>& out) {
+    return kept(m_state->failure ? core::Result<void>{} : m_state->converter.blocks(blocks, out));
+}
+
+core::Result<void> StretchConverter::convert_inlines(std::vector<MarkdownInline>& inlines,
+                                                     std::vector<core::Inline>& out) {
+    return kept(m_state->failure ? core::Result<void>{} : m_state->converter.inlines(inlines, out));
+}
+
+core::Result<void> StretchConverter::take_block_id() {
+    return kept(m_state->failure ? core::Result<void>{} : m_state->converter.take_id());
+}
+
+core::Result<void> StretchConverter::kept(core::Result<void> converted) {
     if (m_state->failure)
         return core::Error(*m_state->failure, m_state->failure_kind);
-    core::Result<void> converted = m_state->converter.blocks(blocks, out);
     if (!converted.ok()) {
         m_state->failure = converted.error().message();
         m_state->failure_kind = core::classified_kind(converted.error());

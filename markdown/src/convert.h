@@ -53,7 +53,18 @@ public:
     // failed and converts nothing more.
     core::Result<void> convert(std::vector<MarkdownBlock>& blocks, std::vector<core::Block>& out);
 
+    // For a quote or paragraph handed on open (BlockStretchConsumer): a
+    // paragraph part's inlines, converted and consumed as convert does
+    // them, appended to `out`; and the identifier of such a block, taken
+    // when a quote opens and when a paragraph that kept inlines closes, as
+    // a whole one would take it. Fail as convert does.
+    core::Result<void> convert_inlines(std::vector<MarkdownInline>& inlines, std::vector<core::Inline>& out);
+    core::Result<void> take_block_id();
+
 private:
+    // Keeps the first failure, and gives it again for any later call.
+    core::Result<void> kept(core::Result<void> converted);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -84,11 +84,22 @@ const ImageInline* lone_image(const std::vector<MarkdownInline>& inlines) {
 // Joined text kept past this size is freed after the paragraph that needed it.
 constexpr std::size_t large_join_bytes = std::size_t(1) << 20;
 
+// A paragraph handed on in parts sends its settled inlines on whenever this
+// much of its text has gathered, or this many lines.
+constexpr std::size_t paragraph_part_bytes = std::size_t(1) << 20;
+constexpr std::size_t paragraph_part_lines = 8192;
+
+class BlockParser;
+
 // What every level of one document shares: the references, the warnings and
 // buffers reused from block to block.
 struct BlockContext {
     const LinkReferences& references;
     WarningList& warnings;
+    // Set when the top-level blocks are handed on in stretches.
+    BlockStretchConsumer* consumer = nullptr;
+    // The levels being parsed, the document first.
+    std::vector<BlockParser*> levels;
     InlineScratch inline_scratch;
     std::vector<std::string_view> lines;  // of the paragraph or code block being read
     std::string joined;                   // those lines joined
@@ -122,19 +133,69 @@ std::string join_lines(std::span<const std::string_view> lines) {
     return out;
 }
 
+// How a paragraph reads on: the line is added (and may be the last), ends
+// the paragraph unread, or is the delimiter row of a table the paragraph's
+// last line heads.
+struct ParagraphStep {
+    enum class Action : std::uint8_t { Add, AddLast, End, Table };
+    Action action = Action::End;
+    std::string_view text = {};
+};
+
+ParagraphStep paragraph_step(std::string_view line) {
+    using Action = ParagraphStep::Action;
+    if (is_blank(line))
+        return {Action::End};
+    LineKind kind = classify_line(line);
+    if (std::holds_alternative<ThematicBreakLine>(kind.value))
+        return {Action::AddLast, trim(line)};
+    if (std::holds_alternative<PipeRowLine>(kind.value)) {
+        if (is_delimiter_row(line))
+            return {Action::Table};
+        return {Action::Add, trim(line)};
+    }
+    if (std::holds_alternative<ParagraphLine>(kind.value))
+        return {Action::Add, line};
+    return {Action::End};
+}
+
+// Whether the paragraph whose latest line is `last`, read on from `ahead`,
+// ends as a setext heading.
+bool ends_as_heading(LineCursor ahead, std::string_view last) {
+    using Action = ParagraphStep::Action;
+    for (; !ahead.at_end(); ahead.advance()) {
+        ParagraphStep step = paragraph_step(ahead.line());
+        if (step.action == Action::Table)
+            return false;
+        if (step.action == Action::End)
+            break;
+        last = step.text;
+        if (step.action == Action::AddLast)
+            break;
+    }
+    return setext_level(last).has_value();
+}
+
+// What a level is the content of.
+enum class Level : std::uint8_t { Document, Quote, ListItem };
+
 // One level: the document, or the content of one block quote or list item.
 class BlockParser {
 public:
-    BlockParser(std::span<const LineRun> runs, std::uint32_t depth, BlockContext& context)
-        : m_lines(runs), m_depth(depth), m_context(context) {}
+    BlockParser(std::span<const LineRun> runs, std::uint32_t depth, BlockContext& context, Level level)
+        : m_lines(runs), m_depth(depth), m_context(context), m_level(level) {}
 
     std::vector<MarkdownBlock> parse() &&;
+    // Whether this level was opened on the consumer, its blocks handed on
+    // there rather than returned.
+    bool opened() const { return m_opened; }
 
     // Room for the blocks a level is expected to make, so that a long
     // document's block list is not moved again and again while it grows.
     void expect_blocks(std::size_t count) { m_blocks.reserve(count); }
-    // The top level hands its blocks on in stretches rather than keeping them.
-    void hand_to(BlockStretchConsumer& consumer) { m_consumer = &consumer; }
+    // The top level hands its blocks on in stretches, to the context's
+    // consumer, rather than keeping them.
+    void hand_on_in_stretches() { m_opened = true; }
 
 private:
     std::vector<MarkdownInline> inlines(std::string_view text) {
@@ -142,8 +203,24 @@ private:
     }
     void emit(MarkdownBlock block) { m_blocks.push_back(std::move(block)); }
     void hand_on() {
-        m_consumer->take(m_blocks);
+        m_context.consumer->take(m_blocks);
         m_blocks.clear();
+    }
+    // Whether a paragraph of this level may be handed on in parts: the
+    // blocks are streamed, and every enclosing level is a quote.
+    bool may_open() const {
+        if (!m_context.consumer)
+            return false;
+        for (const BlockParser* level : m_context.levels) {
+            if (level->m_level == Level::ListItem)
+                return false;
+        }
+        return true;
+    }
+    void open_levels();
+    void paragraph_part(std::vector<MarkdownInline>& inlines) {
+        m_context.consumer->paragraph_part(inlines);
+        inlines.clear();
     }
     LineCollector& collector() {
         if (m_context.collectors.size() <= m_depth)
@@ -174,15 +251,35 @@ private:
     LineCursor m_lines;
     std::uint32_t m_depth;
     BlockContext& m_context;
+    Level m_level;
+    bool m_opened = false;
     std::vector<MarkdownBlock> m_blocks;
-    BlockStretchConsumer* m_consumer = nullptr;
 };
+
+// Opens every enclosing quote not yet open on the consumer, handing on the
+// blocks each level made before it, so that a paragraph of this level can
+// follow in parts.
+void BlockParser::open_levels() {
+    std::vector<BlockParser*>& levels = m_context.levels;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        BlockParser& level = *levels[i];
+        if (!level.m_blocks.empty()) {
+            m_context.consumer->take(level.m_blocks);
+            level.m_blocks.clear();
+        }
+        if (i + 1 < levels.size() && !levels[i + 1]->m_opened) {
+            m_context.consumer->open_quote();
+            levels[i + 1]->m_opened = true;
+        }
+    }
+}
 
 // Top-level blocks handed on together: enough that handing them costs
 // nothing much, few enough that a stretch of them stays small.
 constexpr std::size_t stretch_blocks = 256;
 
 std::vector<MarkdownBlock> BlockParser::parse() && {
+    m_context.levels.push_back(this);
     while (!m_lines.at_end()) {
         LineKind kind = classify_line(m_lines.line());
         std::visit(core::Overloaded{
@@ -211,11 +308,17 @@ std::vector<MarkdownBlock> BlockParser::parse() && {
                        [&](const ParagraphLine& line) { paragraph(line.line); },
                    },
                    kind.value);
-        if (m_consumer && m_blocks.size() >= stretch_blocks)
+        // An open level (the streamed document, or a quote opened for a
+        // long paragraph) hands its blocks on as they gather.
+        if (m_opened && m_blocks.size() >= stretch_blocks)
             hand_on();
     }
-    if (m_consumer && !m_blocks.empty())
-        hand_on();
+    m_context.levels.pop_back();
+    if (m_opened) {
+        if (!m_blocks.empty())
+            hand_on();
+        return {};
+    }
     return std::move(m_blocks);
 }
 
@@ -362,7 +465,7 @@ std::vector<MarkdownBlock> BlockParser::list_item(std::string_view first, bool o
 
     std::vector<MarkdownBlock> blocks;
     if (m_depth < limits::max_block_depth) {
-        blocks = BlockParser(lines.runs(), m_depth + 1, m_context).parse();
+        blocks = BlockParser(lines.runs(), m_depth + 1, m_context, Level::ListItem).parse();
         if (blocks.empty())
             blocks.push_back(MarkdownBlock{ParagraphBlock{inlines(lines.joined())}});
         return blocks;
@@ -406,7 +509,13 @@ void BlockParser::block_quote() {
         emit(MarkdownBlock{ParagraphBlock{inlines(lines.joined())}});
         return;
     }
-    emit(MarkdownBlock{QuoteBlock{BlockParser(lines.runs(), m_depth + 1, m_context).parse()}});
+    BlockParser nested(lines.runs(), m_depth + 1, m_context, Level::Quote);
+    std::vector<MarkdownBlock> blocks = std::move(nested).parse();
+    if (nested.opened()) {
+        m_context.consumer->close_quote();
+        return;
+    }
+    emit(MarkdownBlock{QuoteBlock{std::move(blocks)}});
 }
 
 void BlockParser::pipe_row(std::string_view header) {
@@ -479,30 +588,44 @@ void BlockParser::paragraph(std::string_view first) {
         last = line;
         ++count;
     };
+    // When the blocks are streamed, a long run of plain lines is handed on
+    // in parts as it is read, unless the paragraph turns out a heading: its
+    // settled inlines cannot change, whatever follows (see PlainLines).
+    enum class Parts : std::uint8_t { Undecided, Handed, Whole };
+    Parts parts = Parts::Undecided;
+    std::size_t held_bytes = 0;
+    std::vector<MarkdownInline> part;
+    auto hand_on_settled = [&] {
+        if (parts == Parts::Undecided) {
+            parts = may_open() && !ends_as_heading(m_lines, last) ? Parts::Handed : Parts::Whole;
+            if (parts == Parts::Handed)
+                open_levels();
+        }
+        if (parts == Parts::Handed && plain.settled_count() > 0) {
+            plain.take_settled(part);
+            paragraph_part(part);
+        }
+        held_bytes = 0;
+    };
+    using Action = ParagraphStep::Action;
     m_lines.advance();
     bool into_table = false;
     while (!m_lines.at_end()) {
-        std::string_view line = m_lines.line();
-        if (is_blank(line))
+        ParagraphStep step = paragraph_step(m_lines.line());
+        if (step.action == Action::End)
             break;
-        LineKind kind = classify_line(line);
-        if (std::holds_alternative<ThematicBreakLine>(kind.value)) {
-            add(trim(line));
-            m_lines.advance();
+        if (step.action == Action::Table) {
+            into_table = true;
             break;
         }
-        if (std::holds_alternative<PipeRowLine>(kind.value)) {
-            if (is_delimiter_row(line)) {
-                into_table = true;
-                break;
-            }
-            add(trim(line));
-        } else if (std::holds_alternative<ParagraphLine>(kind.value)) {
-            add(line);
-        } else {
-            break;
-        }
+        add(step.text);
         m_lines.advance();
+        if (step.action == Action::AddLast)
+            break;
+        held_bytes += step.text.size();
+        if (rest_count == 0 && parts != Parts::Whole &&
+            (held_bytes >= paragraph_part_bytes || plain.settled_count() >= 2 * paragraph_part_lines))
+            hand_on_settled();
     }
     // The inlines of the plain lines, then of `rest`, the text after them.
     auto after_plain = [&](std::vector<MarkdownInline> rest) {
@@ -519,16 +642,23 @@ void BlockParser::paragraph(std::string_view first) {
             return plain.take();
         return after_plain(inlines(std::string_view(joined).substr(0, before_last - 1)));
     };
+    // The last part of a paragraph handed on in parts.
+    auto close_parts = [&](std::vector<MarkdownInline> rest) {
+        paragraph_part(rest);
+        m_context.consumer->close_paragraph();
+    };
 
     if (into_table) {
         // The last line is the table's header; the lines before it stay a paragraph.
-        if (count >= 2)
+        if (parts == Parts::Handed)
+            close_parts(all_but_last());
+        else if (count >= 2)
             emit(MarkdownBlock{ParagraphBlock{all_but_last()}});
         table(last);
         release_large_join();
         return;
     }
-    if (count >= 2) {
+    if (count >= 2 && parts != Parts::Handed) {
         if (std::optional<std::uint8_t> level = setext_level(last)) {
             emit(MarkdownBlock{HeadingBlock{all_but_last(), *level}});
             release_large_join();
@@ -539,6 +669,10 @@ void BlockParser::paragraph(std::string_view first) {
                                           : rest_count == 1 ? after_plain(inlines(rest_first))
                                                             : after_plain(inlines(joined));
     release_large_join();
+    if (parts == Parts::Handed) {
+        close_parts(std::move(content));
+        return;
+    }
     if (const ImageInline* image = lone_image(content)) {
         emit(MarkdownBlock{ImageBlock{image->alt, image->url}});
         return;
@@ -577,10 +711,10 @@ std::vector<MarkdownBlock> parse_top_level(std::string_view text, WarningList& w
     std::string_view lines_text = normalize_line_ends(text, normalized);
     LinkReferences references = collect_link_references(lines_text);
     LineRun all = text_lines(lines_text);
-    BlockContext context{references, warnings, {}, {}, {}, {}, {}};
-    BlockParser parser(std::span<const LineRun>(&all, 1), 0, context);
+    BlockContext context{references, warnings, consumer, {}, {}, {}, {}, {}, {}};
+    BlockParser parser(std::span<const LineRun>(&all, 1), 0, context, Level::Document);
     if (consumer) {
-        parser.hand_to(*consumer);
+        parser.hand_on_in_stretches();
         parser.expect_blocks(stretch_blocks);
     } else {
         // Most documents make fewer than one top-level block per 64 bytes;

@@ -21,17 +21,32 @@ namespace zarn::markdown {
 // "MaxDepthExceeded", "TableCellMismatch" and "UnresolvedReferenceLink".
 std::vector<MarkdownBlock> parse_markdown(std::string_view text, WarningList& warnings);
 
-// Takes the top-level blocks of a parse a stretch at a time, in order.
+// Takes the top-level blocks of a parse a stretch at a time, in order. A
+// block quote that holds a long paragraph comes open instead of whole: its
+// blocks follow open_quote up to the matching close_quote, and the long
+// paragraph itself comes in parts, so that neither the quote nor the
+// paragraph ever stands whole. Only the document and quotes (not list items)
+// are opened so.
 class BlockStretchConsumer {
 public:
     virtual ~BlockStretchConsumer() = default;
-    // The blocks may be moved out; the parser clears the list afterwards.
+    // Whole blocks of the innermost open level (the document, or the quote
+    // last opened). They may be moved out; the parser clears the list
+    // afterwards.
     virtual void take(std::vector<MarkdownBlock>& blocks) = 0;
+    // A block quote of the innermost open level, open until close_quote.
+    virtual void open_quote() = 0;
+    virtual void close_quote() = 0;
+    // The next inlines of a paragraph of the innermost open level, the first
+    // part opening it, until close_paragraph. Each part but the last ends
+    // with a line break inline; the inlines may be moved out.
+    virtual void paragraph_part(std::vector<MarkdownInline>& inlines) = 0;
+    virtual void close_paragraph() = 0;
 };
 
 // Parses as parse_markdown, but hands the top-level blocks to `consumer` a
 // few hundred at a time as they are made, so that the whole tree never
-// stands at once. One top-level block (a long quote, a long list) still
+// stands at once. A long list, or a quote with many short paragraphs, still
 // comes whole.
 void parse_markdown_stretches(std::string_view text, WarningList& warnings, BlockStretchConsumer& consumer);
 

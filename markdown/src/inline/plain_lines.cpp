@@ -89,4 +89,11 @@ std::vector<MarkdownInline> PlainLines::take_followed_by(std::vector<MarkdownInl
     return out;
 }
 
+void PlainLines::take_settled(std::vector<MarkdownInline>& out) {
+    const auto settled = m_inlines.begin() + std::ptrdiff_t(m_before_last_mark);
+    out.assign(std::make_move_iterator(m_inlines.begin()), std::make_move_iterator(settled));
+    m_inlines.erase(m_inlines.begin(), settled);
+    m_before_last_mark = 0;
+}
+
 }  // namespace zarn::markdown

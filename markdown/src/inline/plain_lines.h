@@ -38,6 +38,13 @@ public:
     // line could close, and a line end before the rest reads to the inline
     // parser as the start of a text does.
     std::vector<MarkdownInline> take_followed_by(std::vector<MarkdownInline> rest);
+    // Moves into `out` (replacing what it held) the inlines of the lines
+    // before the last two, each with its break, so that a long paragraph can
+    // be handed on in parts; the lines kept still answer every take above as
+    // if nothing had been moved, their inlines following those moved.
+    void take_settled(std::vector<MarkdownInline>& out);
+    // Inlines that take_settled would move.
+    std::size_t settled_count() const { return m_before_last_mark; }
 
 private:
     // Pushes a line that is not the last, with its break.

@@ -233,15 +233,43 @@ TEST(BlockParser, Warnings) {
     }
 }
 
-// Keeps what a stretched parse hands on, and the size of each stretch.
+// Keeps what a stretched parse hands on, and the size of each stretch;
+// quotes and paragraphs handed on open are rebuilt whole.
 struct KeptStretches final : BlockStretchConsumer {
+    KeptStretches() { open.push_back(&blocks); }
     void take(std::vector<MarkdownBlock>& stretch) override {
-        sizes.push_back(stretch.size());
+        if (open.size() == 1)
+            sizes.push_back(stretch.size());
         for (MarkdownBlock& block : stretch)
-            blocks.push_back(std::move(block));
+            open.back()->push_back(std::move(block));
+    }
+    void open_quote() override {
+        open.back()->push_back(MarkdownBlock{QuoteBlock{}});
+        open.push_back(&std::get_if<QuoteBlock>(&open.back()->back().value)->blocks);
+    }
+    void close_quote() override {
+        ASSERT_GT(open.size(), 1u);
+        open.pop_back();
+    }
+    void paragraph_part(std::vector<MarkdownInline>& inlines) override {
+        // Every part but the last ends at a line break.
+        if (!paragraph.empty()) {
+            EXPECT_TRUE(std::holds_alternative<SoftBreak>(paragraph.back().value) ||
+                        std::holds_alternative<HardBreak>(paragraph.back().value));
+        }
+        ++parts;
+        for (MarkdownInline& node : inlines)
+            paragraph.push_back(std::move(node));
+    }
+    void close_paragraph() override {
+        open.back()->push_back(MarkdownBlock{ParagraphBlock{std::move(paragraph)}});
+        paragraph.clear();
     }
     std::vector<MarkdownBlock> blocks;
+    std::vector<std::vector<MarkdownBlock>*> open;
+    std::vector<MarkdownInline> paragraph;
     std::vector<std::size_t> sizes;
+    std::size_t parts = 0;
 };
 
 TEST(BlockParser, StretchesHandOnTheBlocksAndWarningsOfTheWholeParse) {
@@ -279,6 +307,58 @@ TEST(BlockParser, StretchesHandOnTheBlocksAndWarningsOfTheWholeParse) {
         }
         for (std::size_t size : kept.sizes)
             EXPECT_GT(size, 0u);
+    }
+}
+
+// `count` lines, each `prefix` and a word of its own.
+std::string numbered_lines(std::string_view prefix, int count, std::string_view suffix = "") {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text.append(prefix).append("w").append(std::to_string(i)).append(suffix).append("\n");
+    return text;
+}
+
+TEST(BlockParser, LongParagraphsOfQuotesComeInPartsThatRebuildTheWholeParse) {
+    // Enough lines that a paragraph of them is handed on in parts.
+    constexpr int long_run = 20000;
+    const std::string quoted = numbered_lines("> ", long_run);
+    struct PartCase {
+        std::string name;
+        std::string text;
+        bool in_parts;
+    };
+    const PartCase cases[] = {
+        {"a quoted paragraph", quoted, true},
+        {"a paragraph of the document", numbered_lines("", long_run), true},
+        {"with blocks before and after, inside and outside the quote",
+         "# t\n\npara\n\n> # h\n> \n" + quoted + ">\n> after\n\nnext\n", true},
+        {"nested quotes", numbered_lines("> > > ", long_run) + "> > \n> > tail\n", true},
+        {"many blocks after it in the quote", quoted + numbered_lines(">\n> ", 600), true},
+        {"lazy continuation lines", quoted + numbered_lines("", long_run), true},
+        {"hard breaks", numbered_lines("> ", long_run, "  ") + "> end  \n", true},
+        {"inline syntax further on", quoted + "> *a\n> b* [l](u)\n", true},
+        {"a last line that heads a table", quoted + "> | a | b |\n> |---|---|\n> | 1 | 2 |\n", true},
+        {"a thematic break ending it", quoted + "> ***\n", true},
+        {"a setext underline ending it", quoted + "> ---\n", false},
+        {"a lazy setext underline", quoted + "===\n", false},
+        {"in a list item", "- a\n" + numbered_lines("  ", long_run), false},
+        {"a quote in a list item", "- > a\n" + numbered_lines("  ", long_run), false},
+    };
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningList whole_warnings;
+        std::vector<MarkdownBlock> whole = parse_markdown(c.text, whole_warnings);
+        WarningList warnings;
+        KeptStretches kept;
+        parse_markdown_stretches(c.text, warnings, kept);
+        EXPECT_EQ(kept.open.size(), 1u);
+        EXPECT_TRUE(kept.paragraph.empty());
+        EXPECT_TRUE(kept.blocks == whole);
+        EXPECT_EQ(warnings.warnings(), whole_warnings.warnings());
+        if (c.in_parts)
+            EXPECT_GT(kept.parts, 1u);
+        else
+            EXPECT_EQ(kept.parts, 0u);
     }
 }
 
