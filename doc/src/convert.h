@@ -42,7 +42,7 @@ std::optional<DocListItemPlace> doc_list_item_place(const ParaRunIndex& runs, co
 
 // What the text of a paragraph is turned into inlines with.
 struct InlineSources {
-    std::span<const DocCharRun> character_runs;  // disjoint and sorted, as doc_open leaves them
+    CharRunList character_runs;  // disjoint and sorted, as doc_open leaves them
     std::span<const std::string> fonts;
     std::span<const DocLink> links;               // disjoint and sorted
     // Off for a document whose presentation layer is dropped: the sizes and

@@ -177,10 +177,17 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
                               "failed to parse style sheet", *sink);
     // The character runs come before the text: they mark the deleted and
     // hidden text the stories leave out.
-    document.character_runs = or_warn(parse_chpx_fkp(table, word, fib, pieces), "DocCharacterPropertiesFailed",
-                                      "failed to parse character properties", *sink);
-    make_runs_disjoint(document.character_runs);
-    const std::vector<CpRange> hidden = doc_hidden_ranges(document.character_runs, document.styles);
+    std::vector<CpRange> hidden;
+    {
+        std::vector<DocCharRun> runs = or_warn(parse_chpx_fkp(table, word, fib, pieces),
+                                               "DocCharacterPropertiesFailed", "failed to parse character properties",
+                                               *sink);
+        make_runs_disjoint(runs);
+        hidden = doc_hidden_ranges(runs, document.styles);
+        // Kept interned, and the list as parsed let go before the text is
+        // read: the runs are the largest record of the file after its text.
+        document.character_runs = intern_char_runs(runs);
+    }
 
     // The stories follow each other in CP order: body, footnotes,
     // headers/footers, annotations, endnotes.

@@ -12,6 +12,7 @@
 #include "core/src/result.h"
 #include "doc/src/lists.h"
 #include "doc/src/properties.h"
+#include "doc/src/run_index.h"
 #include "doc/src/stylesheet.h"
 #include "doc/src/text.h"
 
@@ -50,7 +51,7 @@ struct DocDocument {
     // footers, kept the same way.
     std::vector<DocParagraph> text_boxes;
     std::vector<DocParaRun> paragraph_runs;  // sorted by cp_start
-    std::vector<DocCharRun> character_runs;  // sorted by cp_start, disjoint
+    DocCharRuns character_runs;              // sorted by cp_start, disjoint
     std::vector<std::string> fonts;          // by font index
     std::vector<DocLink> links;              // of every story, sorted by cp_start, disjoint
     DocStyleSheet styles;                    // empty when the file has none or it failed

@@ -18,7 +18,7 @@ void for_each_text_paragraph(const DocDocument& document, Visit&& visit) {
 }  // namespace
 
 std::vector<core::TextSpan> doc_paragraph_spans(const DocParagraph& paragraph,
-                                                std::span<const DocCharRun> character_runs,
+                                                CharRunList character_runs,
                                                 std::span<const std::string> fonts, double position) {
     std::vector<core::TextSpan> spans;
     for (const RunSlice& slice : run_slices(paragraph, character_runs)) {

@@ -20,7 +20,7 @@ namespace zarn::doc {
 // `position`; everything else zero. A paragraph without runs gives one
 // plain span.
 std::vector<core::TextSpan> doc_paragraph_spans(const DocParagraph& paragraph,
-                                                std::span<const DocCharRun> character_runs,
+                                                CharRunList character_runs,
                                                 std::span<const std::string> fonts, double position);
 
 // The texts of the non-empty paragraphs joined with "\n"; table cells are

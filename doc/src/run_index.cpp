@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 
 namespace zarn::doc {
 
@@ -50,7 +52,43 @@ void make_runs_disjoint(std::vector<DocCharRun>& runs) {
     runs.resize(kept);
 }
 
-std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs) {
+DocCharRuns intern_char_runs(std::span<const DocCharRun> runs) {
+    // Every property fits a few bits of one key: two bits a flag (unset,
+    // off, on) and seventeen a 16-bit value with its presence.
+    auto flag = [](std::optional<bool> value) -> std::uint64_t { return value ? 1 + std::uint64_t(*value) : 0; };
+    auto half = [](std::optional<std::uint16_t> value) -> std::uint64_t {
+        return value ? 0x10000 | std::uint64_t(*value) : 0;
+    };
+    DocCharRuns out;
+    out.spans.reserve(runs.size());
+    std::unordered_map<std::uint64_t, std::uint32_t> known;
+    for (const DocCharRun& run : runs) {
+        const std::uint64_t key = flag(run.bold) | flag(run.italic) << 2 | flag(run.deleted) << 4 |
+                                  flag(run.vanish) << 6 | half(run.font_size) << 8 | half(run.font_index) << 25 |
+                                  half(run.style) << 42;
+        auto [at, added] = known.try_emplace(key, std::uint32_t(out.properties.size()));
+        if (added) {
+            DocCharRun& properties = out.properties.emplace_back(run);
+            properties.cp_start = 0;
+            properties.cp_end = 0;
+        }
+        out.spans.push_back({run.cp_start, run.cp_end, at->second});
+    }
+    return out;
+}
+
+std::vector<DocCharRun> expand_char_runs(const DocCharRuns& runs) {
+    std::vector<DocCharRun> out;
+    out.reserve(runs.spans.size());
+    for (const DocRunSpan& span : runs.spans) {
+        DocCharRun& run = out.emplace_back(runs.properties[span.properties]);
+        run.cp_start = span.cp_start;
+        run.cp_end = span.cp_end;
+    }
+    return out;
+}
+
+std::vector<RunSlice> run_slices(const DocParagraph& paragraph, CharRunList runs) {
     std::vector<RunSlice> slices;
     visit_run_slices(paragraph, runs, [&](const RunSlice& slice) {
         slices.push_back(slice);
@@ -105,8 +143,7 @@ std::vector<LinkStretch> link_stretches(const DocParagraph& paragraph, std::span
     return stretches;
 }
 
-std::uint64_t count_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs,
-                               std::uint64_t stop_after) {
+std::uint64_t count_run_slices(const DocParagraph& paragraph, CharRunList runs, std::uint64_t stop_after) {
     std::uint64_t count = 0;
     visit_run_slices(paragraph, runs, [&](const RunSlice&) { return ++count <= stop_after; });
     return count;

@@ -44,8 +44,61 @@ private:
 // show the shared text once per run.
 void make_runs_disjoint(std::vector<DocCharRun>& runs);
 
-// A stretch of a paragraph's text and the character run that covers it,
-// none for text no run covers.
+// Character runs as an opened document keeps them: each run's CP range
+// and the index of its properties among the distinct property sets. A
+// document repeats a few sets over hundreds of thousands of runs, so each
+// run costs 12 bytes instead of a whole DocCharRun.
+struct DocRunSpan {
+    std::uint32_t cp_start = 0;  // cp_start < cp_end
+    std::uint32_t cp_end = 0;
+    std::uint32_t properties = 0;  // index into DocCharRuns::properties
+    bool operator==(const DocRunSpan&) const = default;
+};
+struct DocCharRuns {
+    std::vector<DocRunSpan> spans;        // sorted by cp_start, disjoint
+    std::vector<DocCharRun> properties;   // distinct, with zero CP ranges
+    bool empty() const { return spans.empty(); }
+    std::size_t size() const { return spans.size(); }
+    void clear() {
+        std::vector<DocRunSpan>().swap(spans);
+        std::vector<DocCharRun>().swap(properties);
+    }
+    bool operator==(const DocCharRuns&) const = default;
+};
+
+// The runs with equal properties sharing one set, in the same order.
+DocCharRuns intern_char_runs(std::span<const DocCharRun> runs);
+// The runs one by one again, each with its CP range.
+std::vector<DocCharRun> expand_char_runs(const DocCharRuns& runs);
+
+// Character runs sorted by cp_start and disjoint, either listed whole or
+// interned; borrowed from their owner.
+class CharRunList {
+public:
+    CharRunList() = default;
+    CharRunList(std::span<const DocCharRun> runs) : m_whole(runs.data()), m_count(runs.size()) {}
+    CharRunList(const std::vector<DocCharRun>& runs) : CharRunList(std::span<const DocCharRun>(runs)) {}
+    CharRunList(const DocCharRuns& runs)
+        : m_spans(runs.spans.data()), m_properties(runs.properties.data()), m_count(runs.spans.size()) {}
+
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    std::uint32_t cp_start(std::size_t k) const { return m_whole ? m_whole[k].cp_start : m_spans[k].cp_start; }
+    std::uint32_t cp_end(std::size_t k) const { return m_whole ? m_whole[k].cp_end : m_spans[k].cp_end; }
+    // The properties of run k; an interned run's CP range is not set.
+    const DocCharRun& properties(std::size_t k) const {
+        return m_whole ? m_whole[k] : m_properties[m_spans[k].properties];
+    }
+
+private:
+    const DocCharRun* m_whole = nullptr;
+    const DocRunSpan* m_spans = nullptr;
+    const DocCharRun* m_properties = nullptr;
+    std::size_t m_count = 0;
+};
+
+// A stretch of a paragraph's text and the properties of the character run
+// that covers it, none for text no run covers.
 struct RunSlice {
     std::string_view text;
     const DocCharRun* run = nullptr;
@@ -55,18 +108,27 @@ struct RunSlice {
 // from disjoint character runs sorted by cp_start. A character is covered
 // by the run holding its file position. Text no run covers stays, as
 // slices without a run, so a gap in the runs loses nothing.
-std::vector<RunSlice> run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs);
+std::vector<RunSlice> run_slices(const DocParagraph& paragraph, CharRunList runs);
 
 // The same slices handed to visit(slice) in text order, none stored;
 // visit returns false to stop early.
 template <class Visit>
-void visit_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs, Visit&& visit) {
+void visit_run_slices(const DocParagraph& paragraph, CharRunList runs, Visit&& visit) {
+    constexpr std::size_t no_run = SIZE_MAX;
     // The run holding a CP: the first whose end passes it, if it has begun.
     auto first_ending_after = [&](std::uint32_t cp) {
-        return std::size_t(std::partition_point(runs.begin(), runs.end(),
-                                                [cp](const DocCharRun& run) { return run.cp_end <= cp; }) -
-                           runs.begin());
+        std::size_t low = 0;
+        std::size_t high = runs.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (runs.cp_end(middle) <= cp)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
     };
+    auto properties = [&](std::size_t k) { return k == no_run ? nullptr : &runs.properties(k); };
     std::size_t next = first_ending_after(paragraph.cp_start);
     const std::string_view text = paragraph.text;
     if (paragraph.cp_breaks.empty()) {
@@ -81,8 +143,10 @@ void visit_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun>
         std::size_t offset = 0;
         std::uint64_t cp = paragraph.cp_start;
         while (offset < text.size()) {
-            const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
-            const std::uint64_t end_cp = run ? run->cp_end : next < runs.size() ? runs[next].cp_start : UINT64_MAX;
+            const bool covered = next < runs.size() && runs.cp_start(next) <= cp;
+            const std::uint64_t end_cp = covered ? runs.cp_end(next)
+                                         : next < runs.size() ? runs.cp_start(next)
+                                                              : UINT64_MAX;
             const std::size_t start = offset;
             if (ascii)
                 offset += std::size_t(std::min<std::uint64_t>(end_cp - cp, text.size() - offset));
@@ -92,16 +156,18 @@ void visit_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun>
                     while (offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
                         ++offset;
                 }
-            if (!visit(RunSlice{text.substr(start, offset - start), run}))
+            if (!visit(RunSlice{text.substr(start, offset - start), covered ? properties(next) : nullptr}))
                 return;
             cp = end_cp;
-            next += run ? 1 : 0;
+            next += covered ? 1 : 0;
         }
         return;
     }
+    // Slices change where the covering run does: runs are told apart by
+    // their place, since interned runs share their properties.
     std::uint32_t previous_cp = paragraph.cp_start;
     std::size_t slice_start = 0;
-    const DocCharRun* slice_run = nullptr;
+    std::size_t slice_run = no_run;
     bool stopped = false;
     for_each_char_cp(paragraph, [&](std::size_t offset, std::size_t, std::uint32_t cp) {
         if (stopped)
@@ -110,22 +176,22 @@ void visit_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun>
         // were moved to the story's end; only then is the run searched anew.
         if (cp < previous_cp)
             next = first_ending_after(cp);
-        while (next < runs.size() && runs[next].cp_end <= cp)
+        while (next < runs.size() && runs.cp_end(next) <= cp)
             ++next;
         previous_cp = cp;
-        const DocCharRun* run = next < runs.size() && runs[next].cp_start <= cp ? &runs[next] : nullptr;
+        const std::size_t run = next < runs.size() && runs.cp_start(next) <= cp ? next : no_run;
         if (offset == 0) {
             slice_run = run;
             return;
         }
         if (run == slice_run)
             return;
-        stopped = !visit(RunSlice{text.substr(slice_start, offset - slice_start), slice_run});
+        stopped = !visit(RunSlice{text.substr(slice_start, offset - slice_start), properties(slice_run)});
         slice_start = offset;
         slice_run = run;
     });
     if (!stopped && slice_start < text.size())
-        visit(RunSlice{text.substr(slice_start), slice_run});
+        visit(RunSlice{text.substr(slice_start), properties(slice_run)});
 }
 
 // Sorts links by cp_start and drops every link that overlaps one before
@@ -147,7 +213,6 @@ std::vector<LinkStretch> link_stretches(const DocParagraph& paragraph, std::span
 
 // How many slices run_slices would give, counting no further than one past
 // `stop_after`; nothing is stored.
-std::uint64_t count_run_slices(const DocParagraph& paragraph, std::span<const DocCharRun> runs,
-                               std::uint64_t stop_after);
+std::uint64_t count_run_slices(const DocParagraph& paragraph, CharRunList runs, std::uint64_t stop_after);
 
 }  // namespace zarn::doc

@@ -347,7 +347,8 @@ TEST(DocToDocument, LinksGatherTheirStyledStretches) {
     DocDocument document;
     document.paragraphs = {para("See the guide now.", 0, {{4, 14}})};
     document.footnotes = {para("guide", 40)};
-    document.character_runs = {{18, 23, true, std::nullopt, std::nullopt, std::nullopt}};
+    document.character_runs =
+        intern_char_runs(std::vector<DocCharRun>{{18, 23, true, std::nullopt, std::nullopt, std::nullopt}});
     document.links = {{14, 23, "https://example.com/guide"}, {40, 45, "https://example.com/guide"}};
     auto converted = doc_to_document(document);
     ASSERT_TRUE(converted.ok());
@@ -375,7 +376,8 @@ DocDocument every_part() {
     document.paragraphs = {para("Title", 0), para("a", 6),    para("b", 8),
                            para("c link", 10), para("starts", 17), para("", 24), para("end", 25)};
     document.paragraph_runs = {style_run(0, 6, 1), format_run(6, 10, 0, {{}, 1, 0})};
-    document.character_runs = {{0, 5, true, std::nullopt, 20, 0}, {12, 20, std::nullopt, true, std::nullopt, 0}};
+    document.character_runs = intern_char_runs(
+        std::vector<DocCharRun>{{0, 5, true, std::nullopt, 20, 0}, {12, 20, std::nullopt, true, std::nullopt, 0}});
     document.fonts = {"Serif"};
     document.links = {{12, 23, "https://example.com/a"}, {101, 103, "https://example.com/h"}};
     core::PageTable table;

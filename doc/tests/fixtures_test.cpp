@@ -306,8 +306,9 @@ TEST_F(FeaturesFile, RunsNameTheirFontsAndSizes) {
     const std::optional<std::uint16_t> sans = font_index_of("Liberation Sans");
     const std::optional<std::uint16_t> mono = font_index_of("Liberation Mono");
     ASSERT_TRUE(sans && mono && font_index_of("Liberation Serif")) << ::testing::PrintToString(doc().fonts);
+    const std::vector<DocCharRun> runs = expand_char_runs(doc().character_runs);
     auto has_run = [&](auto predicate) {
-        return std::any_of(doc().character_runs.begin(), doc().character_runs.end(), predicate);
+        return std::any_of(runs.begin(), runs.end(), predicate);
     };
     EXPECT_TRUE(has_run([&](const DocCharRun& run) {
         return run.bold == true && run.italic != true && run.font_index == sans && run.font_size == 28;

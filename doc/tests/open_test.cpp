@@ -193,7 +193,7 @@ TEST(DocOpen, ReadsRunsFontsAndMetadataOfAWellFormedDocument) {
     EXPECT_TRUE(opened.warnings.empty()) << ::testing::PrintToString(warning_lines(opened.warnings));
     const DocDocument& doc = opened.result.value();
     EXPECT_EQ(doc.fonts, (std::vector<std::string>{"Serif", "Mono"}));
-    EXPECT_EQ(doc.character_runs, (std::vector<DocCharRun>{{0, 5, true, {}, {}, {}}}));
+    EXPECT_EQ(expand_char_runs(doc.character_runs), (std::vector<DocCharRun>{{0, 5, true, {}, {}, {}}}));
     EXPECT_EQ(doc.paragraph_runs, (std::vector<DocParaRun>{{0, 6, 1, false, false}}));
     // No SummaryInformation stream: one page, no texts, nothing said.
     EXPECT_EQ(doc.metadata, core::metadata_with_page_count(1));
@@ -474,13 +474,14 @@ TEST(DocOpenStoryFile, ReadsRunsAndMetadata) {
     EXPECT_EQ(doc.metadata, metadata);
 
     auto by_start = [](const auto& a, const auto& b) { return a.cp_start < b.cp_start; };
-    EXPECT_TRUE(std::is_sorted(doc.character_runs.begin(), doc.character_runs.end(), by_start));
+    const std::vector<DocCharRun> runs = expand_char_runs(doc.character_runs);
+    EXPECT_TRUE(std::is_sorted(runs.begin(), runs.end(), by_start));
     EXPECT_TRUE(std::is_sorted(doc.paragraph_runs.begin(), doc.paragraph_runs.end(), by_start));
 
     // The bold word, and the italic word at 10 points.
-    EXPECT_TRUE(std::any_of(doc.character_runs.begin(), doc.character_runs.end(),
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(),
                             [](const DocCharRun& run) { return run.bold == true && run.italic != true; }));
-    EXPECT_TRUE(std::any_of(doc.character_runs.begin(), doc.character_runs.end(),
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(),
                             [](const DocCharRun& run) { return run.italic == true && run.font_size == 20; }));
 
     // Four cells and two row ends flag their paragraphs in-table.
@@ -501,7 +502,8 @@ TEST(DocOpenStoryFile, ReadsFontsWithoutWarning) {
     const DocDocument& doc = opened.result.value();
     const std::optional<std::uint16_t> mono = font_index_of(doc, "Liberation Mono");
     ASSERT_TRUE(font_index_of(doc, "Liberation Serif") && mono) << ::testing::PrintToString(doc.fonts);
-    EXPECT_TRUE(std::any_of(doc.character_runs.begin(), doc.character_runs.end(),
+    const std::vector<DocCharRun> runs = expand_char_runs(doc.character_runs);
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(),
                             [&](const DocCharRun& run) { return run.italic == true && run.font_index == mono; }));
 }
 
@@ -541,9 +543,11 @@ namespace {
 DocDocument single_character_runs(std::uint32_t chars) {
     DocDocument document;
     document.paragraphs.push_back({std::string(chars, 'x'), 0, chars, ParagraphMark::Paragraph, {}});
-    document.character_runs.reserve(chars);
+    std::vector<DocCharRun> runs;
+    runs.reserve(chars);
     for (std::uint32_t cp = 0; cp < chars; ++cp)
-        document.character_runs.push_back({cp, cp + 1, cp % 2 == 0, std::nullopt, std::nullopt, std::nullopt});
+        runs.push_back({cp, cp + 1, cp % 2 == 0, std::nullopt, std::nullopt, std::nullopt});
+    document.character_runs = intern_char_runs(runs);
     return document;
 }
 

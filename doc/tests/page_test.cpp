@@ -27,7 +27,8 @@ DocDocument sample() {
     document.paragraphs = {para("X", 0), para("", 2), para("Yes", 3)};
     document.footnotes = {para("Z", 10)};
     document.text_boxes = {para("B", 8)};
-    document.character_runs = {run(0, 1, true, 0), run(3, 4), run(4, 6, false, 7)};
+    document.character_runs =
+        intern_char_runs(std::vector<DocCharRun>{run(0, 1, true, 0), run(3, 4), run(4, 6, false, 7)});
     document.fonts = {"Serif"};
     core::PageTable table;
     table.rows.resize(1);

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,47 @@ TEST(RunSlices, CutConsecutiveCharactersWhereTheCoveringRunChanges) {
             got.emplace_back(std::string(slice.text), slice.run ? int(slice.run - runs.data()) : -1);
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(count_run_slices(c.paragraph, runs, 100), c.expected.size());
+    }
+}
+
+TEST(InternCharRuns, SharesEqualPropertiesAndKeepsEveryRun) {
+    DocCharRun sized = bold_run(6, 9, true);
+    sized.font_size = 24;
+    DocCharRun hidden = bold_run(9, 12, true);
+    hidden.vanish = true;
+    const std::vector<DocCharRun> runs = {bold_run(0, 3, true), bold_run(3, 6, true), sized, hidden,
+                                          bold_run(12, 15, false), bold_run(15, 18, true)};
+    const DocCharRuns interned = intern_char_runs(runs);
+    EXPECT_EQ(interned.properties.size(), 4u);
+    EXPECT_EQ(interned.spans[0].properties, interned.spans[5].properties);
+    EXPECT_EQ(expand_char_runs(interned), runs);
+}
+
+TEST(InternCharRuns, SlicesMatchThoseOfTheWholeList) {
+    // Runs 0-3 and 3-6 share their properties, yet remain two runs.
+    const std::vector<DocCharRun> runs = {bold_run(0, 3, true), bold_run(3, 6, true), bold_run(6, 9, false)};
+    const DocCharRuns interned = intern_char_runs(runs);
+    struct Case {
+        std::string name;
+        DocParagraph paragraph;
+    };
+    const std::vector<Case> cases = {
+        {"consecutive characters", {"abcdefghij", 0, 10, ParagraphMark::Paragraph, {}}},
+        {"characters after a removed field", {"abcdefg", 0, 10, ParagraphMark::Paragraph, {{2, 4}}}},
+        {"characters out of order", {"abcd", 0, 9, ParagraphMark::StoryEnd, {{2, 7}, {3, 1}}}},
+    };
+    using Slices = std::vector<std::tuple<std::string, std::optional<bool>, bool>>;  // text, bold, covered
+    auto slices_of = [](const DocParagraph& paragraph, CharRunList list) {
+        Slices out;
+        for (const RunSlice& slice : run_slices(paragraph, list))
+            out.emplace_back(std::string(slice.text), slice.run ? slice.run->bold : std::nullopt, slice.run != nullptr);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Slices whole = slices_of(c.paragraph, runs);
+        EXPECT_EQ(slices_of(c.paragraph, interned), whole);
+        EXPECT_EQ(count_run_slices(c.paragraph, interned, 100), whole.size());
     }
 }
 
