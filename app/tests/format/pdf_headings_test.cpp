@@ -365,6 +365,128 @@ TEST(Headings, LinesOutsideAFoundOutlineNeedLevelTwoBySize) {
     EXPECT_EQ(headings(convert({{0, page_of(rows)}}, {item("Elsewhere", 0)})[0]), by_size);
 }
 
+// The level of every line of the pages as levels() gives it, 0 for a
+// paragraph.
+std::vector<std::uint8_t> levels_of(std::vector<TestPage> pages, const std::vector<pdf::OutlineItem>& outline) {
+    core::Document document = core::new_document();
+    HeadingEvidence headings(outline);
+    for (TestPage& page : pages) {
+        PageNodeContext context{document, nullptr, nullptr, page.index};
+        auto appended =
+            append_page_blocks(PageBlockInput{std::move(page.lines), {}, {}, {0, 0, 612, 792}}, context, &headings);
+        EXPECT_TRUE(appended.ok()) << appended.error().text();
+    }
+    return headings.levels();
+}
+
+// `count` pages of prose, each with `line` set apart at the same height.
+std::vector<TestPage> pages_showing(const Row& line, std::uint64_t count, std::uint64_t first = 0) {
+    std::vector<TestPage> pages;
+    for (std::uint64_t page = first; page < first + count; ++page) {
+        std::vector<Row> rows(10, prose_row());
+        rows[5] = Row{line.text, line.size, 30, line.weight};
+        rows[6] = prose_row(30);
+        pages.push_back({page, page_of(rows)});
+    }
+    return pages;
+}
+
+// A page with a bold head at the top, three lines of prose and a plain
+// foot at the bottom.
+TestPage headed(std::uint64_t page, std::string head, std::string foot) {
+    return {page, page_of({{std::move(head), 10, 0, Weight::bold}, prose_row(30), prose_row(), prose_row(),
+                           {std::move(foot), 10, 586}})};
+}
+
+// Most lines can never be headings, whatever the body size turns out to
+// be, and are not kept; what they tell the lines that may be headings (their
+// furniture, the printed page numbers, the run of a heading) must be what
+// it would be if every line were kept.
+TEST(Headings, LinesThatCannotBeHeadingsStillDecideTheOthers) {
+    const std::string long_title = "A title that runs on for many more words than the dozen a heading holds";
+    const Row summary_plain{"Summary", 10};
+    const Row summary_large{"Summary", 16};
+    auto joined = [](std::vector<TestPage> a, std::vector<TestPage> b) {
+        a.insert(a.end(), std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()));
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TestPage> pages;
+        std::vector<pdf::OutlineItem> outline;
+        std::size_t page = 0;  // where the block looked at is
+        std::size_t block = 0;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a long line that shows an outline title",
+         {{0, page_of({prose_row(), {long_title, 10, 24}, prose_row(24)})}},
+         {item(long_title, 0)},
+         0,
+         1,
+         "h1 " + long_title},
+        {"a heading's third line a point below its first",
+         {{0, page_of({prose_row(), {"A heading in", 12.1, 30}, {"three lines", 11.7, 14.5},
+                       {"of lessening size", 11.3, 14}, prose_row(30), prose_row()})}},
+         {},
+         0,
+         3,
+         "h3 of lessening size"},
+        {"a short line among prose", {{0, page_of({prose_row(), {"the end of it", 10}, prose_row(24)})}}, {}, 0, 1,
+         "p the end of it"},
+        {"a larger line alone at its place", pages_showing(summary_large, 1), {}, 0, 5, "h2 Summary"},
+        {"a larger line where plain ones stood before",
+         joined(pages_showing(summary_plain, 3), pages_showing(summary_large, 1, 3)),
+         {},
+         3,
+         5,
+         "p Summary"},
+        {"a larger line where plain ones stand after",
+         joined(pages_showing(summary_large, 1), pages_showing(summary_plain, 3, 1)),
+         {},
+         0,
+         5,
+         "p Summary"},
+        // Enough lines before it that the others went to a file.
+        {"a larger line after many pages of plain ones",
+         joined(pages_showing(summary_plain, 150), pages_showing(summary_large, 1, 150)),
+         {},
+         150,
+         5,
+         "p Summary"},
+        {"a bold head without printed page numbers",
+         {headed(0, "Notes", "end"), headed(1, "2 Results", "end"), headed(2, "Notes", "end"),
+          headed(3, "Notes", "end")},
+         {},
+         1,
+         0,
+         "h3 2 Results"},
+        {"a bold head whose number the plain feet print",
+         {headed(0, "Notes", "1"), headed(1, "2 Results", "2"), headed(2, "Notes", "3"), headed(3, "Notes", "4")},
+         {},
+         1,
+         0,
+         "p 2 Results"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TestPage> pages = c.pages;
+        const auto converted = convert(pages, c.outline);
+        ASSERT_LT(c.page, converted.size());
+        ASSERT_LT(c.block, converted[c.page].size());
+        EXPECT_EQ(converted[c.page][c.block], c.expected);
+
+        // The levels by line name the same headings as the settled blocks.
+        const std::vector<std::uint8_t> levels = levels_of(c.pages, c.outline);
+        std::vector<std::uint8_t> settled;
+        for (const std::vector<std::string>& blocks : converted) {
+            for (const std::string& block : blocks)
+                settled.push_back(block[0] == 'h' ? std::uint8_t(block[1] - '0') : 0);
+        }
+        EXPECT_EQ(levels, settled);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::app
 

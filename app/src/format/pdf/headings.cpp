@@ -5,6 +5,7 @@
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,7 @@ constexpr double smallest_bold_heading = 0.85;
 // and weight.
 constexpr double continuation_gap = 1.6;
 constexpr int max_continued_lines = 2;
+constexpr double continuation_size_tolerance = 0.5;
 
 // Lines whose left and right edges agree within this are two lines of one
 // justified paragraph.
@@ -50,6 +52,14 @@ constexpr std::size_t neighbour_reach = 64;
 // height, that count as its margins.
 constexpr double margin_band = 2.0;
 constexpr double margin_share = 0.1;
+
+// Lines not kept are gathered this many bytes at a time before they go to
+// a temporary file.
+constexpr std::size_t set_aside_memory = 16 * 1024;
+
+// The larger sizes a histogram counts are merged by size once they reach
+// this many.
+constexpr std::size_t merged_other_sizes = 64;
 
 std::int32_t size_key(double font_size) {
     return pdf::saturating_cast<std::int32_t>(std::round(font_size * 10.0));
@@ -89,14 +99,65 @@ bool runs_on(std::string_view text) {
     return last == '-' || last == ',' || last == 0x2010 || last == 0xAD;
 }
 
-// Records made on demand from a list of indices.
-template <class Make>
-struct IndexedLines {
-    const std::vector<std::uint32_t>& indices;
-    Make make;
-    std::size_t size() const { return indices.size(); }
-    auto operator[](std::size_t k) const { return make(indices[k]); }
+// What finding furniture needs of a line not kept, written as 21 bytes:
+// its key, page, baseline and size (lowest byte first) and whether it is in
+// the margin.
+struct SetAsideLine {
+    std::uint64_t key = 0;
+    std::uint32_t page = 0;
+    float baseline = 0;
+    float size = 0;
+    bool in_margin = false;
 };
+constexpr std::size_t set_aside_record_size = 21;
+
+void write_bytes(std::uint64_t value, std::size_t count, char* out) {
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = char(std::uint8_t(value >> (8 * k)));
+}
+
+std::uint64_t read_bytes(const char* in, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        value |= std::uint64_t(std::uint8_t(in[k])) << (8 * k);
+    return value;
+}
+
+void write_set_aside(const SetAsideLine& line, char* out) {
+    write_bytes(line.key, 8, out);
+    write_bytes(line.page, 4, out + 8);
+    write_bytes(std::bit_cast<std::uint32_t>(line.baseline), 4, out + 12);
+    write_bytes(std::bit_cast<std::uint32_t>(line.size), 4, out + 16);
+    out[20] = line.in_margin ? 1 : 0;
+}
+
+SetAsideLine read_set_aside(std::string_view record) {
+    const char* in = record.data();
+    return SetAsideLine{read_bytes(in, 8), std::uint32_t(read_bytes(in + 8, 4)),
+                        std::bit_cast<float>(std::uint32_t(read_bytes(in + 12, 4))),
+                        std::bit_cast<float>(std::uint32_t(read_bytes(in + 16, 4))), in[20] != 0};
+}
+
+// Whether a short line may become a heading by the rule, whatever body
+// size the document turns out to have. The body size it is measured
+// against is never below its page's, so a line no larger than 1.2 times its
+// page's body size is never a heading by size, and a bold one smaller than
+// the least bold heading is none by weight either.
+bool may_head(const LineShape& shape, double page_body) {
+    const auto size = double(float(shape.size));
+    if (!(page_body > 0) || std::isnan(size))
+        return true;
+    if (shape.bold)
+        return !(size < smallest_bold_heading * page_body);
+    return size > 1.2 * page_body;
+}
+
+// Whether a line may continue the heading above it: of its weight, and of
+// its size within the tolerance (compared as the kept lines compare them).
+bool may_continue(const LineShape& line, const LineShape& heading) {
+    return line.bold == heading.bold &&
+           !(std::abs(float(line.size) - float(heading.size)) > continuation_size_tolerance);
+}
 
 bool overlap_horizontally(const LineShape& a, const LineShape& b) {
     return std::min(a.right, b.right) - std::max(a.left, b.left) > 0;
@@ -115,7 +176,24 @@ void SizeHistogram::add(double size, std::uint64_t weight) {
         m_flat[std::size_t(key)] += weight;
     } else {
         m_other.emplace_back(key, weight);
+        if (m_other.size() >= std::max(merged_other_sizes, 2 * m_other_merged))
+            merge_other();
     }
+}
+
+void SizeHistogram::merge_other() {
+    std::sort(m_other.begin(), m_other.end());
+    std::size_t kept = 0;
+    for (std::size_t start = 0; start < m_other.size();) {
+        std::uint64_t weight = 0;
+        std::size_t end = start;
+        for (; end < m_other.size() && m_other[end].first == m_other[start].first; ++end)
+            weight += m_other[end].second;
+        m_other[kept++] = {m_other[start].first, weight};
+        start = end;
+    }
+    m_other.resize(kept);
+    m_other_merged = kept;
 }
 
 void SizeHistogram::add(const SizeHistogram& other) {
@@ -126,6 +204,8 @@ void SizeHistogram::add(const SizeHistogram& other) {
             m_flat[key] += other.m_flat[key];
     }
     m_other.insert(m_other.end(), other.m_other.begin(), other.m_other.end());
+    if (m_other.size() >= std::max(merged_other_sizes, 2 * m_other_merged))
+        merge_other();
     m_total += other.m_total;
 }
 
@@ -266,9 +346,18 @@ void HeadingEvidence::add_page(std::uint64_t page_index, std::span<const LineSha
     const double page_body = page_sizes.most_frequent(0.0);
     m_pages.push_back(Page{page_index, page_body});
     m_sizes.add(page_sizes);
-    const std::size_t first = m_lines.size();
-    if (wants_title_keys() && title_keys.size() == lines.size())
-        m_titles.match_page(title_keys, title_leads, first);
+    if (!lines.empty()) {
+        if (!m_last_page_with_lines || *m_last_page_with_lines != page_index)
+            ++m_pages_with_lines;
+        m_last_page_with_lines = page_index;
+    }
+    // A line that shows an outline title may be a heading whatever its size.
+    std::vector<bool> candidate(lines.size(), false);
+    const std::size_t first_match = m_titles.match_count();
+    if (wants_title_keys() && title_keys.size() == lines.size()) {
+        m_titles.match_page(title_keys, title_leads, 0);
+        m_titles.mark_shown_lines(first_match, candidate);
+    }
 
     // Neighbours in each line's column: the nearest line above and below
     // whose extent overlaps it, among the lines in height order.
@@ -302,20 +391,18 @@ void HeadingEvidence::add_page(std::uint64_t page_index, std::span<const LineSha
     const double lowest = by_height.empty() ? 0.0 : lines[by_height.back()].baseline;
     const double height = page_rect.y_max - page_rect.y_min;
 
+    // What each line's place tells, for every line: the pitch counts it
+    // whether it is kept or not.
+    struct Place {
+        float gap_above = 0;
+        float gap_below = 0;
+        bool justified = false;
+        bool in_margin = false;
+    };
+    std::vector<Place> places(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineShape& shape = lines[i];
-        Line line;
-        line.block = std::uint32_t(i < blocks.size() ? blocks[i] : 0);
-        line.page = page;
-        line.furniture_key = shape.furniture_key;
-        line.size = float(shape.size);
-        line.baseline = float(shape.baseline);
-        line.top = float(shape.top);
-        line.words = std::uint16_t(std::min<std::uint32_t>(shape.words, 0xFFFF));
-        line.letters = std::uint16_t(std::min<std::uint32_t>(shape.letters, 0xFFFF));
-        line.bold = shape.bold;
-        line.breaks_off = shape.breaks_off;
-        line.page_number = shape.page_number;
+        Place& place = places[i];
         auto shares_edges = [&](std::uint32_t other) {
             const LineShape& neighbour = lines[other];
             return std::abs(neighbour.baseline - shape.baseline) <= continuation_gap * shape.size &&
@@ -323,46 +410,159 @@ void HeadingEvidence::add_page(std::uint64_t page_index, std::span<const LineSha
                    std::abs(neighbour.right - shape.right) <= edge_tolerance;
         };
         if (above[i] != no_line) {
-            line.above = std::uint32_t(first + above[i]);
-            line.gap_above = float(lines[above[i]].baseline - shape.baseline);
-            line.justified = shares_edges(above[i]);
+            place.gap_above = float(lines[above[i]].baseline - shape.baseline);
+            place.justified = shares_edges(above[i]);
             if (page_body > 0 && std::abs(shape.size - page_body) <= 0.5 &&
                 std::abs(lines[above[i]].size - page_body) <= 0.5)
-                m_pitches.add(line.gap_above, 1);
+                m_pitches.add(place.gap_above, 1);
         }
         if (below[i] != no_line) {
-            line.below = std::uint32_t(first + below[i]);
-            line.gap_below = float(shape.baseline - lines[below[i]].baseline);
-            line.justified = line.justified || shares_edges(below[i]);
+            place.gap_below = float(shape.baseline - lines[below[i]].baseline);
+            place.justified = place.justified || shares_edges(below[i]);
         }
         if (!shape.vertical && !std::isnan(shape.baseline)) {
-            line.in_margin = shape.baseline >= highest - margin_band || shape.baseline <= lowest + margin_band ||
-                             (height > 0 && (shape.baseline > page_rect.y_max - margin_share * height ||
-                                             shape.baseline < page_rect.y_min + margin_share * height));
+            place.in_margin = shape.baseline >= highest - margin_band || shape.baseline <= lowest + margin_band ||
+                              (height > 0 && (shape.baseline > page_rect.y_max - margin_share * height ||
+                                              shape.baseline < page_rect.y_min + margin_share * height));
         }
-        if (line.in_margin && (shape.edge_numbers.first || shape.edge_numbers.last))
-            m_margin_numbers.push_back(MarginNumbers{std::uint32_t(m_lines.size()), shape.edge_numbers});
+    }
+    // A short line may be a heading by the rule, or continue one the rule
+    // may find; the lines continuing a heading are found a line a pass, as
+    // the levels find them.
+    auto short_line = [&](std::size_t i) {
+        return lines[i].words <= max_heading_words && !lines[i].breaks_off && !places[i].justified;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        candidate[i] = candidate[i] || (short_line(i) && may_head(lines[i], page_body));
+    for (int pass = 0; pass < max_continued_lines; ++pass) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!candidate[i] && above[i] != no_line && candidate[above[i]] && short_line(i) &&
+                may_continue(lines[i], lines[above[i]]))
+                candidate[i] = true;
+        }
+    }
+
+    // A candidate keeps its neighbours; the kept lines are numbered in
+    // page order, so the two lines of a title stay consecutive.
+    std::vector<bool> kept(lines.size(), false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!candidate[i])
+            continue;
+        kept[i] = true;
+        if (above[i] != no_line)
+            kept[above[i]] = true;
+        if (below[i] != no_line)
+            kept[below[i]] = true;
+    }
+    std::vector<std::uint32_t> numbers(lines.size(), no_line);
+    auto next = std::uint32_t(m_lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (kept[i])
+            numbers[i] = next++;
+    }
+    m_titles.renumber_lines(first_match, numbers);
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LineShape& shape = lines[i];
+        const Place& place = places[i];
+        if (!kept[i]) {
+            set_aside(shape, page, place.in_margin);
+            if (place.in_margin && (shape.edge_numbers.first || shape.edge_numbers.last))
+                m_margin_numbers.push_back(MarginNumbers{page, float(shape.size), shape.edge_numbers});
+            continue;
+        }
+        Line line;
+        line.furniture_key = shape.furniture_key;
+        line.edge_numbers = place.in_margin ? shape.edge_numbers : EdgeNumbers{};
+        line.number = std::uint32_t(m_line_count + i);
+        line.block = std::uint32_t(i < blocks.size() ? blocks[i] : 0);
+        line.page = page;
+        line.above = above[i] != no_line ? numbers[above[i]] : no_line;
+        line.below = below[i] != no_line ? numbers[below[i]] : no_line;
+        line.size = float(shape.size);
+        line.baseline = float(shape.baseline);
+        line.top = float(shape.top);
+        line.gap_above = place.gap_above;
+        line.gap_below = place.gap_below;
+        line.words = std::uint16_t(std::min<std::uint32_t>(shape.words, 0xFFFF));
+        line.letters = std::uint16_t(std::min<std::uint32_t>(shape.letters, 0xFFFF));
+        line.bold = shape.bold;
+        line.breaks_off = shape.breaks_off;
+        line.justified = place.justified;
+        line.page_number = shape.page_number;
+        line.in_margin = place.in_margin;
+        line.candidate = candidate[i];
         m_lines.push_back(line);
     }
+    m_line_count += lines.size();
 }
 
-EdgeNumbers HeadingEvidence::margin_numbers(std::uint32_t index) const {
-    auto found = std::lower_bound(m_margin_numbers.begin(), m_margin_numbers.end(), index,
-                                  [](const MarginNumbers& entry, std::uint32_t line) { return entry.line < line; });
-    return found != m_margin_numbers.end() && found->line == index ? found->numbers : EdgeNumbers{};
+void HeadingEvidence::set_aside(const LineShape& shape, std::uint32_t page, bool in_margin) {
+    // A line that stands nowhere is never furniture, nor, out of the
+    // margin, makes any other line furniture.
+    if (std::isnan(shape.baseline))
+        return;
+    if (!m_set_aside)
+        m_set_aside = std::make_unique<SpillBuffer>(set_aside_memory);
+    SetAsideLine line{shape.furniture_key, page, float(shape.baseline), float(shape.size), in_margin};
+    char record[set_aside_record_size];
+    write_set_aside(line, record);
+    m_set_aside->append(std::string_view(record, sizeof record));
+    ++m_set_aside_count;
 }
 
-std::vector<std::size_t> HeadingEvidence::block_indices() const {
-    std::vector<std::size_t> blocks;
-    blocks.reserve(m_lines.size());
-    for (const Line& line : m_lines)
-        blocks.push_back(line.block);
-    return blocks;
+std::vector<bool> HeadingEvidence::find_kept_furniture(double body) {
+    // Marginal: in the margin and not larger than the body.
+    auto marginal = [&](bool in_margin, float size, std::uint32_t page) {
+        return in_margin && !(size > 1.05 * std::max(m_pages[page].body_size, body));
+    };
+    // The kept lines first, so that their furniture is the first found.
+    std::vector<FurnitureLine> places;
+    places.reserve(m_lines.size() + m_margin_numbers.size());
+    std::vector<std::uint64_t> keys;
+    keys.reserve(m_lines.size());
+    for (const Line& line : m_lines) {
+        const bool in_margin = marginal(line.in_margin, line.size, line.page);
+        places.push_back(FurnitureLine{line.furniture_key, m_pages[line.page].index, line.baseline,
+                                       in_margin ? line.edge_numbers : EdgeNumbers{}, in_margin});
+        keys.push_back(line.furniture_key);
+    }
+    // The numbers of the marginal lines not kept, which may print their
+    // pages' numbers: a baseline that is not a number keeps them out of the
+    // places, where the lines set aside stand for them.
+    for (const MarginNumbers& entry : m_margin_numbers) {
+        if (marginal(true, entry.size, entry.page))
+            places.push_back(FurnitureLine{0, m_pages[entry.page].index, std::numeric_limits<double>::quiet_NaN(),
+                                           entry.numbers, true});
+    }
+    // A key's place is found among all its lines, so every line set aside
+    // with a kept line's key joins them; lines of other keys do not change
+    // what is found of the kept ones.
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (!keys.empty() && m_set_aside) {
+        std::string record;
+        for (std::uint64_t n = 0; n < m_set_aside_count; ++n) {
+            // A temporary file that cannot be read back leaves the kept
+            // lines' keys to the lines kept.
+            if (!m_set_aside->read(set_aside_record_size, record).ok())
+                break;
+            const SetAsideLine line = read_set_aside(record);
+            if (line.page >= m_pages.size() || !std::binary_search(keys.begin(), keys.end(), line.key))
+                continue;
+            places.push_back(FurnitureLine{line.key, m_pages[line.page].index, line.baseline, EdgeNumbers{},
+                                           marginal(line.in_margin, line.size, line.page)});
+        }
+    }
+    m_set_aside.reset();
+    std::vector<bool> furniture = find_furniture(places, m_pages_with_lines);
+    furniture.resize(m_lines.size());
+    return furniture;
 }
 
 OutlineHeadings HeadingEvidence::outline_titles(const std::vector<bool>& excluded) const {
     // Without an outline no line shows a title, and the lines' places,
-    // a record each, are not gathered at the document's largest.
+    // a record each, are not gathered.
     if (m_titles.item_count() == 0)
         return OutlineHeadings{std::vector<std::uint8_t>(m_lines.size(), 0), 0};
     std::vector<TitleLine> title_lines;
@@ -377,27 +577,7 @@ OutlineHeadings HeadingEvidence::outline_titles(const std::vector<bool>& exclude
     return m_titles.assign(title_lines, converted);
 }
 
-std::vector<std::uint64_t> HeadingEvidence::repeated_keys() const {
-    std::vector<std::uint64_t> keys;
-    keys.reserve(m_lines.size());
-    for (const Line& line : m_lines)
-        keys.push_back(line.furniture_key);
-    std::sort(keys.begin(), keys.end());
-    std::size_t kept = 0;
-    for (std::size_t start = 0; start < keys.size();) {
-        std::size_t end = start;
-        while (end < keys.size() && keys[end] == keys[start])
-            ++end;
-        if (end - start >= 3)
-            keys[kept++] = keys[start];
-        start = end;
-    }
-    keys.resize(kept);
-    keys.shrink_to_fit();
-    return keys;
-}
-
-std::vector<std::uint8_t> HeadingEvidence::levels() const {
+std::vector<std::uint8_t> HeadingEvidence::kept_levels() {
     const double body = body_size();
     double pitch = m_pitches.most_frequent(0.0);
     if (!(pitch > 0))
@@ -405,37 +585,7 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
     const double pitch_ratio = body > 0 ? pitch / body : 1.2;
     auto page_body = [&](const Line& line) { return std::max(m_pages[line.page].body_size, body); };
 
-    // Only two kinds of line can be furniture: one whose text repeats on
-    // three lines or more, and one in the margin (a page number). The others
-    // are left out of the search, which finds the same lines without them,
-    // and the lines of prose cost no place each.
-    const std::vector<std::uint64_t> repeated = repeated_keys();
-    auto marginal = [&](const Line& line) { return line.in_margin && !(line.size > 1.05 * page_body(line)); };
-    std::vector<std::uint32_t> place_lines;  // the lines searched, each read as its place when asked
-    std::uint64_t pages_with_lines = 0;
-    std::uint32_t last_page = no_line;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const Line& line = m_lines[i];
-        if (pages_with_lines == 0 || m_pages[last_page].index != m_pages[line.page].index)
-            ++pages_with_lines;
-        last_page = line.page;
-        if (marginal(line) || std::binary_search(repeated.begin(), repeated.end(), line.furniture_key))
-            place_lines.push_back(std::uint32_t(i));
-    }
-    std::vector<bool> furniture(m_lines.size(), false);
-    {
-        auto place = [&](std::uint32_t index) {
-            const Line& line = m_lines[index];
-            // Only a marginal line's numbers are read.
-            const bool in_margin = marginal(line);
-            return FurnitureLine{line.furniture_key, m_pages[line.page].index, line.baseline,
-                                 in_margin ? margin_numbers(index) : EdgeNumbers{}, in_margin};
-        };
-        const std::vector<bool> found =
-            find_furniture_of(IndexedLines<decltype(place)>{place_lines, place}, pages_with_lines);
-        for (std::size_t k = 0; k < found.size(); ++k)
-            furniture[place_lines[k]] = found[k];
-    }
+    const std::vector<bool> furniture = find_kept_furniture(body);
     std::vector<bool> excluded(m_lines.size());
     for (std::size_t i = 0; i < m_lines.size(); ++i)
         excluded[i] = furniture[i] || (m_lines[i].page_number && m_lines[i].in_margin);
@@ -470,7 +620,7 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
     std::vector<bool> by_rule(m_lines.size(), false);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const Line& line = m_lines[i];
-        if (excluded[i])
+        if (!line.candidate || excluded[i])
             continue;
         if (titles.levels[i] > 0) {
             levels[i] = titles.levels[i];
@@ -499,11 +649,11 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
         for (std::size_t i = 0; i < m_lines.size(); ++i) {
             const Line& line = m_lines[i];
             const std::uint32_t above = neighbour(line.above);
-            if (levels[i] > 0 || excluded[i] || above == no_line || !by_rule[above] ||
+            if (!line.candidate || levels[i] > 0 || excluded[i] || above == no_line || !by_rule[above] ||
                 continued[above] >= max_continued_lines || !short_line(line))
                 continue;
             const Line& heading = m_lines[above];
-            if (std::abs(line.size - heading.size) > 0.5 || line.bold != heading.bold ||
+            if (std::abs(line.size - heading.size) > continuation_size_tolerance || line.bold != heading.bold ||
                 line.gap_above > room(line, above, continuation_gap))
                 continue;
             levels[i] = levels[above];
@@ -514,14 +664,31 @@ std::vector<std::uint8_t> HeadingEvidence::levels() const {
     return levels;
 }
 
-void settle_heading_levels(core::Document& document, const HeadingEvidence& evidence) {
-    const std::vector<std::uint8_t> levels = evidence.levels();
-    const std::vector<std::size_t> blocks = evidence.block_indices();
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        if (blocks[i] >= document.content.size())
+std::vector<std::uint8_t> HeadingEvidence::levels() {
+    const std::vector<std::uint8_t> kept = kept_levels();
+    std::vector<std::uint8_t> levels(std::size_t(m_line_count), 0);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (m_lines[i].number < levels.size())
+            levels[m_lines[i].number] = kept[i];
+    }
+    return levels;
+}
+
+std::vector<HeadingEvidence::BlockLevel> HeadingEvidence::heading_blocks() {
+    const std::vector<std::uint8_t> kept = kept_levels();
+    std::vector<BlockLevel> blocks;
+    blocks.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        blocks.push_back(BlockLevel{m_lines[i].block, kept[i]});
+    return blocks;
+}
+
+void settle_heading_levels(core::Document& document, HeadingEvidence& evidence) {
+    for (const HeadingEvidence::BlockLevel& line : evidence.heading_blocks()) {
+        if (line.block >= document.content.size())
             continue;
-        core::Block& block = document.content[blocks[i]];
-        const std::uint8_t level = levels[i];
+        core::Block& block = document.content[line.block];
+        const std::uint8_t level = line.level;
         // A heading set bold throughout is bold because it is a heading;
         // its runs are not emphasis, as in the word-processing formats.
         if (auto* heading = std::get_if<core::HeadingBlock>(&block.value)) {

@@ -1,9 +1,13 @@
 // Headings of a converted PDF: which lines become headings, and at what
-// level. Each page leaves a small record of every line it made a block of
-// (its size and weight, where it stands, its neighbours above and below in
-// its column, a key of its text) and the whole document decides after the
-// last page, with what only the document tells: its body size and line
-// pitch, the furniture repeated from page to page, and the outline titles.
+// level. Each page leaves a record of every line it made a block of that
+// may become a heading, and of its neighbours above and below in its
+// column (its size and weight, where it stands, a key of its text), and
+// the whole document decides after the last page, with what only the
+// document tells: its body size and line pitch, the furniture repeated
+// from page to page, and the outline titles. The other lines, most of a
+// long document, leave their sizes and pitches in histograms and what
+// finding furniture needs of them in a temporary file, so that the memory
+// held grows with the lines that may be headings, not with the pages.
 //
 // A line is a heading when it shows an outline title (at the title's depth),
 // or when it is short, set apart from its neighbours and larger or bolder
@@ -16,12 +20,15 @@
 
 #include "app/src/format/pdf/outline_headings.h"
 #include "app/src/format/pdf/page_furniture.h"
+#include "app/src/output/spill_buffer.h"
 #include "core/src/document/document.h"
 #include "core/src/document/page_records.h"
 #include "core/src/values.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,8 +53,12 @@ public:
     double most_frequent(double fallback) const;
 
 private:
+    // Sums the weights of equal larger keys.
+    void merge_other();
+
     std::vector<std::uint64_t> m_flat;  // keys below 4096, by key
-    std::vector<std::pair<std::int32_t, std::uint64_t>> m_other;  // the rare larger keys, as added
+    std::vector<std::pair<std::int32_t, std::uint64_t>> m_other;  // the rare larger keys, merged from time to time
+    std::size_t m_other_merged = 0;  // the size of m_other after its equal keys were last merged
     std::uint64_t m_total = 0;
 };
 
@@ -112,21 +123,32 @@ public:
     double body_size() const { return m_sizes.most_frequent(default_body_size); }
 
     // The level of every recorded line in the order recorded, 0 for a
-    // paragraph.
-    std::vector<std::uint8_t> levels() const;
+    // paragraph. It reads back what the pages set aside, so it is asked
+    // once, as is heading_blocks().
+    std::vector<std::uint8_t> levels();
 
-    // Where each recorded line's block is in the document's content.
-    std::vector<std::size_t> block_indices() const;
+    // A line that may be a heading: its block in the document's content and
+    // its level, 0 for a paragraph. Every other line is a paragraph.
+    struct BlockLevel {
+        std::size_t block = 0;
+        std::uint8_t level = 0;
+    };
+    std::vector<BlockLevel> heading_blocks();
 
 private:
     static constexpr std::uint32_t no_line = 0xFFFFFFFF;
-    // Kept for every line until the last page, so its measures are floats
-    // and its fields packed into 56 bytes.
+    // Kept until the last page for a line that may be a heading (a
+    // candidate), and for the neighbours above and below it, whose size and
+    // furniture its rules read. Every other line is a paragraph whatever the
+    // document decides; it leaves its counts in the histograms and, set
+    // aside, what finding furniture needs of it.
     struct Line {
         std::uint64_t furniture_key = 0;
+        EdgeNumbers edge_numbers;       // read only in the margin
+        std::uint32_t number = 0;       // among all lines recorded, as their blocks below the limit
         std::uint32_t block = 0;        // below the node identifier limit
         std::uint32_t page = 0;         // into m_pages
-        std::uint32_t above = no_line;  // the line above in its column
+        std::uint32_t above = no_line;  // the line above in its column, when it is kept
         std::uint32_t below = no_line;
         float size = 0;
         float baseline = 0;
@@ -140,11 +162,12 @@ private:
         bool justified = false;  // shares both edges with a neighbour: a line of prose
         bool page_number = false;
         bool in_margin = false;  // in its page's top or bottom band, or its outer tenths
+        bool candidate = false;  // may be a heading; a neighbour kept for one is not, unless it is too
     };
-    // The edge numbers of a line in the margin, the only lines whose
-    // numbers can make them furniture.
+    // A line not kept whose edge numbers may print its page's number.
     struct MarginNumbers {
-        std::uint32_t line = 0;
+        std::uint32_t page = 0;  // into m_pages
+        float size = 0;
         EdgeNumbers numbers;
     };
     struct Page {
@@ -152,26 +175,37 @@ private:
         double body_size = 0;  // 0 when nothing was counted
     };
 
-    // The edge numbers of line `index`, when it is in the margin.
-    EdgeNumbers margin_numbers(std::uint32_t index) const;
+    // Sets a line not kept aside: its furniture key, page, baseline, size
+    // and whether it is in the margin.
+    void set_aside(const LineShape& shape, std::uint32_t page, bool in_margin);
 
-    // The furniture keys of three lines or more, sorted.
-    std::vector<std::uint64_t> repeated_keys() const;
+    // Which kept lines are furniture.
+    std::vector<bool> find_kept_furniture(double body);
 
-    // The outline's titles found among the lines that are not `excluded`.
+    // The outline's titles found among the kept lines that are not
+    // `excluded`.
     OutlineHeadings outline_titles(const std::vector<bool>& excluded) const;
 
-    // A deque grows without moving what it holds, so a long document never
-    // needs its lines twice over.
+    // The level of each kept line.
+    std::vector<std::uint8_t> kept_levels();
+
     std::deque<Line> m_lines;
-    std::vector<MarginNumbers> m_margin_numbers;  // by line
+    std::vector<MarginNumbers> m_margin_numbers;
     std::vector<Page> m_pages;
+    std::uint64_t m_line_count = 0;
+    std::uint64_t m_pages_with_lines = 0;
+    std::optional<std::uint64_t> m_last_page_with_lines;  // its index
+    // The lines not kept, a fixed record each, in a buffer that goes to a
+    // temporary file past a bound: only the lines of the keys a kept line
+    // has are read back.
+    std::unique_ptr<SpillBuffer> m_set_aside;
+    std::uint64_t m_set_aside_count = 0;
     SizeHistogram m_sizes;    // every page's
     SizeHistogram m_pitches;  // baseline gaps between body lines, one per line
     OutlineTitles m_titles;
 };
 
 // Makes every recorded line block a heading of its level or a paragraph.
-void settle_heading_levels(core::Document& document, const HeadingEvidence& evidence);
+void settle_heading_levels(core::Document& document, HeadingEvidence& evidence);
 
 }  // namespace zarn::app

@@ -258,6 +258,22 @@ void OutlineTitles::match_page(std::span<const TitleKey> keys, std::span<const T
     }
 }
 
+void OutlineTitles::mark_shown_lines(std::size_t first_match, std::vector<bool>& shown) const {
+    for (std::size_t m = first_match; m < m_matches.size(); ++m) {
+        const Match& match = m_matches[m];
+        for (std::size_t line = match.line; line < match.line + match.line_count && line < shown.size(); ++line)
+            shown[line] = true;
+    }
+}
+
+void OutlineTitles::renumber_lines(std::size_t first_match, std::span<const std::uint32_t> numbers) {
+    for (std::size_t m = first_match; m < m_matches.size(); ++m) {
+        Match& match = m_matches[m];
+        if (match.line < numbers.size())
+            match.line = numbers[match.line];
+    }
+}
+
 OutlineHeadings OutlineTitles::assign(std::span<const TitleLine> lines, std::span<const std::uint64_t> pages) const {
     OutlineHeadings result;
     result.levels.assign(lines.size(), 0);

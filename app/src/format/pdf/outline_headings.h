@@ -87,6 +87,14 @@ public:
     // numbers. `first_line` numbers the page's first line among all lines.
     void match_page(std::span<const TitleKey> keys, std::span<const TitleKey> leads, std::size_t first_line);
 
+    // For a caller that keeps records of some lines only: the matches noted
+    // so far, the lines shown by those from `first_match` on (whose page
+    // match_page numbered from 0) marked in `shown`, one flag per line of
+    // the page, and those lines renumbered, line k becoming numbers[k].
+    std::size_t match_count() const { return m_matches.size(); }
+    void mark_shown_lines(std::size_t first_match, std::vector<bool>& shown) const;
+    void renumber_lines(std::size_t first_match, std::span<const std::uint32_t> numbers);
+
     // Gives each item a line that shows its title, if one does: on the page
     // it leads to, the line nearest the height it leads to; failing that
     // the first unused one from that page on, then the first anywhere. An

@@ -40,7 +40,7 @@ public:
     core::Result<bool> next();
 
     core::Document& document() { return m_document; }
-    const HeadingEvidence& headings() const { return m_headings; }
+    HeadingEvidence& headings() { return m_headings; }
 
     // Lets the PDF go (its bytes, objects and caches) for a caller that
     // needs only what was converted; finish() may not be called after it.
