@@ -1,11 +1,12 @@
 #include "app/src/driver/deferred_heading_text.h"
 
 #include "app/src/format/normalize.h"
-#include "app/src/output/text_writer.h"
 #include "core/src/document/heading_bold.h"
 #include "core/src/limits.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <variant>
 
 namespace zarn::app {
@@ -36,11 +37,21 @@ void normalize_one(core::Block& block) {
     block = std::move(one.front());
 }
 
+// Normalises the inlines as those of a paragraph.
+void normalize_inlines(std::vector<core::Inline>& inlines, core::NodeId id) {
+    std::vector<core::Block> one;
+    one.push_back(core::Block{core::ParagraphBlock{id, std::move(inlines)}});
+    normalize_nested_blocks(one, 0);
+    if (auto* paragraph = std::get_if<core::ParagraphBlock>(&one.front().value))
+        inlines = std::move(paragraph->content);
+}
+
 }  // namespace
 
-DeferredHeadingText::DeferredHeadingText(std::size_t memory_limit) : m_bytes(memory_limit) {}
+DeferredHeadingText::DeferredHeadingText(DeferredLayout layout, std::size_t memory_limit)
+    : m_layout(layout), m_bytes(memory_limit) {}
 
-void DeferredHeadingText::keep(std::string_view bytes, std::uint8_t kind) {
+void DeferredHeadingText::keep(std::string_view bytes, PieceKind kind) {
     char header[11];
     std::size_t size = 0;
     header[size++] = char(kind);
@@ -72,48 +83,49 @@ core::Result<std::uint8_t> DeferredHeadingText::read_piece(std::string& into) {
     return kind;
 }
 
-void DeferredHeadingText::add(std::vector<core::Block>& blocks) {
-    StringSink sink(m_text);
-    OutputWriter out(sink);
+void DeferredHeadingText::add(std::vector<core::Block>& blocks, DeferredBlockForm& form) {
+    std::string& text = form.output();
     for (core::Block& block : blocks) {
-        m_text.clear();
+        text.clear();
         auto* paragraph = std::get_if<core::ParagraphBlock>(&block.value);
         ++m_pieces;
         if (!paragraph) {
             normalize_one(block);
-            write_text(block, out);
-            (void)out.finish();
-            keep(m_text, std::uint8_t(PieceKind::Block));
+            form.block(block);
+            keep(text, PieceKind::Block);
             continue;
         }
         ++m_paragraphs;
+        form.lead(paragraph->id);
+        if (!text.empty()) {
+            keep(text, PieceKind::Lead);
+            ++m_pieces;
+            text.clear();
+        }
         // A heading clears its all-over bold before the text is normalised,
         // as the whole document is settled and then normalised.
         std::vector<core::Inline> heading;
         if (any_bold(paragraph->content, 0)) {
             heading = paragraph->content;
             core::clear_uniform_heading_bold(heading);
+            normalize_inlines(heading, paragraph->id);
         }
         normalize_one(block);
         paragraph = std::get_if<core::ParagraphBlock>(&block.value);
-        write_inlines_text(paragraph->content, out);
-        (void)out.finish();
-        const std::size_t paragraph_length = m_text.size();
-        if (!heading.empty()) {
-            std::vector<core::Block> heading_block;
-            heading_block.push_back(core::Block{core::ParagraphBlock{paragraph->id, std::move(heading)}});
-            normalize_nested_blocks(heading_block, 0);
-            write_inlines_text(std::get<core::ParagraphBlock>(heading_block.front().value).content, out);
-            (void)out.finish();
-        }
-        const std::string_view paragraph_text = std::string_view(m_text).substr(0, paragraph_length);
-        const std::string_view heading_text = std::string_view(m_text).substr(paragraph_length);
-        if (heading_text.empty() || heading_text == paragraph_text) {
-            keep(paragraph_text, std::uint8_t(PieceKind::Paragraph));
+        form.paragraph(paragraph->content);
+        const std::size_t paragraph_length = text.size();
+        if (!heading.empty())
+            form.heading(heading);
+        else if (m_layout.heading_text == DeferredLayout::HeadingText::OwnForm)
+            form.heading(paragraph->content);
+        const std::string_view paragraph_text = std::string_view(text).substr(0, paragraph_length);
+        const std::string_view heading_text = std::string_view(text).substr(paragraph_length);
+        if (text.size() == paragraph_length || heading_text == paragraph_text) {
+            keep(paragraph_text, PieceKind::Paragraph);
             continue;
         }
-        keep(paragraph_text, std::uint8_t(PieceKind::ParagraphAndHeading));
-        keep(heading_text, std::uint8_t(PieceKind::Paragraph));
+        keep(paragraph_text, PieceKind::ParagraphAndHeading);
+        keep(heading_text, PieceKind::Paragraph);
     }
     blocks.clear();
 }
@@ -122,11 +134,16 @@ core::Result<void> DeferredHeadingText::write(std::span<const std::uint8_t> leve
     OutputWriter out(sink);
     std::string text;
     std::string heading_text;
+    std::string lead;
     bool started = false;
     bool previous_paragraph = false;
     std::size_t paragraph = 0;
     for (std::uint64_t piece = 0; piece < m_pieces; ++piece) {
         ZARN_TRY_ASSIGN(const std::uint8_t kind, read_piece(text));
+        if (kind == std::uint8_t(PieceKind::Lead)) {
+            std::swap(lead, text);
+            continue;
+        }
         if (kind == std::uint8_t(PieceKind::Block)) {
             if (started)
                 out.put('\n');
@@ -140,14 +157,19 @@ core::Result<void> DeferredHeadingText::write(std::span<const std::uint8_t> leve
             ZARN_TRY(read_piece(heading_text));
         const std::uint8_t level = paragraph < levels.size() ? levels[paragraph] : 0;
         ++paragraph;
-        // Consecutive paragraphs run on line by line; every other pair of
-        // blocks is parted by an empty line.
-        if (started && !(previous_paragraph && level == 0))
+        // Consecutive paragraphs of plain text run on line by line; every
+        // other pair of blocks is parted by an empty line.
+        const bool runs_on = m_layout.paragraphs == DeferredLayout::Paragraphs::RunOn && previous_paragraph &&
+                             level == 0;
+        if (started && !runs_on)
             out.put('\n');
         started = true;
         previous_paragraph = level == 0;
+        out.write(lead);
+        lead.clear();
         if (level > 0) {
-            for (std::uint8_t k = 0; k < level; ++k)
+            const std::uint8_t marks = std::min(level, m_layout.deepest_heading);
+            for (std::uint8_t k = 0; k < marks; ++k)
                 out.put('#');
             out.put(' ');
         }

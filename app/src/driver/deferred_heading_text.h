@@ -1,9 +1,10 @@
-// The text output of a document whose paragraphs learn whether they are
-// headings only after its last block is made (a PDF's lines, whose levels
-// the whole document decides): each stretch of blocks is written into bytes
-// as it comes and dropped, a paragraph's text kept in both forms it can
-// take, and everything is written out with the levels known at the end.
-// The bytes are write_document_text's for the same blocks normalised, each
+// The output of a document whose paragraphs learn whether they are headings
+// only after its last block is made (a PDF's lines, whose levels the whole
+// document decides): each stretch of blocks is written into bytes as it
+// comes and dropped, a paragraph's text kept in both forms it can take, and
+// everything is written out with the levels known at the end. A
+// DeferredBlockForm says how blocks become bytes (plain text, Markdown); the
+// bytes are those its writer gives for the same blocks normalised, each
 // paragraph settled at its level as settle_heading_levels settles it (a
 // heading's all-over bold cleared).
 #pragma once
@@ -11,6 +12,7 @@
 #include "app/src/output/sink.h"
 #include "app/src/output/spill_buffer.h"
 #include "core/src/document/content.h"
+#include "core/src/document/node_id.h"
 #include "core/src/result.h"
 
 #include <cstddef>
@@ -22,14 +24,49 @@
 
 namespace zarn::app {
 
+// How the settled blocks are put together once the levels are known.
+struct DeferredLayout {
+    // Whether two paragraphs in a row run on line by line (plain text) or
+    // are parted by an empty line like every other pair of blocks.
+    enum class Paragraphs : std::uint8_t { RunOn, Apart };
+    // Whether a heading's inlines are written as a paragraph's, so that only
+    // a cleared bold can make its text differ, or in a form of their own.
+    enum class HeadingText : std::uint8_t { AsParagraph, OwnForm };
+
+    Paragraphs paragraphs = Paragraphs::RunOn;
+    HeadingText heading_text = HeadingText::AsParagraph;
+    std::uint8_t deepest_heading = 255;  // deeper levels are written at it
+};
+
+// How one writer turns blocks into bytes, each call appending to output().
+// The blocks and inlines handed in are normalised.
+class DeferredBlockForm {
+public:
+    virtual ~DeferredBlockForm() = default;
+
+    virtual DeferredLayout layout() const = 0;
+    virtual std::string& output() = 0;
+
+    // A block that is no paragraph, as the writer writes it.
+    virtual void block(const core::Block& block) = 0;
+    // What stands before a paragraph whichever form it takes (a citation).
+    virtual void lead(core::NodeId paragraph) = 0;
+    // A paragraph's inlines without its line feed.
+    virtual void paragraph(std::span<const core::Inline> inlines) = 0;
+    // A heading's inlines after its marker, without its line feed.
+    virtual void heading(std::span<const core::Inline> inlines) = 0;
+};
+
 class DeferredHeadingText {
 public:
-    explicit DeferredHeadingText(std::size_t memory_limit = SpillBuffer::default_memory_limit);
+    explicit DeferredHeadingText(DeferredLayout layout,
+                                 std::size_t memory_limit = SpillBuffer::default_memory_limit);
 
     // Takes the next top-level blocks in document order, before
-    // normalisation; they are left in an unspecified state. Every paragraph
-    // among them waits for its level.
-    void add(std::vector<core::Block>& blocks);
+    // normalisation, and writes them through `form`, whose layout must be
+    // the one given at construction; they are left in an unspecified state.
+    // Every paragraph among them waits for its level.
+    void add(std::vector<core::Block>& blocks, DeferredBlockForm& form);
 
     // The paragraphs added so far.
     std::size_t paragraph_count() const { return m_paragraphs; }
@@ -47,15 +84,16 @@ private:
         Block,               // written as it stands
         Paragraph,           // a paragraph's inlines, without its line feed
         ParagraphAndHeading, // the same, followed by the inlines as a heading writes them
+        Lead,                // what the next paragraph begins with, before a heading's marker
     };
 
-    void keep(std::string_view bytes, std::uint8_t kind);
+    void keep(std::string_view bytes, PieceKind kind);
     core::Result<std::uint8_t> read_piece(std::string& into);
 
+    DeferredLayout m_layout;
     SpillBuffer m_bytes;
     std::uint64_t m_pieces = 0;  // kept, a heading form counted with its paragraph
     std::size_t m_paragraphs = 0;
-    std::string m_text;  // one block's text while it is made
 };
 
 }  // namespace zarn::app

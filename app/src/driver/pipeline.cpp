@@ -19,6 +19,7 @@
 #include "app/src/output/json_document.h"
 #include "app/src/output/jsonl_writer.h"
 #include "app/src/output/markdown_writer.h"
+#include "app/src/output/spill_buffer.h"
 #include "app/src/output/text_writer.h"
 #include "app/src/output/tsv_writer.h"
 #include "core/src/format.h"
@@ -177,21 +178,25 @@ core::Result<void> write_docx_file(const core::OpenOptions& run_options,
     return write_docx_text(std::move(opened).value(), options, path, sink);
 }
 
-// A PDF as text needs no whole Document: each page is written into bytes
-// as it is converted, and the bytes are written out after the last page.
-// What extract_one does for such a file, in the same order: the failures of
-// opening and of the page selection, the conversion with its warnings, then
-// the page-limit warning, then the output.
-core::Result<void> write_pdf_file(const core::OpenOptions& run_options,
-                                  const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
-                                  const std::string& path, ByteSink& sink) {
+// How a PDF's pages are converted into output bytes.
+using PdfPageConversion = core::Result<PdfPageText> (*)(pdf::PdfDocument, const core::OpenOptions&, std::size_t);
+
+// A PDF as text or Markdown needs no whole Document: each page is written
+// into bytes as it is converted, and the bytes are written out after the
+// last page. What extract_one does for such a file, in the same order: the
+// failures of opening and of the page selection, the conversion with its
+// warnings, then the page-limit warning, then the output.
+core::Result<void> write_pdf_pages(const core::OpenOptions& run_options,
+                                   const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
+                                   const std::string& path, ByteSink& sink, PdfPageConversion convert) {
     const core::Format format = file.format;
     ZARN_TRY_ASSIGN(OpenedDocument document, open_with_selected_pages(run_options, std::move(file), path));
     auto* backend = dynamic_cast<PdfBackend*>(document.backend.get());
     if (!backend)
         return core::Error("PDF reader expected").with_context(path);
     const std::uint64_t page_count = backend->metadata().page_count;
-    auto converted = convert_pdf_text(std::move(*backend).take_document(), document.options);
+    auto converted =
+        convert(std::move(*backend).take_document(), document.options, SpillBuffer::default_memory_limit);
     if (!converted.ok())
         return std::move(converted).error().with_context(path);
     if (std::optional<core::Warning> cut =
@@ -200,15 +205,32 @@ core::Result<void> write_pdf_file(const core::OpenOptions& run_options,
     return converted.value().write(sink);
 }
 
+core::Result<void> write_pdf_file(const core::OpenOptions& run_options,
+                                  const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
+                                  const std::string& path, ByteSink& sink) {
+    return write_pdf_pages(run_options, collector, std::move(file), path, sink, convert_pdf_text);
+}
+
+core::Result<void> write_pdf_as_markdown(const core::OpenOptions& run_options,
+                                         const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
+                                         const std::string& path, ByteSink& sink) {
+    return write_pdf_pages(run_options, collector, std::move(file), path, sink, convert_pdf_markdown);
+}
+
 // How a file is written whose text goes out as it is read, with no whole
-// Document (the four writers above); null for every other file. Only plain
-// text without hooks is written so.
+// Document (the writers above); null for every other file. Only plain text,
+// and a PDF's Markdown, without hooks are written so.
 using StreamedTextWriter = core::Result<void> (*)(const core::OpenOptions&,
                                                   const std::shared_ptr<core::DiagnosticsCollector>&, FoundFile,
                                                   const std::string&, ByteSink&);
 
 StreamedTextWriter streamed_text_writer(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
-    if (mode != cli::OutputMode::Text || hooks_requested(args))
+    if (hooks_requested(args))
+        return nullptr;
+    // Pictures written beside the Markdown are the whole Document's images.
+    if (mode == cli::OutputMode::Markdown)
+        return format == core::Format::Pdf && !args.image_dir ? write_pdf_as_markdown : nullptr;
+    if (mode != cli::OutputMode::Text)
         return nullptr;
     switch (format) {
     case core::Format::Markdown:

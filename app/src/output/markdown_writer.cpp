@@ -422,7 +422,9 @@ void write_footnotes(MarkdownWriter& writer) {
 }  // namespace
 
 MarkdownWriter::MarkdownWriter(const core::Document& document, Citations citations)
-    : document(document), citations(citations) {
+    : document(document),
+      citations(citations),
+      presentation(document.presentation ? &*document.presentation : nullptr) {
     output.reserve(1024);
 }
 
@@ -460,9 +462,9 @@ std::string markdown_cell_text(std::span<const Block> blocks) {
 }
 
 void write_citation_comment(MarkdownWriter& writer, core::NodeId id) {
-    if (writer.citations == Citations::Off || !writer.document.presentation)
+    if (writer.citations == Citations::Off || !writer.presentation)
         return;
-    const core::Presentation& presentation = *writer.document.presentation;
+    const core::Presentation& presentation = *writer.presentation;
     const std::uint64_t* page = presentation.page_assignments.get(id);
     const core::BoundingBox* box = presentation.geometry.get(id);
     if (!page && !box)
@@ -547,6 +549,21 @@ void render_markdown_inlines(MarkdownWriter& writer, std::span<const Inline> inl
     close_all();
 }
 
+void render_markdown_paragraph_text(MarkdownWriter& writer, std::span<const Inline> inlines) {
+    writer.line_start = writer.output.size();
+    render_markdown_inlines(writer, inlines, 0);
+}
+
+void render_markdown_heading_text(MarkdownWriter& writer, std::span<const Inline> inlines) {
+    std::string& out = writer.output;
+    const std::size_t text_start = out.size();
+    render_markdown_inlines(writer, inlines, 0);
+    // A heading is one line: a break inside its text (a title set on two
+    // lines) would end it early.
+    std::replace(out.begin() + std::ptrdiff_t(text_start), out.end(), '\n', ' ');
+    protect_heading_end(out, text_start);
+}
+
 void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint32_t depth) {
     if (depth > core::limits::max_nesting_depth)
         return;
@@ -557,18 +574,12 @@ void render_markdown_block(MarkdownWriter& writer, const Block& block, std::uint
                        std::uint8_t level = heading.level < 1 ? 1 : heading.level > 6 ? 6 : heading.level;
                        out.append(level, '#');
                        out += ' ';
-                       const std::size_t text_start = out.size();
-                       render_markdown_inlines(writer, heading.content, 0);
-                       // A heading is one line: a break inside its text (a
-                       // title set on two lines) would end it early.
-                       std::replace(out.begin() + std::ptrdiff_t(text_start), out.end(), '\n', ' ');
-                       protect_heading_end(out, text_start);
+                       render_markdown_heading_text(writer, heading.content);
                        out += '\n';
                    },
                    [&](const core::ParagraphBlock& paragraph) {
                        write_citation_comment(writer, paragraph.id);
-                       writer.line_start = out.size();
-                       render_markdown_inlines(writer, paragraph.content, 0);
+                       render_markdown_paragraph_text(writer, paragraph.content);
                        out += '\n';
                    },
                    [&](const core::TableBlock& table) {

@@ -38,6 +38,9 @@ struct MarkdownWriter {
 
     const core::Document& document;
     Citations citations;
+    // Where the citations find the blocks' pages and boxes: the document's
+    // layer, or one a caller gathers beside the document while it is made.
+    const core::Presentation* presentation = nullptr;
     std::string output;
     // Labels of the footnote references met so far, in order of first
     // appearance, each once.
@@ -68,8 +71,16 @@ void render_markdown_block(MarkdownWriter& writer, const core::Block& block, std
 // `depth` counts enclosing links, 0 for a block's own inlines.
 void render_markdown_inlines(MarkdownWriter& writer, std::span<const core::Inline> inlines, std::uint32_t depth);
 
+// Appends a paragraph's inlines as its block writes them, without the line
+// feed: text at the start of a line is escaped against block markers.
+void render_markdown_paragraph_text(MarkdownWriter& writer, std::span<const core::Inline> inlines);
+
+// Appends a heading's inlines as its block writes them after its "# "
+// marker, without the line feed: on one line, a closing "#" run escaped.
+void render_markdown_heading_text(MarkdownWriter& writer, std::span<const core::Inline> inlines);
+
 // Appends "<!-- zarn:page=P bbox=X0,Y0,X1,Y1 node=node:N -->\n" for the node,
-// with only the parts the presentation layer knows, or nothing when
+// with only the parts the writer's presentation layer knows, or nothing when
 // citations are off, there is no presentation layer, or the layer knows
 // neither the node's page nor its box.
 void write_citation_comment(MarkdownWriter& writer, core::NodeId id);

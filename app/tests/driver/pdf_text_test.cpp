@@ -1,12 +1,14 @@
-// A PDF written as text page by page must write the bytes of converting,
-// normalising and writing the whole Document, though its headings are
-// decided over every page, and a PDF whose conversion fails must write
-// nothing.
+// A PDF written as text or Markdown page by page must write the bytes of
+// converting, normalising and writing the whole Document, though its
+// headings are decided over every page, and a PDF whose conversion fails
+// must write nothing.
 #include "app/src/driver/pdf_text.h"
 
 #include "app/src/driver/pipeline.h"
 #include "app/src/format/normalize.h"
 #include "app/src/format/pdf/pdf_to_document.h"
+#include "app/src/output/markdown_escape.h"
+#include "app/src/output/markdown_writer.h"
 #include "app/src/output/text_writer.h"
 #include "app/tests/format/pdf_of_objects.h"
 #include "app/tests/format/temp_dir.h"
@@ -129,6 +131,53 @@ core::OpenOptions text_options() {
     return options;
 }
 
+std::string whole_markdown(const std::vector<std::uint8_t>& bytes, const core::OpenOptions& options) {
+    auto converted = pdf_to_document(open_pdf(bytes), options);
+    EXPECT_TRUE(converted.ok());
+    if (!converted.ok())
+        return {};
+    normalize_text_fields(converted.value());
+    return write_markdown(converted.value(), Citations::On);
+}
+
+std::string paged_markdown(const std::vector<std::uint8_t>& bytes, const core::OpenOptions& options,
+                           std::size_t memory_limit) {
+    auto converted = convert_pdf_markdown(open_pdf(bytes), options, memory_limit);
+    EXPECT_TRUE(converted.ok());
+    if (!converted.ok())
+        return {};
+    std::string text;
+    StringSink sink(text);
+    EXPECT_TRUE(converted.value().write(sink).ok());
+    return text;
+}
+
+// The options Markdown mode converts with: the presentation layer for the
+// citations, the images' formats for their names.
+core::OpenOptions markdown_options() {
+    core::OpenOptions options = core::default_open_options();
+    options.presentation = true;
+    options.raw_spans = false;
+    options.paint_records = false;
+    options.inline_overlays = false;
+    options.join_text_runs_where = escapes_alike_joined;
+    options.image_samples = core::ImageSamples::FormatOnly;
+    return options;
+}
+
+// How a PDF is written whole and page by page in each output.
+struct Output {
+    const char* name;
+    core::OpenOptions (*options)();
+    std::string (*whole)(const std::vector<std::uint8_t>&, const core::OpenOptions&);
+    std::string (*paged)(const std::vector<std::uint8_t>&, const core::OpenOptions&, std::size_t);
+};
+
+const Output outputs[] = {
+    {"text", text_options, whole_text, paged_text},
+    {"markdown", markdown_options, whole_markdown, paged_markdown},
+};
+
 TEST(PdfText, DocumentWideDecisionsComeOutAsInTheWholeDocument) {
     const std::string whole = whole_text(bytes_of(report_pdf(report_pages)), text_options());
     // The fixture shows what it is meant to: the head repeated on every
@@ -146,6 +195,36 @@ TEST(PdfText, DocumentWideDecisionsComeOutAsInTheWholeDocument) {
     }
 }
 
+// The report with a numbered section title that ends in a "#": Markdown
+// writes a heading's text unlike a paragraph's even without bold.
+std::vector<std::vector<Shown>> numbered_report_pages() {
+    std::vector<std::vector<Shown>> pages = report_pages;
+    pages[1][1].text = "2. Methods #";
+    return pages;
+}
+
+TEST(PdfText, MarkdownDecisionsComeOutAsInTheWholeDocument) {
+    const std::vector<std::uint8_t> bytes = bytes_of(report_pdf(numbered_report_pages()));
+    const std::string whole = whole_markdown(bytes, markdown_options());
+    // Every block is cited; the repeated head keeps its bold as a
+    // paragraph; the title becomes a heading, its closing "#" escaped and
+    // its number not, as it would be at the start of a paragraph.
+    EXPECT_NE(whole.find("<!-- zarn:page=1 node=node:"), std::string::npos) << whole;
+    EXPECT_NE(whole.find(" -->\n**Annual Report**\n"), std::string::npos) << whole;
+    EXPECT_NE(whole.find(" -->\n# 2. Methods \\#\n"), std::string::npos) << whole;
+    EXPECT_NE(whole.find(" -->\nResults\n"), std::string::npos) << whole;
+    for (const std::size_t limit : {std::size_t(1), std::size_t(40), SpillBuffer::default_memory_limit}) {
+        SCOPED_TRACE("memory limit " + std::to_string(limit));
+        EXPECT_EQ(paged_markdown(bytes, markdown_options(), limit), whole);
+    }
+    // Without the presentation layer nothing is cited.
+    core::OpenOptions uncited = markdown_options();
+    uncited.presentation = false;
+    const std::string plain = whole_markdown(bytes, uncited);
+    EXPECT_EQ(plain.find("<!--"), std::string::npos) << plain;
+    EXPECT_EQ(paged_markdown(bytes, uncited, 1), plain);
+}
+
 TEST(PdfText, RealDocumentsComeOutAsWhole) {
     // An outline with its titles found (pdftex), tables and images
     // (libreoffice), Type 3 fonts, and a soft hyphen's normalisation.
@@ -154,12 +233,15 @@ TEST(PdfText, RealDocumentsComeOutAsWhole) {
         SCOPED_TRACE(name);
         const std::vector<std::uint8_t> bytes = core::testing::read_source_bytes(name);
         ASSERT_FALSE(bytes.empty());
-        for (const bool tables : {true, false}) {
-            core::OpenOptions options = text_options();
-            options.tables = tables;
-            const std::string whole = whole_text(bytes, options);
-            EXPECT_FALSE(whole.empty());
-            EXPECT_EQ(paged_text(bytes, options, 64), whole);
+        for (const Output& output : outputs) {
+            SCOPED_TRACE(output.name);
+            for (const bool tables : {true, false}) {
+                core::OpenOptions options = output.options();
+                options.tables = tables;
+                const std::string whole = output.whole(bytes, options);
+                EXPECT_FALSE(whole.empty());
+                EXPECT_EQ(output.paged(bytes, options, 64), whole);
+            }
         }
     }
 }
@@ -176,12 +258,14 @@ TEST(PdfText, PageSelectionsAndLimits) {
         {"the first two pages", std::nullopt, 2},
     };
     const std::vector<std::uint8_t> bytes = bytes_of(report_pdf(report_pages));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        core::OpenOptions options = text_options();
-        options.pages = c.pages;
-        options.max_pages = c.max_pages;
-        EXPECT_EQ(paged_text(bytes, options, 1), whole_text(bytes, options));
+    for (const Output& output : outputs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(output.name) + ": " + c.name);
+            core::OpenOptions options = output.options();
+            options.pages = c.pages;
+            options.max_pages = c.max_pages;
+            EXPECT_EQ(output.paged(bytes, options, 1), output.whole(bytes, options));
+        }
     }
 }
 
@@ -236,6 +320,30 @@ TEST(PdfText, FailingDocumentWritesNothing) {
         EXPECT_NE(extracted.error().text().find("extracting page 2"), std::string::npos) << extracted.error().text();
         EXPECT_EQ(written, "");
     }
+}
+
+// The same in Markdown, whose pictures keep their numbers from page to page
+// though each page's blocks are gone before the next is converted.
+TEST(PdfText, MarkdownOfPicturesAndAFailingDocument) {
+    const std::vector<std::uint8_t> bytes = bytes_of(pictures_then_text_pdf());
+    const std::string whole = whole_markdown(bytes, markdown_options());
+    EXPECT_NE(whole.find("](image-1."), std::string::npos) << whole;
+    EXPECT_EQ(paged_markdown(bytes, markdown_options(), 1), whole);
+
+    testing::TempDir dir;
+    const std::string path = dir.write("failing.pdf", pictures_then_text_pdf());
+    core::OpenOptions options = markdown_options();
+    options.strict_fonts = true;
+    auto collector = std::make_shared<core::DiagnosticsCollector>();
+    options.diagnostics = collector;
+    cli::ExtractArgs args;
+    args.files = {path};
+    std::string written;
+    StringSink sink(written);
+    auto extracted = extract_one(args, options, collector, core::Format::None, cli::OutputMode::Markdown, path, &sink);
+    ASSERT_FALSE(extracted.ok());
+    EXPECT_NE(extracted.error().text().find("extracting page 2"), std::string::npos) << extracted.error().text();
+    EXPECT_EQ(written, "");
 }
 
 }  // namespace

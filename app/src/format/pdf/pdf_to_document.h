@@ -42,6 +42,11 @@ public:
     core::Document& document() { return m_document; }
     HeadingEvidence& headings() { return m_headings; }
 
+    // The presentation layer gathered so far, null when the options ask for
+    // none. A caller that has read a page's records may empty it; finish()
+    // then sets what is left.
+    core::Presentation* presentation() { return m_presentation ? &*m_presentation : nullptr; }
+
     // Lets the PDF go (its bytes, objects and caches) for a caller that
     // needs only what was converted; finish() may not be called after it.
     void release_pdf() { m_pdf = pdf::PdfDocument{}; }
