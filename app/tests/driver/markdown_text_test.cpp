@@ -72,6 +72,11 @@ TEST(MarkdownText, LongQuotedParagraphsWriteTheWholeDocumentsText) {
          numbered_lines("> e\xCC\x81 so\xC2\xAD" "ft ", long_run, "  ") + "> **b** *i* `c` [l](u)\n"},
         {"a last line that heads a table", quoted + "> | a | b |\n> |---|---|\n> | 1 | 2 |\n\nafter\n"},
         {"a setext underline ending it", quoted + "> ---\n"},
+        // Quotes opened for their many blocks rather than one long paragraph.
+        {"a quote of many paragraphs", "a\n\n" + numbered_lines("> ", 600, "\n>") + "\nb\n"},
+        {"nested quotes of many paragraphs, lists and tables",
+         numbered_lines("> > ", 300, "\n> >\n> > - i\n> > - j\n> >\n> > | x |\n> > |---|\n> > | 1 |\n> >") +
+             ">\n> tail\n\nend\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

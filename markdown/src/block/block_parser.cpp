@@ -309,9 +309,15 @@ std::vector<MarkdownBlock> BlockParser::parse() && {
                    },
                    kind.value);
         // An open level (the streamed document, or a quote opened for a
-        // long paragraph) hands its blocks on as they gather.
-        if (m_opened && m_blocks.size() >= stretch_blocks)
-            hand_on();
+        // long paragraph or for many blocks) hands its blocks on as they
+        // gather: a quote of a whole book's paragraphs is not held to its
+        // end.
+        if (m_blocks.size() >= stretch_blocks) {
+            if (!m_opened && m_level == Level::Quote && may_open())
+                open_levels();
+            if (m_opened)
+                hand_on();
+        }
     }
     m_context.levels.pop_back();
     if (m_opened) {

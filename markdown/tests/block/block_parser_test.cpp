@@ -244,6 +244,7 @@ struct KeptStretches final : BlockStretchConsumer {
             open.back()->push_back(std::move(block));
     }
     void open_quote() override {
+        ++quotes_opened;
         open.back()->push_back(MarkdownBlock{QuoteBlock{}});
         open.push_back(&std::get_if<QuoteBlock>(&open.back()->back().value)->blocks);
     }
@@ -270,6 +271,7 @@ struct KeptStretches final : BlockStretchConsumer {
     std::vector<MarkdownInline> paragraph;
     std::vector<std::size_t> sizes;
     std::size_t parts = 0;
+    std::size_t quotes_opened = 0;
 };
 
 TEST(BlockParser, StretchesHandOnTheBlocksAndWarningsOfTheWholeParse) {
@@ -359,6 +361,40 @@ TEST(BlockParser, LongParagraphsOfQuotesComeInPartsThatRebuildTheWholeParse) {
             EXPECT_GT(kept.parts, 1u);
         else
             EXPECT_EQ(kept.parts, 0u);
+    }
+}
+
+TEST(BlockParser, QuotesOfManyBlocksAreOpenedAndRebuildTheWholeParse) {
+    // 600 quoted paragraphs: more than a stretch of blocks.
+    const std::string paragraphs = numbered_lines("> ", 600, "\n>");
+    std::string mixed;
+    for (int i = 0; i < 200; ++i)
+        mixed += "> q [l][d]\n> - a\n> - b\n>\n> h\n> | x |\n> |---|\n> | 1 | 2 |\n>\n";
+    mixed += "\n[d]: http://d.org\n";
+    struct QuoteCase {
+        std::string name;
+        std::string text;
+        std::size_t quotes_opened;
+    };
+    const QuoteCase cases[] = {
+        {"a quote of many paragraphs", paragraphs, 1},
+        {"with blocks before and after it", "# t\n\npara\n\n" + paragraphs + "\nnext\n", 1},
+        {"nested, with blocks of the outer quote after", numbered_lines("> > ", 600, "\n> >") + ">\n> tail\n",
+         2},
+        {"lists, tables and a later link definition", mixed, 1},
+        {"a quote of few blocks stays whole", numbered_lines("> ", 10, "\n>"), 0},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningList whole_warnings;
+        std::vector<MarkdownBlock> whole = parse_markdown(c.text, whole_warnings);
+        WarningList warnings;
+        KeptStretches kept;
+        parse_markdown_stretches(c.text, warnings, kept);
+        EXPECT_EQ(kept.open.size(), 1u);
+        EXPECT_TRUE(kept.blocks == whole);
+        EXPECT_EQ(warnings.warnings(), whole_warnings.warnings());
+        EXPECT_EQ(kept.quotes_opened, c.quotes_opened);
     }
 }
 
