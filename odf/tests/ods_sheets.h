@@ -18,6 +18,7 @@ struct SheetCell {
     std::uint64_t col_span = 1;
     std::uint64_t row_span = 1;
     std::vector<OdfComment> comments = {};
+    bool operator==(const SheetCell&) const = default;
 };
 
 // Appends a row of `cells`, copied `repeat` times, its first copy at sheet

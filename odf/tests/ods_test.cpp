@@ -1,4 +1,5 @@
 #include "odf/src/ods.h"
+#include "odf/tests/ods_sheets.h"
 
 #include "core/src/format.h"
 
@@ -46,15 +47,7 @@ std::string text_cell(std::string_view text, std::string_view attributes = "") {
 }
 
 // A stored cell with its text and spans read through its sheet.
-struct StoredCell {
-    std::string text;
-    std::uint64_t column = 0;
-    std::uint64_t repeat = 1;
-    std::uint64_t col_span = 1;
-    std::uint64_t row_span = 1;
-    std::vector<OdfComment> comments = {};
-    bool operator==(const StoredCell&) const = default;
-};
+using StoredCell = testing::SheetCell;
 
 StoredCell cell(std::string text, std::uint64_t column, std::uint64_t repeat = 1, std::uint64_t col_span = 1,
                 std::uint64_t row_span = 1) {
