@@ -115,16 +115,21 @@ std::optional<PdfObject> named_destination(PdfResolver& resolver, std::string_vi
     const PdfDictionary* root = catalog_for_lookup(resolver, sink, catalog, storage);
     if (!root)
         return std::nullopt;
+    if (const std::optional<PdfObject>* kept = resolver.named_destinations.find(name))
+        return *kept;
+    std::optional<PdfObject> found;
     SharedObject names_held;
     SharedObject tree_held;
     if (const PdfDictionary* names = dictionary_entry(resolver, *root, "Names", names_held)) {
         if (const PdfDictionary* tree = dictionary_entry(resolver, *names, "Dests", tree_held)) {
             NameTreeWalk walk;
-            if (std::optional<PdfObject> found = walk_name_tree(resolver, *tree, name, 0, walk, sink))
-                return found;
+            found = walk_name_tree(resolver, *tree, name, 0, walk, sink);
         }
     }
-    return catalog_dests_value(resolver, *root, name);
+    if (!found)
+        found = catalog_dests_value(resolver, *root, name);
+    resolver.named_destinations.remember(name, found);
+    return found;
 }
 
 std::optional<std::string> resolve_link_target(const PdfPage& page, const PdfObject& destination,

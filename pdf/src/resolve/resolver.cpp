@@ -255,6 +255,7 @@ void set_security_handler(PdfResolver& resolver, std::shared_ptr<const SecurityH
     resolver.object_streams.clear();
     resolver.failed_object_streams.clear();
     resolver.tree_nodes = TreeNodes{};
+    resolver.named_destinations = NamedValues{};
 }
 
 }  // namespace zarn::pdf

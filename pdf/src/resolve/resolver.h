@@ -17,6 +17,7 @@
 #include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/xref.h"
 #include "pdf/src/resolve/decoded_content_cache.h"
+#include "pdf/src/resolve/named_values.h"
 #include "pdf/src/resolve/tree_nodes.h"
 #include "pdf/src/resolve/object_cache.h"
 #include "pdf/src/resolve/object_stream_set.h"
@@ -74,6 +75,8 @@ struct PdfResolver {
     std::uint64_t objects_parsed = 0;
     // What name tree lookups have read of the tree's nodes.
     TreeNodes tree_nodes;
+    // The named destinations looked up so far.
+    NamedValues named_destinations;
 };
 
 // "12 0 R".

@@ -277,5 +277,40 @@ TEST(NamedDestination, CatalogResolvedFromTheTrailerWhenNotCached) {
     EXPECT_EQ(sink->records, std::vector<PdfWarning>{});
 }
 
+TEST(NamedDestination, NamesLookedUpAgainGiveTheirValuesWithoutParsing) {
+    // A name tree leaf (4), the catalog's /Dests, and values kept apart (5,
+    // 6), one of them too large to remember.
+    auto [opened, sink] = open_test_document(
+        link_file("/Names << /Dests 4 0 R >> /Dests << /There [3 0 R /FitH 5] >>", "[]",
+                  {"<< /Names [(Here) 5 0 R (Big) 6 0 R] >>", "[3 0 R /Fit]",
+                   "[3 0 R /XYZ (" + std::string(100, 'x') + ") 0 0]"}));
+    ASSERT_TRUE(opened.ok());
+    PdfResolver& resolver = *opened.value().resolver;
+    const std::optional<PdfDictionary> not_cached;
+    struct Lookup {
+        const char* name;
+        const char* found;  // "none" when not found
+    };
+    const Lookup lookups[] = {{"Here", "[3 0 R /Fit]"}, {"There", "[3 0 R /FitH 5]"}, {"Gone", "none"}};
+    for (int round = 0; round < 2; ++round) {
+        for (const Lookup& lookup : lookups) {
+            std::optional<PdfObject> found = named_destination(resolver, lookup.name, *sink, not_cached);
+            EXPECT_EQ(found ? display(*found) : "none", lookup.found) << lookup.name << " in round " << round;
+        }
+        clear_object_cache(resolver);
+    }
+    // Once looked up, a name costs only the catalog; a value too large to
+    // keep is looked up again every time.
+    const std::uint64_t parsed = resolver.objects_parsed;
+    EXPECT_TRUE(named_destination(resolver, "Here", *sink, not_cached));
+    EXPECT_EQ(resolver.objects_parsed - parsed, 1u);
+    clear_object_cache(resolver);
+    ASSERT_TRUE(named_destination(resolver, "Big", *sink, not_cached));
+    const std::uint64_t before_big = resolver.objects_parsed;
+    clear_object_cache(resolver);
+    ASSERT_TRUE(named_destination(resolver, "Big", *sink, not_cached));
+    EXPECT_GT(resolver.objects_parsed - before_big, 1u);
+}
+
 }  // namespace
 }  // namespace zarn::pdf
