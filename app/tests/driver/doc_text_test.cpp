@@ -8,6 +8,8 @@
 #include "core/tests/source_files.h"
 #include "doc/src/convert.h"
 
+#include "app/tests/driver/whole_document_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -27,15 +29,7 @@ doc::DocDocument open_fixture(const std::string& name) {
 }
 
 std::string whole_text(doc::DocDocument document) {
-    auto converted = doc::doc_to_document(std::move(document));
-    EXPECT_TRUE(converted.ok());
-    if (!converted.ok())
-        return {};
-    normalize_text_fields(converted.value());
-    std::string text;
-    StringSink sink(text);
-    EXPECT_TRUE(write_document_text(converted.value(), sink).ok());
-    return text;
+    return testing::whole_document_text(doc::doc_to_document(std::move(document)));
 }
 
 std::string stretched_text(doc::DocDocument document, const core::OpenOptions& options, std::size_t stretch) {

@@ -9,6 +9,8 @@
 #include "markdown/src/convert.h"
 #include "markdown/src/load.h"
 
+#include "app/tests/driver/whole_document_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,16 +27,8 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 std::string whole_text(std::string_view markdown) {
     core::NullDiagnostics diagnostics;
-    auto converted = markdown::markdown_to_document(markdown::load_markdown(bytes_of(markdown), diagnostics),
-                                                    core::default_open_options());
-    EXPECT_TRUE(converted.ok());
-    if (!converted.ok())
-        return {};
-    normalize_text_fields(converted.value());
-    std::string text;
-    StringSink sink(text);
-    EXPECT_TRUE(write_document_text(converted.value(), sink).ok());
-    return text;
+    return testing::whole_document_text(markdown::markdown_to_document(
+        markdown::load_markdown(bytes_of(markdown), diagnostics), core::default_open_options()));
 }
 
 std::string stretched_text(std::string_view markdown) {

@@ -15,6 +15,8 @@
 #include "core/tests/source_files.h"
 #include "pdf/src/document/open_document.h"
 
+#include "app/tests/driver/whole_document_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -100,15 +102,7 @@ pdf::PdfDocument open_pdf(const std::vector<std::uint8_t>& bytes) {
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::string whole_text(const std::vector<std::uint8_t>& bytes, const core::OpenOptions& options) {
-    auto converted = pdf_to_document(open_pdf(bytes), options);
-    EXPECT_TRUE(converted.ok());
-    if (!converted.ok())
-        return {};
-    normalize_text_fields(converted.value());
-    std::string text;
-    StringSink sink(text);
-    EXPECT_TRUE(write_document_text(converted.value(), sink).ok());
-    return text;
+    return testing::whole_document_text(pdf_to_document(open_pdf(bytes), options));
 }
 
 std::string paged_text(const std::vector<std::uint8_t>& bytes, const core::OpenOptions& options,
