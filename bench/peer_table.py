@@ -41,10 +41,10 @@ cells600k.xls, cells1m.xlsx and cells100k.xlsx with Debian's python3-docx,
 xlwt and openpyxl (make_large_docx.py, make_large_xls.py,
 make_large_xlsx.py); pages5000.pdf and pages500.pdf with make_large_pdf.py;
 md100.md with make_large_markdown.py; large50k.doc, cells1m.ods and
-cells100k.ods by LibreOffice's conversions of the DOCX and XLSX files, made
-only when soffice is installed (--no-soffice leaves LibreOffice out as a
-timed peer, not as a converter), except that without soffice large50k.doc
-is written by make_large_doc.py instead. The peer set (--peer-set, default
+cells100k.ods by LibreOffice's conversions of the DOCX and XLSX files when
+soffice is installed (--no-soffice leaves LibreOffice out as a timed peer,
+not as a converter), and without soffice by make_large_doc.py and
+make_large_ods.py instead. The peer set (--peer-set, default
 DIR/peerset) is made by make_peer_set.py when missing. The manual is
 --refman, by default DIR/refman.pdf when there, else R's own copy.
 
@@ -321,8 +321,8 @@ GENERATED = {
     "cells600k.xls": Script("make_large_xls.py", SYSTEM_PYTHON, [600_000]),
     "cells1m.xlsx": Script("make_large_xlsx.py", SYSTEM_PYTHON, [1_000_000]),
     "cells100k.xlsx": Script("make_large_xlsx.py", SYSTEM_PYTHON, [100_000]),
-    "cells1m.ods": Conversion("cells1m.xlsx", "ods"),
-    "cells100k.ods": Conversion("cells100k.xlsx", "ods"),
+    "cells1m.ods": Conversion("cells1m.xlsx", "ods", Script("make_large_ods.py", sys.executable, [1_000_000])),
+    "cells100k.ods": Conversion("cells100k.xlsx", "ods", Script("make_large_ods.py", sys.executable, [100_000])),
     "pages5000.pdf": Script("make_large_pdf.py", sys.executable, [5000]),
     "pages500.pdf": Script("make_large_pdf.py", sys.executable, [500]),
     "md100.md": Script("make_large_markdown.py", sys.executable, [100]),
