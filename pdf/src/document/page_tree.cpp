@@ -20,6 +20,13 @@ const std::vector<PdfObject>* direct_kids(const PdfDictionary& node) {
     return array ? &array->items : nullptr;
 }
 
+// Drops the leaf the walk just read from the cache when the walk has already
+// kept its share and the leaf was not cached before it read it.
+void release_leaf(PdfResolver& resolver, ObjRef node, bool was_cached, std::size_t page_count) {
+    if (!was_cached && page_count > page_tree_leaves_cached)
+        resolver.object_cache.erase(node);
+}
+
 }  // namespace
 
 bool add_page_ref(PdfDiagnosticsSink& sink, ObjRef page, std::vector<ObjRef>& pages) {
@@ -47,6 +54,7 @@ core::Result<void, PdfError> flatten_page_tree(PdfResolver& resolver, PdfDiagnos
     }
     // Read through the cache's entry: a node's /Kids may be long.
     SharedObject held;
+    const bool was_cached = resolver.object_cache.contains(node);
     auto resolved = resolve_dict_shared(resolver, node, held);
     if (!resolved.ok())
         return std::move(resolved).error().with_context(
@@ -57,14 +65,17 @@ core::Result<void, PdfError> flatten_page_tree(PdfResolver& resolver, PdfDiagnos
     const auto* type_name = type ? std::get_if<PdfName>(&type->value) : nullptr;
     const std::vector<PdfObject>* kids = direct_kids(dict);
     if (!type_name) {
-        if (kids)
+        if (kids) {
             walk_page_kids(resolver, sink, *kids, pages, visited, depth);
-        else
+        } else {
             add_page_ref(sink, node, pages);
+            release_leaf(resolver, node, was_cached, pages.size());
+        }
         return {};
     }
     if (type_name->bytes == "Page") {
         add_page_ref(sink, node, pages);
+        release_leaf(resolver, node, was_cached, pages.size());
     } else if (type_name->bytes == "Pages") {
         if (kids) {
             walk_page_kids(resolver, sink, *kids, pages, visited, depth);

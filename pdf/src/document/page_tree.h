@@ -17,6 +17,13 @@
 
 namespace zarn::pdf {
 
+// The leaves the walk leaves in the object cache for the page runs to find:
+// half the cache. A longer document's runs would find the later ones evicted
+// long before their turn, so those are let go as soon as they are seen and
+// read again when their page is run; the walk's memory stays the same
+// whatever the page count.
+inline constexpr std::size_t page_tree_leaves_cached = default_object_cache_capacity / 2;
+
 using VisitedNodes = std::unordered_set<ObjRef, ObjRefHash>;
 
 // Adds the pages below `node` to `pages`, depth first and left to right.
@@ -27,7 +34,9 @@ using VisitedNodes = std::unordered_set<ObjRef, ObjRefHash>;
 // for a node already visited by any path, and (InvalidPageTree) for a /Pages
 // node without /Kids, which counts as a page when it has /MediaBox or
 // /Contents and is skipped otherwise. A node with no /Type and no /Kids is a
-// page; one whose /Type is another name is skipped silently.
+// page; one whose /Type is another name is skipped silently. A leaf read by
+// the walk stays cached only while the list holds at most
+// page_tree_leaves_cached pages.
 core::Result<void, PdfError> flatten_page_tree(PdfResolver& resolver, PdfDiagnosticsSink& sink, ObjRef node,
                                                std::vector<ObjRef>& pages, VisitedNodes& visited,
                                                std::uint32_t depth);

@@ -1,5 +1,6 @@
 #include "pdf/src/document/page_tree.h"
 #include "pdf/src/limits.h"
+#include "pdf/src/resolve/typed_lookups.h"
 
 #include "pdf/tests/document/document_test_support.h"
 
@@ -157,6 +158,45 @@ TEST(FlattenPageTree, PageCountLimit) {
     const KindAndMessage limit{PdfWarningKind::ResourceLimit,
                                "page count limit (100000) reached, ignoring remaining pages"};
     EXPECT_EQ(kinds_and_messages(sink->records), std::vector<KindAndMessage>(3, limit));
+}
+
+// The walk keeps the first pages' leaves cached for the runs and lets the
+// later ones go; a page let go reads back the same dictionary when asked.
+TEST(FlattenPageTree, LeavesPastTheKeptShareLeaveTheCache) {
+    const std::uint32_t page_count = page_tree_leaves_cached + 3;
+    std::string kids;
+    std::vector<std::string> objects{""};
+    for (std::uint32_t i = 0; i < page_count; ++i) {
+        kids += std::to_string(i + 3) + " 0 R ";
+        objects.push_back("<< /Type /Page /Rotate " + std::to_string(i % 4 * 90) + " >>");
+    }
+    objects[0] = "<< /Type /Pages /Kids [" + kids + "] >>";
+    auto [document, sink] = open_test_document(file_with_objects(objects));
+    ASSERT_TRUE(document.ok()) << document.error().text();
+    PdfDocument& opened = document.value();
+    ASSERT_EQ(opened.pages.size(), page_count);
+    PdfResolver& resolver = *opened.resolver;
+    struct Case {
+        std::uint32_t index;
+        bool cached;
+    };
+    const Case cases[] = {{0, true}, {page_tree_leaves_cached - 1, true}, {page_tree_leaves_cached, false},
+                          {page_count - 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const ObjRef page = opened.pages[c.index];
+        EXPECT_EQ(resolver.object_cache.contains(page), c.cached);
+        const std::uint64_t parsed = resolver.objects_parsed;
+        auto dict = resolve_dict(resolver, page);
+        ASSERT_TRUE(dict.ok());
+        EXPECT_EQ(resolver.objects_parsed - parsed, c.cached ? 0u : 1u);
+        const PdfObject* rotate = dict.value().find("Rotate");
+        ASSERT_NE(rotate, nullptr);
+        EXPECT_EQ(*rotate, PdfObject{PdfInteger{std::int64_t(c.index % 4 * 90)}});
+    }
+    // The root keeps its place: every page's inherited entries come from it.
+    EXPECT_TRUE(resolver.object_cache.contains(ObjRef{2, 0}));
+    EXPECT_TRUE(sink->records.empty());
 }
 
 }  // namespace
