@@ -10,6 +10,7 @@
 
 #include "core/src/error.h"
 #include "core/src/result.h"
+#include "doc/src/boxed_list.h"
 #include "doc/src/piece_table.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ struct DocParagraph {
     // The first character is at cp_start; a removed field instruction, a
     // dropped anchor or a character of two CPs leaves a break. Most
     // paragraphs have none.
-    std::vector<CpBreak> cp_breaks;
+    BoxedList<CpBreak> cp_breaks;
     bool operator==(const DocParagraph&) const = default;
 };
 
