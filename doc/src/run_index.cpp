@@ -72,18 +72,21 @@ DocCharRuns intern_char_runs(std::span<const DocCharRun> runs) {
             properties.cp_start = 0;
             properties.cp_end = 0;
         }
-        out.spans.push_back({run.cp_start, run.cp_end, at->second});
+        out.spans.push_back({run.cp_start, at->second});
     }
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        if (k + 1 == runs.size() || runs[k].cp_end != runs[k + 1].cp_start)
+            out.ends.push_back({std::uint32_t(k), runs[k].cp_end});
     return out;
 }
 
 std::vector<DocCharRun> expand_char_runs(const DocCharRuns& runs) {
     std::vector<DocCharRun> out;
     out.reserve(runs.spans.size());
-    for (const DocRunSpan& span : runs.spans) {
-        DocCharRun& run = out.emplace_back(runs.properties[span.properties]);
-        run.cp_start = span.cp_start;
-        run.cp_end = span.cp_end;
+    for (std::size_t k = 0; k < runs.spans.size(); ++k) {
+        DocCharRun& run = out.emplace_back(runs.properties[runs.spans[k].properties]);
+        run.cp_start = runs.spans[k].cp_start;
+        run.cp_end = runs.cp_end(k);
     }
     return out;
 }
