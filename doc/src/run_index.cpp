@@ -27,12 +27,40 @@ ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
     }
 }
 
+namespace {
+
+// std::partition_point over `values` (`test` holds for a prefix), searched
+// from `hint`: galloping on when the answer lies past it, else a binary
+// search of what lies before it.
+template <class Test>
+std::size_t partition_from(const std::vector<std::uint32_t>& values, std::size_t hint, Test test) {
+    const std::size_t size = values.size();
+    hint = std::min(hint, size);
+    if (hint > 0 && !test(values[hint - 1]))
+        return std::size_t(std::partition_point(values.begin(), values.begin() + std::ptrdiff_t(hint - 1), test) -
+                           values.begin());
+    // Every value before `low` passes; steps double until one fails.
+    std::size_t low = hint;
+    std::size_t step = 1;
+    while (step <= size - low && test(values[low + step - 1])) {
+        low += step;
+        step *= 2;
+    }
+    const std::size_t high = low + std::min(step, size - low);
+    return std::size_t(std::partition_point(values.begin() + std::ptrdiff_t(low),
+                                            values.begin() + std::ptrdiff_t(high), test) -
+                       values.begin());
+}
+
+}  // namespace
+
 const DocParaRun* ParaRunIndex::first_overlapping(std::uint32_t first, std::uint64_t end) const {
-    auto started = std::partition_point(m_starts.begin(), m_starts.end(),
-                                        [end](std::uint32_t start) { return start < end; });
-    const std::size_t started_count = std::size_t(started - m_starts.begin());
+    const std::size_t started_count =
+        partition_from(m_starts, m_started_hint, [end](std::uint32_t start) { return start < end; });
     const std::size_t reaching =
-        std::size_t(std::upper_bound(m_max_end.begin(), m_max_end.end(), first) - m_max_end.begin());
+        partition_from(m_max_end, m_reaching_hint, [first](std::uint32_t max_end) { return max_end <= first; });
+    m_started_hint = started_count;
+    m_reaching_hint = reaching;
     return reaching < started_count ? &m_runs[reaching] : nullptr;
 }
 

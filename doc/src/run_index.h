@@ -36,6 +36,12 @@ private:
     // cache lines instead of one per step.
     std::vector<std::uint32_t> m_starts;
     std::vector<std::uint32_t> m_max_end;
+    // Where the last search ended in each list. Paragraphs are looked up in
+    // rising CP order, so the next answer is nearly always a step or two on
+    // and is galloped to from there; an earlier one is searched for whole.
+    // The answers are those of plain binary searches either way.
+    mutable std::size_t m_started_hint = 0;
+    mutable std::size_t m_reaching_hint = 0;
 };
 
 // Clips character runs sorted by cp_start so that no two overlap: a run

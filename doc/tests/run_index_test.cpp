@@ -163,6 +163,43 @@ TEST(InternCharRuns, KeepsEachRangeWithTheEndsApartOnlyAtGaps) {
     }
 }
 
+// Each search starts where the last ended: whatever order the ranges come
+// in (rising as paragraphs do, falling, jumping both ways, far past the
+// runs), the answer is the first run overlapping the range, as a scan of
+// the runs finds it, damaged overlapping runs included.
+TEST(ParaRunIndex, SearchesInAnyOrderAnswerAsAScan) {
+    std::vector<DocParaRun> runs;
+    for (std::uint32_t k = 0; k < 300; ++k)
+        runs.push_back({k * 10, k * 10 + 10, std::uint16_t(k), false, false});
+    // Damage: a run reaching far over those after it, and a gap.
+    runs[40].cp_end = 900;
+    runs.erase(runs.begin() + 120, runs.begin() + 125);
+    const ParaRunIndex index(runs);
+    auto scan = [&](std::uint32_t first, std::uint64_t end) -> const DocParaRun* {
+        for (const DocParaRun& run : runs)
+            if (run.cp_start < end && first < run.cp_end)
+                return &run;
+        return nullptr;
+    };
+    std::vector<std::uint32_t> rising;
+    for (std::uint32_t cp = 0; cp < 3100; cp += 7)
+        rising.push_back(cp);
+    const std::vector<std::uint32_t> falling(rising.rbegin(), rising.rend());
+    const std::vector<std::uint32_t> jumping = {5, 2990, 3, 905, 901, 1195, 1250, 0, 5000, 899, 400, 405, 2};
+    struct Case {
+        const char* name;
+        const std::vector<std::uint32_t>& starts;
+    };
+    for (const Case& c : {Case{"rising", rising}, Case{"falling", falling}, Case{"jumping", jumping}})
+        for (const std::uint32_t length : {1u, 4u, 35u}) {
+            SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(length));
+            for (const std::uint32_t first : c.starts) {
+                EXPECT_EQ(index.first_overlapping(first, first + length), scan(first, first + length)) << first;
+                EXPECT_EQ(index.find(first), scan(first, first + 1)) << first;
+            }
+        }
+}
+
 TEST(ParaRunIndex, FindsTheFirstRunReachingARange) {
     // The long first run reaches past the short second one.
     const std::vector<DocParaRun> runs = {{0, 100, 1, false, false}, {10, 20, 2, false, false},
