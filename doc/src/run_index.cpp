@@ -17,11 +17,19 @@ ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
         std::stable_sort(m_sorted.begin(), m_sorted.end(), by_start);
         m_runs = m_sorted;
     }
-    m_starts.reserve(m_runs.size());
-    m_max_end.reserve(m_runs.size());
+    // Ends that never fall back are their own running maximum, as in every
+    // file whose runs do not overlap: then nothing more is stored.
     std::uint32_t max_end = 0;
+    bool rising = true;
     for (const DocParaRun& run : m_runs) {
-        m_starts.push_back(run.cp_start);
+        rising = rising && run.cp_end >= max_end;
+        max_end = std::max(max_end, run.cp_end);
+    }
+    if (rising)
+        return;
+    m_max_end.reserve(m_runs.size());
+    max_end = 0;
+    for (const DocParaRun& run : m_runs) {
         max_end = std::max(max_end, run.cp_end);
         m_max_end.push_back(max_end);
     }
@@ -29,36 +37,47 @@ ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
 
 namespace {
 
-// std::partition_point over `values` (`test` holds for a prefix), searched
-// from `hint`: galloping on when the answer lies past it, else a binary
-// search of what lies before it.
+// The first index in [low, high) whose value fails `test`, which holds for
+// a prefix of the values; high when none fails.
 template <class Test>
-std::size_t partition_from(const std::vector<std::uint32_t>& values, std::size_t hint, Test test) {
-    const std::size_t size = values.size();
+std::size_t first_failing(std::size_t low, std::size_t high, Test test) {
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (test(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// The same over [0, size), searched from `hint`: galloping on when the
+// answer lies past it, else a binary search of what lies before it.
+template <class Test>
+std::size_t first_failing_from(std::size_t size, std::size_t hint, Test test) {
     hint = std::min(hint, size);
-    if (hint > 0 && !test(values[hint - 1]))
-        return std::size_t(std::partition_point(values.begin(), values.begin() + std::ptrdiff_t(hint - 1), test) -
-                           values.begin());
-    // Every value before `low` passes; steps double until one fails.
+    if (hint > 0 && !test(hint - 1))
+        return first_failing(0, hint - 1, test);
+    // Every index before `low` passes; steps double until one fails.
     std::size_t low = hint;
     std::size_t step = 1;
-    while (step <= size - low && test(values[low + step - 1])) {
+    while (step <= size - low && test(low + step - 1)) {
         low += step;
         step *= 2;
     }
-    const std::size_t high = low + std::min(step, size - low);
-    return std::size_t(std::partition_point(values.begin() + std::ptrdiff_t(low),
-                                            values.begin() + std::ptrdiff_t(high), test) -
-                       values.begin());
+    return first_failing(low, low + std::min(step, size - low), test);
 }
 
 }  // namespace
 
 const DocParaRun* ParaRunIndex::first_overlapping(std::uint32_t first, std::uint64_t end) const {
+    const std::span<const DocParaRun> runs = m_runs;
     const std::size_t started_count =
-        partition_from(m_starts, m_started_hint, [end](std::uint32_t start) { return start < end; });
+        first_failing_from(runs.size(), m_started_hint, [&](std::size_t k) { return runs[k].cp_start < end; });
     const std::size_t reaching =
-        partition_from(m_max_end, m_reaching_hint, [first](std::uint32_t max_end) { return max_end <= first; });
+        m_max_end.empty()
+            ? first_failing_from(runs.size(), m_reaching_hint, [&](std::size_t k) { return runs[k].cp_end <= first; })
+            : first_failing_from(runs.size(), m_reaching_hint, [&](std::size_t k) { return m_max_end[k] <= first; });
     m_started_hint = started_count;
     m_reaching_hint = reaching;
     return reaching < started_count ? &m_runs[reaching] : nullptr;

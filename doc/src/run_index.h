@@ -32,9 +32,8 @@ public:
 private:
     std::span<const DocParaRun> m_runs;
     std::vector<DocParaRun> m_sorted;  // only for a caller whose runs are unsorted
-    // The runs' starts apart from the runs, so the searches read a few
-    // cache lines instead of one per step.
-    std::vector<std::uint32_t> m_starts;
+    // The running maximum of the ends, only for runs whose ends fall back
+    // somewhere (a damaged file's overlapping runs).
     std::vector<std::uint32_t> m_max_end;
     // Where the last search ended in each list. Paragraphs are looked up in
     // rising CP order, so the next answer is nearly always a step or two on

@@ -166,38 +166,42 @@ TEST(InternCharRuns, KeepsEachRangeWithTheEndsApartOnlyAtGaps) {
 // Each search starts where the last ended: whatever order the ranges come
 // in (rising as paragraphs do, falling, jumping both ways, far past the
 // runs), the answer is the first run overlapping the range, as a scan of
-// the runs finds it, damaged overlapping runs included.
+// the runs finds it, for runs that follow each other with a gap and for
+// damaged runs, one reaching far over those after it.
 TEST(ParaRunIndex, SearchesInAnyOrderAnswerAsAScan) {
-    std::vector<DocParaRun> runs;
+    std::vector<DocParaRun> disjoint;
     for (std::uint32_t k = 0; k < 300; ++k)
-        runs.push_back({k * 10, k * 10 + 10, std::uint16_t(k), false, false});
-    // Damage: a run reaching far over those after it, and a gap.
-    runs[40].cp_end = 900;
-    runs.erase(runs.begin() + 120, runs.begin() + 125);
-    const ParaRunIndex index(runs);
-    auto scan = [&](std::uint32_t first, std::uint64_t end) -> const DocParaRun* {
-        for (const DocParaRun& run : runs)
-            if (run.cp_start < end && first < run.cp_end)
-                return &run;
-        return nullptr;
-    };
+        disjoint.push_back({k * 10, k * 10 + 10, std::uint16_t(k), false, false});
+    disjoint.erase(disjoint.begin() + 120, disjoint.begin() + 125);
+    std::vector<DocParaRun> overlapping = disjoint;
+    overlapping[40].cp_end = 900;
     std::vector<std::uint32_t> rising;
     for (std::uint32_t cp = 0; cp < 3100; cp += 7)
         rising.push_back(cp);
     const std::vector<std::uint32_t> falling(rising.rbegin(), rising.rend());
     const std::vector<std::uint32_t> jumping = {5, 2990, 3, 905, 901, 1195, 1250, 0, 5000, 899, 400, 405, 2};
-    struct Case {
+    struct Queries {
         const char* name;
         const std::vector<std::uint32_t>& starts;
     };
-    for (const Case& c : {Case{"rising", rising}, Case{"falling", falling}, Case{"jumping", jumping}})
-        for (const std::uint32_t length : {1u, 4u, 35u}) {
-            SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(length));
-            for (const std::uint32_t first : c.starts) {
-                EXPECT_EQ(index.first_overlapping(first, first + length), scan(first, first + length)) << first;
-                EXPECT_EQ(index.find(first), scan(first, first + 1)) << first;
+    for (const std::vector<DocParaRun>* runs : {&disjoint, &overlapping}) {
+        const ParaRunIndex index(*runs);
+        auto scan = [&](std::uint32_t first, std::uint64_t end) -> const DocParaRun* {
+            for (const DocParaRun& run : *runs)
+                if (run.cp_start < end && first < run.cp_end)
+                    return &run;
+            return nullptr;
+        };
+        for (const Queries& queries : {Queries{"rising", rising}, Queries{"falling", falling}, Queries{"jumping", jumping}})
+            for (const std::uint32_t length : {1u, 4u, 35u}) {
+                SCOPED_TRACE(std::string(runs == &disjoint ? "disjoint, " : "overlapping, ") + queries.name + " by " +
+                             std::to_string(length));
+                for (const std::uint32_t first : queries.starts) {
+                    EXPECT_EQ(index.first_overlapping(first, first + length), scan(first, first + length)) << first;
+                    EXPECT_EQ(index.find(first), scan(first, first + 1)) << first;
+                }
             }
-        }
+    }
 }
 
 TEST(ParaRunIndex, FindsTheFirstRunReachingARange) {
