@@ -189,15 +189,26 @@ public:
         const PieceChar* const end = at + block.size();
         while (at < end) {
             // With nothing hidden, a stretch of plain characters is kept as
-            // it is, appended at once.
+            // it is, appended at once. Its bytes are summed first and the
+            // limit checked once; only a stretch that passes it is counted
+            // again a character at a time, to stop where the limit passed.
             const PieceChar* plain_end = at;
-            if (m_hidden.none())
+            if (m_hidden.none()) {
+                std::uint64_t bytes = 0;
                 while (plain_end < end && plain(plain_end->code_point)) {
-                    m_bytes += utf8_length(plain_end->code_point);
-                    if (m_bytes > max_story_text_bytes)
-                        return false;
+                    const char32_t c = plain_end->code_point;
+                    bytes += 1 + std::uint64_t(c >= 0x80) + std::uint64_t(c >= 0x800) + std::uint64_t(c >= 0x10000);
                     ++plain_end;
                 }
+                if (m_bytes + bytes > max_story_text_bytes) {
+                    for (const PieceChar* each = at; each < plain_end; ++each) {
+                        m_bytes += utf8_length(each->code_point);
+                        if (m_bytes > max_story_text_bytes)
+                            return false;
+                    }
+                }
+                m_bytes += bytes;
+            }
             if (plain_end > at) {
                 m_text.insert(m_text.end(), at, plain_end);
                 at = plain_end;
