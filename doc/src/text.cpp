@@ -179,8 +179,10 @@ DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t ma
 // counted but not made.
 class StoryAssembly {
 public:
-    StoryAssembly(std::uint32_t end_cp, std::span<const CpRange> hidden) : m_hidden(hidden), m_end_cp(end_cp) {
+    StoryAssembly(std::uint32_t end_cp, std::span<const CpRange> hidden, std::size_t expected_paragraphs)
+        : m_hidden(hidden), m_end_cp(end_cp) {
         m_text.reserve(4096);
+        m_paragraphs.reserve(std::size_t(std::min<std::uint64_t>(expected_paragraphs, max_story_paragraphs)));
     }
 
     // Takes a block; false once the story has passed the size limit.
@@ -360,12 +362,12 @@ private:
 
 core::Result<DocStory> read_story(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
                                   std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
-                                  std::span<const CpRange> hidden) {
+                                  std::span<const CpRange> hidden, std::size_t expected_paragraphs) {
     if (first_cp >= end_cp)
         return DocStory();
 
     const std::string context = core::format("assembling {} text from piece table", label);
-    StoryAssembly assembly(end_cp, hidden);
+    StoryAssembly assembly(end_cp, hidden, expected_paragraphs);
     core::Result<void> walked = walk_piece_chars(pieces, word_document, first_cp, end_cp,
                                                  [&](std::span<const PieceChar> block) { return assembly.take(block); });
     if (!walked.ok())
