@@ -212,10 +212,13 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     };
     core::Result<std::vector<DocParaRun>> paragraph_runs = parse_papx_fkp(table, word, fib, pieces, load_data);
     data.reset();
+    // A damaged file's pages may repeat runs, but every paragraph takes at
+    // least one CP of the body, so no more than that is reserved.
     std::size_t body_runs = 0;
     if (paragraph_runs.ok())
         for (const DocParaRun& run : paragraph_runs.value())
             body_runs += run.cp_end <= fib.ccpText ? 1 : 0;
+    body_runs = std::min<std::size_t>(body_runs, std::size_t(fib.ccpText) + 1);
 
     // The stories follow each other in CP order: body, footnotes,
     // headers/footers, annotations, endnotes.
