@@ -38,7 +38,8 @@ private:
     // Where the last search ended in each list. Paragraphs are looked up in
     // rising CP order, so the next answer is nearly always a step or two on
     // and is galloped to from there; an earlier one is searched for whole.
-    // The answers are those of plain binary searches either way.
+    // The answers are those of plain binary searches either way. The hints
+    // change on every look-up, so an index is used by one thread at a time.
     mutable std::size_t m_started_hint = 0;
     mutable std::size_t m_reaching_hint = 0;
 };
