@@ -248,7 +248,7 @@ namespace {
 // Lets a paragraph's text go once its inlines hold it.
 void release_text(DocParagraph& paragraph) {
     std::string().swap(paragraph.text);
-    std::vector<CpBreak>().swap(paragraph.cp_breaks);
+    paragraph.cp_breaks = {};
 }
 
 // Converted stories are let go whole.

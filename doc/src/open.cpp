@@ -189,9 +189,40 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
         document.character_runs = intern_char_runs(runs);
     }
 
+    // The paragraph runs are read before the text: a paragraph mark ends
+    // each run, so those ending in the body foretell how many paragraphs
+    // the body makes. Their failures warn where they always have, after
+    // the stories'.
+    // The Data stream, which also holds the pictures, is read only when a
+    // table row too wide for its page needs it.
+    std::optional<containers::CfbStreamBytes> data;
+    std::optional<core::Error> data_failure;
+    auto load_data = [&]() -> std::span<const std::uint8_t> {
+        if (!data) {
+            data.emplace();
+            if (containers::find_stream(archive, "Data")) {
+                auto read = read_named_stream(archive, "Data", "reading Data stream");
+                if (read.ok())
+                    *data = std::move(read).value();
+                else
+                    data_failure = std::move(read).error();
+            }
+        }
+        return data->bytes();
+    };
+    core::Result<std::vector<DocParaRun>> paragraph_runs = parse_papx_fkp(table, word, fib, pieces, load_data);
+    data.reset();
+    // A damaged file's pages may repeat runs, but every paragraph takes at
+    // least one CP of the body, so no more than that is reserved.
+    std::size_t body_runs = 0;
+    if (paragraph_runs.ok())
+        for (const DocParaRun& run : paragraph_runs.value())
+            body_runs += run.cp_end <= fib.ccpText ? 1 : 0;
+    body_runs = std::min<std::size_t>(body_runs, std::size_t(fib.ccpText) + 1);
+
     // The stories follow each other in CP order: body, footnotes,
     // headers/footers, annotations, endnotes.
-    auto body = read_story(pieces, word, 0, fib.ccpText, "body", hidden);
+    auto body = read_story(pieces, word, 0, fib.ccpText, "body", hidden, body_runs);
     if (!body.ok())
         return core::Failure{core::error_add_context(std::move(body).error(), "extracting body paragraphs")};
     DocStory body_story = std::move(body).value();
@@ -225,21 +256,11 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
                                      document.links, *sink);
     make_links_disjoint(document.links);
 
-    // The Data stream, which also holds the pictures, is read only when a
-    // table row too wide for its page needs it.
-    std::optional<containers::CfbStreamBytes> data;
-    auto load_data = [&]() -> std::span<const std::uint8_t> {
-        if (!data) {
-            data.emplace();
-            if (containers::find_stream(archive, "Data"))
-                *data = or_warn(read_named_stream(archive, "Data", "reading Data stream"), "DocDataStreamReadFailed",
-                                "failed to read the Data stream", *sink);
-        }
-        return data->bytes();
-    };
-    document.paragraph_runs = or_warn(parse_papx_fkp(table, word, fib, pieces, load_data),
-                                      "DocParagraphPropertiesFailed", "failed to parse paragraph properties", *sink);
-    data.reset();
+    if (data_failure)
+        sink->warning(doc_warning("DocDataStreamReadFailed",
+                                  core::format("failed to read the Data stream: {}", data_failure->text())));
+    document.paragraph_runs = or_warn(std::move(paragraph_runs), "DocParagraphPropertiesFailed",
+                                      "failed to parse paragraph properties", *sink);
     document.lists = or_warn(parse_list_tables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo),
                              "DocListTablesFailed", "failed to parse list tables", *sink);
     document.fonts = or_warn(parse_font_table(table, fib.fcSttbfFfn, fib.lcbSttbfFfn), "DocFontTableFailed",

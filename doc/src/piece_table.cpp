@@ -393,12 +393,21 @@ Walk decode_run(std::span<const std::uint8_t> run, std::size_t limit, core::Code
                 std::uint32_t first_cp, std::uint64_t& offset, CharBlocks& out) {
     std::size_t at = 0;
     if (page == core::CodePage::Windows1252) {
-        // The common 8-bit piece: one byte, one CP, one table look-up.
+        // The common 8-bit piece: one byte, one CP, one table look-up,
+        // written straight into the block a block's room at a time.
         const std::array<char32_t, 256>& table = windows_1252_code_points();
         std::uint32_t cp = first_cp + std::uint32_t(offset);
-        for (; at < limit; ++at)
-            if (!out.push(table[run[at]], cp++))
+        while (at < limit) {
+            PieceChar* const slots = out.free_slots();
+            const std::size_t count = std::min(out.room(), limit - at);
+            const std::uint8_t* const bytes = run.data() + at;
+            for (std::size_t i = 0; i < count; ++i)
+                slots[i] = {table[bytes[i]], cp + std::uint32_t(i)};
+            at += count;
+            cp += std::uint32_t(count);
+            if (!out.added(count))
                 return Walk::Stopped;
+        }
         offset += at;
         return Walk::Continue;
     }

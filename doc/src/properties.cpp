@@ -214,7 +214,7 @@ void apply_para_sprms(std::span<const std::uint8_t> area, HugePapxFlags& huge, D
         }
         TableFlags flags;
         if (sprm->code == sprm_merge_cells || sprm->code == sprm_vertical_merge)
-            flags.cells = std::move(run.cells);
+            flags.cells = std::move(run.cells).take();
         apply_flag_sprm(*sprm, flags);
         set_table_flags(flags, run);
     }

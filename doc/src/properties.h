@@ -8,6 +8,7 @@
 // (FCs) in the pages and are turned into CPs through the piece list.
 #pragma once
 
+#include "doc/src/boxed_list.h"
 #include "doc/src/fib.h"
 #include "doc/src/piece_table.h"
 
@@ -75,7 +76,7 @@ struct DocParaRun {
     bool header_row = false;
     // On a row's end mark: its cells as the row definition gives them
     // (sprmTDefTable, with the merges sprmTMerge and sprmTVertMerge add).
-    std::vector<DocCellDefinition> cells = {};
+    BoxedList<DocCellDefinition> cells = {};
     bool operator==(const DocParaRun&) const = default;
 };
 

@@ -17,22 +17,69 @@ ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
         std::stable_sort(m_sorted.begin(), m_sorted.end(), by_start);
         m_runs = m_sorted;
     }
-    m_starts.reserve(m_runs.size());
-    m_max_end.reserve(m_runs.size());
+    // Ends that never fall back are their own running maximum, as in every
+    // file whose runs do not overlap: then nothing more is stored.
     std::uint32_t max_end = 0;
+    bool rising = true;
     for (const DocParaRun& run : m_runs) {
-        m_starts.push_back(run.cp_start);
+        rising = rising && run.cp_end >= max_end;
+        max_end = std::max(max_end, run.cp_end);
+    }
+    if (rising)
+        return;
+    m_max_end.reserve(m_runs.size());
+    max_end = 0;
+    for (const DocParaRun& run : m_runs) {
         max_end = std::max(max_end, run.cp_end);
         m_max_end.push_back(max_end);
     }
 }
 
+namespace {
+
+// The first index in [low, high) whose value fails `test`, which holds for
+// a prefix of the values; high when none fails.
+template <class Test>
+std::size_t first_failing(std::size_t low, std::size_t high, Test test) {
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (test(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// The same over [0, size), searched from `hint`: galloping on when the
+// answer lies past it, else a binary search of what lies before it.
+template <class Test>
+std::size_t first_failing_from(std::size_t size, std::size_t hint, Test test) {
+    hint = std::min(hint, size);
+    if (hint > 0 && !test(hint - 1))
+        return first_failing(0, hint - 1, test);
+    // Every index before `low` passes; steps double until one fails.
+    std::size_t low = hint;
+    std::size_t step = 1;
+    while (step <= size - low && test(low + step - 1)) {
+        low += step;
+        step *= 2;
+    }
+    return first_failing(low, low + std::min(step, size - low), test);
+}
+
+}  // namespace
+
 const DocParaRun* ParaRunIndex::first_overlapping(std::uint32_t first, std::uint64_t end) const {
-    auto started = std::partition_point(m_starts.begin(), m_starts.end(),
-                                        [end](std::uint32_t start) { return start < end; });
-    const std::size_t started_count = std::size_t(started - m_starts.begin());
+    const std::span<const DocParaRun> runs = m_runs;
+    const std::size_t started_count =
+        first_failing_from(runs.size(), m_started_hint, [&](std::size_t k) { return runs[k].cp_start < end; });
     const std::size_t reaching =
-        std::size_t(std::upper_bound(m_max_end.begin(), m_max_end.end(), first) - m_max_end.begin());
+        m_max_end.empty()
+            ? first_failing_from(runs.size(), m_reaching_hint, [&](std::size_t k) { return runs[k].cp_end <= first; })
+            : first_failing_from(runs.size(), m_reaching_hint, [&](std::size_t k) { return m_max_end[k] <= first; });
+    m_started_hint = started_count;
+    m_reaching_hint = reaching;
     return reaching < started_count ? &m_runs[reaching] : nullptr;
 }
 
@@ -72,18 +119,21 @@ DocCharRuns intern_char_runs(std::span<const DocCharRun> runs) {
             properties.cp_start = 0;
             properties.cp_end = 0;
         }
-        out.spans.push_back({run.cp_start, run.cp_end, at->second});
+        out.spans.push_back({run.cp_start, at->second});
     }
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        if (k + 1 == runs.size() || runs[k].cp_end != runs[k + 1].cp_start)
+            out.ends.push_back({std::uint32_t(k), runs[k].cp_end});
     return out;
 }
 
 std::vector<DocCharRun> expand_char_runs(const DocCharRuns& runs) {
     std::vector<DocCharRun> out;
     out.reserve(runs.spans.size());
-    for (const DocRunSpan& span : runs.spans) {
-        DocCharRun& run = out.emplace_back(runs.properties[span.properties]);
-        run.cp_start = span.cp_start;
-        run.cp_end = span.cp_end;
+    for (std::size_t k = 0; k < runs.spans.size(); ++k) {
+        DocCharRun& run = out.emplace_back(runs.properties[runs.spans[k].properties]);
+        run.cp_start = runs.spans[k].cp_start;
+        run.cp_end = runs.cp_end(k);
     }
     return out;
 }

@@ -32,10 +32,16 @@ public:
 private:
     std::span<const DocParaRun> m_runs;
     std::vector<DocParaRun> m_sorted;  // only for a caller whose runs are unsorted
-    // The runs' starts apart from the runs, so the searches read a few
-    // cache lines instead of one per step.
-    std::vector<std::uint32_t> m_starts;
+    // The running maximum of the ends, only for runs whose ends fall back
+    // somewhere (a damaged file's overlapping runs).
     std::vector<std::uint32_t> m_max_end;
+    // Where the last search ended in each list. Paragraphs are looked up in
+    // rising CP order, so the next answer is nearly always a step or two on
+    // and is galloped to from there; an earlier one is searched for whole.
+    // The answers are those of plain binary searches either way. The hints
+    // change on every look-up, so an index is used by one thread at a time.
+    mutable std::size_t m_started_hint = 0;
+    mutable std::size_t m_reaching_hint = 0;
 };
 
 // Clips character runs sorted by cp_start so that no two overlap: a run
@@ -44,26 +50,47 @@ private:
 // show the shared text once per run.
 void make_runs_disjoint(std::vector<DocCharRun>& runs);
 
-// Character runs as an opened document keeps them: each run's CP range
+// Character runs as an opened document keeps them: each run's first CP
 // and the index of its properties among the distinct property sets. A
-// document repeats a few sets over hundreds of thousands of runs, so each
-// run costs 12 bytes instead of a whole DocCharRun.
+// document repeats a few sets over hundreds of thousands of runs, and a
+// run nearly always ends where the next begins, so each run costs 8 bytes
+// instead of a whole DocCharRun; only the ends that are not the next run's
+// start (a gap, and the last run's end) are kept apart.
 struct DocRunSpan {
-    std::uint32_t cp_start = 0;  // cp_start < cp_end
-    std::uint32_t cp_end = 0;
+    std::uint32_t cp_start = 0;
     std::uint32_t properties = 0;  // index into DocCharRuns::properties
     bool operator==(const DocRunSpan&) const = default;
 };
+// The end of span `span`, one that is not where span + 1 begins.
+struct DocRunEnd {
+    std::uint32_t span = 0;
+    std::uint32_t cp_end = 0;
+    bool operator==(const DocRunEnd&) const = default;
+};
 struct DocCharRuns {
     std::vector<DocRunSpan> spans;        // sorted by cp_start, disjoint
+    std::vector<DocRunEnd> ends;          // sorted by span; the last span's always among them
     std::vector<DocCharRun> properties;   // distinct, with zero CP ranges
     bool empty() const { return spans.empty(); }
     std::size_t size() const { return spans.size(); }
     void clear() {
         std::vector<DocRunSpan>().swap(spans);
+        std::vector<DocRunEnd>().swap(ends);
         std::vector<DocCharRun>().swap(properties);
     }
+    // Span k's end, k < size(): where span k + 1 begins unless `ends` says
+    // otherwise.
+    std::uint32_t cp_end(std::size_t k) const { return span_end(spans.data(), ends.data(), ends.size(), k); }
     bool operator==(const DocCharRuns&) const = default;
+
+    static std::uint32_t span_end(const DocRunSpan* spans, const DocRunEnd* ends, std::size_t end_count,
+                                  std::size_t k) {
+        // Real files keep one end apart, the last run's, so the search is
+        // nearly always a single comparison.
+        const DocRunEnd* end = std::lower_bound(
+            ends, ends + end_count, k, [](const DocRunEnd& apart, std::size_t span) { return apart.span < span; });
+        return end != ends + end_count && end->span == k ? end->cp_end : spans[k + 1].cp_start;
+    }
 };
 
 // The runs with equal properties sharing one set, in the same order.
@@ -79,12 +106,18 @@ public:
     CharRunList(std::span<const DocCharRun> runs) : m_whole(runs.data()), m_count(runs.size()) {}
     CharRunList(const std::vector<DocCharRun>& runs) : CharRunList(std::span<const DocCharRun>(runs)) {}
     CharRunList(const DocCharRuns& runs)
-        : m_spans(runs.spans.data()), m_properties(runs.properties.data()), m_count(runs.spans.size()) {}
+        : m_spans(runs.spans.data()),
+          m_ends(runs.ends.data()),
+          m_properties(runs.properties.data()),
+          m_count(runs.spans.size()),
+          m_end_count(runs.ends.size()) {}
 
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
     std::uint32_t cp_start(std::size_t k) const { return m_whole ? m_whole[k].cp_start : m_spans[k].cp_start; }
-    std::uint32_t cp_end(std::size_t k) const { return m_whole ? m_whole[k].cp_end : m_spans[k].cp_end; }
+    std::uint32_t cp_end(std::size_t k) const {
+        return m_whole ? m_whole[k].cp_end : DocCharRuns::span_end(m_spans, m_ends, m_end_count, k);
+    }
     // The properties of run k; an interned run's CP range is not set.
     const DocCharRun& properties(std::size_t k) const {
         return m_whole ? m_whole[k] : m_properties[m_spans[k].properties];
@@ -93,8 +126,10 @@ public:
 private:
     const DocCharRun* m_whole = nullptr;
     const DocRunSpan* m_spans = nullptr;
+    const DocRunEnd* m_ends = nullptr;
     const DocCharRun* m_properties = nullptr;
     std::size_t m_count = 0;
+    std::size_t m_end_count = 0;
 };
 
 // A stretch of a paragraph's text and the properties of the character run

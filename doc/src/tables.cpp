@@ -96,7 +96,7 @@ void end_row(PendingTable& pending, const DocParaRun* end_mark = nullptr) {
     row.cells = std::exchange(pending.cells, {});
     row.is_header = end_mark && end_mark->header_row;
     pending.rows.push_back(std::move(row));
-    pending.definitions.push_back(end_mark ? end_mark->cells : std::vector<DocCellDefinition>{});
+    pending.definitions.push_back(end_mark ? end_mark->cells.items() : std::vector<DocCellDefinition>{});
 }
 
 void flush_doc_table(PendingTable& pending, DocTables& out, std::size_t paragraphs_before) {

@@ -179,8 +179,10 @@ DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t ma
 // counted but not made.
 class StoryAssembly {
 public:
-    StoryAssembly(std::uint32_t end_cp, std::span<const CpRange> hidden) : m_hidden(hidden), m_end_cp(end_cp) {
+    StoryAssembly(std::uint32_t end_cp, std::span<const CpRange> hidden, std::size_t expected_paragraphs)
+        : m_hidden(hidden), m_end_cp(end_cp) {
         m_text.reserve(4096);
+        m_paragraphs.reserve(std::size_t(std::min<std::uint64_t>(expected_paragraphs, max_story_paragraphs)));
     }
 
     // Takes a block; false once the story has passed the size limit.
@@ -189,15 +191,26 @@ public:
         const PieceChar* const end = at + block.size();
         while (at < end) {
             // With nothing hidden, a stretch of plain characters is kept as
-            // it is, appended at once.
+            // it is, appended at once. Its bytes are summed first and the
+            // limit checked once; only a stretch that passes it is counted
+            // again a character at a time, to stop where the limit passed.
             const PieceChar* plain_end = at;
-            if (m_hidden.none())
+            if (m_hidden.none()) {
+                std::uint64_t bytes = 0;
                 while (plain_end < end && plain(plain_end->code_point)) {
-                    m_bytes += utf8_length(plain_end->code_point);
-                    if (m_bytes > max_story_text_bytes)
-                        return false;
+                    const char32_t c = plain_end->code_point;
+                    bytes += 1 + std::uint64_t(c >= 0x80) + std::uint64_t(c >= 0x800) + std::uint64_t(c >= 0x10000);
                     ++plain_end;
                 }
+                if (m_bytes + bytes > max_story_text_bytes) {
+                    for (const PieceChar* each = at; each < plain_end; ++each) {
+                        m_bytes += utf8_length(each->code_point);
+                        if (m_bytes > max_story_text_bytes)
+                            return false;
+                    }
+                }
+                m_bytes += bytes;
+            }
             if (plain_end > at) {
                 m_text.insert(m_text.end(), at, plain_end);
                 at = plain_end;
@@ -349,12 +362,12 @@ private:
 
 core::Result<DocStory> read_story(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
                                   std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
-                                  std::span<const CpRange> hidden) {
+                                  std::span<const CpRange> hidden, std::size_t expected_paragraphs) {
     if (first_cp >= end_cp)
         return DocStory();
 
     const std::string context = core::format("assembling {} text from piece table", label);
-    StoryAssembly assembly(end_cp, hidden);
+    StoryAssembly assembly(end_cp, hidden, expected_paragraphs);
     core::Result<void> walked = walk_piece_chars(pieces, word_document, first_cp, end_cp,
                                                  [&](std::span<const PieceChar> block) { return assembly.take(block); });
     if (!walked.ok())

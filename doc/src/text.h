@@ -10,6 +10,7 @@
 
 #include "core/src/error.h"
 #include "core/src/result.h"
+#include "doc/src/boxed_list.h"
 #include "doc/src/piece_table.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ struct DocParagraph {
     // The first character is at cp_start; a removed field instruction, a
     // dropped anchor or a character of two CPs leaves a break. Most
     // paragraphs have none.
-    std::vector<CpBreak> cp_breaks;
+    BoxedList<CpBreak> cp_breaks;
     bool operator==(const DocParagraph&) const = default;
 };
 
@@ -128,9 +129,13 @@ core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece
 // characters stay, so tables and fields keep their shape. A link is kept
 // when its field has a separator, shows some text and its instruction, of at
 // most limits::max_link_instruction characters, names a target.
+// `expected_paragraphs`, when the caller knows about how many paragraphs
+// the story holds, has room made for that many (at most
+// max_story_paragraphs) at once, instead of the list growing through
+// copies of itself; more still fit, as the list grows past it.
 core::Result<DocStory> read_story(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
                                   std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
-                                  std::span<const CpRange> hidden);
+                                  std::span<const CpRange> hidden, std::size_t expected_paragraphs = 0);
 // The same over a stream in one piece.
 core::Result<DocStory> read_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
                                   std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,

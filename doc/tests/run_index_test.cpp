@@ -121,6 +121,89 @@ TEST(InternCharRuns, SlicesMatchThoseOfTheWholeList) {
     }
 }
 
+// Interned runs keep only the first CP of each run and the ends that are
+// not the next run's start: every run's range, gaps included, reads back as
+// listed, and runs that follow each other keep a single end apart.
+TEST(InternCharRuns, KeepsEachRangeWithTheEndsApartOnlyAtGaps) {
+    struct Case {
+        const char* name;
+        std::vector<DocCharRun> runs;
+        std::size_t ends_apart;
+    };
+    const Case cases[] = {
+        {"one run", {bold_run(4, 9, true)}, 1},
+        {"runs that follow each other", {bold_run(0, 3, true), bold_run(3, 7, false), bold_run(7, 8, true)}, 1},
+        {"a gap in the middle", {bold_run(0, 3, true), bold_run(5, 7, false), bold_run(7, 9, true)}, 2},
+        {"a gap before the last", {bold_run(0, 3, true), bold_run(3, 7, false), bold_run(10, 12, true)}, 2},
+        {"gaps everywhere", {bold_run(1, 2, true), bold_run(3, 4, true), bold_run(5, 6, true)}, 3},
+        {"no runs", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocCharRuns interned = intern_char_runs(c.runs);
+        EXPECT_EQ(expand_char_runs(interned), c.runs);
+        EXPECT_EQ(interned.ends.size(), c.ends_apart);
+        const CharRunList whole(c.runs);
+        const CharRunList list(interned);
+        ASSERT_EQ(list.size(), c.runs.size());
+        for (std::size_t k = 0; k < c.runs.size(); ++k) {
+            EXPECT_EQ(list.cp_start(k), whole.cp_start(k));
+            EXPECT_EQ(list.cp_end(k), whole.cp_end(k));
+            EXPECT_EQ(interned.cp_end(k), c.runs[k].cp_end);
+        }
+        // Text in a gap is cut off as uncovered, as the whole list cuts it.
+        const DocParagraph paragraph{"abcdefghijklmn", 0, 14, ParagraphMark::Paragraph, {}};
+        auto cut = [&](CharRunList runs) {
+            std::vector<std::pair<std::string, bool>> out;
+            for (const RunSlice& slice : run_slices(paragraph, runs))
+                out.emplace_back(std::string(slice.text), slice.run != nullptr);
+            return out;
+        };
+        EXPECT_EQ(cut(list), cut(whole));
+    }
+}
+
+// Each search starts where the last ended: whatever order the ranges come
+// in (rising as paragraphs do, falling, jumping both ways, far past the
+// runs), the answer is the first run overlapping the range, as a scan of
+// the runs finds it, for runs that follow each other with a gap and for
+// damaged runs, one reaching far over those after it.
+TEST(ParaRunIndex, SearchesInAnyOrderAnswerAsAScan) {
+    std::vector<DocParaRun> disjoint;
+    for (std::uint32_t k = 0; k < 300; ++k)
+        disjoint.push_back({k * 10, k * 10 + 10, std::uint16_t(k), false, false});
+    disjoint.erase(disjoint.begin() + 120, disjoint.begin() + 125);
+    std::vector<DocParaRun> overlapping = disjoint;
+    overlapping[40].cp_end = 900;
+    std::vector<std::uint32_t> rising;
+    for (std::uint32_t cp = 0; cp < 3100; cp += 7)
+        rising.push_back(cp);
+    const std::vector<std::uint32_t> falling(rising.rbegin(), rising.rend());
+    const std::vector<std::uint32_t> jumping = {5, 2990, 3, 905, 901, 1195, 1250, 0, 5000, 899, 400, 405, 2};
+    struct Queries {
+        const char* name;
+        const std::vector<std::uint32_t>& starts;
+    };
+    for (const std::vector<DocParaRun>* runs : {&disjoint, &overlapping}) {
+        const ParaRunIndex index(*runs);
+        auto scan = [&](std::uint32_t first, std::uint64_t end) -> const DocParaRun* {
+            for (const DocParaRun& run : *runs)
+                if (run.cp_start < end && first < run.cp_end)
+                    return &run;
+            return nullptr;
+        };
+        for (const Queries& queries : {Queries{"rising", rising}, Queries{"falling", falling}, Queries{"jumping", jumping}})
+            for (const std::uint32_t length : {1u, 4u, 35u}) {
+                SCOPED_TRACE(std::string(runs == &disjoint ? "disjoint, " : "overlapping, ") + queries.name + " by " +
+                             std::to_string(length));
+                for (const std::uint32_t first : queries.starts) {
+                    EXPECT_EQ(index.first_overlapping(first, first + length), scan(first, first + length)) << first;
+                    EXPECT_EQ(index.find(first), scan(first, first + 1)) << first;
+                }
+            }
+    }
+}
+
 TEST(ParaRunIndex, FindsTheFirstRunReachingARange) {
     // The long first run reaches past the short second one.
     const std::vector<DocParaRun> runs = {{0, 100, 1, false, false}, {10, 20, 2, false, false},

@@ -345,5 +345,26 @@ TEST(ReadStory, OverlongLinkInstructionsGiveNoLink) {
     EXPECT_EQ(story.value().paragraphs[0].text, "y");
 }
 
+// The number of paragraphs a caller expects only makes room: a story read
+// with none, too few, as many or far too many expected is the same story,
+// its fields, cells and links included.
+TEST(ReadStory, ExpectedParagraphsOnlyMakeRoom) {
+    const std::string text = "one\rtwo\x07three\x07\r\x13 HYPERLINK \"http://x.test\" \x14link\x15 four\rfive";
+    const Bytes stream = bytes_of(text);
+    const std::vector<Piece> pieces = {{0, std::uint32_t(stream.size()), 0, true}};
+    const containers::CfbStreamStretches word(stream);
+    auto whole = read_story(pieces, word, 0, std::uint32_t(stream.size()), "body", {});
+    ASSERT_TRUE(whole.ok()) << whole.error().text();
+    ASSERT_EQ(whole.value().paragraphs.size(), 5u);
+    ASSERT_EQ(whole.value().links.size(), 1u);
+    for (const std::size_t expected : {std::size_t(0), std::size_t(2), std::size_t(5), std::size_t(1'000)}) {
+        SCOPED_TRACE(expected);
+        auto story = read_story(pieces, word, 0, std::uint32_t(stream.size()), "body", {}, expected);
+        ASSERT_TRUE(story.ok()) << story.error().text();
+        EXPECT_EQ(story.value().paragraphs, whole.value().paragraphs);
+        EXPECT_EQ(story.value().links, whole.value().links);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::doc
