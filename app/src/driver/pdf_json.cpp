@@ -3,8 +3,8 @@
 #include "app/src/driver/deferred_block_forms.h"
 #include "app/src/format/normalize.h"
 #include "app/src/format/pdf/pdf_to_document.h"
-#include "app/src/output/json_content.h"
 #include "app/src/output/json_metadata.h"
+#include "app/src/output/json_presentation.h"
 #include "app/src/output/json_value.h"
 #include "app/src/output/json_writer.h"
 

@@ -12,7 +12,6 @@
 
 #include "app/src/driver/deferred_heading_text.h"
 #include "app/src/output/json_document.h"
-#include "app/src/output/json_presentation.h"
 #include "app/src/output/sink.h"
 #include "app/src/output/spill_buffer.h"
 #include "core/src/document/document.h"
@@ -20,7 +19,6 @@
 #include "core/src/result.h"
 #include "pdf/src/document/pdf_document.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
