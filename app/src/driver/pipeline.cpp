@@ -20,7 +20,6 @@
 #include "app/src/output/json_document.h"
 #include "app/src/output/jsonl_writer.h"
 #include "app/src/output/markdown_writer.h"
-#include "app/src/output/spill_buffer.h"
 #include "app/src/output/text_writer.h"
 #include "app/src/output/tsv_writer.h"
 #include "core/src/format.h"
@@ -224,6 +223,7 @@ core::Result<void> write_pdf_as_markdown(const core::OpenOptions& run_options,
         [&](PdfPageText& text) { return text.write(sink); });
 }
 
+// The JSON's layout and parts as the command line asks for them.
 JsonDocumentOptions json_document_options(const cli::ExtractArgs& args, const std::string& path) {
     JsonDocumentOptions options;
     options.style = json_is_pretty(args, ::isatty(STDOUT_FILENO) == 1) ? JsonStyle::Pretty : JsonStyle::Compact;
