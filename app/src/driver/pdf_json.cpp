@@ -26,18 +26,11 @@ constexpr std::size_t section_depth = 3;
 // Appends what `write` writes with a writer continuing inside `depth`
 // containers after the entries already kept.
 template <class Write>
-void append_entries(JsonEntries& entries, JsonStyle style, std::size_t depth, std::string& scratch, Write write) {
-    scratch.clear();
-    StringSink sink(scratch);
-    {
-        OutputWriter out(sink);
-        JsonWriter json(out, style, depth, entries.size > 0 ? JsonPlace::LaterMember : JsonPlace::FirstMember);
-        write(json);
-        // A string sink never fails, so finishing only hands the bytes over.
-        (void)out.finish();
-    }
-    entries.bytes.append(scratch);
-    entries.size += scratch.size();
+void append_entries(JsonEntries& entries, JsonStyle style, std::size_t depth, Write write) {
+    JsonWriter json(entries.out, style, depth, entries.size > 0 ? JsonPlace::LaterMember : JsonPlace::FirstMember);
+    write(json);
+    // The entries never refuse bytes, so finishing only hands them over.
+    (void)entries.out.finish();
 }
 
 // Writes the entries kept into the container `json` has open, a piece at a
@@ -59,11 +52,11 @@ core::Result<void> copy_entries(JsonEntries& entries, JsonWriter& json) {
 // Writes the images from `first` on and lets go of their bytes; the list
 // keeps its length, so that a later page's image keeps its number. Returns
 // the images written.
-std::size_t append_images(JsonEntries& entries, JsonStyle style, std::string& scratch,
-                          std::vector<core::ImageAsset>& images, std::size_t first) {
+std::size_t append_images(JsonEntries& entries, JsonStyle style, std::vector<core::ImageAsset>& images,
+                          std::size_t first) {
     if (first >= images.size())
         return first;
-    append_entries(entries, style, image_depth, scratch, [&](JsonWriter& json) {
+    append_entries(entries, style, image_depth, [&](JsonWriter& json) {
         for (std::size_t i = first; i < images.size(); ++i)
             write_image_asset_json(json, images[i]);
     });
@@ -83,11 +76,11 @@ void normalize_raw_spans(core::Presentation& presentation) {
 }
 
 void append_presentation(std::vector<std::unique_ptr<JsonEntries>>& sections, core::Presentation& presentation,
-                         const JsonDocumentOptions& options, std::string& scratch) {
+                         const JsonDocumentOptions& options) {
     if (options.include_raw_spans)
         normalize_raw_spans(presentation);
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        append_entries(*sections[i], options.style, section_depth, scratch, [&](JsonWriter& json) {
+        append_entries(*sections[i], options.style, section_depth, [&](JsonWriter& json) {
             write_presentation_section_entries(json, presentation, PresentationSection(i), options.include_raw_spans);
         });
     }
@@ -179,15 +172,14 @@ core::Result<PdfPageJson> convert_pdf_json(pdf::PdfDocument document, const core
             result.presentation.push_back(std::make_unique<JsonEntries>(memory_limit));
     }
     result.images = std::make_unique<JsonEntries>(memory_limit);
-    std::string scratch;
     std::size_t images_written = 0;
     for (;;) {
         ZARN_TRY_ASSIGN(bool more, converter.next());
         core::Document& converted = converter.document();
         result.content->add(converted.content, form);
-        images_written = append_images(*result.images, json_options.style, scratch, converted.images, images_written);
+        images_written = append_images(*result.images, json_options.style, converted.images, images_written);
         if (core::Presentation* presentation = converter.presentation()) {
-            append_presentation(result.presentation, *presentation, json_options, scratch);
+            append_presentation(result.presentation, *presentation, json_options);
             *presentation = core::Presentation{};
         }
         if (!more)
@@ -198,7 +190,7 @@ core::Result<PdfPageJson> convert_pdf_json(pdf::PdfDocument document, const core
     result.document = std::move(converter).finish_without_blocks();
     converter.release_pdf();
     result.levels = converter.headings().levels();
-    append_images(*result.images, json_options.style, scratch, result.document.images, images_written);
+    append_images(*result.images, json_options.style, result.document.images, images_written);
     return result;
 }
 

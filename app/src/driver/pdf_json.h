@@ -29,12 +29,22 @@
 namespace zarn::app {
 
 // The entries of one array or object of the output, written a page at a
-// time, waiting to be joined into it.
-struct JsonEntries {
-    explicit JsonEntries(std::size_t memory_limit) : bytes(memory_limit) {}
+// time through `out`, which hands them on to `bytes` as they come, waiting
+// to be joined into it.
+struct JsonEntries final : ByteSink {
+    explicit JsonEntries(std::size_t memory_limit) : bytes(memory_limit), out(*this) {}
+    JsonEntries(const JsonEntries&) = delete;
+    JsonEntries& operator=(const JsonEntries&) = delete;
+
+    core::Result<void> write_all(std::string_view written) override {
+        bytes.append(written);
+        size += written.size();
+        return {};
+    }
 
     SpillBuffer bytes;
-    std::uint64_t size = 0;
+    std::uint64_t size = 0;  // handed to `bytes`
+    OutputWriter out;
 };
 
 // A PDF's pages converted into JSON, waiting to be written.
