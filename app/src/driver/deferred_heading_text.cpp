@@ -130,13 +130,10 @@ void DeferredHeadingText::add(std::vector<core::Block>& blocks, DeferredBlockFor
     blocks.clear();
 }
 
-core::Result<void> DeferredHeadingText::write(std::span<const std::uint8_t> levels, ByteSink& sink) {
-    OutputWriter out(sink);
+core::Result<void> DeferredHeadingText::read_back(std::span<const std::uint8_t> levels, SettledBlocks& settled) {
     std::string text;
     std::string heading_text;
     std::string lead;
-    bool started = false;
-    bool previous_paragraph = false;
     std::size_t paragraph = 0;
     for (std::uint64_t piece = 0; piece < m_pieces; ++piece) {
         ZARN_TRY_ASSIGN(const std::uint8_t kind, read_piece(text));
@@ -145,11 +142,7 @@ core::Result<void> DeferredHeadingText::write(std::span<const std::uint8_t> leve
             continue;
         }
         if (kind == std::uint8_t(PieceKind::Block)) {
-            if (started)
-                out.put('\n');
-            started = true;
-            previous_paragraph = false;
-            out.write(text);
+            settled.block(text);
             continue;
         }
         const bool has_heading_form = kind == std::uint8_t(PieceKind::ParagraphAndHeading);
@@ -157,25 +150,60 @@ core::Result<void> DeferredHeadingText::write(std::span<const std::uint8_t> leve
             ZARN_TRY(read_piece(heading_text));
         const std::uint8_t level = paragraph < levels.size() ? levels[paragraph] : 0;
         ++paragraph;
+        settled.paragraph(lead, level > 0 && has_heading_form ? heading_text : text, level);
+        lead.clear();
+    }
+    return {};
+}
+
+namespace {
+
+// The blocks as text or Markdown lines.
+class SettledText final : public SettledBlocks {
+public:
+    SettledText(OutputWriter& out, DeferredLayout layout) : m_out(out), m_layout(layout) {}
+
+    void block(std::string_view bytes) override {
+        if (m_started)
+            m_out.put('\n');
+        m_started = true;
+        m_previous_paragraph = false;
+        m_out.write(bytes);
+    }
+
+    void paragraph(std::string_view lead, std::string_view text, std::uint8_t level) override {
         // Consecutive paragraphs of plain text run on line by line; every
         // other pair of blocks is parted by an empty line.
-        const bool runs_on = m_layout.paragraphs == DeferredLayout::Paragraphs::RunOn && previous_paragraph &&
-                             level == 0;
-        if (started && !runs_on)
-            out.put('\n');
-        started = true;
-        previous_paragraph = level == 0;
-        out.write(lead);
-        lead.clear();
+        const bool runs_on =
+            m_layout.paragraphs == DeferredLayout::Paragraphs::RunOn && m_previous_paragraph && level == 0;
+        if (m_started && !runs_on)
+            m_out.put('\n');
+        m_started = true;
+        m_previous_paragraph = level == 0;
+        m_out.write(lead);
         if (level > 0) {
             const std::uint8_t marks = std::min(level, m_layout.deepest_heading);
             for (std::uint8_t k = 0; k < marks; ++k)
-                out.put('#');
-            out.put(' ');
+                m_out.put('#');
+            m_out.put(' ');
         }
-        out.write(level > 0 && has_heading_form ? heading_text : text);
-        out.put('\n');
+        m_out.write(text);
+        m_out.put('\n');
     }
+
+private:
+    OutputWriter& m_out;
+    DeferredLayout m_layout;
+    bool m_started = false;
+    bool m_previous_paragraph = false;
+};
+
+}  // namespace
+
+core::Result<void> DeferredHeadingText::write(std::span<const std::uint8_t> levels, ByteSink& sink) {
+    OutputWriter out(sink);
+    SettledText settled(out, m_layout);
+    ZARN_TRY(read_back(levels, settled));
     return out.finish();
 }
 

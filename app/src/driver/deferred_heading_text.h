@@ -57,6 +57,17 @@ public:
     virtual void heading(std::span<const core::Inline> inlines) = 0;
 };
 
+// What a settled block is handed to, in document order, when the blocks
+// kept are read back: a block as its form wrote it, or a paragraph with its
+// lead and level, in its heading form when it has one and the level is
+// above 0. Each call appends to whatever the reader writes.
+class SettledBlocks {
+public:
+    virtual ~SettledBlocks() = default;
+    virtual void block(std::string_view bytes) = 0;
+    virtual void paragraph(std::string_view lead, std::string_view text, std::uint8_t level) = 0;
+};
+
 class DeferredHeadingText {
 public:
     explicit DeferredHeadingText(DeferredLayout layout,
@@ -76,6 +87,10 @@ public:
     // stays one). Fails when the temporary file or the sink does; a
     // temporary file that could not be written fails before anything is.
     core::Result<void> write(std::span<const std::uint8_t> levels, ByteSink& sink);
+
+    // Hands every block added to `settled`, levelled as write() levels them.
+    // Fails when the temporary file does. Call once, instead of write().
+    core::Result<void> read_back(std::span<const std::uint8_t> levels, SettledBlocks& settled);
 
 private:
     // Each piece is kept as its kind, its length (seven bits a byte, lowest

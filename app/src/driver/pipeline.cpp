@@ -5,6 +5,7 @@
 #include "app/src/driver/hook_stage.h"
 #include "app/src/driver/image_files.h"
 #include "app/src/driver/markdown_text.h"
+#include "app/src/driver/pdf_json.h"
 #include "app/src/driver/pdf_text.h"
 #include "app/src/driver/warning_report.h"
 #include "app/src/format/adapters/doc_backend.h"
@@ -19,7 +20,6 @@
 #include "app/src/output/json_document.h"
 #include "app/src/output/jsonl_writer.h"
 #include "app/src/output/markdown_writer.h"
-#include "app/src/output/spill_buffer.h"
 #include "app/src/output/text_writer.h"
 #include "app/src/output/tsv_writer.h"
 #include "core/src/format.h"
@@ -178,43 +178,89 @@ core::Result<void> write_docx_file(const core::OpenOptions& run_options,
     return write_docx_text(std::move(opened).value(), options, path, sink);
 }
 
-// How a PDF's pages are converted into output bytes.
-using PdfPageConversion = core::Result<PdfPageText> (*)(pdf::PdfDocument, const core::OpenOptions&, std::size_t);
-
-// A PDF as text or Markdown needs no whole Document: each page is written
-// into bytes as it is converted, and the bytes are written out after the
-// last page. What extract_one does for such a file, in the same order: the
-// failures of opening and of the page selection, the conversion with its
-// warnings, then the page-limit warning, then the output.
+// A PDF as text, Markdown, JSON or JSON Lines needs no whole Document: each
+// page is written into bytes as it is converted (`convert` takes the opened
+// PDF and the options), and the bytes are written out after the last page
+// (`write` takes what `convert` gave). What extract_one does for such a file,
+// in the same order: the failures of opening and of the page selection, the
+// conversion with its warnings, then the page-limit warning, then the output.
+template <class Convert, class Write>
 core::Result<void> write_pdf_pages(const core::OpenOptions& run_options,
                                    const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
-                                   const std::string& path, ByteSink& sink, PdfPageConversion convert) {
+                                   const std::string& path, Convert convert, Write write) {
     const core::Format format = file.format;
     ZARN_TRY_ASSIGN(OpenedDocument document, open_with_selected_pages(run_options, std::move(file), path));
     auto* backend = dynamic_cast<PdfBackend*>(document.backend.get());
     if (!backend)
         return core::Error("PDF reader expected").with_context(path);
     const std::uint64_t page_count = backend->metadata().page_count;
-    auto converted =
-        convert(std::move(*backend).take_document(), document.options, SpillBuffer::default_memory_limit);
+    auto converted = convert(std::move(*backend).take_document(), document.options);
     if (!converted.ok())
         return std::move(converted).error().with_context(path);
     if (std::optional<core::Warning> cut =
             page_limit_warning(path, format, page_count, document.options.max_pages, document.options.pages))
         collector->warning(std::move(*cut));
-    return converted.value().write(sink);
+    return write(converted.value());
 }
 
 core::Result<void> write_pdf_file(const core::OpenOptions& run_options,
                                   const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
                                   const std::string& path, ByteSink& sink) {
-    return write_pdf_pages(run_options, collector, std::move(file), path, sink, convert_pdf_text);
+    return write_pdf_pages(
+        run_options, collector, std::move(file), path,
+        [](pdf::PdfDocument pdf, const core::OpenOptions& options) { return convert_pdf_text(std::move(pdf), options); },
+        [&](PdfPageText& text) { return text.write(sink); });
 }
 
 core::Result<void> write_pdf_as_markdown(const core::OpenOptions& run_options,
                                          const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
                                          const std::string& path, ByteSink& sink) {
-    return write_pdf_pages(run_options, collector, std::move(file), path, sink, convert_pdf_markdown);
+    return write_pdf_pages(
+        run_options, collector, std::move(file), path,
+        [](pdf::PdfDocument pdf, const core::OpenOptions& options) {
+            return convert_pdf_markdown(std::move(pdf), options);
+        },
+        [&](PdfPageText& text) { return text.write(sink); });
+}
+
+// The JSON's layout and parts as the command line asks for them.
+JsonDocumentOptions json_document_options(const cli::ExtractArgs& args, const std::string& path) {
+    JsonDocumentOptions options;
+    options.style = json_is_pretty(args, ::isatty(STDOUT_FILENO) == 1) ? JsonStyle::Pretty : JsonStyle::Compact;
+    options.include_presentation = !args.no_presentation;
+    options.include_raw_spans = args.raw_spans;
+    options.source = path;
+    return options;
+}
+
+// A PDF as JSON or JSON Lines without hooks, written as write_output writes
+// its whole Document.
+bool writes_pdf_json(const cli::ExtractArgs& args, cli::OutputMode mode, core::Format format) {
+    return format == core::Format::Pdf && (mode == cli::OutputMode::Json || mode == cli::OutputMode::Jsonl) &&
+           !hooks_requested(args);
+}
+
+core::Result<void> write_pdf_json_file(const cli::ExtractArgs& args, const core::OpenOptions& run_options,
+                                       const std::shared_ptr<core::DiagnosticsCollector>& collector,
+                                       cli::OutputMode mode, FoundFile file, const std::string& path,
+                                       ByteSink& sink) {
+    if (mode == cli::OutputMode::Json) {
+        const JsonDocumentOptions json_options = json_document_options(args, path);
+        return write_pdf_pages(
+            run_options, collector, std::move(file), path,
+            [&](pdf::PdfDocument pdf, const core::OpenOptions& options) {
+                return convert_pdf_json(std::move(pdf), options, json_options);
+            },
+            [&](PdfPageJson& json) { return json.write(sink); });
+    }
+    const std::string format_name = file.name;
+    return write_pdf_pages(
+        run_options, collector, std::move(file), path,
+        [](pdf::PdfDocument pdf, const core::OpenOptions& options) { return convert_pdf_jsonl(std::move(pdf), options); },
+        // The warnings counted are those of the conversion and the page limit.
+        [&](PdfPageJsonLines& lines) {
+            return lines.write(sink, format_name, collector->warnings_snapshot().size(), path);
+        });
 }
 
 // How a file is written whose text goes out as it is read, with no whole
@@ -256,14 +302,7 @@ core::Result<void> write_output(const cli::ExtractArgs& args, const core::Diagno
     const core::Document& document = input.document;
     switch (mode) {
     case cli::OutputMode::Text: return write_document_text(document, sink);
-    case cli::OutputMode::Json: {
-        JsonDocumentOptions options;
-        options.style = json_is_pretty(args, ::isatty(STDOUT_FILENO) == 1) ? JsonStyle::Pretty : JsonStyle::Compact;
-        options.include_presentation = !args.no_presentation;
-        options.include_raw_spans = args.raw_spans;
-        options.source = path;
-        return write_document_json(document, sink, options);
-    }
+    case cli::OutputMode::Json: return write_document_json(document, sink, json_document_options(args, path));
     case cli::OutputMode::Jsonl:
         return write_jsonl(document, input.format_name, sink, page_assignments_of(document),
                            collector.warnings_snapshot().size(), path);
@@ -327,6 +366,10 @@ core::Result<DocumentOutput> extract_one(const cli::ExtractArgs& args, const cor
         ZARN_TRY_ASSIGN(FoundFile file, find_file(options, forced_format, path));
         if (StreamedTextWriter write = streamed_text_writer(args, mode, file.format)) {
             ZARN_TRY(write(options, collector, std::move(file), path, sink));
+            return output;
+        }
+        if (writes_pdf_json(args, mode, file.format)) {
+            ZARN_TRY(write_pdf_json_file(args, options, collector, mode, std::move(file), path, sink));
             return output;
         }
         ZARN_TRY_ASSIGN(OpenedInput file_input, open_file(options, std::move(file), path));

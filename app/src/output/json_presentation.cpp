@@ -23,27 +23,51 @@ void write_node_id_key(JsonWriter& json, core::NodeId id) {
 }
 
 template <class T, class WriteValue>
-void write_dense(JsonWriter& json, const core::DenseOverlay<T>& overlay, WriteValue write_value) {
-    json.begin_object();
+void write_dense_entries(JsonWriter& json, const core::DenseOverlay<T>& overlay, WriteValue write_value) {
     // The iterator walks the slots from 0 upwards and skips the unset ones.
     for (core::OverlayEntry<T> entry : overlay) {
         write_node_id_key(json, entry.id);
         write_value(*entry.value);
     }
+}
+
+template <class T, class WriteValue>
+void write_dense(JsonWriter& json, const core::DenseOverlay<T>& overlay, WriteValue write_value) {
+    json.begin_object();
+    write_dense_entries(json, overlay, write_value);
     json.end_object();
+}
+
+template <class T, class WriteValue>
+void write_sparse_entries(JsonWriter& json, const core::SparseOverlay<T>& overlay, WriteValue write_value) {
+    if (overlay.empty())
+        return;
+    // The hash map has no order; sort references (not values) by NodeId.
+    for (const core::OverlayEntry<T>& entry : overlay.sorted_entries()) {
+        write_node_id_key(json, entry.id);
+        write_value(*entry.value);
+    }
 }
 
 template <class T, class WriteValue>
 void write_sparse(JsonWriter& json, const core::SparseOverlay<T>& overlay, WriteValue write_value) {
     json.begin_object();
-    if (!overlay.empty()) {
-        // The hash map has no order; sort references (not values) by NodeId.
-        for (const core::OverlayEntry<T>& entry : overlay.sorted_entries()) {
-            write_node_id_key(json, entry.id);
-            write_value(*entry.value);
-        }
-    }
+    write_sparse_entries(json, overlay, write_value);
     json.end_object();
+}
+
+void write_column_specs(JsonWriter& json, const std::vector<core::ColumnSpec>& columns) {
+    json.begin_array();
+    for (const core::ColumnSpec& column : columns)
+        write_column_spec_json(json, column);
+    json.end_array();
+}
+
+void write_text_styling_entries(JsonWriter& json, const core::TextStylingOverlay& text_styling) {
+    text_styling.visit_in_order([&](core::NodeId id, const core::TextStyling& styling) {
+        write_node_id_key(json, id);
+        write_text_styling_json(json, styling);
+    });
 }
 
 void write_optional_number_json(JsonWriter& json, const std::optional<double>& value) {
@@ -204,10 +228,7 @@ void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<core::B
 
 void write_sparse_overlay_json(JsonWriter& json, const core::TextStylingOverlay& text_styling) {
     json.begin_object();
-    text_styling.visit_in_order([&](core::NodeId id, const core::TextStyling& styling) {
-        write_node_id_key(json, id);
-        write_text_styling_json(json, styling);
-    });
+    write_text_styling_entries(json, text_styling);
     json.end_object();
 }
 
@@ -218,10 +239,7 @@ void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core:
 void write_sparse_overlay_json(JsonWriter& json,
                                const core::SparseOverlay<std::vector<core::ColumnSpec>>& column_specs) {
     write_sparse(json, column_specs, [&](const std::vector<core::ColumnSpec>& columns) {
-        json.begin_array();
-        for (const core::ColumnSpec& column : columns)
-            write_column_spec_json(json, column);
-        json.end_array();
+        write_column_specs(json, columns);
     });
 }
 
@@ -304,59 +322,107 @@ void write_raw_span_json(JsonWriter& json, const core::RawSpan& span) {
     json.end_object();
 }
 
+std::string_view presentation_section_key(PresentationSection section) {
+    switch (section) {
+    case PresentationSection::Pages: return "pages"sv;
+    case PresentationSection::PageAssignments: return "page_assignments"sv;
+    case PresentationSection::Geometry: return "geometry"sv;
+    case PresentationSection::TextStyling: return "text_styling"sv;
+    case PresentationSection::BlockLayout: return "block_layout"sv;
+    case PresentationSection::ColumnSpecs: return "column_specs"sv;
+    case PresentationSection::LayoutInfo: return "layout_info"sv;
+    case PresentationSection::RawSpans: return "raw_spans"sv;
+    case PresentationSection::Shapes: return "shapes"sv;
+    case PresentationSection::ImagePlacements: return "image_placements"sv;
+    case PresentationSection::PaintPaths: return "paint_paths"sv;
+    case PresentationSection::Shadings: return "shadings"sv;
+    case PresentationSection::Patterns: return "patterns"sv;
+    }
+    return "pages"sv;  // unreachable: every enumerator is listed
+}
+
+bool presentation_section_is_object(PresentationSection section) {
+    switch (section) {
+    case PresentationSection::PageAssignments:
+    case PresentationSection::Geometry:
+    case PresentationSection::TextStyling:
+    case PresentationSection::BlockLayout:
+    case PresentationSection::ColumnSpecs:
+    case PresentationSection::LayoutInfo: return true;
+    default: return false;
+    }
+}
+
+template <class T, class WriteElement>
+void write_elements(const std::vector<T>& elements, WriteElement write_element) {
+    for (const T& element : elements)
+        write_element(element);
+}
+
+void write_presentation_section_entries(JsonWriter& json, const core::Presentation& presentation,
+                                        PresentationSection section, bool include_raw_spans) {
+    switch (section) {
+    case PresentationSection::Pages:
+        write_elements(presentation.pages, [&](const core::PageDef& page) { write_page_def_json(json, page); });
+        return;
+    case PresentationSection::PageAssignments:
+        write_dense_entries(json, presentation.page_assignments, [&](std::uint64_t page) { json.uint(page); });
+        return;
+    case PresentationSection::Geometry:
+        write_dense_entries(json, presentation.geometry,
+                            [&](const core::BoundingBox& box) { write_bounding_box_json(json, box); });
+        return;
+    case PresentationSection::TextStyling: write_text_styling_entries(json, presentation.text_styling); return;
+    case PresentationSection::BlockLayout:
+        write_sparse_entries(json, presentation.block_layout,
+                             [&](const core::BlockLayout& layout) { write_block_layout_json(json, layout); });
+        return;
+    case PresentationSection::ColumnSpecs:
+        write_sparse_entries(json, presentation.column_specs,
+                             [&](const std::vector<core::ColumnSpec>& columns) { write_column_specs(json, columns); });
+        return;
+    case PresentationSection::LayoutInfo:
+        write_sparse_entries(json, presentation.layout_info,
+                             [&](const core::LayoutInfo& info) { write_layout_info_json(json, info); });
+        return;
+    case PresentationSection::RawSpans:
+        // Raw spans are large and rarely wanted; the key stays so the object
+        // has the same shape either way.
+        if (include_raw_spans)
+            write_elements(presentation.raw_spans, [&](const core::RawSpan& span) { write_raw_span_json(json, span); });
+        return;
+    case PresentationSection::Shapes:
+        write_elements(presentation.shapes,
+                       [&](const core::PositionedShape& shape) { write_positioned_shape_json(json, shape); });
+        return;
+    case PresentationSection::ImagePlacements:
+        write_elements(presentation.image_placements,
+                       [&](const core::ImagePlacement& placement) { write_image_placement_json(json, placement); });
+        return;
+    case PresentationSection::PaintPaths:
+        write_elements(presentation.paint_paths, [&](const core::PaintPath& path) { write_paint_path_json(json, path); });
+        return;
+    case PresentationSection::Shadings:
+        write_elements(presentation.shadings,
+                       [&](const core::PaintShading& shading) { write_paint_shading_json(json, shading); });
+        return;
+    case PresentationSection::Patterns:
+        write_elements(presentation.patterns,
+                       [&](const core::PaintPattern& pattern) { write_paint_pattern_json(json, pattern); });
+        return;
+    }
+}
+
 void write_presentation_json(JsonWriter& json, const core::Presentation& presentation, bool include_raw_spans) {
     json.begin_object();
-    json.key("pages");
-    json.begin_array();
-    for (const core::PageDef& page : presentation.pages)
-        write_page_def_json(json, page);
-    json.end_array();
-    json.key("page_assignments");
-    write_dense_overlay_json(json, presentation.page_assignments);
-    json.key("geometry");
-    write_dense_overlay_json(json, presentation.geometry);
-    json.key("text_styling");
-    write_sparse_overlay_json(json, presentation.text_styling);
-    json.key("block_layout");
-    write_sparse_overlay_json(json, presentation.block_layout);
-    json.key("column_specs");
-    write_sparse_overlay_json(json, presentation.column_specs);
-    json.key("layout_info");
-    write_sparse_overlay_json(json, presentation.layout_info);
-    // Raw spans are large and rarely wanted; the key stays so the object has
-    // the same shape either way.
-    json.key("raw_spans");
-    json.begin_array();
-    if (include_raw_spans) {
-        for (const core::RawSpan& span : presentation.raw_spans)
-            write_raw_span_json(json, span);
+    for (std::size_t i = 0; i < presentation_section_count; ++i) {
+        const auto section = PresentationSection(i);
+        json.key(presentation_section_key(section));
+        const bool object = presentation_section_is_object(section);
+        object ? json.begin_object() : json.begin_array();
+        write_presentation_section_entries(json, presentation, section, include_raw_spans);
+        object ? json.end_object() : json.end_array();
     }
-    json.end_array();
-    json.key("shapes");
-    json.begin_array();
-    for (const core::PositionedShape& shape : presentation.shapes)
-        write_positioned_shape_json(json, shape);
-    json.end_array();
-    json.key("image_placements");
-    json.begin_array();
-    for (const core::ImagePlacement& placement : presentation.image_placements)
-        write_image_placement_json(json, placement);
-    json.end_array();
-    json.key("paint_paths");
-    json.begin_array();
-    for (const core::PaintPath& path : presentation.paint_paths)
-        write_paint_path_json(json, path);
-    json.end_array();
-    json.key("shadings");
-    json.begin_array();
-    for (const core::PaintShading& shading : presentation.shadings)
-        write_paint_shading_json(json, shading);
-    json.end_array();
-    json.key("patterns");
-    json.begin_array();
-    for (const core::PaintPattern& pattern : presentation.patterns)
-        write_paint_pattern_json(json, pattern);
-    json.end_array();
     json.end_object();
 }
 

@@ -10,6 +10,7 @@
 #include "app/src/output/json_writer.h"
 #include "core/src/document/presentation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,34 @@ namespace zarn::app {
 
 // Without raw spans, "raw_spans" is written as [] whatever the layer holds.
 void write_presentation_json(JsonWriter& json, const core::Presentation& presentation, bool include_raw_spans);
+
+// The members of the presentation object, in the order they are written.
+enum class PresentationSection : std::uint8_t {
+    Pages,
+    PageAssignments,
+    Geometry,
+    TextStyling,
+    BlockLayout,
+    ColumnSpecs,
+    LayoutInfo,
+    RawSpans,
+    Shapes,
+    ImagePlacements,
+    PaintPaths,
+    Shadings,
+    Patterns,
+};
+inline constexpr std::size_t presentation_section_count = 13;
+
+std::string_view presentation_section_key(PresentationSection section);
+// Whether the section is an object (keyed by NodeId) rather than an array.
+bool presentation_section_is_object(PresentationSection section);
+// The section's entries, members or elements, inside the object or array
+// the caller opened for it: the layer written in pieces gives the same
+// bytes as the whole, as long as each piece's entries follow the last's
+// (later pages, higher NodeIds).
+void write_presentation_section_entries(JsonWriter& json, const core::Presentation& presentation,
+                                        PresentationSection section, bool include_raw_spans);
 
 void write_page_def_json(JsonWriter& json, const core::PageDef& page);
 

@@ -9,6 +9,7 @@
 
 #include "app/src/output/sink.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ namespace zarn::app {
 
 enum class JsonStyle : std::uint8_t { Compact, Pretty };
 
+// Where a writer's first token goes when it continues inside containers
+// another writer opened: as a value that writer places itself (raw(), after
+// a key or with its own separator), or as the first or a later member of the
+// innermost container, with the separator and indentation that puts there.
+enum class JsonPlace : std::uint8_t { Placed, FirstMember, LaterMember };
+
 // Appends `text` as a JSON string: quotes, the short escapes \" \\ \b \t \n \f
 // \r, \u00xx (lower-case hex) for the other controls, everything else as is.
 void append_json_string(std::string& out, std::string_view text);
@@ -25,6 +32,17 @@ void append_json_string(std::string& out, std::string_view text);
 class JsonWriter {
 public:
     JsonWriter(OutputWriter& out, JsonStyle style) : m_out(out), m_style(style) {}
+    // A writer that continues inside `depth` open containers: its pretty
+    // lines are indented as they are at that depth, so that bytes written
+    // apart can be joined into one document.
+    JsonWriter(OutputWriter& out, JsonStyle style, std::size_t depth, JsonPlace place)
+        : m_out(out),
+          m_style(style),
+          m_has_member(depth, true),
+          m_after_key(place == JsonPlace::Placed) {
+        if (depth > 0 && place == JsonPlace::FirstMember)
+            m_has_member.back() = false;
+    }
 
     void begin_object() { open('{'); }
     void end_object() { close('}'); }
@@ -44,6 +62,15 @@ public:
 
     // A value written verbatim (already valid JSON), placed like any value.
     void raw(std::string_view json);
+
+    // Marks the innermost open container as holding members that were
+    // written straight to the output (bytes made by a writer continuing at
+    // this depth), so that what follows is parted from them and the close
+    // is placed as after members.
+    void members_written() {
+        if (!m_has_member.empty())
+            m_has_member.back() = true;
+    }
 
     JsonStyle style() const { return m_style; }
     bool failed() const { return m_out.failed(); }

@@ -155,6 +155,99 @@ TEST(JsonWriter, CompactAndPrettyLayouts) {
               "}");
 }
 
+// A document written in pieces, each by a writer continuing inside the
+// containers the first one opened, is the document written whole: the
+// members of a list written straight to the output, one as a value placed
+// by raw(), and an object's members written after others.
+TEST(JsonWriter, PiecesJoinedFromContinuingWritersMatchTheWhole) {
+    auto whole = [](JsonWriter& json) {
+        json.begin_object();
+        json.key("list");
+        json.begin_array();
+        json.uint(1);
+        json.begin_object();
+        json.key("inner");
+        json.begin_array();
+        json.boolean(true);
+        json.end_array();
+        json.end_object();
+        json.uint(3);
+        json.end_array();
+        json.key("map");
+        json.begin_object();
+        json.key("x");
+        json.uint(1);
+        json.key("y");
+        json.uint(2);
+        json.end_object();
+        json.key("empty");
+        json.begin_array();
+        json.end_array();
+        json.end_object();
+    };
+    for (const JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
+        SCOPED_TRACE(style == JsonStyle::Pretty ? "pretty" : "compact");
+        std::string expected;
+        {
+            StringSink sink(expected);
+            OutputWriter out(sink);
+            JsonWriter json(out, style);
+            whole(json);
+            ASSERT_TRUE(out.finish().ok());
+        }
+        // Each piece is written by its own writer at the depth it lands.
+        auto piece = [&](std::size_t depth, JsonPlace place, auto write) {
+            std::string bytes;
+            StringSink sink(bytes);
+            OutputWriter out(sink);
+            JsonWriter json(out, style, depth, place);
+            write(json);
+            (void)out.finish();
+            return bytes;
+        };
+        const std::string first = piece(2, JsonPlace::FirstMember, [](JsonWriter& json) { json.uint(1); });
+        const std::string placed = piece(2, JsonPlace::Placed, [](JsonWriter& json) {
+            json.begin_object();
+            json.key("inner");
+            json.begin_array();
+            json.boolean(true);
+            json.end_array();
+            json.end_object();
+        });
+        const std::string later = piece(2, JsonPlace::LaterMember, [](JsonWriter& json) { json.uint(3); });
+        const std::string y = piece(2, JsonPlace::LaterMember, [](JsonWriter& json) {
+            json.key("y");
+            json.uint(2);
+        });
+        std::string joined;
+        {
+            StringSink sink(joined);
+            OutputWriter out(sink);
+            JsonWriter json(out, style);
+            json.begin_object();
+            json.key("list");
+            json.begin_array();
+            out.write(first);
+            json.members_written();
+            json.raw(placed);
+            out.write(later);
+            json.end_array();
+            json.key("map");
+            json.begin_object();
+            json.key("x");
+            json.uint(1);
+            out.write(y);
+            json.end_object();
+            json.key("empty");
+            json.begin_array();
+            json.end_array();
+            json.end_object();
+            ASSERT_TRUE(out.finish().ok());
+        }
+        EXPECT_EQ(joined, expected);
+    }
+}
+
 TEST(JsonValue, ObjectsKeepKeysSortedByBytesAndReplaceDuplicates) {
     JsonObject object;
     object.set("zarn", "block");

@@ -196,9 +196,14 @@ core::Result<bool> PdfPageConverter::next() {
     return true;
 }
 
+// The outline becomes bookmarks, which the levels of the blocks do not read.
 core::Document PdfPageConverter::finish() && {
-    append_outline(m_outline, m_document);
     settle_heading_levels(m_document, m_headings);
+    return std::move(*this).finish_without_blocks();
+}
+
+core::Document PdfPageConverter::finish_without_blocks() && {
+    append_outline(m_outline, m_document);
     if (m_presentation)
         m_document.presentation = std::move(*m_presentation);
     // After the last page, so that every extracted page's fonts are there.

@@ -55,6 +55,11 @@ public:
     // presentation layer and font assets set as pdf_to_document sets them.
     core::Document finish() &&;
 
+    // The same for a caller that took every page's blocks out and settles
+    // their levels itself from headings().levels(): the heading levels are
+    // left alone.
+    core::Document finish_without_blocks() &&;
+
 private:
     pdf::PdfDocument m_pdf;
     core::OpenOptions m_options;

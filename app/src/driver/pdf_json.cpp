@@ -1,0 +1,292 @@
+#include "app/src/driver/pdf_json.h"
+
+#include "app/src/driver/deferred_block_forms.h"
+#include "app/src/format/normalize.h"
+#include "app/src/format/pdf/pdf_to_document.h"
+#include "app/src/output/json_metadata.h"
+#include "app/src/output/json_presentation.h"
+#include "app/src/output/json_value.h"
+#include "app/src/output/json_writer.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace zarn::app {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// The document's object holds the images array, which holds the images; it
+// holds the presentation object too, which holds each section.
+constexpr std::size_t image_depth = 2;
+constexpr std::size_t section_depth = 3;
+
+// Appends what `write` writes with a writer continuing inside `depth`
+// containers after the entries already kept.
+template <class Write>
+void append_entries(JsonEntries& entries, JsonStyle style, std::size_t depth, Write write) {
+    JsonWriter json(entries.out, style, depth, entries.size > 0 ? JsonPlace::LaterMember : JsonPlace::FirstMember);
+    write(json);
+    // The entries never refuse bytes, so finishing only hands them over.
+    (void)entries.out.finish();
+}
+
+// Writes the entries kept into the container `json` has open, a piece at a
+// time.
+core::Result<void> copy_entries(JsonEntries& entries, JsonWriter& json) {
+    constexpr std::size_t piece = 64 * 1024;
+    std::string bytes;
+    for (std::uint64_t left = entries.size; left > 0;) {
+        const std::size_t length = std::size_t(std::min<std::uint64_t>(left, piece));
+        ZARN_TRY(entries.bytes.read(length, bytes));
+        json.output().write(bytes);
+        left -= length;
+    }
+    if (entries.size > 0)
+        json.members_written();
+    return {};
+}
+
+// Writes the images from `first` on and lets go of their bytes; the list
+// keeps its length, so that a later page's image keeps its number. Returns
+// the images written.
+std::size_t append_images(JsonEntries& entries, JsonStyle style, std::vector<core::ImageAsset>& images,
+                          std::size_t first) {
+    if (first >= images.size())
+        return first;
+    append_entries(entries, style, image_depth, [&](JsonWriter& json) {
+        for (std::size_t i = first; i < images.size(); ++i)
+            write_image_asset_json(json, images[i]);
+    });
+    for (std::size_t i = first; i < images.size(); ++i)
+        images[i].data = {};
+    return images.size();
+}
+
+// Raw span texts are normalised as the whole document's are.
+void normalize_raw_spans(core::Presentation& presentation) {
+    for (core::RawSpan& span : presentation.raw_spans) {
+        const bool ascii =
+            std::all_of(span.text.begin(), span.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii || contains_soft_hyphen(span.text))
+            span.text = normalize_string(span.text);
+    }
+}
+
+void append_presentation(std::vector<std::unique_ptr<JsonEntries>>& sections, core::Presentation& presentation,
+                         const JsonDocumentOptions& options) {
+    if (options.include_raw_spans)
+        normalize_raw_spans(presentation);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        append_entries(*sections[i], options.style, section_depth, [&](JsonWriter& json) {
+            write_presentation_section_entries(json, presentation, PresentationSection(i), options.include_raw_spans);
+        });
+    }
+}
+
+// The content's blocks placed in the document's "content" array.
+class SettledJson final : public SettledBlocks {
+public:
+    explicit SettledJson(JsonWriter& json) : m_json(json) {}
+
+    void block(std::string_view bytes) override { m_json.raw(bytes); }
+
+    void paragraph(std::string_view lead, std::string_view text, std::uint8_t level) override {
+        m_json.begin_object();
+        m_json.key("type");
+        m_json.string(level > 0 ? "heading"sv : "paragraph"sv);
+        m_json.key("id");
+        m_json.uint(decode_json_paragraph_lead(lead).id);
+        if (level > 0) {
+            m_json.key("level");
+            m_json.uint(level);
+        }
+        m_json.key("content");
+        m_json.raw(text);
+        m_json.end_object();
+    }
+
+private:
+    JsonWriter& m_json;
+};
+
+// The block records of JSON Lines, counted.
+class SettledJsonLines final : public SettledBlocks {
+public:
+    explicit SettledJsonLines(JsonWriter& json) : m_json(json) {}
+
+    void block(std::string_view bytes) override {
+        m_json.output().write(bytes);
+        ++count;
+    }
+
+    // The record's keys in ascending order, as the generic object sorts them.
+    void paragraph(std::string_view lead, std::string_view text, std::uint8_t level) override {
+        const JsonParagraphLead paragraph = decode_json_paragraph_lead(lead);
+        m_json.begin_object();
+        m_json.key("content");
+        m_json.raw(text);
+        m_json.key("id");
+        m_json.uint(paragraph.id);
+        if (level > 0) {
+            m_json.key("level");
+            m_json.uint(level);
+        }
+        if (paragraph.page) {
+            m_json.key("page");
+            m_json.uint(*paragraph.page);
+        }
+        m_json.key("type");
+        m_json.string(level > 0 ? "heading"sv : "paragraph"sv);
+        m_json.key("zarn");
+        m_json.string("block"sv);
+        m_json.end_object();
+        m_json.output().put('\n');
+        ++count;
+    }
+
+    std::uint64_t count = 0;
+
+private:
+    JsonWriter& m_json;
+};
+
+void write_record(JsonWriter& json, JsonObject record) {
+    write_json_value(json, JsonValue(std::move(record)));
+    json.output().put('\n');
+}
+
+}  // namespace
+
+core::Result<PdfPageJson> convert_pdf_json(pdf::PdfDocument document, const core::OpenOptions& options,
+                                           const JsonDocumentOptions& json_options, std::size_t memory_limit) {
+    PdfPageConverter converter(std::move(document), options);
+    JsonBlockForm form(json_options.style);
+    PdfPageJson result;
+    result.options = json_options;
+    result.content = std::make_unique<DeferredHeadingText>(form.layout(), memory_limit);
+    if (json_options.include_presentation && converter.presentation()) {
+        for (std::size_t i = 0; i < presentation_section_count; ++i)
+            result.presentation.push_back(std::make_unique<JsonEntries>(memory_limit));
+    }
+    result.images = std::make_unique<JsonEntries>(memory_limit);
+    std::size_t images_written = 0;
+    for (;;) {
+        ZARN_TRY_ASSIGN(bool more, converter.next());
+        core::Document& converted = converter.document();
+        result.content->add(converted.content, form);
+        images_written = append_images(*result.images, json_options.style, converted.images, images_written);
+        if (core::Presentation* presentation = converter.presentation()) {
+            append_presentation(result.presentation, *presentation, json_options);
+            *presentation = core::Presentation{};
+        }
+        if (!more)
+            break;
+    }
+    // The font assets are read from the PDF, which the levels, worked out
+    // over every line at once, do not need.
+    result.document = std::move(converter).finish_without_blocks();
+    converter.release_pdf();
+    result.levels = converter.headings().levels();
+    append_images(*result.images, json_options.style, result.document.images, images_written);
+    return result;
+}
+
+core::Result<void> PdfPageJson::write(ByteSink& sink) {
+    OutputWriter out(sink);
+    JsonWriter json(out, options.style);
+    json.begin_object();
+    json.key("version");
+    json.uint(1);
+    if (options.source) {
+        json.key("source");
+        json.string(*options.source);
+    }
+    json.key("content");
+    json.begin_array();
+    SettledJson settled(json);
+    ZARN_TRY(content->read_back(levels, settled));
+    json.end_array();
+    if (!presentation.empty()) {
+        json.key("presentation");
+        json.begin_object();
+        for (std::size_t i = 0; i < presentation.size(); ++i) {
+            const auto section = PresentationSection(i);
+            json.key(presentation_section_key(section));
+            const bool object = presentation_section_is_object(section);
+            object ? json.begin_object() : json.begin_array();
+            ZARN_TRY(copy_entries(*presentation[i], json));
+            object ? json.end_object() : json.end_array();
+        }
+        json.end_object();
+    }
+    if (document.relationships) {
+        json.key("relationships");
+        write_relationships_json(json, *document.relationships);
+    }
+    json.key("metadata");
+    write_metadata_json(json, document.metadata);
+    if (document.interactions) {
+        json.key("interactions");
+        write_interactions_json(json, *document.interactions);
+    }
+    json.key("images");
+    json.begin_array();
+    ZARN_TRY(copy_entries(*images, json));
+    json.end_array();
+    json.end_object();
+    out.put('\n');
+    return out.finish();
+}
+
+core::Result<PdfPageJsonLines> convert_pdf_jsonl(pdf::PdfDocument document, const core::OpenOptions& options,
+                                                 std::size_t memory_limit) {
+    PdfPageConverter converter(std::move(document), options);
+    JsonLinesBlockForm form(converter.presentation());
+    PdfPageJsonLines result;
+    result.blocks = std::make_unique<DeferredHeadingText>(form.layout(), memory_limit);
+    std::size_t images_released = 0;
+    for (;;) {
+        ZARN_TRY_ASSIGN(bool more, converter.next());
+        core::Document& converted = converter.document();
+        result.blocks->add(converted.content, form);
+        // A later page's image keeps its number: the list keeps its length,
+        // without the bytes.
+        for (; images_released < converted.images.size(); ++images_released)
+            converted.images[images_released].data = {};
+        if (core::Presentation* presentation = converter.presentation())
+            *presentation = core::Presentation{};
+        if (!more)
+            break;
+    }
+    converter.release_pdf();
+    result.levels = converter.headings().levels();
+    result.metadata = std::move(converter.document().metadata);
+    return result;
+}
+
+core::Result<void> PdfPageJsonLines::write(ByteSink& sink, std::string_view format_name,
+                                           std::uint64_t warning_count, std::optional<std::string_view> source) {
+    OutputWriter out(sink);
+    JsonWriter json(out, JsonStyle::Compact);
+    JsonObject header;
+    header.set("format", JsonValue(format_name));
+    header.set("metadata", metadata_to_json_value(metadata));
+    if (source)
+        header.set("source", JsonValue(*source));
+    header.set("version", JsonValue(std::uint64_t{1}));
+    header.set("zarn", JsonValue("header"));
+    write_record(json, std::move(header));
+    SettledJsonLines settled(json);
+    ZARN_TRY(blocks->read_back(levels, settled));
+    JsonObject footer;
+    footer.set("blocks", JsonValue(settled.count));
+    footer.set("warnings", JsonValue(warning_count));
+    footer.set("zarn", JsonValue("footer"));
+    write_record(json, std::move(footer));
+    return out.finish();
+}
+
+}  // namespace zarn::app
