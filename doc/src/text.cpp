@@ -134,11 +134,11 @@ DocParagraph make_paragraph(std::span<const PieceChar> stretch, std::uint32_t ma
     paragraph.mark = mark;
     // Most paragraphs are ASCII at consecutive CPs: one byte a character
     // and no break. The test has no early exit, so it runs as a tight loop.
-    bool plain = true;
+    unsigned plain = 1;
     const std::uint32_t first_cp = paragraph.cp_start;
     for (std::size_t i = 0; i < stretch.size(); ++i)
-        plain &= (stretch[i].code_point < 0x80) & (stretch[i].cp == first_cp + std::uint32_t(i));
-    if (plain) {
+        plain &= unsigned(stretch[i].code_point < 0x80) & unsigned(stretch[i].cp == first_cp + std::uint32_t(i));
+    if (plain != 0) {
         paragraph.text.resize(stretch.size());
         char* const out = paragraph.text.data();
         for (std::size_t i = 0; i < stretch.size(); ++i)
