@@ -87,7 +87,7 @@ private:
 // by an empty line, and a paragraph's inlines followed by a line end.
 class StretchWriter final : public StretchConversion {
 public:
-    explicit StretchWriter(ByteSink& sink) : m_out(sink) { m_part.emplace_back(core::ParagraphBlock{}); }
+    explicit StretchWriter(ByteSink& sink) : m_out(sink) { m_part.push_back(core::Block{core::ParagraphBlock{}}); }
 
     core::Result<void> finish() {
         if (failure())
