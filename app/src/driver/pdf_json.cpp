@@ -1,6 +1,7 @@
 #include "app/src/driver/pdf_json.h"
 
 #include "app/src/driver/deferred_block_forms.h"
+#include "app/src/driver/pdf_text.h"
 #include "app/src/format/normalize.h"
 #include "app/src/format/pdf/pdf_to_document.h"
 #include "app/src/output/json_metadata.h"
@@ -60,9 +61,7 @@ std::size_t append_images(JsonEntries& entries, JsonStyle style, std::vector<cor
         for (std::size_t i = first; i < images.size(); ++i)
             write_image_asset_json(json, images[i]);
     });
-    for (std::size_t i = first; i < images.size(); ++i)
-        images[i].data = {};
-    return images.size();
+    return release_image_bytes(images, first);
 }
 
 // Raw span texts are normalised as the whole document's are.
@@ -252,10 +251,7 @@ core::Result<PdfPageJsonLines> convert_pdf_jsonl(pdf::PdfDocument document, cons
         ZARN_TRY_ASSIGN(bool more, converter.next());
         core::Document& converted = converter.document();
         result.blocks->add(converted.content, form);
-        // A later page's image keeps its number: the list keeps its length,
-        // without the bytes.
-        for (; images_released < converted.images.size(); ++images_released)
-            converted.images[images_released].data = {};
+        images_released = release_image_bytes(converted.images, images_released);
         if (core::Presentation* presentation = converter.presentation())
             *presentation = core::Presentation{};
         if (!more)

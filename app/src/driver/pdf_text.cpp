@@ -25,10 +25,7 @@ core::Result<PdfPageText> convert_pages(PdfPageConverter& converter, DeferredBlo
         if (names == ImageNames::Unused) {
             converted.images.clear();
         } else {
-            // A later page's image keeps its number: the list keeps its
-            // length, without the bytes.
-            for (; images_released < converted.images.size(); ++images_released)
-                converted.images[images_released].data = {};
+            images_released = release_image_bytes(converted.images, images_released);
         }
         if (core::Presentation* presentation = converter.presentation())
             *presentation = core::Presentation{};
@@ -42,6 +39,12 @@ core::Result<PdfPageText> convert_pages(PdfPageConverter& converter, DeferredBlo
 }
 
 }  // namespace
+
+std::size_t release_image_bytes(std::vector<core::ImageAsset>& images, std::size_t first) {
+    for (std::size_t i = first; i < images.size(); ++i)
+        images[i].data = {};
+    return images.size();
+}
 
 core::Result<PdfPageText> convert_pdf_text(pdf::PdfDocument document, const core::OpenOptions& options,
                                            std::size_t memory_limit) {

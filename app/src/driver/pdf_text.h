@@ -10,6 +10,7 @@
 #include "app/src/driver/deferred_heading_text.h"
 #include "app/src/output/sink.h"
 #include "app/src/output/spill_buffer.h"
+#include "core/src/document/metadata.h"
 #include "core/src/open_options.h"
 #include "core/src/result.h"
 #include "pdf/src/document/pdf_document.h"
@@ -29,6 +30,11 @@ struct PdfPageText {
     // Fails when the temporary file or the sink does.
     core::Result<void> write(ByteSink& sink) { return text->write(levels, sink); }
 };
+
+// Lets go of the bytes of `images` from `first` on; the list keeps its
+// length, so that a later page's image keeps its number. Returns the
+// images' count, where the next page's begin.
+std::size_t release_image_bytes(std::vector<core::ImageAsset>& images, std::size_t first);
 
 // Converts the opened `document` with what `options` select, a page at a
 // time, keeping each page's text. `memory_limit` bounds the bytes held in

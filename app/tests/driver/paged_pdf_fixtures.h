@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,5 +114,19 @@ inline std::string pictures_then_text_pdf() {
         stream(text),
     });
 }
+
+// Page selections and limits of the report, under which a document written
+// page by page must equal the same selection written whole.
+struct PageSelectionCase {
+    const char* name;
+    std::optional<std::vector<std::uint64_t>> pages;
+    std::uint64_t max_pages;
+};
+
+inline const PageSelectionCase page_selection_cases[] = {
+    {"the pages after the first", std::vector<std::uint64_t>{1, 2, 3}, 100},
+    {"one page between others", std::vector<std::uint64_t>{0, 2}, 100},
+    {"the first two pages", std::nullopt, 2},
+};
 
 }  // namespace zarn::app::testing

@@ -26,6 +26,8 @@ namespace {
 
 using testing::bytes_of;
 using testing::open_pdf;
+using testing::page_selection_cases;
+using testing::PageSelectionCase;
 using testing::pictures_then_text_pdf;
 using testing::report_pages;
 using testing::report_pdf;
@@ -180,18 +182,8 @@ TEST(PdfJson, RealDocumentsComeOutAsWhole) {
 }
 
 TEST(PdfJson, PageSelectionsAndLimits) {
-    struct Case {
-        const char* name;
-        std::optional<std::vector<std::uint64_t>> pages;
-        std::uint64_t max_pages;
-    };
-    const Case cases[] = {
-        {"the pages after the first", std::vector<std::uint64_t>{1, 2, 3}, 100},
-        {"one page between others", std::vector<std::uint64_t>{0, 2}, 100},
-        {"the first two pages", std::nullopt, 2},
-    };
     const std::vector<std::uint8_t> bytes = bytes_of(report_pdf(report_pages));
-    for (const Case& c : cases) {
+    for (const PageSelectionCase& c : page_selection_cases) {
         SCOPED_TRACE(c.name);
         for (const JsonCase& json : json_cases) {
             SCOPED_TRACE(json.name);
