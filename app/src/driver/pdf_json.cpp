@@ -221,16 +221,7 @@ core::Result<void> PdfPageJson::write(ByteSink& sink) {
         }
         json.end_object();
     }
-    if (document.relationships) {
-        json.key("relationships");
-        write_relationships_json(json, *document.relationships);
-    }
-    json.key("metadata");
-    write_metadata_json(json, document.metadata);
-    if (document.interactions) {
-        json.key("interactions");
-        write_interactions_json(json, *document.interactions);
-    }
+    write_document_relations_json(json, document);
     json.key("images");
     json.begin_array();
     ZARN_TRY(copy_entries(*images, json));

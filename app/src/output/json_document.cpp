@@ -6,6 +6,19 @@
 
 namespace zarn::app {
 
+void write_document_relations_json(JsonWriter& json, const core::Document& document) {
+    if (document.relationships) {
+        json.key("relationships");
+        write_relationships_json(json, *document.relationships);
+    }
+    json.key("metadata");
+    write_metadata_json(json, document.metadata);
+    if (document.interactions) {
+        json.key("interactions");
+        write_interactions_json(json, *document.interactions);
+    }
+}
+
 core::Result<void> write_document_json(const core::Document& document, ByteSink& sink,
                                        const JsonDocumentOptions& options) {
     OutputWriter out(sink);
@@ -26,16 +39,7 @@ core::Result<void> write_document_json(const core::Document& document, ByteSink&
         json.key("presentation");
         write_presentation_json(json, *document.presentation, options.include_raw_spans);
     }
-    if (document.relationships) {
-        json.key("relationships");
-        write_relationships_json(json, *document.relationships);
-    }
-    json.key("metadata");
-    write_metadata_json(json, document.metadata);
-    if (document.interactions) {
-        json.key("interactions");
-        write_interactions_json(json, *document.interactions);
-    }
+    write_document_relations_json(json, document);
     json.key("images");
     json.begin_array();
     for (const core::ImageAsset& image : document.images)

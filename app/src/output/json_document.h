@@ -30,6 +30,11 @@ struct JsonDocumentOptions {
 core::Result<void> write_document_json(const core::Document& document, ByteSink& sink,
                                        const JsonDocumentOptions& options);
 
+// The members that follow "presentation": "relationships" (when present),
+// "metadata" and "interactions" (when present), for a writer that puts the
+// members before them together itself.
+void write_document_relations_json(JsonWriter& json, const core::Document& document);
+
 // The object a failed input leaves in a batch's JSON output, in place of its
 // document, with its line feed:
 // {"version":1,"source":...,"error":{"code":...,"message":...}}. Always
