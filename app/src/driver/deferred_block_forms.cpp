@@ -127,18 +127,7 @@ std::optional<std::uint64_t> JsonLinesBlockForm::page_of(core::NodeId id) const 
 void JsonLinesBlockForm::block(const core::Block& block) {
     const std::optional<std::uint64_t> page = page_of(core::block_id(block));
     JsonWriter json(m_out, JsonStyle::Compact);
-    // A table is written row by row, as write_jsonl writes it.
-    if (const auto* table = std::get_if<core::TableBlock>(&block.value)) {
-        write_table_block_record(json, *table, page);
-    } else {
-        JsonValue record = block_to_json_value(block);
-        if (auto* object = std::get_if<JsonObject>(&record.value)) {
-            object->set("zarn", JsonValue("block"));
-            if (page)
-                object->set("page", JsonValue(*page));
-        }
-        write_json_value(json, record);
-    }
+    write_block_record(json, block, page);
     m_out.put('\n');
     (void)m_out.finish();
 }

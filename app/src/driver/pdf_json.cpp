@@ -197,12 +197,7 @@ core::Result<void> PdfPageJson::write(ByteSink& sink) {
     OutputWriter out(sink);
     JsonWriter json(out, options.style);
     json.begin_object();
-    json.key("version");
-    json.uint(1);
-    if (options.source) {
-        json.key("source");
-        json.string(*options.source);
-    }
+    write_document_head_json(json, options.source);
     json.key("content");
     json.begin_array();
     SettledJson settled(json);

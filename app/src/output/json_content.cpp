@@ -709,4 +709,20 @@ JsonValue section_role_to_json_value(const core::SectionRole& role) {
     return object;
 }
 
+void write_block_record(JsonWriter& json, const core::Block& block, std::optional<std::uint64_t> page) {
+    // A table is written row by row: a sheet's table can be far larger than
+    // any other record.
+    if (const auto* table = std::get_if<core::TableBlock>(&block.value)) {
+        write_table_block_record(json, *table, page);
+        return;
+    }
+    JsonValue record = block_to_json_value(block);
+    if (auto* object = std::get_if<JsonObject>(&record.value)) {
+        object->set("zarn", JsonValue("block"));
+        if (page)
+            object->set("page", JsonValue(*page));
+    }
+    write_json_value(json, record);
+}
+
 }  // namespace zarn::app

@@ -37,5 +37,9 @@ JsonValue section_role_to_json_value(const core::SectionRole& role);
 // built and written one at a time, so a table of a million rows is never
 // held whole as values.
 void write_table_block_record(JsonWriter& json, const core::TableBlock& block, std::optional<std::uint64_t> page);
+// Any block as its JSON Lines record, without the line feed: a table as
+// write_table_block_record writes it, any other block in its generic form
+// with "page" (when given) and "zarn": "block" added.
+void write_block_record(JsonWriter& json, const core::Block& block, std::optional<std::uint64_t> page);
 
 }  // namespace zarn::app

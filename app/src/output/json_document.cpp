@@ -6,6 +6,15 @@
 
 namespace zarn::app {
 
+void write_document_head_json(JsonWriter& json, std::optional<std::string_view> source) {
+    json.key("version");
+    json.uint(1);
+    if (source) {
+        json.key("source");
+        json.string(*source);
+    }
+}
+
 void write_document_relations_json(JsonWriter& json, const core::Document& document) {
     if (document.relationships) {
         json.key("relationships");
@@ -24,12 +33,7 @@ core::Result<void> write_document_json(const core::Document& document, ByteSink&
     OutputWriter out(sink);
     JsonWriter json(out, options.style);
     json.begin_object();
-    json.key("version");
-    json.uint(1);
-    if (options.source) {
-        json.key("source");
-        json.string(*options.source);
-    }
+    write_document_head_json(json, options.source);
     json.key("content");
     json.begin_array();
     for (const core::Block& block : document.content)

@@ -48,20 +48,8 @@ core::Result<void> write_jsonl(const core::Document& document, std::string_view 
                 page = *assigned;
         }
         ++blocks;
-        // A table is written row by row: a sheet's table can be far larger
-        // than any other record.
-        if (const auto* table = std::get_if<core::TableBlock>(&block.value)) {
-            write_table_block_record(json, *table, page);
-            json.output().put('\n');
-            continue;
-        }
-        JsonValue record = block_to_json_value(block);
-        if (auto* object = std::get_if<JsonObject>(&record.value)) {
-            object->set("zarn", JsonValue("block"));
-            if (page)
-                object->set("page", JsonValue(*page));
-        }
-        write_record(json, record);
+        write_block_record(json, block, page);
+        json.output().put('\n');
     }
 
     JsonObject footer;
