@@ -98,10 +98,18 @@ public:
     std::span<const CidWidth> entries() const { return m_entries; }
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
-    bool operator==(const CidWidthMap&) const = default;
+    bool operator==(const CidWidthMap& other) const { return m_entries == other.m_entries; }
 
 private:
+    void extend_dense(std::uint32_t cid);
+
     std::vector<CidWidth> m_entries;  // ascending CID, unique
+    // The widths of the CIDs below its size, indexed by CID, NaN where none
+    // is set. Most fonts number their glyphs densely from 0, so a glyph's
+    // width is one load instead of a search; it grows only while it stays
+    // at most about twice the entries, so a sparse map keeps none.
+    std::vector<double> m_dense;
+    bool m_dense_stopped = false;  // a NaN width was set: NaN cannot mark "none"
 };
 
 // An embedded program's decoded bytes, shared read-only by the font, the

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <map>
+
 namespace zarn::font {
 namespace {
 
@@ -151,6 +155,53 @@ TEST(CidWidthMap, KeepsCidsSortedAndUnique) {
     EXPECT_EQ(std::vector<CidWidth>(map.entries().begin(), map.entries().end()), expected);
     EXPECT_EQ(map.find(5), 4.0);
     EXPECT_EQ(map.find(6), std::nullopt);
+}
+
+// Look-ups answer as the entries do whatever order the widths came in and
+// however densely the CIDs lie, including where the dense index stops.
+TEST(CidWidthMap, FindsWhatWasSetInAnyOrderAndDensity) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, double>> sets;
+    };
+    std::vector<std::pair<std::uint32_t, double>> ascending, sparse, mixed;
+    for (std::uint32_t cid = 0; cid < 1000; ++cid)
+        ascending.emplace_back(cid, 500 + cid);
+    for (std::uint32_t cid = 0; cid < 100; ++cid)
+        sparse.emplace_back(cid * 1000, cid);
+    for (std::uint32_t cid = 0; cid < 600; ++cid)
+        mixed.emplace_back((cid * 7919) % 700, cid);  // out of order, some set twice
+    mixed.emplace_back(5000, 1);
+    mixed.emplace_back(650, 2);
+    const std::vector<Case> cases = {
+        {"ascending from zero", ascending},
+        {"sparse", sparse},
+        {"out of order with repeats", mixed},
+        {"starting high", {{300, 1}, {301, 2}, {302, 3}, {2, 4}}},
+        {"a NaN width", {{0, 1}, {1, std::numeric_limits<double>::quiet_NaN()}, {2, 3}, {3, 4}}},
+        {"growing past a gap", {{0, 1}, {600, 2}, {1, 3}, {2, 4}, {3, 5}, {300, 6}}},
+    };
+    for (const Case& c : cases) {
+        CidWidthMap map;
+        std::map<std::uint32_t, double> expected;
+        for (auto [cid, width] : c.sets) {
+            map.set(cid, width);
+            expected[cid] = width;
+        }
+        EXPECT_EQ(map.size(), expected.size()) << c.name;
+        for (std::uint32_t cid = 0; cid < 110000; ++cid) {
+            auto found = map.find(cid);
+            auto it = expected.find(cid);
+            ASSERT_EQ(found.has_value(), it != expected.end()) << c.name << " CID " << cid;
+            if (!found)
+                continue;
+            if (std::isnan(it->second)) {
+                ASSERT_TRUE(std::isnan(*found)) << c.name << " CID " << cid;
+            } else {
+                ASSERT_EQ(*found, it->second) << c.name << " CID " << cid;
+            }
+        }
+    }
 }
 
 }  // namespace
