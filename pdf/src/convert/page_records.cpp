@@ -42,14 +42,27 @@ core::PageTableRow convert_row(PdfTableRow row) {
 
 }  // namespace
 
+SharedNameTable::Entry& SharedNameTable::entry(const std::shared_ptr<const std::string>& source) {
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
+        if (entry->source == source)
+            return *entry;
+    return m_entries.emplace_back(Entry{source, core::SharedName(std::optional<std::string>(*source)), std::nullopt});
+}
+
 const core::SharedName& SharedNameTable::get(const std::shared_ptr<const std::string>& source) {
     static const core::SharedName absent;
     if (!source)
         return absent;
-    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
-        if (entry->first == source)
-            return entry->second;
-    return m_entries.emplace_back(source, core::SharedName(std::optional<std::string>(*source))).second;
+    return entry(source).name;
+}
+
+FontStyle SharedNameTable::style(const std::shared_ptr<const std::string>& font_name) {
+    if (!font_name)
+        return {};
+    Entry& found = entry(font_name);
+    if (!found.style)
+        found.style = FontStyle{font_name_is_bold(*font_name), font_name_is_italic(*font_name)};
+    return *found.style;
 }
 
 bool font_name_is_bold(std::string_view name) {
@@ -85,16 +98,6 @@ core::TextSpan convert_pdf_span(PdfTextSpan span) {
     return convert_span(std::move(span), bold, italic, names);
 }
 
-const FontStyleCache& font_style(FontStyleCache& cache, const PdfTextSpan& span) {
-    const std::string* name = span.font_name.get();
-    if (name != cache.name) {
-        cache.bold = name && font_name_is_bold(*name);
-        cache.italic = name && font_name_is_italic(*name);
-        cache.name = name;
-    }
-    return cache;
-}
-
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans) {
     SharedNameTable names;
     return convert_pdf_spans(std::move(spans), names);
@@ -103,9 +106,8 @@ std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans) {
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans, SharedNameTable& names) {
     std::vector<core::TextSpan> out;
     out.reserve(spans.size());
-    FontStyleCache styles;
     for (auto& span : spans) {
-        const FontStyleCache& style = font_style(styles, span);
+        const FontStyle style = names.style(span.font_name);
         out.push_back(convert_span(std::move(span), style.bold, style.italic, names));
     }
     // The emptied list goes now rather than with the caller's statement.

@@ -8,11 +8,11 @@
 #include "core/src/document/page_table.h"
 #include "pdf/src/content/interpreter/image_record.h"
 #include "pdf/src/content/interpreter/text_span.h"
-#include <optional>
 #include "pdf/src/table/table_records.h"
 #include "pdf/src/text/line_building.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +27,11 @@ bool font_name_is_bold(std::string_view name);
 // Whether it contains "italic", "oblique" or "-it".
 bool font_name_is_italic(std::string_view name);
 
+struct FontStyle {
+    bool bold = false;
+    bool italic = false;
+};
+
 // The document model's holders of the reader's font names: the spans of one
 // font, sharing its name string in the reader, share one holder here too,
 // so converting a span allocates no name. The table keeps the strings it
@@ -34,11 +39,21 @@ bool font_name_is_italic(std::string_view name);
 class SharedNameTable {
 public:
     const core::SharedName& get(const std::shared_ptr<const std::string>& source);
+    // Whether the font of this name is bold and italic, read from the name
+    // once per font rather than once per span.
+    FontStyle style(const std::shared_ptr<const std::string>& font_name);
 
 private:
+    struct Entry {
+        std::shared_ptr<const std::string> source;
+        core::SharedName name;
+        std::optional<FontStyle> style;
+    };
+    Entry& entry(const std::shared_ptr<const std::string>& source);
+
     // A page uses few fonts: a short list searched from the end is faster
     // than hashing.
-    std::vector<std::pair<std::shared_ptr<const std::string>, core::SharedName>> m_entries;
+    std::vector<Entry> m_entries;
 };
 
 // The span's run and placement move into the page-level span as they are;
@@ -47,16 +62,6 @@ private:
 core::TextSpan convert_pdf_span(PdfTextSpan span);
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans);
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans, SharedNameTable& names);
-
-// The bold and italic tests of the last font name seen. Spans of one font
-// share its name string, so a caller converting a list span by span runs
-// the tests once per change of font.
-struct FontStyleCache {
-    const std::string* name = nullptr;
-    bool bold = false;
-    bool italic = false;
-};
-const FontStyleCache& font_style(FontStyleCache& cache, const PdfTextSpan& span);
 
 // A vertical column becomes a line set apart.
 core::TextLine convert_pdf_line(PdfTextLine line);

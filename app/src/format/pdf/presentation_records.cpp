@@ -84,12 +84,11 @@ void append_raw_spans(core::Presentation& presentation, std::vector<pdf::PdfText
     const std::size_t needed = raw_spans.size() + spans.size();
     if (raw_spans.empty())
         raw_spans.reserve(needed);
-    pdf::FontStyleCache styles;
     pdf::SharedNameTable names;
     for (pdf::PdfTextSpan& span : spans) {
         core::RawSpan& raw = raw_spans.emplace_back();
         raw.bbox = pdf::raw_span_box(span);
-        const pdf::FontStyleCache& style = pdf::font_style(styles, span);
+        const pdf::FontStyle style = names.style(span.font_name);
         raw.is_bold = style.bold;
         raw.is_italic = style.italic;
         raw.font_name = names.get(span.font_name);
