@@ -45,6 +45,7 @@ TEST(PageNumberText, OnlyANumberWithItsUsualWords) {
         {"p. 4", true},         {"C", false},             {"I", false},           {"v", true},
         {"31 apples", false},   {"Page", false},          {"Chapter 3", false},   {"3 of", false},
         {"1234567", false},     {"", false},              {"Page 3 of 10 x", false},
+        {"- Page . 3 of 10 . -", true},  {"1 2 3 4 5 6", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

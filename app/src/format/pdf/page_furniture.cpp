@@ -1,10 +1,13 @@
 #include "app/src/format/pdf/page_furniture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <utility>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace zarn::app {
 
@@ -59,33 +62,50 @@ bool dash_at(std::string_view text, std::size_t i) {
     return (second == 0x80 && third >= 0x92 && third <= 0x94) || (second == 0x88 && third == 0x92);
 }
 
+// A page number reads in four words at most ("Page 3 of 12").
+constexpr std::size_t max_page_number_words = 4;
+
+// The first words of a text, one more than a page number can have, so a
+// longer text is known as one without reading on.
+struct PageNumberWords {
+    std::array<std::string_view, max_page_number_words + 1> words;
+    std::size_t count = 0;
+};
+
 // The words of a text, '/' a word of its own, and
 // dashes, brackets, bars and lone full stops dropped: "- 31 -" and "[31]"
 // read as "31".
-std::vector<std::string> page_number_words(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
-    auto flush = [&] {
-        if (!word.empty() && word != ".")
-            words.push_back(std::move(word));
-        word.clear();
+PageNumberWords page_number_words(std::string_view text) {
+    PageNumberWords found;
+    std::size_t start = 0;
+    std::size_t length = 0;
+    auto add = [&](std::string_view word) {
+        if (found.count < found.words.size())
+            found.words[found.count++] = word;
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    auto flush = [&] {
+        if (length != 0 && text.substr(start, length) != ".")
+            add(text.substr(start, length));
+        length = 0;
+    };
+    for (std::size_t i = 0; i < text.size() && found.count < found.words.size(); ++i) {
         const char c = text[i];
         if (dash_at(text, i)) {
             flush();
             i += 2;
         } else if (is_ascii_letter(c) || is_ascii_digit(c) || c == '.' || (c & 0x80)) {
-            word += c;
+            if (length == 0)
+                start = i;
+            ++length;
         } else if (c == '/') {
             flush();
-            words.emplace_back("/");
+            add("/");
         } else {
             flush();
         }
     }
     flush();
-    return words;
+    return found;
 }
 
 // Digits, or a roman numeral in lower case or, of two letters or more, in
@@ -133,20 +153,19 @@ std::uint64_t furniture_key(std::string_view text) {
         std::size_t end = i;
         while (end < text.size() && !is_ascii_space(text[end]))
             ++end;
-        std::string word;
-        word.reserve(end - i);
-        for (std::size_t k = i; k < end; ++k)
-            word += ascii_lower(text[k]);
+        const std::string_view word = text.substr(i, end - i);
         if (pending_space)
             add(' ');
         pending_space = false;
         wrote = true;
-        if (word == text.substr(i, end - i) && is_lower_roman_numeral(word)) {
+        // A numeral in capitals is a word like any other: it is not read as
+        // a number, only lowered.
+        if (is_lower_roman_numeral(word)) {
             add('#');
         } else {
             for (std::size_t k = 0; k < word.size(); ++k) {
                 if (!is_ascii_digit(word[k])) {
-                    add(word[k]);
+                    add(ascii_lower(word[k]));
                     continue;
                 }
                 add('#');
@@ -191,7 +210,10 @@ EdgeNumbers edge_numbers(std::string_view text) {
 }
 
 bool is_page_number_text(std::string_view text) {
-    std::vector<std::string> words = page_number_words(text);
+    const PageNumberWords found = page_number_words(text);
+    if (found.count > max_page_number_words)
+        return false;
+    const std::span<const std::string_view> words(found.words.data(), found.count);
     std::size_t at = 0;
     if (at < words.size() && (equals_lower(words[at], "page") || equals_lower(words[at], "p.") ||
                               equals_lower(words[at], "p")))
