@@ -61,11 +61,7 @@ bool is_nonspacing_mark(char32_t c) {
 
 bool is_letter(char32_t c) { return is_scalar_value(c) && u_isalpha(UChar32(c)); }
 
-bool is_white_space(char32_t c) {
-    if (c <= 0x20)
-        return c == 0x20 || (c >= 0x09 && c <= 0x0d);
-    if (c < 0x85)
-        return false;
+bool is_white_space_beyond_ascii(char32_t c) {
     return c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 ||
            c == 0x202f || c == 0x205f || c == 0x3000;
 }
@@ -130,13 +126,9 @@ std::vector<BidiRun> display_to_logical_runs(std::span<const char32_t> text, boo
     return runs;
 }
 
-char32_t next_code_point(std::string_view text, std::size_t& position) {
+char32_t next_multibyte_code_point(std::string_view text, std::size_t& position) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(position);
-    if (lead < 0x80) {
-        ++position;
-        return lead;
-    }
     std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
     if (length == 0 || lead > 0xf4 || length > text.size() - position) {
         ++position;

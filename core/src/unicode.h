@@ -33,8 +33,14 @@ constexpr bool is_scalar_value(std::uint32_t value) {
 // The UTF-8 form of U+FFFD, the text of whatever cannot be decoded.
 inline constexpr std::string_view replacement_character_utf8 = "\xEF\xBF\xBD";
 
-// Whether the code point has the Unicode White_Space property.
-bool is_white_space(char32_t c);
+// Whether the code point has the Unicode White_Space property. Text is
+// mostly ASCII, so that test is inline and the rest is not.
+bool is_white_space_beyond_ascii(char32_t c);
+inline bool is_white_space(char32_t c) {
+    if (c < 0x80)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0d);
+    return is_white_space_beyond_ascii(c);
+}
 
 // The strong bidirectional direction of a code point: left to right (class
 // L), right to left (R and AL), or none for weak and neutral characters.
@@ -59,8 +65,17 @@ struct BidiRun {
 std::vector<BidiRun> display_to_logical_runs(std::span<const char32_t> text, bool right_to_left_paragraph);
 
 // Decodes the code point that starts at `position` and advances past it. An
-// ill-formed sequence yields U+FFFD and advances one byte.
-char32_t next_code_point(std::string_view text, std::size_t& position);
+// ill-formed sequence yields U+FFFD and advances one byte. ASCII is decoded
+// inline; a longer sequence by `next_multibyte_code_point`.
+char32_t next_multibyte_code_point(std::string_view text, std::size_t& position);
+inline char32_t next_code_point(std::string_view text, std::size_t& position) {
+    const auto lead = static_cast<unsigned char>(text[position]);
+    if (lead < 0x80) {
+        ++position;
+        return lead;
+    }
+    return next_multibyte_code_point(text, position);
+}
 
 // Writes the UTF-8 form of a code point to `out`, which has room for four
 // bytes, and returns how many it wrote. A value that is not a Unicode scalar
