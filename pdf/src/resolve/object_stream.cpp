@@ -298,7 +298,12 @@ std::vector<std::uint32_t> index_repaired_object_streams(PdfResolver& resolver, 
 
 core::Result<PdfObject, PdfError> resolve_compressed_object(PdfResolver& resolver, ObjRef ref,
                                                             xref::Compressed entry) {
-    return add_result_context(resolve_in_stream(resolver, ref, entry),
+    auto resolved = resolve_in_stream(resolver, ref, entry);
+    // Objects are resolved by the hundred thousand: the context is written
+    // only for the ones that fail.
+    if (resolved.ok())
+        return resolved;
+    return add_result_context(std::move(resolved),
                               core::format("resolving {} from ObjStm {}", reference_text(ref), entry.stream));
 }
 
