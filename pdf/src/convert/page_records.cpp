@@ -43,10 +43,21 @@ core::PageTableRow convert_row(PdfTableRow row) {
 }  // namespace
 
 SharedNameTable::Entry& SharedNameTable::entry(const std::shared_ptr<const std::string>& source) {
-    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
-        if (entry->source == source)
-            return *entry;
-    return m_entries.emplace_back(Entry{source, core::SharedName(std::optional<std::string>(*source)), std::nullopt});
+    // A span asks for its font's name and its font's identifier in turn,
+    // and the next span most often has the same two.
+    for (std::size_t index : m_recent)
+        if (index < m_entries.size() && m_entries[index].source == source)
+            return m_entries[index];
+    std::size_t found = m_entries.size();
+    while (found > 0 && m_entries[found - 1].source != source)
+        --found;
+    if (found == 0) {
+        m_entries.push_back(Entry{source, core::SharedName(std::optional<std::string>(*source)), std::nullopt});
+        found = m_entries.size();
+    }
+    m_recent[1] = m_recent[0];
+    m_recent[0] = found - 1;
+    return m_entries[found - 1];
 }
 
 const core::SharedName& SharedNameTable::get(const std::shared_ptr<const std::string>& source) {

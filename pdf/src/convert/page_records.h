@@ -11,6 +11,8 @@
 #include "pdf/src/table/table_records.h"
 #include "pdf/src/text/line_building.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +56,8 @@ private:
     // A page uses few fonts: a short list searched from the end is faster
     // than hashing.
     std::vector<Entry> m_entries;
+    // The entries last found, tried before the list.
+    std::array<std::size_t, 2> m_recent{SIZE_MAX, SIZE_MAX};
 };
 
 // The span's run and placement move into the page-level span as they are;
