@@ -108,15 +108,24 @@ std::optional<PdfObject> walk_kid(PdfResolver& resolver, ObjRef ref, std::string
     }
     // Shared, not copied: a lookup may pass over many kids, each holding a
     // long /Names array, to read their /Limits.
-    auto resolved = resolve_shared(resolver, ref);
-    if (!resolved.ok())
-        return std::nullopt;
-    const SharedObject held = std::move(resolved).value();
+    SharedObject held = resolver.tree_nodes.find_leaf(ref);
+    const bool kept = held != nullptr;
+    if (!kept) {
+        auto resolved = resolve_shared(resolver, ref);
+        if (!resolved.ok())
+            return std::nullopt;
+        held = std::move(resolved).value();
+    }
     const PdfDictionary* child = dictionary_of(*held);
     if (!child)
         return std::nullopt;
     if (!resolver.tree_nodes.find(ref))
         resolver.tree_nodes.remember(ref, summary_of(*child));
+    if (!kept) {
+        const PdfObject* names = child->find("Names");
+        if (const auto* array = names ? std::get_if<PdfArray>(&names->value) : nullptr)
+            resolver.tree_nodes.remember_leaf(ref, held, array->items.size());
+    }
     return walk_name_tree(resolver, *child, name, depth, walk, sink);
 }
 

@@ -21,4 +21,16 @@ void TreeNodes::remember(ObjRef ref, TreeNode node) {
         m_kids += kids;
 }
 
+std::shared_ptr<const PdfObject> TreeNodes::find_leaf(ObjRef ref) const {
+    auto found = m_leaves.find(cache_key(ref));
+    return found == m_leaves.end() ? nullptr : found->second;
+}
+
+void TreeNodes::remember_leaf(ObjRef ref, std::shared_ptr<const PdfObject> leaf, std::size_t items) {
+    if (!leaf || items > max_leaf_items - m_leaf_items)
+        return;
+    if (m_leaves.try_emplace(cache_key(ref), std::move(leaf)).second)
+        m_leaf_items += items;
+}
+
 }  // namespace zarn::pdf

@@ -9,6 +9,8 @@
 
 #include "pdf/src/object/object.h"
 
+#include <memory>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,9 +52,23 @@ public:
     // tells nothing (no range, kids unknown).
     void remember(ObjRef ref, TreeNode node);
 
+    // Leaves (nodes of /Names) are kept parsed too, up to this many items
+    // of their /Names arrays over all of them: lookups for the links of a
+    // long document come back to the same leaves, and parsing one again
+    // for each lookup cost a tenth of such a document's time.
+    static constexpr std::size_t max_leaf_items = 131'072;
+
+    // The leaf kept for `ref`; null when none is.
+    std::shared_ptr<const PdfObject> find_leaf(ObjRef ref) const;
+
+    // Keeps leaf `ref` of `items` /Names items, unless that passes the bound.
+    void remember_leaf(ObjRef ref, std::shared_ptr<const PdfObject> leaf, std::size_t items);
+
 private:
     std::unordered_map<std::uint64_t, TreeNode> m_nodes;  // by cache_key
     std::size_t m_kids = 0;
+    std::unordered_map<std::uint64_t, std::shared_ptr<const PdfObject>> m_leaves;  // by cache_key
+    std::size_t m_leaf_items = 0;
 };
 
 }  // namespace zarn::pdf

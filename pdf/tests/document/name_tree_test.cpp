@@ -1,10 +1,12 @@
 #include "pdf/src/document/name_tree.h"
 
+#include "pdf/src/resolve/tree_nodes.h"
 #include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/tests/document/document_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,13 +174,28 @@ TEST(NameTree, RememberedNodesGiveTheSameLookupsWithoutBeingRead) {
             EXPECT_EQ(look(name), value) << name << " in round " << round;
         clear_object_cache(resolver);
     }
-    // Once the nodes are known, a lookup reads the root, the leaf without
-    // /Limits and its own leaf: neither the nodes above it nor the leaves
-    // before it.
+    // Once the nodes are known and the leaves kept, a lookup reads only the
+    // root: neither the nodes above its leaf nor the leaves.
     const std::uint64_t parsed = resolver.objects_parsed;
     EXPECT_EQ(look("k7a"), "70");
-    EXPECT_EQ(resolver.objects_parsed - parsed, 3u);
+    EXPECT_EQ(resolver.objects_parsed - parsed, 1u);
     EXPECT_TRUE(sink->records.empty());
+}
+
+TEST(TreeNodes, LeavesAreKeptUpToTheirItemBound) {
+    auto leaf = std::make_shared<const PdfObject>(PdfObject{PdfInteger{1}});
+    TreeNodes nodes;
+    nodes.remember_leaf(ObjRef{1, 0}, leaf, TreeNodes::max_leaf_items - 10);
+    nodes.remember_leaf(ObjRef{2, 0}, leaf, 11);  // one item past the bound
+    nodes.remember_leaf(ObjRef{3, 0}, leaf, 10);  // exactly up to it
+    nodes.remember_leaf(ObjRef{4, 0}, leaf, 1);
+    nodes.remember_leaf(ObjRef{5, 0}, nullptr, 0);
+    EXPECT_EQ(nodes.find_leaf(ObjRef{1, 0}), leaf);
+    EXPECT_EQ(nodes.find_leaf(ObjRef{2, 0}), nullptr);
+    EXPECT_EQ(nodes.find_leaf(ObjRef{3, 0}), leaf);
+    EXPECT_EQ(nodes.find_leaf(ObjRef{4, 0}), nullptr);
+    EXPECT_EQ(nodes.find_leaf(ObjRef{5, 0}), nullptr);
+    EXPECT_EQ(nodes.find_leaf(ObjRef{1, 1}), nullptr);  // another generation
 }
 
 }  // namespace
