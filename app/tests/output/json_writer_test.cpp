@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -50,6 +54,91 @@ TEST(JsonNumber, DoublesUseShortestDigitsWithPlainOrScientificLayout) {
         append_json_double(out, c.value);
         EXPECT_EQ(out, c.text);
     }
+}
+
+// Every way of laying digits out, at the edges of the plain range (decimal
+// exponents -5 to 15): integers with and without zeros before the point,
+// a point inside the digits, zeros after "0.", 17 digits, subnormals and
+// three-digit exponents.
+TEST(JsonNumber, DoublesAtTheEdgesOfEachLayout) {
+    struct Case {
+        double value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0.00001, "0.00001"},
+        {0.000012345, "0.000012345"},
+        {0.000012345678901234567, "0.000012345678901234568"},
+        {0.0000099999999999999991, "9.999999999999999e-6"},
+        {9.9999999999999995e-7, "1e-6"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {1.2345678901234567, "1.2345678901234567"},
+        {123456789012345.67, "123456789012345.67"},
+        {999999999999999.9, "999999999999999.9"},
+        {1234567890123456.8, "1234567890123456.8"},
+        {9007199254740992.0, "9007199254740992.0"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1e16, "1e+16"},
+        {12345678901234567890.0, "1.2345678901234567e+19"},
+        {1e100, "1e+100"},
+        {-2.5e-300, "-2.5e-300"},
+        {2.2250738585072014e-308, "2.2250738585072014e-308"},
+        {4.9406564584124654e-324, "5e-324"},
+        {-2.2250738585072009e-308, "-2.225073858507201e-308"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out;
+        append_json_double(out, c.value);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+// The text of a double is the library's shortest fixed form in the plain
+// range (with ".0" on integers) and its scientific form, with no zeros
+// leading the exponent, outside it: compared over 500,000 bit patterns,
+// half of them with exponents near the plain range.
+TEST(JsonNumber, DoublesMatchTheLibrarysFormsOnRandomBitPatterns) {
+    auto library_text = [](double value) {
+        std::array<char, 400> text;
+        auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
+        const std::string scientific(text.data(), result.ptr);
+        const std::size_t e = scientific.find('e');
+        int exponent = 0;
+        std::from_chars(scientific.data() + e + 2, scientific.data() + scientific.size(), exponent);
+        if (scientific[e + 1] == '-')
+            exponent = -exponent;
+        if (exponent < -5 || exponent > 15) {
+            std::size_t first = e + 2;
+            while (first + 1 < scientific.size() && scientific[first] == '0')
+                ++first;
+            return scientific.substr(0, e + 2) + scientific.substr(first);
+        }
+        result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        std::string fixed(text.data(), result.ptr);
+        if (fixed.find('.') == std::string::npos)
+            fixed += ".0";
+        return fixed;
+    };
+    std::uint64_t state = 0x7ea;
+    std::size_t mismatches = 0;
+    for (int i = 0; i < 500000; ++i) {
+        // splitmix64, its exponents folded towards the plain range half the time
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+        z ^= z >> 31;
+        if (i % 2 == 0)
+            z = (z & 0x800fffffffffffff) | (std::uint64_t(1000 + (z >> 52) % 80) << 52);
+        const double value = std::bit_cast<double>(z);
+        if (!std::isfinite(value) || value == 0)
+            continue;
+        std::string out;
+        append_json_double(out, value);
+        if (out != library_text(value) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << value << ": " << out << " vs " << library_text(value);
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(JsonNumber, FloatsKeepTheirOwnWidth) {
