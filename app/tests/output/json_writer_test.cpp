@@ -207,6 +207,48 @@ TEST(JsonString, FindsEscapesAtEveryPositionOfAScannedBlock) {
     EXPECT_EQ(out, "\"" + std::string(16, ' ') + "a\\\"b\\\\c\\td" + std::string(3, 'z') + "\"");
 }
 
+// Short texts are tested in words of 8 bytes, and a last part in the block
+// or word that ends the text, which reaches back over bytes already tested.
+// A character to escape is found at every position of texts of every
+// length up to 40, and the byte after it is one that a borrow out of it
+// could wrongly mark (a space after a control, '#' after '"', ']' after
+// '\\'), so that a second escape in the same text is neither missed nor
+// invented.
+TEST(JsonString, FindsEscapesAtEveryPositionOfTextsOfEveryLength) {
+    struct Special {
+        char byte;
+        std::string_view escaped;
+        char neighbour;  // the byte just above it in value
+    };
+    const Special specials[] = {{'"', "\\\"", '#'}, {'\\', "\\\\", ']'}, {'\x1f', "\\u001f", ' '},
+                                {'\0', "\\u0000", '\x01'}};
+    for (const Special& special : specials) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            for (std::size_t position = 0; position < length; ++position) {
+                SCOPED_TRACE(::testing::Message() << int(special.byte) << " in " << length << " at " << position);
+                // Plain bytes, the one after the special its neighbour.
+                std::string text(length, 'a');
+                std::string expected = "\"";
+                for (std::size_t i = 0; i < length; ++i) {
+                    if (i == position) {
+                        text[i] = special.byte;
+                        expected += special.escaped;
+                    } else {
+                        if (i == position + 1)
+                            text[i] = special.neighbour;
+                        // The neighbour of the NUL is a control, escaped itself.
+                        expected += text[i] == '\x01' ? std::string("\\u0001") : std::string(1, text[i]);
+                    }
+                }
+                expected += '"';
+                std::string out;
+                append_json_string(out, text);
+                EXPECT_EQ(out, expected);
+            }
+        }
+    }
+}
+
 void sample(JsonWriter& json) {
     json.begin_object();
     json.key("a");
@@ -248,6 +290,39 @@ TEST(JsonWriter, CompactAndPrettyLayouts) {
 // containers the first one opened, is the document written whole: the
 // members of a list written straight to the output, one as a value placed
 // by raw(), and an object's members written after others.
+// A literal key is copied as it is, other text is escaped like any string,
+// and a number key is its decimal text, in both layouts.
+TEST(JsonWriter, KeysFromLiteralsTextsAndNumbers) {
+    auto write = [](JsonWriter& json) {
+        json.begin_object();
+        json.key("plain");
+        json.uint(1);
+        json.key(std::string_view("say \"hi\""));
+        json.uint(2);
+        json.key(std::string("tab\t\x01"));
+        json.uint(3);
+        json.key(std::uint64_t(0));
+        json.uint(4);
+        json.key(std::numeric_limits<std::uint64_t>::max());
+        json.begin_object();
+        json.key("");
+        json.null();
+        json.end_object();
+        json.end_object();
+    };
+    EXPECT_EQ(json_text(write), R"({"plain":1,"say \"hi\"":2,"tab\t\u0001":3,"0":4,"18446744073709551615":{"":null}})");
+    EXPECT_EQ(json_text(write, JsonStyle::Pretty),
+              "{\n"
+              "  \"plain\": 1,\n"
+              "  \"say \\\"hi\\\"\": 2,\n"
+              "  \"tab\\t\\u0001\": 3,\n"
+              "  \"0\": 4,\n"
+              "  \"18446744073709551615\": {\n"
+              "    \"\": null\n"
+              "  }\n"
+              "}");
+}
+
 TEST(JsonWriter, PiecesJoinedFromContinuingWritersMatchTheWhole) {
     auto whole = [](JsonWriter& json) {
         json.begin_object();
