@@ -144,18 +144,6 @@ void JsonWriter::key_text(std::string_view name) {
     m_after_key = true;
 }
 
-void JsonWriter::key_verbatim(std::string_view name) {
-    before_value();
-    std::string& out = m_out.append_target(name.size() + 4);
-    out.push_back('"');
-    out.append(name);
-    if (m_style == JsonStyle::Pretty)
-        out.append("\": ", 3);
-    else
-        out.append("\":", 2);
-    m_after_key = true;
-}
-
 void JsonWriter::key(std::uint64_t number) {
     std::array<char, 20> digits;  // holds every 64-bit value, so to_chars cannot fail
     const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;

@@ -9,9 +9,11 @@
 
 #include "app/src/output/sink.h"
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -128,7 +130,24 @@ private:
     void close(char bracket);
     void newline_and_indent();
     void key_text(std::string_view name);
-    void key_verbatim(std::string_view name);
+    // Inline, so that a literal's length is known where it is copied: the
+    // quoted name and the colon go to the output in one append.
+    void key_verbatim(std::string_view name) {
+        before_value();
+        std::string& out = m_out.append_target(name.size() + 4);
+        std::array<char, 48> text;
+        if (name.size() + 4 > text.size()) {
+            out.push_back('"');
+            out.append(name);
+            out.append(m_style == JsonStyle::Pretty ? "\": " : "\":");
+        } else {
+            text[0] = '"';
+            std::memcpy(text.data() + 1, name.data(), name.size());
+            std::memcpy(text.data() + 1 + name.size(), "\": ", 3);
+            out.append(text.data(), name.size() + (m_style == JsonStyle::Pretty ? 4 : 3));
+        }
+        m_after_key = true;
+    }
 
     OutputWriter& m_out;
     JsonStyle m_style;
