@@ -186,7 +186,22 @@ void JsonWriter::null() {
 
 void JsonWriter::number(double value) {
     before_value();
-    append_json_double(m_out.append_target(max_number_size), value);
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    // A multiplicative hash: the high bits depend on every bit of the value.
+    RecentNumber& recent = m_recent_numbers[std::size_t((bits * 0x9e3779b97f4a7c15) >> 61)];
+    if (recent.size != 0 && recent.bits == bits) {
+        m_out.write(std::string_view(recent.text.data(), recent.size));
+        return;
+    }
+    std::string& out = m_out.append_target(max_number_size);
+    const std::size_t start = out.size();
+    append_json_double(out, value);
+    const std::size_t size = out.size() - start;
+    if (size <= recent.text.size()) {
+        recent.bits = bits;
+        recent.size = std::uint8_t(size);
+        std::memcpy(recent.text.data(), out.data() + start, size);
+    }
 }
 
 void JsonWriter::number(float value) {

@@ -151,6 +151,16 @@ private:
 
     OutputWriter& m_out;
     JsonStyle m_style;
+    // The texts of doubles written lately, by a hash of their bits: a page's
+    // records repeat many values (the top and bottom of every word on a
+    // line, a font size), and copying a text costs far less than finding
+    // its digits again. An entry of size 0 is empty.
+    struct RecentNumber {
+        std::uint64_t bits = 0;
+        std::uint8_t size = 0;
+        std::array<char, 31> text;
+    };
+    std::array<RecentNumber, 8> m_recent_numbers{};
     // One entry per open container: 1 once it has received a member. Bytes,
     // not bits, since every value reads and writes the last one.
     std::vector<std::uint8_t> m_has_member;

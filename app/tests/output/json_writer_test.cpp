@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zarn::app {
 namespace {
@@ -321,6 +322,41 @@ TEST(JsonWriter, KeysFromLiteralsTextsAndNumbers) {
               "    \"\": null\n"
               "  }\n"
               "}");
+}
+
+// The writer keeps the texts of recent doubles by a hash of their bits: values
+// repeated, values sharing a slot, zeros of both signs and non-finite values
+// all come out as their own text, in both layouts.
+TEST(JsonWriter, RepeatedAndCollidingDoublesKeepTheirOwnText) {
+    std::vector<double> pool = {0.0, -0.0, 1.0, -1.0, 0.1, 612.0, 1e300, 5e-324,
+                                std::numeric_limits<double>::infinity(), std::nan("")};
+    for (int i = 1; i <= 40; ++i)
+        pool.push_back(i * 0.37 + 100);
+    std::vector<double> values;
+    std::uint64_t state = 1;
+    for (int i = 0; i < 5000; ++i) {
+        state = state * 6364136223846793005 + 1442695040888963407;
+        values.push_back(pool[std::size_t(state >> 33) % pool.size()]);
+    }
+    for (const JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
+        std::string expected = "[";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            expected += i == 0 ? "" : ",";
+            if (style == JsonStyle::Pretty)
+                expected += "\n  ";
+            append_json_double(expected, values[i]);
+        }
+        expected += style == JsonStyle::Pretty ? "\n]" : "]";
+        const std::string written = json_text(
+            [&](JsonWriter& json) {
+                json.begin_array();
+                for (double value : values)
+                    json.number(value);
+                json.end_array();
+            },
+            style);
+        EXPECT_EQ(written, expected);
+    }
 }
 
 TEST(JsonWriter, PiecesJoinedFromContinuingWritersMatchTheWhole) {
