@@ -38,11 +38,10 @@ void append_entries(JsonEntries& entries, JsonStyle style, std::size_t depth, Wr
 // time.
 core::Result<void> copy_entries(JsonEntries& entries, JsonWriter& json) {
     constexpr std::size_t piece = 64 * 1024;
-    std::string bytes;
     for (std::uint64_t left = entries.size; left > 0;) {
         const std::size_t length = std::size_t(std::min<std::uint64_t>(left, piece));
-        ZARN_TRY(entries.bytes.read(length, bytes));
-        json.output().write(bytes);
+        // Read straight into the output's buffer, with no copy between.
+        ZARN_TRY(entries.bytes.read_append(length, json.output().append_target(length)));
         left -= length;
     }
     if (entries.size > 0)

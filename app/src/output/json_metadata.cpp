@@ -5,8 +5,6 @@
 #include "core/src/limits.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,12 +40,7 @@ void write_optional_box(JsonWriter& json, const std::optional<core::BoundingBox>
 }
 
 // A NodeId as an object key: its decimal digits.
-void write_node_id_key(JsonWriter& json, core::NodeId id) {
-    std::array<char, 20> digits;  // any 64-bit value fits
-    auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), id);
-    (void)error;  // cannot fail: the buffer holds the largest value
-    json.key(std::string_view(digits.data(), std::size_t(end - digits.data())));
-}
+void write_node_id_key(JsonWriter& json, core::NodeId id) { json.key(std::uint64_t(id)); }
 
 // The entries of a NodeId-keyed map by ascending id; the values stay in the map.
 template <class T>

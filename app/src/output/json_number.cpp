@@ -1,9 +1,13 @@
 #include "app/src/output/json_number.h"
 
+#include "app/src/output/shortest_digits.h"
+
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace zarn::app {
 
@@ -23,37 +27,180 @@ void append_json_int(std::string& out, std::int64_t value) {
 
 namespace {
 
+// Digits are kept in a buffer with room past the last one, so that every
+// piece is moved with one copy of a fixed size, whatever its length.
+constexpr std::size_t digit_copy_size = 24;
+using DigitBuffer = std::array<char, 48>;
+// Sign, digits, point, exponent and the slack of the fixed-size copies.
+using NumberBuffer = std::array<char, 64>;
+
+constexpr std::array<char, 200> make_two_digits() {
+    std::array<char, 200> table{};
+    for (int i = 0; i < 100; ++i) {
+        table[std::size_t(2 * i)] = char('0' + i / 10);
+        table[std::size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return table;
+}
+constexpr std::array<char, 200> two_digits = make_two_digits();
+
+// The eight decimal digits of `value` (below 10^8, with leading zeros) as
+// the bytes 0 to 9 of one word, the first digit in the lowest byte: both
+// halves of four digits, then their four pairs, are split side by side in
+// lanes of one register, with multiplications that divide exactly in range.
+std::uint64_t eight_digit_lanes(std::uint32_t value) {
+    const std::uint64_t halves = std::uint64_t(value / 10000) | (std::uint64_t(value % 10000) << 32);
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007f0000007f;
+    const std::uint64_t pairs = hundreds | ((halves - 100 * hundreds) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000f;
+    return tens | ((pairs - 10 * tens) << 8);
+}
+
+constexpr std::uint64_t ascii_zeros = 0x3030303030303030;
+
+// Digit lanes (not all zero) count their zeros in bytes: leading ones from
+// the lowest byte, trailing ones from the highest.
+std::size_t leading_zero_digits(std::uint64_t lanes) { return std::size_t(std::countr_zero(lanes)) / 8; }
+std::size_t trailing_zero_digits(std::uint64_t lanes) { return std::size_t(std::countl_zero(lanes)) / 8; }
+
+void store_lanes(char* p, std::uint64_t lanes) {
+    lanes += ascii_zeros;
+    std::memcpy(p, &lanes, 8);
+}
+
+// Writes the digits of `value` (below 10^17, not 0) with no leading or
+// trailing zeros into `buffer`; returns where they start and sets `count`
+// and `trailing`, the zeros dropped from the end.
+const char* write_significand(DigitBuffer& buffer, std::uint64_t value, std::size_t& count, std::size_t& trailing) {
+    static_assert(std::endian::native == std::endian::little, "digit lanes are stored as little-endian words");
+    // Up to 17 digits at buffer[0..17): one digit, then two groups of eight.
+    char* end = buffer.data() + 17;
+    if (value < 100000000) {
+        const std::uint64_t low = eight_digit_lanes(std::uint32_t(value));
+        store_lanes(end - 8, low);
+        const std::size_t leading = leading_zero_digits(low);
+        trailing = trailing_zero_digits(low);
+        count = 8 - leading - trailing;
+        return end - 8 + leading;
+    }
+    std::size_t digits = 16;
+    if (value >= 10000000000000000) {
+        buffer[0] = char('0' + value / 10000000000000000);
+        value %= 10000000000000000;
+        digits = 17;
+    }
+    const std::uint64_t high = eight_digit_lanes(std::uint32_t(value / 100000000));
+    const std::uint64_t low = eight_digit_lanes(std::uint32_t(value % 100000000));
+    store_lanes(end - 16, high);
+    store_lanes(end - 8, low);
+    // With 17 digits the first one is not 0, so `high` may be all zeros.
+    const std::size_t leading = digits == 17 ? 0 : leading_zero_digits(high);
+    if (low != 0)
+        trailing = trailing_zero_digits(low);
+    else if (high != 0)
+        trailing = 8 + trailing_zero_digits(high);
+    else
+        trailing = 16;
+    count = digits - leading - trailing;
+    return end - digits + leading;
+}
+
 // Lays out the shortest digits d1..dn with decimal exponent E (the value is
-// d1.d2...dn × 10^E).
-void lay_out(std::string& out, std::string_view digits, int exponent, int plain_min, int plain_max) {
-    int n = int(digits.size());
+// d1.d2...dn × 10^E) at `p`, returning the end. `digits` holds n ≤ 17 digits
+// and is readable for a copy of digit_copy_size bytes from any of them; `p`
+// has 40 writable bytes. plain_max is at most 15.
+char* lay_out(char* p, const char* digits, std::size_t n, int exponent, int plain_min, int plain_max) {
     if (exponent < plain_min || exponent > plain_max) {
-        out += digits[0];
+        *p = digits[0];
         if (n > 1) {
-            out += '.';
-            out.append(digits.substr(1));
+            p[1] = '.';
+            std::memcpy(p + 2, digits + 1, digit_copy_size);
+            p += n + 1;
+        } else {
+            p += 1;
         }
-        out += 'e';
-        out += exponent < 0 ? '-' : '+';
-        std::array<char, 8> text;
-        auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), std::abs(exponent));
-        (void)ec;  // exponents have at most three digits
-        out.append(text.data(), end);
-        return;
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
+        const unsigned magnitude = unsigned(std::abs(exponent));  // at most 324
+        if (magnitude >= 100) {
+            *p++ = char('0' + magnitude / 100);
+            std::memcpy(p, &two_digits[(magnitude % 100) * 2], 2);
+            return p + 2;
+        }
+        if (magnitude >= 10) {
+            std::memcpy(p, &two_digits[magnitude * 2], 2);
+            return p + 2;
+        }
+        *p++ = char('0' + magnitude);
+        return p;
     }
-    if (exponent >= n - 1) {
-        out.append(digits);
-        out.append(std::size_t(exponent - n + 1), '0');
-        out += ".0";
-    } else if (exponent >= 0) {
-        out.append(digits.substr(0, std::size_t(exponent) + 1));
-        out += '.';
-        out.append(digits.substr(std::size_t(exponent) + 1));
-    } else {
-        out += "0.";
-        out.append(std::size_t(-exponent - 1), '0');
-        out.append(digits);
+    if (exponent >= int(n) - 1) {
+        // An integer: the digits, the zeros up to the point (at most 15), ".0".
+        std::memcpy(p, digits, digit_copy_size);
+        p += n;
+        std::memset(p, '0', 16);
+        p += std::size_t(exponent) + 1 - n;
+        std::memcpy(p, ".0", 2);
+        return p + 2;
     }
+    if (exponent >= 0) {
+        const std::size_t whole = std::size_t(exponent) + 1;
+        std::memcpy(p, digits, digit_copy_size);
+        p[whole] = '.';
+        std::memcpy(p + whole + 1, digits + whole, digit_copy_size);
+        return p + n + 1;
+    }
+    // "0.", the zeros after the point (at most 5), the digits.
+    std::memcpy(p, "0.000000", 8);
+    p += 1 - exponent;
+    std::memcpy(p, digits, digit_copy_size);
+    return p + n;
+}
+
+// Shortest digits d1..dn and their decimal exponent E: the value is
+// d1.d2...dn × 10^E.
+struct Digits {
+    const char* start = nullptr;  // in a DigitBuffer
+    std::size_t count = 0;
+    int exponent = 0;
+};
+
+// The shortest round-trip digits of `value` (finite, positive, not zero) as
+// the library finds them, written to `buffer`.
+template <class F>
+Digits library_shortest_digits(F value, DigitBuffer& buffer) {
+    // The shortest digits in scientific form: d[.ddd]e±XX.
+    std::array<char, 40> text;
+    auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
+    (void)ec;  // 40 characters hold any double in scientific form
+    std::string_view scientific(text.data(), std::size_t(end - text.data()));
+    std::size_t e = scientific.find('e');
+    Digits digits{buffer.data(), 0, 0};
+    for (std::size_t i = 0; i < e; ++i)
+        if (scientific[i] != '.')
+            buffer[digits.count++] = scientific[i];
+    std::string_view exponent_text = scientific.substr(e + 1);
+    bool negative = exponent_text.front() == '-';
+    exponent_text.remove_prefix(1);  // to_chars always writes the sign
+    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), digits.exponent);
+    if (negative)
+        digits.exponent = -digits.exponent;
+    return digits;
+}
+
+Digits shortest_digits(float value, DigitBuffer& buffer) { return library_shortest_digits(value, buffer); }
+
+Digits shortest_digits(double value, DigitBuffer& buffer) {
+    // Subnormals are rare enough to take the library's path; the fast one
+    // covers normal doubles only.
+    if (!std::isnormal(value))
+        return library_shortest_digits(value, buffer);
+    const ShortestDecimal decimal = shortest_decimal(value);
+    Digits digits;
+    std::size_t trailing = 0;
+    digits.start = write_significand(buffer, decimal.significand, digits.count, trailing);
+    digits.exponent = decimal.exponent + int(digits.count + trailing) - 1;
+    return digits;
 }
 
 template <class F>
@@ -62,30 +209,19 @@ void append_json_floating(std::string& out, F value, int plain_min, int plain_ma
         out += "null";
         return;
     }
+    NumberBuffer text;
+    char* p = text.data();
     if (std::signbit(value))
-        out += '-';
+        *p++ = '-';
     if (value == 0) {
-        out += "0.0";
-        return;
+        std::memcpy(p, "0.0", 3);
+        p += 3;
+    } else {
+        DigitBuffer buffer{};
+        const Digits digits = shortest_digits(std::fabs(value), buffer);
+        p = lay_out(p, digits.start, digits.count, digits.exponent, plain_min, plain_max);
     }
-    // The shortest round-trip digits in scientific form: d[.ddd]e±XX.
-    std::array<char, 40> text;
-    auto [end, ec] =
-        std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), std::chars_format::scientific);
-    (void)ec;  // 40 characters hold any double in scientific form
-    std::string_view scientific(text.data(), std::size_t(end - text.data()));
-    std::size_t e = scientific.find('e');
-    std::array<char, 24> digits;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < e; ++i)
-        if (scientific[i] != '.')
-            digits[count++] = scientific[i];
-    int exponent = 0;
-    std::string_view exponent_text = scientific.substr(e + 1);
-    bool negative = exponent_text.front() == '-';
-    exponent_text.remove_prefix(1);  // to_chars always writes the sign
-    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-    lay_out(out, std::string_view(digits.data(), count), negative ? -exponent : exponent, plain_min, plain_max);
+    out.append(text.data(), p);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include "app/src/output/json_paint.h"
 #include "app/src/output/json_values.h"
 
-#include <array>
-#include <charconv>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -16,11 +14,7 @@ using namespace std::string_view_literals;
 namespace {
 
 // The member key of an overlay entry: its NodeId in decimal.
-void write_node_id_key(JsonWriter& json, core::NodeId id) {
-    std::array<char, 20> digits;  // holds every 64-bit value, so to_chars cannot fail
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr;
-    json.key(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-}
+void write_node_id_key(JsonWriter& json, core::NodeId id) { json.key(std::uint64_t(id)); }
 
 template <class T, class WriteValue>
 void write_dense_entries(JsonWriter& json, const core::DenseOverlay<T>& overlay, WriteValue write_value) {

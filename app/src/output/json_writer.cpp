@@ -4,6 +4,8 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,25 +37,63 @@ constexpr std::size_t max_number_size = 32;
 
 constexpr std::string_view indent_spaces = "                                                                ";
 
-// The first byte at or after `p` that needs an escape, or `end`. Most text
-// has none, so blocks of 16 bytes are tested at once where the processor has
-// SSE2 (every x86-64 does), byte by byte elsewhere and for the tail.
-const char* next_escape(const char* p, const char* end) {
+// The bytes of `word` that need an escape, as the high bit of each: controls
+// (below 0x20), the quotation mark and the reverse solidus. Each such byte
+// is flagged; a borrow from one can flag bytes above it wrongly, so only
+// the lowest flag of a word is sure, and bytes with no flag are clean.
+std::uint64_t escape_flags(std::uint64_t word) {
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest of a word");
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const std::uint64_t quotes = word ^ (ones * '"');
+    const std::uint64_t backslashes = word ^ (ones * '\\');
+    return ((word - ones * 0x20) & ~word & highs) | ((quotes - ones) & ~quotes & highs) |
+           ((backslashes - ones) & ~backslashes & highs);
+}
+
+// The first byte in [p, end) that needs an escape, or `end`. Most text has
+// none, so blocks of 16 bytes are tested at once where the processor has
+// SSE2 (every x86-64 does), words of 8 elsewhere; a last part shorter than
+// a block is tested in the block or word that ends at `end`, when the text
+// (which starts at `text`) reaches back that far, and byte by byte if not.
+const char* next_escape(const char* text, const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i last_control = _mm_set1_epi8(0x1f);
-    for (; end - p >= 16; p += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto special_mask = [&](const char* at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         // A byte is a control character when its unsigned maximum with 0x1f is 0x1f.
         const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(block, last_control), last_control);
         const __m128i special =
             _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
-        const unsigned mask = unsigned(_mm_movemask_epi8(special));
+        return unsigned(_mm_movemask_epi8(special));
+    };
+    for (; end - p >= 16; p += 16) {
+        const unsigned mask = special_mask(p);
         if (mask != 0)
             return p + std::countr_zero(mask);
     }
+    if (p != end && end - text >= 16) {
+        // Bytes before p were tested already: drop their bits.
+        const unsigned mask = special_mask(end - 16) >> (16 - (end - p));
+        return mask != 0 ? p + std::countr_zero(mask) : end;
+    }
 #endif
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (const std::uint64_t flags = escape_flags(word); flags != 0)
+            return p + std::countr_zero(flags) / 8;
+    }
+    if (p != end && end - text >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, end - 8, 8);
+        // The word reaches back before p, where an escape already found can
+        // flag the bytes above it wrongly: the byte loop below confirms.
+        const std::uint64_t flags = escape_flags(word) >> (8 * (8 - (end - p)));
+        p = flags != 0 ? p + std::countr_zero(flags) / 8 : end;
+    }
     while (p != end && escape_table[static_cast<unsigned char>(*p)] == 0)
         ++p;
     return p;
@@ -65,7 +105,7 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     const char* run = text.data();
     const char* end = text.data() + text.size();
-    for (const char* p = next_escape(run, end); p != end; p = next_escape(p + 1, end)) {
+    for (const char* p = next_escape(run, run, end); p != end; p = next_escape(text.data(), p + 1, end)) {
         const char escape = escape_table[static_cast<unsigned char>(*p)];
         out.append(run, p);
         out += '\\';
@@ -93,33 +133,21 @@ void JsonWriter::newline_and_indent() {
     m_out.write(indent_spaces.substr(0, spaces));
 }
 
-void JsonWriter::before_value() {
-    if (m_after_key) {
-        m_after_key = false;
-        return;
-    }
-    if (m_has_member.empty())
-        return;
-    if (m_has_member.back()) {
-        m_out.put(',');
-    }
-    m_has_member.back() = true;
-    if (m_style == JsonStyle::Pretty)
-        newline_and_indent();
-}
-
-void JsonWriter::key(std::string_view name) {
+void JsonWriter::key_text(std::string_view name) {
     before_value();
     std::string& out = m_out.append_target(name.size() + 4);
     append_json_string(out, name);
-    out += m_style == JsonStyle::Pretty ? ": " : ":";
+    if (m_style == JsonStyle::Pretty)
+        out.append(": ", 2);
+    else
+        out.push_back(':');
     m_after_key = true;
 }
 
-void JsonWriter::open(char bracket) {
-    before_value();
-    m_out.put(bracket);
-    m_has_member.push_back(false);
+void JsonWriter::key(std::uint64_t number) {
+    std::array<char, 20> digits;  // holds every 64-bit value, so to_chars cannot fail
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    key_verbatim(std::string_view(digits.data(), std::size_t(end - digits.data())));
 }
 
 void JsonWriter::close(char bracket) {
@@ -158,7 +186,22 @@ void JsonWriter::null() {
 
 void JsonWriter::number(double value) {
     before_value();
-    append_json_double(m_out.append_target(max_number_size), value);
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    // A multiplicative hash: the high bits depend on every bit of the value.
+    RecentNumber& recent = m_recent_numbers[std::size_t((bits * 0x9e3779b97f4a7c15) >> 61)];
+    if (recent.size != 0 && recent.bits == bits) {
+        m_out.write(std::string_view(recent.text.data(), recent.size));
+        return;
+    }
+    std::string& out = m_out.append_target(max_number_size);
+    const std::size_t start = out.size();
+    append_json_double(out, value);
+    const std::size_t size = out.size() - start;
+    if (size <= recent.text.size()) {
+        recent.bits = bits;
+        recent.size = std::uint8_t(size);
+        std::memcpy(recent.text.data(), out.data() + start, size);
+    }
 }
 
 void JsonWriter::number(float value) {

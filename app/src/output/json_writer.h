@@ -9,10 +9,14 @@
 
 #include "app/src/output/sink.h"
 
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zarn::app {
@@ -29,6 +33,24 @@ enum class JsonPlace : std::uint8_t { Placed, FirstMember, LaterMember };
 // \r, \u00xx (lower-case hex) for the other controls, everything else as is.
 void append_json_string(std::string& out, std::string_view text);
 
+// A member name given as a string literal. It is checked while compiling to
+// need no escape (no control character, quotation mark or reverse solidus),
+// so the writer copies it as it is, with no scan.
+class JsonKey {
+public:
+    template <std::size_t N>
+    consteval JsonKey(const char (&name)[N]) : m_name(name, N - 1) {
+        for (char c : m_name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\')
+                throw "a literal member name must need no escape";  // stops the compile
+    }
+
+    std::string_view name() const { return m_name; }
+
+private:
+    std::string_view m_name;
+};
+
 class JsonWriter {
 public:
     JsonWriter(OutputWriter& out, JsonStyle style) : m_out(out), m_style(style) {}
@@ -38,7 +60,7 @@ public:
     JsonWriter(OutputWriter& out, JsonStyle style, std::size_t depth, JsonPlace place)
         : m_out(out),
           m_style(style),
-          m_has_member(depth, true),
+          m_has_member(depth, 1),
           m_after_key(place == JsonPlace::Placed) {
         if (depth > 0 && place == JsonPlace::FirstMember)
             m_has_member.back() = false;
@@ -49,8 +71,16 @@ public:
     void begin_array() { open('['); }
     void end_array() { close(']'); }
 
-    // The key of the next member; the following call writes its value.
-    void key(std::string_view name);
+    // The key of the next member; the following call writes its value. A
+    // literal name is copied as it is; any other text is escaped.
+    void key(JsonKey name) { key_verbatim(name.name()); }
+    template <class Text>
+        requires(std::convertible_to<const Text&, std::string_view> && !std::is_array_v<Text>)
+    void key(const Text& name) {
+        key_text(std::string_view(name));
+    }
+    // The key of the next member, the decimal text of `number`.
+    void key(std::uint64_t number);
 
     void string(std::string_view text);
     void uint(std::uint64_t value);
@@ -77,15 +107,63 @@ public:
     OutputWriter& output() { return m_out; }
 
 private:
-    void before_value();
-    void open(char bracket);
+    // Called before every value, so kept inline: the separator and, in the
+    // pretty form, the line break of a member other than the first.
+    void before_value() {
+        if (m_after_key) {
+            m_after_key = false;
+            return;
+        }
+        if (m_has_member.empty())
+            return;
+        if (m_has_member.back())
+            m_out.put(',');
+        m_has_member.back() = 1;
+        if (m_style == JsonStyle::Pretty)
+            newline_and_indent();
+    }
+    void open(char bracket) {
+        before_value();
+        m_out.put(bracket);
+        m_has_member.push_back(0);
+    }
     void close(char bracket);
     void newline_and_indent();
+    void key_text(std::string_view name);
+    // Inline, so that a literal's length is known where it is copied: the
+    // quoted name and the colon go to the output in one append.
+    void key_verbatim(std::string_view name) {
+        before_value();
+        std::string& out = m_out.append_target(name.size() + 4);
+        std::array<char, 48> text;
+        if (name.size() + 4 > text.size()) {
+            out.push_back('"');
+            out.append(name);
+            out.append(m_style == JsonStyle::Pretty ? "\": " : "\":");
+        } else {
+            text[0] = '"';
+            std::memcpy(text.data() + 1, name.data(), name.size());
+            std::memcpy(text.data() + 1 + name.size(), "\": ", 3);
+            out.append(text.data(), name.size() + (m_style == JsonStyle::Pretty ? 4 : 3));
+        }
+        m_after_key = true;
+    }
 
     OutputWriter& m_out;
     JsonStyle m_style;
-    // One entry per open container: whether it has received a member yet.
-    std::vector<bool> m_has_member;
+    // The texts of doubles written lately, by a hash of their bits: a page's
+    // records repeat many values (the top and bottom of every word on a
+    // line, a font size), and copying a text costs far less than finding
+    // its digits again. An entry of size 0 is empty.
+    struct RecentNumber {
+        std::uint64_t bits = 0;
+        std::uint8_t size = 0;
+        std::array<char, 31> text;
+    };
+    std::array<RecentNumber, 8> m_recent_numbers{};
+    // One entry per open container: 1 once it has received a member. Bytes,
+    // not bits, since every value reads and writes the last one.
+    std::vector<std::uint8_t> m_has_member;
     bool m_after_key = false;
 };
 

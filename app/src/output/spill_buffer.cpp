@@ -101,15 +101,20 @@ core::Result<void> SpillBuffer::refill() {
 }
 
 core::Result<void> SpillBuffer::read(std::size_t length, std::string& out) {
+    out.clear();
+    return read_append(length, out);
+}
+
+core::Result<void> SpillBuffer::read_append(std::size_t length, std::string& out) {
     if (m_error)
         return core::Error(m_error->message());
-    out.clear();
-    while (out.size() < length) {
+    for (std::size_t left = length; left > 0;) {
         if (m_chunk_position == m_chunk.size())
             ZARN_TRY(refill());
-        const std::size_t take = std::min(length - out.size(), m_chunk.size() - m_chunk_position);
+        const std::size_t take = std::min(left, m_chunk.size() - m_chunk_position);
         out.append(m_chunk, m_chunk_position, take);
         m_chunk_position += take;
+        left -= take;
     }
     return {};
 }

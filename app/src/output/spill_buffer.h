@@ -34,6 +34,9 @@ public:
     // append. Fails when the file could not be written or read back, or
     // when fewer bytes are left.
     core::Result<void> read(std::size_t length, std::string& out);
+    // The same, appending the bytes to `out` instead, so that they can go
+    // straight into an output buffer.
+    core::Result<void> read_append(std::size_t length, std::string& out);
 
 private:
     void spill();

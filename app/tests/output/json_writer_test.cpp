@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zarn::app {
 namespace {
@@ -50,6 +55,91 @@ TEST(JsonNumber, DoublesUseShortestDigitsWithPlainOrScientificLayout) {
         append_json_double(out, c.value);
         EXPECT_EQ(out, c.text);
     }
+}
+
+// Every way of laying digits out, at the edges of the plain range (decimal
+// exponents -5 to 15): integers with and without zeros before the point,
+// a point inside the digits, zeros after "0.", 17 digits, subnormals and
+// three-digit exponents.
+TEST(JsonNumber, DoublesAtTheEdgesOfEachLayout) {
+    struct Case {
+        double value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0.00001, "0.00001"},
+        {0.000012345, "0.000012345"},
+        {0.000012345678901234567, "0.000012345678901234568"},
+        {0.0000099999999999999991, "9.999999999999999e-6"},
+        {9.9999999999999995e-7, "1e-6"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {1.2345678901234567, "1.2345678901234567"},
+        {123456789012345.67, "123456789012345.67"},
+        {999999999999999.9, "999999999999999.9"},
+        {1234567890123456.8, "1234567890123456.8"},
+        {9007199254740992.0, "9007199254740992.0"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1e16, "1e+16"},
+        {12345678901234567890.0, "1.2345678901234567e+19"},
+        {1e100, "1e+100"},
+        {-2.5e-300, "-2.5e-300"},
+        {2.2250738585072014e-308, "2.2250738585072014e-308"},
+        {4.9406564584124654e-324, "5e-324"},
+        {-2.2250738585072009e-308, "-2.225073858507201e-308"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out;
+        append_json_double(out, c.value);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+// The text of a double is the library's shortest fixed form in the plain
+// range (with ".0" on integers) and its scientific form, with no zeros
+// leading the exponent, outside it: compared over 500,000 bit patterns,
+// half of them with exponents near the plain range.
+TEST(JsonNumber, DoublesMatchTheLibrarysFormsOnRandomBitPatterns) {
+    auto library_text = [](double value) {
+        std::array<char, 400> text;
+        auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
+        const std::string scientific(text.data(), result.ptr);
+        const std::size_t e = scientific.find('e');
+        int exponent = 0;
+        std::from_chars(scientific.data() + e + 2, scientific.data() + scientific.size(), exponent);
+        if (scientific[e + 1] == '-')
+            exponent = -exponent;
+        if (exponent < -5 || exponent > 15) {
+            std::size_t first = e + 2;
+            while (first + 1 < scientific.size() && scientific[first] == '0')
+                ++first;
+            return scientific.substr(0, e + 2) + scientific.substr(first);
+        }
+        result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        std::string fixed(text.data(), result.ptr);
+        if (fixed.find('.') == std::string::npos)
+            fixed += ".0";
+        return fixed;
+    };
+    std::uint64_t state = 0x7ea;
+    std::size_t mismatches = 0;
+    for (int i = 0; i < 500000; ++i) {
+        // splitmix64, its exponents folded towards the plain range half the time
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+        z ^= z >> 31;
+        if (i % 2 == 0)
+            z = (z & 0x800fffffffffffff) | (std::uint64_t(1000 + (z >> 52) % 80) << 52);
+        const double value = std::bit_cast<double>(z);
+        if (!std::isfinite(value) || value == 0)
+            continue;
+        std::string out;
+        append_json_double(out, value);
+        if (out != library_text(value) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << value << ": " << out << " vs " << library_text(value);
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(JsonNumber, FloatsKeepTheirOwnWidth) {
@@ -118,6 +208,48 @@ TEST(JsonString, FindsEscapesAtEveryPositionOfAScannedBlock) {
     EXPECT_EQ(out, "\"" + std::string(16, ' ') + "a\\\"b\\\\c\\td" + std::string(3, 'z') + "\"");
 }
 
+// Short texts are tested in words of 8 bytes, and a last part in the block
+// or word that ends the text, which reaches back over bytes already tested.
+// A character to escape is found at every position of texts of every
+// length up to 40, and the byte after it is one that a borrow out of it
+// could wrongly mark (a space after a control, '#' after '"', ']' after
+// '\\'), so that a second escape in the same text is neither missed nor
+// invented.
+TEST(JsonString, FindsEscapesAtEveryPositionOfTextsOfEveryLength) {
+    struct Special {
+        char byte;
+        std::string_view escaped;
+        char neighbour;  // the byte just above it in value
+    };
+    const Special specials[] = {{'"', "\\\"", '#'}, {'\\', "\\\\", ']'}, {'\x1f', "\\u001f", ' '},
+                                {'\0', "\\u0000", '\x01'}};
+    for (const Special& special : specials) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            for (std::size_t position = 0; position < length; ++position) {
+                SCOPED_TRACE(::testing::Message() << int(special.byte) << " in " << length << " at " << position);
+                // Plain bytes, the one after the special its neighbour.
+                std::string text(length, 'a');
+                std::string expected = "\"";
+                for (std::size_t i = 0; i < length; ++i) {
+                    if (i == position) {
+                        text[i] = special.byte;
+                        expected += special.escaped;
+                    } else {
+                        if (i == position + 1)
+                            text[i] = special.neighbour;
+                        // The neighbour of the NUL is a control, escaped itself.
+                        expected += text[i] == '\x01' ? std::string("\\u0001") : std::string(1, text[i]);
+                    }
+                }
+                expected += '"';
+                std::string out;
+                append_json_string(out, text);
+                EXPECT_EQ(out, expected);
+            }
+        }
+    }
+}
+
 void sample(JsonWriter& json) {
     json.begin_object();
     json.key("a");
@@ -159,6 +291,74 @@ TEST(JsonWriter, CompactAndPrettyLayouts) {
 // containers the first one opened, is the document written whole: the
 // members of a list written straight to the output, one as a value placed
 // by raw(), and an object's members written after others.
+// A literal key is copied as it is, other text is escaped like any string,
+// and a number key is its decimal text, in both layouts.
+TEST(JsonWriter, KeysFromLiteralsTextsAndNumbers) {
+    auto write = [](JsonWriter& json) {
+        json.begin_object();
+        json.key("plain");
+        json.uint(1);
+        json.key(std::string_view("say \"hi\""));
+        json.uint(2);
+        json.key(std::string("tab\t\x01"));
+        json.uint(3);
+        json.key(std::uint64_t(0));
+        json.uint(4);
+        json.key(std::numeric_limits<std::uint64_t>::max());
+        json.begin_object();
+        json.key("");
+        json.null();
+        json.end_object();
+        json.end_object();
+    };
+    EXPECT_EQ(json_text(write), R"({"plain":1,"say \"hi\"":2,"tab\t\u0001":3,"0":4,"18446744073709551615":{"":null}})");
+    EXPECT_EQ(json_text(write, JsonStyle::Pretty),
+              "{\n"
+              "  \"plain\": 1,\n"
+              "  \"say \\\"hi\\\"\": 2,\n"
+              "  \"tab\\t\\u0001\": 3,\n"
+              "  \"0\": 4,\n"
+              "  \"18446744073709551615\": {\n"
+              "    \"\": null\n"
+              "  }\n"
+              "}");
+}
+
+// The writer keeps the texts of recent doubles by a hash of their bits: values
+// repeated, values sharing a slot, zeros of both signs and non-finite values
+// all come out as their own text, in both layouts.
+TEST(JsonWriter, RepeatedAndCollidingDoublesKeepTheirOwnText) {
+    std::vector<double> pool = {0.0, -0.0, 1.0, -1.0, 0.1, 612.0, 1e300, 5e-324,
+                                std::numeric_limits<double>::infinity(), std::nan("")};
+    for (int i = 1; i <= 40; ++i)
+        pool.push_back(i * 0.37 + 100);
+    std::vector<double> values;
+    std::uint64_t state = 1;
+    for (int i = 0; i < 5000; ++i) {
+        state = state * 6364136223846793005 + 1442695040888963407;
+        values.push_back(pool[std::size_t(state >> 33) % pool.size()]);
+    }
+    for (const JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
+        std::string expected = "[";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            expected += i == 0 ? "" : ",";
+            if (style == JsonStyle::Pretty)
+                expected += "\n  ";
+            append_json_double(expected, values[i]);
+        }
+        expected += style == JsonStyle::Pretty ? "\n]" : "]";
+        const std::string written = json_text(
+            [&](JsonWriter& json) {
+                json.begin_array();
+                for (double value : values)
+                    json.number(value);
+                json.end_array();
+            },
+            style);
+        EXPECT_EQ(written, expected);
+    }
+}
+
 TEST(JsonWriter, PiecesJoinedFromContinuingWritersMatchTheWhole) {
     auto whole = [](JsonWriter& json) {
         json.begin_object();

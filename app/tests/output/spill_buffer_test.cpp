@@ -1,0 +1,51 @@
+#include "app/src/output/spill_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zarn::app {
+namespace {
+
+// Bytes come back in order however they were appended and read: in memory
+// only, across the file and the part still in memory, in pieces that start
+// and end inside a chunk. read_append keeps what its target held.
+TEST(SpillBuffer, ReadsBackAppendedBytesInOrderInAnyPieces) {
+    std::string written;
+    for (int i = 0; i < 300; ++i)
+        written += std::to_string(i) + ",";
+    struct Case {
+        std::size_t memory_limit;
+        std::size_t append_piece;
+        std::size_t read_piece;
+    };
+    const Case cases[] = {
+        {1, 1, 1}, {1, 7, 64}, {40, 13, 5}, {40, 40, 40}, {40, 100, 33}, {4096, 17, 100}, {4096, 4096, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.memory_limit << " " << c.append_piece << " " << c.read_piece);
+        SpillBuffer buffer(c.memory_limit);
+        for (std::size_t at = 0; at < written.size(); at += c.append_piece)
+            buffer.append(std::string_view(written).substr(at, c.append_piece));
+        std::string appended = "head:";
+        std::string replaced;
+        for (std::size_t at = 0; at < written.size(); at += c.read_piece) {
+            const std::size_t length = std::min(c.read_piece, written.size() - at);
+            // Alternate the two reads over one stream.
+            if ((at / c.read_piece) % 2 == 0) {
+                ASSERT_TRUE(buffer.read_append(length, appended).ok());
+            } else {
+                ASSERT_TRUE(buffer.read(length, replaced).ok());
+                EXPECT_EQ(replaced.size(), length);
+                appended += replaced;
+            }
+        }
+        EXPECT_EQ(appended, "head:" + written);
+        auto past_end = buffer.read_append(1, appended);
+        ASSERT_FALSE(past_end.ok());
+        EXPECT_EQ(past_end.error().message(), "reading a temporary file back: it ended early");
+    }
+}
+
+}  // namespace
+}  // namespace zarn::app
