@@ -33,7 +33,7 @@ std::size_t read_all(const std::vector<std::uint8_t>& bytes, const DocumentStruc
     std::size_t count = 0;
     StreamLimits limits;
     PdfObjectParser parser(std::span<const std::uint8_t>(bytes), nullptr);
-    for (const auto& [number, entry] : structure.xref) {
+    for (const auto& [number, entry] : structure.xref.rows()) {
         const auto* in_use = std::get_if<xref::InUse>(&entry.value);
         if (!in_use)
             continue;

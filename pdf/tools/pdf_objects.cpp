@@ -50,7 +50,7 @@ void append_data(std::string& out, const std::vector<std::uint8_t>& data) {
 
 void list_objects(pdf::PdfResolver& resolver, std::string& out) {
     std::vector<pdf::ObjRef> refs;
-    for (const auto& [number, entry] : resolver.xref) {
+    for (const auto& [number, entry] : resolver.xref.rows()) {
         if (const auto* in_use = std::get_if<pdf::xref::InUse>(&entry.value))
             refs.push_back(pdf::ObjRef{number, in_use->gen});
         else if (std::holds_alternative<pdf::xref::Compressed>(entry.value))

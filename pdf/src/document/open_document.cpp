@@ -92,14 +92,14 @@ std::vector<ObjRef> scanned_page_list(PdfResolver& resolver, const std::vector<s
     };
     std::vector<Placed> placed;
     for (std::uint32_t num : candidates) {
-        auto entry = resolver.xref.find(num);
-        if (entry == resolver.xref.end())
+        const std::optional<XrefEntry> entry = resolver.xref.find(num);
+        if (!entry)
             continue;
-        if (const auto* in_use = std::get_if<xref::InUse>(&entry->second.value)) {
+        if (const auto* in_use = std::get_if<xref::InUse>(&entry->value)) {
             placed.push_back({in_use->offset, 0, num});
-        } else if (const auto* compressed = std::get_if<xref::Compressed>(&entry->second.value)) {
-            auto stream = resolver.xref.find(compressed->stream);
-            const auto* at = stream == resolver.xref.end() ? nullptr : std::get_if<xref::InUse>(&stream->second.value);
+        } else if (const auto* compressed = std::get_if<xref::Compressed>(&entry->value)) {
+            const std::optional<XrefEntry> stream = resolver.xref.find(compressed->stream);
+            const auto* at = stream ? std::get_if<xref::InUse>(&stream->value) : nullptr;
             if (at)
                 placed.push_back({at->offset, compressed->index + 1, num});
         }

@@ -28,18 +28,23 @@ class AncestorWalk {
 public:
     explicit AncestorWalk(const PdfDictionary& page) : m_next(parent_of(page)) {}
 
-    // The next ancestor, null at the end of the walk. It is the cache's
-    // entry, not a copy (every page asks for its inherited entries), and
-    // stays valid until the next call.
+    // The next ancestor, null at the end of the walk. It is the node the
+    // page tree walk kept or the cache's entry, not a copy (every page asks
+    // for its inherited entries), and stays valid until the next call.
     core::Result<const PdfDictionary*, PdfError> next(PdfResolver& resolver) {
         if (!m_next || m_count >= limits::max_inherited_ancestors || !m_seen.insert(*m_next).second)
             return nullptr;
         ++m_count;
-        auto resolved = resolve_dict_shared(resolver, *m_next, m_held);
+        const PdfDictionary* dict = resolver.page_tree_nodes.find(*m_next);
+        if (!dict) {
+            auto resolved = resolve_dict_shared(resolver, *m_next, m_held);
+            if (!resolved.ok()) {
+                m_next.reset();
+                return std::move(resolved).error();
+            }
+            dict = resolved.value();
+        }
         m_next.reset();
-        if (!resolved.ok())
-            return std::move(resolved).error();
-        const PdfDictionary* dict = resolved.value();
         if (dict->entries.empty())
             return nullptr;
         m_next = parent_of(*dict);

@@ -27,6 +27,14 @@ void release_leaf(PdfResolver& resolver, ObjRef node, bool was_cached, std::size
         resolver.object_cache.erase(node);
 }
 
+// Lets a /Pages node the walk has finished with leave the cache, when the
+// walk was the one to read it and the resolver keeps it without its kids:
+// a long /Kids array is then read again only by whoever needs it.
+void release_node(PdfResolver& resolver, ObjRef node, bool was_cached, const PdfDictionary& dict) {
+    if (!was_cached && resolver.page_tree_nodes.remember(node, dict))
+        resolver.object_cache.erase(node);
+}
+
 }  // namespace
 
 bool add_page_ref(PdfDiagnosticsSink& sink, ObjRef page, std::vector<ObjRef>& pages) {
@@ -67,6 +75,7 @@ core::Result<void, PdfError> flatten_page_tree(PdfResolver& resolver, PdfDiagnos
     if (!type_name) {
         if (kids) {
             walk_page_kids(resolver, sink, *kids, pages, visited, depth);
+            release_node(resolver, node, was_cached, dict);
         } else {
             add_page_ref(sink, node, pages);
             release_leaf(resolver, node, was_cached, pages.size());
@@ -79,6 +88,7 @@ core::Result<void, PdfError> flatten_page_tree(PdfResolver& resolver, PdfDiagnos
     } else if (type_name->bytes == "Pages") {
         if (kids) {
             walk_page_kids(resolver, sink, *kids, pages, visited, depth);
+            release_node(resolver, node, was_cached, dict);
         } else if (dict.find("MediaBox") || dict.find("Contents")) {
             warn(sink, PdfWarningKind::InvalidPageTree,
                  core::format("/Pages node {} has no /Kids but has page properties, treating as leaf page",

@@ -36,7 +36,9 @@ using VisitedNodes = std::unordered_set<ObjRef, ObjRefHash>;
 // /Contents and is skipped otherwise. A node with no /Type and no /Kids is a
 // page; one whose /Type is another name is skipped silently. A leaf read by
 // the walk stays cached only while the list holds at most
-// page_tree_leaves_cached pages.
+// page_tree_leaves_cached pages. A node with /Kids that the walk read leaves
+// the cache once its kids are walked, kept by the resolver's
+// page_tree_nodes without them, unless that store is full.
 core::Result<void, PdfError> flatten_page_tree(PdfResolver& resolver, PdfDiagnosticsSink& sink, ObjRef node,
                                                std::vector<ObjRef>& pages, VisitedNodes& visited,
                                                std::uint32_t depth);

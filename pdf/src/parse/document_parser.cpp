@@ -96,9 +96,11 @@ namespace {
 // Moves every body offset of `map` `shift` bytes on: a map read from the
 // file as it stands after its header names offsets counted from there.
 void shift_offsets(XrefMap& map, std::uint64_t shift) {
-    for (auto& [number, entry] : map)
-        if (auto* in_use = std::get_if<xref::InUse>(&entry.value))
-            in_use->offset += shift;
+    if (shift == 0)
+        return;
+    for (const auto& [number, entry] : map.rows())
+        if (const auto* in_use = std::get_if<xref::InUse>(&entry.value))
+            map.insert_or_assign(number, xref::InUse{in_use->offset + shift, in_use->gen});
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "pdf/src/object/diagnostics.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/parse/xref.h"
+#include "pdf/src/parse/xref_map.h"
 
 #include <cstdint>
 #include <memory>

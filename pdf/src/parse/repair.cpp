@@ -190,9 +190,9 @@ XrefMap scan_object_offsets(std::span<const std::uint8_t> file) {
 
 XrefMap repaired_xref_map(const std::vector<XrefRow>& objects) {
     XrefMap map;
-    map.reserve(objects.size());
     for (const XrefRow& row : objects)
         map.insert_or_assign(row.first, row.second);
+    map.shrink_to_fit();
     return map;
 }
 

@@ -1,12 +1,12 @@
 // Cross-reference records: where each object of a PDF file lives. A section
 // (a classic table or a cross-reference stream) yields its rows in file order;
-// the chain walk merges the sections of one file into an XrefMap.
+// the chain walk merges the sections of one file into an XrefMap
+// (xref_map.h).
 #pragma once
 
 #include "pdf/src/object/object.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -55,7 +55,5 @@ struct XrefSection {
     std::vector<XrefRow> entries;
     PdfDictionary trailer;
 };
-
-using XrefMap = std::unordered_map<std::uint32_t, XrefEntry>;
 
 }  // namespace zarn::pdf

@@ -67,9 +67,9 @@ core::Result<XrefChain, PdfError> walk_xref_chain(std::span<const std::uint8_t> 
         // Numbers this section's table lists as free; its /XRefStm stream may
         // still place them.
         std::unordered_set<std::uint32_t> free_in_table;
-        for (XrefRow& row : section.value().entries) {
-            auto [it, added] = map.try_emplace(row.first, std::move(row.second));
-            if (added && table && it->second.is_free())
+        for (const XrefRow& row : section.value().entries) {
+            const bool added = map.try_emplace(row.first, row.second);
+            if (added && table && row.second.is_free())
                 free_in_table.insert(row.first);
         }
 
@@ -86,14 +86,14 @@ core::Result<XrefChain, PdfError> walk_xref_chain(std::span<const std::uint8_t> 
                          core::format("failed to parse /XRefStm at offset {}: {}", v, stream.error().text()));
                 } else {
                     visited.push_back(std::uint64_t(v));
-                    for (XrefRow& row : stream.value().entries) {
-                        auto [it, added] = map.try_emplace(row.first, row.second);
+                    for (const XrefRow& row : stream.value().entries) {
+                        const bool added = map.try_emplace(row.first, row.second);
                         if (added || !free_in_table.contains(row.first))
                             continue;
                         // Hybrid writers mark compressed objects free in the
                         // table; the stream's row is the real one. Only the
                         // stream's first row for a number replaces it.
-                        it->second = std::move(row.second);
+                        map.insert_or_assign(row.first, row.second);
                         free_in_table.erase(row.first);
                     }
                 }
@@ -117,6 +117,7 @@ core::Result<XrefChain, PdfError> walk_xref_chain(std::span<const std::uint8_t> 
         }
         current = std::uint64_t(prev_offset->value);
     }
+    map.shrink_to_fit();
     return XrefChain{std::move(map), std::move(*trailer)};
 }
 

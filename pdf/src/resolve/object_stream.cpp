@@ -146,9 +146,8 @@ core::Result<PreparedObjectStream, PdfError> prepare_stream(PdfResolver& resolve
 
 core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRef ref, xref::Compressed entry) {
     const std::uint32_t s = entry.stream;
-    auto container_entry = resolver.xref.find(s);
-    if (container_entry != resolver.xref.end() &&
-        std::holds_alternative<xref::Compressed>(container_entry->second.value)) {
+    const std::optional<XrefEntry> container_entry = resolver.xref.find(s);
+    if (container_entry && std::holds_alternative<xref::Compressed>(container_entry->value)) {
         return structure_error(core::format("ObjStm container {} is itself compressed (nested ObjStm prohibited)", s));
     }
 
@@ -212,17 +211,16 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
 // Where the object numbered `num` starts in the file, for telling which of
 // two definitions came later; compressed objects count at their stream.
 std::optional<std::uint64_t> file_position(const XrefMap& xref, std::uint32_t num) {
-    auto it = xref.find(num);
-    if (it == xref.end())
+    const std::optional<XrefEntry> entry = xref.find(num);
+    if (!entry)
         return std::nullopt;
-    if (const auto* in_use = std::get_if<xref::InUse>(&it->second.value))
+    if (const auto* in_use = std::get_if<xref::InUse>(&entry->value))
         return in_use->offset;
     // One level only: a container is itself never compressed, and a map
     // that says otherwise must not send this round in circles.
-    if (const auto* compressed = std::get_if<xref::Compressed>(&it->second.value)) {
-        auto container = xref.find(compressed->stream);
-        const auto* in_use =
-            container == xref.end() ? nullptr : std::get_if<xref::InUse>(&container->second.value);
+    if (const auto* compressed = std::get_if<xref::Compressed>(&entry->value)) {
+        const std::optional<XrefEntry> container = xref.find(compressed->stream);
+        const auto* in_use = container ? std::get_if<xref::InUse>(&container->value) : nullptr;
         if (in_use)
             return in_use->offset;
     }
@@ -250,7 +248,8 @@ std::vector<std::uint32_t> index_repaired_object_streams(PdfResolver& resolver, 
         if (!opened.insert(s).second)
             continue;
         const std::optional<std::uint64_t> stream_position = file_position(resolver.xref, s);
-        if (!stream_position || !std::holds_alternative<xref::InUse>(resolver.xref.at(s).value))
+        const std::optional<XrefEntry> stream_entry = resolver.xref.find(s);
+        if (!stream_position || !stream_entry || !std::holds_alternative<xref::InUse>(stream_entry->value))
             continue;
         auto container = resolve_object(resolver, ObjRef{s, 0});
         if (!container.ok()) {

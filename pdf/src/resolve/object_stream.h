@@ -5,7 +5,7 @@
 #include "core/src/result.h"
 #include "pdf/src/object/error.h"
 #include "pdf/src/object/object.h"
-#include "pdf/src/parse/xref.h"
+#include "pdf/src/parse/xref_map.h"
 #include "pdf/src/resolve/resolver.h"
 
 #include <cstdint>

@@ -54,10 +54,10 @@ std::optional<std::uint64_t> scanned_offset(PdfResolver& resolver, std::uint32_t
         return std::nullopt;
     if (!resolver.scanned_objects)
         resolver.scanned_objects = scan_object_offsets(resolver.data);
-    auto found = resolver.scanned_objects->find(num);
-    if (found == resolver.scanned_objects->end())
+    const std::optional<XrefEntry> found = resolver.scanned_objects->find(num);
+    if (!found)
         return std::nullopt;
-    const auto* in_use = std::get_if<xref::InUse>(&found->second.value);
+    const auto* in_use = std::get_if<xref::InUse>(&found->value);
     if (!in_use || in_use->offset == offset)
         return std::nullopt;
     return in_use->offset;
@@ -132,10 +132,10 @@ core::Result<PdfObject, PdfError> parse_object_at(PdfResolver& resolver, ObjRef 
 }
 
 core::Result<PdfObject, PdfError> resolve_uncached(PdfResolver& resolver, ObjRef ref) {
-    auto found = resolver.xref.find(ref.num);
-    if (found == resolver.xref.end())
+    const std::optional<XrefEntry> found = resolver.xref.find(ref.num);
+    if (!found)
         return PdfError::structure(std::nullopt, core::format("object {} not found in xref table", ref.num));
-    const XrefEntry entry = found->second;
+    const XrefEntry entry = *found;
 
     return std::visit(
         core::Overloaded{

@@ -15,9 +15,10 @@
 #include "pdf/src/object/object.h"
 #include "pdf/src/parse/document_parser.h"
 #include "pdf/src/parse/lexer.h"
-#include "pdf/src/parse/xref.h"
+#include "pdf/src/parse/xref_map.h"
 #include "pdf/src/resolve/decoded_content_cache.h"
 #include "pdf/src/resolve/named_values.h"
+#include "pdf/src/resolve/page_tree_nodes.h"
 #include "pdf/src/resolve/tree_nodes.h"
 #include "pdf/src/resolve/object_cache.h"
 #include "pdf/src/resolve/object_stream_set.h"
@@ -75,6 +76,9 @@ struct PdfResolver {
     std::uint64_t objects_parsed = 0;
     // What name tree lookups have read of the tree's nodes.
     TreeNodes tree_nodes;
+    // The /Pages nodes the page tree walk let go of, for pages' inherited
+    // attributes.
+    PageTreeNodes page_tree_nodes;
     // The named destinations looked up so far.
     NamedValues named_destinations;
 };

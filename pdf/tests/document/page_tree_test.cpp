@@ -1,3 +1,4 @@
+#include "pdf/src/document/page.h"
 #include "pdf/src/document/page_tree.h"
 #include "pdf/src/limits.h"
 #include "pdf/src/resolve/typed_lookups.h"
@@ -194,9 +195,80 @@ TEST(FlattenPageTree, LeavesPastTheKeptShareLeaveTheCache) {
         ASSERT_NE(rotate, nullptr);
         EXPECT_EQ(*rotate, PdfObject{PdfInteger{std::int64_t(c.index % 4 * 90)}});
     }
-    // The root keeps its place: every page's inherited entries come from it.
-    EXPECT_TRUE(resolver.object_cache.contains(ObjRef{2, 0}));
+    // The root leaves the cache with its long /Kids; every page's inherited
+    // entries come from the copy the resolver keeps without them.
+    EXPECT_FALSE(resolver.object_cache.contains(ObjRef{2, 0}));
+    EXPECT_NE(resolver.page_tree_nodes.find(ObjRef{2, 0}), nullptr);
     EXPECT_TRUE(sink->records.empty());
+}
+
+// The /Pages nodes leave the object cache once walked; the pages still find
+// their inherited entries without reading a node again, and a walk that
+// reads the tree again finds the same pages.
+TEST(FlattenPageTree, NodesLetGoAreReadAgainWhole) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> objects;  // numbered from 2; 2 is the root
+        std::vector<std::uint32_t> nodes;  // the nodes with kids
+        std::vector<std::uint32_t> rotations;  // by page, inherited
+    };
+    const Case cases[] = {
+        {"flat",
+         {"<< /Type /Pages /Rotate 90 /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Type /Page /Parent 2 0 R >>",
+          "<< /Type /Page /Parent 2 0 R >>"},
+         {2},
+         {90, 90}},
+        {"two levels, the nearer node wins",
+         {"<< /Type /Pages /Rotate 90 /Kids [3 0 R 6 0 R] >>",
+          "<< /Type /Pages /Parent 2 0 R /Rotate 180 /Kids [4 0 R 5 0 R] >>", "<< /Type /Page /Parent 3 0 R >>",
+          "<< /Type /Page /Parent 3 0 R >>", "<< /Type /Page /Parent 2 0 R >>"},
+         {2, 3},
+         {180, 180, 90}},
+        {"untyped nodes", {"<< /Kids [3 0 R] /Rotate 270 >>", "<< /Kids [4 0 R] /Parent 2 0 R >>",
+          "<< /Type /Page /Parent 3 0 R >>"},
+         {2, 3},
+         {270}},
+        {"a node with nothing but kids", {"<< /Kids [3 0 R] >>", "<< /Type /Page /Parent 2 0 R >>"}, {2}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [document, sink] = open_test_document(file_with_objects(c.objects));
+        ASSERT_TRUE(document.ok()) << document.error().text();
+        PdfDocument& opened = document.value();
+        PdfResolver& resolver = *opened.resolver;
+        for (std::uint32_t node : c.nodes) {
+            EXPECT_FALSE(resolver.object_cache.contains(ObjRef{node, 0})) << node;
+            const PdfDictionary* kept = resolver.page_tree_nodes.find(ObjRef{node, 0});
+            ASSERT_NE(kept, nullptr) << node;
+            const PdfObject* kids = kept->find("Kids");
+            ASSERT_NE(kids, nullptr);
+            EXPECT_EQ(*kids, PdfObject{PdfArray{}});
+        }
+        const std::vector<std::uint32_t> pages = page_numbers(opened);
+        ASSERT_EQ(pages.size(), c.rotations.size());
+        const std::uint64_t parsed = resolver.objects_parsed;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            auto page = pdf_page_handle(opened, i);
+            ASSERT_TRUE(page.ok()) << page.error().text();
+            EXPECT_EQ(page_rotation(page.value()), c.rotations[i]) << i;
+        }
+        // The leaves were cached; no node was parsed again for them.
+        EXPECT_EQ(resolver.objects_parsed, parsed);
+
+        // A second walk resolves the nodes whole and finds the same pages.
+        std::vector<ObjRef> again;
+        VisitedNodes visited;
+        ASSERT_TRUE(flatten_page_tree(resolver, *sink, ObjRef{2, 0}, again, visited, 0).ok());
+        EXPECT_EQ(again, opened.pages);
+        auto root = resolve_dict(resolver, ObjRef{2, 0});
+        ASSERT_TRUE(root.ok());
+        const PdfObject* kids = root.value().find("Kids");
+        ASSERT_NE(kids, nullptr);
+        const auto* array = std::get_if<PdfArray>(&kids->value);
+        ASSERT_NE(array, nullptr);
+        EXPECT_FALSE(array->items.empty());
+        EXPECT_TRUE(sink->records.empty()) << testing::describe(sink->records);
+    }
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ core::Result<Listing, PdfError> list_objects(const std::string& bytes, std::opti
                     open_pdf_document(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), options));
     PdfResolver& resolver = *document.resolver;
     std::vector<ObjRef> refs;
-    for (const auto& [number, entry] : resolver.xref) {
+    for (const auto& [number, entry] : resolver.xref.rows()) {
         if (const auto* in_use = std::get_if<xref::InUse>(&entry.value))
             refs.push_back(ObjRef{number, in_use->gen});
         else if (std::holds_alternative<xref::Compressed>(entry.value))

@@ -127,7 +127,7 @@ TEST(ParseDocumentStructure, CleanFile) {
     EXPECT_EQ(structure.version, (PdfVersion{1, 7}));
     EXPECT_EQ(structure.xref.size(), 4u);
     for (std::uint32_t n = 1; n <= 3; ++n)
-        EXPECT_EQ(structure.xref.at(n), XrefEntry(xref::InUse{pdf.offset(n), 0}));
+        EXPECT_EQ(structure.xref.find(n), XrefEntry(xref::InUse{pdf.offset(n), 0}));
     EXPECT_EQ(display(PdfObject(structure.trailer)), "<< /Size 4 /Root 1 0 R >>");
     EXPECT_TRUE(opened.warnings.empty()) << testing::describe(opened.warnings);
 }
@@ -210,7 +210,7 @@ TEST(ParseDocumentStructure, PrependedJunkCountsOffsetsFromTheHeaderOrTheFirstBy
         stream ? moved.xref_stream() : moved.xref_table();
         auto from_header = open("JUNK\r\n" + moved.bytes());
         ASSERT_TRUE(from_header.structure.ok()) << from_header.structure.error().text();
-        EXPECT_EQ(from_header.structure.value().xref.at(3), XrefEntry(xref::InUse{moved.offset(3) + 6, 0}));
+        EXPECT_EQ(from_header.structure.value().xref.find(3), XrefEntry(xref::InUse{moved.offset(3) + 6, 0}));
         EXPECT_EQ(from_header.warnings, std::vector<PdfWarning>{junk_warning});
 
         // A writer that counted from the first byte, junk included.
@@ -218,7 +218,7 @@ TEST(ParseDocumentStructure, PrependedJunkCountsOffsetsFromTheHeaderOrTheFirstBy
         stream ? counted.xref_stream() : counted.xref_table();
         auto from_start = open(counted.bytes());
         ASSERT_TRUE(from_start.structure.ok()) << from_start.structure.error().text();
-        EXPECT_EQ(from_start.structure.value().xref.at(3), XrefEntry(xref::InUse{counted.offset(3), 0}));
+        EXPECT_EQ(from_start.structure.value().xref.find(3), XrefEntry(xref::InUse{counted.offset(3), 0}));
         ASSERT_FALSE(from_start.warnings.empty());
         EXPECT_EQ(from_start.warnings.front(), junk_warning);
         EXPECT_EQ(std::find(from_start.warnings.begin(), from_start.warnings.end(), repaired),
@@ -235,7 +235,7 @@ TEST(ParseDocumentStructure, RepairTakesLastDefinition) {
     auto opened = open(pdf.bytes());
     ASSERT_TRUE(opened.structure.ok()) << opened.structure.error().text();
     const DocumentStructure& structure = opened.structure.value();
-    EXPECT_EQ(structure.xref.at(2), XrefEntry(xref::InUse{newer, 0}));
+    EXPECT_EQ(structure.xref.find(2), XrefEntry(xref::InUse{newer, 0}));
     EXPECT_EQ(display(PdfObject(structure.trailer)), "<< /Size 4 /Root 1 0 R >>");
     EXPECT_EQ(opened.warnings, std::vector<PdfWarning>{repaired});
 }

@@ -116,7 +116,7 @@ TEST_F(QpdfXref, MapsMatchShowXref) {
         EXPECT_TRUE(sink->records.empty()) << testing::describe(sink->records);
 
         std::map<std::uint32_t, XrefEntry> ours;
-        for (const auto& [number, entry] : structure.value().xref) {
+        for (const auto& [number, entry] : structure.value().xref.rows()) {
             if (!entry.is_free())
                 ours[number] = entry;
         }

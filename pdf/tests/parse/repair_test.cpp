@@ -202,7 +202,7 @@ TEST(RepairedXrefMap, LastHeaderWins) {
     std::vector<XrefRow> rows = {{1, xref::InUse{10, 0}}, {2, xref::InUse{20, 0}}, {1, xref::InUse{30, 1}}};
     XrefMap map = repaired_xref_map(rows);
     EXPECT_EQ(map.size(), 2u);
-    EXPECT_EQ(map.at(1), XrefEntry(xref::InUse{30, 1}));
+    EXPECT_EQ(map.find(1), XrefEntry(xref::InUse{30, 1}));
 }
 
 }  // namespace

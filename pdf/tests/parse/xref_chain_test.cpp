@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +32,7 @@ Walked walk(std::string_view bytes, std::uint64_t start) {
     return {std::move(chain), std::move(sink->records)};
 }
 
-const XrefEntry* find(const XrefChain& chain, std::uint32_t number) {
-    auto it = chain.map.find(number);
-    return it == chain.map.end() ? nullptr : &it->second;
-}
+std::optional<XrefEntry> find(const XrefChain& chain, std::uint32_t number) { return chain.map.find(number); }
 
 // Writes `offset` over the ten zeros of a "/Prev 0000000000" placeholder.
 void patch_prev(std::string& bytes, std::uint64_t offset) {
@@ -96,8 +94,8 @@ TEST(WalkXrefChain, PrevLoopStopsWithBothSectionsKept) {
 
     auto walked = walk(pdf.bytes(), newer);
     ASSERT_TRUE(walked.chain.ok()) << walked.chain.error().text();
-    EXPECT_NE(find(walked.chain.value(), 1), nullptr);
-    EXPECT_NE(find(walked.chain.value(), 2), nullptr);
+    EXPECT_TRUE(find(walked.chain.value(), 1).has_value());
+    EXPECT_TRUE(find(walked.chain.value(), 2).has_value());
     EXPECT_EQ(walked.warnings,
               expected_records({{newer, Kind::MalformedXref,
                                  "circular /Prev reference at offset " + std::to_string(newer) +
@@ -116,8 +114,8 @@ TEST(WalkXrefChain, DepthLimitReadsSixtyFourSections) {
     // Sections 69 down to 6 are read; each lists one object, and the first
     // section also lists 0, which is not reached.
     EXPECT_EQ(walked.chain.value().map.size(), 64u);
-    EXPECT_EQ(find(walked.chain.value(), 6), nullptr);
-    EXPECT_NE(find(walked.chain.value(), 7), nullptr);
+    EXPECT_FALSE(find(walked.chain.value(), 6).has_value());
+    EXPECT_TRUE(find(walked.chain.value(), 7).has_value());
     EXPECT_EQ(walked.warnings,
               expected_records({{sections[5], Kind::MalformedXref,
                                  "xref chain depth limit (64) reached, stopping chain walk"}}));

@@ -220,7 +220,7 @@ TEST(ResolveObject, StreamsWithoutEndstreamSearchTheFileOnce) {
     std::string bytes = "%PDF-1.7\n";
     XrefMap xref;
     for (std::uint32_t number = 1; number <= streams; ++number) {
-        xref[number] = xref::InUse{bytes.size(), 0};
+        xref.insert_or_assign(number, xref::InUse{bytes.size(), 0});
         bytes += std::to_string(number) + " 0 obj << /Length 9999 0 R >>\nstream\ndata\n";
     }
     auto [resolver, sink] = resolver_over(bytes, std::move(xref));

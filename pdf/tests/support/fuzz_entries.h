@@ -191,7 +191,7 @@ inline Violation run_document_structure(Bytes input) {
     (void)debug_form(PdfObject(structure.value().trailer));
     PdfObjectParser parser(input, sink);
     std::size_t parsed = 0;
-    for (const auto& [number, entry] : structure.value().xref) {
+    for (const auto& [number, entry] : structure.value().xref.rows()) {
         auto* in_use = std::get_if<xref::InUse>(&entry.value);
         if (!in_use)
             continue;
@@ -212,7 +212,7 @@ inline Violation run_document_structure(Bytes input) {
 // compressed, up to max_fuzz_objects) and decodes every stream among them.
 inline void resolve_every_object(PdfResolver& resolver) {
     std::vector<ObjRef> refs;
-    for (const auto& [number, entry] : resolver.xref) {
+    for (const auto& [number, entry] : resolver.xref.rows()) {
         if (const auto* in_use = std::get_if<xref::InUse>(&entry.value))
             refs.push_back(ObjRef{number, in_use->gen});
         else if (std::holds_alternative<xref::Compressed>(entry.value))

@@ -33,10 +33,10 @@ inline std::optional<RawPdf> load_raw_pdf(std::string bytes) {
 // The object `ref` stored directly in the file; nothing when the map has no
 // in-use entry for it or its header does not name it.
 inline std::optional<PdfObject> raw_object(const RawPdf& pdf, ObjRef ref) {
-    auto it = pdf.structure.xref.find(ref.num);
-    if (it == pdf.structure.xref.end())
+    const std::optional<XrefEntry> entry = pdf.structure.xref.find(ref.num);
+    if (!entry)
         return std::nullopt;
-    const auto* in_use = std::get_if<xref::InUse>(&it->second.value);
+    const auto* in_use = std::get_if<xref::InUse>(&entry->value);
     if (in_use == nullptr || in_use->gen != ref.gen)
         return std::nullopt;
     PdfObjectParser parser(std::string_view(pdf.bytes), nullptr);

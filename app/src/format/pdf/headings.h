@@ -189,9 +189,11 @@ private:
     // The level of each kept line.
     std::vector<std::uint8_t> kept_levels();
 
+    // Deques, one record a line or page each: they grow with the document
+    // and never copy what they hold to a buffer twice its size.
     std::deque<Line> m_lines;
-    std::vector<MarginNumbers> m_margin_numbers;
-    std::vector<Page> m_pages;
+    std::deque<MarginNumbers> m_margin_numbers;
+    std::deque<Page> m_pages;
     std::uint64_t m_line_count = 0;
     std::uint64_t m_pages_with_lines = 0;
     std::optional<std::uint64_t> m_last_page_with_lines;  // its index
