@@ -504,6 +504,128 @@ bool PieceCharWalk::decode_slice_part() {
     return true;
 }
 
+namespace {
+
+// Whether a character is plain text: neither a control character nor one
+// of the marks and field characters below 0x20.
+bool plain_char(char32_t c) { return (c >= 0x20 && c < 0x7F) || c >= 0xA0; }
+
+std::uint64_t utf8_bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// What one byte of an 8-bit slice counts for, packed so that a stretch's
+// counts are one sum: its character's UTF-8 bytes from bit 0, one control
+// character from bit 16, one mark from bit 32. 16 bits hold each count of
+// a stretch of at most byte_count_stretch bytes.
+constexpr std::size_t byte_count_stretch = 4096;
+
+const std::array<std::uint64_t, 256>& windows_1252_counts() {
+    static const std::array<std::uint64_t, 256> table = [] {
+        std::array<std::uint64_t, 256> packed{};
+        const std::array<char32_t, 256>& code_points = windows_1252_code_points();
+        for (std::size_t b = 0; b < 256; ++b) {
+            const char32_t c = code_points[b];
+            packed[b] = utf8_bytes(c) | std::uint64_t(plain_char(c) ? 0 : 1) << 16 |
+                        std::uint64_t(c == 0x0D || c == 0x07 ? 1 : 0) << 32;
+        }
+        return packed;
+    }();
+    return table;
+}
+
+class CharCounter {
+public:
+    explicit CharCounter(PieceCharCounts& counts) : m_counts(counts) {}
+
+    // The next character's CP after the last one counted.
+    void step_to(std::uint32_t cp) {
+        if (!m_first) {
+            m_counts.jumps += cp != m_previous + 1 ? 1 : 0;
+            m_counts.rising = m_counts.rising && cp > m_previous;
+        }
+        m_first = false;
+        m_previous = cp;
+    }
+    void moved_to(std::uint32_t cp) { m_previous = cp; }
+
+    void bytes_8bit(std::span<const std::uint8_t> bytes) {
+        const std::array<std::uint64_t, 256>& table = windows_1252_counts();
+        for (std::size_t at = 0; at < bytes.size(); at += byte_count_stretch) {
+            const std::size_t end = std::min(bytes.size(), at + byte_count_stretch);
+            std::uint64_t sum = 0;
+            for (std::size_t i = at; i < end; ++i)
+                sum += table[bytes[i]];
+            m_counts.bytes += sum & 0xFFFF;
+            m_counts.controls += sum >> 16 & 0xFFFF;
+            m_counts.marks += sum >> 32 & 0xFFFF;
+        }
+    }
+
+    void chars(std::span<const PieceChar> block) {
+        for (const PieceChar& c : block) {
+            step_to(c.cp);
+            m_counts.bytes += utf8_bytes(c.code_point);
+            if (!plain_char(c.code_point)) {
+                ++m_counts.controls;
+                m_counts.marks += c.code_point == 0x0D || c.code_point == 0x07 ? 1 : 0;
+            }
+        }
+    }
+
+private:
+    PieceCharCounts& m_counts;
+    bool m_first = true;
+    std::uint32_t m_previous = 0;
+};
+
+}  // namespace
+
+core::Result<PieceCharCounts> count_piece_chars(std::span<const Piece> pieces,
+                                                const containers::CfbStreamStretches& word_document,
+                                                std::uint32_t first_cp, std::uint32_t end_cp,
+                                                std::uint64_t stop_after_bytes) {
+    PieceCharCounts counts;
+    if (first_cp >= end_cp)
+        return counts;
+    CharCounter counter(counts);
+    std::vector<std::uint8_t> scratch;
+    for (std::size_t k = 0; k < pieces.size() && counts.bytes <= stop_after_bytes; ++k) {
+        const Piece& piece = pieces[k];
+        if (!overlaps(piece, first_cp, end_cp))
+            continue;
+        const std::uint32_t lo = std::max(first_cp, piece.cp_start);
+        const std::uint32_t hi = std::min(end_cp, piece.cp_end);
+        const std::uint64_t unit = piece.compressed ? 1 : 2;
+        const std::uint64_t start = std::uint64_t(piece.fc) + unit * (lo - piece.cp_start);
+        const std::uint64_t length = unit * (hi - lo);
+        if (start + length > word_document.size())
+            return core::Error(core::format("piece byte range {}..{} exceeds WordDocument stream length {}", start,
+                                            start + length, word_document.size()));
+        const SliceEncoding encoding =
+            slice_encoding(word_document.range(start, std::min<std::uint64_t>(length, 3), scratch), piece.compressed);
+        if (encoding.page != core::CodePage::Windows1252) {
+            // Other slices are counted as the walk decodes them.
+            PieceCharWalk walk(pieces.subspan(k, 1), word_document, first_cp, end_cp);
+            for (;;) {
+                ZARN_TRY_ASSIGN(std::span<const PieceChar> block, walk.next());
+                if (block.empty())
+                    break;
+                counter.chars(block);
+            }
+            continue;
+        }
+        // One byte, one character, one CP: the bytes are counted where they
+        // lie, never decoded.
+        counter.step_to(lo);
+        for (std::uint64_t offset = 0; offset < length;) {
+            const std::span<const std::uint8_t> run = word_document.run_at(start + offset, length - offset);
+            counter.bytes_8bit(run);
+            offset += run.size();
+        }
+        counter.moved_to(hi - 1);
+    }
+    return counts;
+}
+
 core::Result<void> walk_piece_chars(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
                                     std::uint32_t first_cp, std::uint32_t end_cp,
                                     const std::function<bool(std::span<const PieceChar>)>& visit) {

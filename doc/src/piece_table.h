@@ -142,6 +142,28 @@ private:
     PieceCharBlock m_block;
 };
 
+// What the characters of a CP range add up to, decoded as the walk decodes
+// them: their UTF-8 bytes, the control characters among them (anything but
+// plain text: below 0x20, 0x7F to 0x9F), the paragraph and cell marks
+// (0x0D, 0x07), the characters whose CP is not one past the one before,
+// and whether the CPs rise throughout.
+struct PieceCharCounts {
+    std::uint64_t bytes = 0;
+    std::uint64_t controls = 0;
+    std::uint64_t marks = 0;
+    std::uint64_t jumps = 0;
+    bool rising = true;
+};
+
+// The counts of the range first_cp..end_cp, or walk_piece_chars's error
+// for a slice that runs past the stream. 8-bit slices are counted byte by
+// byte where they lie, without decoding. Once the bytes pass
+// `stop_after_bytes` no further piece is counted.
+core::Result<PieceCharCounts> count_piece_chars(std::span<const Piece> pieces,
+                                                const containers::CfbStreamStretches& word_document,
+                                                std::uint32_t first_cp, std::uint32_t end_cp,
+                                                std::uint64_t stop_after_bytes);
+
 // The characters of the half-open CP range first_cp..end_cp, decoded as
 // piece_range_text decodes them (same pieces, order, encodings, byte-order
 // marks and U+FFFD), each with its CP. They reach `visit` in order, in blocks
