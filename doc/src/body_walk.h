@@ -23,6 +23,14 @@ namespace zarn::doc {
 // input bytes, which must outlive the walk, or `owned`, a copy of a small
 // stream (one in the compound file's mini stream lives in the archive).
 struct DocBodySource {
+    DocBodySource() = default;
+    // Moved, never copied: a copy's stretches would still view `owned` of
+    // the original.
+    DocBodySource(DocBodySource&&) = default;
+    DocBodySource& operator=(DocBodySource&&) = default;
+    DocBodySource(const DocBodySource&) = delete;
+    DocBodySource& operator=(const DocBodySource&) = delete;
+
     std::vector<Piece> pieces;
     std::vector<std::uint8_t> owned;
     containers::CfbStreamStretches word_document;

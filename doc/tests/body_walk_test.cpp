@@ -345,7 +345,7 @@ TEST(DocOpenText, BoundsNeverFallBelowTheBodysFigures) {
         auto opened = doc_open_text(bytes, std::make_shared<core::NullDiagnostics>());
         ASSERT_TRUE(opened.ok());
         ASSERT_TRUE(opened.value().body.has_value());
-        const DocBodySource body = *opened.value().body;
+        const DocBodySource& body = *opened.value().body;
         const std::uint64_t side_ids = doc_node_id_bound(opened.value().document);
         const std::size_t runs = opened.value().document.character_runs.size();
 
