@@ -242,14 +242,30 @@ core::Result<DocTextDocument> open_document(std::span<const std::uint8_t> bytes,
     // hidden text the stories leave out.
     std::vector<CpRange> hidden;
     {
-        std::vector<DocCharRun> runs = or_warn(parse_chpx_fkp(table, word, fib, pieces),
-                                               "DocCharacterPropertiesFailed", "failed to parse character properties",
-                                               *sink);
-        make_runs_disjoint(runs);
-        hidden = doc_hidden_ranges(runs, document.styles);
-        // Kept interned, and the list as parsed let go before the text is
-        // read: the runs are the largest record of the file after its text.
-        document.character_runs = intern_char_runs(runs);
+        // Interned as they are read: the runs are the largest record of the
+        // file after its text, and the list as parsed never stands whole.
+        // Runs that come out of order or overlapping are read again as a
+        // list, sorted and made disjoint.
+        CharRunInterner interner;
+        core::Result<void> parsed = parse_chpx_fkp_into(table, word, fib, pieces, interner);
+        if (parsed.ok() && !interner.fell_back()) {
+            document.character_runs = std::move(interner).finish();
+            const DocCharRuns& runs = document.character_runs;
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                DocCharRun run = runs.properties[runs.spans[k].properties];
+                run.cp_start = runs.spans[k].cp_start;
+                run.cp_end = runs.cp_end(k);
+                add_hidden_range(hidden, run, document.styles);
+            }
+        } else {
+            interner = CharRunInterner();
+            std::vector<DocCharRun> runs = or_warn(parse_chpx_fkp(table, word, fib, pieces),
+                                                   "DocCharacterPropertiesFailed",
+                                                   "failed to parse character properties", *sink);
+            make_runs_disjoint(runs);
+            hidden = doc_hidden_ranges(runs, document.styles);
+            document.character_runs = intern_char_runs(runs);
+        }
     }
 
     // The paragraph runs are read before the text: a paragraph mark ends
