@@ -1,6 +1,7 @@
 #include "doc/src/convert.h"
 
 #include "core/src/document/builders.h"
+#include "doc/src/body_walk.h"
 #include "doc/src/run_index.h"
 
 #include <algorithm>
@@ -271,13 +272,34 @@ core::Result<void> push_edge_section(core::Document& document, std::vector<DocPa
 enum class DocStage : std::uint8_t { Headers, Body, Sections, Footers, Done };
 
 struct DocStretchConverter::State {
-    State(DocDocument document, DocConversion conversion)
+    State(DocDocument document, std::optional<DocBodySource> body, DocConversion conversion)
         : source(std::move(document)),
+          body_source(std::move(body)),
           out(core::new_document()),
           paragraph_runs(source.paragraph_runs),
           sources{source.character_runs, source.fonts, source.links, conversion.text_styling},
           lists(out) {
         out.metadata = source.metadata;
+        if (body_source)
+            body_walk = std::make_unique<DocBodyWalk>(*body_source, source.paragraph_runs);
+    }
+
+    // The next stretch of a walked body, after the tables the last one
+    // left after its paragraphs. The body's paragraphs look up only the
+    // body's links, the other stories only theirs: no link of one reaches
+    // into the other.
+    core::Result<void> fetch_body(std::size_t count) {
+        ZARN_TRY(push_tables_before(SIZE_MAX));
+        DocTables stretch;
+        ZARN_TRY_ASSIGN(bool more, body_walk->next(count, stretch, body_links));
+        body_done = !more;
+        source.paragraphs = std::move(stretch.paragraphs);
+        source.tables = std::move(stretch.tables);
+        source.table_positions = std::move(stretch.table_positions);
+        next_paragraph = 0;
+        next_table = 0;
+        sources.links = body_done ? std::span<const DocLink>(source.links) : std::span<const DocLink>(body_links);
+        return {};
     }
 
     // The body tables standing before the paragraph `paragraph_index`.
@@ -327,6 +349,10 @@ struct DocStretchConverter::State {
     // Up to `count` body paragraphs with the tables before them; past the
     // last, the open lists and the tables left over.
     core::Result<void> push_body(std::size_t count) {
+        if (body_walk && !body_done && next_paragraph == source.paragraphs.size())
+            ZARN_TRY(fetch_body(count));
+        if (body_walk && !body_done && next_paragraph == source.paragraphs.size())
+            return {};
         const std::size_t end = next_paragraph + std::min(count, source.paragraphs.size() - next_paragraph);
         for (; next_paragraph < end; ++next_paragraph) {
             ZARN_TRY(push_tables_before(next_paragraph));
@@ -334,7 +360,7 @@ struct DocStretchConverter::State {
             if (!paragraph.text.empty())
                 ZARN_TRY(push_body_paragraph(paragraph));
         }
-        if (next_paragraph < source.paragraphs.size())
+        if (next_paragraph < source.paragraphs.size() || (body_walk && !body_done))
             return {};
         lists.close_all();
         ZARN_TRY(core::push_table_blocks(out, std::span<const core::PageTable>(source.tables).subspan(next_table)));
@@ -362,9 +388,13 @@ struct DocStretchConverter::State {
     }
 
     DocDocument source;
+    std::optional<DocBodySource> body_source;
+    std::unique_ptr<DocBodyWalk> body_walk;  // when the body is walked
+    std::vector<DocLink> body_links;          // the walked body's, so far
+    bool body_done = false;
     core::Document out;
     const ParaRunIndex paragraph_runs;
-    const InlineSources sources;
+    InlineSources sources;
     core::SeenUrls seen_urls;
     ListGatherer lists;
     DocStage stage = DocStage::Headers;
@@ -374,7 +404,10 @@ struct DocStretchConverter::State {
 };
 
 DocStretchConverter::DocStretchConverter(DocDocument document, DocConversion conversion)
-    : m_state(std::make_unique<State>(std::move(document), conversion)) {}
+    : m_state(std::make_unique<State>(std::move(document), std::nullopt, conversion)) {}
+
+DocStretchConverter::DocStretchConverter(DocTextDocument document, DocConversion conversion)
+    : m_state(std::make_unique<State>(std::move(document.document), std::move(document.body), conversion)) {}
 
 DocStretchConverter::~DocStretchConverter() = default;
 

@@ -81,6 +81,10 @@ struct DocConversion {
 class DocStretchConverter {
 public:
     explicit DocStretchConverter(DocDocument document, DocConversion conversion = {});
+    // The same over a document whose body is walked (doc_open_text), a
+    // stretch of at least the paragraphs asked for at a time: the steps give
+    // the blocks of converting doc_read_body's document.
+    explicit DocStretchConverter(DocTextDocument document, DocConversion conversion = {});
     ~DocStretchConverter();
     DocStretchConverter(const DocStretchConverter&) = delete;
     DocStretchConverter& operator=(const DocStretchConverter&) = delete;

@@ -1,5 +1,6 @@
 #include "doc/src/open.h"
 
+#include "doc/src/body_walk.h"
 #include "doc/src/doc_common.h"
 #include "doc/src/fib.h"
 #include "doc/src/font_table.h"
@@ -127,7 +128,69 @@ void limit_formatting_slices(DocDocument& document, core::DiagnosticsSink& sink)
         }
 }
 
+namespace {
+
+// The body read whole from `body`'s source into `document`, whose links so
+// far are the other stories': the links joined and made disjoint, the
+// tables built, as opening the whole document does.
+core::Result<void> read_body_into(DocDocument& document, const DocBodySource& body, std::size_t expected_paragraphs) {
+    auto read = read_story(body.pieces, body.word_document, 0, body.end_cp, "body", body.hidden, expected_paragraphs);
+    if (!read.ok())
+        return core::Failure{core::error_add_context(std::move(read).error(), "extracting body paragraphs")};
+    DocStory story = std::move(read).value();
+    story.links.insert(story.links.end(), std::make_move_iterator(document.links.begin()),
+                       std::make_move_iterator(document.links.end()));
+    document.links = std::move(story.links);
+    make_links_disjoint(document.links);
+    DocTables split = build_doc_tables(std::move(story.paragraphs), document.paragraph_runs);
+    document.paragraphs = std::move(split.paragraphs);
+    document.tables = std::move(split.tables);
+    document.table_positions = std::move(split.table_positions);
+    return {};
+}
+
+// The slices the character runs cut the stories other than the body into,
+// counted no further than one past `stop_after`.
+std::uint64_t side_slices(const DocDocument& document, std::uint64_t stop_after) {
+    std::uint64_t slices = 0;
+    for (const std::vector<DocParagraph>* story : text_stories(document))
+        for (const DocParagraph& paragraph : *story) {
+            slices += count_run_slices(paragraph, document.character_runs, stop_after - slices);
+            if (slices > stop_after)
+                return slices;
+        }
+    return slices;
+}
+
+// The copy of a stream small enough to lie in the mini stream, which the
+// archive owns: the walk outlives the archive.
+constexpr std::uint64_t owned_stream_bytes = 65'536;
+
+core::Result<DocTextDocument> open_document(std::span<const std::uint8_t> bytes,
+                                            std::shared_ptr<core::DiagnosticsSink> sink, bool defer_body);
+
+}  // namespace
+
 core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::shared_ptr<core::DiagnosticsSink> sink) {
+    ZARN_TRY_ASSIGN(DocTextDocument opened, open_document(bytes, std::move(sink), false));
+    return std::move(opened.document);
+}
+
+core::Result<DocTextDocument> doc_open_text(std::span<const std::uint8_t> bytes,
+                                            std::shared_ptr<core::DiagnosticsSink> sink) {
+    return open_document(bytes, std::move(sink), true);
+}
+
+core::Result<DocDocument> doc_read_body(DocTextDocument opened) {
+    if (opened.body)
+        ZARN_TRY(read_body_into(opened.document, *opened.body, 0));
+    return std::move(opened.document);
+}
+
+namespace {
+
+core::Result<DocTextDocument> open_document(std::span<const std::uint8_t> bytes,
+                                            std::shared_ptr<core::DiagnosticsSink> sink, bool defer_body) {
     if (bytes.size() > max_doc_file_size)
         return core::Error(
             core::format("DOC file too large ({} bytes, limit is {} bytes)", bytes.size(), max_doc_file_size),
@@ -179,14 +242,30 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     // hidden text the stories leave out.
     std::vector<CpRange> hidden;
     {
-        std::vector<DocCharRun> runs = or_warn(parse_chpx_fkp(table, word, fib, pieces),
-                                               "DocCharacterPropertiesFailed", "failed to parse character properties",
-                                               *sink);
-        make_runs_disjoint(runs);
-        hidden = doc_hidden_ranges(runs, document.styles);
-        // Kept interned, and the list as parsed let go before the text is
-        // read: the runs are the largest record of the file after its text.
-        document.character_runs = intern_char_runs(runs);
+        // Interned as they are read: the runs are the largest record of the
+        // file after its text, and the list as parsed never stands whole.
+        // Runs that come out of order or overlapping are read again as a
+        // list, sorted and made disjoint.
+        CharRunInterner interner;
+        core::Result<void> parsed = parse_chpx_fkp_into(table, word, fib, pieces, interner);
+        if (parsed.ok() && !interner.fell_back()) {
+            document.character_runs = std::move(interner).finish();
+            const DocCharRuns& runs = document.character_runs;
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                DocCharRun run = runs.properties[runs.spans[k].properties];
+                run.cp_start = runs.spans[k].cp_start;
+                run.cp_end = runs.cp_end(k);
+                add_hidden_range(hidden, run, document.styles);
+            }
+        } else {
+            interner = CharRunInterner();
+            std::vector<DocCharRun> runs = or_warn(parse_chpx_fkp(table, word, fib, pieces),
+                                                   "DocCharacterPropertiesFailed",
+                                                   "failed to parse character properties", *sink);
+            make_runs_disjoint(runs);
+            hidden = doc_hidden_ranges(runs, document.styles);
+            document.character_runs = intern_char_runs(runs);
+        }
     }
 
     // The paragraph runs are read before the text: a paragraph mark ends
@@ -221,12 +300,38 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     body_runs = std::min<std::size_t>(body_runs, std::size_t(fib.ccpText) + 1);
 
     // The stories follow each other in CP order: body, footnotes,
-    // headers/footers, annotations, endnotes.
-    auto body = read_story(pieces, word, 0, fib.ccpText, "body", hidden, body_runs);
-    if (!body.ok())
-        return core::Failure{core::error_add_context(std::move(body).error(), "extracting body paragraphs")};
-    DocStory body_story = std::move(body).value();
-    document.links = std::move(body_story.links);
+    // headers/footers, annotations, endnotes. A body that is to be walked
+    // later is read now only when counting its characters shows reading
+    // could fail, or its CPs do not rise (its links and slices would then
+    // need the whole body at once): its failure ends the open here.
+    std::optional<DocBodySource> body;
+    if (defer_body) {
+        auto counts = count_piece_chars(pieces, word, 0, fib.ccpText, max_story_text_bytes);
+        if (counts.ok() && counts.value().rising && counts.value().bytes <= max_story_text_bytes &&
+            counts.value().marks < max_story_paragraphs) {
+            body.emplace();
+            body->pieces.assign(pieces.begin(), pieces.end());
+            if (word.size() <= owned_stream_bytes) {
+                std::vector<std::uint8_t> scratch;
+                const std::span<const std::uint8_t> whole = word.range(0, word.size(), scratch);
+                body->owned.assign(whole.begin(), whole.end());
+                body->word_document = containers::CfbStreamStretches(body->owned);
+            } else {
+                body->word_document = word;
+            }
+            body->hidden = hidden;
+            body->end_cp = fib.ccpText;
+            body->counts = counts.value();
+        }
+    }
+    DocStory body_story;
+    if (!body) {
+        auto read = read_story(pieces, word, 0, fib.ccpText, "body", hidden, body_runs);
+        if (!read.ok())
+            return core::Failure{core::error_add_context(std::move(read).error(), "extracting body paragraphs")};
+        body_story = std::move(read).value();
+        document.links = std::move(body_story.links);
+    }
 
     const std::uint32_t footnotes_end = saturating_sum({fib.ccpText, fib.ccpFtn});
     const std::uint32_t headers_end = saturating_sum({footnotes_end, fib.ccpHdd});
@@ -266,14 +371,31 @@ core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::sha
     document.fonts = or_warn(parse_font_table(table, fib.fcSttbfFfn, fib.lcbSttbfFfn), "DocFontTableFailed",
                              "failed to parse font table", *sink);
 
-    DocTables split = build_doc_tables(std::move(body_story.paragraphs), document.paragraph_runs);
-    document.paragraphs = std::move(split.paragraphs);
-    document.tables = std::move(split.tables);
-    document.table_positions = std::move(split.table_positions);
-
-    limit_formatting_slices(document, *sink);
+    bool read_late = false;
+    if (body && !document.character_runs.empty()) {
+        // Walked later, the body cannot have its runs dropped: it is read
+        // now unless its slices and the others' stay within the limit.
+        const std::uint64_t body_slices = body_slice_bound(*body, document.character_runs.size());
+        if (body_slices > max_formatting_slices ||
+            side_slices(document, max_formatting_slices - body_slices) > max_formatting_slices - body_slices) {
+            ZARN_TRY(read_body_into(document, *body, body_runs));
+            body.reset();
+            read_late = true;
+        }
+    }
+    if (!body) {
+        if (!read_late) {
+            DocTables split = build_doc_tables(std::move(body_story.paragraphs), document.paragraph_runs);
+            document.paragraphs = std::move(split.paragraphs);
+            document.tables = std::move(split.tables);
+            document.table_positions = std::move(split.table_positions);
+        }
+        limit_formatting_slices(document, *sink);
+    }
     document.metadata = doc_metadata(read_doc_summary(archive, *sink));
-    return document;
+    return DocTextDocument{std::move(document), std::move(body)};
 }
+
+}  // namespace
 
 }  // namespace zarn::doc

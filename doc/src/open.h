@@ -10,6 +10,7 @@
 #include "core/src/document/metadata.h"
 #include "core/src/document/page_table.h"
 #include "core/src/result.h"
+#include "doc/src/body_walk.h"
 #include "doc/src/lists.h"
 #include "doc/src/properties.h"
 #include "doc/src/run_index.h"
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -84,5 +86,26 @@ void limit_formatting_slices(DocDocument& document, core::DiagnosticsSink& sink)
 // SummaryInformation only warn to `sink` when damaged and are left empty.
 // Without character runs no text is known to be deleted or hidden.
 core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::shared_ptr<core::DiagnosticsSink> sink);
+
+// A document opened for a writer that walks its body a stretch at a time
+// (DocBodyWalk): `body` holds what the walk needs, and then the document's
+// paragraphs, tables and table positions are empty and its links are those
+// of the other stories. Without `body` the document is doc_open's.
+struct DocTextDocument {
+    DocDocument document;
+    std::optional<DocBodySource> body;
+};
+
+// doc_open, the body left for a walk when reading it later gives what
+// reading it now would: every slice of its text lies within the stream, it
+// stays within the size and paragraph limits, its CPs rise, and its
+// character runs, with the other stories', stay within
+// max_formatting_slices. Otherwise the body is read at once, as doc_open
+// reads it. The input bytes must outlive `body`.
+core::Result<DocTextDocument> doc_open_text(std::span<const std::uint8_t> bytes,
+                                            std::shared_ptr<core::DiagnosticsSink> sink);
+
+// The whole document: the body, when left for a walk, read now.
+core::Result<DocDocument> doc_read_body(DocTextDocument opened);
 
 }  // namespace zarn::doc

@@ -338,47 +338,6 @@ core::Result<std::string> piece_range_text(std::span<const Piece> pieces, std::s
 
 namespace {
 
-// Gathers decoded characters into blocks for a walk's visitor.
-class CharBlocks {
-public:
-    explicit CharBlocks(const std::function<bool(std::span<const PieceChar>)>& visit) : m_visit(visit) {}
-
-    // False once the visitor has ended the walk.
-    bool push(char32_t code_point, std::uint32_t cp) {
-        m_block[m_filled] = {code_point, cp};
-        if (++m_filled < m_block.size())
-            return true;
-        m_filled = 0;
-        return m_visit(std::span<const PieceChar>(m_block.data(), m_block.size()));
-    }
-
-    // Room for characters written in place: count them with added().
-    PieceChar* free_slots() { return m_block.data() + m_filled; }
-    std::size_t room() const { return m_block.size() - m_filled; }
-
-    // Counts `count` characters written into free_slots(); false once the
-    // visitor has ended the walk.
-    bool added(std::size_t count) {
-        m_filled += count;
-        if (m_filled < m_block.size())
-            return true;
-        m_filled = 0;
-        return m_visit(std::span<const PieceChar>(m_block.data(), m_block.size()));
-    }
-
-    // Hands out what is left; the walk ends after it either way.
-    void flush() {
-        if (m_filled > 0)
-            m_visit(std::span<const PieceChar>(m_block.data(), m_filled));
-        m_filled = 0;
-    }
-
-private:
-    const std::function<bool(std::span<const PieceChar>)>& m_visit;
-    std::array<PieceChar, piece_char_block> m_block;
-    std::size_t m_filled = 0;
-};
-
 // The longest character any decoder reads: a UTF-8 sequence of four bytes
 // or a UTF-16 surrogate pair. A decoder given at least this many bytes
 // decodes as it would given the rest of the slice.
@@ -388,9 +347,10 @@ enum class Walk : std::uint8_t { Continue, Stopped };
 
 // Decodes the characters of a run of slice bytes that start before `limit`,
 // handing each to `out`; `offset` is where the run starts in the slice and
-// is moved past what was decoded. `first_cp` is the slice's first CP.
+// is moved past what was decoded, also when the block fills and the walk
+// pauses. `first_cp` is the slice's first CP.
 Walk decode_run(std::span<const std::uint8_t> run, std::size_t limit, core::CodePage page, std::size_t unit,
-                std::uint32_t first_cp, std::uint64_t& offset, CharBlocks& out) {
+                std::uint32_t first_cp, std::uint64_t& offset, PieceCharBlock& out) {
     std::size_t at = 0;
     if (page == core::CodePage::Windows1252) {
         // The common 8-bit piece: one byte, one CP, one table look-up,
@@ -405,8 +365,10 @@ Walk decode_run(std::span<const std::uint8_t> run, std::size_t limit, core::Code
                 slots[i] = {table[bytes[i]], cp + std::uint32_t(i)};
             at += count;
             cp += std::uint32_t(count);
-            if (!out.added(count))
+            if (!out.added(count)) {
+                offset += at;
                 return Walk::Stopped;
+            }
         }
         offset += at;
         return Walk::Continue;
@@ -434,22 +396,28 @@ Walk decode_run(std::span<const std::uint8_t> run, std::size_t limit, core::Code
                 at += 2;
             }
             if (filled > 0) {
-                if (!out.added(filled))
+                if (!out.added(filled)) {
+                    offset += at;
                     return Walk::Stopped;
+                }
                 continue;
             }
             char32_t code_point = 0;
             at += decode_char(run, at, page, code_point);
-            if (!out.push(code_point, cp))
+            if (!out.push(code_point, cp)) {
+                offset += at;
                 return Walk::Stopped;
+            }
         }
     }
     while (at < limit) {
         const std::uint32_t cp = first_cp + std::uint32_t((base + at) >> shift);
         char32_t code_point = 0;
         at += decode_char(run, at, page, code_point);
-        if (!out.push(code_point, cp))
+        if (!out.push(code_point, cp)) {
+            offset += at;
             return Walk::Stopped;
+        }
     }
     offset += at;
     return Walk::Continue;
@@ -457,14 +425,171 @@ Walk decode_run(std::span<const std::uint8_t> run, std::size_t limit, core::Code
 
 }  // namespace
 
-core::Result<void> walk_piece_chars(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
-                                    std::uint32_t first_cp, std::uint32_t end_cp,
-                                    const std::function<bool(std::span<const PieceChar>)>& visit) {
+PieceCharWalk::PieceCharWalk(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
+                             std::uint32_t first_cp, std::uint32_t end_cp)
+    : m_pieces(pieces), m_word_document(&word_document), m_first_cp(first_cp), m_end_cp(end_cp) {
     if (first_cp >= end_cp)
-        return {};
-    CharBlocks out(visit);
+        m_next_piece = pieces.size();
+}
+
+core::Result<std::span<const PieceChar>> PieceCharWalk::next() {
+    if (m_failure) {
+        core::Error failure = std::move(*m_failure);
+        m_failure.reset();
+        m_next_piece = m_pieces.size();
+        return failure;
+    }
+    m_block.clear();
+    const containers::CfbStreamStretches& word_document = *m_word_document;
+    while (!m_block.full()) {
+        if (!m_in_slice) {
+            while (m_next_piece < m_pieces.size() && !overlaps(m_pieces[m_next_piece], m_first_cp, m_end_cp))
+                ++m_next_piece;
+            if (m_next_piece == m_pieces.size())
+                break;
+            const Piece& piece = m_pieces[m_next_piece];
+            m_lo = std::max(m_first_cp, piece.cp_start);
+            const std::uint32_t hi = std::min(m_end_cp, piece.cp_end);
+            m_unit = piece.compressed ? 1 : 2;
+            m_start = std::uint64_t(piece.fc) + m_unit * (m_lo - piece.cp_start);
+            m_length = m_unit * (hi - m_lo);
+            if (m_start + m_length > word_document.size()) {
+                core::Error failure(core::format("piece byte range {}..{} exceeds WordDocument stream length {}",
+                                                 m_start, m_start + m_length, word_document.size()));
+                // What came before the bad slice is handed out first.
+                if (!m_block.empty()) {
+                    m_failure = std::move(failure);
+                    return m_block.chars();
+                }
+                m_next_piece = m_pieces.size();
+                return failure;
+            }
+            const SliceEncoding encoding = slice_encoding(
+                word_document.range(m_start, std::min<std::uint64_t>(m_length, 3), m_scratch), piece.compressed);
+            m_page = encoding.page;
+            m_offset = encoding.mark_length;
+            m_in_slice = true;
+        }
+        if (!decode_slice_part())
+            return m_block.chars();
+        m_in_slice = false;
+        ++m_next_piece;
+    }
+    return m_block.chars();
+}
+
+bool PieceCharWalk::decode_slice_part() {
+    const containers::CfbStreamStretches& word_document = *m_word_document;
+    // The slice is decoded run by run where the stream lies in the file; a
+    // character cut by the end of a run is decoded from a few bytes
+    // gathered across it.
+    while (m_offset < m_length) {
+        const std::span<const std::uint8_t> run = word_document.run_at(m_start + m_offset, m_length - m_offset);
+        const bool last = run.size() == m_length - m_offset;
+        const std::size_t limit = last                         ? run.size()
+                                  : run.size() >= longest_char ? run.size() - longest_char + 1
+                                                               : 0;
+        if (decode_run(run, limit, m_page, std::size_t(m_unit), m_lo, m_offset, m_block) == Walk::Stopped)
+            return false;
+        if (last || m_offset >= m_length)
+            continue;
+        if (word_document.run_at(m_start + m_offset, m_length - m_offset).size() <
+            std::min<std::uint64_t>(longest_char, m_length - m_offset)) {
+            const std::span<const std::uint8_t> window = word_document.range(
+                m_start + m_offset, std::min<std::uint64_t>(longest_char, m_length - m_offset), m_scratch);
+            if (decode_run(window, 1, m_page, std::size_t(m_unit), m_lo, m_offset, m_block) == Walk::Stopped)
+                return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Whether a character is plain text: neither a control character nor one
+// of the marks and field characters below 0x20.
+bool plain_char(char32_t c) { return (c >= 0x20 && c < 0x7F) || c >= 0xA0; }
+
+std::uint64_t utf8_bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// What one byte of an 8-bit slice counts for, packed so that a stretch's
+// counts are one sum: its character's UTF-8 bytes from bit 0, one control
+// character from bit 16, one mark from bit 32. 16 bits hold each count of
+// a stretch of at most byte_count_stretch bytes.
+constexpr std::size_t byte_count_stretch = 4096;
+
+const std::array<std::uint64_t, 256>& windows_1252_counts() {
+    static const std::array<std::uint64_t, 256> table = [] {
+        std::array<std::uint64_t, 256> packed{};
+        const std::array<char32_t, 256>& code_points = windows_1252_code_points();
+        for (std::size_t b = 0; b < 256; ++b) {
+            const char32_t c = code_points[b];
+            packed[b] = utf8_bytes(c) | std::uint64_t(plain_char(c) ? 0 : 1) << 16 |
+                        std::uint64_t(c == 0x0D || c == 0x07 ? 1 : 0) << 32;
+        }
+        return packed;
+    }();
+    return table;
+}
+
+class CharCounter {
+public:
+    explicit CharCounter(PieceCharCounts& counts) : m_counts(counts) {}
+
+    // The next character's CP after the last one counted.
+    void step_to(std::uint32_t cp) {
+        if (!m_first) {
+            m_counts.jumps += cp != m_previous + 1 ? 1 : 0;
+            m_counts.rising = m_counts.rising && cp > m_previous;
+        }
+        m_first = false;
+        m_previous = cp;
+    }
+    void moved_to(std::uint32_t cp) { m_previous = cp; }
+
+    void bytes_8bit(std::span<const std::uint8_t> bytes) {
+        const std::array<std::uint64_t, 256>& table = windows_1252_counts();
+        for (std::size_t at = 0; at < bytes.size(); at += byte_count_stretch) {
+            const std::size_t end = std::min(bytes.size(), at + byte_count_stretch);
+            std::uint64_t sum = 0;
+            for (std::size_t i = at; i < end; ++i)
+                sum += table[bytes[i]];
+            m_counts.bytes += sum & 0xFFFF;
+            m_counts.controls += sum >> 16 & 0xFFFF;
+            m_counts.marks += sum >> 32 & 0xFFFF;
+        }
+    }
+
+    void chars(std::span<const PieceChar> block) {
+        for (const PieceChar& c : block) {
+            step_to(c.cp);
+            m_counts.bytes += utf8_bytes(c.code_point);
+            if (!plain_char(c.code_point)) {
+                ++m_counts.controls;
+                m_counts.marks += c.code_point == 0x0D || c.code_point == 0x07 ? 1 : 0;
+            }
+        }
+    }
+
+private:
+    PieceCharCounts& m_counts;
+    bool m_first = true;
+    std::uint32_t m_previous = 0;
+};
+
+}  // namespace
+
+core::Result<PieceCharCounts> count_piece_chars(std::span<const Piece> pieces,
+                                                const containers::CfbStreamStretches& word_document,
+                                                std::uint32_t first_cp, std::uint32_t end_cp,
+                                                std::uint64_t stop_after_bytes) {
+    PieceCharCounts counts;
+    if (first_cp >= end_cp)
+        return counts;
+    CharCounter counter(counts);
     std::vector<std::uint8_t> scratch;
-    for (const Piece& piece : pieces) {
+    for (std::size_t k = 0; k < pieces.size() && counts.bytes <= stop_after_bytes; ++k) {
+        const Piece& piece = pieces[k];
         if (!overlaps(piece, first_cp, end_cp))
             continue;
         const std::uint32_t lo = std::max(first_cp, piece.cp_start);
@@ -472,39 +597,44 @@ core::Result<void> walk_piece_chars(std::span<const Piece> pieces, const contain
         const std::uint64_t unit = piece.compressed ? 1 : 2;
         const std::uint64_t start = std::uint64_t(piece.fc) + unit * (lo - piece.cp_start);
         const std::uint64_t length = unit * (hi - lo);
-        if (start + length > word_document.size()) {
-            // What came before the bad slice is handed out first.
-            out.flush();
+        if (start + length > word_document.size())
             return core::Error(core::format("piece byte range {}..{} exceeds WordDocument stream length {}", start,
                                             start + length, word_document.size()));
-        }
         const SliceEncoding encoding =
             slice_encoding(word_document.range(start, std::min<std::uint64_t>(length, 3), scratch), piece.compressed);
-        // The slice is decoded run by run where the stream lies in the file;
-        // a character cut by the end of a run is decoded from a few bytes
-        // gathered across it.
-        std::uint64_t offset = encoding.mark_length;
-        while (offset < length) {
-            const std::span<const std::uint8_t> run = word_document.run_at(start + offset, length - offset);
-            const bool last = run.size() == length - offset;
-            const std::size_t limit = last                              ? run.size()
-                                      : run.size() >= longest_char      ? run.size() - longest_char + 1
-                                                                        : 0;
-            if (decode_run(run, limit, encoding.page, std::size_t(unit), lo, offset, out) == Walk::Stopped)
-                return {};
-            if (last || offset >= length)
-                continue;
-            if (word_document.run_at(start + offset, length - offset).size() <
-                std::min<std::uint64_t>(longest_char, length - offset)) {
-                const std::span<const std::uint8_t> window =
-                    word_document.range(start + offset, std::min<std::uint64_t>(longest_char, length - offset), scratch);
-                if (decode_run(window, 1, encoding.page, std::size_t(unit), lo, offset, out) == Walk::Stopped)
-                    return {};
+        if (encoding.page != core::CodePage::Windows1252) {
+            // Other slices are counted as the walk decodes them.
+            PieceCharWalk walk(pieces.subspan(k, 1), word_document, first_cp, end_cp);
+            for (;;) {
+                ZARN_TRY_ASSIGN(std::span<const PieceChar> block, walk.next());
+                if (block.empty())
+                    break;
+                counter.chars(block);
             }
+            continue;
         }
+        // One byte, one character, one CP: the bytes are counted where they
+        // lie, never decoded.
+        counter.step_to(lo);
+        for (std::uint64_t offset = 0; offset < length;) {
+            const std::span<const std::uint8_t> run = word_document.run_at(start + offset, length - offset);
+            counter.bytes_8bit(run);
+            offset += run.size();
+        }
+        counter.moved_to(hi - 1);
     }
-    out.flush();
-    return {};
+    return counts;
+}
+
+core::Result<void> walk_piece_chars(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
+                                    std::uint32_t first_cp, std::uint32_t end_cp,
+                                    const std::function<bool(std::span<const PieceChar>)>& visit) {
+    PieceCharWalk walk(pieces, word_document, first_cp, end_cp);
+    for (;;) {
+        ZARN_TRY_ASSIGN(std::span<const PieceChar> block, walk.next());
+        if (block.empty() || !visit(block))
+            return {};
+    }
 }
 
 core::Result<void> walk_piece_chars(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,

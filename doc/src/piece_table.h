@@ -5,13 +5,16 @@
 #pragma once
 
 #include "containers/src/cfb/stream.h"
+#include "core/src/codepage.h"
 #include "core/src/diagnostics.h"
 #include "core/src/result.h"
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,6 +75,94 @@ struct PieceChar {
 
 // Most characters handed to a walk's visitor at once.
 inline constexpr std::size_t piece_char_block = 1024;
+
+// A block of decoded characters being filled.
+class PieceCharBlock {
+public:
+    void clear() { m_filled = 0; }
+    bool empty() const { return m_filled == 0; }
+    bool full() const { return m_filled == m_chars.size(); }
+    std::span<const PieceChar> chars() const { return std::span<const PieceChar>(m_chars.data(), m_filled); }
+
+    // False once the block is full.
+    bool push(char32_t code_point, std::uint32_t cp) {
+        m_chars[m_filled] = {code_point, cp};
+        return ++m_filled < m_chars.size();
+    }
+    // Room for characters written in place: count them with added().
+    PieceChar* free_slots() { return m_chars.data() + m_filled; }
+    std::size_t room() const { return m_chars.size() - m_filled; }
+    // Counts `count` characters written into free_slots(); false once the
+    // block is full.
+    bool added(std::size_t count) {
+        m_filled += count;
+        return m_filled < m_chars.size();
+    }
+
+private:
+    std::array<PieceChar, piece_char_block> m_chars;
+    std::size_t m_filled = 0;
+};
+
+// The walk of walk_piece_chars taken a block at a time: each next() gives
+// the following block of at most piece_char_block characters, the empty
+// block once the range is done. The slice that runs past the stream fails
+// once the characters before it are handed out, and ends the walk. The
+// pieces and the stream are borrowed.
+class PieceCharWalk {
+public:
+    PieceCharWalk(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
+                  std::uint32_t first_cp, std::uint32_t end_cp);
+    PieceCharWalk(const PieceCharWalk&) = delete;
+    PieceCharWalk& operator=(const PieceCharWalk&) = delete;
+
+    core::Result<std::span<const PieceChar>> next();
+
+private:
+    // Decodes the current slice into the block; false when the block filled
+    // first.
+    bool decode_slice_part();
+
+    std::span<const Piece> m_pieces;
+    const containers::CfbStreamStretches* m_word_document;
+    std::uint32_t m_first_cp = 0;
+    std::uint32_t m_end_cp = 0;
+    std::size_t m_next_piece = 0;
+    // The slice being decoded: where it lies in the stream, its first CP,
+    // its unit and encoding, and how far it is read.
+    bool m_in_slice = false;
+    std::uint64_t m_start = 0;
+    std::uint64_t m_length = 0;
+    std::uint64_t m_offset = 0;
+    std::uint64_t m_unit = 1;
+    std::uint32_t m_lo = 0;
+    core::CodePage m_page = core::CodePage::Windows1252;
+    std::optional<core::Error> m_failure;  // met after the block being handed out
+    std::vector<std::uint8_t> m_scratch;
+    PieceCharBlock m_block;
+};
+
+// What the characters of a CP range add up to, decoded as the walk decodes
+// them: their UTF-8 bytes, the control characters among them (anything but
+// plain text: below 0x20, 0x7F to 0x9F), the paragraph and cell marks
+// (0x0D, 0x07), the characters whose CP is not one past the one before,
+// and whether the CPs rise throughout.
+struct PieceCharCounts {
+    std::uint64_t bytes = 0;
+    std::uint64_t controls = 0;
+    std::uint64_t marks = 0;
+    std::uint64_t jumps = 0;
+    bool rising = true;
+};
+
+// The counts of the range first_cp..end_cp, or walk_piece_chars's error
+// for a slice that runs past the stream. 8-bit slices are counted byte by
+// byte where they lie, without decoding. Once the bytes pass
+// `stop_after_bytes` no further piece is counted.
+core::Result<PieceCharCounts> count_piece_chars(std::span<const Piece> pieces,
+                                                const containers::CfbStreamStretches& word_document,
+                                                std::uint32_t first_cp, std::uint32_t end_cp,
+                                                std::uint64_t stop_after_bytes);
 
 // The characters of the half-open CP range first_cp..end_cp, decoded as
 // piece_range_text decodes them (same pieces, order, encodings, byte-order

@@ -1,5 +1,7 @@
 #include "doc/src/properties.h"
 
+#include "doc/src/run_index.h"
+
 #include "doc/src/doc_common.h"
 
 #include "core/src/error.h"
@@ -265,19 +267,20 @@ struct FkpKind {
 // a CP range gets its properties from `read_run` (page, offset of the
 // offset bytes, run index) and is appended. The list is stable-sorted by
 // cp_start at the end, so equal starts keep bin-table and page order.
-template <class Run, class ReadRun>
-core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> table,
-                                              const containers::CfbStreamStretches& word_document, std::uint32_t fc,
-                                              std::uint32_t lcb, std::span<const Piece> pieces, FkpKind kind,
-                                              ReadRun read_run) {
+// The runs of the pages in page order, each handed to `runs.push_back`
+// after `runs.reserve` was told how many the pages declare.
+template <class Run, class Out, class ReadRun>
+core::Result<void> parse_fkp_runs_into(std::span<const std::uint8_t> table,
+                                       const containers::CfbStreamStretches& word_document, std::uint32_t fc,
+                                       std::uint32_t lcb, std::span<const Piece> pieces, FkpKind kind,
+                                       ReadRun read_run, Out& runs) {
     auto pages = parse_plcf_bte(table, fc, lcb);
     if (!pages.ok())
         return core::Failure{
             core::error_add_context(std::move(pages).error(), core::format("parsing {}", kind.bin_table))};
 
-    std::vector<Run> runs;
     if (pages.value().empty())
-        return runs;
+        return {};
     const FcMap map = build_fc_map(pieces);
     // Each page adds at most its crun runs: counted first, the list is
     // allocated once instead of growing through copies of itself. The runs
@@ -333,6 +336,16 @@ core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> tabl
             runs.push_back(*run);
         }
     }
+    return {};
+}
+
+template <class Run, class ReadRun>
+core::Result<std::vector<Run>> parse_fkp_runs(std::span<const std::uint8_t> table,
+                                              const containers::CfbStreamStretches& word_document, std::uint32_t fc,
+                                              std::uint32_t lcb, std::span<const Piece> pieces, FkpKind kind,
+                                              ReadRun read_run) {
+    std::vector<Run> runs;
+    ZARN_TRY(parse_fkp_runs_into<Run>(table, word_document, fc, lcb, pieces, kind, read_run, runs));
     // The pages of a real file come in order, so the runs usually do too;
     // sorting them anyway would cost a second buffer as large as the list.
     auto by_start = [](const Run& a, const Run& b) { return a.cp_start < b.cp_start; };
@@ -501,6 +514,13 @@ core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_
                                                      const Fib& fib, std::span<const Piece> pieces) {
     return parse_fkp_runs<DocCharRun>(table, word_document, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx, pieces,
                                       {"ChpxFkp", "PlcfBteChpx"}, read_char_run);
+}
+
+core::Result<void> parse_chpx_fkp_into(std::span<const std::uint8_t> table,
+                                       const containers::CfbStreamStretches& word_document, const Fib& fib,
+                                       std::span<const Piece> pieces, CharRunInterner& runs) {
+    return parse_fkp_runs_into<DocCharRun>(table, word_document, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx, pieces,
+                                           {"ChpxFkp", "PlcfBteChpx"}, read_char_run, runs);
 }
 
 core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_t> table,

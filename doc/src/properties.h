@@ -136,6 +136,13 @@ core::Result<std::vector<DocCharRun>> parse_chpx_fkp(std::span<const std::uint8_
                                                      std::span<const std::uint8_t> word_document, const Fib& fib,
                                                      std::span<const Piece> pieces);
 
+class CharRunInterner;
+// The same runs, in page order, handed to `runs` as they are read, so that
+// the list as parsed never stands whole: same failures.
+core::Result<void> parse_chpx_fkp_into(std::span<const std::uint8_t> table,
+                                       const containers::CfbStreamStretches& word_document, const Fib& fib,
+                                       std::span<const Piece> pieces, CharRunInterner& runs);
+
 // Gives the Data stream (empty when the file has none); called only when
 // some paragraph needs it.
 using DataStreamSource = std::function<std::span<const std::uint8_t>()>;

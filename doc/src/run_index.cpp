@@ -99,21 +99,53 @@ void make_runs_disjoint(std::vector<DocCharRun>& runs) {
     runs.resize(kept);
 }
 
-DocCharRuns intern_char_runs(std::span<const DocCharRun> runs) {
-    // Every property fits a few bits of one key: two bits a flag (unset,
-    // off, on) and seventeen a 16-bit value with its presence.
+namespace {
+
+// Every property of a run fits a few bits of one key: two bits a flag
+// (unset, off, on) and seventeen a 16-bit value with its presence.
+std::uint64_t properties_key(const DocCharRun& run) {
     auto flag = [](std::optional<bool> value) -> std::uint64_t { return value ? 1 + std::uint64_t(*value) : 0; };
     auto half = [](std::optional<std::uint16_t> value) -> std::uint64_t {
         return value ? 0x10000 | std::uint64_t(*value) : 0;
     };
+    return flag(run.bold) | flag(run.italic) << 2 | flag(run.deleted) << 4 | flag(run.vanish) << 6 |
+           half(run.font_size) << 8 | half(run.font_index) << 25 | half(run.style) << 42;
+}
+
+}  // namespace
+
+void CharRunInterner::push_back(const DocCharRun& run) {
+    if (m_fell_back)
+        return;
+    if (!m_out.spans.empty() && run.cp_start < m_last_end) {
+        m_fell_back = true;
+        return;
+    }
+    auto [at, added] = m_known.try_emplace(properties_key(run), std::uint32_t(m_out.properties.size()));
+    if (added) {
+        DocCharRun& properties = m_out.properties.emplace_back(run);
+        properties.cp_start = 0;
+        properties.cp_end = 0;
+    }
+    // The run before ends apart only where this one does not begin.
+    if (!m_out.spans.empty() && m_last_end != run.cp_start)
+        m_out.ends.push_back({std::uint32_t(m_out.spans.size() - 1), m_last_end});
+    m_out.spans.push_back({run.cp_start, at->second});
+    m_last_end = run.cp_end;
+}
+
+DocCharRuns CharRunInterner::finish() && {
+    if (!m_out.spans.empty())
+        m_out.ends.push_back({std::uint32_t(m_out.spans.size() - 1), m_last_end});
+    return std::move(m_out);
+}
+
+DocCharRuns intern_char_runs(std::span<const DocCharRun> runs) {
     DocCharRuns out;
     out.spans.reserve(runs.size());
     std::unordered_map<std::uint64_t, std::uint32_t> known;
     for (const DocCharRun& run : runs) {
-        const std::uint64_t key = flag(run.bold) | flag(run.italic) << 2 | flag(run.deleted) << 4 |
-                                  flag(run.vanish) << 6 | half(run.font_size) << 8 | half(run.font_index) << 25 |
-                                  half(run.style) << 42;
-        auto [at, added] = known.try_emplace(key, std::uint32_t(out.properties.size()));
+        auto [at, added] = known.try_emplace(properties_key(run), std::uint32_t(out.properties.size()));
         if (added) {
             DocCharRun& properties = out.properties.emplace_back(run);
             properties.cp_start = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zarn::doc {
@@ -95,6 +96,24 @@ struct DocCharRuns {
 
 // The runs with equal properties sharing one set, in the same order.
 DocCharRuns intern_char_runs(std::span<const DocCharRun> runs);
+// intern_char_runs a run at a time, for runs that come sorted and
+// disjoint, as a sound file's pages give them: the first run that starts
+// before an earlier one ends stops the interning (fell_back()), and the
+// caller then interns the list as parsed, sorted and made disjoint.
+class CharRunInterner {
+public:
+    void reserve(std::size_t runs) { m_out.spans.reserve(runs); }
+    void push_back(const DocCharRun& run);
+    bool fell_back() const { return m_fell_back; }
+    DocCharRuns finish() &&;
+
+private:
+    DocCharRuns m_out;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_known;
+    std::uint32_t m_last_end = 0;
+    bool m_fell_back = false;
+};
+
 // The runs one by one again, each with its CP range.
 std::vector<DocCharRun> expand_char_runs(const DocCharRuns& runs);
 

@@ -159,18 +159,21 @@ bool doc_style_hides_text(const DocStyleSheet& sheet, std::uint16_t istd) {
     return hidden;
 }
 
+void add_hidden_range(std::vector<CpRange>& ranges, const DocCharRun& run, const DocStyleSheet& sheet) {
+    const bool hidden =
+        run.deleted.value_or(false) || run.vanish.value_or(run.style && doc_style_hides_text(sheet, *run.style));
+    if (!hidden)
+        return;
+    if (!ranges.empty() && ranges.back().cp_end == run.cp_start)
+        ranges.back().cp_end = run.cp_end;
+    else
+        ranges.push_back({run.cp_start, run.cp_end});
+}
+
 std::vector<CpRange> doc_hidden_ranges(std::span<const DocCharRun> runs, const DocStyleSheet& sheet) {
     std::vector<CpRange> ranges;
-    for (const DocCharRun& run : runs) {
-        const bool hidden = run.deleted.value_or(false) ||
-                            run.vanish.value_or(run.style && doc_style_hides_text(sheet, *run.style));
-        if (!hidden)
-            continue;
-        if (!ranges.empty() && ranges.back().cp_end == run.cp_start)
-            ranges.back().cp_end = run.cp_end;
-        else
-            ranges.push_back({run.cp_start, run.cp_end});
-    }
+    for (const DocCharRun& run : runs)
+        add_hidden_range(ranges, run, sheet);
     return ranges;
 }
 

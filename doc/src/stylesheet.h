@@ -67,5 +67,8 @@ bool doc_style_hides_text(const DocStyleSheet& sheet, std::uint16_t istd);
 // are sorted and disjoint, as doc_open leaves them; touching ranges are
 // joined.
 std::vector<CpRange> doc_hidden_ranges(std::span<const DocCharRun> runs, const DocStyleSheet& sheet);
+// The same a run at a time, the runs given in order: `run` joins `ranges`
+// when it hides its text.
+void add_hidden_range(std::vector<CpRange>& ranges, const DocCharRun& run, const DocStyleSheet& sheet);
 
 }  // namespace zarn::doc

@@ -111,18 +111,24 @@ void flush_doc_table(PendingTable& pending, DocTables& out, std::size_t paragrap
 
 }  // namespace
 
-DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const DocParaRun> runs) {
-    DocTables out;
-    ParaRunIndex index(runs);
-    PendingTable pending;
+struct DocTableBuilder::Pending : PendingTable {};
+
+DocTableBuilder::DocTableBuilder(std::span<const DocParaRun> runs)
+    : m_runs(runs), m_index(runs), m_pending(std::make_unique<Pending>()) {}
+
+DocTableBuilder::~DocTableBuilder() = default;
+
+void DocTableBuilder::take(std::vector<DocParagraph> paragraphs, DocTables& out) {
+    PendingTable& pending = *m_pending;
+    const std::size_t before = out.paragraphs.size();
     // Paragraphs outside tables are compacted in place to the front of the
-    // input list, which then becomes the output list.
+    // input list, which then joins the output list.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < paragraphs.size(); ++k) {
         DocParagraph& paragraph = paragraphs[k];
-        const DocParaRun* run = runs.empty() ? nullptr : index.find(deciding_cp(paragraph));
+        const DocParaRun* run = m_runs.empty() ? nullptr : m_index.find(deciding_cp(paragraph));
         if (!run || !run->in_table) {
-            flush_doc_table(pending, out, kept);
+            flush_doc_table(pending, out, before + kept);
             if (paragraph.text.empty())
                 continue;
             if (kept != k)
@@ -140,9 +146,21 @@ DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const
         if (paragraph.mark == ParagraphMark::Cell)
             end_cell(pending);
     }
-    flush_doc_table(pending, out, kept);
     paragraphs.erase(paragraphs.begin() + std::ptrdiff_t(kept), paragraphs.end());
-    out.paragraphs = std::move(paragraphs);
+    if (out.paragraphs.empty())
+        out.paragraphs = std::move(paragraphs);
+    else
+        out.paragraphs.insert(out.paragraphs.end(), std::make_move_iterator(paragraphs.begin()),
+                              std::make_move_iterator(paragraphs.end()));
+}
+
+void DocTableBuilder::finish(DocTables& out) { flush_doc_table(*m_pending, out, out.paragraphs.size()); }
+
+DocTables build_doc_tables(std::vector<DocParagraph> paragraphs, std::span<const DocParaRun> runs) {
+    DocTables out;
+    DocTableBuilder builder(runs);
+    builder.take(std::move(paragraphs), out);
+    builder.finish(out);
     return out;
 }
 

@@ -7,9 +7,11 @@
 
 #include "core/src/document/page_table.h"
 #include "doc/src/properties.h"
+#include "doc/src/run_index.h"
 #include "doc/src/text.h"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,6 +23,29 @@ struct DocTables {
     // Per table, the number of paragraphs before it: where it stands in
     // the body.
     std::vector<std::size_t> table_positions;
+};
+
+// build_doc_tables a stretch of paragraphs at a time: take() moves each
+// stretch's paragraphs outside tables into `out` and the tables they end,
+// each table's position counted in `out`'s paragraphs; a table still open
+// at a stretch's end waits for the next stretch, or for finish(). The runs
+// are borrowed.
+class DocTableBuilder {
+public:
+    explicit DocTableBuilder(std::span<const DocParaRun> runs);
+    ~DocTableBuilder();
+    DocTableBuilder(const DocTableBuilder&) = delete;
+    DocTableBuilder& operator=(const DocTableBuilder&) = delete;
+
+    void take(std::vector<DocParagraph> paragraphs, DocTables& out);
+    // Ends the table still open, after `out`'s paragraphs.
+    void finish(DocTables& out);
+
+private:
+    struct Pending;
+    std::span<const DocParaRun> m_runs;
+    ParaRunIndex m_index;
+    std::unique_ptr<Pending> m_pending;
 };
 
 // The body's tables and the paragraphs outside them. The paragraph run at a

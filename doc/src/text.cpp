@@ -224,6 +224,21 @@ public:
         return true;
     }
 
+    // Moves the paragraphs made so far into `out`, and into `links` the
+    // links no open field can still precede: those ended while no field
+    // stays open around them.
+    void take_ready(std::vector<DocParagraph>& out, std::vector<DocLink>& links) {
+        out.insert(out.end(), std::make_move_iterator(m_paragraphs.begin()),
+                   std::make_move_iterator(m_paragraphs.end()));
+        m_paragraphs.clear();
+        const std::size_t settled = m_fields.empty() ? m_links.size() : m_links_before_open;
+        links.insert(links.end(), std::make_move_iterator(m_links.begin()),
+                     std::make_move_iterator(m_links.begin() + std::ptrdiff_t(settled)));
+        m_links.erase(m_links.begin(), m_links.begin() + std::ptrdiff_t(settled));
+        m_links_before_open = 0;
+    }
+    std::size_t ready_paragraphs() const { return m_paragraphs.size(); }
+
     bool too_large() const { return m_bytes > max_story_text_bytes; }
     std::uint64_t bytes() const { return m_bytes; }
     std::uint64_t paragraph_count() const { return m_count; }
@@ -268,8 +283,11 @@ private:
         if (c == field_begin) {
             // Deeper nesting than any document uses is taken as damage: the
             // begin is dropped, so open fields cost bounded memory.
-            if (m_fields.size() < max_open_fields)
+            if (m_fields.size() < max_open_fields) {
+                if (m_fields.empty())
+                    m_links_before_open = m_links.size();
                 m_fields.push_back({std::uint32_t(m_text.size()), false, {}});
+            }
             return;
         }
         if (c == field_separator && !m_fields.empty()) {
@@ -352,6 +370,8 @@ private:
     std::vector<OpenField> m_fields;
     std::vector<DocParagraph> m_paragraphs;
     std::vector<DocLink> m_links;
+    // How many links had ended when the outermost open field began.
+    std::size_t m_links_before_open = 0;
     HiddenText m_hidden;
     std::uint64_t m_bytes = 0;
     std::uint64_t m_count = 0;
@@ -382,6 +402,64 @@ core::Result<DocStory> read_story(std::span<const Piece> pieces, const container
                                         assembly.paragraph_count(), max_story_paragraphs),
                            core::ErrorKind::ResourceLimit);
     return story;
+}
+
+struct StoryWalk::State {
+    State(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
+          std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label, std::span<const CpRange> hidden)
+        : walk(pieces, word_document, first_cp, end_cp), assembly(end_cp, hidden, 0), label(label),
+          done(first_cp >= end_cp) {}
+
+    PieceCharWalk walk;
+    StoryAssembly assembly;
+    std::string label;
+    bool done = false;
+};
+
+StoryWalk::StoryWalk(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
+                     std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
+                     std::span<const CpRange> hidden)
+    : m_state(std::make_unique<State>(pieces, word_document, first_cp, end_cp, label, hidden)) {}
+
+StoryWalk::~StoryWalk() = default;
+
+core::Result<bool> StoryWalk::next(std::size_t paragraphs, std::vector<DocParagraph>& out,
+                                   std::vector<DocLink>& links) {
+    State& state = *m_state;
+    if (state.done)
+        return false;
+    while (state.assembly.ready_paragraphs() < std::max<std::size_t>(paragraphs, 1)) {
+        auto block = state.walk.next();
+        if (!block.ok()) {
+            state.done = true;
+            return std::move(block).error().with_context(
+                core::format("assembling {} text from piece table", state.label));
+        }
+        if (block.value().empty()) {
+            state.done = true;
+            break;
+        }
+        if (!state.assembly.take(block.value())) {
+            state.done = true;
+            return core::Error(core::format("{} text too large: {} bytes, maximum is {}", state.label,
+                                            state.assembly.bytes(), max_story_text_bytes),
+                               core::ErrorKind::ResourceLimit);
+        }
+    }
+    if (state.done) {
+        DocStory rest = state.assembly.finish();
+        if (state.assembly.paragraph_count() > max_story_paragraphs)
+            return core::Error(core::format("too many {} paragraphs: {}, maximum is {}", state.label,
+                                            state.assembly.paragraph_count(), max_story_paragraphs),
+                               core::ErrorKind::ResourceLimit);
+        out.insert(out.end(), std::make_move_iterator(rest.paragraphs.begin()),
+                   std::make_move_iterator(rest.paragraphs.end()));
+        links.insert(links.end(), std::make_move_iterator(rest.links.begin()),
+                     std::make_move_iterator(rest.links.end()));
+        return false;
+    }
+    state.assembly.take_ready(out, links);
+    return true;
 }
 
 core::Result<DocStory> read_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -136,6 +137,30 @@ core::Result<std::vector<DocParagraph>> extract_story_text(std::span<const Piece
 core::Result<DocStory> read_story(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
                                   std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,
                                   std::span<const CpRange> hidden, std::size_t expected_paragraphs = 0);
+
+// The story of read_story read a stretch at a time, so that its text never
+// stands whole. Each next() moves at least `paragraphs` more paragraphs
+// (fewer only at the story's end) into `out`, and into `links` the links of
+// the fields that have ended with no field still open around them; all the
+// stretches together give read_story's paragraphs and links, in its order,
+// and its errors at the same characters. False once the story is done: what
+// that call gave was its last. The pieces, the stream and `hidden` are
+// borrowed.
+class StoryWalk {
+public:
+    StoryWalk(std::span<const Piece> pieces, const containers::CfbStreamStretches& word_document,
+              std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label, std::span<const CpRange> hidden);
+    ~StoryWalk();
+    StoryWalk(const StoryWalk&) = delete;
+    StoryWalk& operator=(const StoryWalk&) = delete;
+
+    core::Result<bool> next(std::size_t paragraphs, std::vector<DocParagraph>& out, std::vector<DocLink>& links);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // The same over a stream in one piece.
 core::Result<DocStory> read_story(std::span<const Piece> pieces, std::span<const std::uint8_t> word_document,
                                   std::uint32_t first_cp, std::uint32_t end_cp, std::string_view label,

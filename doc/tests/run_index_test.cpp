@@ -163,6 +163,44 @@ TEST(InternCharRuns, KeepsEachRangeWithTheEndsApartOnlyAtGaps) {
     }
 }
 
+// Runs interned one at a time as a file's pages give them must intern as
+// the whole list does; runs out of order or overlapping must make the
+// interner give up, since only the whole list can be sorted and clipped.
+TEST(CharRunInterner, InternsAsTheWholeListOrFallsBack) {
+    struct Case {
+        const char* name;
+        std::vector<DocCharRun> runs;
+        bool falls_back;
+    };
+    DocCharRun italic = bold_run(9, 12, false);
+    italic.italic = true;
+    const Case cases[] = {
+        {"no runs", {}, false},
+        {"runs that follow each other", {bold_run(0, 3, true), bold_run(3, 7, false), bold_run(7, 8, true)}, false},
+        {"gaps, and a property set met again", {bold_run(1, 2, true), bold_run(3, 4, false), bold_run(5, 6, true), italic},
+         false},
+        {"an overlap", {bold_run(0, 3, true), bold_run(2, 5, false)}, true},
+        {"out of order", {bold_run(4, 6, true), bold_run(0, 2, false)}, true},
+        {"the same run twice", {bold_run(0, 2, true), bold_run(0, 2, true)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharRunInterner interner;
+        interner.reserve(c.runs.size());
+        for (const DocCharRun& run : c.runs)
+            interner.push_back(run);
+        EXPECT_EQ(interner.fell_back(), c.falls_back);
+        if (c.falls_back)
+            continue;
+        const DocCharRuns streamed = std::move(interner).finish();
+        const DocCharRuns whole = intern_char_runs(c.runs);
+        EXPECT_EQ(streamed.spans, whole.spans);
+        EXPECT_EQ(streamed.ends, whole.ends);
+        EXPECT_EQ(streamed.properties, whole.properties);
+        EXPECT_EQ(expand_char_runs(streamed), c.runs);
+    }
+}
+
 // Each search starts where the last ended: whatever order the ranges come
 // in (rising as paragraphs do, falling, jumping both ways, far past the
 // runs), the answer is the first run overlapping the range, as a scan of

@@ -1,5 +1,5 @@
 // A Word 97-2003 document written as text a stretch of body paragraphs at a
-// time: the document is read whole, but its conversion never stands whole,
+// time: its conversion never stands whole, nor, when opened for it, its body,
 // each stretch of blocks being normalised, written and dropped before the
 // next is made. The output is that of converting, extracting and writing
 // the whole Document.
@@ -24,6 +24,12 @@ inline constexpr std::size_t doc_text_stretch = 256;
 // so that a failing one writes nothing. Fails when the conversion does,
 // its error under `context` (the input's name), or when the sink does.
 core::Result<void> write_doc_text(doc::DocDocument document, const core::OpenOptions& options,
+                                  std::string_view context, ByteSink& sink, std::size_t stretch = doc_text_stretch);
+
+// The same for a document opened by doc_open_text, whose body is walked a
+// stretch at a time when it was left for a walk: neither its text nor its
+// paragraphs then stand whole.
+core::Result<void> write_doc_text(doc::DocTextDocument document, const core::OpenOptions& options,
                                   std::string_view context, ByteSink& sink, std::size_t stretch = doc_text_stretch);
 
 }  // namespace zarn::app

@@ -136,23 +136,32 @@ core::Result<OpenedDocument> open_with_selected_pages(const core::OpenOptions& r
     return opened;
 }
 
-// DOC as text needs no whole Document either: the opened document is
-// converted and written a stretch of paragraphs at a time. What extract_one
-// does for such a file, in the same order: the reader's warnings and the
-// failures of opening and of the page selection, then the page-limit
-// warning, then the output.
+// DOC as text needs no whole Document either: the body is read and
+// converted and written a stretch of paragraphs at a time, from the input's
+// bytes, which are kept until then. What extract_one does for such a file,
+// in the same order: the reader's warnings and the failures of opening and
+// of the page selection, then the page-limit warning, then the output.
 core::Result<void> write_doc_file(const core::OpenOptions& run_options,
                                   const std::shared_ptr<core::DiagnosticsCollector>& collector, FoundFile file,
                                   const std::string& path, ByteSink& sink) {
     const core::Format format = file.format;
-    ZARN_TRY_ASSIGN(OpenedDocument document, open_with_selected_pages(run_options, std::move(file), path));
-    auto* backend = dynamic_cast<SinglePageBackend<DocReader>*>(document.backend.get());
-    if (!backend)
-        return core::Error("DOC reader expected").with_context(path);
-    if (std::optional<core::Warning> cut = page_limit_warning(path, format, backend->metadata().page_count,
-                                                               document.options.max_pages, document.options.pages))
+    core::OpenOptions options = copy_run_options(run_options);
+    const bool empty = path_input_is_empty(file.input);
+    auto read = read_path_for_view(file.input, format, options);
+    if (!read.ok())
+        return suggest_forced_format(std::move(read).error()).with_context(path);
+    auto opened = doc::doc_open_text(file.input.bytes(), options_sink(options));
+    if (!opened.ok())
+        return suggest_forced_format(path_reader_failure(format, std::move(opened).error(), empty))
+            .with_context(path);
+    // A one-page document.
+    if (auto checked = check_has_selected_pages(format, 1, options); !checked.ok())
+        return std::move(checked).error().with_context(path);
+    if (std::optional<core::Warning> cut =
+            page_limit_warning(path, format, doc::doc_metadata(opened.value().document).page_count,
+                               options.max_pages, options.pages))
         collector->warning(std::move(*cut));
-    return write_doc_text(std::move(*backend).take_document(), document.options, path, sink);
+    return write_doc_text(std::move(opened).value(), options, path, sink);
 }
 
 // DOCX as text likewise: the body is read and converted a stretch at a time.

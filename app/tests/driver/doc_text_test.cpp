@@ -52,6 +52,36 @@ TEST(DocText, StretchesWriteTheWholeDocumentsText) {
     }
 }
 
+// The same fixtures opened for text, their bodies walked a stretch at a
+// time rather than read at open.
+std::string walked_text(const std::string& name, const core::OpenOptions& options, std::size_t stretch) {
+    const std::vector<std::uint8_t> bytes = core::testing::read_source_bytes("doc/tests/data/" + name);
+    auto opened = doc::doc_open_text(bytes, std::make_shared<core::NullDiagnostics>());
+    EXPECT_TRUE(opened.ok()) << name;
+    if (!opened.ok())
+        return {};
+    EXPECT_TRUE(opened.value().body.has_value()) << name;
+    std::string text;
+    StringSink sink(text);
+    EXPECT_TRUE(write_doc_text(std::move(opened).value(), options, "in.doc", sink, stretch).ok());
+    return text;
+}
+
+TEST(DocText, WalkedBodiesWriteTheWholeDocumentsText) {
+    for (const char* name : {"features.doc", "story.doc", "structure.doc", "textbox.doc", "wide.doc"}) {
+        const std::string whole = whole_text(open_fixture(name));
+        for (const std::size_t stretch : {std::size_t(1), std::size_t(2), doc_text_stretch}) {
+            SCOPED_TRACE(std::string(name) + " by " + std::to_string(stretch));
+            EXPECT_EQ(walked_text(name, core::default_open_options(), stretch), whole);
+        }
+    }
+    // A selection without the one page writes nothing of a walked body
+    // either.
+    core::OpenOptions options = core::default_open_options();
+    options.pages = std::vector<std::uint64_t>{2};
+    EXPECT_EQ(walked_text("story.doc", options, 1), "");
+}
+
 TEST(DocText, PageSelections) {
     struct Case {
         std::string name;
