@@ -143,16 +143,33 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
 
 }  // namespace
 
+CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans) {
+    CellSpanIndex index;
+    index.buckets = bucket_spans_by_y(spans);
+    if (!index.buckets.bands.empty())
+        index.by_centre = order_bands_by_centre(index.buckets, spans);
+    return index;
+}
+
 void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
                     std::vector<std::vector<TakenSpan>>* taken_by_table) {
     if (taken_by_table)
         taken_by_table->assign(tables.size(), {});
     if (tables.empty())
         return;
-    SpanBuckets buckets = bucket_spans_by_y(spans);
+    fill_cell_text(tables, spans, index_cell_spans(spans), taken_by_table);
+}
+
+void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans, const CellSpanIndex& index,
+                    std::vector<std::vector<TakenSpan>>* taken_by_table) {
+    if (taken_by_table)
+        taken_by_table->assign(tables.size(), {});
+    if (tables.empty())
+        return;
+    const SpanBuckets& buckets = index.buckets;
     if (buckets.bands.empty())
         return;
-    BandsByCentre by_centre = order_bands_by_centre(buckets, spans);
+    const BandsByCentre& by_centre = index.by_centre;
     std::vector<char> used;
     std::vector<std::size_t> taken_indices;
     std::vector<const PdfTextSpan*> taken;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/table/span_buckets.h"
 #include "pdf/src/table/table_records.h"
 
 #include <cstdint>
@@ -27,6 +28,19 @@ struct TakenSpan {
 // `taken`, it receives for every table the spans its cells took, ascending
 // by span.
 void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                    std::vector<std::vector<TakenSpan>>* taken = nullptr);
+
+// The prepared spans indexed for finding each cell's spans. A page whose
+// tables are filled more than once (and whose rows are split first) builds
+// it once.
+struct CellSpanIndex {
+    SpanBuckets buckets;
+    BandsByCentre by_centre;
+};
+CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans);
+
+// The same fill over an index of `spans` built by index_cell_spans.
+void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans, const CellSpanIndex& index,
                     std::vector<std::vector<TakenSpan>>* taken = nullptr);
 
 // One string per line, its spans joined with a space where the gap between
