@@ -217,6 +217,33 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
     }
 }
 
+bool may_fill_two_rows_of_two(const PdfTable& table, std::span<const PdfTextSpan> spans, const CellSpanIndex& index) {
+    if (index.buckets.bands.empty())
+        return false;
+    std::size_t rows = 0;
+    for (const PdfTableRow& row : table.rows) {
+        std::size_t cells = 0;
+        for (const PdfTableCell& cell : row.cells) {
+            const TableBox& box = cell.bbox;
+            if (box.x0 != box.x0 || box.x1 != box.x1)
+                continue;
+            const BandRange range = band_range(index.buckets, box.y0, box.y1);
+            bool filled = false;
+            for (std::size_t b = range.first; b <= range.last && !filled; ++b)
+                for (const CentredSpan& entry : spans_centred_within(index.by_centre, b, box.x0, box.x1))
+                    if (inside(box, spans[entry.index]) && !core::trim_white_space(spans[entry.index].text).empty()) {
+                        filled = true;
+                        break;
+                    }
+            if (filled && ++cells == 2)
+                break;
+        }
+        if (cells == 2 && ++rows == 2)
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> join_line_spans(const std::vector<std::vector<const PdfTextSpan*>>& lines) {
     std::vector<std::string> texts;
     texts.reserve(lines.size());

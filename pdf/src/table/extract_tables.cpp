@@ -120,6 +120,22 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
         // Row splitting and every fill find spans through one index.
         const CellSpanIndex index = index_cell_spans(prepared);
         split_rows_by_baselines(tables, prepared, index.buckets, sink);
+        // A ruled table keeps the text its cells take: one without two
+        // rows of two cells with text could not pass the judgement below,
+        // and goes before its cells are filled.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            if (tables[i].kind == PdfTableKind::Ruled && !may_fill_two_rows_of_two(tables[i], prepared, index))
+                continue;
+            if (kept != i) {
+                tables[kept] = std::move(tables[i]);
+                first_band_bottom[kept] = first_band_bottom[i];
+            }
+            ++kept;
+        }
+        tables.resize(kept);
+        first_band_bottom.resize(kept);
+        taken.resize(kept);
         fill_cell_text(tables, prepared, index, &taken);
         if (span_lines.size() == spans.size())
             grow_over_lines(tables, taken, prepared_lines(span_lines, prepared_spans.holder, prepared.size()), prepared,
