@@ -143,16 +143,33 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
 
 }  // namespace
 
+CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans) {
+    CellSpanIndex index;
+    index.buckets = bucket_spans_by_y(spans);
+    if (!index.buckets.bands.empty())
+        index.by_centre = order_bands_by_centre(index.buckets, spans);
+    return index;
+}
+
 void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
                     std::vector<std::vector<TakenSpan>>* taken_by_table) {
     if (taken_by_table)
         taken_by_table->assign(tables.size(), {});
     if (tables.empty())
         return;
-    SpanBuckets buckets = bucket_spans_by_y(spans);
+    fill_cell_text(tables, spans, index_cell_spans(spans), taken_by_table);
+}
+
+void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans, const CellSpanIndex& index,
+                    std::vector<std::vector<TakenSpan>>* taken_by_table) {
+    if (taken_by_table)
+        taken_by_table->assign(tables.size(), {});
+    if (tables.empty())
+        return;
+    const SpanBuckets& buckets = index.buckets;
     if (buckets.bands.empty())
         return;
-    BandsByCentre by_centre = order_bands_by_centre(buckets, spans);
+    const BandsByCentre& by_centre = index.by_centre;
     std::vector<char> used;
     std::vector<std::size_t> taken_indices;
     std::vector<const PdfTextSpan*> taken;
@@ -198,6 +215,33 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
             std::sort((*taken_by_table)[t].begin(), (*taken_by_table)[t].end(),
                       [](const TakenSpan& a, const TakenSpan& b) { return a.span < b.span; });
     }
+}
+
+bool may_fill_two_rows_of_two(const PdfTable& table, std::span<const PdfTextSpan> spans, const CellSpanIndex& index) {
+    if (index.buckets.bands.empty())
+        return false;
+    std::size_t rows = 0;
+    for (const PdfTableRow& row : table.rows) {
+        std::size_t cells = 0;
+        for (const PdfTableCell& cell : row.cells) {
+            const TableBox& box = cell.bbox;
+            if (box.x0 != box.x0 || box.x1 != box.x1)
+                continue;
+            const BandRange range = band_range(index.buckets, box.y0, box.y1);
+            bool filled = false;
+            for (std::size_t b = range.first; b <= range.last && !filled; ++b)
+                for (const CentredSpan& entry : spans_centred_within(index.by_centre, b, box.x0, box.x1))
+                    if (inside(box, spans[entry.index]) && !core::trim_white_space(spans[entry.index].text).empty()) {
+                        filled = true;
+                        break;
+                    }
+            if (filled && ++cells == 2)
+                break;
+        }
+        if (cells == 2 && ++rows == 2)
+            return true;
+    }
+    return false;
 }
 
 std::vector<std::string> join_line_spans(const std::vector<std::vector<const PdfTextSpan*>>& lines) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/table/span_buckets.h"
 #include "pdf/src/table/table_records.h"
 
 #include <cstdint>
@@ -28,6 +29,27 @@ struct TakenSpan {
 // by span.
 void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
                     std::vector<std::vector<TakenSpan>>* taken = nullptr);
+
+// The prepared spans indexed for finding each cell's spans. A page whose
+// tables are filled more than once (and whose rows are split first) builds
+// it once.
+struct CellSpanIndex {
+    SpanBuckets buckets;
+    BandsByCentre by_centre;
+};
+CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans);
+
+// The same fill over an index of `spans` built by index_cell_spans.
+void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans, const CellSpanIndex& index,
+                    std::vector<std::vector<TakenSpan>>* taken = nullptr);
+
+// Whether the table's cells, filled from `spans` through `index`, could
+// hold text in two cells of each of two rows: each such cell must lie
+// around a span that is not blank. Cells are asked without the fill's
+// claims, so a span on the line between two cells counts for both; false
+// therefore means the filled table has fewer than two rows of two cells
+// with text.
+bool may_fill_two_rows_of_two(const PdfTable& table, std::span<const PdfTextSpan> spans, const CellSpanIndex& index);
 
 // One string per line, its spans joined with a space where the gap between
 // neighbours (the later left or right of the earlier) is wider than 0.15 of

@@ -58,14 +58,14 @@ void set_shown_spans(std::vector<PdfTable>& tables, std::span<const PdfTextSpan>
 // Widens the tables that took part of a line over the rest of it, and
 // fills their cells again.
 void grow_over_lines(std::vector<PdfTable>& tables, std::vector<std::vector<TakenSpan>>& taken,
-                     const PreparedLines& lines, std::span<const PdfTextSpan> prepared) {
+                     const PreparedLines& lines, std::span<const PdfTextSpan> prepared, const CellSpanIndex& index) {
     for (std::size_t t = 0; t < tables.size(); ++t) {
         if (!grow_over_lines(tables[t], taken[t], lines, prepared))
             continue;
         std::vector<PdfTable> grown;
         grown.push_back(std::move(tables[t]));
         std::vector<std::vector<TakenSpan>> grown_taken;
-        fill_cell_text(grown, prepared, &grown_taken);
+        fill_cell_text(grown, prepared, index, &grown_taken);
         tables[t] = std::move(grown.front());
         taken[t] = std::move(grown_taken.front());
     }
@@ -116,11 +116,30 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
             first_band_bottom[i] = tables[i].rows.front().cells.front().bbox.y0;
 
     std::vector<std::vector<TakenSpan>> taken(tables.size());
-    if (!prepared.empty()) {
-        split_rows_by_baselines(tables, prepared, sink);
-        fill_cell_text(tables, prepared, &taken);
+    if (!prepared.empty() && !tables.empty()) {
+        // Row splitting and every fill find spans through one index.
+        const CellSpanIndex index = index_cell_spans(prepared);
+        split_rows_by_baselines(tables, prepared, index.buckets, sink);
+        // A ruled table keeps the text its cells take: one without two
+        // rows of two cells with text could not pass the judgement below,
+        // and goes before its cells are filled.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            if (tables[i].kind == PdfTableKind::Ruled && !may_fill_two_rows_of_two(tables[i], prepared, index))
+                continue;
+            if (kept != i) {
+                tables[kept] = std::move(tables[i]);
+                first_band_bottom[kept] = first_band_bottom[i];
+            }
+            ++kept;
+        }
+        tables.resize(kept);
+        first_band_bottom.resize(kept);
+        taken.resize(kept);
+        fill_cell_text(tables, prepared, index, &taken);
         if (span_lines.size() == spans.size())
-            grow_over_lines(tables, taken, prepared_lines(span_lines, prepared_spans.holder, prepared.size()), prepared);
+            grow_over_lines(tables, taken, prepared_lines(span_lines, prepared_spans.holder, prepared.size()), prepared,
+                            index);
         set_shown_spans(tables, spans, prepared_spans, taken);
     }
     for (std::size_t i = 0; i < tables.size(); ++i) {

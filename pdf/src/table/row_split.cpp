@@ -195,7 +195,13 @@ void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfT
                              PdfDiagnosticsSink& sink) {
     if (tables.empty())
         return;
-    SpanBuckets buckets = bucket_spans_by_y(spans);
+    split_rows_by_baselines(tables, spans, bucket_spans_by_y(spans), sink);
+}
+
+void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                             const SpanBuckets& buckets, PdfDiagnosticsSink& sink) {
+    if (tables.empty())
+        return;
     if (buckets.bands.empty())
         return;
     BandsByBaseline by_baseline(buckets, spans);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/table/span_buckets.h"
 #include "pdf/src/table/table_records.h"
 
 #include <cstdint>
@@ -22,5 +23,10 @@ inline constexpr std::uint64_t max_split_cells = 500000;
 // `spans` are the prepared spans.
 void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
                              PdfDiagnosticsSink& sink);
+
+// The same over the spans' bands as bucket_spans_by_y makes them, for a
+// caller that has them already.
+void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                             const SpanBuckets& buckets, PdfDiagnosticsSink& sink);
 
 }  // namespace zarn::pdf

@@ -129,9 +129,14 @@ TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, 
     return facts;
 }
 
-bool has_table_shape(const PdfTable& table) {
+namespace {
+
+// The verdicts below read the columns' words and lines, counted once a
+// table by judge_table and handed to each of them.
+
+bool has_table_shape(const PdfTable& table, const std::vector<ColumnText>& column_texts) {
     std::size_t columns = 0;
-    for (const ColumnText& column : column_text(table))
+    for (const ColumnText& column : column_texts)
         columns += column.cells > 0 ? 1 : 0;
     std::size_t rows = 0;
     for (const PdfTableRow& row : table.rows) {
@@ -143,11 +148,11 @@ bool has_table_shape(const PdfTable& table) {
     return columns >= 2 && rows >= 2;
 }
 
-bool reads_as_prose(const PdfTable& table) {
+bool reads_as_prose(const PdfTable& table, const std::vector<ColumnText>& column_texts) {
     // A column of entries on fewer than half the rows (numbers or markers
     // hanging beside a page column) says nothing either way.
     bool any_prose = false;
-    for (const ColumnText& column : column_text(table)) {
+    for (const ColumnText& column : column_texts) {
         if (column.cells == 0)
             continue;
         if (words_per_line(column) >= prose_words_per_line) {
@@ -159,6 +164,12 @@ bool reads_as_prose(const PdfTable& table) {
     }
     return any_prose;
 }
+
+}  // namespace
+
+bool has_table_shape(const PdfTable& table) { return has_table_shape(table, column_text(table)); }
+
+bool reads_as_prose(const PdfTable& table) { return reads_as_prose(table, column_text(table)); }
 
 bool parts_at_page_gutter(const PdfTable& table, std::span<const PageGutter> gutters) {
     if (gutters.empty() || table.rows.empty())
@@ -209,9 +220,11 @@ bool reads_as_centred_blocks(const PdfTable& table, const TableFacts& facts) {
     return columns >= 2;
 }
 
-bool reads_as_list(const PdfTable& table) {
+namespace {
+
+bool reads_as_list(const PdfTable& table, const std::vector<ColumnText>& column_texts) {
     // The markers of a list set in two page columns open the second one.
-    const std::size_t columns = column_text(table).size();
+    const std::size_t columns = column_texts.size();
     for (std::size_t c = 0; c + 1 < columns; ++c) {
         std::size_t entries = 0;
         std::size_t markers = 0;
@@ -227,7 +240,7 @@ bool reads_as_list(const PdfTable& table) {
     return false;
 }
 
-bool reads_as_contents(const PdfTable& table) {
+bool reads_as_contents(const PdfTable& table, const std::vector<ColumnText>& columns) {
     // An index: most entries, in whichever column, end with their pages.
     std::size_t entries_all = 0;
     std::size_t referenced = 0;
@@ -255,7 +268,6 @@ bool reads_as_contents(const PdfTable& table) {
         return true;
 
     // A contents page: page numbers in order down the last column.
-    std::vector<ColumnText> columns = column_text(table);
     std::size_t last = columns.size();
     while (last > 0 && columns[last - 1].cells == 0)
         --last;
@@ -331,22 +343,21 @@ bool numbers_lines(const PdfTable& table, std::size_t column) {
     return numbers >= 3 && 5 * numbers >= 4 * lines && 5 * steady >= 4 * (numbers - 1);
 }
 
-bool reads_as_code(const PdfTable& table, const TableFacts& facts) {
+bool reads_as_code(const PdfTable& table, const TableFacts& facts, const std::vector<ColumnText>& column_texts) {
     if (facts.monospace_share >= 0.8)
         return true;
     if (facts.monospace_share < 0.3)
         return false;
     // Line numbers in a column of their own, before the code (a listing
     // may have notes in a margin column before its numbers).
-    const std::size_t columns = column_text(table).size();
+    const std::size_t columns = column_texts.size();
     for (std::size_t c = 0; c + 1 < columns; ++c)
         if (numbers_lines(table, c))
             return true;
     return false;
 }
 
-bool reads_as_definition_list(const PdfTable& table) {
-    std::vector<ColumnText> columns = column_text(table);
+bool reads_as_definition_list(const std::vector<ColumnText>& columns) {
     std::size_t filled = 0;
     for (const ColumnText& column : columns)
         filled += column.cells > 0 ? 1 : 0;
@@ -362,6 +373,18 @@ bool reads_as_definition_list(const PdfTable& table) {
     return short_terms && ((per_line >= prose_words_per_line && wraps) || per_line >= long_line_words);
 }
 
+}  // namespace
+
+bool reads_as_list(const PdfTable& table) { return reads_as_list(table, column_text(table)); }
+
+bool reads_as_contents(const PdfTable& table) { return reads_as_contents(table, column_text(table)); }
+
+bool reads_as_code(const PdfTable& table, const TableFacts& facts) {
+    return reads_as_code(table, facts, column_text(table));
+}
+
+bool reads_as_definition_list(const PdfTable& table) { return reads_as_definition_list(column_text(table)); }
+
 TableVerdict judge_page_table(const PdfTable& table, std::span<const TakenSpan> taken,
                               std::span<const PdfTextSpan> spans, const TableBox& page_box) {
     if (table.kind == PdfTableKind::Ruled)
@@ -375,23 +398,24 @@ TableVerdict judge_page_table(const PdfTable& table, std::span<const TakenSpan> 
 }
 
 TableVerdict judge_table(const PdfTable& table, const TableFacts& facts) {
-    if (!has_table_shape(table))
+    const std::vector<ColumnText> columns = column_text(table);
+    if (!has_table_shape(table, columns))
         return TableVerdict::TooFewCells;
     if (table.kind == PdfTableKind::Ruled)
         return TableVerdict::Table;
-    if (reads_as_prose(table))
+    if (reads_as_prose(table, columns))
         return TableVerdict::Prose;
     if (parts_at_page_gutter(table, facts.page_gutters))
         return TableVerdict::PageColumns;
     if (reads_as_centred_blocks(table, facts))
         return TableVerdict::CentredBlocks;
-    if (reads_as_list(table))
+    if (reads_as_list(table, columns))
         return TableVerdict::List;
-    if (reads_as_contents(table))
+    if (reads_as_contents(table, columns))
         return TableVerdict::Contents;
-    if (reads_as_code(table, facts))
+    if (reads_as_code(table, facts, columns))
         return TableVerdict::Code;
-    if (reads_as_definition_list(table))
+    if (reads_as_definition_list(columns))
         return TableVerdict::DefinitionList;
     return TableVerdict::Table;
 }

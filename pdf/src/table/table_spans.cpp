@@ -29,13 +29,17 @@ std::vector<std::uint32_t> reading_permutation(std::span<const PdfTextSpan> span
     std::vector<Keyed> keyed(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i)
         keyed[i] = {total_order_key(spans[i].y), total_order_key(spans[i].x), std::uint32_t(i)};
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    auto before = [](const Keyed& a, const Keyed& b) {
         if (a.y != b.y)
             return a.y > b.y;
         if (a.x != b.x)
             return a.x < b.x;
         return a.position < b.position;
-    });
+    };
+    // Pages drawn in reading order need no sort; the check stops at the
+    // first span out of order.
+    if (!std::is_sorted(keyed.begin(), keyed.end(), before))
+        std::sort(keyed.begin(), keyed.end(), before);
     std::vector<std::uint32_t> order(spans.size());
     for (std::size_t i = 0; i < keyed.size(); ++i)
         order[i] = keyed[i].position;

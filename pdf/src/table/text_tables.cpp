@@ -27,14 +27,14 @@ constexpr std::size_t max_text_rows = 200;
 constexpr std::size_t max_text_columns = 50;
 constexpr std::size_t max_text_tables = 5;
 
-// A usable span: upright text that is not blank.
+// A usable span: upright text that is not blank. Whether it is a dot
+// leader or set in a typewriter face is asked of its span only for the
+// few blocks that get that far.
 struct Item {
     double x0;
     double x1;
     double y;
     std::uint32_t span;
-    bool leader;     // a dot leader, which never widens a column
-    bool monospace;  // set in a typewriter face
 };
 
 // A text row: its items are row_items[first, first + count), in the order
@@ -290,15 +290,16 @@ std::span<const PdfTextSpan> spans_near(std::span<const PdfTextSpan> spans, cons
 // Whether four in five of the block's bytes of text are set in a
 // typewriter face.
 bool mostly_monospace(std::span<const TextRow> block, const std::vector<std::uint32_t>& row_items,
-                      const std::vector<Item>& items, std::span<const PdfTextSpan> spans) {
+                      const std::vector<Item>& items, std::span<const PdfTextSpan> spans,
+                      MonospaceFonts& is_monospace) {
     std::size_t bytes = 0;
     std::size_t monospace = 0;
     for (const TextRow& row : block) {
         for (std::uint32_t k = row.first; k < row.first + row.count; ++k) {
-            const Item& item = items[row_items[k]];
-            const std::size_t size = spans[item.span].text.size();
+            const PdfTextSpan& span = spans[items[row_items[k]].span];
+            const std::size_t size = span.text.size();
             bytes += size;
-            monospace += item.monospace ? size : 0;
+            monospace += span.font_name && is_monospace(*span.font_name) ? size : 0;
         }
     }
     return bytes > 0 && 5 * monospace >= 4 * bytes;
@@ -432,7 +433,7 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         const PdfTextSpan& s = spans[i];
         if (!usable(s))
             continue;
-        items.push_back({s.x, s.x + s.width, s.y, std::uint32_t(i), is_dot_leader(s), s.font_name && monospace(*s.font_name)});
+        items.push_back({s.x, s.x + s.width, s.y, std::uint32_t(i)});
     }
     if (items.size() < 4)
         return {};
@@ -475,7 +476,7 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
             continue;
         // A block set in a typewriter face is code: it lines up by its
         // indentation, and would be no table once found.
-        if (mostly_monospace(block, row_items, items, spans))
+        if (mostly_monospace(block, row_items, items, spans, monospace))
             continue;
 
         block_extents.clear();
@@ -486,7 +487,8 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
             for (std::uint32_t k = 0; k < row.count; ++k) {
                 const Item& item = items[row_items[row.first + k]];
                 block_extents.push_back({item.x0, item.x1});
-                if (!item.leader)
+                // A dot leader never widens a column.
+                if (!is_dot_leader(spans[item.span]))
                     column_items.push_back({item.x0, item.x1});
                 if (first) {
                     low_x = item.x0, high_x = item.x1, low_y = item.y, high_y = item.y;

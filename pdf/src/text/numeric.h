@@ -66,7 +66,10 @@ std::vector<std::size_t> ascending_order(std::size_t count, Key key) {
     std::vector<std::pair<std::int64_t, std::size_t>> keyed(count);
     for (std::size_t i = 0; i < count; ++i)
         keyed[i] = {total_order_key(key(i)), i};
-    std::sort(keyed.begin(), keyed.end());
+    // Positions often come in order already (spans drawn top to bottom):
+    // a pass that finds no step out of order spares the sort.
+    if (!std::is_sorted(keyed.begin(), keyed.end()))
+        std::sort(keyed.begin(), keyed.end());
     std::vector<std::size_t> order(count);
     for (std::size_t i = 0; i < count; ++i)
         order[i] = keyed[i].second;
@@ -78,9 +81,11 @@ std::vector<std::size_t> descending_order(std::size_t count, Key key) {
     std::vector<std::pair<std::int64_t, std::size_t>> keyed(count);
     for (std::size_t i = 0; i < count; ++i)
         keyed[i] = {total_order_key(key(i)), i};
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    auto before = [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
-    });
+    };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), before))
+        std::sort(keyed.begin(), keyed.end(), before);
     std::vector<std::size_t> order(count);
     for (std::size_t i = 0; i < count; ++i)
         order[i] = keyed[i].second;

@@ -234,5 +234,66 @@ TEST(FillCellText, BandLookupMatchesAScanOfEverySpan) {
     }
 }
 
+// Two rows of two cells: x 100-200 and 200-300, y 700-720 over 680-700.
+PdfTable two_by_two() {
+    return table_of({table_row({table_cell(100, 700, 200, 720), table_cell(200, 700, 300, 720)}),
+                     table_row({table_cell(100, 680, 200, 700), table_cell(200, 680, 300, 700)})});
+}
+
+std::size_t rows_of_two_filled_cells(const PdfTable& table) {
+    std::size_t rows = 0;
+    for (const PdfTableRow& row : table.rows) {
+        std::size_t filled = 0;
+        for (const PdfTableCell& cell : row.cells)
+            filled += cell.text.find_first_not_of(' ') != std::string::npos ? 1 : 0;
+        rows += filled >= 2 ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST(MayFillTwoRowsOfTwo, AnswersForTheSpansAroundEachCell) {
+    struct Case {
+        const char* name;
+        std::vector<PdfTextSpan> spans;
+        bool may;
+    };
+    const Case cases[] = {
+        {"a word in every cell",
+         {span("a").at(140, 710).width(10), span("b").at(240, 710).width(10), span("c").at(140, 690).width(10),
+          span("d").at(240, 690).width(10)},
+         true},
+        {"one row of one cell",
+         {span("a").at(140, 710).width(10), span("b").at(240, 710).width(10), span("c").at(140, 690).width(10)},
+         false},
+        {"a blank span fills nothing",
+         {span("a").at(140, 710).width(10), span("b").at(240, 710).width(10), span("c").at(140, 690).width(10),
+          span("   ").at(240, 690).width(10)},
+         false},
+        {"a baseline below the table is in no cell",
+         {span("a").at(140, 710).width(10), span("b").at(240, 710).width(10), span("c").at(140, 690).width(10),
+          span("d").at(240, 660).width(10)},
+         false},
+        {"a centre past the right edge is in no cell",
+         {span("a").at(140, 710).width(10), span("b").at(240, 710).width(10), span("c").at(140, 690).width(10),
+          span("d").at(301, 690).width(10)},
+         false},
+        {"a centre on the shared edge counts for both cells",
+         {span("a").at(140, 710).width(10), span("b").at(240, 710).width(10), span("cd").at(195, 690).width(10)},
+         true},
+        {"no spans", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CellSpanIndex index = index_cell_spans(c.spans);
+        EXPECT_EQ(may_fill_two_rows_of_two(two_by_two(), c.spans, index), c.may);
+        // A "no" holds for the filled table.
+        if (!c.may) {
+            std::vector<PdfTable> tables{two_by_two()};
+            fill_cell_text(tables, c.spans, index);
+            EXPECT_LT(rows_of_two_filled_cells(tables.front()), 2u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zarn::pdf
