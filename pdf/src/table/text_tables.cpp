@@ -1,5 +1,6 @@
 #include "pdf/src/table/text_tables.h"
 
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/table/column_ends.h"
 #include "pdf/src/table/cell_words.h"
 #include "pdf/src/table/column_positions.h"
@@ -7,7 +8,6 @@
 #include "pdf/src/text/text_measure.h"
 
 #include "core/src/format.h"
-#include "core/src/unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,7 @@ struct Interval {
 
 bool usable(const PdfTextSpan& span) {
     // A NaN rotation is not known to be turned.
-    return !core::trim_white_space(span.text).empty() && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical;
+    return !is_blank_text(span.text) && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical;
 }
 
 // The median size: for an even count the mean of the two middle values.
