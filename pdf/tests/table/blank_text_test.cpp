@@ -7,8 +7,8 @@
 namespace zarn::pdf {
 namespace {
 
-// The quick answer on the first byte must agree with trimming: white space
-// anywhere but in front, and white space beyond ASCII, still count.
+// The quick answer on leading ASCII must agree with trimming: white space
+// past ASCII, and past leading spaces, still counts.
 TEST(IsBlankText, WhiteSpaceOnlyIsBlank) {
     struct Case {
         std::string_view text;
@@ -27,6 +27,10 @@ TEST(IsBlankText, WhiteSpaceOnlyIsBlank) {
         {"\xC2\xA0x", false},
         {"\xC3\xA9", false},  // e with acute
         {"\xE3\x80\x80\xE6\x97\xA5", false},
+        {"   word", false},           // the space line building puts in front
+        {" \xC2\xA0 \t", true},        // spaces past ASCII after leading ones
+        {" \xC3\xA9", false},
+        {"  \xE2\x80\x89x", false},
         {"\x1f", false},  // a control below the ASCII spaces' range is text
         {"\x0e", false},
     };
