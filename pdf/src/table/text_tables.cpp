@@ -288,21 +288,30 @@ std::span<const PdfTextSpan> spans_near(std::span<const PdfTextSpan> spans, cons
 }
 
 // Whether four in five of the block's bytes of text are set in a
-// typewriter face.
+// typewriter face. The bytes are counted first, so that the fonts are asked
+// only until the other faces hold more than a fifth of them (running text
+// settles it within its first lines).
 bool mostly_monospace(std::span<const TextRow> block, const std::vector<std::uint32_t>& row_items,
                       const std::vector<Item>& items, std::span<const PdfTextSpan> spans,
                       MonospaceFonts& is_monospace) {
     std::size_t bytes = 0;
-    std::size_t monospace = 0;
+    for (const TextRow& row : block)
+        for (std::uint32_t k = row.first; k < row.first + row.count; ++k)
+            bytes += spans[items[row_items[k]].span].text.size();
+    if (bytes == 0)
+        return false;
+    std::size_t other = 0;
     for (const TextRow& row : block) {
         for (std::uint32_t k = row.first; k < row.first + row.count; ++k) {
             const PdfTextSpan& span = spans[items[row_items[k]].span];
-            const std::size_t size = span.text.size();
-            bytes += size;
-            monospace += span.font_name && is_monospace(*span.font_name) ? size : 0;
+            if (span.font_name && is_monospace(*span.font_name))
+                continue;
+            other += span.text.size();
+            if (5 * other > bytes)
+                return false;
         }
     }
-    return bytes > 0 && 5 * monospace >= 4 * bytes;
+    return true;
 }
 
 // Whether at least two rows of the block part two neighbouring items by
