@@ -1,6 +1,7 @@
 #include "pdf/src/table/cell_text.h"
 
 #include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/table/span_buckets.h"
 #include "pdf/src/text/bidi_lines.h"
 #include "pdf/src/text/numeric.h"
@@ -231,7 +232,7 @@ bool may_fill_two_rows_of_two(const PdfTable& table, std::span<const PdfTextSpan
             bool filled = false;
             for (std::size_t b = range.first; b <= range.last && !filled; ++b)
                 for (const CentredSpan& entry : spans_centred_within(index.by_centre, b, box.x0, box.x1))
-                    if (inside(box, spans[entry.index]) && !core::trim_white_space(spans[entry.index].text).empty()) {
+                    if (inside(box, spans[entry.index]) && !is_blank_text(spans[entry.index].text)) {
                         filled = true;
                         break;
                     }

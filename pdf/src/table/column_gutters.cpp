@@ -1,6 +1,6 @@
 #include "pdf/src/table/column_gutters.h"
 
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ struct Gap {
 
 // Spans that can hold a table's words: upright, not blank, placed.
 bool usable(const PdfTextSpan& span) {
-    return !core::trim_white_space(span.text).empty() && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical &&
+    return !is_blank_text(span.text) && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical &&
            std::isfinite(span.x) && std::isfinite(span.width) && std::isfinite(span.y);
 }
 
@@ -59,14 +59,13 @@ TableBox row_box(const PdfTableRow& row) {
 
 // Grows [left, right] over the text that runs on from it with less than
 // `gap` between: a last column's long entries, a first column set out to
-// the left of where its positions lined up.
-void reach_out(const std::vector<Extent>& extents, double gap, double& left, double& right) {
-    std::vector<Extent> by_left = extents;
-    std::sort(by_left.begin(), by_left.end(), [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
+// the left of where its positions lined up. The extents come sorted by
+// their left ends; extents that share an end reach as far in any order.
+void reach_out(const std::vector<Extent>& by_left, double gap, double& left, double& right) {
     for (const Extent& e : by_left)
         if (e.x0 <= right + gap && e.x1 > right && e.x0 >= left - gap)
             right = e.x1;
-    std::vector<Extent> by_right = std::move(by_left);
+    std::vector<Extent> by_right = by_left;
     std::sort(by_right.begin(), by_right.end(), [](const Extent& a, const Extent& b) { return a.x1 > b.x1; });
     for (const Extent& e : by_right)
         if (e.x1 >= left - gap && e.x0 < left && e.x1 <= right + gap)
@@ -77,10 +76,15 @@ void reach_out(const std::vector<Extent>& extents, double gap, double& left, dou
 // at least `narrowest_gap` wide, left to right: a stretch with no text on
 // one side (a header's column whose other rows start further in) parts
 // nothing. The first row's extents (a header over two columns) are left out
-// when `skip_header`.
-std::vector<Gap> clear_gaps(std::vector<Extent> extents, bool skip_header, double left, double right) {
-    std::erase_if(extents, [&](const Extent& e) { return (skip_header && e.row == 0) || e.x1 <= left || e.x0 >= right; });
-    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
+// when `skip_header`. The extents come sorted by their left ends; those
+// sharing one cover the same whatever their order, as no extent ends
+// before it starts.
+std::vector<Gap> clear_gaps(const std::vector<Extent>& by_left, bool skip_header, double left, double right) {
+    std::vector<Extent> extents;
+    extents.reserve(by_left.size());
+    for (const Extent& e : by_left)
+        if (!((skip_header && e.row == 0) || e.x1 <= left || e.x0 >= right))
+            extents.push_back(e);
     std::vector<Gap> gaps;
     if (extents.empty())
         return gaps;
@@ -304,6 +308,9 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
     if (extents.empty())
         return;
     const double wide = min_column_gap(median_in_place(sizes).value_or(0.0));
+    // Reaching out and finding the gaps both walk the extents by their left
+    // ends: sorted once here.
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
 
     double left = table.bbox.x0;
     double right = table.bbox.x1;

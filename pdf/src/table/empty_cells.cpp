@@ -1,6 +1,6 @@
 #include "pdf/src/table/empty_cells.h"
 
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace zarn::pdf {
 
 namespace {
 
-bool has_text(const PdfTableCell& cell) { return !core::trim_white_space(cell.text).empty(); }
+bool has_text(const PdfTableCell& cell) { return !is_blank_text(cell.text); }
 
 bool row_has_text(const PdfTableRow& row) { return std::any_of(row.cells.begin(), row.cells.end(), has_text); }
 

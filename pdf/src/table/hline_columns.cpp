@@ -1,6 +1,6 @@
 #include "pdf/src/table/hline_columns.h"
 
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/table/column_positions.h"
 #include "pdf/src/table/edge_thinning.h"
 #include "pdf/src/table/right_reach.h"
@@ -87,7 +87,7 @@ std::vector<ColumnItem> hline_region_items(std::span<const PdfTextSpan> spans, c
         const double centre = (span.x + span_right) / 2;
         if (!(left <= centre && centre <= right && bottom <= span.y && span.y <= top))
             continue;
-        if (core::trim_white_space(span.text).empty())
+        if (is_blank_text(span.text))
             continue;
         items.push_back(ColumnItem{span.x, span_right, span.y});
     }

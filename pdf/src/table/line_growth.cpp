@@ -1,6 +1,6 @@
 #include "pdf/src/table/line_growth.h"
 
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint32_t no_line = std::numeric_limits<std::uint32_t>::max();
 
-bool blank(const PdfTextSpan& span) { return core::trim_white_space(span.text).empty(); }
+bool blank(const PdfTextSpan& span) { return is_blank_text(span.text); }
 
 std::uint32_t span_of(const TakenSpan& took) { return took.span; }
 std::uint32_t span_of(std::uint32_t span) { return span; }

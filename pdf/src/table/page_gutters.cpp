@@ -1,6 +1,6 @@
 #include "pdf/src/table/page_gutters.h"
 
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ constexpr double min_gutter_width = 6.0;
 constexpr std::size_t min_bands = 5;
 
 bool usable(const PdfTextSpan& span) {
-    return !core::trim_white_space(span.text).empty() && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical &&
+    return !is_blank_text(span.text) && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical &&
            std::isfinite(span.x) && std::isfinite(span.width) && std::isfinite(span.y);
 }
 

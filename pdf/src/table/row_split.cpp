@@ -1,7 +1,7 @@
 #include "pdf/src/table/row_split.h"
 
 #include "core/src/format.h"
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/table/span_buckets.h"
 #include "pdf/src/text/numeric.h"
 
@@ -47,7 +47,7 @@ struct BandsByBaseline {
         for (const std::vector<std::size_t>& band : buckets.bands) {
             band_start.push_back(entries.size());
             for (std::size_t i : band)
-                if (spans[i].y == spans[i].y && !core::trim_white_space(spans[i].text).empty())
+                if (spans[i].y == spans[i].y && !is_blank_text(spans[i].text))
                     entries.push_back(Entry{spans[i].y, i});
             std::sort(entries.begin() + std::ptrdiff_t(band_start.back()), entries.end(),
                       [](const Entry& a, const Entry& b) { return a.y < b.y; });

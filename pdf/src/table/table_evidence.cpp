@@ -1,6 +1,7 @@
 #include "pdf/src/table/table_evidence.h"
 
 #include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/table/cell_words.h"
 #include "pdf/src/text/text_measure.h"
 
@@ -20,7 +21,7 @@ constexpr double prose_words_per_line = 4.0;
 // Lines this long are running text whether or not they wrap.
 constexpr double long_line_words = 6.0;
 
-bool has_text(const PdfTableCell& cell) { return !core::trim_white_space(cell.text).empty(); }
+bool has_text(const PdfTableCell& cell) { return !is_blank_text(cell.text); }
 
 // The grid column of each cell of a row: cells before it and their spans.
 template <class F>
@@ -106,7 +107,7 @@ TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, 
         characters += count;
         if (span.font_name && is_monospace(*span.font_name))
             monospace += count;
-        if (core::trim_white_space(span.text).empty() || took.row >= extents.size() ||
+        if (is_blank_text(span.text) || took.row >= extents.size() ||
             took.cell >= extents[took.row].size())
             continue;
         auto& extent = extents[took.row][took.cell];

@@ -1,6 +1,6 @@
 #include "pdf/src/table/table_lines.h"
 
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint32_t no_line = std::numeric_limits<std::uint32_t>::max();
 
-bool blank(const PdfTextSpan& span) { return core::trim_white_space(span.text).empty(); }
+bool blank(const PdfTextSpan& span) { return is_blank_text(span.text); }
 
 }  // namespace
 

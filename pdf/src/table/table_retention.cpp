@@ -1,6 +1,6 @@
 #include "pdf/src/table/table_retention.h"
 
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +10,7 @@ namespace zarn::pdf {
 
 namespace {
 
-bool has_text(const PdfTableCell& cell) { return !core::trim_white_space(cell.text).empty(); }
+bool has_text(const PdfTableCell& cell) { return !is_blank_text(cell.text); }
 
 double area_of(const TableBox& box) { return (box.x1 - box.x0) * (box.y1 - box.y0); }
 

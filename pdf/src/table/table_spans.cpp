@@ -68,6 +68,24 @@ bool continues_word(const PdfTextSpan& current, std::size_t current_characters, 
     return !needs_word_space(current, current_characters, next, next_characters, gap);
 }
 
+// Appends the fields the detectors, row splitting and cell filling read;
+// the rest (paint, glyph lists, the clip, the mask and the other font names)
+// are shared pointers and lists that would only be copied and released
+// again. The span is made in place, so no whole span is moved or destroyed.
+void append_slim_copy(std::vector<PdfTextSpan>& prepared, const PdfTextSpan& span) {
+    PdfTextSpan& slim = prepared.emplace_back();
+    slim.text = span.text;
+    slim.rotation = span.rotation;
+    slim.x = span.x;
+    slim.y = span.y;
+    slim.width = span.width;
+    slim.font_size = span.font_size;
+    slim.space_width = span.space_width;
+    slim.is_vertical = span.is_vertical;
+    slim.ordinal = span.ordinal;
+    slim.font_name = span.font_name;
+}
+
 }  // namespace
 
 std::vector<PdfTextSpan> prepare_table_spans(std::span<const PdfTextSpan> spans) {
@@ -84,9 +102,9 @@ PreparedSpans prepare_table_spans_with_holders(std::span<const PdfTextSpan> span
     std::vector<std::uint32_t> order = reading_permutation(spans);
 
     // Later pieces are appended to the last prepared span in place; only the
-    // first piece of a word is copied whole. Its character count is kept so
+    // first piece of a word is copied, in the fields tables read. Its character count is kept so
     // that a long run of pieces is not recounted at every piece.
-    prepared.push_back(spans[order[0]]);
+    append_slim_copy(prepared, spans[order[0]]);
     result.holder[order[0]] = 0;
     std::size_t current_characters = count_characters(prepared.back().text);
     for (std::size_t i = 1; i < order.size(); ++i) {
@@ -102,7 +120,7 @@ PreparedSpans prepare_table_spans_with_holders(std::span<const PdfTextSpan> span
             continue;
         }
         result.holder[order[i]] = std::uint32_t(prepared.size());
-        prepared.push_back(next);
+        append_slim_copy(prepared, next);
         current_characters = next_characters;
     }
     return result;

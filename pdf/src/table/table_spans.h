@@ -1,6 +1,9 @@
 // The spans the table detectors read: a copy of the page's spans ordered top
 // to bottom and left to right, with the pieces of one word (split by kerning
-// or a font's glyph runs) joined into one span.
+// or a font's glyph runs) joined into one span. A prepared span holds only
+// what tables read: its text, place, width, rotation, writing direction,
+// font size, space width, font name and ordinal; every other field is left
+// as a default span has it.
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"

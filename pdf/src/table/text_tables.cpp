@@ -1,5 +1,6 @@
 #include "pdf/src/table/text_tables.h"
 
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/table/column_ends.h"
 #include "pdf/src/table/cell_words.h"
 #include "pdf/src/table/column_positions.h"
@@ -7,7 +8,6 @@
 #include "pdf/src/text/text_measure.h"
 
 #include "core/src/format.h"
-#include "core/src/unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,7 @@ struct Interval {
 
 bool usable(const PdfTextSpan& span) {
     // A NaN rotation is not known to be turned.
-    return !core::trim_white_space(span.text).empty() && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical;
+    return !is_blank_text(span.text) && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical;
 }
 
 // The median size: for an even count the mean of the two middle values.
@@ -288,21 +288,30 @@ std::span<const PdfTextSpan> spans_near(std::span<const PdfTextSpan> spans, cons
 }
 
 // Whether four in five of the block's bytes of text are set in a
-// typewriter face.
+// typewriter face. The bytes are counted first, so that the fonts are asked
+// only until the other faces hold more than a fifth of them (running text
+// settles it within its first lines).
 bool mostly_monospace(std::span<const TextRow> block, const std::vector<std::uint32_t>& row_items,
                       const std::vector<Item>& items, std::span<const PdfTextSpan> spans,
                       MonospaceFonts& is_monospace) {
     std::size_t bytes = 0;
-    std::size_t monospace = 0;
+    for (const TextRow& row : block)
+        for (std::uint32_t k = row.first; k < row.first + row.count; ++k)
+            bytes += spans[items[row_items[k]].span].text.size();
+    if (bytes == 0)
+        return false;
+    std::size_t other = 0;
     for (const TextRow& row : block) {
         for (std::uint32_t k = row.first; k < row.first + row.count; ++k) {
             const PdfTextSpan& span = spans[items[row_items[k]].span];
-            const std::size_t size = span.text.size();
-            bytes += size;
-            monospace += span.font_name && is_monospace(*span.font_name) ? size : 0;
+            if (span.font_name && is_monospace(*span.font_name))
+                continue;
+            other += span.text.size();
+            if (5 * other > bytes)
+                return false;
         }
     }
-    return bytes > 0 && 5 * monospace >= 4 * bytes;
+    return true;
 }
 
 // Whether at least two rows of the block part two neighbouring items by

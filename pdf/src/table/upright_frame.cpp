@@ -1,6 +1,6 @@
 #include "pdf/src/table/upright_frame.h"
 
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/text/numeric.h"
 
 #include <array>
@@ -42,7 +42,7 @@ double dominant_quarter_turn(std::span<const PdfTextSpan> spans) {
     std::array<std::size_t, 4> characters{};
     std::size_t total = 0;
     for (const PdfTextSpan& span : spans) {
-        if (span.is_vertical || core::trim_white_space(span.text).empty())
+        if (span.is_vertical || is_blank_text(span.text))
             continue;
         // Bytes stand for characters: the share, not the count, decides.
         const std::size_t count = span.text.size();

@@ -1,6 +1,6 @@
 #include "pdf/src/table/wrapped_rows.h"
 
-#include "core/src/unicode.h"
+#include "pdf/src/table/blank_text.h"
 #include "pdf/src/table/cell_words.h"
 #include "pdf/src/text/numeric.h"
 
@@ -13,7 +13,7 @@ namespace zarn::pdf {
 
 namespace {
 
-bool has_text(const PdfTableCell& cell) { return !core::trim_white_space(cell.text).empty(); }
+bool has_text(const PdfTableCell& cell) { return !is_blank_text(cell.text); }
 
 // A row that starts a record: its first cell has text, or every cell with
 // text holds a number.

@@ -21,6 +21,43 @@ TEST(PrepareTableSpans, EmptyAndSingle) {
     EXPECT_EQ(prepare_table_spans(one), one);
 }
 
+// A prepared span keeps what tables read and nothing of how it was painted.
+TEST(PrepareTableSpans, KeepsOnlyWhatTablesRead) {
+    PdfTextSpan drawn = span("word").at(72, 700).width(21).size(9).space_width(2.5).rotation(0.5).mcid(4);
+    drawn.ordinal = 7;
+    drawn.font_id = std::make_shared<const std::string>("ABCDEF+F1");
+    drawn.font_key = std::make_shared<const std::string>("key");
+    drawn.color = core::Color{255, 0, 0};
+    drawn.letter_spacing = 0.25;
+    drawn.z_index = 12;
+    drawn.is_invisible = true;
+    const std::vector<PdfTextSpan> input = {drawn};
+    const std::vector<PdfTextSpan> prepared = prepare_table_spans(input);
+    ASSERT_EQ(prepared.size(), 1u);
+    const PdfTextSpan& kept = prepared.front();
+    EXPECT_EQ(kept.text, "word");
+    EXPECT_EQ(kept.x, 72);
+    EXPECT_EQ(kept.y, 700);
+    EXPECT_EQ(kept.width, 21);
+    EXPECT_EQ(kept.font_size, 9);
+    EXPECT_EQ(kept.space_width, 2.5);
+    EXPECT_EQ(kept.rotation, 0.5);
+    EXPECT_EQ(kept.ordinal, 7u);
+    ASSERT_TRUE(kept.font_name);
+    EXPECT_EQ(*kept.font_name, "F1");
+    EXPECT_FALSE(kept.mcid);
+    EXPECT_FALSE(kept.font_id);
+    EXPECT_FALSE(kept.font_key);
+    EXPECT_FALSE(kept.color);
+    EXPECT_FALSE(kept.letter_spacing);
+    EXPECT_EQ(kept.z_index, 0u);
+    EXPECT_FALSE(kept.is_invisible);
+
+    PdfTextSpan upright_vertical = span("v").at(10, 10).vertical();
+    const std::vector<PdfTextSpan> vertical_input = {upright_vertical};
+    EXPECT_TRUE(prepare_table_spans(vertical_input).front().is_vertical);
+}
+
 // Two spans, the first to the left (or above); whether they become one word.
 TEST(PrepareTableSpans, JoinsPiecesOfOneWord) {
     struct Case {

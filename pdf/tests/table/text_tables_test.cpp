@@ -82,6 +82,41 @@ TEST(DetectTextTables, TwoColumnTable) {
     EXPECT_EQ(tables[0], expected);
 }
 
+// A block four fifths of whose bytes are set in a typewriter face is code,
+// wherever in it the other faces stand. Rows of "name" and "values" (40
+// bytes in all); the listed spans, counted row by row, are set in "Times".
+TEST(DetectTextTables, TypewriterBlocksAreNoTable) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> plain;  // span numbers, 0 to 7
+        bool table;
+    };
+    const Case cases[] = {
+        {"no typewriter face", {0, 1, 2, 3, 4, 5, 6, 7}, true},
+        {"all typewriter", {}, false},
+        {"one plain name first", {0}, false},  // 4 of 40 bytes plain
+        {"one plain name last", {6}, false},
+        {"two plain names", {0, 6}, false},  // 8 of 40: just four fifths typewriter
+        {"two plain names at the end", {4, 6}, false},
+        {"three plain names", {0, 2, 4}, true},  // 12 of 40
+        {"a plain value", {7}, false},           // 6 of 40
+        {"name and value", {6, 7}, true},        // 10 of 40
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTextSpan> spans;
+        for (std::size_t r = 0; r < 4; ++r) {
+            double y = 700 - 12.0 * double(r);
+            spans.push_back(span("name").at(72.3, y).width(40).font("cmtt10"));
+            spans.push_back(span("values").at(200.8, y).width(40 + double(r)).font("cmtt10"));
+        }
+        for (std::size_t i : c.plain)
+            spans[i] = span(spans[i].text).at(spans[i].x, spans[i].y).width(spans[i].width).font("Times");
+        RecordingSink sink;
+        EXPECT_EQ(detect_text_tables(spans, letter, sink).size(), c.table ? 1u : 0u);
+    }
+}
+
 // Two columns of running text align like a table; they are one only when
 // some column holds short entries. Words are counted over every item that
 // starts in a column, whether a line is one span or one span per word.
