@@ -59,7 +59,7 @@ bool is_nonspacing_mark(char32_t c) {
     return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
-bool is_letter(char32_t c) { return is_scalar_value(c) && u_isalpha(UChar32(c)); }
+bool is_letter_beyond_ascii(char32_t c) { return is_scalar_value(c) && u_isalpha(UChar32(c)); }
 
 bool is_white_space_beyond_ascii(char32_t c) {
     return c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 ||

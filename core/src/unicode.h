@@ -21,8 +21,14 @@ std::string normalize_nfc(std::string_view text);
 // without advancing (general category Mn or Me).
 bool is_nonspacing_mark(char32_t c);
 
-// Whether the code point is a letter (general category L).
-bool is_letter(char32_t c);
+// Whether the code point is a letter (general category L). ASCII is tested
+// inline; the rest asks the character database.
+bool is_letter_beyond_ascii(char32_t c);
+inline bool is_letter(char32_t c) {
+    if (c < 0x80)
+        return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    return is_letter_beyond_ascii(c);
+}
 
 // Whether the number is a Unicode scalar value: at most U+10FFFF and not a
 // surrogate (U+D800 to U+DFFF).

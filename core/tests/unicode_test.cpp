@@ -1,6 +1,7 @@
 #include "core/src/unicode.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <cstdint>
 #include <string>
@@ -62,6 +63,17 @@ TEST(Unicode, WhiteSpaceTrimUsesTheUnicodeProperty) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(trim_white_space(c.input), c.expected);
+}
+
+// The character tests answer for ASCII without the character database;
+// every code point must get the database's answer all the same.
+TEST(Unicode, LetterAndWhiteSpaceTestsAgreeWithTheCharacterDatabase) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (!is_scalar_value(c))
+            continue;
+        ASSERT_EQ(is_letter(c), bool(u_isalpha(UChar32(c)))) << std::hex << std::uint32_t(c);
+        ASSERT_EQ(is_white_space(c), bool(u_isUWhiteSpace(UChar32(c)))) << std::hex << std::uint32_t(c);
+    }
 }
 
 TEST(Unicode, NextCodePointReplacesIllFormedSequencesOneByteAtATime) {

@@ -231,13 +231,14 @@ std::vector<PdfAnnotation> page_annotations(PdfPage& page) {
         if (const auto* ref = std::get_if<ObjRef>(&element.value)) {
             if (!page.resolver)
                 continue;
-            auto resolved = resolve_dict(*page.resolver, *ref);
+            SharedObject held;
+            auto resolved = resolve_dict_shared(*page.resolver, *ref, held);
             if (!resolved.ok()) {
                 annotation_warning(page, core::format("failed to resolve annotation {}: {}", reference_text(*ref),
                                                       resolved.error().text()));
                 continue;
             }
-            record = read_annotation(page, resolved.value(), budget);
+            record = read_annotation(page, *resolved.value(), budget);
         } else if (const auto* direct = std::get_if<PdfDictionary>(&element.value)) {
             record = read_annotation(page, *direct, budget);
         }

@@ -60,14 +60,15 @@ std::optional<std::string> link_target(const PdfPage& page, const PdfDictionary&
         const auto* ref = std::get_if<ObjRef>(&action->value);
         if (!ref || !page.resolver)
             return std::nullopt;
-        auto resolved = resolve_dict(*page.resolver, *ref);
+        SharedObject held;
+        auto resolved = resolve_dict_shared(*page.resolver, *ref, held);
         if (!resolved.ok()) {
             link_warning(page, PdfWarningKind::InvalidState,
                          core::format("failed to resolve link action {}: {}", reference_text(*ref),
                                       resolved.error().text()));
             return std::nullopt;
         }
-        return action_target(page, resolved.value());
+        return action_target(page, *resolved.value());
     }
     if (const PdfObject* destination = link.find("Dest"))
         return resolve_link_target(page, *destination, 0);
@@ -104,15 +105,18 @@ std::vector<PdfLink> page_links(PdfPage& page) {
         }
         if (!page.resolver)
             continue;
-        auto resolved = resolve_dict(*page.resolver, *ref);
+        // Shared, not copied: every annotation of the page is read here,
+        // and again for the page's annotation records.
+        SharedObject held;
+        auto resolved = resolve_dict_shared(*page.resolver, *ref, held);
         if (!resolved.ok()) {
             link_warning(page, PdfWarningKind::InvalidState,
                          core::format("failed to resolve annotation {}: {}", reference_text(*ref),
                                       resolved.error().text()));
             continue;
         }
-        if (has_subtype(resolved.value(), "Link"))
-            add_link(page, resolved.value(), links);
+        if (has_subtype(*resolved.value(), "Link"))
+            add_link(page, *resolved.value(), links);
     }
     return links;
 }
