@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -474,6 +475,45 @@ TEST(OutputWriter, FirstSinkFailureStopsAllLaterWrites) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().text(), "disk full");
     EXPECT_EQ(sink.accepted, "abcd");
+}
+
+// A piece filled in place lands between the writes around it, whether it
+// fits the buffer, makes the buffer flush first or outgrows the capacity;
+// after a failure it is dropped with everything else.
+TEST(OutputWriter, FilledPiecesKeepTheirPlace) {
+    struct Case {
+        std::size_t capacity;
+        std::string_view before;
+        std::string_view piece;
+        std::string_view after;
+    };
+    const Case cases[] = {
+        {16, "ab", "cdef", "gh"},
+        {6, "abcd", "efg", "h"},
+        {4, "a", "bcdefghij", "k"},
+        {4, "", "", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.capacity << " " << c.piece);
+        std::string out;
+        StringSink sink(out);
+        OutputWriter writer(sink, c.capacity);
+        writer.write(c.before);
+        char* target = writer.fill_target(c.piece.size());
+        std::copy(c.piece.begin(), c.piece.end(), target);
+        writer.write(c.after);
+        ASSERT_TRUE(writer.finish().ok());
+        EXPECT_EQ(out, std::string(c.before) + std::string(c.piece) + std::string(c.after));
+    }
+
+    FailingSink failing(4);
+    OutputWriter writer(failing, 4);
+    writer.write("abcd");
+    writer.write("efgh");  // the sink refuses "efgh" when the piece comes
+    std::copy_n("ijkl", 4, writer.fill_target(4));
+    EXPECT_TRUE(writer.failed());
+    EXPECT_FALSE(writer.finish().ok());
+    EXPECT_EQ(failing.accepted, "abcd");
 }
 
 }  // namespace
