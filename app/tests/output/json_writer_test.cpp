@@ -325,6 +325,38 @@ TEST(JsonWriter, KeysFromLiteralsTextsAndNumbers) {
               "}");
 }
 
+// A number key's room is counted from its digits: each side of every step
+// to one more digit comes out whole, with nothing cut or left over.
+TEST(JsonWriter, NumberKeysOnEitherSideOfEachDigitCount) {
+    std::vector<std::uint64_t> numbers{0, std::numeric_limits<std::uint64_t>::max()};
+    for (std::uint64_t power = 10;; power *= 10) {
+        numbers.push_back(power - 1);
+        numbers.push_back(power);
+        if (power > std::numeric_limits<std::uint64_t>::max() / 10)
+            break;
+    }
+    for (const JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
+        const std::string text = json_text(
+            [&](JsonWriter& json) {
+                json.begin_object();
+                for (const std::uint64_t number : numbers) {
+                    json.key(number);
+                    json.uint(1);
+                }
+                json.end_object();
+            },
+            style);
+        std::string expected = "{";
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            expected += i > 0 ? "," : "";
+            expected += style == JsonStyle::Pretty ? "\n  \"" : "\"";
+            expected += std::to_string(numbers[i]) + (style == JsonStyle::Pretty ? "\": 1" : "\":1");
+        }
+        expected += style == JsonStyle::Pretty ? "\n}" : "}";
+        EXPECT_EQ(text, expected);
+    }
+}
+
 // The writer keeps the texts of recent doubles by a hash of their bits: values
 // repeated, values sharing a slot, zeros of both signs and non-finite values
 // all come out as their own text, in both layouts.
