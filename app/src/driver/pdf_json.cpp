@@ -28,15 +28,18 @@ constexpr std::size_t section_depth = 3;
 // containers after the entries already kept.
 template <class Write>
 void append_entries(JsonEntries& entries, JsonStyle style, std::size_t depth, Write write) {
-    JsonWriter json(entries.out, style, depth, entries.size > 0 ? JsonPlace::LaterMember : JsonPlace::FirstMember);
+    // The writer's bytes go on to the spill buffer when its buffer fills,
+    // not at the end of each page, so that they go in large pieces.
+    const bool written = entries.size > 0 || entries.out.buffered() > 0;
+    JsonWriter json(entries.out, style, depth, written ? JsonPlace::LaterMember : JsonPlace::FirstMember);
     write(json);
-    // The entries never refuse bytes, so finishing only hands them over.
-    (void)entries.out.finish();
 }
 
 // Writes the entries kept into the container `json` has open, a piece at a
 // time.
 core::Result<void> copy_entries(JsonEntries& entries, JsonWriter& json) {
+    // The entries never refuse bytes, so finishing only hands them over.
+    (void)entries.out.finish();
     constexpr std::size_t piece = 64 * 1024;
     for (std::uint64_t left = entries.size; left > 0;) {
         const std::size_t length = std::size_t(std::min<std::uint64_t>(left, piece));

@@ -29,8 +29,8 @@
 namespace zarn::app {
 
 // The entries of one array or object of the output, written a page at a
-// time through `out`, which hands them on to `bytes` as they come, waiting
-// to be joined into it.
+// time through `out`, which hands them on to `bytes` as its buffer fills,
+// waiting to be joined into it.
 struct JsonEntries final : ByteSink {
     explicit JsonEntries(std::size_t memory_limit) : bytes(memory_limit), out(*this) {}
     JsonEntries(const JsonEntries&) = delete;
@@ -43,7 +43,7 @@ struct JsonEntries final : ByteSink {
     }
 
     SpillBuffer bytes;
-    std::uint64_t size = 0;  // handed to `bytes`
+    std::uint64_t size = 0;  // handed to `bytes`; more may wait in `out`
     OutputWriter out;
 };
 

@@ -99,6 +99,14 @@ const char* next_escape(const char* text, const char* p, const char* end) {
     return p;
 }
 
+// The number of decimal digits of `value`.
+std::size_t decimal_digit_count(std::uint64_t value) {
+    std::size_t count = 1;
+    for (std::uint64_t bound = 10; count < 20 && value >= bound; bound *= 10)
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -145,9 +153,16 @@ void JsonWriter::key_text(std::string_view name) {
 }
 
 void JsonWriter::key(std::uint64_t number) {
-    std::array<char, 20> digits;  // holds every 64-bit value, so to_chars cannot fail
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-    key_verbatim(std::string_view(digits.data(), std::size_t(end - digits.data())));
+    before_value();
+    // The digits go straight into the output, counted first so that the
+    // room taken is exact.
+    const std::size_t digits = decimal_digit_count(number);
+    const std::size_t tail = m_style == JsonStyle::Pretty ? 3 : 2;
+    char* out = m_out.fill_target(digits + 1 + tail);
+    out[0] = '"';
+    std::to_chars(out + 1, out + 1 + digits, number);  // the room holds every digit, so it cannot fail
+    std::memcpy(out + 1 + digits, "\": ", tail);
+    m_after_key = true;
 }
 
 void JsonWriter::close(char bracket) {

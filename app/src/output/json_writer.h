@@ -131,21 +131,14 @@ private:
     void newline_and_indent();
     void key_text(std::string_view name);
     // Inline, so that a literal's length is known where it is copied: the
-    // quoted name and the colon go to the output in one append.
+    // quoted name and the colon are written straight into the output.
     void key_verbatim(std::string_view name) {
         before_value();
-        std::string& out = m_out.append_target(name.size() + 4);
-        std::array<char, 48> text;
-        if (name.size() + 4 > text.size()) {
-            out.push_back('"');
-            out.append(name);
-            out.append(m_style == JsonStyle::Pretty ? "\": " : "\":");
-        } else {
-            text[0] = '"';
-            std::memcpy(text.data() + 1, name.data(), name.size());
-            std::memcpy(text.data() + 1 + name.size(), "\": ", 3);
-            out.append(text.data(), name.size() + (m_style == JsonStyle::Pretty ? 4 : 3));
-        }
+        const std::size_t tail = m_style == JsonStyle::Pretty ? 3 : 2;
+        char* out = m_out.fill_target(name.size() + 1 + tail);
+        out[0] = '"';
+        std::memcpy(out + 1, name.data(), name.size());
+        std::memcpy(out + 1 + name.size(), "\": ", tail);
         m_after_key = true;
     }
 

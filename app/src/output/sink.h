@@ -74,6 +74,21 @@ public:
         return m_buffer;
     }
 
+    // Exactly `size` bytes at the end of the buffer for the caller to fill,
+    // for a piece whose length is known before it is made: it is written in
+    // place, with no copy from a scratch array, whose byte-sized stores a
+    // wider load right after cannot read back without a stall. Placed and
+    // dropped after a failure as with append_target.
+    char* fill_target(std::size_t size) {
+        std::string& target = append_target(size);
+        const std::size_t start = target.size();
+        target.append(size, '\0');
+        return target.data() + start;
+    }
+
+    // Bytes taken and not yet handed to the sink.
+    std::size_t buffered() const { return m_buffer.size(); }
+
     bool failed() const { return m_failed; }
 
     // Hands everything buffered to the sink. Returns the sink's first failure

@@ -40,7 +40,11 @@ public:
 
 private:
     void spill();
+    // Writes what waits in memory and then `bytes` to the file.
+    void write_out(std::string_view bytes);
     core::Result<void> refill();
+    // Appends the next `length` bytes of the file to `out`.
+    core::Result<void> read_file(std::size_t length, std::string& out);
 
     std::size_t m_memory_limit;
     std::string m_pending;       // appended, not yet in the file
@@ -48,7 +52,7 @@ private:
     bool m_file_refused = false;  // no file could be made: everything stays in m_pending
     std::uint64_t m_file_size = 0;
     std::uint64_t m_file_read = 0;  // how much of the file was read back
-    std::string m_chunk;            // read back, being handed out
+    std::string m_chunk;            // the bytes kept in memory, being handed out
     std::size_t m_chunk_position = 0;
     bool m_pending_taken = false;  // m_pending moved into m_chunk after the file
     std::optional<core::Error> m_error;

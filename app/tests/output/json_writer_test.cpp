@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -324,6 +325,38 @@ TEST(JsonWriter, KeysFromLiteralsTextsAndNumbers) {
               "}");
 }
 
+// A number key's room is counted from its digits: each side of every step
+// to one more digit comes out whole, with nothing cut or left over.
+TEST(JsonWriter, NumberKeysOnEitherSideOfEachDigitCount) {
+    std::vector<std::uint64_t> numbers{0, std::numeric_limits<std::uint64_t>::max()};
+    for (std::uint64_t power = 10;; power *= 10) {
+        numbers.push_back(power - 1);
+        numbers.push_back(power);
+        if (power > std::numeric_limits<std::uint64_t>::max() / 10)
+            break;
+    }
+    for (const JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
+        const std::string text = json_text(
+            [&](JsonWriter& json) {
+                json.begin_object();
+                for (const std::uint64_t number : numbers) {
+                    json.key(number);
+                    json.uint(1);
+                }
+                json.end_object();
+            },
+            style);
+        std::string expected = "{";
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            expected += i > 0 ? "," : "";
+            expected += style == JsonStyle::Pretty ? "\n  \"" : "\"";
+            expected += std::to_string(numbers[i]) + (style == JsonStyle::Pretty ? "\": 1" : "\":1");
+        }
+        expected += style == JsonStyle::Pretty ? "\n}" : "}";
+        EXPECT_EQ(text, expected);
+    }
+}
+
 // The writer keeps the texts of recent doubles by a hash of their bits: values
 // repeated, values sharing a slot, zeros of both signs and non-finite values
 // all come out as their own text, in both layouts.
@@ -474,6 +507,45 @@ TEST(OutputWriter, FirstSinkFailureStopsAllLaterWrites) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().text(), "disk full");
     EXPECT_EQ(sink.accepted, "abcd");
+}
+
+// A piece filled in place lands between the writes around it, whether it
+// fits the buffer, makes the buffer flush first or outgrows the capacity;
+// after a failure it is dropped with everything else.
+TEST(OutputWriter, FilledPiecesKeepTheirPlace) {
+    struct Case {
+        std::size_t capacity;
+        std::string_view before;
+        std::string_view piece;
+        std::string_view after;
+    };
+    const Case cases[] = {
+        {16, "ab", "cdef", "gh"},
+        {6, "abcd", "efg", "h"},
+        {4, "a", "bcdefghij", "k"},
+        {4, "", "", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.capacity << " " << c.piece);
+        std::string out;
+        StringSink sink(out);
+        OutputWriter writer(sink, c.capacity);
+        writer.write(c.before);
+        char* target = writer.fill_target(c.piece.size());
+        std::copy(c.piece.begin(), c.piece.end(), target);
+        writer.write(c.after);
+        ASSERT_TRUE(writer.finish().ok());
+        EXPECT_EQ(out, std::string(c.before) + std::string(c.piece) + std::string(c.after));
+    }
+
+    FailingSink failing(4);
+    OutputWriter writer(failing, 4);
+    writer.write("abcd");
+    writer.write("efgh");  // the sink refuses "efgh" when the piece comes
+    std::copy_n("ijkl", 4, writer.fill_target(4));
+    EXPECT_TRUE(writer.failed());
+    EXPECT_FALSE(writer.finish().ok());
+    EXPECT_EQ(failing.accepted, "abcd");
 }
 
 }  // namespace

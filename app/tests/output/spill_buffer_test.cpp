@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace zarn::app {
 namespace {
@@ -44,6 +46,45 @@ TEST(SpillBuffer, ReadsBackAppendedBytesInOrderInAnyPieces) {
         auto past_end = buffer.read_append(1, appended);
         ASSERT_FALSE(past_end.ok());
         EXPECT_EQ(past_end.error().message(), "reading a temporary file back: it ended early");
+    }
+}
+
+// Once the bytes go to the file, large pieces are written from the
+// caller's bytes and read into the caller's string, small ones through the
+// buffer's own memory; mixed in any order they still come back in order,
+// and a read past the end fails, adding nothing.
+TEST(SpillBuffer, MixedPieceSizesAroundTheFileKeepTheirOrder) {
+    struct Case {
+        std::size_t memory_limit;
+        std::vector<std::size_t> append_pieces;  // used in turn
+        std::vector<std::size_t> read_pieces;    // used in turn
+    };
+    const Case cases[] = {
+        {64, {3, 50, 1, 9}, {2, 40}},
+        {64, {70, 2}, {100, 1, 1, 9}},
+        {64, {5, 5, 5, 200}, {64}},
+        {64, {8}, {7, 8, 9}},
+    };
+    std::string written;
+    for (int i = 0; i < 400; ++i)
+        written += std::to_string(i) + ";";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.append_pieces.front() << " " << c.read_pieces.front());
+        SpillBuffer buffer(c.memory_limit);
+        for (std::size_t at = 0, i = 0; at < written.size(); ++i) {
+            const std::size_t piece = c.append_pieces[i % c.append_pieces.size()];
+            buffer.append(std::string_view(written).substr(at, piece));
+            at += piece;
+        }
+        std::string read = ">";
+        for (std::size_t at = 0, i = 0; at < written.size(); ++i) {
+            const std::size_t piece = std::min(c.read_pieces[i % c.read_pieces.size()], written.size() - at);
+            ASSERT_TRUE(buffer.read_append(piece, read).ok());
+            at += piece;
+        }
+        EXPECT_EQ(read, ">" + written);
+        ASSERT_FALSE(buffer.read_append(100, read).ok());
+        EXPECT_EQ(read, ">" + written);
     }
 }
 
