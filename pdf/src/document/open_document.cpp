@@ -195,6 +195,9 @@ core::Result<PdfDocument, PdfError> open_pdf_document(std::vector<std::uint8_t> 
     }
     document.alt_text_index = index_structure_tree(document.structure_tree, *sink);
     document.metadata = read_document_info(*resolver, descended ? descended->count : pages.size());
+    // Grown by doubling, the list would hold up to as much room again as the
+    // pages need for as long as the document is open.
+    pages.shrink_to_fit();
     document.pages = std::move(pages);
     document.descended_pages = std::move(descended);
     document.resolver = std::move(resolver);

@@ -18,6 +18,7 @@ std::optional<ObjRef> pdf_page_ref(PdfDocument& document, std::uint64_t index) {
         // below it the walk skips with warnings.
         if (!flatten_page_tree(*document.resolver, *document.diagnostics, root, document.pages, visited, 0).ok())
             document.pages.clear();
+        document.pages.shrink_to_fit();
     }
     if (index >= document.pages.size())
         return std::nullopt;

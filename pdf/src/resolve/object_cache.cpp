@@ -22,9 +22,6 @@ ObjectCache::Entry* ObjectCache::touch(ObjRef ref) {
         return nullptr;
     it->second.tick = ++m_tick;
     push(ref, m_tick);
-    // Hits on a few hot objects would otherwise grow the heap without bound.
-    if (m_heap.size() > 4 * m_capacity)
-        rebuild_heap();
     return &it->second;
 }
 
@@ -85,6 +82,15 @@ void ObjectCache::clear() {
 }
 
 void ObjectCache::push(ObjRef ref, std::uint64_t tick) {
+    // Hits on a few hot objects and replaced entries would otherwise grow the
+    // heap without bound. Compacting leaves at most one entry per cached
+    // object, so the next compaction is at least `capacity` pushes away.
+    if (m_heap.size() >= heap_bound())
+        rebuild_heap();
+    // Grown by doubling, the vector would settle past the bound on a long
+    // file; its last step stops at the bound instead.
+    if (m_heap.size() == m_heap.capacity())
+        m_heap.reserve(std::min(std::max<std::size_t>(2 * m_heap.size(), 1), heap_bound()));
     m_heap.push_back(HeapEntry{tick, ref.num, ref.gen});
     std::push_heap(m_heap.begin(), m_heap.end(), Later{});
 }

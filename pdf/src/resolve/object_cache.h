@@ -55,8 +55,11 @@ public:
 
     std::size_t size() const { return m_entries.size(); }
     std::size_t capacity() const { return m_capacity; }
-    // Heap entries, stale ones included; at most 4 × capacity after a hit.
+    // Heap entries, stale ones included, and the room held for them: both at
+    // most heap_bound(), however long the cache is used.
     std::size_t heap_size() const { return m_heap.size(); }
+    std::size_t heap_room() const { return m_heap.capacity(); }
+    std::size_t heap_bound() const { return 2 * m_capacity; }
 
 private:
     struct Entry {

@@ -176,6 +176,8 @@ TEST(FlattenPageTree, LeavesPastTheKeptShareLeaveTheCache) {
     ASSERT_TRUE(document.ok()) << document.error().text();
     PdfDocument& opened = document.value();
     ASSERT_EQ(opened.pages.size(), page_count);
+    // The page list keeps no spare room for the life of the document.
+    EXPECT_EQ(opened.pages.capacity(), page_count);
     PdfResolver& resolver = *opened.resolver;
     struct Case {
         std::uint32_t index;

@@ -83,17 +83,55 @@ TEST(ObjectCache, GenerationIsPartOfTheKey) {
     EXPECT_EQ(cache.find(ObjRef{5, 2}), nullptr);
 }
 
-TEST(ObjectCache, HitsDoNotGrowTheHeapWithoutBound) {
-    ObjectCache cache(4);
-    for (std::uint32_t n = 1; n <= 4; ++n)
-        cache.insert(ObjRef{n, 0}, integer(n));
-    for (int i = 0; i < 1000; ++i) {
-        ASSERT_NE(cache.find(ObjRef{1, 0}), nullptr);
-        ASSERT_LE(cache.heap_size(), 4 * cache.capacity());
+// However the cache is used, its heap and the room the heap holds stay
+// within twice its capacity, and compacting keeps the order of last use.
+TEST(ObjectCache, HeapStaysWithinItsBound) {
+    enum class Use { HitOne, ReplaceOne, NewKeys, HitsAndNewKeys };
+    struct Case {
+        const char* name;
+        std::size_t capacity;
+        Use use;
+        std::vector<std::uint32_t> kept;  // after the uses, inserting one new key
+    };
+    const Case cases[] = {
+        // 1 is hot; 2 is the oldest of the rest and goes.
+        {"hits on one object", 4, Use::HitOne, {1, 3, 4, 2001}},
+        {"one object replaced over and over", 4, Use::ReplaceOne, {1, 3, 4, 2001}},
+        {"hits on a capacity of one", 1, Use::HitOne, {2001}},
+        // Keys 1997 to 2000 were inserted last; the oldest of them goes.
+        {"a long run of new keys", 4, Use::NewKeys, {1998, 1999, 2000, 2001}},
+        {"new keys with a hot object", 4, Use::HitsAndNewKeys, {1, 1999, 2000, 2001}},
+        // Not a power of two: doubling alone would overshoot the bound.
+        {"new keys into an odd capacity", 5, Use::NewKeys, {1997, 1998, 1999, 2000, 2001}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectCache cache(c.capacity);
+        for (std::uint32_t n = 1; n <= c.capacity; ++n)
+            cache.insert(ObjRef{n, 0}, integer(n));
+        for (std::uint32_t i = 0; i < 2000; ++i) {
+            switch (c.use) {
+            case Use::HitOne:
+                ASSERT_NE(cache.find(ObjRef{1, 0}), nullptr);
+                break;
+            case Use::ReplaceOne:
+                cache.insert(ObjRef{1, 0}, integer(i));
+                break;
+            case Use::NewKeys:
+                cache.insert(ObjRef{i + 1, 0}, integer(i));
+                break;
+            case Use::HitsAndNewKeys:
+                ASSERT_NE(cache.find(ObjRef{1, 0}), nullptr);
+                if (i > 0)
+                    cache.insert(ObjRef{i + 1, 0}, integer(i));
+                break;
+            }
+            ASSERT_LE(cache.heap_size(), cache.heap_bound());
+            ASSERT_LE(cache.heap_room(), cache.heap_bound());
+        }
+        cache.insert(ObjRef{2001, 0}, integer(2001));
+        EXPECT_EQ(cached_numbers(cache, 2001), c.kept);
     }
-    // The rebuilt heap still evicts in order of last use: 2 is the oldest.
-    cache.insert(ObjRef{5, 0}, integer(5));
-    EXPECT_EQ(cached_numbers(cache, 5), (std::vector<std::uint32_t>{1, 3, 4, 5}));
 }
 
 TEST(ObjectCache, ZeroCapacityAndClear) {
