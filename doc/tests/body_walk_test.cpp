@@ -10,6 +10,7 @@
 #include "doc/src/run_index.h"
 #include "doc/tests/doc_fixtures.h"
 #include "doc/tests/doc_printers.h"
+#include "doc/tests/stretch_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -319,18 +320,7 @@ TEST(DocOpenText, TheWalkedBodyGivesTheWholeDocument) {
             auto again = doc_open_text(bytes, std::make_shared<core::NullDiagnostics>());
             ASSERT_TRUE(again.ok());
             DocStretchConverter converter(std::move(again).value(), {false});
-            std::vector<core::Block> blocks;
-            for (int steps = 0;; ++steps) {
-                ASSERT_LT(steps, 10'000);
-                auto more = converter.next(stretch);
-                ASSERT_TRUE(more.ok());
-                std::vector<core::Block>& content = converter.document().content;
-                blocks.insert(blocks.end(), std::make_move_iterator(content.begin()),
-                              std::make_move_iterator(content.end()));
-                content.clear();
-                if (!more.value())
-                    break;
-            }
+            const std::vector<core::Block> blocks = testing::convert_in_stretches(converter, stretch, 10'000);
             EXPECT_EQ(blocks, converted.value().content);
             EXPECT_EQ(converter.document().next_node_id.load(), converted.value().next_node_id.load());
             EXPECT_EQ(converter.document().relationships, converted.value().relationships);

@@ -2,6 +2,7 @@
 
 #include "doc/tests/doc_fixtures.h"
 #include "doc/tests/doc_printers.h"
+#include "doc/tests/stretch_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -408,17 +409,7 @@ TEST(DocStretchConverter, StepsGiveTheWholeConversion) {
         for (const std::size_t stretch : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1000)}) {
             SCOPED_TRACE(std::to_string(stretch) + (text_styling ? " styled" : " plain"));
             DocStretchConverter converter(every_part(), {text_styling});
-            std::vector<core::Block> blocks;
-            for (int steps = 0; steps < 100; ++steps) {
-                auto more = converter.next(stretch);
-                ASSERT_TRUE(more.ok());
-                std::vector<core::Block>& content = converter.document().content;
-                blocks.insert(blocks.end(), std::make_move_iterator(content.begin()),
-                              std::make_move_iterator(content.end()));
-                content.clear();
-                if (!more.value())
-                    break;
-            }
+            const std::vector<core::Block> blocks = testing::convert_in_stretches(converter, stretch, 100);
             const core::Document& out = converter.document();
             EXPECT_EQ(blocks, whole.value().content);
             EXPECT_EQ(out.next_node_id.load(), whole.value().next_node_id.load());
