@@ -198,10 +198,7 @@ core::Result<PdfPageJson> convert_pdf_json(pdf::PdfDocument document, const core
 core::Result<void> PdfPageJson::write(ByteSink& sink) {
     OutputWriter out(sink);
     JsonWriter json(out, options.style);
-    json.begin_object();
-    write_document_head_json(json, options.source);
-    json.key("content");
-    json.begin_array();
+    begin_document_json(json, options.source);
     SettledJson settled(json);
     ZARN_TRY(content->read_back(levels, settled));
     json.end_array();

@@ -6,13 +6,16 @@
 
 namespace zarn::app {
 
-void write_document_head_json(JsonWriter& json, std::optional<std::string_view> source) {
+void begin_document_json(JsonWriter& json, std::optional<std::string_view> source) {
+    json.begin_object();
     json.key("version");
     json.uint(1);
     if (source) {
         json.key("source");
         json.string(*source);
     }
+    json.key("content");
+    json.begin_array();
 }
 
 void write_document_relations_json(JsonWriter& json, const core::Document& document) {
@@ -32,10 +35,7 @@ core::Result<void> write_document_json(const core::Document& document, ByteSink&
                                        const JsonDocumentOptions& options) {
     OutputWriter out(sink);
     JsonWriter json(out, options.style);
-    json.begin_object();
-    write_document_head_json(json, options.source);
-    json.key("content");
-    json.begin_array();
+    begin_document_json(json, options.source);
     for (const core::Block& block : document.content)
         write_block_json(json, block);
     json.end_array();

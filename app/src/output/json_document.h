@@ -30,9 +30,10 @@ struct JsonDocumentOptions {
 core::Result<void> write_document_json(const core::Document& document, ByteSink& sink,
                                        const JsonDocumentOptions& options);
 
-// The members that open the document object: "version" and "source" (when
-// given), for a writer that puts the members after them together itself.
-void write_document_head_json(JsonWriter& json, std::optional<std::string_view> source);
+// Opens the document object, writes "version" and "source" (when given) and
+// opens the "content" array, for a writer that puts the blocks and the
+// members after them together itself.
+void begin_document_json(JsonWriter& json, std::optional<std::string_view> source);
 
 // The members that follow "presentation": "relationships" (when present),
 // "metadata" and "interactions" (when present), for a writer that puts the
