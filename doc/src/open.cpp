@@ -166,19 +166,24 @@ std::uint64_t side_slices(const DocDocument& document, std::uint64_t stop_after)
 // archive owns: the walk outlives the archive.
 constexpr std::uint64_t owned_stream_bytes = 65'536;
 
-core::Result<DocTextDocument> open_document(std::span<const std::uint8_t> bytes,
+core::Result<DocTextDocument> open_document(const core::ByteSource& source,
                                             std::shared_ptr<core::DiagnosticsSink> sink, bool defer_body);
 
 }  // namespace
 
 core::Result<DocDocument> doc_open(std::span<const std::uint8_t> bytes, std::shared_ptr<core::DiagnosticsSink> sink) {
-    ZARN_TRY_ASSIGN(DocTextDocument opened, open_document(bytes, std::move(sink), false));
+    ZARN_TRY_ASSIGN(DocTextDocument opened, open_document(core::ByteSource::memory(bytes), std::move(sink), false));
     return std::move(opened.document);
 }
 
 core::Result<DocTextDocument> doc_open_text(std::span<const std::uint8_t> bytes,
                                             std::shared_ptr<core::DiagnosticsSink> sink) {
-    return open_document(bytes, std::move(sink), true);
+    return open_document(core::ByteSource::memory(bytes), std::move(sink), true);
+}
+
+core::Result<DocTextDocument> doc_open_text(const core::ByteSource& source,
+                                            std::shared_ptr<core::DiagnosticsSink> sink) {
+    return open_document(source, std::move(sink), true);
 }
 
 core::Result<DocDocument> doc_read_body(DocTextDocument opened) {
@@ -189,14 +194,14 @@ core::Result<DocDocument> doc_read_body(DocTextDocument opened) {
 
 namespace {
 
-core::Result<DocTextDocument> open_document(std::span<const std::uint8_t> bytes,
+core::Result<DocTextDocument> open_document(const core::ByteSource& source,
                                             std::shared_ptr<core::DiagnosticsSink> sink, bool defer_body) {
-    if (bytes.size() > max_doc_file_size)
+    if (source.size() > max_doc_file_size)
         return core::Error(
-            core::format("DOC file too large ({} bytes, limit is {} bytes)", bytes.size(), max_doc_file_size),
+            core::format("DOC file too large ({} bytes, limit is {} bytes)", source.size(), max_doc_file_size),
             core::ErrorKind::ResourceLimit);
 
-    auto opened = containers::cfb_open(bytes, sink, max_doc_stream_size, max_doc_directory_entries);
+    auto opened = containers::cfb_open(source, sink, max_doc_stream_size, max_doc_directory_entries);
     if (!opened.ok())
         return core::Failure{core::error_add_context(containers::container_error_to_error(std::move(opened).error()),
                                                      "opening DOC CFB archive")};
@@ -216,7 +221,10 @@ core::Result<DocTextDocument> open_document(std::span<const std::uint8_t> bytes,
     // Every field the FIB reads lies in its first 400 KB, so it is parsed
     // over a prefix of the stream no shorter than that.
     std::vector<std::uint8_t> fib_scratch;
-    auto parsed_fib = parse_fib(word.range(0, std::min<std::uint64_t>(word.size(), fib_prefix_bytes), fib_scratch));
+    auto fib_bytes = word.range(0, std::min<std::uint64_t>(word.size(), fib_prefix_bytes), fib_scratch);
+    if (!fib_bytes.ok())
+        return core::Failure{core::error_add_context(std::move(fib_bytes).error(), "reading WordDocument stream")};
+    auto parsed_fib = parse_fib(fib_bytes.value());
     if (!parsed_fib.ok())
         return core::Failure{core::error_add_context(std::move(parsed_fib).error(), "parsing FIB from WordDocument")};
     const Fib& fib = parsed_fib.value();
@@ -313,7 +321,7 @@ core::Result<DocTextDocument> open_document(std::span<const std::uint8_t> bytes,
             body->pieces.assign(pieces.begin(), pieces.end());
             if (word.size() <= owned_stream_bytes) {
                 std::vector<std::uint8_t> scratch;
-                const std::span<const std::uint8_t> whole = word.range(0, word.size(), scratch);
+                ZARN_TRY_ASSIGN(const std::span<const std::uint8_t> whole, word.range(0, word.size(), scratch));
                 body->owned.assign(whole.begin(), whole.end());
                 body->word_document = containers::CfbStreamStretches(body->owned);
             } else {
@@ -393,6 +401,10 @@ core::Result<DocTextDocument> open_document(std::span<const std::uint8_t> bytes,
         limit_formatting_slices(document, *sink);
     }
     document.metadata = doc_metadata(read_doc_summary(archive, *sink));
+    // The parts whose damage only warns could have met a failed read of the
+    // file instead: that is no damage, and the file cannot be read.
+    if (std::optional<core::Error> failure = source.first_failure())
+        return std::move(*failure);
     return DocTextDocument{std::move(document), std::move(body)};
 }
 

@@ -6,6 +6,7 @@
 // or the diagnostics sink is kept.
 #pragma once
 
+#include "core/src/byte_source.h"
 #include "core/src/diagnostics.h"
 #include "core/src/document/metadata.h"
 #include "core/src/document/page_table.h"
@@ -103,6 +104,13 @@ struct DocTextDocument {
 // max_formatting_slices. Otherwise the body is read at once, as doc_open
 // reads it. The input bytes must outlive `body`.
 core::Result<DocTextDocument> doc_open_text(std::span<const std::uint8_t> bytes,
+                                            std::shared_ptr<core::DiagnosticsSink> sink);
+
+// The same over `source`, which must outlive `body`. From a file, only the
+// compound file's tables and small streams are read whole: the WordDocument
+// stream is read as opening and the walk reach its parts. A failed read of
+// the file fails the open, even in a part whose damage only warns.
+core::Result<DocTextDocument> doc_open_text(const core::ByteSource& source,
                                             std::shared_ptr<core::DiagnosticsSink> sink);
 
 // The whole document: the body, when left for a walk, read now.

@@ -464,13 +464,27 @@ core::Result<std::span<const PieceChar>> PieceCharWalk::next() {
                 m_next_piece = m_pieces.size();
                 return failure;
             }
-            const SliceEncoding encoding = slice_encoding(
-                word_document.range(m_start, std::min<std::uint64_t>(m_length, 3), m_scratch), piece.compressed);
+            auto head = word_document.range(m_start, std::min<std::uint64_t>(m_length, 3), m_scratch);
+            if (!head.ok()) {
+                if (!m_block.empty()) {
+                    m_failure = std::move(head).error();
+                    return m_block.chars();
+                }
+                m_next_piece = m_pieces.size();
+                return std::move(head).error();
+            }
+            const SliceEncoding encoding = slice_encoding(head.value(), piece.compressed);
             m_page = encoding.page;
             m_offset = encoding.mark_length;
             m_in_slice = true;
         }
-        if (!decode_slice_part())
+        core::Result<bool> decoded = decode_slice_part();
+        if (!decoded.ok()) {
+            m_in_slice = false;
+            m_next_piece = m_pieces.size();
+            return std::move(decoded).error();
+        }
+        if (!decoded.value())
             return m_block.chars();
         m_in_slice = false;
         ++m_next_piece;
@@ -478,13 +492,14 @@ core::Result<std::span<const PieceChar>> PieceCharWalk::next() {
     return m_block.chars();
 }
 
-bool PieceCharWalk::decode_slice_part() {
+core::Result<bool> PieceCharWalk::decode_slice_part() {
     const containers::CfbStreamStretches& word_document = *m_word_document;
     // The slice is decoded run by run where the stream lies in the file; a
     // character cut by the end of a run is decoded from a few bytes
     // gathered across it.
     while (m_offset < m_length) {
-        const std::span<const std::uint8_t> run = word_document.run_at(m_start + m_offset, m_length - m_offset);
+        ZARN_TRY_ASSIGN(const std::span<const std::uint8_t> run,
+                        word_document.run_at(m_start + m_offset, m_length - m_offset));
         const bool last = run.size() == m_length - m_offset;
         const std::size_t limit = last                         ? run.size()
                                   : run.size() >= longest_char ? run.size() - longest_char + 1
@@ -493,10 +508,12 @@ bool PieceCharWalk::decode_slice_part() {
             return false;
         if (last || m_offset >= m_length)
             continue;
-        if (word_document.run_at(m_start + m_offset, m_length - m_offset).size() <
-            std::min<std::uint64_t>(longest_char, m_length - m_offset)) {
-            const std::span<const std::uint8_t> window = word_document.range(
-                m_start + m_offset, std::min<std::uint64_t>(longest_char, m_length - m_offset), m_scratch);
+        ZARN_TRY_ASSIGN(const std::span<const std::uint8_t> next,
+                        word_document.run_at(m_start + m_offset, m_length - m_offset));
+        if (next.size() < std::min<std::uint64_t>(longest_char, m_length - m_offset)) {
+            ZARN_TRY_ASSIGN(const std::span<const std::uint8_t> window,
+                            word_document.range(m_start + m_offset,
+                                                std::min<std::uint64_t>(longest_char, m_length - m_offset), m_scratch));
             if (decode_run(window, 1, m_page, std::size_t(m_unit), m_lo, m_offset, m_block) == Walk::Stopped)
                 return false;
         }
@@ -600,8 +617,9 @@ core::Result<PieceCharCounts> count_piece_chars(std::span<const Piece> pieces,
         if (start + length > word_document.size())
             return core::Error(core::format("piece byte range {}..{} exceeds WordDocument stream length {}", start,
                                             start + length, word_document.size()));
-        const SliceEncoding encoding =
-            slice_encoding(word_document.range(start, std::min<std::uint64_t>(length, 3), scratch), piece.compressed);
+        ZARN_TRY_ASSIGN(const std::span<const std::uint8_t> head,
+                        word_document.range(start, std::min<std::uint64_t>(length, 3), scratch));
+        const SliceEncoding encoding = slice_encoding(head, piece.compressed);
         if (encoding.page != core::CodePage::Windows1252) {
             // Other slices are counted as the walk decodes them.
             PieceCharWalk walk(pieces.subspan(k, 1), word_document, first_cp, end_cp);
@@ -617,7 +635,8 @@ core::Result<PieceCharCounts> count_piece_chars(std::span<const Piece> pieces,
         // lie, never decoded.
         counter.step_to(lo);
         for (std::uint64_t offset = 0; offset < length;) {
-            const std::span<const std::uint8_t> run = word_document.run_at(start + offset, length - offset);
+            ZARN_TRY_ASSIGN(const std::span<const std::uint8_t> run,
+                            word_document.run_at(start + offset, length - offset));
             counter.bytes_8bit(run);
             offset += run.size();
         }

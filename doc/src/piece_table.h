@@ -120,8 +120,8 @@ public:
 
 private:
     // Decodes the current slice into the block; false when the block filled
-    // first.
-    bool decode_slice_part();
+    // first. Fails when the stream cannot be read.
+    core::Result<bool> decode_slice_part();
 
     std::span<const Piece> m_pieces;
     const containers::CfbStreamStretches* m_word_document;

@@ -292,7 +292,8 @@ core::Result<void> parse_fkp_runs_into(std::span<const std::uint8_t> table,
         const std::uint64_t offset = std::uint64_t(page_number) * fkp_page_size;
         if (offset > word_document.size() || word_document.size() - offset < fkp_page_size)
             continue;
-        const std::span<const std::uint8_t> crun_byte = word_document.run_at(offset + fkp_page_size - 1, 1);
+        ZARN_TRY_ASSIGN(const std::span<const std::uint8_t> crun_byte,
+                        word_document.run_at(offset + fkp_page_size - 1, 1));
         if (!crun_byte.empty() && crun_byte[0] <= max_fkp_crun)
             run_capacity += crun_byte[0];
     }
@@ -308,7 +309,8 @@ core::Result<void> parse_fkp_runs_into(std::span<const std::uint8_t> table,
             return page_error(core::format("{} page out of bounds: offset {}..{}, WordDocument stream length {}",
                                            kind.name, offset, offset + fkp_page_size, word_document.size()));
         // Pages sit on sector bounds, so the range is nearly always a view.
-        auto page = word_document.range(offset, fkp_page_size, page_scratch);
+        ZARN_TRY_ASSIGN(const std::span<const std::uint8_t> page,
+                        word_document.range(offset, fkp_page_size, page_scratch));
 
         std::uint32_t crun = page[fkp_page_size - 1];
         if (crun == 0)

@@ -138,7 +138,8 @@ core::Result<OpenedDocument> open_with_selected_pages(const core::OpenOptions& r
 
 // DOC as text needs no whole Document either: the body is read and
 // converted and written a stretch of paragraphs at a time, from the input's
-// bytes, which are kept until then. What extract_one does for such a file,
+// bytes, which are kept until then, or from the file as the walk reaches
+// its parts. What extract_one does for such a file,
 // in the same order: the reader's warnings and the failures of opening and
 // of the page selection, then the page-limit warning, then the output.
 core::Result<void> write_doc_file(const core::OpenOptions& run_options,
@@ -147,10 +148,13 @@ core::Result<void> write_doc_file(const core::OpenOptions& run_options,
     const core::Format format = file.format;
     core::OpenOptions options = copy_run_options(run_options);
     const bool empty = path_input_is_empty(file.input);
-    auto read = read_path_for_view(file.input, format, options);
+    // A regular file is read where the reader needs it, never held whole;
+    // any other input is read whole.
+    auto read = read_path_for_source(file.input, format, options);
     if (!read.ok())
         return suggest_forced_format(std::move(read).error()).with_context(path);
-    auto opened = doc::doc_open_text(file.input.bytes(), options_sink(options));
+    auto opened = read.value() ? doc::doc_open_text(*read.value(), options_sink(options))
+                               : doc::doc_open_text(file.input.bytes(), options_sink(options));
     if (!opened.ok())
         return suggest_forced_format(path_reader_failure(format, std::move(opened).error(), empty))
             .with_context(path);

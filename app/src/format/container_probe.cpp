@@ -80,8 +80,12 @@ core::Format probe_zip_format(std::span<const std::uint8_t> bytes) {
 }
 
 core::Format probe_compound_file_format(std::span<const std::uint8_t> bytes) {
+    return probe_compound_file_format(core::ByteSource::memory(bytes));
+}
+
+core::Format probe_compound_file_format(const core::ByteSource& source) {
     auto archive =
-        containers::cfb_open(bytes, nullptr, detection_max_stream_size, detection_max_entries);
+        containers::cfb_open(source, nullptr, detection_max_stream_size, detection_max_entries);
     if (!archive.ok())
         return core::Format::None;
     if (containers::find_stream(archive.value(), "WordDocument"))

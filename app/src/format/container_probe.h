@@ -3,6 +3,7 @@
 // anything that cannot be opened or read answers Format::None.
 #pragma once
 
+#include "core/src/byte_source.h"
 #include "core/src/open_options.h"
 
 #include <cstdint>
@@ -16,5 +17,7 @@ core::Format probe_zip_format(std::span<const std::uint8_t> bytes);
 
 // A compound file: DOC, XLS or PPT by its stream names.
 core::Format probe_compound_file_format(std::span<const std::uint8_t> bytes);
+// The same over a file read only where the compound file's tables lie.
+core::Format probe_compound_file_format(const core::ByteSource& source);
 
 }  // namespace zarn::app

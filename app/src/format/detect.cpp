@@ -100,6 +100,22 @@ core::Result<core::Format> detect_path_format(PathInput& input) {
             return core::Format::Rtf;
         if (has_pdf_marker(head))
             return core::Format::Pdf;
+        if (starts_with(head, compound_file_signature)) {
+            // A compound file's directory is read where it lies in a regular
+            // file, which is not read whole for it: a reader that needs only
+            // parts of the file reads those.
+            if (std::optional<core::ByteSource> source = input.file_source();
+                source && source->size() <= core::limits::default_max_file_size) {
+                core::Format format = probe_compound_file_format(*source);
+                if (std::optional<core::Error> failure = source->first_failure())
+                    return std::move(*failure);
+                if (format != core::Format::None) {
+                    input.set_recognised_container(format);
+                    return format;
+                }
+                return format_from_extension(input.path());
+            }
+        }
         if (starts_with(head, compound_file_signature) || starts_with(head, zip_signature)) {
             // Containers are recognised only from their directory, which lies
             // at the end: read on to it, but never past what any container

@@ -127,6 +127,23 @@ core::Result<std::shared_ptr<core::DiagnosticsCollector>> read_path_for_view(Pat
     return std::move(diagnostics.collector);
 }
 
+core::Result<std::optional<core::ByteSource>> read_path_for_source(PathInput& input, core::Format format,
+                                                                   core::OpenOptions& options) {
+    std::optional<core::ByteSource> source = input.file_source();
+    if (!source) {
+        ZARN_TRY(read_path_for_view(input, format, options));
+        return std::optional<core::ByteSource>();
+    }
+    ZARN_TRY(input.within_limit());
+    setup_diagnostics(options);
+    const FormatRow& row = format_row(format);
+    // A file too large for its reader is refused by its size, unread.
+    if (source->size() > row.path_read_limit)
+        return row.read_failure(reader_context(format),
+                                core::file_too_large_error(row.read_label, source->size(), row.path_read_limit));
+    return source;
+}
+
 bool path_input_is_empty(const PathInput& input) {
     return input.known_size() ? *input.known_size() == 0 : input.whole() && input.bytes().empty();
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ core::Result<OpenedDocument> open_path_document(PathInput input, core::Format fo
 // when one was made.
 core::Result<std::shared_ptr<core::DiagnosticsCollector>> read_path_for_view(PathInput& input, core::Format format,
                                                                              core::OpenOptions& options);
+
+// The same for a reader that can read a regular file by offset: such a file
+// not yet read whole is left unread after the same checks (its size against
+// the reader's limit) and handed over as a source; any other input is read
+// whole as above, and no source is given.
+core::Result<std::optional<core::ByteSource>> read_path_for_source(PathInput& input, core::Format format,
+                                                                   core::OpenOptions& options);
 
 // Whether the input is an empty file, as open_path_document decides it;
 // asked before the bytes are taken from `input`.

@@ -83,6 +83,12 @@ core::Result<void> PathInput::within_limit() const {
 
 std::vector<std::uint8_t> PathInput::take_bytes() && { return std::move(m_bytes); }
 
+std::optional<core::ByteSource> PathInput::file_source() const {
+    if (m_fd < 0 || m_whole || !m_known_size)
+        return std::nullopt;
+    return core::ByteSource::file(m_fd, *m_known_size, m_path);
+}
+
 core::Result<PathInput> open_path_input(std::string path, std::uint64_t max_file_size) {
     PathInput input(std::move(path), max_file_size);
     int fd = -1;

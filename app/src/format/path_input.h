@@ -8,6 +8,7 @@
 // would end a whole batch instead of one input.
 #pragma once
 
+#include "core/src/byte_source.h"
 #include "core/src/open_options.h"
 #include "core/src/result.h"
 
@@ -37,6 +38,11 @@ public:
     std::span<const std::uint8_t> bytes() const { return m_bytes; }
     // Whether the input has been read to its end.
     bool whole() const { return m_whole; }
+    // A regular file not yet read to its end, as a source read by offset
+    // (not moving the reads of read_to) for a reader that reads only the
+    // parts it needs; it is valid while the input is and has not been read
+    // whole. Absent for anything else, whose bytes read_to gives.
+    std::optional<core::ByteSource> file_source() const;
 
     // Reads on until `count` bytes are held or the input ends, never holding
     // more than max_file_size + 1 bytes. A path that could not be opened (or

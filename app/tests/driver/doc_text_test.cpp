@@ -6,6 +6,7 @@
 #include "app/src/format/normalize.h"
 #include "app/src/output/text_writer.h"
 #include "core/tests/source_files.h"
+#include "core/tests/temp_file.h"
 #include "doc/src/convert.h"
 
 #include "app/tests/driver/whole_document_text.h"
@@ -80,6 +81,44 @@ TEST(DocText, WalkedBodiesWriteTheWholeDocumentsText) {
     core::OpenOptions options = core::default_open_options();
     options.pages = std::vector<std::uint64_t>{2};
     EXPECT_EQ(walked_text("story.doc", options, 1), "");
+}
+
+// Opened from a file read by offset instead of from its bytes in memory,
+// each fixture writes the same text, and so does a damaged one that fails.
+TEST(DocText, FileReadByOffsetWritesWhatItsBytesWrite) {
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"features.doc", true}, {"story.doc", true}, {"structure.doc", true}, {"textbox.doc", true},
+        {"wide.doc", true},     {"piece_past_stream.doc", false}, {"bad_magic.doc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes = core::testing::read_source_bytes(std::string("doc/tests/data/") + c.name);
+        ASSERT_FALSE(bytes.empty());
+        core::testing::TempFile file(bytes);
+        auto from_bytes = doc::doc_open_text(bytes, std::make_shared<core::NullDiagnostics>());
+        auto from_file = doc::doc_open_text(core::ByteSource::file(file.fd(), file.size(), "in.doc"),
+                                            std::make_shared<core::NullDiagnostics>());
+        ASSERT_EQ(from_file.ok(), c.opens);
+        ASSERT_EQ(from_bytes.ok(), c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(from_file.error().text(), from_bytes.error().text());
+            continue;
+        }
+        EXPECT_EQ(from_file.value().body.has_value(), from_bytes.value().body.has_value());
+        std::string text_of_file;
+        std::string text_of_bytes;
+        StringSink file_sink(text_of_file);
+        StringSink bytes_sink(text_of_bytes);
+        ASSERT_TRUE(write_doc_text(std::move(from_file).value(), core::default_open_options(), "in.doc", file_sink, 1).ok());
+        ASSERT_TRUE(
+            write_doc_text(std::move(from_bytes).value(), core::default_open_options(), "in.doc", bytes_sink, 1).ok());
+        EXPECT_EQ(text_of_file, text_of_bytes);
+        EXPECT_FALSE(text_of_file.empty());
+    }
 }
 
 TEST(DocText, PageSelections) {

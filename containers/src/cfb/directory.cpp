@@ -1,5 +1,6 @@
 #include "containers/src/cfb/directory.h"
 
+#include "containers/src/cfb/read.h"
 #include "containers/src/cfb/warn.h"
 #include "core/src/byte_reader.h"
 #include "core/src/codepage.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace zarn::containers {
 
@@ -150,7 +153,7 @@ std::string cfb_path_key(std::string_view path) {
     return key;
 }
 
-ContainerResult<CfbDirectory> parse_cfb_directory(std::span<const std::uint8_t> data, const CfbHeader& header,
+ContainerResult<CfbDirectory> parse_cfb_directory(const core::ByteSource& source, const CfbHeader& header,
                                                   const SectorTable& fat, std::uint64_t max_entries,
                                                   core::DiagnosticsSink& sink) {
     std::vector<std::uint32_t> chain = follow_sector_chain(fat, header.first_directory_sector, sink, "FAT");
@@ -159,23 +162,50 @@ ContainerResult<CfbDirectory> parse_cfb_directory(std::span<const std::uint8_t> 
 
     const std::uint32_t size = header.sector_size;
     const std::uint64_t slots_per_sector = size / slot_size;
-    // The directory stream is never copied: each slot is read from its sector,
-    // and missing bytes read as zero, so a long chain through sectors past the
-    // end of the file costs nothing.
+    const std::optional<std::span<const std::uint8_t>> memory = source.in_memory();
+    // The directory stream is never copied from bytes in memory: each slot
+    // is read from its sector, and missing bytes read as zero, so a long
+    // chain through sectors past the end of the file costs nothing. From a
+    // file, the sectors within it are read into one buffer; the chain holds
+    // each sector once, so that is never more than the file.
     std::uint64_t slots_in_file = 0;
-    std::vector<std::span<const std::uint8_t>> sectors;
-    sectors.reserve(chain.size());
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> places;  // offset and length within the file
+    places.reserve(chain.size());
+    std::uint64_t in_file_bytes = 0;
     for (std::uint32_t sector : chain) {
         std::uint64_t offset = (std::uint64_t(sector) + 1) * size;
-        std::span<const std::uint8_t> bytes;
-        if (offset < data.size())
-            bytes = data.subspan(offset, std::min<std::uint64_t>(size, data.size() - offset));
-        if (bytes.size() < size)
+        std::uint64_t length = offset < source.size() ? std::min<std::uint64_t>(size, source.size() - offset) : 0;
+        if (length < size)
             send_warning(sink, "CfbDirSectorTruncated",
                          core::format("directory sector {} at offset {} extends beyond file end {}", sector, offset,
-                                      data.size()));
-        slots_in_file += (bytes.size() + slot_size - 1) / slot_size;
-        sectors.push_back(bytes);
+                                      source.size()));
+        slots_in_file += (length + slot_size - 1) / slot_size;
+        in_file_bytes += length;
+        places.emplace_back(offset, length);
+    }
+    std::vector<std::uint8_t> copies;
+    if (!memory) {
+        copies.reserve(std::size_t(in_file_bytes));
+        std::vector<std::uint8_t> scratch;
+        for (const auto& [offset, length] : places) {
+            if (length == 0)
+                continue;
+            ZARN_TRY_ASSIGN(std::span<const std::uint8_t> bytes,
+                            cfb_detail::read_bytes(source, offset, length, scratch));
+            copies.insert(copies.end(), bytes.begin(), bytes.end());
+        }
+    }
+    std::vector<std::span<const std::uint8_t>> sectors;
+    sectors.reserve(places.size());
+    std::uint64_t copied = 0;
+    for (const auto& [offset, length] : places) {
+        if (memory) {
+            sectors.push_back(length == 0 ? std::span<const std::uint8_t>()
+                                          : memory->subspan(std::size_t(offset), std::size_t(length)));
+        } else {
+            sectors.push_back(std::span<const std::uint8_t>(copies).subspan(std::size_t(copied), std::size_t(length)));
+            copied += length;
+        }
     }
 
     std::vector<RawDirEntry> kept;
@@ -224,6 +254,12 @@ ContainerResult<CfbDirectory> parse_cfb_directory(std::span<const std::uint8_t> 
     for (std::size_t i = 0; i < directory.entries.size(); ++i)
         directory.by_path.insert_or_assign(cfb_path_key(directory.entries[i].path), i);
     return directory;
+}
+
+ContainerResult<CfbDirectory> parse_cfb_directory(std::span<const std::uint8_t> data, const CfbHeader& header,
+                                                  const SectorTable& fat, std::uint64_t max_entries,
+                                                  core::DiagnosticsSink& sink) {
+    return parse_cfb_directory(core::ByteSource::memory(data), header, fat, max_entries, sink);
 }
 
 }  // namespace zarn::containers

@@ -6,6 +6,7 @@
 #include "containers/src/cfb/fat.h"
 #include "containers/src/cfb/header.h"
 #include "containers/src/error.h"
+#include "core/src/byte_source.h"
 #include "core/src/diagnostics.h"
 
 #include <cstdint>
@@ -55,7 +56,12 @@ std::string cfb_path_key(std::string_view path);
 // (CfbDirEntryLimit), bad name lengths, a missing root, cycles, dangling ids,
 // unknown types, streams with children and trees deeper than 256 are warnings
 // and the walk goes on with what it can reach. Nothing is allocated for the
-// sectors themselves; at most `max_entries` slots are kept.
+// sectors of bytes in memory; at most `max_entries` slots are kept. Only a
+// failed read of a file fails otherwise.
+ContainerResult<CfbDirectory> parse_cfb_directory(const core::ByteSource& source, const CfbHeader& header,
+                                                  const SectorTable& fat, std::uint64_t max_entries,
+                                                  core::DiagnosticsSink& sink);
+// The same over bytes in memory.
 ContainerResult<CfbDirectory> parse_cfb_directory(std::span<const std::uint8_t> data, const CfbHeader& header,
                                                   const SectorTable& fat, std::uint64_t max_entries,
                                                   core::DiagnosticsSink& sink);

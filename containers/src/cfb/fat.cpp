@@ -1,15 +1,18 @@
 #include "containers/src/cfb/fat.h"
 
+#include "containers/src/cfb/read.h"
 #include "containers/src/cfb/warn.h"
 #include "containers/src/limits.h"
 #include "core/src/byte_reader.h"
 #include "core/src/format.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zarn::containers {
 
+using cfb_detail::read_bytes;
 using cfb_detail::send_warning;
 
 namespace {
@@ -37,6 +40,33 @@ SectorTable SectorTable::from_entries(std::vector<std::uint32_t> entries) {
     return table;
 }
 
+ContainerResult<SectorTable> SectorTable::load(const core::ByteSource& source, std::uint32_t sector_size,
+                                               std::vector<std::uint32_t> sectors) {
+    if (std::optional<std::span<const std::uint8_t>> bytes = source.in_memory())
+        return SectorTable(*bytes, sector_size, std::move(sectors));
+    SectorTable table(std::span<const std::uint8_t>(), sector_size, {});
+    table.m_copied = true;
+    table.m_copy_of.reserve(sectors.size());
+    // A sector named twice is read once: the copies never exceed the file.
+    std::unordered_map<std::uint32_t, std::uint32_t> copied;
+    std::vector<std::uint8_t> scratch;
+    for (std::uint32_t sector : sectors) {
+        const std::uint64_t offset = sector_offset(sector, sector_size);
+        if (!sector_in_file(offset, sector_size, source.size())) {
+            table.m_copy_of.push_back(no_copy);
+            continue;
+        }
+        auto [at, added] = copied.try_emplace(sector, std::uint32_t(copied.size()));
+        if (added) {
+            ZARN_TRY_ASSIGN(std::span<const std::uint8_t> bytes, read_bytes(source, offset, sector_size, scratch));
+            table.m_copies.insert(table.m_copies.end(), bytes.begin(), bytes.end());
+        }
+        table.m_copy_of.push_back(at->second);
+    }
+    table.m_sectors = std::move(sectors);
+    return table;
+}
+
 std::uint64_t SectorTable::size() const {
     if (m_in_memory)
         return m_entries.size();
@@ -48,8 +78,16 @@ std::uint32_t SectorTable::entry(std::uint64_t index) const {
         return cfb_free_sector;
     if (m_in_memory)
         return m_entries[index];
-    std::uint32_t sector = m_sectors[index / m_entries_per_sector];
     std::uint32_t sector_size = m_entries_per_sector * 4;
+    if (m_copied) {
+        const std::uint32_t copy = m_copy_of[index / m_entries_per_sector];
+        if (copy == no_copy)
+            return cfb_free_sector;
+        const std::uint64_t at = std::uint64_t(copy) * sector_size + (index % m_entries_per_sector) * 4;
+        core::ByteReader in(std::span<const std::uint8_t>(m_copies).subspan(at, 4));
+        return in.u32_le();
+    }
+    std::uint32_t sector = m_sectors[index / m_entries_per_sector];
     std::uint64_t offset = sector_offset(sector, sector_size);
     if (!sector_in_file(offset, sector_size, m_data.size()))
         return cfb_free_sector;
@@ -101,8 +139,9 @@ std::vector<std::uint32_t> follow_sector_chain(const SectorTable& table, std::ui
     return chain;
 }
 
-ContainerResult<SectorTable> build_fat(std::span<const std::uint8_t> data, const CfbHeader& header,
+ContainerResult<SectorTable> build_fat(const core::ByteSource& source, const CfbHeader& header,
                                        core::DiagnosticsSink& sink) {
+    std::vector<std::uint8_t> scratch;
     std::vector<std::uint32_t> fat_sectors = header.difat;
     const std::uint32_t size = header.sector_size;
     if (header.first_difat_sector < cfb_end_of_chain && header.difat_sector_count != 0) {
@@ -120,13 +159,14 @@ ContainerResult<SectorTable> build_fat(std::span<const std::uint8_t> data, const
                 break;
             }
             std::uint64_t offset = sector_offset(current, size);
-            if (!sector_in_file(offset, size, data.size()))
+            if (!sector_in_file(offset, size, source.size()))
                 return ContainerError::cfb(core::format("DIFAT sector {} at offset {} extends beyond file (len {})",
-                                                        current, offset, data.size()))
+                                                        current, offset, source.size()))
                     .with_context("assembling DIFAT");
             // Every DIFAT sector lies inside the file, so this list grows by
             // at most a quarter of the file's length.
-            core::ByteReader in(data.subspan(offset, size));
+            ZARN_TRY_ASSIGN(std::span<const std::uint8_t> difat_sector, read_bytes(source, offset, size, scratch));
+            core::ByteReader in(difat_sector);
             for (std::uint32_t slot = 0; slot + 1 < size / 4; ++slot) {
                 std::uint32_t sector = in.u32_le();
                 if (sector != cfb_free_sector)
@@ -145,22 +185,22 @@ ContainerResult<SectorTable> build_fat(std::span<const std::uint8_t> data, const
                                   header.fat_sector_count));
     for (std::uint32_t sector : fat_sectors) {
         std::uint64_t offset = sector_offset(sector, size);
-        if (!sector_in_file(offset, size, data.size()))
+        if (!sector_in_file(offset, size, source.size()))
             send_warning(sink, "CfbFatSectorTruncated",
                          core::format("FAT sector {} at offset {} extends beyond file (len {}), filling with FREESECT",
-                                      sector, offset, data.size()));
+                                      sector, offset, source.size()));
     }
-    return SectorTable(data, size, std::move(fat_sectors));
+    return SectorTable::load(source, size, std::move(fat_sectors));
 }
 
-SectorTable build_mini_fat(std::span<const std::uint8_t> data, const CfbHeader& header, const SectorTable& fat,
-                           core::DiagnosticsSink& sink) {
+ContainerResult<SectorTable> build_mini_fat(const core::ByteSource& source, const CfbHeader& header,
+                                            const SectorTable& fat, core::DiagnosticsSink& sink) {
     if (header.first_mini_fat_sector == cfb_end_of_chain) {
         if (header.mini_fat_sector_count != 0)
             send_warning(sink, "CfbMiniFatSectorCountMismatch",
                          core::format("no mini-FAT chain but header declares {} mini-FAT sectors",
                                       header.mini_fat_sector_count));
-        return SectorTable(data, header.sector_size, {});
+        return SectorTable::load(source, header.sector_size, {});
     }
     std::vector<std::uint32_t> chain = follow_sector_chain(fat, header.first_mini_fat_sector, sink, "FAT");
     if (chain.size() != header.mini_fat_sector_count)
@@ -169,7 +209,7 @@ SectorTable build_mini_fat(std::span<const std::uint8_t> data, const CfbHeader& 
                                   header.mini_fat_sector_count));
     for (std::size_t i = 0; i < chain.size(); ++i) {
         std::uint64_t offset = sector_offset(chain[i], header.sector_size);
-        if (!sector_in_file(offset, header.sector_size, data.size())) {
+        if (!sector_in_file(offset, header.sector_size, source.size())) {
             send_warning(sink, "CfbMiniFatSectorTruncated",
                          core::format("mini-FAT sector {} at offset {} extends beyond file, stopping", chain[i],
                                       offset));
@@ -177,7 +217,17 @@ SectorTable build_mini_fat(std::span<const std::uint8_t> data, const CfbHeader& 
             break;
         }
     }
-    return SectorTable(data, header.sector_size, std::move(chain));
+    return SectorTable::load(source, header.sector_size, std::move(chain));
+}
+
+ContainerResult<SectorTable> build_fat(std::span<const std::uint8_t> data, const CfbHeader& header,
+                                       core::DiagnosticsSink& sink) {
+    return build_fat(core::ByteSource::memory(data), header, sink);
+}
+
+SectorTable build_mini_fat(std::span<const std::uint8_t> data, const CfbHeader& header, const SectorTable& fat,
+                           core::DiagnosticsSink& sink) {
+    return std::move(build_mini_fat(core::ByteSource::memory(data), header, fat, sink)).value();
 }
 
 }  // namespace zarn::containers

@@ -1,12 +1,15 @@
 // Sector tables of a compound file (the FAT and the mini-FAT) and the chains
-// that run through them. A table is read lazily from the file: it keeps the
-// numbers of its own sectors, never a copy of their entries, so a DIFAT that
-// names millions of FAT sectors past the end of a small file costs a list of
-// sector numbers and no more.
+// that run through them. A table over bytes in memory is read lazily: it
+// keeps the numbers of its own sectors, never a copy of their entries, so a
+// DIFAT that names millions of FAT sectors past the end of a small file
+// costs a list of sector numbers and no more. A table over a file holds a
+// copy of each distinct sector it names within the file, read once when it
+// is made, so it never holds more than the file.
 #pragma once
 
 #include "containers/src/cfb/header.h"
 #include "containers/src/error.h"
+#include "core/src/byte_source.h"
 #include "core/src/diagnostics.h"
 
 #include <cstdint>
@@ -27,6 +30,11 @@ public:
     SectorTable(std::span<const std::uint8_t> data, std::uint32_t sector_size, std::vector<std::uint32_t> sectors);
     // A table holding these entries, for small tables built in memory.
     static SectorTable from_entries(std::vector<std::uint32_t> entries);
+    // A table over `source` made of the given sectors: a view of bytes in
+    // memory as above, else the sectors that lie within the file read now.
+    // Fails only when a read fails.
+    static ContainerResult<SectorTable> load(const core::ByteSource& source, std::uint32_t sector_size,
+                                             std::vector<std::uint32_t> sectors);
 
     std::uint64_t size() const;
     bool empty() const { return size() == 0; }
@@ -39,6 +47,12 @@ private:
     std::vector<std::uint32_t> m_sectors;
     std::vector<std::uint32_t> m_entries;  // the in-memory form only
     bool m_in_memory = false;
+    // The form read from a file: each table sector's place among the copies
+    // (no_copy for one outside the file), and the copies one after another.
+    static constexpr std::uint32_t no_copy = 0xFFFFFFFF;
+    std::vector<std::uint32_t> m_copy_of;
+    std::vector<std::uint8_t> m_copies;
+    bool m_copied = false;
 };
 
 // The sectors of the chain that starts at `start`, in chain order. Never
@@ -55,12 +69,19 @@ std::vector<std::uint32_t> follow_sector_chain(const SectorTable& table, std::ui
 // (CfbDifatChainTooLong), a DIFAT cycle (CfbDifatCycle), a count that differs
 // from the header (CfbFatSectorCountMismatch) and FAT sectors past the end
 // (CfbFatSectorTruncated, read as free entries) are warnings.
-ContainerResult<SectorTable> build_fat(std::span<const std::uint8_t> data, const CfbHeader& header,
+ContainerResult<SectorTable> build_fat(const core::ByteSource& source, const CfbHeader& header,
                                        core::DiagnosticsSink& sink);
 
 // The mini-FAT along its FAT chain. Never fails: a sector count that differs
 // from the header (CfbMiniFatSectorCountMismatch) is a warning, and a sector
 // past the end of the file (CfbMiniFatSectorTruncated) ends the table.
+// Only a failed read of a file fails.
+ContainerResult<SectorTable> build_mini_fat(const core::ByteSource& source, const CfbHeader& header,
+                                            const SectorTable& fat, core::DiagnosticsSink& sink);
+
+// The same over bytes in memory, which no read can fail.
+ContainerResult<SectorTable> build_fat(std::span<const std::uint8_t> data, const CfbHeader& header,
+                                       core::DiagnosticsSink& sink);
 SectorTable build_mini_fat(std::span<const std::uint8_t> data, const CfbHeader& header, const SectorTable& fat,
                            core::DiagnosticsSink& sink);
 

@@ -4,9 +4,13 @@
 
 #include "containers/src/cfb/directory.h"
 #include "containers/src/cfb/fat.h"
+#include "containers/src/error.h"
+#include "core/src/byte_source.h"
 #include "core/src/diagnostics.h"
+#include "core/src/result.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -26,42 +30,70 @@ struct CfbStreamBytes {
 
 // A stream as the stretches of bytes its chain runs through, in stream order,
 // sectors that follow each other joined into one stretch: a fragmented stream
-// read where it lies instead of gathered into a copy. The stretches live as
-// long as the bytes they view (the caller's file bytes, or the archive's
-// mini-stream).
+// read where it lies instead of gathered into a copy. Over bytes in memory
+// the stretches view them and live as long as they do (the caller's file
+// bytes, or the archive's mini-stream). Over a file the stretches are places
+// in it, read as they are reached into a window of at most read_window
+// bytes that the stretches hold: a view they give lasts until their next
+// read, and they are not for several threads at once.
 class CfbStreamStretches {
 public:
+    static constexpr std::uint64_t read_window = 65'536;
+
     CfbStreamStretches() = default;
     // One stretch: bytes already in one piece read the same way.
     explicit CfbStreamStretches(std::span<const std::uint8_t> bytes);
+    // No stretch yet, over the file of `source`.
+    explicit CfbStreamStretches(core::ByteSource source);
 
-    // Appends `bytes`; empty ones are left out.
+    // Appends `bytes`, in memory; empty ones are left out.
     void append(std::span<const std::uint8_t> bytes);
+    // Appends the `length` bytes at `offset` of the file; empty ones are
+    // left out.
+    void append_place(std::uint64_t offset, std::uint64_t length);
 
     std::uint64_t size() const { return m_size; }
     std::size_t stretch_count() const { return m_stretches.size(); }
 
     // The bytes from `offset` (below size()) to the end of the stretch that
-    // holds it, at most `length` of them.
-    std::span<const std::uint8_t> run_at(std::uint64_t offset, std::uint64_t length) const;
+    // holds it, at most `length` of them; over a file, fewer when the read
+    // window ends first, and a failed read of the file fails.
+    core::Result<std::span<const std::uint8_t>> run_at(std::uint64_t offset, std::uint64_t length) const;
 
     // The bytes [offset, offset + length), which must lie within size(): a
-    // view when one stretch holds them all, else gathered into `scratch`.
-    std::span<const std::uint8_t> range(std::uint64_t offset, std::uint64_t length,
-                                        std::vector<std::uint8_t>& scratch) const;
+    // view when one stretch (or read window) holds them all, else gathered
+    // into `scratch`. A failed read of the file fails.
+    core::Result<std::span<const std::uint8_t>> range(std::uint64_t offset, std::uint64_t length,
+                                                      std::vector<std::uint8_t>& scratch) const;
 
 private:
-    std::vector<std::span<const std::uint8_t>> m_stretches;
+    struct Stretch {
+        const std::uint8_t* bytes = nullptr;  // in memory; null over a file
+        std::uint64_t place = 0;              // over a file: its offset there
+        std::uint64_t length = 0;
+    };
+
+    std::vector<Stretch> m_stretches;
     std::vector<std::uint64_t> m_starts;  // stream offset of each stretch
     std::uint64_t m_size = 0;
+    std::optional<core::ByteSource> m_source;  // over a file only
+    // The bytes last read from the file: the stream's bytes from
+    // m_window_start, within one stretch.
+    mutable std::vector<std::uint8_t> m_window;
+    mutable std::uint64_t m_window_start = 0;
 };
 
-// The entry's bytes along its FAT chain in `data`. Never fails and never
-// returns more than the entry's size: a sector at or past the end of the file
-// ends the read (CfbStreamOutOfBounds), a sector cut by the end gives its
-// available bytes (CfbStreamTruncated), and a result shorter than the size is
-// reported with both counts (CfbStreamShort). A copy is bounded by the bytes
-// the chain can hold, whatever the size declares.
+// The entry's bytes along its FAT chain in `source`. Never fails over bytes
+// in memory, and never returns more than the entry's size: a sector at or
+// past the end of the file ends the read (CfbStreamOutOfBounds), a sector
+// cut by the end gives its available bytes (CfbStreamTruncated), and a
+// result shorter than the size is reported with both counts
+// (CfbStreamShort). A copy is bounded by the bytes the chain can hold,
+// whatever the size declares. Over a file the bytes are always a copy, and
+// a failed read fails.
+ContainerResult<CfbStreamBytes> fat_chain_bytes(const core::ByteSource& source, std::uint32_t sector_size,
+                                                const SectorTable& fat, const CfbEntry& entry,
+                                                core::DiagnosticsSink& sink);
 CfbStreamBytes fat_chain_bytes(std::span<const std::uint8_t> data, std::uint32_t sector_size,
                                const SectorTable& fat, const CfbEntry& entry, core::DiagnosticsSink& sink);
 
@@ -72,8 +104,9 @@ CfbStreamBytes mini_chain_bytes(std::span<const std::uint8_t> mini_stream, const
                                 const CfbEntry& entry, core::DiagnosticsSink& sink);
 
 // The same bytes, warnings and limits as fat_chain_bytes and
-// mini_chain_bytes, as stretches: nothing is copied whatever the layout.
-CfbStreamStretches fat_chain_stretches(std::span<const std::uint8_t> data, std::uint32_t sector_size,
+// mini_chain_bytes, as stretches: nothing is copied whatever the layout,
+// and nothing is read from a file until the stretches are.
+CfbStreamStretches fat_chain_stretches(const core::ByteSource& source, std::uint32_t sector_size,
                                        const SectorTable& fat, const CfbEntry& entry, core::DiagnosticsSink& sink);
 CfbStreamStretches mini_chain_stretches(std::span<const std::uint8_t> mini_stream, const SectorTable& mini_fat,
                                         const CfbEntry& entry, core::DiagnosticsSink& sink);

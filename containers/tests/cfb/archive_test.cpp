@@ -250,12 +250,12 @@ TEST(CfbArchive, StreamBytesAreAViewOnlyWhenTheSectorsFollowEachOther) {
         EXPECT_EQ(stretches.size(), c.size);
         EXPECT_EQ(testing::kinds(*o.sink), c.warnings);
         std::vector<std::uint8_t> scratch;
-        const std::span<const std::uint8_t> whole = stretches.range(0, stretches.size(), scratch);
+        const std::span<const std::uint8_t> whole = stretches.range(0, stretches.size(), scratch).value();
         EXPECT_EQ(std::vector<std::uint8_t>(whole.begin(), whole.end()), expected);
         std::vector<std::uint8_t> gathered;
         for (std::uint64_t at = 0; at < stretches.size(); at += 7) {
             const std::span<const std::uint8_t> part =
-                stretches.range(at, std::min<std::uint64_t>(7, stretches.size() - at), scratch);
+                stretches.range(at, std::min<std::uint64_t>(7, stretches.size() - at), scratch).value();
             gathered.insert(gathered.end(), part.begin(), part.end());
         }
         EXPECT_EQ(gathered, expected);
