@@ -159,10 +159,17 @@ core::Result<std::span<const std::uint8_t>> CfbStreamStretches::run_at(std::uint
     const std::uint64_t wanted = std::min<std::uint64_t>(length, stretch.length - within);
     if (stretch.bytes)
         return std::span<const std::uint8_t>(stretch.bytes + within, std::size_t(wanted));
-    // Over a file: from the window when it holds `offset`, else the window
-    // read again from there, no further than the stretch's end.
-    if (offset < m_window_start || offset >= m_window_start + m_window.size()) {
-        const std::uint64_t read = std::min<std::uint64_t>(read_window, stretch.length - within);
+    // Over a file: from the window when it holds `offset` and enough after
+    // it, else the window read again from there. A read takes no more than
+    // was asked for (at most read_window), so that reads here and there, as
+    // of the formatted-disk pages, cost what they ask and no more, and a
+    // walk that asks for the rest of a long slice reads it a window at a
+    // time. "Enough" is what was asked for up to window_refill: a window
+    // left with a few bytes is read again rather than handed out a few
+    // bytes a call.
+    const std::uint64_t enough = std::min<std::uint64_t>(wanted, window_refill);
+    if (offset < m_window_start || offset - m_window_start + enough > m_window.size()) {
+        const std::uint64_t read = std::min<std::uint64_t>(read_window, wanted);
         m_window.clear();
         std::vector<std::uint8_t> scratch;
         scratch.swap(m_window);

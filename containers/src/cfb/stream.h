@@ -34,11 +34,13 @@ struct CfbStreamBytes {
 // the stretches view them and live as long as they do (the caller's file
 // bytes, or the archive's mini-stream). Over a file the stretches are places
 // in it, read as they are reached into a window of at most read_window
-// bytes that the stretches hold: a view they give lasts until their next
-// read, and they are not for several threads at once.
+// bytes that the stretches hold, never more than a read asks for: a view
+// they give lasts until their next read, and they are not for several
+// threads at once.
 class CfbStreamStretches {
 public:
     static constexpr std::uint64_t read_window = 65'536;
+    static constexpr std::uint64_t window_refill = 4'096;
 
     CfbStreamStretches() = default;
     // One stretch: bytes already in one piece read the same way.
