@@ -3,7 +3,10 @@
 // the conversion and page operations read what it kept; all must finish
 // without a fault, whatever the compound file holds. The conversion a
 // stretch at a time must give the whole conversion's blocks, within the
-// bound on node identifiers found beforehand.
+// bound on node identifiers found beforehand. Opened for plain text from a
+// file read by offset, the document gives what it gives from the bytes in
+// memory.
+#include "core/src/byte_source.h"
 #include "core/src/diagnostics.h"
 #include "doc/src/convert.h"
 #include "doc/src/open.h"
@@ -12,10 +15,15 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,10 +34,63 @@ void check_clean(std::string_view text) {
             __builtin_trap();
 }
 
+// What opening for plain text and walking the body two paragraphs a step
+// gives: the blocks, or the message of the failure.
+struct Walked {
+    std::optional<std::string> failure;
+    std::vector<zarn::core::Block> blocks;
+    bool operator==(const Walked&) const = default;
+};
+
+Walked walk_text(zarn::core::Result<zarn::doc::DocTextDocument> opened) {
+    using namespace zarn;
+    if (!opened.ok())
+        return Walked{std::string(opened.error().text()), {}};
+    doc::DocStretchConverter converter(std::move(opened).value(), doc::DocConversion{.text_styling = false});
+    Walked walked;
+    for (;;) {
+        auto more = converter.next(2);
+        if (!more.ok())
+            return Walked{std::string(more.error().text()), {}};
+        std::vector<core::Block>& content = converter.document().content;
+        walked.blocks.insert(walked.blocks.end(), std::make_move_iterator(content.begin()),
+                             std::make_move_iterator(content.end()));
+        content.clear();
+        if (!more.value())
+            return walked;
+    }
+}
+
+// The same input opened from memory and from a file in memory read by
+// offset must walk alike.
+void check_file_reading(const std::uint8_t* data, std::size_t size) {
+    using namespace zarn;
+    const int fd = ::memfd_create("fuzz_doc", 0);
+    if (fd < 0)
+        return;
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(fd, data + written, size - written);
+        if (count <= 0) {
+            ::close(fd);
+            return;
+        }
+        written += std::size_t(count);
+    }
+    const core::ByteSource file = core::ByteSource::file(fd, size, "input");
+    const core::ByteSource memory = core::ByteSource::memory(std::span<const std::uint8_t>(data, size));
+    Walked from_file = walk_text(doc::doc_open_text(file, std::make_shared<core::NullDiagnostics>()));
+    Walked from_memory = walk_text(doc::doc_open_text(memory, std::make_shared<core::NullDiagnostics>()));
+    ::close(fd);
+    if (!(from_file == from_memory))
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zarn;
+    check_file_reading(data, size);
     auto document = doc::doc_open(std::span<const std::uint8_t>(data, size), std::make_shared<core::NullDiagnostics>());
     if (!document.ok())
         return 0;
