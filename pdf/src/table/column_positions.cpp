@@ -48,6 +48,13 @@ public:
             visit(key, support);
         m_keys.clear();
     }
+    // take_range on two families' keys at once: here one after the other.
+    template <typename VisitFirst, typename VisitSecond>
+    static void take_range_of_both(MapKeys& first, MapKeys& second, std::int32_t low, std::int32_t high,
+                                   VisitFirst visit_first, VisitSecond visit_second) {
+        first.take_range(low, high, visit_first);
+        second.take_range(low, high, visit_second);
+    }
 
 private:
     std::pmr::map<std::int32_t, KeySupport> m_keys;
@@ -67,24 +74,14 @@ public:
     }
     template <typename Visit>
     void take_range(std::int32_t low, std::int32_t high, Visit visit) {
-        std::int64_t first = std::max<std::int64_t>(low, m_low) - m_low;
-        std::int64_t last = std::min<std::int64_t>(high, std::int64_t(m_low) + std::int64_t(m_support.size()) - 1) - m_low;
-        if (first > last)
-            return;
-        for (std::size_t word = std::size_t(first) / 64; word <= std::size_t(last) / 64; ++word) {
-            std::uint64_t bits = m_live[word];
-            if (word == std::size_t(first) / 64)
-                bits &= ~std::uint64_t(0) << (std::size_t(first) % 64);
-            if (word == std::size_t(last) / 64 && std::size_t(last) % 64 != 63)
-                bits &= (std::uint64_t(1) << (std::size_t(last) % 64 + 1)) - 1;
-            m_live[word] &= ~bits;
-            while (bits) {
-                std::size_t slot = word * 64 + std::size_t(std::countr_zero(bits));
-                bits &= bits - 1;
-                visit(std::int32_t(std::int64_t(slot) + m_low), m_support[slot]);
-                m_support[slot] = KeySupport{};
-            }
-        }
+        take_ranges(*this, nullptr, low, high, visit, visit);
+    }
+    // take_range on two families' keys over the same span of keys at once,
+    // walking the words of the range once for both.
+    template <typename VisitFirst, typename VisitSecond>
+    static void take_range_of_both(DenseKeys& first, DenseKeys& second, std::int32_t low, std::int32_t high,
+                                   VisitFirst visit_first, VisitSecond visit_second) {
+        take_ranges(first, &second, low, high, visit_first, visit_second);
     }
     template <typename Visit>
     void take_all(Visit visit) {
@@ -92,6 +89,43 @@ public:
     }
 
 private:
+    // Takes the live keys of `word` within `mask` from this family.
+    template <typename Visit>
+    void take_word(std::size_t word, std::uint64_t mask, Visit& visit) {
+        std::uint64_t bits = m_live[word] & mask;
+        m_live[word] &= ~bits;
+        while (bits) {
+            std::size_t slot = word * 64 + std::size_t(std::countr_zero(bits));
+            bits &= bits - 1;
+            visit(std::int32_t(std::int64_t(slot) + m_low), m_support[slot]);
+            m_support[slot] = KeySupport{};
+        }
+    }
+
+    // `second`, when given, covers the same keys as `first`.
+    template <typename VisitFirst, typename VisitSecond>
+    static void take_ranges(DenseKeys& first, DenseKeys* second, std::int32_t low, std::int32_t high,
+                            VisitFirst& visit_first, VisitSecond& visit_second) {
+        const std::int64_t from = std::max<std::int64_t>(low, first.m_low) - first.m_low;
+        const std::int64_t to =
+            std::min<std::int64_t>(high, std::int64_t(first.m_low) + std::int64_t(first.m_support.size()) - 1) -
+            first.m_low;
+        if (from > to)
+            return;
+        const std::size_t first_word = std::size_t(from) / 64;
+        const std::size_t last_word = std::size_t(to) / 64;
+        for (std::size_t word = first_word; word <= last_word; ++word) {
+            std::uint64_t mask = ~std::uint64_t(0);
+            if (word == first_word)
+                mask &= ~std::uint64_t(0) << (std::size_t(from) % 64);
+            if (word == last_word && std::size_t(to) % 64 != 63)
+                mask &= (std::uint64_t(1) << (std::size_t(to) % 64 + 1)) - 1;
+            first.take_word(word, mask, visit_first);
+            if (second)
+                second->take_word(word, mask, visit_second);
+        }
+    }
+
     std::int32_t m_low;
     std::vector<KeySupport> m_support;
     std::vector<std::uint64_t> m_live;
@@ -127,6 +161,27 @@ public:
         }
         retire_range(first + 1, std::min(last - 1, exempt_centre - exempt_reach), min_rows);
         retire_range(std::max(first + 1, exempt_centre + exempt_reach), last - 1, min_rows);
+    }
+
+    // retire(first, last, min_rows) on this family and `other` at once:
+    // every span crosses the same left and right edge keys.
+    void retire_with(EdgeFamily& other, std::int64_t first, std::int64_t last, std::size_t min_rows) {
+        const std::int64_t low = first + 1;
+        const std::int64_t high = last - 1;
+        if (last - first < 2 || low > std::numeric_limits<std::int32_t>::max() ||
+            high < std::numeric_limits<std::int32_t>::min())
+            return;
+        Keys::take_range_of_both(
+            m_keys, other.m_keys, std::int32_t(std::max<std::int64_t>(low, std::numeric_limits<std::int32_t>::min())),
+            std::int32_t(std::min<std::int64_t>(high, std::numeric_limits<std::int32_t>::max())),
+            [&](std::int32_t key, const KeySupport& support) {
+                if (support.rows >= min_rows)
+                    m_candidates.push_back({support.rows, key});
+            },
+            [&](std::int32_t key, const KeySupport& support) {
+                if (support.rows >= min_rows)
+                    other.m_candidates.push_back({support.rows, key});
+            });
     }
 
     // The keys still live with enough support, ascending.
@@ -196,13 +251,20 @@ std::vector<double> cluster_keys(std::vector<double> keys) {
 
 std::int32_t floor_key(double value) { return saturating_cast<std::int32_t>(std::floor(value)); }
 
+// A selected span and its left and right edge keys, worked out once.
+struct EdgeKeys {
+    std::uint32_t span;
+    std::int32_t left;
+    std::int32_t right;
+};
+
 // Keys spread over less than this many units are kept one slot each.
 constexpr std::int64_t dense_key_range = 1 << 16;
 
 // Walks the selected spans top to bottom, each supporting its edge keys and
 // retiring the keys it crosses, then chooses the family of column edges.
 template <typename MakeKeys>
-std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, const std::vector<std::uint32_t>& selected,
+std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, const std::vector<EdgeKeys>& selected,
                                          std::size_t min_rows, MakeKeys make_keys) {
     using Family = EdgeFamily<decltype(make_keys())>;
     Family left(make_keys());
@@ -212,15 +274,15 @@ std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, con
     // Rows: a span joins the latest row when its baseline lies near that
     // row's first baseline, by its own size.
     std::size_t row = 0;
-    double reference = spans[selected[0]].y;
+    double reference = spans[selected[0].span].y;
     for (std::size_t i = 0; i < selected.size(); ++i) {
-        const PdfTextSpan& s = spans[selected[i]];
+        const PdfTextSpan& s = spans[selected[i].span];
         if (i > 0 && !(std::fabs(reference - s.y) <= fold_max(0.3 * s.font_size, 1.5))) {
             ++row;
             reference = s.y;
         }
-        std::int32_t l = floor_key(s.x);
-        std::int32_t r = floor_key(s.x + s.width);
+        const std::int32_t l = selected[i].left;
+        const std::int32_t r = selected[i].right;
         // In 64 bits: R - L overflows 32 bits for far-apart edges. The
         // centre lies between L and R, so it fits a 32-bit key.
         std::int64_t c = std::int64_t(l) + (std::int64_t(r) - std::int64_t(l)) / 2;
@@ -229,8 +291,7 @@ std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, con
         centre.support(std::int32_t(c), row);
         // Edges a span crosses are no column edges; a centre near the span's
         // own centre survives it (a centred column's wider entries).
-        left.retire(l, r, min_rows);
-        right.retire(l, r, min_rows);
+        left.retire_with(right, l, r, min_rows);
         centre.retire(l, r, min_rows, c, 3);
     }
     if (row == 0)
@@ -272,11 +333,11 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
 
     // Spans inside the region, the bounds widened by one unit; a NaN
     // coordinate fails every bound.
-    std::vector<std::uint32_t> selected;
+    std::vector<EdgeKeys> selected;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const PdfTextSpan& s = spans[i];
         if (s.x >= region.x0 - 1 && s.x + s.width <= region.x1 + 1 && s.y >= region.y0 - 1 && s.y <= region.y1 + 1)
-            selected.push_back(std::uint32_t(i));
+            selected.push_back({std::uint32_t(i), floor_key(s.x), floor_key(s.x + s.width)});
     }
     if (selected.size() < 4)
         return {};
@@ -284,7 +345,9 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
     // Top to bottom, then left to right; ties keep their order.
     // The detectors' spans come in this order already, so most calls only
     // check it.
-    auto before = [&](std::uint32_t a, std::uint32_t b) {
+    auto before = [&](const EdgeKeys& first, const EdgeKeys& second) {
+        const std::uint32_t a = first.span;
+        const std::uint32_t b = second.span;
         auto ya = total_order_key(spans[a].y);
         auto yb = total_order_key(spans[b].y);
         if (ya != yb)
@@ -304,11 +367,9 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
     // the same order.
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
     std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    for (std::uint32_t i : selected) {
-        std::int32_t l = floor_key(spans[i].x);
-        std::int32_t r = floor_key(spans[i].x + spans[i].width);
-        low = std::min<std::int64_t>(low, std::min(l, r));
-        high = std::max<std::int64_t>(high, std::max(l, r));
+    for (const EdgeKeys& keys : selected) {
+        low = std::min<std::int64_t>(low, std::min(keys.left, keys.right));
+        high = std::max<std::int64_t>(high, std::max(keys.left, keys.right));
     }
     if (high - low < dense_key_range) {
         auto keys = [&] { return DenseKeys(std::int32_t(low), std::int32_t(high)); };
