@@ -139,6 +139,31 @@ TEST(PrepareTableSpans, RunOfPiecesBecomesOneWord) {
     EXPECT_EQ(prepared[1].text, "z");
 }
 
+// An overlap is measured by the glyphs of the whole word joined so far: its
+// width over the characters of all its pieces, however the word began (here
+// after a span in another font, whose pieces are never compared).
+TEST(PrepareTableSpans, OverlapMeasuredByTheJoinedWord) {
+    struct Case {
+        const char* name;
+        double overlap;
+        std::vector<std::string> texts;
+    };
+    // "ab" and "cdefghij" join into 10 characters over 20 units: a glyph is
+    // 2.0 wide, half a glyph 1.0. Counting only the first piece would make
+    // it 10.0, counting a piece twice 1.0.
+    const Case cases[] = {
+        {"under half a glyph", 0.875, {"(", "abcdefghijk"}},
+        {"over half a glyph", 1.5, {"(", "abcdefghij", "k"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTextSpan> input = {span("(").at(-10, 700).width(5).font("F2"), span("ab").at(0, 700).width(4),
+                                          span("cdefghij").at(4, 700).width(16),
+                                          span("k").at(20 - c.overlap, 700).width(2)};
+        EXPECT_EQ(span_texts(prepare_table_spans(input)), c.texts);
+    }
+}
+
 TEST(PrepareTableSpans, OrdersTopToBottomThenLeftToRight) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // Fonts differ, so nothing joins.
