@@ -320,17 +320,21 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
         reach_out(extents, wide, left, right);
     const bool skip_header = table.rows.size() >= 3;
     const std::vector<Gap> gaps = clear_gaps(extents, skip_header, left, right);
-    const RowItems rows = row_items(extents, table.rows.size(), skip_header, wide);
     const double loose = 0.6 * wide;
-    // Whether each gap parts columns, judged when a boundary first asks.
+    // Whether each gap parts columns, judged when a boundary first asks;
+    // the rows' items are laid out for the first such question, as a
+    // candidate without a gap near its boundaries never asks one.
     std::vector<std::int8_t> verdicts(gaps.size(), -1);
+    std::optional<RowItems> rows;
     std::vector<std::pair<double, std::size_t>> nearest;
     auto parts = [&](std::size_t k) {
         if (verdicts[k] < 0) {
+            if (!rows)
+                rows = row_items(extents, table.rows.size(), skip_header, wide);
             const Gap& g = gaps[k];
             const double width = g.hi - g.lo;
-            const bool lined_up = width >= wide || lined_up_beside(rows, g, width >= loose);
-            verdicts[k] = lined_up && stands_out_from_word_spaces(rows, g) ? 1 : 0;
+            const bool lined_up = width >= wide || lined_up_beside(*rows, g, width >= loose);
+            verdicts[k] = lined_up && stands_out_from_word_spaces(*rows, g) ? 1 : 0;
         }
         return verdicts[k] == 1;
     };
