@@ -489,16 +489,12 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
             continue;
 
         block_extents.clear();
-        column_items.clear();
         double low_x = 0, high_x = 0, low_y = 0, high_y = 0;
         bool first = true;
         for (const TextRow& row : block) {
             for (std::uint32_t k = 0; k < row.count; ++k) {
                 const Item& item = items[row_items[row.first + k]];
                 block_extents.push_back({item.x0, item.x1});
-                // A dot leader never widens a column.
-                if (!is_dot_leader(spans[item.span]))
-                    column_items.push_back({item.x0, item.x1});
                 if (first) {
                     low_x = item.x0, high_x = item.x1, low_y = item.y, high_y = item.y;
                     first = false;
@@ -515,9 +511,21 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         // Positions come from every span in the region, blank and turned
         // ones too: they still cross edges.
         std::vector<double> positions = find_column_positions(spans_near(spans, region), region);
-        std::vector<Interval> intervals =
-            positions.size() >= 2 ? intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items))
-                                  : intervals_from_left_edges(block_extents, median);
+        std::vector<Interval> intervals;
+        if (positions.size() >= 2) {
+            // A dot leader never widens a column. Asked only here, where
+            // columns end at their items' right edges.
+            column_items.clear();
+            for (const TextRow& row : block)
+                for (std::uint32_t k = row.first; k < row.first + row.count; ++k) {
+                    const Item& item = items[row_items[k]];
+                    if (!is_dot_leader(spans[item.span]))
+                        column_items.push_back({item.x0, item.x1});
+                }
+            intervals = intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items));
+        } else {
+            intervals = intervals_from_left_edges(block_extents, median);
+        }
         if (intervals.size() < 2)
             continue;
         if (intervals.size() > max_text_columns) {
