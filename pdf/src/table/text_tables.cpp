@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string_view>
 
@@ -78,7 +79,18 @@ double median_size(std::span<const PdfTextSpan> spans, const std::vector<Item>& 
 // `row_items` receives every row's items back to back.
 std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance,
                                 std::vector<std::uint32_t>& row_items) {
-    std::vector<std::size_t> by_height = descending_order(items.size(), [&](std::size_t i) { return items[i].y; });
+    // The prepared spans run top to bottom, so the items mostly come in
+    // that order already and need no keys made to be sorted.
+    const bool top_first = std::is_sorted(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return total_order_key(a.y) > total_order_key(b.y);
+    });
+    std::vector<std::size_t> by_height;
+    if (top_first) {
+        by_height.resize(items.size());
+        std::iota(by_height.begin(), by_height.end(), std::size_t(0));
+    } else {
+        by_height = descending_order(items.size(), [&](std::size_t i) { return items[i].y; });
+    }
     // Taken from the top, every baseline lies at or below the references
     // opened before it, which descend in order of opening: the first one
     // within reach is found by stepping back from the latest while they

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -80,6 +81,30 @@ TEST(DetectTextTables, TwoColumnTable) {
     }
     expected.bbox = TableBox{72, 664 - 7.5, last_end, 700 + 7.5};
     EXPECT_EQ(tables[0], expected);
+}
+
+// Rows are grouped from the top whatever order the items come in: spans
+// handed over top to bottom (as the prepared spans are), bottom to top or
+// shuffled give one table. The values sit half a unit below their names,
+// and a row's reference is its topmost baseline.
+TEST(DetectTextTables, ItemsInAnyOrderGiveTheSameRows) {
+    std::vector<PdfTextSpan> top_first;
+    for (std::size_t r = 0; r < 5; ++r) {
+        double y = 700 - 12.0 * double(r);
+        top_first.push_back(span("name").at(72.3, y).width(40));
+        top_first.push_back(span("value").at(200.8, y - 0.5).width(40 + double(r)));
+    }
+    RecordingSink sink;
+    const std::vector<PdfTable> expected = detect_text_tables(top_first, letter, sink);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(expected[0].rows.size(), 5u);
+    EXPECT_EQ(expected[0].rows[0].cells[0].bbox.y1, 700 + 7.5);
+
+    std::vector<PdfTextSpan> bottom_first(top_first.rbegin(), top_first.rend());
+    std::vector<PdfTextSpan> shuffled = top_first;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261217));
+    for (const auto& spans : {bottom_first, shuffled})
+        EXPECT_EQ(detect_text_tables(spans, letter, sink), expected);
 }
 
 // A block four fifths of whose bytes are set in a typewriter face is code,
