@@ -534,7 +534,7 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
                     if (!is_dot_leader(spans[item.span]))
                         column_items.push_back({item.x0, item.x1});
                 }
-            intervals = intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items));
+            intervals = intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items, positions));
         } else {
             intervals = intervals_from_left_edges(block_extents, median);
         }

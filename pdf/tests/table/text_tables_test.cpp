@@ -524,6 +524,24 @@ TEST(ColumnEndIndex, AgreesWithScan) {
             // Bit for bit, so +0.0 and -0.0 must agree too.
             EXPECT_EQ(total_order_key(fast), total_order_key(slow)) << position << " " << fast << " " << slow;
         }
+        // An index told the positions it will be asked about leaves out the
+        // items near none of them, and answers those positions alike.
+        std::vector<double> positions;
+        for (std::size_t k = random() % 5; k > 0; --k) {
+            double p = random() % 4 == 0 ? special[1 + random() % (std::size(special) - 1)] : double(90 + random() % 21);
+            if (!std::isnan(p))
+                positions.push_back(p);
+        }
+        std::sort(positions.begin(), positions.end());
+        ColumnEndIndex near(items, positions);
+        for (double position : positions) {
+            std::optional<double> cap;
+            if (random() % 2)
+                cap = value();
+            double fast = near.column_end(position, cap);
+            double slow = scanned_column_end(items, position, cap);
+            EXPECT_EQ(total_order_key(fast), total_order_key(slow)) << position << " " << fast << " " << slow;
+        }
     }
 }
 
