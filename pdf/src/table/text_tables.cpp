@@ -237,14 +237,18 @@ bool within_one_column(const TextRow& row, const std::vector<std::uint32_t>& row
     return seen.has_value();
 }
 
+// Words are runs of bytes between spaces, tabs and line ends. The bytes
+// are told apart by a mask, without a branch per byte.
 std::size_t count_words(std::string_view text) {
+    constexpr std::uint64_t breaks = (std::uint64_t(1) << ' ') | (std::uint64_t(1) << '\t') |
+                                     (std::uint64_t(1) << '\n') | (std::uint64_t(1) << '\r');
     std::size_t words = 0;
-    bool in_word = false;
+    bool after_break = true;
     for (char c : text) {
-        bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        if (!space && !in_word)
-            ++words;
-        in_word = !space;
+        const auto byte = static_cast<unsigned char>(c);
+        const bool space = (byte <= ' ') & (((breaks >> (byte & 63)) & 1) != 0);
+        words += std::size_t(after_break & !space);
+        after_break = space;
     }
     return words;
 }

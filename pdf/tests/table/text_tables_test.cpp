@@ -157,6 +157,11 @@ TEST(DetectTextTables, ColumnsOfProseAreNoTable) {
         {"prose word by word", {"Lorem", "ipsum", "dolor", "sit"}, {"vestibulum", "ut", "nibh", "quis"}, false},
         {"three words a line", {"Lorem ipsum dolor"}, {"vestibulum ut nibh quis purus"}, true},
         {"labels and numbers", {"Cash and cash equivalents"}, {"1,250.00"}, true},
+        // Tabs and line ends part words as spaces do; no other byte does.
+        {"words parted by tabs", {"Lorem\tipsum\tdolor\tsit"}, {"vestibulum ut nibh quis purus"}, false},
+        {"words parted by line ends", {"Lorem\nipsum\rdolor\nsit"}, {"vestibulum ut nibh quis purus"}, false},
+        {"backquotes", {"Lorem`ipsum`dolor`sit"}, {"vestibulum ut nibh quis purus"}, true},
+        {"vertical tabs and form feeds", {"Lorem\vipsum\fdolor\vsit"}, {"vestibulum ut nibh quis purus"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
