@@ -73,7 +73,9 @@ private:
 // half a mean glyph, a gap when it is no word space.
 bool continues_word(const PdfTextSpan& current, CharacterCount& current_characters, const PdfTextSpan& next,
                     CharacterCount& next_characters) {
-    if (font_name_of(current) != font_name_of(next))
+    // Pieces of one word share their font's name: the same string needs no
+    // comparing.
+    if (current.font_name != next.font_name && font_name_of(current) != font_name_of(next))
         return false;
     if (!(std::fabs(current.font_size - next.font_size) < 0.1))
         return false;

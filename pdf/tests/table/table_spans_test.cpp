@@ -72,6 +72,9 @@ TEST(PrepareTableSpans, JoinsPiecesOfOneWord) {
     unnamed.font_name = nullptr;
     PdfTextSpan unnamed_left = span("ab").at(10, 700).width(10);
     unnamed_left.font_name = nullptr;
+    PdfTextSpan shared_left = span("ab").at(10, 700).width(10);
+    PdfTextSpan shared_right = span("cd").at(20, 700).width(10);
+    shared_right.font_name = shared_left.font_name;
     const Case cases[] = {
         {"touching", span("ab").at(10, 700).width(10), span("cd").at(20, 700).width(10), {"abcd"}, 20},
         {"word space", span("ab").at(10, 700).width(10), span("cd").at(25, 700).width(10), {"ab", "cd"}, 10},
@@ -87,6 +90,7 @@ TEST(PrepareTableSpans, JoinsPiecesOfOneWord) {
         {"different font", span("ab").at(10, 700).width(10), span("cd").at(20, 700).width(10).font("F2"),
          {"ab", "cd"}, 10},
         {"no font names", unnamed_left, unnamed, {"abcd"}, 20},
+        {"one font name string shared", shared_left, shared_right, {"abcd"}, 20},
         {"one font name missing", span("ab").at(10, 700).width(10), unnamed, {"ab", "cd"}, 10},
         {"sizes 0.1 apart", span("ab").at(10, 700).width(10).size(0.1), span("cd").at(20, 700).width(10).size(0),
          {"ab", "cd"}, 10},
