@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory_resource>
+#include <type_traits>
 #include <utility>
 
 namespace zarn::pdf {
@@ -88,7 +89,42 @@ public:
         take_range(m_low, std::int32_t(std::int64_t(m_low) + std::int64_t(m_support.size()) - 1), visit);
     }
 
+    // What a span crosses, taken from three families over one walk of the
+    // words of [low, high]: all of those keys from `left` and `right`, and
+    // from `centre` those outside [exempt_low, exempt_high]. Bounds are
+    // 64-bit keys and may lie beyond the slots.
+    template <typename VisitLeft, typename VisitRight, typename VisitCentre>
+    static void take_crossed(DenseKeys& left, DenseKeys& right, DenseKeys& centre, std::int64_t low, std::int64_t high,
+                             std::int64_t exempt_low, std::int64_t exempt_high, VisitLeft visit_left,
+                             VisitRight visit_right, VisitCentre visit_centre) {
+        const std::int64_t from = std::max<std::int64_t>(low, left.m_low) - left.m_low;
+        const std::int64_t to =
+            std::min<std::int64_t>(high, std::int64_t(left.m_low) + std::int64_t(left.m_support.size()) - 1) -
+            left.m_low;
+        if (from > to)
+            return;
+        const std::int64_t exempt_from = exempt_low - left.m_low;
+        const std::int64_t exempt_to = exempt_high - left.m_low;
+        for (std::size_t word = std::size_t(from) / 64; word <= std::size_t(to) / 64; ++word) {
+            const std::uint64_t mask = slot_bits(word, from, to);
+            left.take_word(word, mask, visit_left);
+            right.take_word(word, mask, visit_right);
+            centre.take_word(word, mask & ~slot_bits(word, exempt_from, exempt_to), visit_centre);
+        }
+    }
+
 private:
+    // The bits of `word` for the slots in [from, to].
+    static std::uint64_t slot_bits(std::size_t word, std::int64_t from, std::int64_t to) {
+        const std::int64_t first = std::max<std::int64_t>(from, std::int64_t(word) * 64);
+        const std::int64_t last = std::min<std::int64_t>(to, std::int64_t(word) * 64 + 63);
+        if (first > last)
+            return 0;
+        const std::int64_t width = last - first + 1;
+        const std::uint64_t bits = width == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width) - 1;
+        return bits << (first - std::int64_t(word) * 64);
+    }
+
     // Takes the live keys of `word` within `mask` from this family.
     template <typename Visit>
     void take_word(std::size_t word, std::uint64_t mask, Visit& visit) {
@@ -130,6 +166,9 @@ private:
     std::vector<KeySupport> m_support;
     std::vector<std::uint64_t> m_live;
 };
+
+// A centre key this close to a crossing span's own centre survives it.
+constexpr std::int64_t centre_reach = 3;
 
 // One family of edges (left, right or centre): the live keys, ordered so
 // that the keys a span crosses are one range, and the keys retired with
@@ -182,6 +221,30 @@ public:
                 if (support.rows >= min_rows)
                     other.m_candidates.push_back({support.rows, key});
             });
+    }
+
+    // What a span from key l to key r with centre c crosses: every left
+    // and right edge key strictly between l and r, and the centre keys
+    // there but those less than `centre_reach` from c (a centred column's
+    // wider entries).
+    static void retire_crossed(EdgeFamily& left, EdgeFamily& right, EdgeFamily& centre, std::int32_t l,
+                               std::int32_t r, std::int64_t c, std::size_t min_rows) {
+        if constexpr (std::is_same_v<Keys, DenseKeys>) {
+            if (std::int64_t(r) - std::int64_t(l) < 2)
+                return;
+            auto keep = [&](EdgeFamily& family) {
+                return [&family, min_rows](std::int32_t key, const KeySupport& support) {
+                    if (support.rows >= min_rows)
+                        family.m_candidates.push_back({support.rows, key});
+                };
+            };
+            DenseKeys::take_crossed(left.m_keys, right.m_keys, centre.m_keys, std::int64_t(l) + 1,
+                                    std::int64_t(r) - 1, c - centre_reach + 1, c + centre_reach - 1, keep(left),
+                                    keep(right), keep(centre));
+        } else {
+            left.retire_with(right, l, r, min_rows);
+            centre.retire(l, r, min_rows, c, centre_reach);
+        }
     }
 
     // The keys still live with enough support, ascending.
@@ -291,8 +354,7 @@ std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, con
         centre.support(std::int32_t(c), row);
         // Edges a span crosses are no column edges; a centre near the span's
         // own centre survives it (a centred column's wider entries).
-        left.retire_with(right, l, r, min_rows);
-        centre.retire(l, r, min_rows, c, 3);
+        Family::retire_crossed(left, right, centre, l, r, c, min_rows);
     }
     if (row == 0)
         return {};
