@@ -49,13 +49,6 @@ public:
             visit(key, support);
         m_keys.clear();
     }
-    // take_range on two families' keys at once: here one after the other.
-    template <typename VisitFirst, typename VisitSecond>
-    static void take_range_of_both(MapKeys& first, MapKeys& second, std::int32_t low, std::int32_t high,
-                                   VisitFirst visit_first, VisitSecond visit_second) {
-        first.take_range(low, high, visit_first);
-        second.take_range(low, high, visit_second);
-    }
 
 private:
     std::pmr::map<std::int32_t, KeySupport> m_keys;
@@ -74,19 +67,9 @@ public:
         return m_support[slot];
     }
     template <typename Visit>
-    void take_range(std::int32_t low, std::int32_t high, Visit visit) {
-        take_ranges(*this, nullptr, low, high, visit, visit);
-    }
-    // take_range on two families' keys over the same span of keys at once,
-    // walking the words of the range once for both.
-    template <typename VisitFirst, typename VisitSecond>
-    static void take_range_of_both(DenseKeys& first, DenseKeys& second, std::int32_t low, std::int32_t high,
-                                   VisitFirst visit_first, VisitSecond visit_second) {
-        take_ranges(first, &second, low, high, visit_first, visit_second);
-    }
-    template <typename Visit>
     void take_all(Visit visit) {
-        take_range(m_low, std::int32_t(std::int64_t(m_low) + std::int64_t(m_support.size()) - 1), visit);
+        for (std::size_t word = 0; word < m_live.size(); ++word)
+            take_word(word, ~std::uint64_t(0), visit);
     }
 
     // What a span crosses, taken from three families over one walk of the
@@ -138,30 +121,6 @@ private:
         }
     }
 
-    // `second`, when given, covers the same keys as `first`.
-    template <typename VisitFirst, typename VisitSecond>
-    static void take_ranges(DenseKeys& first, DenseKeys* second, std::int32_t low, std::int32_t high,
-                            VisitFirst& visit_first, VisitSecond& visit_second) {
-        const std::int64_t from = std::max<std::int64_t>(low, first.m_low) - first.m_low;
-        const std::int64_t to =
-            std::min<std::int64_t>(high, std::int64_t(first.m_low) + std::int64_t(first.m_support.size()) - 1) -
-            first.m_low;
-        if (from > to)
-            return;
-        const std::size_t first_word = std::size_t(from) / 64;
-        const std::size_t last_word = std::size_t(to) / 64;
-        for (std::size_t word = first_word; word <= last_word; ++word) {
-            std::uint64_t mask = ~std::uint64_t(0);
-            if (word == first_word)
-                mask &= ~std::uint64_t(0) << (std::size_t(from) % 64);
-            if (word == last_word && std::size_t(to) % 64 != 63)
-                mask &= (std::uint64_t(1) << (std::size_t(to) % 64 + 1)) - 1;
-            first.take_word(word, mask, visit_first);
-            if (second)
-                second->take_word(word, mask, visit_second);
-        }
-    }
-
     std::int32_t m_low;
     std::vector<KeySupport> m_support;
     std::vector<std::uint64_t> m_live;
@@ -202,27 +161,6 @@ public:
         retire_range(std::max(first + 1, exempt_centre + exempt_reach), last - 1, min_rows);
     }
 
-    // retire(first, last, min_rows) on this family and `other` at once:
-    // every span crosses the same left and right edge keys.
-    void retire_with(EdgeFamily& other, std::int64_t first, std::int64_t last, std::size_t min_rows) {
-        const std::int64_t low = first + 1;
-        const std::int64_t high = last - 1;
-        if (last - first < 2 || low > std::numeric_limits<std::int32_t>::max() ||
-            high < std::numeric_limits<std::int32_t>::min())
-            return;
-        Keys::take_range_of_both(
-            m_keys, other.m_keys, std::int32_t(std::max<std::int64_t>(low, std::numeric_limits<std::int32_t>::min())),
-            std::int32_t(std::min<std::int64_t>(high, std::numeric_limits<std::int32_t>::max())),
-            [&](std::int32_t key, const KeySupport& support) {
-                if (support.rows >= min_rows)
-                    m_candidates.push_back({support.rows, key});
-            },
-            [&](std::int32_t key, const KeySupport& support) {
-                if (support.rows >= min_rows)
-                    other.m_candidates.push_back({support.rows, key});
-            });
-    }
-
     // What a span from key l to key r with centre c crosses: every left
     // and right edge key strictly between l and r, and the centre keys
     // there but those less than `centre_reach` from c (a centred column's
@@ -242,7 +180,8 @@ public:
                                     std::int64_t(r) - 1, c - centre_reach + 1, c + centre_reach - 1, keep(left),
                                     keep(right), keep(centre));
         } else {
-            left.retire_with(right, l, r, min_rows);
+            left.retire(l, r, min_rows);
+            right.retire(l, r, min_rows);
             centre.retire(l, r, min_rows, c, centre_reach);
         }
     }
