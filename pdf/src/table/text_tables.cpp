@@ -205,36 +205,29 @@ std::optional<std::size_t> column_of(double x0, const std::vector<Interval>& col
     return nearest;
 }
 
-// Whether the row's items fall into at least two columns.
-bool spans_two_columns(const TextRow& row, const std::vector<std::uint32_t>& row_items,
-                       const std::vector<Item>& items, const std::vector<Interval>& columns) {
-    std::optional<std::size_t> seen;
-    for (std::uint32_t k = 0; k < row.count; ++k) {
-        auto column = column_of(items[row_items[row.first + k]].x0, columns);
-        if (!column)
-            continue;
-        if (seen && *seen != *column)
-            return true;
-        seen = column;
-    }
-    return false;
-}
+// How a row's items fall into the columns: into two or more; all into
+// one, each ending before the next column starts (a further line of a
+// wrapped cell); or neither.
+enum class RowFit : std::uint8_t { TwoColumns, WithinOne, Neither };
 
-// Whether the row's items all start in one column and end before the next
-// column starts.
-bool within_one_column(const TextRow& row, const std::vector<std::uint32_t>& row_items,
-                       const std::vector<Item>& items, const std::vector<Interval>& columns) {
+RowFit fit_of_row(const TextRow& row, const std::vector<std::uint32_t>& row_items, const std::vector<Item>& items,
+                  const std::vector<Interval>& columns) {
     std::optional<std::size_t> seen;
+    bool within = true;
     for (std::uint32_t k = 0; k < row.count; ++k) {
         const Item& item = items[row_items[row.first + k]];
         auto column = column_of(item.x0, columns);
-        if (!column || (seen && *seen != *column))
-            return false;
+        if (!column) {
+            within = false;
+            continue;
+        }
+        if (seen && *seen != *column)
+            return RowFit::TwoColumns;
         if (*column + 1 < columns.size() && !(item.x1 <= columns[*column + 1].start))
-            return false;
+            within = false;
         seen = column;
     }
-    return seen.has_value();
+    return within && seen ? RowFit::WithinOne : RowFit::Neither;
 }
 
 // Words are runs of bytes between spaces, tabs and line ends. The bytes
@@ -561,9 +554,10 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         qualifying.clear();
         std::size_t contained = 0;
         for (const TextRow& row : block) {
-            if (spans_two_columns(row, row_items, items, columns))
+            const RowFit fit = fit_of_row(row, row_items, items, columns);
+            if (fit == RowFit::TwoColumns)
                 qualifying.push_back(row);
-            else if (within_one_column(row, row_items, items, columns))
+            else if (fit == RowFit::WithinOne)
                 ++contained;
         }
         // Rows with text in one column that stays inside it (the further
