@@ -65,7 +65,13 @@ void reach_out(const std::vector<Extent>& by_left, double gap, double& left, dou
     for (const Extent& e : by_left)
         if (e.x0 <= right + gap && e.x1 > right && e.x0 >= left - gap)
             right = e.x1;
-    std::vector<Extent> by_right = by_left;
+    // The left end only moves left, so only extents starting left of it now
+    // and ending within reach of the right end can move it: only those are
+    // sorted. Of extents that end alike, any order moves it as far.
+    std::vector<Extent> by_right;
+    for (const Extent& e : by_left)
+        if (e.x0 < left && e.x1 <= right + gap)
+            by_right.push_back(e);
     std::sort(by_right.begin(), by_right.end(), [](const Extent& a, const Extent& b) { return a.x1 > b.x1; });
     for (const Extent& e : by_right)
         if (e.x1 >= left - gap && e.x0 < left && e.x1 <= right + gap)
