@@ -567,8 +567,10 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
                             (qualifying.size() >= 3 && 10 * (qualifying.size() + contained) >= 9 * block.size());
         if (qualifying.size() < 2 || !enough)
             continue;
-        if (reads_as_prose(qualifying, row_items, items, spans, columns) ||
-            gaps_read_as_prose(qualifying, row_items, items, median))
+        // The gaps are asked first: rows of few items answer at once, and
+        // justified prose is told without counting its words.
+        if (gaps_read_as_prose(qualifying, row_items, items, median) ||
+            reads_as_prose(qualifying, row_items, items, spans, columns))
             continue;
         // Every row from the first qualifying one to the last is the table's:
         // a row with text in one column only is a further line of a wrapped
