@@ -7,11 +7,31 @@
 
 namespace zarn::pdf {
 
-ColumnEndIndex::ColumnEndIndex(std::span<const ItemExtent> items) {
+namespace {
+
+// Whether column_end(p) visits an item starting at x0 for some p among the
+// ascending `positions`. x0 - p never grows as p does, so the positions p
+// with x0 - p < reach come last and the first of them is the one most
+// likely to have x0 - p > -reach as well.
+bool near_a_position(double x0, std::span<const double> positions) {
+    auto first = std::partition_point(positions.begin(), positions.end(),
+                                      [&](double p) { return !(x0 - p < column_start_reach); });
+    return first != positions.end() && x0 - *first > -column_start_reach;
+}
+
+}  // namespace
+
+ColumnEndIndex::ColumnEndIndex(std::span<const ItemExtent> items) : ColumnEndIndex(items, {}) {}
+
+ColumnEndIndex::ColumnEndIndex(std::span<const ItemExtent> items, std::span<const double> positions) {
+    // Without positions, or with a NaN among them (no order), every item is
+    // kept.
+    const bool filter = !positions.empty() && std::none_of(positions.begin(), positions.end(),
+                                                           [](double p) { return std::isnan(p); });
     m_entries.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         // A NaN left edge is near no position.
-        if (std::isnan(items[i].x0))
+        if (std::isnan(items[i].x0) || (filter && !near_a_position(items[i].x0, positions)))
             continue;
         m_entries.push_back({items[i].x0, items[i].x1, std::uint32_t(i)});
     }

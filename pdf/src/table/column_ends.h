@@ -25,6 +25,9 @@ public:
     // `items` in the order a scan would visit them; the caller leaves out
     // those that must not widen a column.
     explicit ColumnEndIndex(std::span<const ItemExtent> items);
+    // An index that will only be asked about `positions` (ascending): items
+    // starting near none of them are left out, so fewer are sorted.
+    ColumnEndIndex(std::span<const ItemExtent> items, std::span<const double> positions);
 
     // The largest of `position` and min(x1, cap) (only x1 without a cap)
     // over the items that start near `position`; a NaN candidate is passed

@@ -65,7 +65,13 @@ void reach_out(const std::vector<Extent>& by_left, double gap, double& left, dou
     for (const Extent& e : by_left)
         if (e.x0 <= right + gap && e.x1 > right && e.x0 >= left - gap)
             right = e.x1;
-    std::vector<Extent> by_right = by_left;
+    // The left end only moves left, so only extents starting left of it now
+    // and ending within reach of the right end can move it: only those are
+    // sorted. Of extents that end alike, any order moves it as far.
+    std::vector<Extent> by_right;
+    for (const Extent& e : by_left)
+        if (e.x0 < left && e.x1 <= right + gap)
+            by_right.push_back(e);
     std::sort(by_right.begin(), by_right.end(), [](const Extent& a, const Extent& b) { return a.x1 > b.x1; });
     for (const Extent& e : by_right)
         if (e.x1 >= left - gap && e.x0 < left && e.x1 <= right + gap)
@@ -320,17 +326,21 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
         reach_out(extents, wide, left, right);
     const bool skip_header = table.rows.size() >= 3;
     const std::vector<Gap> gaps = clear_gaps(extents, skip_header, left, right);
-    const RowItems rows = row_items(extents, table.rows.size(), skip_header, wide);
     const double loose = 0.6 * wide;
-    // Whether each gap parts columns, judged when a boundary first asks.
+    // Whether each gap parts columns, judged when a boundary first asks;
+    // the rows' items are laid out for the first such question, as a
+    // candidate without a gap near its boundaries never asks one.
     std::vector<std::int8_t> verdicts(gaps.size(), -1);
+    std::optional<RowItems> rows;
     std::vector<std::pair<double, std::size_t>> nearest;
     auto parts = [&](std::size_t k) {
         if (verdicts[k] < 0) {
+            if (!rows)
+                rows = row_items(extents, table.rows.size(), skip_header, wide);
             const Gap& g = gaps[k];
             const double width = g.hi - g.lo;
-            const bool lined_up = width >= wide || lined_up_beside(rows, g, width >= loose);
-            verdicts[k] = lined_up && stands_out_from_word_spaces(rows, g) ? 1 : 0;
+            const bool lined_up = width >= wide || lined_up_beside(*rows, g, width >= loose);
+            verdicts[k] = lined_up && stands_out_from_word_spaces(*rows, g) ? 1 : 0;
         }
         return verdicts[k] == 1;
     };

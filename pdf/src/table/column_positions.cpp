@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory_resource>
+#include <type_traits>
 #include <utility>
 
 namespace zarn::pdf {
@@ -66,36 +67,67 @@ public:
         return m_support[slot];
     }
     template <typename Visit>
-    void take_range(std::int32_t low, std::int32_t high, Visit visit) {
-        std::int64_t first = std::max<std::int64_t>(low, m_low) - m_low;
-        std::int64_t last = std::min<std::int64_t>(high, std::int64_t(m_low) + std::int64_t(m_support.size()) - 1) - m_low;
-        if (first > last)
-            return;
-        for (std::size_t word = std::size_t(first) / 64; word <= std::size_t(last) / 64; ++word) {
-            std::uint64_t bits = m_live[word];
-            if (word == std::size_t(first) / 64)
-                bits &= ~std::uint64_t(0) << (std::size_t(first) % 64);
-            if (word == std::size_t(last) / 64 && std::size_t(last) % 64 != 63)
-                bits &= (std::uint64_t(1) << (std::size_t(last) % 64 + 1)) - 1;
-            m_live[word] &= ~bits;
-            while (bits) {
-                std::size_t slot = word * 64 + std::size_t(std::countr_zero(bits));
-                bits &= bits - 1;
-                visit(std::int32_t(std::int64_t(slot) + m_low), m_support[slot]);
-                m_support[slot] = KeySupport{};
-            }
-        }
-    }
-    template <typename Visit>
     void take_all(Visit visit) {
-        take_range(m_low, std::int32_t(std::int64_t(m_low) + std::int64_t(m_support.size()) - 1), visit);
+        for (std::size_t word = 0; word < m_live.size(); ++word)
+            take_word(word, ~std::uint64_t(0), visit);
+    }
+
+    // What a span crosses, taken from three families over one walk of the
+    // words of [low, high]: all of those keys from `left` and `right`, and
+    // from `centre` those outside [exempt_low, exempt_high]. Bounds are
+    // 64-bit keys and may lie beyond the slots.
+    template <typename VisitLeft, typename VisitRight, typename VisitCentre>
+    static void take_crossed(DenseKeys& left, DenseKeys& right, DenseKeys& centre, std::int64_t low, std::int64_t high,
+                             std::int64_t exempt_low, std::int64_t exempt_high, VisitLeft visit_left,
+                             VisitRight visit_right, VisitCentre visit_centre) {
+        const std::int64_t from = std::max<std::int64_t>(low, left.m_low) - left.m_low;
+        const std::int64_t to =
+            std::min<std::int64_t>(high, std::int64_t(left.m_low) + std::int64_t(left.m_support.size()) - 1) -
+            left.m_low;
+        if (from > to)
+            return;
+        const std::int64_t exempt_from = exempt_low - left.m_low;
+        const std::int64_t exempt_to = exempt_high - left.m_low;
+        for (std::size_t word = std::size_t(from) / 64; word <= std::size_t(to) / 64; ++word) {
+            const std::uint64_t mask = slot_bits(word, from, to);
+            left.take_word(word, mask, visit_left);
+            right.take_word(word, mask, visit_right);
+            centre.take_word(word, mask & ~slot_bits(word, exempt_from, exempt_to), visit_centre);
+        }
     }
 
 private:
+    // The bits of `word` for the slots in [from, to].
+    static std::uint64_t slot_bits(std::size_t word, std::int64_t from, std::int64_t to) {
+        const std::int64_t first = std::max<std::int64_t>(from, std::int64_t(word) * 64);
+        const std::int64_t last = std::min<std::int64_t>(to, std::int64_t(word) * 64 + 63);
+        if (first > last)
+            return 0;
+        const std::int64_t width = last - first + 1;
+        const std::uint64_t bits = width == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width) - 1;
+        return bits << (first - std::int64_t(word) * 64);
+    }
+
+    // Takes the live keys of `word` within `mask` from this family.
+    template <typename Visit>
+    void take_word(std::size_t word, std::uint64_t mask, Visit& visit) {
+        std::uint64_t bits = m_live[word] & mask;
+        m_live[word] &= ~bits;
+        while (bits) {
+            std::size_t slot = word * 64 + std::size_t(std::countr_zero(bits));
+            bits &= bits - 1;
+            visit(std::int32_t(std::int64_t(slot) + m_low), m_support[slot]);
+            m_support[slot] = KeySupport{};
+        }
+    }
+
     std::int32_t m_low;
     std::vector<KeySupport> m_support;
     std::vector<std::uint64_t> m_live;
 };
+
+// A centre key this close to a crossing span's own centre survives it.
+constexpr std::int64_t centre_reach = 3;
 
 // One family of edges (left, right or centre): the live keys, ordered so
 // that the keys a span crosses are one range, and the keys retired with
@@ -127,6 +159,31 @@ public:
         }
         retire_range(first + 1, std::min(last - 1, exempt_centre - exempt_reach), min_rows);
         retire_range(std::max(first + 1, exempt_centre + exempt_reach), last - 1, min_rows);
+    }
+
+    // What a span from key l to key r with centre c crosses: every left
+    // and right edge key strictly between l and r, and the centre keys
+    // there but those less than `centre_reach` from c (a centred column's
+    // wider entries).
+    static void retire_crossed(EdgeFamily& left, EdgeFamily& right, EdgeFamily& centre, std::int32_t l,
+                               std::int32_t r, std::int64_t c, std::size_t min_rows) {
+        if constexpr (std::is_same_v<Keys, DenseKeys>) {
+            if (std::int64_t(r) - std::int64_t(l) < 2)
+                return;
+            auto keep = [&](EdgeFamily& family) {
+                return [&family, min_rows](std::int32_t key, const KeySupport& support) {
+                    if (support.rows >= min_rows)
+                        family.m_candidates.push_back({support.rows, key});
+                };
+            };
+            DenseKeys::take_crossed(left.m_keys, right.m_keys, centre.m_keys, std::int64_t(l) + 1,
+                                    std::int64_t(r) - 1, c - centre_reach + 1, c + centre_reach - 1, keep(left),
+                                    keep(right), keep(centre));
+        } else {
+            left.retire(l, r, min_rows);
+            right.retire(l, r, min_rows);
+            centre.retire(l, r, min_rows, c, centre_reach);
+        }
     }
 
     // The keys still live with enough support, ascending.
@@ -196,13 +253,20 @@ std::vector<double> cluster_keys(std::vector<double> keys) {
 
 std::int32_t floor_key(double value) { return saturating_cast<std::int32_t>(std::floor(value)); }
 
+// A selected span and its left and right edge keys, worked out once.
+struct EdgeKeys {
+    std::uint32_t span;
+    std::int32_t left;
+    std::int32_t right;
+};
+
 // Keys spread over less than this many units are kept one slot each.
 constexpr std::int64_t dense_key_range = 1 << 16;
 
 // Walks the selected spans top to bottom, each supporting its edge keys and
 // retiring the keys it crosses, then chooses the family of column edges.
 template <typename MakeKeys>
-std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, const std::vector<std::uint32_t>& selected,
+std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, const std::vector<EdgeKeys>& selected,
                                          std::size_t min_rows, MakeKeys make_keys) {
     using Family = EdgeFamily<decltype(make_keys())>;
     Family left(make_keys());
@@ -212,15 +276,15 @@ std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, con
     // Rows: a span joins the latest row when its baseline lies near that
     // row's first baseline, by its own size.
     std::size_t row = 0;
-    double reference = spans[selected[0]].y;
+    double reference = spans[selected[0].span].y;
     for (std::size_t i = 0; i < selected.size(); ++i) {
-        const PdfTextSpan& s = spans[selected[i]];
+        const PdfTextSpan& s = spans[selected[i].span];
         if (i > 0 && !(std::fabs(reference - s.y) <= fold_max(0.3 * s.font_size, 1.5))) {
             ++row;
             reference = s.y;
         }
-        std::int32_t l = floor_key(s.x);
-        std::int32_t r = floor_key(s.x + s.width);
+        const std::int32_t l = selected[i].left;
+        const std::int32_t r = selected[i].right;
         // In 64 bits: R - L overflows 32 bits for far-apart edges. The
         // centre lies between L and R, so it fits a 32-bit key.
         std::int64_t c = std::int64_t(l) + (std::int64_t(r) - std::int64_t(l)) / 2;
@@ -229,9 +293,7 @@ std::vector<double> positions_from_edges(std::span<const PdfTextSpan> spans, con
         centre.support(std::int32_t(c), row);
         // Edges a span crosses are no column edges; a centre near the span's
         // own centre survives it (a centred column's wider entries).
-        left.retire(l, r, min_rows);
-        right.retire(l, r, min_rows);
-        centre.retire(l, r, min_rows, c, 3);
+        Family::retire_crossed(left, right, centre, l, r, c, min_rows);
     }
     if (row == 0)
         return {};
@@ -272,11 +334,11 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
 
     // Spans inside the region, the bounds widened by one unit; a NaN
     // coordinate fails every bound.
-    std::vector<std::uint32_t> selected;
+    std::vector<EdgeKeys> selected;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const PdfTextSpan& s = spans[i];
         if (s.x >= region.x0 - 1 && s.x + s.width <= region.x1 + 1 && s.y >= region.y0 - 1 && s.y <= region.y1 + 1)
-            selected.push_back(std::uint32_t(i));
+            selected.push_back({std::uint32_t(i), floor_key(s.x), floor_key(s.x + s.width)});
     }
     if (selected.size() < 4)
         return {};
@@ -284,7 +346,9 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
     // Top to bottom, then left to right; ties keep their order.
     // The detectors' spans come in this order already, so most calls only
     // check it.
-    auto before = [&](std::uint32_t a, std::uint32_t b) {
+    auto before = [&](const EdgeKeys& first, const EdgeKeys& second) {
+        const std::uint32_t a = first.span;
+        const std::uint32_t b = second.span;
         auto ya = total_order_key(spans[a].y);
         auto yb = total_order_key(spans[b].y);
         if (ya != yb)
@@ -304,11 +368,9 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
     // the same order.
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
     std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    for (std::uint32_t i : selected) {
-        std::int32_t l = floor_key(spans[i].x);
-        std::int32_t r = floor_key(spans[i].x + spans[i].width);
-        low = std::min<std::int64_t>(low, std::min(l, r));
-        high = std::max<std::int64_t>(high, std::max(l, r));
+    for (const EdgeKeys& keys : selected) {
+        low = std::min<std::int64_t>(low, std::min(keys.left, keys.right));
+        high = std::max<std::int64_t>(high, std::max(keys.left, keys.right));
     }
     if (high - low < dense_key_range) {
         auto keys = [&] { return DenseKeys(std::int32_t(low), std::int32_t(high)); };

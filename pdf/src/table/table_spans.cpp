@@ -46,13 +46,36 @@ std::vector<std::uint32_t> reading_permutation(std::span<const PdfTextSpan> span
     return order;
 }
 
-// Whether `next` is a further piece of the word `current` holds, which has
-// `current_characters` characters. Same font and size on one baseline; an
-// overlap counts when it is less than half a mean glyph, a gap when it is no
-// word space.
-bool continues_word(const PdfTextSpan& current, std::size_t current_characters, const PdfTextSpan& next,
-                    std::size_t next_characters) {
-    if (font_name_of(current) != font_name_of(next))
+// A span's character count, worked out when first asked: most neighbouring
+// pieces already differ in font, size or baseline and are never measured.
+class CharacterCount {
+public:
+    std::size_t of(std::string_view text) {
+        if (!m_known) {
+            m_value = count_characters(text);
+            m_known = true;
+        }
+        return m_value;
+    }
+    void set(std::size_t value) {
+        m_value = value;
+        m_known = true;
+    }
+
+private:
+    std::size_t m_value = 0;
+    bool m_known = false;
+};
+
+// Whether `next` is a further piece of the word `current` holds, whose
+// character counts are `current_characters` and `next_characters`. Same
+// font and size on one baseline; an overlap counts when it is less than
+// half a mean glyph, a gap when it is no word space.
+bool continues_word(const PdfTextSpan& current, CharacterCount& current_characters, const PdfTextSpan& next,
+                    CharacterCount& next_characters) {
+    // Pieces of one word share their font's name: the same string needs no
+    // comparing.
+    if (current.font_name != next.font_name && font_name_of(current) != font_name_of(next))
         return false;
     if (!(std::fabs(current.font_size - next.font_size) < 0.1))
         return false;
@@ -61,11 +84,11 @@ bool continues_word(const PdfTextSpan& current, std::size_t current_characters, 
         return false;
     double gap = next.x - (current.x + current.width);
     if (gap < 0) {
-        double glyph = current_characters > 0 && current.width > 0 ? current.width / double(current_characters)
-                                                                   : current.font_size;
+        const std::size_t characters = current_characters.of(current.text);
+        double glyph = characters > 0 && current.width > 0 ? current.width / double(characters) : current.font_size;
         return std::fabs(gap) < 0.5 * glyph;
     }
-    return !needs_word_space(current, current_characters, next, next_characters, gap);
+    return !needs_word_space(current, current_characters.of(current.text), next, next_characters.of(next.text), gap);
 }
 
 // Appends the fields the detectors, row splitting and cell filling read;
@@ -102,20 +125,21 @@ PreparedSpans prepare_table_spans_with_holders(std::span<const PdfTextSpan> span
     std::vector<std::uint32_t> order = reading_permutation(spans);
 
     // Later pieces are appended to the last prepared span in place; only the
-    // first piece of a word is copied, in the fields tables read. Its character count is kept so
-    // that a long run of pieces is not recounted at every piece.
+    // first piece of a word is copied, in the fields tables read. Its
+    // character count, once worked out, is kept so that a long run of pieces
+    // is not recounted at every piece.
     append_slim_copy(prepared, spans[order[0]]);
     result.holder[order[0]] = 0;
-    std::size_t current_characters = count_characters(prepared.back().text);
+    CharacterCount current_characters;
     for (std::size_t i = 1; i < order.size(); ++i) {
         const PdfTextSpan& next = spans[order[i]];
         PdfTextSpan& current = prepared.back();
-        std::size_t next_characters = count_characters(next.text);
+        CharacterCount next_characters;
         if (continues_word(current, current_characters, next, next_characters)) {
+            current_characters.set(current_characters.of(current.text) + next_characters.of(next.text));
             current.text += next.text;
             // A piece lying inside the word never narrows it.
             current.width = fold_max(current.width, next.x + next.width - current.x);
-            current_characters += next_characters;
             result.holder[order[i]] = std::uint32_t(prepared.size() - 1);
             continue;
         }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string_view>
 
@@ -78,7 +79,18 @@ double median_size(std::span<const PdfTextSpan> spans, const std::vector<Item>& 
 // `row_items` receives every row's items back to back.
 std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance,
                                 std::vector<std::uint32_t>& row_items) {
-    std::vector<std::size_t> by_height = descending_order(items.size(), [&](std::size_t i) { return items[i].y; });
+    // The prepared spans run top to bottom, so the items mostly come in
+    // that order already and need no keys made to be sorted.
+    const bool top_first = std::is_sorted(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return total_order_key(a.y) > total_order_key(b.y);
+    });
+    std::vector<std::size_t> by_height;
+    if (top_first) {
+        by_height.resize(items.size());
+        std::iota(by_height.begin(), by_height.end(), std::size_t(0));
+    } else {
+        by_height = descending_order(items.size(), [&](std::size_t i) { return items[i].y; });
+    }
     // Taken from the top, every baseline lies at or below the references
     // opened before it, which descend in order of opening: the first one
     // within reach is found by stepping back from the latest while they
@@ -193,46 +205,43 @@ std::optional<std::size_t> column_of(double x0, const std::vector<Interval>& col
     return nearest;
 }
 
-// Whether the row's items fall into at least two columns.
-bool spans_two_columns(const TextRow& row, const std::vector<std::uint32_t>& row_items,
-                       const std::vector<Item>& items, const std::vector<Interval>& columns) {
-    std::optional<std::size_t> seen;
-    for (std::uint32_t k = 0; k < row.count; ++k) {
-        auto column = column_of(items[row_items[row.first + k]].x0, columns);
-        if (!column)
-            continue;
-        if (seen && *seen != *column)
-            return true;
-        seen = column;
-    }
-    return false;
-}
+// How a row's items fall into the columns: into two or more; all into
+// one, each ending before the next column starts (a further line of a
+// wrapped cell); or neither.
+enum class RowFit : std::uint8_t { TwoColumns, WithinOne, Neither };
 
-// Whether the row's items all start in one column and end before the next
-// column starts.
-bool within_one_column(const TextRow& row, const std::vector<std::uint32_t>& row_items,
-                       const std::vector<Item>& items, const std::vector<Interval>& columns) {
+RowFit fit_of_row(const TextRow& row, const std::vector<std::uint32_t>& row_items, const std::vector<Item>& items,
+                  const std::vector<Interval>& columns) {
     std::optional<std::size_t> seen;
+    bool within = true;
     for (std::uint32_t k = 0; k < row.count; ++k) {
         const Item& item = items[row_items[row.first + k]];
         auto column = column_of(item.x0, columns);
-        if (!column || (seen && *seen != *column))
-            return false;
+        if (!column) {
+            within = false;
+            continue;
+        }
+        if (seen && *seen != *column)
+            return RowFit::TwoColumns;
         if (*column + 1 < columns.size() && !(item.x1 <= columns[*column + 1].start))
-            return false;
+            within = false;
         seen = column;
     }
-    return seen.has_value();
+    return within && seen ? RowFit::WithinOne : RowFit::Neither;
 }
 
+// Words are runs of bytes between spaces, tabs and line ends. The bytes
+// are told apart by a mask, without a branch per byte.
 std::size_t count_words(std::string_view text) {
+    constexpr std::uint64_t breaks = (std::uint64_t(1) << ' ') | (std::uint64_t(1) << '\t') |
+                                     (std::uint64_t(1) << '\n') | (std::uint64_t(1) << '\r');
     std::size_t words = 0;
-    bool in_word = false;
+    bool after_break = true;
     for (char c : text) {
-        bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        if (!space && !in_word)
-            ++words;
-        in_word = !space;
+        const auto byte = static_cast<unsigned char>(c);
+        const bool space = (byte <= ' ') & (((breaks >> (byte & 63)) & 1) != 0);
+        words += std::size_t(after_break & !space);
+        after_break = space;
     }
     return words;
 }
@@ -489,16 +498,12 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
             continue;
 
         block_extents.clear();
-        column_items.clear();
         double low_x = 0, high_x = 0, low_y = 0, high_y = 0;
         bool first = true;
         for (const TextRow& row : block) {
             for (std::uint32_t k = 0; k < row.count; ++k) {
                 const Item& item = items[row_items[row.first + k]];
                 block_extents.push_back({item.x0, item.x1});
-                // A dot leader never widens a column.
-                if (!is_dot_leader(spans[item.span]))
-                    column_items.push_back({item.x0, item.x1});
                 if (first) {
                     low_x = item.x0, high_x = item.x1, low_y = item.y, high_y = item.y;
                     first = false;
@@ -515,9 +520,21 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         // Positions come from every span in the region, blank and turned
         // ones too: they still cross edges.
         std::vector<double> positions = find_column_positions(spans_near(spans, region), region);
-        std::vector<Interval> intervals =
-            positions.size() >= 2 ? intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items))
-                                  : intervals_from_left_edges(block_extents, median);
+        std::vector<Interval> intervals;
+        if (positions.size() >= 2) {
+            // A dot leader never widens a column. Asked only here, where
+            // columns end at their items' right edges.
+            column_items.clear();
+            for (const TextRow& row : block)
+                for (std::uint32_t k = row.first; k < row.first + row.count; ++k) {
+                    const Item& item = items[row_items[k]];
+                    if (!is_dot_leader(spans[item.span]))
+                        column_items.push_back({item.x0, item.x1});
+                }
+            intervals = intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items, positions));
+        } else {
+            intervals = intervals_from_left_edges(block_extents, median);
+        }
         if (intervals.size() < 2)
             continue;
         if (intervals.size() > max_text_columns) {
@@ -537,9 +554,10 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         qualifying.clear();
         std::size_t contained = 0;
         for (const TextRow& row : block) {
-            if (spans_two_columns(row, row_items, items, columns))
+            const RowFit fit = fit_of_row(row, row_items, items, columns);
+            if (fit == RowFit::TwoColumns)
                 qualifying.push_back(row);
-            else if (within_one_column(row, row_items, items, columns))
+            else if (fit == RowFit::WithinOne)
                 ++contained;
         }
         // Rows with text in one column that stays inside it (the further
@@ -549,8 +567,10 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
                             (qualifying.size() >= 3 && 10 * (qualifying.size() + contained) >= 9 * block.size());
         if (qualifying.size() < 2 || !enough)
             continue;
-        if (reads_as_prose(qualifying, row_items, items, spans, columns) ||
-            gaps_read_as_prose(qualifying, row_items, items, median))
+        // The gaps are asked first: rows of few items answer at once, and
+        // justified prose is told without counting its words.
+        if (gaps_read_as_prose(qualifying, row_items, items, median) ||
+            reads_as_prose(qualifying, row_items, items, spans, columns))
             continue;
         // Every row from the first qualifying one to the last is the table's:
         // a row with text in one column only is a further line of a wrapped

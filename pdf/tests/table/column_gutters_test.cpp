@@ -119,6 +119,32 @@ TEST(FitColumnsToGutters, ATextTableReachesOverTheRestOfItsRows) {
     EXPECT_EQ(ruled_rows.bbox.x1, 240);
 }
 
+// Text before a row's first column, less than the narrowest column gap
+// (10) from where the table starts, joins it, and text reached so joins
+// what lies as close before it in turn.
+TEST(FitColumnsToGutters, ATextTableReachesLeftStepByStep) {
+    struct Case {
+        const char* name;
+        double farthest_end;  // of the text starting at 40
+        double left;
+    };
+    const Case cases[] = {
+        {"within reach once the nearer text joins", 70, 40},
+        {"beyond reach of the nearer text", 60, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PdfTextSpan> spans{
+            span("x").at(40, 700).width(c.farthest_end - 40), span("y").at(75, 700).width(30),
+            span("a").at(110, 700).width(30), span("b").at(210, 700).width(30), span("a").at(110, 688).width(30),
+            span("b").at(210, 688).width(30), span("a").at(110, 676).width(30), span("b").at(210, 676).width(30)};
+        PdfTable table = table_over({110, 200, 240}, three_rows);
+        fit_columns_to_gutters(table, spans);
+        EXPECT_EQ(cell_edges(table), (std::vector<double>{c.left, 200, 240}));
+        EXPECT_EQ(table.bbox.x0, c.left);
+    }
+}
+
 TEST(FitColumnsToGutters, RuledTablesAreLeftAlone) {
     const std::vector<PdfTextSpan> spans{span("a long line across both").at(110, 700).width(140)};
     PdfTable table = table_over({110, 200, 250}, {700, 688}, PdfTableKind::Ruled);

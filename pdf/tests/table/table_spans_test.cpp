@@ -72,6 +72,9 @@ TEST(PrepareTableSpans, JoinsPiecesOfOneWord) {
     unnamed.font_name = nullptr;
     PdfTextSpan unnamed_left = span("ab").at(10, 700).width(10);
     unnamed_left.font_name = nullptr;
+    PdfTextSpan shared_left = span("ab").at(10, 700).width(10);
+    PdfTextSpan shared_right = span("cd").at(20, 700).width(10);
+    shared_right.font_name = shared_left.font_name;
     const Case cases[] = {
         {"touching", span("ab").at(10, 700).width(10), span("cd").at(20, 700).width(10), {"abcd"}, 20},
         {"word space", span("ab").at(10, 700).width(10), span("cd").at(25, 700).width(10), {"ab", "cd"}, 10},
@@ -87,6 +90,7 @@ TEST(PrepareTableSpans, JoinsPiecesOfOneWord) {
         {"different font", span("ab").at(10, 700).width(10), span("cd").at(20, 700).width(10).font("F2"),
          {"ab", "cd"}, 10},
         {"no font names", unnamed_left, unnamed, {"abcd"}, 20},
+        {"one font name string shared", shared_left, shared_right, {"abcd"}, 20},
         {"one font name missing", span("ab").at(10, 700).width(10), unnamed, {"ab", "cd"}, 10},
         {"sizes 0.1 apart", span("ab").at(10, 700).width(10).size(0.1), span("cd").at(20, 700).width(10).size(0),
          {"ab", "cd"}, 10},
@@ -137,6 +141,31 @@ TEST(PrepareTableSpans, RunOfPiecesBecomesOneWord) {
     EXPECT_EQ(prepared[0].text, word + "y");
     EXPECT_EQ(prepared[0].width, double(pieces) * 5 + 3);
     EXPECT_EQ(prepared[1].text, "z");
+}
+
+// An overlap is measured by the glyphs of the whole word joined so far: its
+// width over the characters of all its pieces, however the word began (here
+// after a span in another font, whose pieces are never compared).
+TEST(PrepareTableSpans, OverlapMeasuredByTheJoinedWord) {
+    struct Case {
+        const char* name;
+        double overlap;
+        std::vector<std::string> texts;
+    };
+    // "ab" and "cdefghij" join into 10 characters over 20 units: a glyph is
+    // 2.0 wide, half a glyph 1.0. Counting only the first piece would make
+    // it 10.0, counting a piece twice 1.0.
+    const Case cases[] = {
+        {"under half a glyph", 0.875, {"(", "abcdefghijk"}},
+        {"over half a glyph", 1.5, {"(", "abcdefghij", "k"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTextSpan> input = {span("(").at(-10, 700).width(5).font("F2"), span("ab").at(0, 700).width(4),
+                                          span("cdefghij").at(4, 700).width(16),
+                                          span("k").at(20 - c.overlap, 700).width(2)};
+        EXPECT_EQ(span_texts(prepare_table_spans(input)), c.texts);
+    }
 }
 
 TEST(PrepareTableSpans, OrdersTopToBottomThenLeftToRight) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -82,6 +83,30 @@ TEST(DetectTextTables, TwoColumnTable) {
     EXPECT_EQ(tables[0], expected);
 }
 
+// Rows are grouped from the top whatever order the items come in: spans
+// handed over top to bottom (as the prepared spans are), bottom to top or
+// shuffled give one table. The values sit half a unit below their names,
+// and a row's reference is its topmost baseline.
+TEST(DetectTextTables, ItemsInAnyOrderGiveTheSameRows) {
+    std::vector<PdfTextSpan> top_first;
+    for (std::size_t r = 0; r < 5; ++r) {
+        double y = 700 - 12.0 * double(r);
+        top_first.push_back(span("name").at(72.3, y).width(40));
+        top_first.push_back(span("value").at(200.8, y - 0.5).width(40 + double(r)));
+    }
+    RecordingSink sink;
+    const std::vector<PdfTable> expected = detect_text_tables(top_first, letter, sink);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(expected[0].rows.size(), 5u);
+    EXPECT_EQ(expected[0].rows[0].cells[0].bbox.y1, 700 + 7.5);
+
+    std::vector<PdfTextSpan> bottom_first(top_first.rbegin(), top_first.rend());
+    std::vector<PdfTextSpan> shuffled = top_first;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261217));
+    for (const auto& spans : {bottom_first, shuffled})
+        EXPECT_EQ(detect_text_tables(spans, letter, sink), expected);
+}
+
 // A block four fifths of whose bytes are set in a typewriter face is code,
 // wherever in it the other faces stand. Rows of "name" and "values" (40
 // bytes in all); the listed spans, counted row by row, are set in "Times".
@@ -132,6 +157,11 @@ TEST(DetectTextTables, ColumnsOfProseAreNoTable) {
         {"prose word by word", {"Lorem", "ipsum", "dolor", "sit"}, {"vestibulum", "ut", "nibh", "quis"}, false},
         {"three words a line", {"Lorem ipsum dolor"}, {"vestibulum ut nibh quis purus"}, true},
         {"labels and numbers", {"Cash and cash equivalents"}, {"1,250.00"}, true},
+        // Tabs and line ends part words as spaces do; no other byte does.
+        {"words parted by tabs", {"Lorem\tipsum\tdolor\tsit"}, {"vestibulum ut nibh quis purus"}, false},
+        {"words parted by line ends", {"Lorem\nipsum\rdolor\nsit"}, {"vestibulum ut nibh quis purus"}, false},
+        {"backquotes", {"Lorem`ipsum`dolor`sit"}, {"vestibulum ut nibh quis purus"}, true},
+        {"vertical tabs and form feeds", {"Lorem\vipsum\fdolor\vsit"}, {"vestibulum ut nibh quis purus"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,6 +527,24 @@ TEST(ColumnEndIndex, AgreesWithScan) {
             double fast = index.column_end(position, cap);
             double slow = scanned_column_end(items, position, cap);
             // Bit for bit, so +0.0 and -0.0 must agree too.
+            EXPECT_EQ(total_order_key(fast), total_order_key(slow)) << position << " " << fast << " " << slow;
+        }
+        // An index told the positions it will be asked about leaves out the
+        // items near none of them, and answers those positions alike.
+        std::vector<double> positions;
+        for (std::size_t k = random() % 5; k > 0; --k) {
+            double p = random() % 4 == 0 ? special[1 + random() % (std::size(special) - 1)] : double(90 + random() % 21);
+            if (!std::isnan(p))
+                positions.push_back(p);
+        }
+        std::sort(positions.begin(), positions.end());
+        ColumnEndIndex near(items, positions);
+        for (double position : positions) {
+            std::optional<double> cap;
+            if (random() % 2)
+                cap = value();
+            double fast = near.column_end(position, cap);
+            double slow = scanned_column_end(items, position, cap);
             EXPECT_EQ(total_order_key(fast), total_order_key(slow)) << position << " " << fast << " " << slow;
         }
     }
