@@ -36,7 +36,7 @@ core::Result<DocStory> read_body_story(const DocBodySource& body) {
     return read_story(body.pieces, body.word_document, 0, body.end_cp, "body", body.hidden);
 }
 
-DocBodyWalk::DocBodyWalk(const DocBodySource& body, std::span<const DocParaRun> runs)
+DocBodyWalk::DocBodyWalk(const DocBodySource& body, ParaRunList runs)
     : m_walk(body.pieces, body.word_document, 0, body.end_cp, "body", body.hidden), m_tables(runs) {}
 
 core::Result<bool> DocBodyWalk::next(std::size_t paragraphs, DocTables& out, std::vector<DocLink>& links) {

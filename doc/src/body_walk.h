@@ -35,6 +35,9 @@ struct DocBodySource {
     std::vector<std::uint8_t> owned;
     containers::CfbStreamStretches word_document;
     std::vector<CpRange> hidden;  // deleted and hidden text, sorted and disjoint
+    // The document's paragraph runs, kept here instead of in its
+    // DocDocument while the body is walked.
+    DocParaRuns paragraph_runs;
     std::uint32_t end_cp = 0;     // the body's CPs are 0..end_cp
     PieceCharCounts counts;       // of the body's characters
 };
@@ -61,7 +64,7 @@ core::Result<DocStory> read_body_story(const DocBodySource& body);
 // borrowed.
 class DocBodyWalk {
 public:
-    DocBodyWalk(const DocBodySource& body, std::span<const DocParaRun> runs);
+    DocBodyWalk(const DocBodySource& body, ParaRunList runs);
 
     core::Result<bool> next(std::size_t paragraphs, DocTables& out, std::vector<DocLink>& links);
 

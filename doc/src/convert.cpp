@@ -276,12 +276,12 @@ struct DocStretchConverter::State {
         : source(std::move(document)),
           body_source(std::move(body)),
           out(core::new_document()),
-          paragraph_runs(source.paragraph_runs),
+          paragraph_runs(body_source ? ParaRunList(body_source->paragraph_runs) : ParaRunList(source.paragraph_runs)),
           sources{source.character_runs, source.fonts, source.links, conversion.text_styling},
           lists(out) {
         out.metadata = source.metadata;
         if (body_source)
-            body_walk = std::make_unique<DocBodyWalk>(*body_source, source.paragraph_runs);
+            body_walk = std::make_unique<DocBodyWalk>(*body_source, body_source->paragraph_runs);
     }
 
     // The next stretch of a walked body, after the tables the last one

@@ -134,6 +134,8 @@ namespace {
 // far are the other stories': the links joined and made disjoint, the
 // tables built, as opening the whole document does.
 core::Result<void> read_body_into(DocDocument& document, const DocBodySource& body, std::size_t expected_paragraphs) {
+    if (!body.paragraph_runs.empty())
+        document.paragraph_runs = expand_para_runs(body.paragraph_runs);
     auto read = read_story(body.pieces, body.word_document, 0, body.end_cp, "body", body.hidden, expected_paragraphs);
     if (!read.ok())
         return core::Failure{core::error_add_context(std::move(read).error(), "extracting body paragraphs")};
@@ -260,8 +262,8 @@ core::Result<DocTextDocument> open_document(const core::ByteSource& source,
             document.character_runs = std::move(interner).finish();
             const DocCharRuns& runs = document.character_runs;
             for (std::size_t k = 0; k < runs.size(); ++k) {
-                DocCharRun run = runs.properties[runs.spans[k].properties];
-                run.cp_start = runs.spans[k].cp_start;
+                DocCharRun run = runs.properties_of(k);
+                run.cp_start = runs.starts[k];
                 run.cp_end = runs.cp_end(k);
                 add_hidden_range(hidden, run, document.styles);
             }
@@ -297,7 +299,29 @@ core::Result<DocTextDocument> open_document(const core::ByteSource& source,
         }
         return data->bytes();
     };
-    core::Result<std::vector<DocParaRun>> paragraph_runs = parse_papx_fkp(table, word, fib, pieces, load_data);
+    // A body that may be walked keeps its runs interned as they are read,
+    // so the list as parsed never stands whole; runs that come out of
+    // order are read again as a list, sorted and interned.
+    core::Result<std::vector<DocParaRun>> paragraph_runs = std::vector<DocParaRun>{};
+    DocParaRuns interned_paragraph_runs;
+    if (defer_body) {
+        ParaRunInterner interner;
+        core::Result<void> parsed = parse_papx_fkp_into(table, word, fib, pieces, load_data, interner);
+        if (!parsed.ok()) {
+            paragraph_runs = core::Failure{std::move(parsed).error()};
+        } else if (!interner.fell_back()) {
+            interned_paragraph_runs = std::move(interner).finish();
+        } else {
+            interner = ParaRunInterner();
+            paragraph_runs = parse_papx_fkp(table, word, fib, pieces, load_data);
+            if (paragraph_runs.ok()) {
+                interned_paragraph_runs = intern_para_runs(paragraph_runs.value());
+                paragraph_runs = std::vector<DocParaRun>{};
+            }
+        }
+    } else {
+        paragraph_runs = parse_papx_fkp(table, word, fib, pieces, load_data);
+    }
     data.reset();
     // A damaged file's pages may repeat runs, but every paragraph takes at
     // least one CP of the body, so no more than that is reserved.
@@ -305,6 +329,8 @@ core::Result<DocTextDocument> open_document(const core::ByteSource& source,
     if (paragraph_runs.ok())
         for (const DocParaRun& run : paragraph_runs.value())
             body_runs += run.cp_end <= fib.ccpText ? 1 : 0;
+    for (const DocParaSpan& run : interned_paragraph_runs.spans)
+        body_runs += run.cp_end <= fib.ccpText ? 1 : 0;
     body_runs = std::min<std::size_t>(body_runs, std::size_t(fib.ccpText) + 1);
 
     // The stories follow each other in CP order: body, footnotes,
@@ -374,6 +400,13 @@ core::Result<DocTextDocument> open_document(const core::ByteSource& source,
                                   core::format("failed to read the Data stream: {}", data_failure->text())));
     document.paragraph_runs = or_warn(std::move(paragraph_runs), "DocParagraphPropertiesFailed",
                                       "failed to parse paragraph properties", *sink);
+    // A walked body keeps the runs interned; a body read now needs them
+    // listed whole.
+    if (body)
+        body->paragraph_runs = std::move(interned_paragraph_runs);
+    else if (!interned_paragraph_runs.empty())
+        document.paragraph_runs = expand_para_runs(interned_paragraph_runs);
+    interned_paragraph_runs = DocParaRuns();
     document.lists = or_warn(parse_list_tables(table, fib.fcPlfLst, fib.lcbPlfLst, fib.fcPlfLfo, fib.lcbPlfLfo),
                              "DocListTablesFailed", "failed to parse list tables", *sink);
     document.fonts = or_warn(parse_font_table(table, fib.fcSttbfFfn, fib.lcbSttbfFfn), "DocFontTableFailed",

@@ -543,4 +543,17 @@ core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_
         });
 }
 
+core::Result<void> parse_papx_fkp_into(std::span<const std::uint8_t> table,
+                                       const containers::CfbStreamStretches& word_document, const Fib& fib,
+                                       std::span<const Piece> pieces, const DataStreamSource& data,
+                                       ParaRunInterner& runs) {
+    HugePapxFlags huge(data);
+    return parse_fkp_runs_into<DocParaRun>(
+        table, word_document, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx, pieces, {"PapxFkp", "PlcfBtePapx"},
+        [&huge](std::span<const std::uint8_t> page, std::size_t offsets, std::size_t i) {
+            return read_para_run(page, offsets, i, huge);
+        },
+        runs);
+}
+
 }  // namespace zarn::doc

@@ -164,4 +164,12 @@ core::Result<std::vector<DocParaRun>> parse_papx_fkp(std::span<const std::uint8_
                                                      std::span<const Piece> pieces,
                                                      const DataStreamSource& data = {});
 
+class ParaRunInterner;
+// The same runs, in page order, handed to `runs` as they are read, so that
+// the list as parsed never stands whole: same failures.
+core::Result<void> parse_papx_fkp_into(std::span<const std::uint8_t> table,
+                                       const containers::CfbStreamStretches& word_document, const Fib& fib,
+                                       std::span<const Piece> pieces, const DataStreamSource& data,
+                                       ParaRunInterner& runs);
+
 }  // namespace zarn::doc

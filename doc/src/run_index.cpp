@@ -8,29 +8,37 @@
 
 namespace zarn::doc {
 
-ParaRunIndex::ParaRunIndex(std::span<const DocParaRun> runs) : m_runs(runs) {
-    auto by_start = [](const DocParaRun& a, const DocParaRun& b) { return a.cp_start < b.cp_start; };
+ParaRunIndex::ParaRunIndex(ParaRunList runs) : m_runs(runs) {
     // The run parser already sorts; a copy is made only for a caller that
     // does not, so "first" keeps meaning first in cp_start order.
-    if (!std::is_sorted(runs.begin(), runs.end(), by_start)) {
-        m_sorted.assign(runs.begin(), runs.end());
-        std::stable_sort(m_sorted.begin(), m_sorted.end(), by_start);
-        m_runs = m_sorted;
+    bool sorted = true;
+    for (std::size_t k = 1; k < runs.size() && sorted; ++k)
+        sorted = runs.cp_start(k - 1) <= runs.cp_start(k);
+    if (!sorted) {
+        m_sorted.reserve(runs.size());
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            DocParaRun& run = m_sorted.emplace_back(runs.run(k));
+            run.cp_start = runs.cp_start(k);
+            run.cp_end = runs.cp_end(k);
+        }
+        std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                         [](const DocParaRun& a, const DocParaRun& b) { return a.cp_start < b.cp_start; });
+        m_runs = ParaRunList(m_sorted);
     }
     // Ends that never fall back are their own running maximum, as in every
     // file whose runs do not overlap: then nothing more is stored.
     std::uint32_t max_end = 0;
     bool rising = true;
-    for (const DocParaRun& run : m_runs) {
-        rising = rising && run.cp_end >= max_end;
-        max_end = std::max(max_end, run.cp_end);
+    for (std::size_t k = 0; k < m_runs.size(); ++k) {
+        rising = rising && m_runs.cp_end(k) >= max_end;
+        max_end = std::max(max_end, m_runs.cp_end(k));
     }
     if (rising)
         return;
     m_max_end.reserve(m_runs.size());
     max_end = 0;
-    for (const DocParaRun& run : m_runs) {
-        max_end = std::max(max_end, run.cp_end);
+    for (std::size_t k = 0; k < m_runs.size(); ++k) {
+        max_end = std::max(max_end, m_runs.cp_end(k));
         m_max_end.push_back(max_end);
     }
 }
@@ -71,16 +79,16 @@ std::size_t first_failing_from(std::size_t size, std::size_t hint, Test test) {
 }  // namespace
 
 const DocParaRun* ParaRunIndex::first_overlapping(std::uint32_t first, std::uint64_t end) const {
-    const std::span<const DocParaRun> runs = m_runs;
+    const ParaRunList& runs = m_runs;
     const std::size_t started_count =
-        first_failing_from(runs.size(), m_started_hint, [&](std::size_t k) { return runs[k].cp_start < end; });
+        first_failing_from(runs.size(), m_started_hint, [&](std::size_t k) { return runs.cp_start(k) < end; });
     const std::size_t reaching =
         m_max_end.empty()
-            ? first_failing_from(runs.size(), m_reaching_hint, [&](std::size_t k) { return runs[k].cp_end <= first; })
+            ? first_failing_from(runs.size(), m_reaching_hint, [&](std::size_t k) { return runs.cp_end(k) <= first; })
             : first_failing_from(runs.size(), m_reaching_hint, [&](std::size_t k) { return m_max_end[k] <= first; });
     m_started_hint = started_count;
     m_reaching_hint = reaching;
-    return reaching < started_count ? &m_runs[reaching] : nullptr;
+    return reaching < started_count ? &runs.run(reaching) : nullptr;
 }
 
 void make_runs_disjoint(std::vector<DocCharRun>& runs) {
@@ -117,7 +125,7 @@ std::uint64_t properties_key(const DocCharRun& run) {
 void CharRunInterner::push_back(const DocCharRun& run) {
     if (m_fell_back)
         return;
-    if (!m_out.spans.empty() && run.cp_start < m_last_end) {
+    if (!m_out.starts.empty() && run.cp_start < m_last_end) {
         m_fell_back = true;
         return;
     }
@@ -128,21 +136,92 @@ void CharRunInterner::push_back(const DocCharRun& run) {
         properties.cp_end = 0;
     }
     // The run before ends apart only where this one does not begin.
-    if (!m_out.spans.empty() && m_last_end != run.cp_start)
-        m_out.ends.push_back({std::uint32_t(m_out.spans.size() - 1), m_last_end});
-    m_out.spans.push_back({run.cp_start, at->second});
+    if (!m_out.starts.empty() && m_last_end != run.cp_start)
+        m_out.ends.push_back({std::uint32_t(m_out.starts.size() - 1), m_last_end});
+    m_out.starts.push_back(run.cp_start);
+    m_out.property_indices.push_back(at->second);
     m_last_end = run.cp_end;
 }
 
+namespace {
+
+// Every property of a paragraph run but its cell definitions fits one key:
+// the style, the three table flags, and each format field with its
+// presence.
+std::uint64_t para_properties_key(const DocParaRun& run) {
+    const DocParagraphFormat& format = run.format;
+    auto byte = [](std::optional<std::uint8_t> value) -> std::uint64_t {
+        return value ? 0x100 | std::uint64_t(*value) : 0;
+    };
+    const std::uint64_t list_format = format.list_format ? 0x10000 | std::uint64_t(*format.list_format) : 0;
+    return std::uint64_t(run.istd) | std::uint64_t(run.in_table) << 16 | std::uint64_t(run.row_end) << 17 |
+           std::uint64_t(run.header_row) << 18 | byte(format.outline_level) << 19 | list_format << 28 |
+           byte(format.list_level) << 45;
+}
+
+// Adds `run` to `out`, sharing the properties of an earlier run with the
+// same key in `known`; a run with cell definitions shares with none.
+void add_para_run(const DocParaRun& run, DocParaRuns& out, std::unordered_map<std::uint64_t, std::uint32_t>& known) {
+    auto add_properties = [&] {
+        DocParaRun& properties = out.properties.emplace_back(run);
+        properties.cp_start = 0;
+        properties.cp_end = 0;
+        return std::uint32_t(out.properties.size() - 1);
+    };
+    std::uint32_t index = 0;
+    if (!run.cells.empty()) {
+        index = add_properties();
+    } else {
+        auto [at, added] = known.try_emplace(para_properties_key(run), 0);
+        if (added)
+            at->second = add_properties();
+        index = at->second;
+    }
+    out.spans.push_back({run.cp_start, run.cp_end, index});
+}
+
+}  // namespace
+
+void ParaRunInterner::push_back(const DocParaRun& run) {
+    if (m_fell_back)
+        return;
+    if (!m_out.spans.empty() && run.cp_start < m_out.spans.back().cp_start) {
+        m_fell_back = true;
+        return;
+    }
+    add_para_run(run, m_out, m_known);
+}
+
+DocParaRuns intern_para_runs(std::span<const DocParaRun> runs) {
+    DocParaRuns out;
+    out.spans.reserve(runs.size());
+    std::unordered_map<std::uint64_t, std::uint32_t> known;
+    for (const DocParaRun& run : runs)
+        add_para_run(run, out, known);
+    return out;
+}
+
+std::vector<DocParaRun> expand_para_runs(const DocParaRuns& runs) {
+    std::vector<DocParaRun> out;
+    out.reserve(runs.size());
+    for (const DocParaSpan& span : runs.spans) {
+        DocParaRun& run = out.emplace_back(runs.properties[span.properties]);
+        run.cp_start = span.cp_start;
+        run.cp_end = span.cp_end;
+    }
+    return out;
+}
+
 DocCharRuns CharRunInterner::finish() && {
-    if (!m_out.spans.empty())
-        m_out.ends.push_back({std::uint32_t(m_out.spans.size() - 1), m_last_end});
+    if (!m_out.starts.empty())
+        m_out.ends.push_back({std::uint32_t(m_out.starts.size() - 1), m_last_end});
     return std::move(m_out);
 }
 
 DocCharRuns intern_char_runs(std::span<const DocCharRun> runs) {
     DocCharRuns out;
-    out.spans.reserve(runs.size());
+    out.starts.reserve(runs.size());
+    out.property_indices.reserve(runs.size());
     std::unordered_map<std::uint64_t, std::uint32_t> known;
     for (const DocCharRun& run : runs) {
         auto [at, added] = known.try_emplace(properties_key(run), std::uint32_t(out.properties.size()));
@@ -151,7 +230,8 @@ DocCharRuns intern_char_runs(std::span<const DocCharRun> runs) {
             properties.cp_start = 0;
             properties.cp_end = 0;
         }
-        out.spans.push_back({run.cp_start, at->second});
+        out.starts.push_back(run.cp_start);
+        out.property_indices.push_back(at->second);
     }
     for (std::size_t k = 0; k < runs.size(); ++k)
         if (k + 1 == runs.size() || runs[k].cp_end != runs[k + 1].cp_start)
@@ -161,10 +241,10 @@ DocCharRuns intern_char_runs(std::span<const DocCharRun> runs) {
 
 std::vector<DocCharRun> expand_char_runs(const DocCharRuns& runs) {
     std::vector<DocCharRun> out;
-    out.reserve(runs.spans.size());
-    for (std::size_t k = 0; k < runs.spans.size(); ++k) {
-        DocCharRun& run = out.emplace_back(runs.properties[runs.spans[k].properties]);
-        run.cp_start = runs.spans[k].cp_start;
+    out.reserve(runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        DocCharRun& run = out.emplace_back(runs.properties_of(k));
+        run.cp_start = runs.starts[k];
         run.cp_end = runs.cp_end(k);
     }
     return out;

@@ -113,8 +113,8 @@ void flush_doc_table(PendingTable& pending, DocTables& out, std::size_t paragrap
 
 struct DocTableBuilder::Pending : PendingTable {};
 
-DocTableBuilder::DocTableBuilder(std::span<const DocParaRun> runs)
-    : m_runs(runs), m_index(runs), m_pending(std::make_unique<Pending>()) {}
+DocTableBuilder::DocTableBuilder(ParaRunList runs)
+    : m_no_runs(runs.empty()), m_index(runs), m_pending(std::make_unique<Pending>()) {}
 
 DocTableBuilder::~DocTableBuilder() = default;
 
@@ -126,7 +126,7 @@ void DocTableBuilder::take(std::vector<DocParagraph> paragraphs, DocTables& out)
     std::size_t kept = 0;
     for (std::size_t k = 0; k < paragraphs.size(); ++k) {
         DocParagraph& paragraph = paragraphs[k];
-        const DocParaRun* run = m_runs.empty() ? nullptr : m_index.find(deciding_cp(paragraph));
+        const DocParaRun* run = m_no_runs ? nullptr : m_index.find(deciding_cp(paragraph));
         if (!run || !run->in_table) {
             flush_doc_table(pending, out, before + kept);
             if (paragraph.text.empty())

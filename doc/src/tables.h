@@ -32,7 +32,7 @@ struct DocTables {
 // are borrowed.
 class DocTableBuilder {
 public:
-    explicit DocTableBuilder(std::span<const DocParaRun> runs);
+    explicit DocTableBuilder(ParaRunList runs);
     ~DocTableBuilder();
     DocTableBuilder(const DocTableBuilder&) = delete;
     DocTableBuilder& operator=(const DocTableBuilder&) = delete;
@@ -43,7 +43,7 @@ public:
 
 private:
     struct Pending;
-    std::span<const DocParaRun> m_runs;
+    bool m_no_runs = true;
     ParaRunIndex m_index;
     std::unique_ptr<Pending> m_pending;
 };

@@ -309,6 +309,7 @@ TEST(DocOpenText, TheWalkedBodyGivesTheWholeDocument) {
         EXPECT_EQ(read.value().paragraphs, whole.value().paragraphs) << name;
         EXPECT_EQ(read.value().tables, whole.value().tables) << name;
         EXPECT_EQ(read.value().table_positions, whole.value().table_positions) << name;
+        EXPECT_EQ(read.value().paragraph_runs, whole.value().paragraph_runs) << name;
         EXPECT_EQ(read.value().links, whole.value().links) << name;
         EXPECT_EQ(read.value().footnotes, whole.value().footnotes) << name;
         EXPECT_EQ(read.value().headers, whole.value().headers) << name;

@@ -1,4 +1,5 @@
 #include "doc/src/properties.h"
+#include "doc/src/run_index.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,51 @@ TEST(DocFkp, PageWithoutRunsContributesNothing) {
     EXPECT_EQ(char_runs(f), (std::vector<DocCharRun>{char_run(0, 4)}));
     f = fixture(Kind::Papx, {empty, one});
     EXPECT_EQ(para_runs(f), (std::vector<DocParaRun>{para_run(0, 4)}));
+}
+
+// Paragraph runs interned as their pages are read are the runs of the
+// list parse, as long as the pages give them in CP order; pages listed out
+// of order, one listed twice, or pieces that put later text first stop the
+// interning, and the caller reads the list instead.
+TEST(DocFkp, ParagraphRunsInternedAsReadEqualTheListOrFallBack) {
+    Bytes first = fkp({0x1000, 0x1004, 0x1008});
+    set_run(first, Kind::Papx, 0, 128, {1, 0x02, 0x00});  // istd 2
+    set_run(first, Kind::Papx, 1, 130, {1, 0x03, 0x00});  // istd 3
+    Bytes second = fkp({0x1008, 0x100C, 0x1010});
+    set_run(second, Kind::Papx, 0, 128, {1, 0x02, 0x00});
+    const std::vector<Piece> later_bytes_first = {{0, 8, 0x1008, true}, {8, 1000, 0x1000, true}};
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> order;  // of the bin table, pages 0 and 1
+        std::vector<Piece> pieces;
+        bool falls_back;
+    };
+    const Case cases[] = {
+        {"pages in order", {0, 1}, text_pieces, false},
+        {"pages out of order", {1, 0}, text_pieces, true},
+        {"a page listed twice", {0, 0}, text_pieces, true},
+        {"pieces that put later text first", {0, 1}, later_bytes_first, true},
+        {"one piece's text across both pages", {0, 1}, {{0, 2, 0x0FF0, true}, {2, 1000, 0x1002, true}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f = fixture(Kind::Papx, {first, second});
+        f.table = bin_table(c.order);
+        const std::vector<DocParaRun> listed = para_runs(f, c.pieces);
+        ASSERT_FALSE(listed.empty());
+        ParaRunInterner interner;
+        auto parsed = parse_papx_fkp_into(f.table, containers::CfbStreamStretches(f.word), f.fib, c.pieces, {},
+                                          interner);
+        ASSERT_TRUE(parsed.ok());
+        EXPECT_EQ(interner.fell_back(), c.falls_back);
+        if (c.falls_back)
+            continue;
+        const DocParaRuns interned = std::move(interner).finish();
+        EXPECT_EQ(expand_para_runs(interned), listed);
+        EXPECT_EQ(interned, intern_para_runs(listed));
+        // istd 2 met twice, istd 3 and the run with no properties
+        EXPECT_EQ(interned.properties.size(), 3u);
+    }
 }
 
 TEST(DocFkp, CharacterPropertiesFromSprms) {

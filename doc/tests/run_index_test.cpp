@@ -89,8 +89,56 @@ TEST(InternCharRuns, SharesEqualPropertiesAndKeepsEveryRun) {
                                           bold_run(12, 15, false), bold_run(15, 18, true)};
     const DocCharRuns interned = intern_char_runs(runs);
     EXPECT_EQ(interned.properties.size(), 4u);
-    EXPECT_EQ(interned.spans[0].properties, interned.spans[5].properties);
+    EXPECT_EQ(interned.property_indices[0], interned.property_indices[5]);
     EXPECT_EQ(expand_char_runs(interned), runs);
+}
+
+// A run's property set is kept in a byte while the sets number 256 or
+// fewer and in four bytes once more appear: each run keeps its own set on
+// either side of that change, whether interned as read or from a list, and
+// a set first met after the change is told apart from the earlier ones.
+TEST(InternCharRuns, EveryRunKeepsItsPropertiesWhateverTheNumberOfSets) {
+    struct Case {
+        const char* name;
+        std::uint32_t distinct;  // property sets, met in turn
+        std::uint32_t runs;
+    };
+    const Case cases[] = {
+        {"one set", 1, 40},
+        {"as many sets as a byte counts", 256, 600},
+        {"one set more", 257, 600},
+        {"the extra set met only at the end", 257, 257},
+        {"many more sets", 1000, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DocCharRun> runs;
+        for (std::uint32_t k = 0; k < c.runs; ++k) {
+            const std::uint32_t set = k % c.distinct;
+            DocCharRun run = bold_run(2 * k, 2 * k + 2, set % 2 == 0);
+            run.font_size = std::uint16_t(set);
+            runs.push_back(run);
+        }
+        CharRunInterner interner;
+        interner.reserve(runs.size());
+        for (const DocCharRun& run : runs)
+            interner.push_back(run);
+        ASSERT_FALSE(interner.fell_back());
+        const DocCharRuns streamed = std::move(interner).finish();
+        const DocCharRuns whole = intern_char_runs(runs);
+        EXPECT_EQ(streamed, whole);
+        EXPECT_EQ(streamed.properties.size(), std::min(c.distinct, c.runs));
+        EXPECT_EQ(expand_char_runs(streamed), runs);
+        const CharRunList list(streamed);
+        ASSERT_EQ(list.size(), runs.size());
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(list.cp_start(k), runs[k].cp_start);
+            EXPECT_EQ(list.cp_end(k), runs[k].cp_end);
+            EXPECT_EQ(list.properties(k).font_size, runs[k].font_size);
+            EXPECT_EQ(list.properties(k).bold, runs[k].bold);
+        }
+    }
 }
 
 TEST(InternCharRuns, SlicesMatchThoseOfTheWholeList) {
@@ -194,7 +242,8 @@ TEST(CharRunInterner, InternsAsTheWholeListOrFallsBack) {
             continue;
         const DocCharRuns streamed = std::move(interner).finish();
         const DocCharRuns whole = intern_char_runs(c.runs);
-        EXPECT_EQ(streamed.spans, whole.spans);
+        EXPECT_EQ(streamed.starts, whole.starts);
+        EXPECT_EQ(streamed.property_indices, whole.property_indices);
         EXPECT_EQ(streamed.ends, whole.ends);
         EXPECT_EQ(streamed.properties, whole.properties);
         EXPECT_EQ(expand_char_runs(streamed), c.runs);
@@ -238,6 +287,110 @@ TEST(ParaRunIndex, SearchesInAnyOrderAnswerAsAScan) {
                     EXPECT_EQ(index.first_overlapping(first, first + length), scan(first, first + length)) << first;
                     EXPECT_EQ(index.find(first), scan(first, first + 1)) << first;
                 }
+            }
+    }
+}
+
+// Paragraph runs interned keep each run's CP range and properties: a
+// style met again shares its set, anything that tells two runs apart
+// (style, table flags, each format field and whether it is set) keeps
+// them apart, a row end with cell definitions never shares, and runs
+// that start before an earlier one stop the interning as read.
+TEST(InternParaRuns, SharesOnlyEqualPropertiesAndKeepsEveryRun) {
+    auto run = [](std::uint32_t cp_start, std::uint32_t cp_end, std::uint16_t istd, DocParagraphFormat format = {}) {
+        DocParaRun out{cp_start, cp_end, istd, false, false};
+        out.format = format;
+        return out;
+    };
+    auto table_run = [&](std::uint32_t cp_start, std::uint32_t cp_end, bool row_end, bool header_row) {
+        DocParaRun out = run(cp_start, cp_end, 1);
+        out.in_table = true;
+        out.row_end = row_end;
+        out.header_row = header_row;
+        return out;
+    };
+    DocParaRun row = table_run(30, 31, true, false);
+    row.cells = std::vector<DocCellDefinition>{{1440, false, core::VerticalMerge::None}};
+    DocParaRun same_row = row;
+    same_row.cp_start = 31;
+    same_row.cp_end = 32;
+    struct Case {
+        const char* name;
+        std::vector<DocParaRun> runs;
+        std::size_t properties;
+        bool falls_back;
+    };
+    const Case cases[] = {
+        {"no runs", {}, 0, false},
+        {"a style met again", {run(0, 5, 1), run(5, 9, 2), run(9, 12, 1), run(12, 20, 1)}, 2, false},
+        {"format fields set or not, zero or not",
+         {run(0, 1, 1), run(1, 2, 1, {0, {}, {}}), run(2, 3, 1, {9, {}, {}}), run(3, 4, 1, {{}, 0, {}}),
+          run(4, 5, 1, {{}, 1, {}}), run(5, 6, 1, {{}, 1, 0}), run(6, 7, 1, {{}, 1, 1}), run(7, 8, 1, {{}, 1, 1})},
+         7, false},
+        {"table flags", {table_run(0, 1, false, false), table_run(1, 2, true, false), table_run(2, 3, true, true),
+                         run(3, 4, 1), table_run(4, 5, false, false)},
+         4, false},
+        {"rows with cells keep their own", {run(0, 30, 1), row, same_row}, 3, false},
+        {"equal starts and overlapping runs in order", {run(0, 100, 1), run(0, 10, 2), run(10, 20, 1)}, 2, false},
+        {"a run starting before the last", {run(10, 20, 1), run(0, 10, 1)}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParaRunInterner interner;
+        interner.reserve(c.runs.size());
+        for (const DocParaRun& r : c.runs)
+            interner.push_back(r);
+        EXPECT_EQ(interner.fell_back(), c.falls_back);
+        if (c.falls_back)
+            continue;
+        const DocParaRuns streamed = std::move(interner).finish();
+        EXPECT_EQ(streamed, intern_para_runs(c.runs));
+        EXPECT_EQ(streamed.properties.size(), c.properties);
+        EXPECT_EQ(expand_para_runs(streamed), c.runs);
+    }
+}
+
+// An index over interned runs finds, for every range, the run the index
+// over the whole list finds, for runs that follow each other with a gap and
+// for damaged runs, one reaching far over those after it, given sorted or
+// not.
+TEST(ParaRunIndex, InternedRunsAnswerAsTheWholeList) {
+    std::vector<DocParaRun> disjoint;
+    for (std::uint32_t k = 0; k < 300; ++k) {
+        DocParaRun& run = disjoint.emplace_back(DocParaRun{k * 10, k * 10 + 10, std::uint16_t(k % 7), k % 5 == 0});
+        if (k % 50 == 49) {
+            run.row_end = true;
+            run.cells = std::vector<DocCellDefinition>{{std::int16_t(k), false, core::VerticalMerge::None}};
+        }
+    }
+    disjoint.erase(disjoint.begin() + 120, disjoint.begin() + 125);
+    std::vector<DocParaRun> overlapping = disjoint;
+    overlapping[40].cp_end = 900;
+    std::vector<DocParaRun> unsorted = disjoint;
+    std::swap(unsorted[3], unsorted[200]);
+    const std::vector<std::uint32_t> starts = {5, 2990, 3, 905, 901, 1195, 1250, 0, 5000, 899, 400, 405, 2, 495};
+    for (const std::vector<DocParaRun>* runs : {&disjoint, &overlapping, &unsorted}) {
+        SCOPED_TRACE(runs == &disjoint ? "disjoint" : runs == &overlapping ? "overlapping" : "unsorted");
+        const DocParaRuns interned = intern_para_runs(*runs);
+        ASSERT_LT(interned.properties.size(), runs->size());
+        const ParaRunIndex whole(*runs);
+        const ParaRunIndex compact(interned);
+        for (const std::uint32_t first : starts)
+            for (const std::uint32_t length : {1u, 4u, 35u}) {
+                SCOPED_TRACE(std::to_string(first) + " by " + std::to_string(length));
+                const DocParaRun* expected = whole.first_overlapping(first, first + length);
+                const DocParaRun* got = compact.first_overlapping(first, first + length);
+                ASSERT_EQ(got == nullptr, expected == nullptr);
+                if (!got)
+                    continue;
+                DocParaRun placed = *got;
+                if (runs != &unsorted) {
+                    // An interned run's properties carry no CP range.
+                    EXPECT_EQ(placed.cp_start, 0u);
+                    placed.cp_start = expected->cp_start;
+                    placed.cp_end = expected->cp_end;
+                }
+                EXPECT_EQ(placed, *expected);
             }
     }
 }
