@@ -49,6 +49,7 @@ TEST(FitColumnsToGutters, ColumnsStandWhereTheTextParts) {
     const std::vector<double> wide{150, 200, 250};
     const std::vector<double> off_gap{150, 180, 250};
     const std::vector<double> narrow{150, 185, 250};
+    const std::vector<double> midway{100, 200, 300};
     const Case cases[] = {
         {"a clear gap keeps the boundary in it", wide,
          {span("a").at(110, 700).width(40), span("b").at(210, 700).width(40), span("a").at(110, 688).width(50),
@@ -72,6 +73,16 @@ TEST(FitColumnsToGutters, ColumnsStandWhereTheTextParts) {
           span("four").at(188.5, 688).width(30), span("five").at(165, 676).width(19),
           span("six").at(186.5, 676).width(40)},
          {150, 250}},
+        {"of two gaps as near the boundary, the left one takes it", midway,
+         {span("a").at(100, 700).width(40), span("b").at(180, 700).width(40), span("c").at(260, 700).width(40),
+          span("a").at(100, 688).width(40), span("b").at(180, 688).width(40), span("c").at(260, 688).width(40),
+          span("a").at(100, 676).width(40), span("b").at(180, 676).width(40), span("c").at(260, 676).width(40)},
+         {100, 160, 300}},
+        {"a nearer gap on the right takes it before one on the left", midway,
+         {span("a").at(100, 700).width(40), span("b").at(179, 700).width(40), span("c").at(260, 700).width(40),
+          span("a").at(100, 688).width(40), span("b").at(179, 688).width(40), span("c").at(260, 688).width(40),
+          span("a").at(100, 676).width(40), span("b").at(179, 676).width(40), span("c").at(260, 676).width(40)},
+         {100, 239.5, 300}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

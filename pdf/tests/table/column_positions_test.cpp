@@ -50,6 +50,8 @@ TEST(FindColumnPositions, LeftEdgesOnEnoughRows) {
         {3, std::nullopt, {}},
         {3, 3, {72.0, 200.0}},
         {2, 3, {}},
+        {2, 2, {72.0, 200.0}},
+        {2, 1, {72.0, 200.0}},  // two rows are enough when one row is asked for
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
