@@ -103,6 +103,8 @@ public:
     }
 
     JsonStyle style() const { return m_style; }
+    // The containers open, those a continued writer started inside included.
+    std::size_t depth() const { return m_has_member.size(); }
     bool failed() const { return m_out.failed(); }
     OutputWriter& output() { return m_out; }
 
