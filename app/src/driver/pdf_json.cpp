@@ -7,9 +7,11 @@
 #include "app/src/output/json_metadata.h"
 #include "app/src/output/json_presentation.h"
 #include "app/src/output/json_value.h"
+#include "app/src/output/json_values.h"
 #include "app/src/output/json_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -76,13 +78,109 @@ void normalize_raw_spans(core::Presentation& presentation) {
     }
 }
 
-void append_presentation(std::vector<std::unique_ptr<JsonEntries>>& sections, core::Presentation& presentation,
-                         const JsonDocumentOptions& options) {
+// A node's box as it waits.
+struct GeometryRecord {
+    core::NodeId id = 0;
+    core::BoundingBox box;
+};
+
+void append_geometry(OverlayRecords& records, const core::DenseOverlay<core::BoundingBox>& geometry) {
+    std::string piece;
+    for (core::OverlayEntry<core::BoundingBox> entry : geometry) {
+        const GeometryRecord record{entry.id, *entry.value};
+        piece.append(reinterpret_cast<const char*>(&record), sizeof record);
+        ++records.count;
+    }
+    records.bytes.append(piece);
+}
+
+core::Result<void> write_geometry(OverlayRecords& records, JsonWriter& json) {
+    constexpr std::uint64_t batch = 1024;
+    std::string piece;
+    for (std::uint64_t left = records.count; left > 0;) {
+        const std::size_t count = std::size_t(std::min(left, batch));
+        ZARN_TRY(records.bytes.read(count * sizeof(GeometryRecord), piece));
+        for (std::size_t i = 0; i < count; ++i) {
+            GeometryRecord record;
+            std::memcpy(&record, piece.data() + i * sizeof record, sizeof record);
+            json.key(std::uint64_t(record.id));
+            write_bounding_box_json(json, record.box);
+        }
+        left -= count;
+    }
+    if (records.count > 0)
+        json.members_written();
+    return {};
+}
+
+// A run of consecutive nodes with one styling, followed by the styling's
+// written text.
+struct StylingRunHead {
+    core::NodeId first = 0;
+    std::uint32_t count = 0;
+    std::uint32_t text_size = 0;
+};
+
+// The stylings' texts are made as the section's entries are placed in the
+// document.
+void append_text_styling(OverlayRecords& records, const core::TextStylingOverlay& text_styling, JsonStyle style) {
+    TextStylingTexts texts(style, section_depth);
+    std::string piece;
+    const core::TextStyling* run_styling = nullptr;
+    StylingRunHead head;
+    auto end_run = [&] {
+        if (head.count == 0)
+            return;
+        const std::string_view text = texts.text(*run_styling);
+        head.text_size = std::uint32_t(text.size());
+        piece.append(reinterpret_cast<const char*>(&head), sizeof head);
+        piece.append(text);
+        ++records.count;
+    };
+    text_styling.visit_in_order([&](core::NodeId id, const core::TextStyling& styling) {
+        // Kept stylings are told apart by place: the same place, the same styling.
+        if (head.count > 0 && &styling == run_styling && id == head.first + head.count) {
+            ++head.count;
+            return;
+        }
+        end_run();
+        run_styling = &styling;
+        head = StylingRunHead{id, 1, 0};
+    });
+    end_run();
+    records.bytes.append(piece);
+}
+
+core::Result<void> write_text_styling(OverlayRecords& records, JsonWriter& json) {
+    std::string head_bytes;
+    std::string text;
+    for (std::uint64_t i = 0; i < records.count; ++i) {
+        ZARN_TRY(records.bytes.read(sizeof(StylingRunHead), head_bytes));
+        StylingRunHead head;
+        std::memcpy(&head, head_bytes.data(), sizeof head);
+        ZARN_TRY(records.bytes.read(head.text_size, text));
+        for (std::uint32_t offset = 0; offset < head.count; ++offset) {
+            json.key(std::uint64_t(head.first + offset));
+            json.raw(text);
+        }
+    }
+    if (records.count > 0)
+        json.members_written();
+    return {};
+}
+
+void append_presentation(PdfPageJson& result, core::Presentation& presentation) {
+    const JsonDocumentOptions& options = result.options;
     if (options.include_raw_spans)
         normalize_raw_spans(presentation);
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        append_entries(*sections[i], options.style, section_depth, [&](JsonWriter& json) {
-            write_presentation_section_entries(json, presentation, PresentationSection(i), options.include_raw_spans);
+    append_geometry(*result.geometry, presentation.geometry);
+    append_text_styling(*result.text_styling, presentation.text_styling, options.style);
+    for (std::size_t i = 0; i < result.presentation.size(); ++i) {
+        const auto section = PresentationSection(i);
+        if (section == PresentationSection::Geometry || section == PresentationSection::TextStyling)
+            continue;
+        append_entries(*result.presentation[i], options.style, section_depth, [&](JsonWriter& json) {
+            write_presentation_section_entries(json, presentation, section, options.include_raw_spans);
         });
     }
 }
@@ -171,6 +269,8 @@ core::Result<PdfPageJson> convert_pdf_json(pdf::PdfDocument document, const core
     if (json_options.include_presentation && converter.presentation()) {
         for (std::size_t i = 0; i < presentation_section_count; ++i)
             result.presentation.push_back(std::make_unique<JsonEntries>(memory_limit));
+        result.geometry = std::make_unique<OverlayRecords>(memory_limit);
+        result.text_styling = std::make_unique<OverlayRecords>(memory_limit);
     }
     result.images = std::make_unique<JsonEntries>(memory_limit);
     std::size_t images_written = 0;
@@ -180,7 +280,8 @@ core::Result<PdfPageJson> convert_pdf_json(pdf::PdfDocument document, const core
         result.content->add(converted.content, form);
         images_written = append_images(*result.images, json_options.style, converted.images, images_written);
         if (core::Presentation* presentation = converter.presentation()) {
-            append_presentation(result.presentation, *presentation, json_options);
+            if (!result.presentation.empty())
+                append_presentation(result, *presentation);
             *presentation = core::Presentation{};
         }
         if (!more)
@@ -210,7 +311,12 @@ core::Result<void> PdfPageJson::write(ByteSink& sink) {
             json.key(presentation_section_key(section));
             const bool object = presentation_section_is_object(section);
             object ? json.begin_object() : json.begin_array();
-            ZARN_TRY(copy_entries(*presentation[i], json));
+            if (section == PresentationSection::Geometry)
+                ZARN_TRY(write_geometry(*geometry, json));
+            else if (section == PresentationSection::TextStyling)
+                ZARN_TRY(write_text_styling(*text_styling, json));
+            else
+                ZARN_TRY(copy_entries(*presentation[i], json));
             object ? json.end_object() : json.end_array();
         }
         json.end_object();

@@ -47,13 +47,28 @@ struct JsonEntries final : ByteSink {
     OutputWriter out;
 };
 
+// The entries of an overlay section as fixed records, written as JSON only
+// when the document is: the boxes and stylings of every word, by far the
+// largest sections, wait as a fraction of their JSON size, and are written
+// once, straight into the output.
+struct OverlayRecords {
+    explicit OverlayRecords(std::size_t memory_limit) : bytes(memory_limit) {}
+
+    SpillBuffer bytes;
+    std::uint64_t count = 0;  // records in `bytes`
+};
+
 // A PDF's pages converted into JSON, waiting to be written.
 struct PdfPageJson {
     JsonDocumentOptions options;
     std::unique_ptr<DeferredHeadingText> content;
     std::vector<std::uint8_t> levels;  // of the content's paragraphs, in order
     // Written when the options ask for the layer and the conversion made one.
+    // The geometry and text styling sections wait in `geometry` and
+    // `text_styling`; their entries here stay empty.
     std::vector<std::unique_ptr<JsonEntries>> presentation;
+    std::unique_ptr<OverlayRecords> geometry;
+    std::unique_ptr<OverlayRecords> text_styling;
     std::unique_ptr<JsonEntries> images;
     // The rest, written at the end: its content, presentation and image
     // bytes are not read.

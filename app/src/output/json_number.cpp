@@ -203,14 +203,14 @@ Digits shortest_digits(double value, DigitBuffer& buffer) {
     return digits;
 }
 
+// Writes the text at `p`, which has json_double_room bytes.
 template <class F>
-void append_json_floating(std::string& out, F value, int plain_min, int plain_max) {
+char* write_json_floating(char* p, F value, int plain_min, int plain_max) {
+    static_assert(json_double_room >= std::tuple_size_v<NumberBuffer>);
     if (!std::isfinite(value)) {
-        out += "null";
-        return;
+        std::memcpy(p, "null", 4);
+        return p + 4;
     }
-    NumberBuffer text;
-    char* p = text.data();
     if (std::signbit(value))
         *p++ = '-';
     if (value == 0) {
@@ -221,7 +221,13 @@ void append_json_floating(std::string& out, F value, int plain_min, int plain_ma
         const Digits digits = shortest_digits(std::fabs(value), buffer);
         p = lay_out(p, digits.start, digits.count, digits.exponent, plain_min, plain_max);
     }
-    out.append(text.data(), p);
+    return p;
+}
+
+template <class F>
+void append_json_floating(std::string& out, F value, int plain_min, int plain_max) {
+    NumberBuffer text;
+    out.append(text.data(), write_json_floating(text.data(), value, plain_min, plain_max));
 }
 
 }  // namespace
@@ -229,5 +235,7 @@ void append_json_floating(std::string& out, F value, int plain_min, int plain_ma
 void append_json_double(std::string& out, double value) { append_json_floating(out, value, -5, 15); }
 
 void append_json_float(std::string& out, float value) { append_json_floating(out, value, -6, 12); }
+
+char* write_json_double(char* p, double value) { return write_json_floating(p, value, -5, 15); }
 
 }  // namespace zarn::app

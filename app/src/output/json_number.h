@@ -5,6 +5,7 @@
 // have no JSON form and are written as null.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,5 +17,12 @@ void append_json_int(std::string& out, std::int64_t value);
 void append_json_double(std::string& out, double value);
 // Plain notation for decimal exponents -6 to 12.
 void append_json_float(std::string& out, float value);
+
+// The room a double's text needs while it is made in place: its bytes and
+// the slack of the fixed-size copies that lay it out.
+inline constexpr std::size_t json_double_room = 64;
+// Writes the text append_json_double appends at `p`, which has
+// json_double_room bytes; returns its end.
+char* write_json_double(char* p, double value);
 
 }  // namespace zarn::app

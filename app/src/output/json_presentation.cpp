@@ -4,6 +4,7 @@
 #include "app/src/output/json_values.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -58,9 +59,10 @@ void write_column_specs(JsonWriter& json, const std::vector<core::ColumnSpec>& c
 }
 
 void write_text_styling_entries(JsonWriter& json, const core::TextStylingOverlay& text_styling) {
+    TextStylingTexts texts(json.style(), json.depth());
     text_styling.visit_in_order([&](core::NodeId id, const core::TextStyling& styling) {
         write_node_id_key(json, id);
-        write_text_styling_json(json, styling);
+        json.raw(texts.text(styling));
     });
 }
 
@@ -135,6 +137,21 @@ void write_page_def_json(JsonWriter& json, const core::PageDef& page) {
         json.string(*page.name);
     }
     json.end_object();
+}
+
+std::string_view TextStylingTexts::text(const core::TextStyling& styling) {
+    // Kept values lie side by side, so neighbours take neighbouring slots.
+    Slot& slot = m_slots[(reinterpret_cast<std::uintptr_t>(&styling) / sizeof(core::TextStyling)) % m_slots.size()];
+    if (slot.styling != &styling) {
+        slot.styling = &styling;
+        slot.text.clear();
+        StringSink sink(slot.text);
+        OutputWriter out(sink, 256);
+        JsonWriter json(out, m_style, m_depth, JsonPlace::Placed);
+        write_text_styling_json(json, styling);
+        (void)out.finish();  // a string never refuses bytes
+    }
+    return slot.text;
 }
 
 void write_text_styling_json(JsonWriter& json, const core::TextStyling& styling) {

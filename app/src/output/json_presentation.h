@@ -10,8 +10,10 @@
 #include "app/src/output/json_writer.h"
 #include "core/src/document/presentation.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +64,30 @@ void write_sparse_overlay_json(JsonWriter& json,
 void write_sparse_overlay_json(JsonWriter& json, const core::SparseOverlay<core::LayoutInfo>& layout_info);
 
 void write_text_styling_json(JsonWriter& json, const core::TextStyling& styling);
+
+// The written text of the stylings a text styling overlay keeps, made once
+// for each and copied for every node that has it: the words of a page share
+// a few stylings, and copying a record costs far less than writing its
+// members. A styling is known by its place in the overlay, which must not
+// change while the texts are used; the few places seen last are remembered.
+class TextStylingTexts {
+public:
+    // Texts for values written after a key by a writer in `style` with
+    // `depth` containers open.
+    TextStylingTexts(JsonStyle style, std::size_t depth) : m_style(style), m_depth(depth) {}
+
+    // Valid until the next call.
+    std::string_view text(const core::TextStyling& styling);
+
+private:
+    struct Slot {
+        const core::TextStyling* styling = nullptr;
+        std::string text;
+    };
+    JsonStyle m_style;
+    std::size_t m_depth;
+    std::array<Slot, 16> m_slots;
+};
 void write_block_layout_json(JsonWriter& json, const core::BlockLayout& layout);
 void write_column_spec_json(JsonWriter& json, const core::ColumnSpec& column);
 void write_layout_info_json(JsonWriter& json, const core::LayoutInfo& info);

@@ -1,20 +1,15 @@
 #include "app/src/output/json_values.h"
 
+#include <array>
+
 namespace zarn::app {
 
 using namespace std::string_view_literals;
 
 void write_bounding_box_json(JsonWriter& json, const core::BoundingBox& box) {
-    json.begin_object();
-    json.key("x_min");
-    json.number(box.x_min);
-    json.key("y_min");
-    json.number(box.y_min);
-    json.key("x_max");
-    json.number(box.x_max);
-    json.key("y_max");
-    json.number(box.y_max);
-    json.end_object();
+    static constexpr std::array<JsonKey, 4> names{"x_min", "y_min", "x_max", "y_max"};
+    const std::array<double, 4> values{box.x_min, box.y_min, box.x_max, box.y_max};
+    json.number_object(names, values);
 }
 
 void write_color_json(JsonWriter& json, const core::Color& color) {

@@ -99,12 +99,31 @@ const char* next_escape(const char* text, const char* p, const char* end) {
     return p;
 }
 
-// The number of decimal digits of `value`.
-std::size_t decimal_digit_count(std::uint64_t value) {
-    std::size_t count = 1;
-    for (std::uint64_t bound = 10; count < 20 && value >= bound; bound *= 10)
-        ++count;
-    return count;
+constexpr std::array<char, 200> make_two_digits() {
+    std::array<char, 200> table{};
+    for (int i = 0; i < 100; ++i) {
+        table[std::size_t(2 * i)] = char('0' + i / 10);
+        table[std::size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return table;
+}
+constexpr std::array<char, 200> two_digits = make_two_digits();
+
+// Writes the decimal digits of `value` to end before `end`, two at a time;
+// returns where they start.
+char* digits_before(char* end, std::uint64_t value) {
+    while (value >= 100) {
+        end -= 2;
+        std::memcpy(end, &two_digits[std::size_t(value % 100) * 2], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, &two_digits[std::size_t(value) * 2], 2);
+        return end;
+    }
+    *--end = char('0' + value);
+    return end;
 }
 
 }  // namespace
@@ -154,14 +173,15 @@ void JsonWriter::key_text(std::string_view name) {
 
 void JsonWriter::key(std::uint64_t number) {
     before_value();
-    // The digits go straight into the output, counted first so that the
-    // room taken is exact.
-    const std::size_t digits = decimal_digit_count(number);
-    const std::size_t tail = m_style == JsonStyle::Pretty ? 3 : 2;
-    char* out = m_out.fill_target(digits + 1 + tail);
-    out[0] = '"';
-    std::to_chars(out + 1, out + 1 + digits, number);  // the room holds every digit, so it cannot fail
-    std::memcpy(out + 1 + digits, "\": ", tail);
+    // Made back to front in a small array, then copied in one piece: a
+    // node's key comes before every entry of the overlays.
+    std::array<char, 32> text;
+    char* end = text.data() + 28;
+    std::memcpy(end, "\": ", 3);
+    char* start = digits_before(end, number) - 1;
+    *start = '"';
+    end += m_style == JsonStyle::Pretty ? 3 : 2;
+    m_out.write(std::string_view(start, std::size_t(end - start)));
     m_after_key = true;
 }
 
@@ -217,6 +237,56 @@ void JsonWriter::number(double value) {
         recent.size = std::uint8_t(size);
         std::memcpy(recent.text.data(), out.data() + start, size);
     }
+}
+
+char* JsonWriter::put_number(char* p, double value) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    RecentNumber& recent = m_recent_numbers[std::size_t((bits * 0x9e3779b97f4a7c15) >> 61)];
+    if (recent.size != 0 && recent.bits == bits) {
+        // The room holds the whole entry: one copy of a fixed size.
+        std::memcpy(p, recent.text.data(), recent.text.size());
+        return p + recent.size;
+    }
+    char* end = write_json_double(p, value);
+    const std::size_t size = std::size_t(end - p);
+    if (size <= recent.text.size()) {
+        recent.bits = bits;
+        recent.size = std::uint8_t(size);
+        std::memcpy(recent.text.data(), p, size);
+    }
+    return end;
+}
+
+void JsonWriter::number_object(std::span<const JsonKey> names, std::span<const double> values) {
+    constexpr std::size_t buffer_size = 512;
+    std::size_t room = 2;
+    for (const JsonKey& name : names)
+        room += name.name().size() + 4 + json_double_room;
+    if (m_style == JsonStyle::Pretty || room > buffer_size || names.size() != values.size() || names.empty()) {
+        begin_object();
+        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+            key(names[i]);
+            number(values[i]);
+        }
+        end_object();
+        return;
+    }
+    before_value();
+    std::array<char, buffer_size> buffer;
+    char* p = buffer.data();
+    *p++ = '{';
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            *p++ = ',';
+        const std::string_view name = names[i].name();
+        *p++ = '"';
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        std::memcpy(p, "\":", 2);
+        p = put_number(p + 2, values[i]);
+    }
+    *p++ = '}';
+    m_out.write(std::string_view(buffer.data(), std::size_t(p - buffer.data())));
 }
 
 void JsonWriter::number(float value) {

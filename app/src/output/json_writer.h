@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -90,6 +91,12 @@ public:
     void number(double value);  // 64-bit form; non-finite as null
     void number(float value);   // 32-bit form; non-finite as null
 
+    // An object of numbers under literal names, one for each value: the
+    // bytes of begin_object, then key and number for each, then end_object,
+    // made in one piece in the compact form, where most of a document's
+    // boxes go.
+    void number_object(std::span<const JsonKey> names, std::span<const double> values);
+
     // A value written verbatim (already valid JSON), placed like any value.
     void raw(std::string_view json);
 
@@ -103,6 +110,8 @@ public:
     }
 
     JsonStyle style() const { return m_style; }
+    // The containers open, those a continued writer started inside included.
+    std::size_t depth() const { return m_has_member.size(); }
     bool failed() const { return m_out.failed(); }
     OutputWriter& output() { return m_out; }
 
@@ -128,6 +137,9 @@ private:
         m_has_member.push_back(0);
     }
     void close(char bracket);
+    // The text number() writes for `value`, made at `p`, which has
+    // json_double_room bytes; returns its end.
+    char* put_number(char* p, double value);
     void newline_and_indent();
     void key_text(std::string_view name);
     // Inline, so that a literal's length is known where it is copied: the

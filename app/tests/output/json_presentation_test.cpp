@@ -172,6 +172,43 @@ TEST(JsonPresentation, OverlayRecordsWriteEveryKey) {
     }
 }
 
+// A styling kept once for many nodes is written for each of them, its
+// text made once: nodes that take turns among more stylings than the writer
+// remembers, and stylings that differ only in a late member, must each
+// still come out with their own.
+TEST(JsonPresentation, SharedStylingsComeOutForEveryNode) {
+    core::TextStylingOverlay styling;
+    std::string expected = "{";
+    for (core::NodeId id = 0; id < 60; ++id) {
+        const int which = int(id * 7 % 20);
+        // Sizes 0 and -0 write differently, so the overlay keeps both.
+        const double size = which == 19 ? -0.0 : which;
+        ASSERT_TRUE(styling.set(id, {"F" + std::to_string(which % 10), size, std::nullopt, std::nullopt,
+                                     which % 10 == 9 ? std::optional<double>(1) : std::nullopt})
+                        .ok());
+        expected += (id == 0 ? "\"" : ",\"") + std::to_string(id) + R"(":{"font_name":"F)" +
+                    std::to_string(which % 10) + R"(","font_size":)" +
+                    (which == 19 ? std::string("-0.0") : std::to_string(which) + ".0") +
+                    R"(,"color":null,"background_color":null,"letter_spacing":)" +
+                    (which % 10 == 9 ? "1.0" : "null") + "}";
+    }
+    expected += "}";
+    EXPECT_EQ(compact_overlay(styling), expected);
+
+    // Pretty, inside two containers: each styling's lines are indented as
+    // the node's depth puts them.
+    const std::string pretty = json_text(
+        [&](JsonWriter& json) {
+            json.begin_array();
+            write_sparse_overlay_json(json, styling);
+            json.end_array();
+        },
+        JsonStyle::Pretty);
+    EXPECT_EQ(without_layout(pretty), "[" + expected + "]");
+    EXPECT_NE(pretty.find("\n    \"59\": {\n      \"font_name\": \"F3\",\n"), std::string::npos) << pretty;
+    EXPECT_NE(pretty.find("\n      \"letter_spacing\": null\n    }\n  }\n]"), std::string::npos) << pretty;
+}
+
 TEST(JsonPresentation, LayoutEnumerationTexts) {
     struct Case {
         std::string_view actual;

@@ -392,6 +392,47 @@ TEST(JsonWriter, RepeatedAndCollidingDoublesKeepTheirOwnText) {
     }
 }
 
+// An object of numbers made in one piece writes what its members written
+// one by one write: in an array and after a key, with values repeated
+// (taken from the recent texts), zeros of both signs and non-finite ones.
+TEST(JsonWriter, NumberObjectsMatchTheirMembersWrittenOneByOne) {
+    static constexpr std::array<JsonKey, 4> names{"x_min", "y_min", "x_max", "y_max"};
+    const std::vector<std::array<double, 4>> objects = {
+        {0.0, -0.0, 612.0, 792.0},
+        {0.1, 0.1, 1e300, 5e-324},
+        {std::numeric_limits<double>::infinity(), std::nan(""), -1.0, 0.1},
+        {612.0, 792.0, 612.0, 792.0},
+    };
+    auto by_members = [&](JsonWriter& json, const std::array<double, 4>& values) {
+        json.begin_object();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            json.key(names[i]);
+            json.number(values[i]);
+        }
+        json.end_object();
+    };
+    for (const JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
+        auto write = [&](bool one_piece) {
+            return json_text(
+                [&](JsonWriter& json) {
+                    json.begin_object();
+                    json.key("boxes");
+                    json.begin_array();
+                    for (const auto& values : objects)
+                        one_piece ? json.number_object(names, values) : by_members(json, values);
+                    json.end_array();
+                    json.key("last");
+                    one_piece ? json.number_object(names, objects[1]) : by_members(json, objects[1]);
+                    json.end_object();
+                },
+                style);
+        };
+        EXPECT_EQ(write(true), write(false));
+    }
+    EXPECT_EQ(json_text([&](JsonWriter& json) { json.number_object(names, objects[0]); }),
+              R"({"x_min":0.0,"y_min":-0.0,"x_max":612.0,"y_max":792.0})");
+}
+
 TEST(JsonWriter, PiecesJoinedFromContinuingWritersMatchTheWhole) {
     auto whole = [](JsonWriter& json) {
         json.begin_object();
