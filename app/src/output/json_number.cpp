@@ -34,16 +34,6 @@ using DigitBuffer = std::array<char, 48>;
 // Sign, digits, point, exponent and the slack of the fixed-size copies.
 using NumberBuffer = std::array<char, 64>;
 
-constexpr std::array<char, 200> make_two_digits() {
-    std::array<char, 200> table{};
-    for (int i = 0; i < 100; ++i) {
-        table[std::size_t(2 * i)] = char('0' + i / 10);
-        table[std::size_t(2 * i + 1)] = char('0' + i % 10);
-    }
-    return table;
-}
-constexpr std::array<char, 200> two_digits = make_two_digits();
-
 // The eight decimal digits of `value` (below 10^8, with leading zeros) as
 // the bytes 0 to 9 of one word, the first digit in the lowest byte: both
 // halves of four digits, then their four pairs, are split side by side in

@@ -5,11 +5,23 @@
 // have no JSON form and are written as null.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace zarn::app {
+
+// The two decimal digits of every number below 100, at twice the number:
+// the number writers lay digits out two at a time.
+inline constexpr std::array<char, 200> two_digits = [] {
+    std::array<char, 200> table{};
+    for (int i = 0; i < 100; ++i) {
+        table[std::size_t(2 * i)] = char('0' + i / 10);
+        table[std::size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return table;
+}();
 
 void append_json_uint(std::string& out, std::uint64_t value);
 void append_json_int(std::string& out, std::int64_t value);

@@ -99,16 +99,6 @@ const char* next_escape(const char* text, const char* p, const char* end) {
     return p;
 }
 
-constexpr std::array<char, 200> make_two_digits() {
-    std::array<char, 200> table{};
-    for (int i = 0; i < 100; ++i) {
-        table[std::size_t(2 * i)] = char('0' + i / 10);
-        table[std::size_t(2 * i + 1)] = char('0' + i % 10);
-    }
-    return table;
-}
-constexpr std::array<char, 200> two_digits = make_two_digits();
-
 // Writes the decimal digits of `value` to end before `end`, two at a time;
 // returns where they start.
 char* digits_before(char* end, std::uint64_t value) {
