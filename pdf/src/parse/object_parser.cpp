@@ -6,9 +6,13 @@
 #include "core/src/values.h"
 #include "pdf/src/limits.h"
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace zarn::pdf {
 
@@ -20,7 +24,68 @@ using core::Overloaded;
 // hostile dictionary of a million keys costs linear time, not quadratic.
 constexpr std::size_t indexed_dictionary_size = 32;
 
+// The members of the collections being read on this thread, innermost last.
+// Each collection gathers its members at the end of these and moves them out
+// when it closes, so that its own vector is allocated once, at its size. They
+// outlive the parser: each object of an object stream has a parser of its
+// own, and growing them again for each would cost what they save.
+thread_local std::vector<PdfDictionaryEntry> scratch_entries;
+thread_local std::vector<PdfObject> scratch_items;
+
+// Past this many members, the scratch vectors are given back when the
+// outermost collection closes, so that one huge object does not hold its
+// room for the rest of the run.
+constexpr std::size_t kept_scratch_members = 1024;
+
+// The members one collection has gathered at the end of a scratch vector;
+// whatever is left of them goes on every way out.
+template <class T>
+class ScratchTail {
+public:
+    explicit ScratchTail(std::vector<T>& scratch) : m_scratch(scratch), m_base(scratch.size()) {}
+    ~ScratchTail() {
+        m_scratch.erase(m_scratch.begin() + std::ptrdiff_t(m_base), m_scratch.end());
+        if (m_base == 0 && m_scratch.capacity() > kept_scratch_members)
+            std::vector<T>().swap(m_scratch);
+    }
+    ScratchTail(const ScratchTail&) = delete;
+    ScratchTail& operator=(const ScratchTail&) = delete;
+
+    std::size_t size() const { return m_scratch.size() - m_base; }
+    T& operator[](std::size_t i) { return m_scratch[m_base + i]; }
+    template <class... Parts>
+    void emplace(Parts&&... parts) {
+        m_scratch.emplace_back(std::forward<Parts>(parts)...);
+    }
+
+    // The entry of this dictionary under `key`; null when there is none.
+    T* find(std::string_view key)
+        requires std::is_same_v<T, PdfDictionaryEntry>
+    {
+        for (std::size_t i = m_base; i < m_scratch.size(); ++i) {
+            if (m_scratch[i].key.size() == key.size() && std::string_view(m_scratch[i].key) == key)
+                return &m_scratch[i];
+        }
+        return nullptr;
+    }
+
+    // The members, moved into a vector of their own count.
+    std::vector<T> take() {
+        return std::vector<T>(std::make_move_iterator(m_scratch.begin() + std::ptrdiff_t(m_base)),
+                              std::make_move_iterator(m_scratch.end()));
+    }
+
+private:
+    std::vector<T>& m_scratch;
+    std::size_t m_base;
+};
+
 }  // namespace
+
+void PdfObjectParser::reread(std::uint64_t start) {
+    set_position(start);
+    (void)read();
+}
 
 std::string decode_name(std::string_view raw) {
     if (raw.find('#') == std::string_view::npos)
@@ -148,8 +213,20 @@ Token PdfObjectParser::peek() {
 }
 
 core::Result<PdfObject, PdfError> PdfObjectParser::parse_object() {
-    std::uint64_t start = position();
+    const std::uint64_t start = position();
+    const Token token = read();
+    return parse_object_from(start, token);
+}
+
+Token PdfObjectParser::read_member_token(bool& warned) {
+    const std::uint64_t warnings = m_lexer.warning_count();
     Token token = read();
+    // A token that warned was not cached, so reading it again lexes it again.
+    warned = m_lexer.warning_count() != warnings;
+    return token;
+}
+
+core::Result<PdfObject, PdfError> PdfObjectParser::parse_object_from(std::uint64_t start, const Token& token) {
     using Parsed = core::Result<PdfObject, PdfError>;
     auto unexpected = [&](const Token& t) -> Parsed {
         return PdfError::parse(start, "object", describe_token(t));
@@ -240,29 +317,42 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_array() {
 }
 
 core::Result<PdfObject, PdfError> PdfObjectParser::parse_array_members() {
-    PdfArray array;
+    ScratchTail<PdfObject> items(scratch_items);
     for (;;) {
-        std::uint64_t member_start = position();
-        Token next = peek();
+        const std::uint64_t member_start = position();
+        bool warned = false;
+        const Token next = read_member_token(warned);
         if (next.is<token::Error>()) {
             // Already reported by the lexer; drop it and go on.
-            (void)read();
+            if (warned)
+                reread(member_start);
             continue;
         }
         if (next.is<token::ArrayEnd>()) {
-            (void)read();
+            PdfArray array;
+            array.items = items.take();
             return PdfObject(std::move(array));
         }
         if (next.is<token::Eof>()) {
+            set_position(member_start);
             warn(member_start, PdfWarningKind::UnterminatedCollection, "unterminated array, returning partial result");
+            PdfArray array;
+            array.items = items.take();
             return PdfObject(std::move(array));
         }
-        if (array.items.size() >= m_collection_limit)
+        if (items.size() >= m_collection_limit) {
+            set_position(member_start);
             return PdfError::resource_limit({CollectionSize{m_collection_limit}});
-        auto member = parse_object();
+        }
+        core::Result<PdfObject, PdfError> member = [&] {
+            if (!warned)
+                return parse_object_from(member_start, next);
+            set_position(member_start);
+            return parse_object();
+        }();
         if (!member.ok())
             return std::move(member).error().with_context("parsing array element");
-        array.items.push_back(std::move(member).value());
+        items.emplace(std::move(member).value());
     }
 }
 
@@ -278,31 +368,37 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_nested_dictionary() {
 }
 
 core::Result<PdfObject, PdfError> PdfObjectParser::parse_dictionary() {
-    PdfDictionary dict;
+    ScratchTail<PdfDictionaryEntry> entries(scratch_entries);
     std::unordered_map<std::string, std::size_t> index;  // key -> entry, once the dictionary is long
     for (;;) {
-        std::uint64_t entry_start = position();
-        Token next = peek();
+        const std::uint64_t entry_start = position();
+        bool warned = false;
+        Token next = read_member_token(warned);
         if (next.is<token::Error>()) {
-            (void)read();
+            if (warned)
+                reread(entry_start);
             continue;
         }
-        if (next.is<token::DictEnd>()) {
-            (void)read();
+        if (next.is<token::DictEnd>())
             break;
-        }
         if (next.is<token::Eof>()) {
+            set_position(entry_start);
             warn(entry_start, PdfWarningKind::UnterminatedCollection,
                  "unterminated dictionary, returning partial result");
             break;
         }
-        if (dict.entries.size() >= m_collection_limit)
+        if (entries.size() >= m_collection_limit) {
+            set_position(entry_start);
             return PdfError::resource_limit({CollectionSize{m_collection_limit}});
-        Token key_token = read();
-        const auto* key_name = std::get_if<token::Name>(&key_token.value);
+        }
+        if (warned) {
+            set_position(entry_start);
+            next = read();
+        }
+        const auto* key_name = std::get_if<token::Name>(&next.value);
         if (!key_name) {
             warn(entry_start, PdfWarningKind::UnexpectedToken,
-                 core::format("expected name key in dictionary, got {}, skipping", describe_token(key_token)));
+                 core::format("expected name key in dictionary, got {}, skipping", describe_token(next)));
             continue;
         }
         std::string key = decode_name(key_name->bytes);
@@ -312,22 +408,28 @@ core::Result<PdfObject, PdfError> PdfObjectParser::parse_dictionary() {
 
         // Same rule as PdfDictionary::insert, without its linear scan once
         // the dictionary is long.
-        if (dict.entries.size() < indexed_dictionary_size) {
-            dict.insert(std::move(key), std::move(value).value());
+        if (entries.size() < indexed_dictionary_size) {
+            if (PdfDictionaryEntry* existing = entries.find(key)) {
+                existing->value = std::move(value).value();
+                continue;
+            }
+            entries.emplace(std::move(key), std::move(value).value());
             continue;
         }
         if (index.empty()) {
-            for (std::size_t i = 0; i < dict.entries.size(); ++i)
-                index.emplace(dict.entries[i].key, i);
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                index.emplace(entries[i].key, i);
         }
-        auto [found, inserted] = index.emplace(key, dict.entries.size());
+        auto [found, inserted] = index.emplace(key, entries.size());
         if (!inserted) {
-            dict.entries[found->second].value = std::move(value).value();
+            entries[found->second].value = std::move(value).value();
             continue;
         }
-        dict.entries.push_back(PdfDictionaryEntry{std::move(key), std::move(value).value()});
+        entries.emplace(std::move(key), std::move(value).value());
     }
 
+    PdfDictionary dict;
+    dict.entries = entries.take();
     if (!peek().is<token::Stream>())
         return PdfObject(std::move(dict));
     (void)read();

@@ -64,9 +64,18 @@ public:
     void set_collection_limit(std::uint64_t limit) { m_collection_limit = limit; }
 
 private:
+    // parse_object once `token`, which starts at `start`, has been read.
+    core::Result<PdfObject, PdfError> parse_object_from(std::uint64_t start, const Token& token);
     core::Result<PdfObject, PdfError> parse_array();
     core::Result<PdfObject, PdfError> parse_nested_dictionary();
     core::Result<PdfObject, PdfError> parse_array_members();
+    // Reads the first token of a collection's next member, once. A token
+    // that warned is not cached: the loop reads it a second time, as a
+    // look-ahead and then a read would, so that its warnings come twice as
+    // the look-ahead rule says; `warned` tells it so.
+    Token read_member_token(bool& warned);
+    // Reads the token at `start` again (its second reading).
+    void reread(std::uint64_t start);
     PdfStream settle_stream(PdfDictionary dict);
     // Reads past a collection whose opening token was just read, and stands
     // null for it.

@@ -120,6 +120,11 @@ TEST(ParseObject, Collections) {
               {3, Kind::GarbageBytes, "skipped 1 garbage byte(s), resynchronizing"}}},
             {"<</A 1/A 2>>", "<< /A 2 >>", 12},
             {"<</A 1 /B 2 /A 3>>", "<< /A 3 /B 2 >>", 18},
+            // A nested collection's members are its own: its keys replace
+            // none of the outer dictionary's, nor the other way round.
+            {"<</A 1 /B <</A 2 /B 3>> /C [4 [5] <</A 6>>]>>", "<< /A 1 /B << /A 2 /B 3 >> /C [4 [5] << /A 6 >>] >>",
+             45},
+            {"[[1 2] 3 [[4] 5] []]", "[[1 2] 3 [[4] 5] []]", 20},
             {"<< 5 /B 6 >>", "<< /B 6 >>", 12,
              {{2, Kind::UnexpectedToken, "expected name key in dictionary, got integer 5, skipping"}}},
             {"<</A#20B 1>>", "<< /A B 1 >>", 12},
@@ -250,6 +255,54 @@ TEST(ParseObject, LongDictionaryKeepsInsertionRule) {
     EXPECT_EQ(dict->entries[0], (PdfDictionaryEntry{"K0", PdfInteger{-1}}));
     EXPECT_EQ(dict->entries[5], (PdfDictionaryEntry{"K5", PdfInteger{500}}));
     EXPECT_EQ(dict->entries[99], (PdfDictionaryEntry{"K99", PdfInteger{990}}));
+}
+
+TEST(ParseObject, LongNestedDictionaryIndexesOnlyItsOwnKeys) {
+    // The inner dictionary passes the length where keys are indexed; the
+    // outer one's /K0 and /K1 are not among its keys, nor its among theirs.
+    std::string inner = "<<";
+    for (int i = 0; i < 40; ++i)
+        inner += "/K" + std::to_string(i) + " " + std::to_string(i) + " ";
+    inner += "/K1 100>>";
+    Parsed parsed = parse("<</K0 -1 /In " + inner + " /K1 -2>>");
+    ASSERT_TRUE(parsed.result.ok()) << parsed.result.error().text();
+    const auto* dict = std::get_if<PdfDictionary>(&parsed.result.value().value);
+    ASSERT_NE(dict, nullptr);
+    ASSERT_EQ(dict->entries.size(), 3u);
+    EXPECT_EQ(dict->entries[0], (PdfDictionaryEntry{"K0", PdfInteger{-1}}));
+    EXPECT_EQ(dict->entries[2], (PdfDictionaryEntry{"K1", PdfInteger{-2}}));
+    const auto* in = std::get_if<PdfDictionary>(&dict->entries[1].value.value);
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(in->entries.size(), 40u);
+    EXPECT_EQ(in->entries[0], (PdfDictionaryEntry{"K0", PdfInteger{0}}));
+    EXPECT_EQ(in->entries[1], (PdfDictionaryEntry{"K1", PdfInteger{100}}));
+}
+
+// Collections gather their members in storage the parsers of one thread
+// share; an object that fails, or stops at a limit, halfway through nested
+// collections must leave nothing there for the objects read after it.
+TEST(ParseObject, AnObjectThatFailsLeavesNothingForTheNext) {
+    const struct {
+        const char* name;
+        std::string bad;
+        std::uint64_t limit;
+    } cases[] = {
+        {"error inside an array inside a dictionary", "<</A 1 /B [2 <</C 3 /D [4 endobj", limits::max_collection_members},
+        {"error inside a dictionary inside an array", "[1 [2 <</E 5 /F ]", limits::max_collection_members},
+        {"limit inside nested arrays", "[1 [2 [3 4 5 6]]]", 3},
+        {"limit inside nested dictionaries", "<</A <</B 1 /C 2 /D 3>>>>", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed bad = parse(c.bad, c.limit);
+        ASSERT_FALSE(bad.result.ok());
+        Parsed array = parse("[7 [8] <</G 9>>]");
+        ASSERT_TRUE(array.result.ok()) << array.result.error().text();
+        EXPECT_EQ(display(array.result.value()), "[7 [8] << /G 9 >>]");
+        Parsed dict = parse("<</H 10 /I [11]>>");
+        ASSERT_TRUE(dict.result.ok()) << dict.result.error().text();
+        EXPECT_EQ(display(dict.result.value()), "<< /H 10 /I [11] >>");
+    }
 }
 
 TEST(ParseObject, Streams) {
