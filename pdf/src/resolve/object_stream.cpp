@@ -3,6 +3,7 @@
 #include "core/src/format.h"
 #include "core/src/unicode.h"
 #include "pdf/src/limits.h"
+#include "pdf/src/parse/lexer.h"
 #include "pdf/src/parse/object_parser.h"
 #include "pdf/src/parse/repair.h"
 #include "pdf/src/resolve/stream_data.h"
@@ -40,6 +41,34 @@ core::Result<std::int64_t, PdfError> read_header_number(PdfObjectParser& parser,
     return integer->value;
 }
 
+// The header's 2 × `count` numbers when it is plain: that many tokens, each
+// a non-negative integer, and no "R" among them or the two after them, where
+// it would make a reference of the two integers before it. Each number then
+// reads as its own token, and lexing the header once is enough; otherwise
+// (nothing) the header is parsed object by object, for the messages that
+// gives.
+std::optional<std::vector<std::int64_t>> plain_header_numbers(std::span<const std::uint8_t> header,
+                                                              std::int64_t count) {
+    const auto wanted = 2 * std::uint64_t(count);
+    std::vector<std::int64_t> numbers;
+    // Each number takes at least two bytes ("0 "), so the header's length
+    // bounds the reservation whatever /N says.
+    numbers.reserve(std::min<std::uint64_t>(wanted, header.size() / 2 + 1));
+    PdfLexer lexer(header, nullptr);
+    for (std::uint64_t i = 0; i < wanted + 2; ++i) {
+        const Token token = lexer.next_token();
+        if (token.is<token::R>())
+            return std::nullopt;
+        if (i >= wanted)
+            continue;
+        const auto* integer = std::get_if<token::Integer>(&token.value);
+        if (!integer || integer->value < 0)
+            return std::nullopt;
+        numbers.push_back(integer->value);
+    }
+    return numbers;
+}
+
 core::Result<std::vector<HeaderEntry>, PdfError> read_header(std::span<const std::uint8_t> data, std::uint32_t stream,
                                                              std::int64_t count, std::uint64_t first,
                                                              PdfDiagnosticsSink& sink, std::uint64_t data_offset) {
@@ -47,11 +76,18 @@ core::Result<std::vector<HeaderEntry>, PdfError> read_header(std::span<const std
     // Each pair takes at least four bytes ("0 0 "), so the header's length
     // bounds what a hostile /N can make us reserve.
     entries.reserve(std::min<std::uint64_t>(std::uint64_t(count), first / 4 + 1));
+    const std::optional<std::vector<std::int64_t>> plain = plain_header_numbers(data.first(first), count);
     PdfObjectParser parser = new_object_parser(data.first(first));
+    std::size_t next = 0;
+    auto read_number = [&](std::uint64_t index, std::string_view what) -> core::Result<std::int64_t, PdfError> {
+        if (plain)
+            return (*plain)[next++];
+        return read_header_number(parser, stream, index, what);
+    };
     for (std::int64_t i = 0; i < count; ++i) {
         const auto index = std::uint64_t(i);
-        ZARN_TRY_ASSIGN(std::int64_t number, read_header_number(parser, stream, index, "object number"));
-        ZARN_TRY_ASSIGN(std::int64_t offset, read_header_number(parser, stream, index, "offset"));
+        ZARN_TRY_ASSIGN(std::int64_t number, read_number(index, "object number"));
+        ZARN_TRY_ASSIGN(std::int64_t offset, read_number(index, "offset"));
         // Object numbers are 32-bit everywhere else; a larger one cannot name
         // any object of this file.
         if (number > std::int64_t(std::numeric_limits<std::uint32_t>::max())) {
@@ -152,8 +188,9 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
     }
 
     // Not kept when it fails: the depth and cycle guards make that depend on
-    // what is being resolved around this request.
-    auto container = resolve_object(resolver, ObjRef{s, 0});
+    // what is being resolved around this request. Shared, not copied: every
+    // object of the stream asks for it.
+    auto container = resolve_shared(resolver, ObjRef{s, 0});
     if (!container.ok())
         return std::move(container).error().with_context(core::format("resolving ObjStm container {}", s));
 
@@ -161,7 +198,7 @@ core::Result<PdfObject, PdfError> resolve_in_stream(PdfResolver& resolver, ObjRe
         return failed->second;
     const PreparedObjectStream* kept = resolver.object_streams.find(s);
     if (!kept) {
-        auto prepared = prepare_stream(resolver, s, container.value());
+        auto prepared = prepare_stream(resolver, s, *container.value());
         if (!prepared.ok()) {
             resolver.failed_object_streams.emplace(s, prepared.error());
             return std::move(prepared).error();

@@ -111,6 +111,14 @@ TEST(ObjectStream, BrokenStreamsAndMissingObjects) {
          "invalid structure: ObjStm 2 /First (999) exceeds decoded data length (34)"},
         {"offset not an integer", "/Type /ObjStm /N 1 /First 8", "10 /x   (ten)", {10, 0},
          "invalid structure: ObjStm 2 header entry 0: expected offset, got /x"},
+        // Two integers and an R read as a reference, wherever it stands in
+        // the header or just after it.
+        {"reference for an object number", "/Type /ObjStm /N 1 /First 11", "10 0 R 0   (ten)", {10, 0},
+         "invalid structure: ObjStm 2 header entry 0: expected object number, got 10 0 R"},
+        {"reference for an offset", "/Type /ObjStm /N 1 /First 9", "10 0 5 R (ten)", {10, 0},
+         "invalid structure: ObjStm 2 header entry 0: expected offset, got 0 5 R"},
+        {"offset a real", "/Type /ObjStm /N 1 /First 8", "10 0.5 (ten)", {10, 0},
+         "invalid structure: ObjStm 2 header entry 0: expected offset, got 0.5"},
         {"negative object number", "/Type /ObjStm /N 1 /First 6", "-10 0 (ten)", {10, 0},
          "invalid structure: ObjStm 2 header entry 0: expected object number, got -10"},
         {"offset past the data", "/Type /ObjStm /N 1 /First 7", "10 500 (ten)", {10, 0},
