@@ -83,7 +83,18 @@ std::optional<PdfObject> catalog_dests_value(PdfResolver& resolver, const PdfDic
 std::string named_target(const PdfPage& page, std::string_view name, std::string_view fallback,
                          std::uint32_t depth) {
     static const std::optional<PdfDictionary> no_catalog;
-    if (page.resolver) {
+    // A name looked up before under the catalog the document keeps leads
+    // where named_destination would say, read in place rather than copied:
+    // a long document's links name the same destinations over and over.
+    const std::optional<PdfObject>* kept = nullptr;
+    if (page.resolver && page.catalog && page.catalog->has_value())
+        kept = page.resolver->named_destinations.find(name);
+    if (kept) {
+        if (*kept) {
+            if (std::optional<std::string> target = resolve_link_target(page, **kept, depth + 1))
+                return std::move(*target);
+        }
+    } else if (page.resolver) {
         std::optional<PdfObject> found =
             named_destination(*page.resolver, name, *page.diagnostics, page.catalog ? *page.catalog : no_catalog);
         if (found) {

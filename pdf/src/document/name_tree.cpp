@@ -2,6 +2,7 @@
 
 #include "core/src/format.h"
 #include "pdf/src/limits.h"
+#include "pdf/src/resolve/object_cache.h"
 #include "pdf/src/resolve/typed_lookups.h"
 #include "pdf/src/resolve/tree_nodes.h"
 
@@ -96,9 +97,10 @@ TreeNode summary_of(const PdfDictionary& node) {
 // lookups remembered of it where they can.
 std::optional<PdfObject> walk_kid(PdfResolver& resolver, ObjRef ref, std::string_view name, std::uint32_t depth,
                                   NameTreeWalk& walk, PdfDiagnosticsSink& sink) {
-    if (!walk.visited.insert(ref).second)
+    if (!walk.visited.insert(ref))
         return std::nullopt;
-    if (const TreeNode* known = resolver.tree_nodes.find(ref)) {
+    const TreeNode* known = resolver.tree_nodes.find(ref);
+    if (known) {
         if (known->kids_known)
             return walk_known_node(resolver, *known, name, depth, walk, sink);
         // Ruled out by its range, unless it stands at the depth limit,
@@ -119,7 +121,8 @@ std::optional<PdfObject> walk_kid(PdfResolver& resolver, ObjRef ref, std::string
     const PdfDictionary* child = dictionary_of(*held);
     if (!child)
         return std::nullopt;
-    if (!resolver.tree_nodes.find(ref))
+    // Resolving reads no tree node, so `known` still tells.
+    if (!known)
         resolver.tree_nodes.remember(ref, summary_of(*child));
     if (!kept) {
         const PdfObject* names = child->find("Names");
@@ -152,6 +155,37 @@ std::optional<PdfObject> walk_known_node(PdfResolver& resolver, const TreeNode& 
 }
 
 }  // namespace
+
+bool VisitedKids::insert(ObjRef ref) {
+    // At most half full, so a probe meets an empty slot soon.
+    if (2 * (m_count + 1) > m_slots.size())
+        grow();
+    const std::uint64_t key = cache_key(ref) + 1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; slot = (slot + 1) & mask) {
+        if (m_slots[slot] == key)
+            return false;
+        if (m_slots[slot] == 0) {
+            m_slots[slot] = key;
+            ++m_count;
+            return true;
+        }
+    }
+}
+
+void VisitedKids::grow() {
+    std::vector<std::uint64_t> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 64 : 2 * old.size(), 0);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::uint64_t key : old) {
+        if (key == 0)
+            continue;
+        std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = key;
+    }
+}
 
 std::optional<PdfObject> walk_name_tree(PdfResolver& resolver, const PdfDictionary& node, std::string_view name,
                                         std::uint32_t depth, NameTreeWalk& walk, PdfDiagnosticsSink& sink) {

@@ -9,16 +9,35 @@
 #include "pdf/src/object/object.h"
 #include "pdf/src/resolve/resolver.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace zarn::pdf {
+
+// The kid references one lookup has entered, in one flat table probed in
+// place. A lookup enters a few dozen kids, and a set of linked nodes
+// allocated for each of them, which cost a long document's links more than
+// the rest of their lookups.
+class VisitedKids {
+public:
+    // Adds `ref`; false when it was entered before.
+    bool insert(ObjRef ref);
+    std::size_t size() const { return m_count; }
+
+private:
+    void grow();
+
+    std::vector<std::uint64_t> m_slots;  // cache_key + 1; 0 marks an empty slot
+    std::size_t m_count = 0;
+};
 
 // What one lookup carries from node to node: the kid references already
 // entered and the key/value pairs examined so far.
 struct NameTreeWalk {
-    VisitedNodes visited;
+    VisitedKids visited;
     std::uint64_t entries = 0;
 };
 

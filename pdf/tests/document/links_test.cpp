@@ -144,10 +144,10 @@ TEST(PageLinks, ActionWinsOverDest) {
     });
 }
 
-TEST(PageLinks, NamedDestinations) {
+std::vector<TargetCase> named_destination_cases() {
     const std::string by_name = "[" + link("/Dest /Chapter1") + "]";
     const std::string by_string = "[" + link("/Dest (Chapter1)") + "]";
-    expect_targets({
+    return {
         {"no tree and no /Dests", "", by_name, {}, {"#Chapter1"}},
         {"string name unresolved", "", "[" + link("/Dest <FEFF00DF>") + "]", {}, {"#\xC3\x9F"}},
         {"name bytes made valid UTF-8", "", "[" + link("/Dest /a#FFb") + "]", {}, {"#a\xEF\xBF\xBD" "b"}},
@@ -175,7 +175,21 @@ TEST(PageLinks, NamedDestinations) {
          by_string, {}, {"#Chapter1"}},
         {"GoTo with a named destination", "/Dests << /Chapter1 [3 0 R /Fit] >>",
          "[" + link("/A << /S /GoTo /D (Chapter1) >>") + "]", {}, {"#page/Fit"}},
-    });
+    };
+}
+
+TEST(PageLinks, NamedDestinations) { expect_targets(named_destination_cases()); }
+
+// Later links to a name read what the first lookup remembered: the same
+// targets, found or not, and no warnings of their own.
+TEST(PageLinks, NamedDestinationsLinkedAgain) {
+    std::vector<TargetCase> cases = named_destination_cases();
+    for (TargetCase& c : cases) {
+        const std::string annots = c.annots.substr(1, c.annots.size() - 2);
+        c.annots = "[" + annots + " " + annots + " " + annots + "]";
+        c.targets = {c.targets[0], c.targets[0], c.targets[0]};
+    }
+    expect_targets(cases);
 }
 
 TEST(PageLinks, AnnotsShapesAndLimit) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn::pdf {
@@ -180,6 +181,31 @@ TEST(NameTree, RememberedNodesGiveTheSameLookupsWithoutBeingRead) {
     EXPECT_EQ(look("k7a"), "70");
     EXPECT_EQ(resolver.objects_parsed - parsed, 1u);
     EXPECT_TRUE(sink->records.empty());
+}
+
+TEST(VisitedKids, EachReferenceEntersOnce) {
+    // Object 0 generation 0 included, and generations told apart.
+    const std::vector<std::pair<ObjRef, bool>> steps = {
+        {{0, 0}, true}, {{0, 0}, false}, {{0, 1}, true},          {{7, 0}, true},
+        {{7, 0}, false}, {{0, 1}, false}, {{4294967295u, 65535}, true}, {{4294967295u, 65535}, false},
+    };
+    VisitedKids visited;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(visited.insert(steps[i].first), steps[i].second) << "step " << i;
+    EXPECT_EQ(visited.size(), 4u);
+}
+
+TEST(VisitedKids, KeepsEveryReferenceAsTheTableGrows) {
+    // Numbers that share their low bits, so that probes collide, through
+    // several growths of the table.
+    VisitedKids visited;
+    for (std::uint32_t i = 0; i < 5000; ++i)
+        ASSERT_TRUE(visited.insert(ObjRef{i << 12, std::uint16_t(i % 3)})) << i;
+    for (std::uint32_t i = 0; i < 5000; ++i) {
+        ASSERT_FALSE(visited.insert(ObjRef{i << 12, std::uint16_t(i % 3)})) << i;
+        ASSERT_TRUE(visited.insert(ObjRef{i << 12, 3})) << i;
+    }
+    EXPECT_EQ(visited.size(), 10000u);
 }
 
 TEST(TreeNodes, LeavesAreKeptUpToTheirItemBound) {
