@@ -157,9 +157,11 @@ void collect_tree_names(PdfResolver& resolver, const PdfDictionary& node, std::u
         if (const auto* ref = std::get_if<ObjRef>(&kid.value)) {
             if (!names.visited.insert(*ref).second)
                 continue;
-            auto resolved = resolve_dict(resolver, *ref);
+            // Shared, not copied: leaves hold long /Names arrays.
+            SharedObject held;
+            auto resolved = resolve_dict_shared(resolver, *ref, held);
             if (resolved.ok())
-                collect_tree_names(resolver, resolved.value(), depth + 1, names, sink);
+                collect_tree_names(resolver, *resolved.value(), depth + 1, names, sink);
         } else if (const auto* dict = std::get_if<PdfDictionary>(&kid.value)) {
             collect_tree_names(resolver, *dict, depth + 1, names, sink);
         }
