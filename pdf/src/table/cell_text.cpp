@@ -81,6 +81,27 @@ bool on_one_line(const std::vector<const PdfTextSpan*>& taken, double tolerance)
     return true;
 }
 
+// A stable sort of a cell's spans. Most cells hold a handful, which are
+// put in place one by one without the buffer a merge sort takes; the order
+// is the one std::stable_sort makes.
+template <class Less>
+void sort_stably(std::span<const PdfTextSpan*> items, Less less) {
+    constexpr std::size_t few = 16;
+    if (items.size() > few) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const PdfTextSpan* item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && less(item, items[j - 1]); --j)
+            items[j] = items[j - 1];
+        items[j] = item;
+    }
+}
+
+bool left_of(const PdfTextSpan* a, const PdfTextSpan* b) { return total_less(a->x, b->x); }
+
 // The cell's spans top line first: sorted by baseline descending (ties left
 // to right), cut into lines where a baseline leaves the line's by half the
 // cell's largest font size or more (a line's baseline is that of its
@@ -91,7 +112,7 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
     const bool right_to_left = has_right_to_left_span(taken);
     if (taken.size() == 1 && !right_to_left)
         return std::string(core::trim_white_space(taken.front()->text));
-    std::stable_sort(taken.begin(), taken.end(), [](const PdfTextSpan* a, const PdfTextSpan* b) {
+    sort_stably(taken, [](const PdfTextSpan* a, const PdfTextSpan* b) {
         auto ya = total_order_key(a->y);
         auto yb = total_order_key(b->y);
         if (ya != yb)
@@ -109,7 +130,7 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
 
     // Cells of one line, most of them, are joined without gathering lines.
     if (!right_to_left && on_one_line(taken, tolerance)) {
-        stable_sort_ascending(taken, [](const PdfTextSpan* span) { return span->x; });
+        sort_stably(taken, left_of);
         return std::string(core::trim_white_space(join_one_line(taken)));
     }
 
@@ -128,7 +149,7 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
         lines.back().push_back(span);
     }
     for (auto& line : lines)
-        stable_sort_ascending(line, [](const PdfTextSpan* span) { return span->x; });
+        sort_stably(line, left_of);
 
     // Lines keep no space at their ends (a writer's space before a line
     // break), so joined lines part by one space once printed on one line.

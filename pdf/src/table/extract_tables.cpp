@@ -140,7 +140,6 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
         if (span_lines.size() == spans.size())
             grow_over_lines(tables, taken, prepared_lines(span_lines, prepared_spans.holder, prepared.size()), prepared,
                             index);
-        set_shown_spans(tables, spans, prepared_spans, taken);
     }
     for (std::size_t i = 0; i < tables.size(); ++i) {
         PdfTable& table = tables[i];
@@ -154,12 +153,22 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
 
     // Weak candidates go, and those whose text shows them to be something
     // else lined up in columns (the page's columns, a list, code...).
-    std::size_t t = 0;
-    std::erase_if(tables, [&](const PdfTable& table) {
-        const std::vector<TakenSpan>& cells_took = taken[t++];
-        return !keep_table(min_table_area, table) ||
-               judge_page_table(table, cells_took, prepared, page_box) != TableVerdict::Table;
-    });
+    // The spans they show are gathered for those that stay only.
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (!keep_table(min_table_area, tables[t]) ||
+            judge_page_table(tables[t], taken[t], prepared, page_box) != TableVerdict::Table)
+            continue;
+        if (kept != t) {
+            tables[kept] = std::move(tables[t]);
+            taken[kept] = std::move(taken[t]);
+        }
+        ++kept;
+    }
+    tables.resize(kept);
+    taken.resize(kept);
+    if (!prepared.empty() && !tables.empty())
+        set_shown_spans(tables, spans, prepared_spans, taken);
 
     // Joined pieces could mix fonts, so boldness is read from the spans as
     // they were drawn.
