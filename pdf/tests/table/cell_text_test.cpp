@@ -270,6 +270,36 @@ PdfTable two_by_two() {
                      table_row({table_cell(100, 680, 200, 700), table_cell(200, 680, 300, 700)})});
 }
 
+// Claiming first and putting the text together later fills a table as
+// one fill does: every span once, to the first cell around it in row and
+// cell order, listed by span.
+TEST(ClaimCellSpans, ListsEachSpanOnceWithTheFirstCellAroundIt) {
+    const std::vector<PdfTextSpan> spans = {
+        span("a").at(120, 690).width(10),  // row 1, cell 0
+        span("b").at(220, 710).width(10),  // row 0, cell 1
+        span("out").at(320, 710).width(10),
+        span("edge").at(195, 700).width(10),  // centre and baseline on edges shared by all four
+        span("c").at(135, 689).width(10),  // beside "a"
+    };
+    const PdfTable table = two_by_two();
+    const CellSpanIndex index = index_cell_spans(spans);
+    const std::vector<TakenSpan> taken = claim_cell_spans(table, spans, index);
+    const std::vector<TakenSpan> expected = {{0, 1, 0}, {1, 0, 1}, {3, 0, 0}, {4, 1, 0}};
+    EXPECT_EQ(taken, expected);
+
+    PdfTable assembled = table;
+    assembled.rows[1].cells[1].text = "kept";  // takes nothing
+    assemble_cell_texts(assembled, taken, spans);
+    EXPECT_EQ(cell_texts(assembled), (std::vector<std::string>{"edge", "b", "a c", "kept"}));
+
+    std::vector<PdfTable> filled = {table};
+    filled[0].rows[1].cells[1].text = "kept";
+    std::vector<std::vector<TakenSpan>> filled_taken;
+    fill_cell_text(filled, spans, index, &filled_taken);
+    EXPECT_EQ(cell_texts(filled[0]), cell_texts(assembled));
+    EXPECT_EQ(filled_taken, (std::vector<std::vector<TakenSpan>>{expected}));
+}
+
 std::size_t rows_of_two_filled_cells(const PdfTable& table) {
     std::size_t rows = 0;
     for (const PdfTableRow& row : table.rows) {
