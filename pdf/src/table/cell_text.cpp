@@ -81,6 +81,29 @@ bool on_one_line(const std::vector<const PdfTextSpan*>& taken, double tolerance)
     return true;
 }
 
+// A stable sort of a cell's spans. Most cells hold a handful, which are
+// put in place one by one without the buffer a merge sort takes; the order
+// is the one std::stable_sort makes.
+template <class Less>
+void sort_stably(std::span<const PdfTextSpan*> items, Less less) {
+    constexpr std::size_t few = 16;
+    if (items.size() > few) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const PdfTextSpan* item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && less(item, items[j - 1]); --j)
+            items[j] = items[j - 1];
+        items[j] = item;
+    }
+}
+
+struct LeftOf {
+    bool operator()(const PdfTextSpan* a, const PdfTextSpan* b) const { return total_less(a->x, b->x); }
+};
+
 // The cell's spans top line first: sorted by baseline descending (ties left
 // to right), cut into lines where a baseline leaves the line's by half the
 // cell's largest font size or more (a line's baseline is that of its
@@ -91,7 +114,7 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
     const bool right_to_left = has_right_to_left_span(taken);
     if (taken.size() == 1 && !right_to_left)
         return std::string(core::trim_white_space(taken.front()->text));
-    std::stable_sort(taken.begin(), taken.end(), [](const PdfTextSpan* a, const PdfTextSpan* b) {
+    sort_stably(taken, [](const PdfTextSpan* a, const PdfTextSpan* b) {
         auto ya = total_order_key(a->y);
         auto yb = total_order_key(b->y);
         if (ya != yb)
@@ -109,7 +132,7 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
 
     // Cells of one line, most of them, are joined without gathering lines.
     if (!right_to_left && on_one_line(taken, tolerance)) {
-        stable_sort_ascending(taken, [](const PdfTextSpan* span) { return span->x; });
+        sort_stably(taken, LeftOf{});
         return std::string(core::trim_white_space(join_one_line(taken)));
     }
 
@@ -128,7 +151,7 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
         lines.back().push_back(span);
     }
     for (auto& line : lines)
-        stable_sort_ascending(line, [](const PdfTextSpan* span) { return span->x; });
+        sort_stably(line, LeftOf{});
 
     // Lines keep no space at their ends (a writer's space before a line
     // break), so joined lines part by one space once printed on one line.
@@ -165,56 +188,76 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
                     std::vector<std::vector<TakenSpan>>* taken_by_table) {
     if (taken_by_table)
         taken_by_table->assign(tables.size(), {});
-    if (tables.empty())
+    if (tables.empty() || index.buckets.bands.empty())
         return;
-    const SpanBuckets& buckets = index.buckets;
-    if (buckets.bands.empty())
-        return;
-    const BandsByCentre& by_centre = index.by_centre;
-    std::vector<char> used;
-    std::vector<std::size_t> taken_indices;
-    std::vector<const PdfTextSpan*> taken;
+    std::vector<TakenSpan> taken;
     for (std::size_t t = 0; t < tables.size(); ++t) {
-        PdfTable& table = tables[t];
-        if (table.rows.empty())
-            continue;
-        // Claims are per table: overlapping tables may show the same span.
-        used.assign(spans.size(), 0);
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            PdfTableRow& row = table.rows[r];
-            for (std::size_t c = 0; c < row.cells.size(); ++c) {
-                PdfTableCell& cell = row.cells[c];
-                const TableBox& box = cell.bbox;
-                if (box.x0 != box.x0 || box.x1 != box.x1)
-                    continue;
-                taken_indices.clear();
-                BandRange range = band_range(buckets, box.y0, box.y1);
-                for (std::size_t b = range.first; b <= range.last; ++b) {
-                    for (const CentredSpan& entry : spans_centred_within(by_centre, b, box.x0, box.x1)) {
-                        std::size_t i = entry.index;
-                        if (used[i] || !inside(box, spans[i]))
-                            continue;
-                        used[i] = 1;
-                        taken_indices.push_back(i);
-                    }
+        taken = claim_cell_spans(tables[t], spans, index);
+        assemble_cell_texts(tables[t], taken, spans);
+        if (taken_by_table)
+            (*taken_by_table)[t] = std::move(taken);
+    }
+}
+
+std::vector<TakenSpan> claim_cell_spans(const PdfTable& table, std::span<const PdfTextSpan> spans,
+                                        const CellSpanIndex& index) {
+    std::vector<TakenSpan> taken;
+    const SpanBuckets& buckets = index.buckets;
+    if (buckets.bands.empty() || table.rows.empty())
+        return taken;
+    // Claims are per table: overlapping tables may show the same span.
+    std::vector<char> used(spans.size(), 0);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const PdfTableRow& row = table.rows[r];
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const TableBox& box = row.cells[c].bbox;
+            if (box.x0 != box.x0 || box.x1 != box.x1)
+                continue;
+            BandRange range = band_range(buckets, box.y0, box.y1);
+            for (std::size_t b = range.first; b <= range.last; ++b) {
+                for (const CentredSpan& entry : spans_centred_within(index.by_centre, b, box.x0, box.x1)) {
+                    std::size_t i = entry.index;
+                    if (used[i] || !inside(box, spans[i]))
+                        continue;
+                    used[i] = 1;
+                    taken.push_back(TakenSpan{std::uint32_t(i), std::uint32_t(r), std::uint32_t(c)});
                 }
-                if (taken_indices.empty())
-                    continue;
-                // In span order, so that spans at the very same position
-                // keep the order they were shown in.
-                std::sort(taken_indices.begin(), taken_indices.end());
-                if (taken_by_table)
-                    for (std::size_t i : taken_indices)
-                        (*taken_by_table)[t].push_back(TakenSpan{std::uint32_t(i), std::uint32_t(r), std::uint32_t(c)});
-                taken.clear();
-                for (std::size_t i : taken_indices)
-                    taken.push_back(&spans[i]);
-                cell.text = assemble_cell_text(taken);
             }
         }
-        if (taken_by_table)
-            std::sort((*taken_by_table)[t].begin(), (*taken_by_table)[t].end(),
-                      [](const TakenSpan& a, const TakenSpan& b) { return a.span < b.span; });
+    }
+    // A span is claimed once, so the order by span is a total one.
+    std::sort(taken.begin(), taken.end(), [](const TakenSpan& a, const TakenSpan& b) { return a.span < b.span; });
+    return taken;
+}
+
+void assemble_cell_texts(PdfTable& table, std::span<const TakenSpan> taken, std::span<const PdfTextSpan> spans) {
+    if (taken.empty())
+        return;
+    // Each cell's spans in span order, so that spans at the very same
+    // position keep the order they were shown in: the claims grouped by
+    // cell, in the order they come.
+    std::vector<std::size_t> row_first(table.rows.size() + 1, 0);
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        row_first[r + 1] = row_first[r] + table.rows[r].cells.size();
+    std::vector<std::uint32_t> first(row_first.back() + 1, 0);
+    for (const TakenSpan& took : taken)
+        ++first[row_first[took.row] + took.cell + 1];
+    for (std::size_t k = 1; k < first.size(); ++k)
+        first[k] += first[k - 1];
+    std::vector<const PdfTextSpan*> by_cell(taken.size());
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (const TakenSpan& took : taken)
+        by_cell[next[row_first[took.row] + took.cell]++] = &spans[took.span];
+    std::vector<const PdfTextSpan*> cell_spans;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        std::vector<PdfTableCell>& cells = table.rows[r].cells;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const std::size_t k = row_first[r] + c;
+            if (first[k] == first[k + 1])
+                continue;
+            cell_spans.assign(by_cell.begin() + std::ptrdiff_t(first[k]), by_cell.begin() + std::ptrdiff_t(first[k + 1]));
+            cells[c].text = assemble_cell_text(cell_spans);
+        }
     }
 }
 

@@ -43,6 +43,14 @@ CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans);
 void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans, const CellSpanIndex& index,
                     std::vector<std::vector<TakenSpan>>* taken = nullptr);
 
+// The two halves of a fill, for a caller that settles a table's extent
+// from the spans its cells take before their text is put together: the
+// spans the cells of `table` take, ascending by span, and the text of
+// every cell that took one (a cell that took none keeps its text).
+std::vector<TakenSpan> claim_cell_spans(const PdfTable& table, std::span<const PdfTextSpan> spans,
+                                        const CellSpanIndex& index);
+void assemble_cell_texts(PdfTable& table, std::span<const TakenSpan> taken, std::span<const PdfTextSpan> spans);
+
 // Whether the table's cells, filled from `spans` through `index`, could
 // hold text in two cells of each of two rows: each such cell must lie
 // around a span that is not blank. Cells are asked without the fill's

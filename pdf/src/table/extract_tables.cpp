@@ -55,20 +55,13 @@ void set_shown_spans(std::vector<PdfTable>& tables, std::span<const PdfTextSpan>
     }
 }
 
-// Widens the tables that took part of a line over the rest of it, and
-// fills their cells again.
+// Widens the tables that took part of a line over the rest of it; the
+// cells of those that grew take their spans anew.
 void grow_over_lines(std::vector<PdfTable>& tables, std::vector<std::vector<TakenSpan>>& taken,
                      const PreparedLines& lines, std::span<const PdfTextSpan> prepared, const CellSpanIndex& index) {
-    for (std::size_t t = 0; t < tables.size(); ++t) {
-        if (!grow_over_lines(tables[t], taken[t], lines, prepared))
-            continue;
-        std::vector<PdfTable> grown;
-        grown.push_back(std::move(tables[t]));
-        std::vector<std::vector<TakenSpan>> grown_taken;
-        fill_cell_text(grown, prepared, index, &grown_taken);
-        tables[t] = std::move(grown.front());
-        taken[t] = std::move(grown_taken.front());
-    }
+    for (std::size_t t = 0; t < tables.size(); ++t)
+        if (grow_over_lines(tables[t], taken[t], lines, prepared))
+            taken[t] = claim_cell_spans(tables[t], prepared, index);
 }
 
 // The detection proper, on a page whose text is upright.
@@ -136,11 +129,16 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
         tables.resize(kept);
         first_band_bottom.resize(kept);
         taken.resize(kept);
-        fill_cell_text(tables, prepared, index, &taken);
+        // A table's extent is settled from the spans its cells take, and
+        // its cells' text put together once, from the spans they take in the
+        // end.
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            taken[i] = claim_cell_spans(tables[i], prepared, index);
         if (span_lines.size() == spans.size())
             grow_over_lines(tables, taken, prepared_lines(span_lines, prepared_spans.holder, prepared.size()), prepared,
                             index);
-        set_shown_spans(tables, spans, prepared_spans, taken);
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            assemble_cell_texts(tables[i], taken[i], prepared);
     }
     for (std::size_t i = 0; i < tables.size(); ++i) {
         PdfTable& table = tables[i];
@@ -154,12 +152,22 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
 
     // Weak candidates go, and those whose text shows them to be something
     // else lined up in columns (the page's columns, a list, code...).
-    std::size_t t = 0;
-    std::erase_if(tables, [&](const PdfTable& table) {
-        const std::vector<TakenSpan>& cells_took = taken[t++];
-        return !keep_table(min_table_area, table) ||
-               judge_page_table(table, cells_took, prepared, page_box) != TableVerdict::Table;
-    });
+    // The spans they show are gathered for those that stay only.
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (!keep_table(min_table_area, tables[t]) ||
+            judge_page_table(tables[t], taken[t], prepared, page_box) != TableVerdict::Table)
+            continue;
+        if (kept != t) {
+            tables[kept] = std::move(tables[t]);
+            taken[kept] = std::move(taken[t]);
+        }
+        ++kept;
+    }
+    tables.resize(kept);
+    taken.resize(kept);
+    if (!prepared.empty() && !tables.empty())
+        set_shown_spans(tables, spans, prepared_spans, taken);
 
     // Joined pieces could mix fonts, so boldness is read from the spans as
     // they were drawn.

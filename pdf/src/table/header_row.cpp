@@ -1,8 +1,9 @@
 #include "pdf/src/table/header_row.h"
 
 #include "pdf/src/table/cell_words.h"
-#include "pdf/src/table/span_buckets.h"
+#include "pdf/src/text/numeric.h"
 
+#include <cmath>
 #include <string_view>
 
 namespace zarn::pdf {
@@ -11,25 +12,40 @@ namespace {
 
 bool bold_font(const PdfTextSpan& span) { return span.font_name && is_bold_font_name(*span.font_name); }
 
-// At least one span lies over the cell and every one of them is bold.
-// The spans are looked up by centre within each band, so a wide first row
-// over a page of text costs its cells' own spans, not every span per cell.
-bool bold_cell(const PdfTableCell& cell, const SpanBuckets& buckets, const BandsByCentre& by_centre,
-               std::span<const PdfTextSpan> spans) {
+// At least one span lies over the cell and every one of them is bold. Only
+// the cells of first rows are asked, a few a page: each looks at every
+// span rather than the page's spans being indexed first.
+bool bold_cell(const PdfTableCell& cell, std::span<const PdfTextSpan> spans) {
     const TableBox& box = cell.bbox;
+    if (box.x0 != box.x0 || box.x1 != box.x1)
+        return false;
     bool matched = false;
-    BandRange range = band_range(buckets, box.y0, box.y1);
-    for (std::size_t b = range.first; b <= range.last; ++b) {
-        for (const CentredSpan& entry : spans_centred_within(by_centre, b, box.x0, box.x1)) {
-            const PdfTextSpan& span = spans[entry.index];
-            if (!(span.y >= box.y0 && span.y <= box.y1))
-                continue;
-            if (!bold_font(span))
-                return false;
-            matched = true;
-        }
+    for (const PdfTextSpan& span : spans) {
+        if (span.text.empty())
+            continue;
+        const double centre = span.x + 0.5 * span.width;
+        if (!(centre >= box.x0 && centre <= box.x1 && span.y >= box.y0 && span.y <= box.y1))
+            continue;
+        if (!bold_font(span))
+            return false;
+        matched = true;
     }
     return matched;
+}
+
+// Whether the baselines of the spans with text lie between finite bounds;
+// a page with text at an infinite or no known height gets no header from
+// its fonts.
+bool baselines_bounded(std::span<const PdfTextSpan> spans) {
+    double low = std::nan("");
+    double high = std::nan("");
+    for (const PdfTextSpan& span : spans) {
+        if (span.text.empty())
+            continue;
+        low = fold_min(low, span.y);
+        high = fold_max(high, span.y);
+    }
+    return std::isfinite(low) && std::isfinite(high);
 }
 
 }  // namespace
@@ -47,12 +63,8 @@ void mark_rule_header_row(PdfTable& table, double first_band_bottom) {
 }
 
 void mark_header_row(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans) {
-    if (tables.empty())
+    if (tables.empty() || !baselines_bounded(spans))
         return;
-    SpanBuckets buckets = bucket_spans_by_y(spans);
-    if (buckets.bands.empty())
-        return;
-    BandsByCentre by_centre = order_bands_by_centre(buckets, spans);
     for (PdfTable& table : tables) {
         if (table.rows.empty())
             continue;
@@ -63,7 +75,7 @@ void mark_header_row(std::vector<PdfTable>& tables, std::span<const PdfTextSpan>
             if (cell.text.empty())
                 continue;
             counted = true;
-            if (!bold_cell(cell, buckets, by_centre, spans)) {
+            if (!bold_cell(cell, spans)) {
                 all_bold = false;
                 break;
             }

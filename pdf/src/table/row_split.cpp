@@ -86,6 +86,19 @@ RowRect row_rect(const PdfTableRow& row) {
     return rect;
 }
 
+// Orders the baselines top first. They come from the bands bottom first,
+// so mostly they only need turning round; the order of equal baselines
+// changes no cut (groups sum them, the median sorts their sizes).
+void top_first(std::vector<Baseline>& baselines) {
+    const bool bottom_first =
+        std::is_sorted(baselines.begin(), baselines.end(),
+                       [](const Baseline& a, const Baseline& b) { return total_order_key(a.y) < total_order_key(b.y); });
+    if (bottom_first)
+        std::reverse(baselines.begin(), baselines.end());
+    else
+        stable_sort_descending(baselines, [](const Baseline& b) { return b.y; });
+}
+
 // Fills scratch.boundaries with the cuts of the row (its top, one halfway
 // between each pair of neighbouring baseline groups, its bottom) when its
 // text sits on two or more baseline groups; false when the row stays whole.
@@ -119,7 +132,7 @@ bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const Ban
     if (total < 2)
         return false;
 
-    stable_sort_descending(scratch.baselines, [](const Baseline& b) { return b.y; });
+    top_first(scratch.baselines);
     scratch.sizes.clear();
     for (const Baseline& b : scratch.baselines)
         scratch.sizes.push_back(b.font_size);

@@ -386,26 +386,23 @@ bool reads_as_code(const PdfTable& table, const TableFacts& facts) {
 
 bool reads_as_definition_list(const PdfTable& table) { return reads_as_definition_list(column_text(table)); }
 
-TableVerdict judge_page_table(const PdfTable& table, std::span<const TakenSpan> taken,
-                              std::span<const PdfTextSpan> spans, const TableBox& page_box) {
-    if (table.kind == PdfTableKind::Ruled)
-        return judge_table(table, TableFacts{});
-    TableFacts facts = table_facts(table, taken, spans);
-    const TableVerdict verdict = judge_table(table, facts);
-    if (verdict != TableVerdict::Table)
-        return verdict;
-    facts.page_gutters = find_page_gutters(spans, page_box, table.bbox.y0, table.bbox.y1);
-    return parts_at_page_gutter(table, facts.page_gutters) ? TableVerdict::PageColumns : TableVerdict::Table;
-}
+namespace {
 
-TableVerdict judge_table(const PdfTable& table, const TableFacts& facts) {
-    const std::vector<ColumnText> columns = column_text(table);
+// The verdicts the cells' words settle alone: the shape of a table, and
+// for one without a full grid, whether its columns hold running text.
+std::optional<TableVerdict> verdict_from_words(const PdfTable& table, const std::vector<ColumnText>& columns) {
     if (!has_table_shape(table, columns))
         return TableVerdict::TooFewCells;
     if (table.kind == PdfTableKind::Ruled)
         return TableVerdict::Table;
     if (reads_as_prose(table, columns))
         return TableVerdict::Prose;
+    return std::nullopt;
+}
+
+// The rest of the verdicts, on a table the words left open.
+TableVerdict verdict_from_facts(const PdfTable& table, const TableFacts& facts,
+                                const std::vector<ColumnText>& columns) {
     if (parts_at_page_gutter(table, facts.page_gutters))
         return TableVerdict::PageColumns;
     if (reads_as_centred_blocks(table, facts))
@@ -419,6 +416,32 @@ TableVerdict judge_table(const PdfTable& table, const TableFacts& facts) {
     if (reads_as_definition_list(columns))
         return TableVerdict::DefinitionList;
     return TableVerdict::Table;
+}
+
+}  // namespace
+
+TableVerdict judge_page_table(const PdfTable& table, std::span<const TakenSpan> taken,
+                              std::span<const PdfTextSpan> spans, const TableBox& page_box) {
+    if (table.kind == PdfTableKind::Ruled)
+        return judge_table(table, TableFacts{});
+    // Most candidates fail on their words: the spans' facts are gathered
+    // only for those that pass.
+    const std::vector<ColumnText> columns = column_text(table);
+    if (const std::optional<TableVerdict> verdict = verdict_from_words(table, columns))
+        return *verdict;
+    TableFacts facts = table_facts(table, taken, spans);
+    const TableVerdict verdict = verdict_from_facts(table, facts, columns);
+    if (verdict != TableVerdict::Table)
+        return verdict;
+    facts.page_gutters = find_page_gutters(spans, page_box, table.bbox.y0, table.bbox.y1);
+    return parts_at_page_gutter(table, facts.page_gutters) ? TableVerdict::PageColumns : TableVerdict::Table;
+}
+
+TableVerdict judge_table(const PdfTable& table, const TableFacts& facts) {
+    const std::vector<ColumnText> columns = column_text(table);
+    if (const std::optional<TableVerdict> verdict = verdict_from_words(table, columns))
+        return *verdict;
+    return verdict_from_facts(table, facts, columns);
 }
 
 }  // namespace zarn::pdf

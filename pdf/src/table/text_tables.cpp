@@ -10,6 +10,7 @@
 #include "core/src/format.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -58,15 +59,54 @@ bool usable(const PdfTextSpan& span) {
 
 // The median size: for an even count the mean of the two middle values.
 double median_size(std::span<const PdfTextSpan> spans, const std::vector<Item>& items) {
+    if (items.empty())
+        return 12.0;
+    // A page is mostly set in a few sizes: counted per size (one value of
+    // the total order each), the middle ones are read off the counts
+    // without gathering every size.
+    struct SizeCount {
+        double size;
+        std::size_t count;
+    };
+    std::array<SizeCount, 8> counts;
+    std::size_t distinct = 0;
+    bool few = true;
+    for (const Item& item : items) {
+        const double size = spans[item.span].font_size;
+        const auto key = total_order_key(size);
+        std::size_t k = 0;
+        while (k < distinct && total_order_key(counts[k].size) != key)
+            ++k;
+        if (k == distinct) {
+            if (distinct == counts.size()) {
+                few = false;
+                break;
+            }
+            counts[distinct++] = {size, 0};
+        }
+        ++counts[k].count;
+    }
+    auto less = [](double a, double b) { return total_less(a, b); };
+    if (few) {
+        for (std::size_t i = 1; i < distinct; ++i)
+            for (std::size_t j = i; j > 0 && less(counts[j].size, counts[j - 1].size); --j)
+                std::swap(counts[j], counts[j - 1]);
+        // The size at a place in the sorted order.
+        auto at = [&](std::size_t place) {
+            std::size_t k = 0;
+            for (; place >= counts[k].count; ++k)
+                place -= counts[k].count;
+            return counts[k].size;
+        };
+        const std::size_t n = items.size();
+        return n % 2 == 1 ? at(n / 2) : (at(n / 2 - 1) + at(n / 2)) / 2;
+    }
     std::vector<double> sizes;
     sizes.reserve(items.size());
     for (const Item& item : items)
         sizes.push_back(spans[item.span].font_size);
-    if (sizes.empty())
-        return 12.0;
     // The middle values in the total order without sorting all of them: the
     // upper middle in place, the lower one the largest before it.
-    auto less = [](double a, double b) { return total_less(a, b); };
     auto middle = sizes.begin() + std::ptrdiff_t(sizes.size() / 2);
     std::nth_element(sizes.begin(), middle, sizes.end(), less);
     if (sizes.size() % 2 == 1)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <set>
@@ -32,6 +33,25 @@ std::vector<std::string> cell_texts(const PdfTable& table) {
 // Two cells side by side sharing the edge x = 200, from y 600 to 720.
 PdfTable two_cells() {
     return table_of({table_row({table_cell(100, 600, 200, 720), table_cell(200, 600, 300, 720)})});
+}
+
+// `count` one-letter spans from "a", each 5 wide and touching the one
+// before, from x = 100 on the baseline y; shown last letter first when
+// `reversed`, else all at x = 120 with no width.
+std::vector<PdfTextSpan> letter_run(std::size_t count, double y, bool reversed) {
+    std::vector<PdfTextSpan> spans;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string letter(1, char('a' + i));
+        spans.push_back(reversed ? span(letter).at(100 + 5.0 * double(i), y).width(5) : span(letter).at(120, y).width(0));
+    }
+    if (reversed)
+        std::reverse(spans.begin(), spans.end());
+    return spans;
+}
+
+std::vector<PdfTextSpan> joined(std::vector<PdfTextSpan> first, const std::vector<PdfTextSpan>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
 TEST(FillCellText, AssemblesLinesAndWordsOfEachCell) {
@@ -87,6 +107,16 @@ TEST(FillCellText, AssemblesLinesAndWordsOfEachCell) {
          {span("2").at(130, 704).width(3).size(6), span("x").at(120, 700).width(10),
           span("1").at(130, 697).width(3).size(6)},
          {"x21", ""}},
+        // A cell of many spans sorts them another way than one of a few:
+        // both keep the order the stream gave equal positions.
+        {"sixteen pieces shown last first read left to right", letter_run(16, 700, true),
+         {"abcdefghijklmnop", ""}},
+        {"seventeen too", letter_run(17, 700, true), {"abcdefghijklmnopq", ""}},
+        {"sixteen at one position keep their stream order", letter_run(16, 700, false), {"abcdefghijklmnop", ""}},
+        {"seventeen at one position too", letter_run(17, 700, false), {"abcdefghijklmnopq", ""}},
+        {"a line below seventeen pieces shown first comes after them",
+         joined({span("z").at(120, 688).width(5)}, letter_run(17, 700, true)), {"abcdefghijklmnopq\nz", ""}},
+        {"and below three", joined({span("z").at(120, 688).width(5)}, letter_run(3, 700, true)), {"abc\nz", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +268,36 @@ TEST(FillCellText, BandLookupMatchesAScanOfEverySpan) {
 PdfTable two_by_two() {
     return table_of({table_row({table_cell(100, 700, 200, 720), table_cell(200, 700, 300, 720)}),
                      table_row({table_cell(100, 680, 200, 700), table_cell(200, 680, 300, 700)})});
+}
+
+// Claiming first and putting the text together later fills a table as
+// one fill does: every span once, to the first cell around it in row and
+// cell order, listed by span.
+TEST(ClaimCellSpans, ListsEachSpanOnceWithTheFirstCellAroundIt) {
+    const std::vector<PdfTextSpan> spans = {
+        span("a").at(120, 690).width(10),  // row 1, cell 0
+        span("b").at(220, 710).width(10),  // row 0, cell 1
+        span("out").at(320, 710).width(10),
+        span("edge").at(195, 700).width(10),  // centre and baseline on edges shared by all four
+        span("c").at(135, 689).width(10),  // beside "a"
+    };
+    const PdfTable table = two_by_two();
+    const CellSpanIndex index = index_cell_spans(spans);
+    const std::vector<TakenSpan> taken = claim_cell_spans(table, spans, index);
+    const std::vector<TakenSpan> expected = {{0, 1, 0}, {1, 0, 1}, {3, 0, 0}, {4, 1, 0}};
+    EXPECT_EQ(taken, expected);
+
+    PdfTable assembled = table;
+    assembled.rows[1].cells[1].text = "kept";  // takes nothing
+    assemble_cell_texts(assembled, taken, spans);
+    EXPECT_EQ(cell_texts(assembled), (std::vector<std::string>{"edge", "b", "a c", "kept"}));
+
+    std::vector<PdfTable> filled = {table};
+    filled[0].rows[1].cells[1].text = "kept";
+    std::vector<std::vector<TakenSpan>> filled_taken;
+    fill_cell_text(filled, spans, index, &filled_taken);
+    EXPECT_EQ(cell_texts(filled[0]), cell_texts(assembled));
+    EXPECT_EQ(filled_taken, (std::vector<std::vector<TakenSpan>>{expected}));
 }
 
 std::size_t rows_of_two_filled_cells(const PdfTable& table) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace zarn::pdf {
@@ -24,6 +25,9 @@ PdfTable with_header_cells(const char* middle, const char* right) {
         table_row({table_cell(0, 680, 100, 700, "body")}),
     });
 }
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
 
 PdfTextSpan no_font(PdfTextSpan s) {
     s.font_name = nullptr;
@@ -57,6 +61,18 @@ TEST(MarkHeaderRow, MarksAFirstRowSetInBoldFonts) {
         {"empty spans do not count",
          {span("Qty").at(120, 705).font("Bold"), span("Cost").at(220, 705).font("Bold"), span("").at(220, 705)},
          true},
+        {"a span on a cell's corner is over it",
+         {span("Qty").at(120, 705).font("Bold"), span("Cost").at(220, 705).font("Bold"),
+          span("c").at(300, 720).width(0).font("Roman")},
+         false},
+        {"a span with no known place is over none",
+         {span("Qty").at(120, 705).font("Bold"), span("Cost").at(220, 705).font("Bold"),
+          span("n").at(nan, 705).font("Roman")},
+         true},
+        {"text at an infinite height anywhere: no header from fonts",
+         {span("Qty").at(120, 705).font("Bold"), span("Cost").at(220, 705).font("Bold"),
+          span("far").at(20, infinity).font("Bold")},
+         false},
         {"the first row's empty cell is not asked", {span("Qty").at(120, 705).font("Bold"),
                                                       span("Cost").at(220, 705).font("Bold"),
                                                       span("left").at(20, 705).font("Roman")},
