@@ -174,7 +174,7 @@ void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans) {
     spans.erase(spans.begin() + std::ptrdiff_t(last + 1), spans.end());
 }
 
-void LineSpanMerger::add(PdfTextSpan span) {
+void LineSpanMerger::add(PdfTextSpan& span) {
     std::size_t characters = count_characters(span.text);
     if (m_pending) {
         // The word space of insert_word_spaces, between the waiting span
@@ -183,28 +183,24 @@ void LineSpanMerger::add(PdfTextSpan span) {
             span.text.insert(span.text.begin(), ' ');
             ++characters;
         }
-        merge(std::move(*m_pending), m_pending_characters);
+        merge(*m_pending, m_pending_characters);
     }
-    m_pending = std::move(span);
+    m_pending = &span;
     m_pending_characters = characters;
 }
 
 std::vector<PdfTextSpan> LineSpanMerger::finish() {
     if (m_pending) {
-        merge(std::move(*m_pending), m_pending_characters);
-        m_pending.reset();
+        merge(*m_pending, m_pending_characters);
+        m_pending = nullptr;
     }
     return std::move(m_spans);
 }
 
-// One step of merge_line_spans_in_place.
-void LineSpanMerger::merge(PdfTextSpan piece, std::size_t piece_characters) {
-    if (m_spans.empty()) {
-        m_spans.push_back(std::move(piece));
-        m_last_characters = piece_characters;
-        return;
-    }
-    if (absorb_piece(m_spans.back(), m_last_characters, piece, piece_characters))
+// One step of merge_line_spans_in_place: a piece that is absorbed stays
+// where it is, one that is not moves into the line.
+void LineSpanMerger::merge(PdfTextSpan& piece, std::size_t piece_characters) {
+    if (!m_spans.empty() && absorb_piece(m_spans.back(), m_last_characters, piece, piece_characters))
         return;
     m_spans.push_back(std::move(piece));
     m_last_characters = piece_characters;
