@@ -55,9 +55,13 @@ bool word_space(const PdfTextSpan& left, std::size_t left_characters, const PdfT
 // nothing: between two characters of a script written without spaces, unless
 // the gap is wider than half the font size (table cells, letter-spaced text).
 bool joins_unspaced_cjk(const PdfTextSpan& left, const PdfTextSpan& right, double gap) {
-    auto last = last_character(left.text);
+    // The right span's first character, the cheaper to find, is looked at
+    // first: in most text it settles the question.
     auto first = first_character(right.text);
-    if (!last || !first || !is_unspaced_cjk_character(*last) || !is_unspaced_cjk_character(*first))
+    if (!first || !is_unspaced_cjk_character(*first))
+        return false;
+    auto last = last_character(left.text);
+    if (!last || !is_unspaced_cjk_character(*last))
         return false;
     return !(gap > 0.5 * (left.font_size + right.font_size) / 2);
 }
