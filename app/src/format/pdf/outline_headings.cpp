@@ -203,12 +203,16 @@ TitleKey title_key(std::string_view text) {
 }
 
 std::string text_before_wide_gap(std::span<const core::TextSpan> spans) {
-    std::string text;
+    // The gap is found first: most lines have none, and their text is
+    // never put together.
     for (std::size_t i = 0; i + 1 < spans.size(); ++i) {
-        text += spans[i].text;
         const double gap = spans[i + 1].x - (spans[i].x + spans[i].width);
-        if (gap > 2 * std::max(spans[i].font_size, spans[i + 1].font_size))
+        if (gap > 2 * std::max(spans[i].font_size, spans[i + 1].font_size)) {
+            std::string text;
+            for (std::size_t k = 0; k <= i; ++k)
+                text += spans[k].text;
             return text;
+        }
     }
     return {};
 }
