@@ -93,12 +93,16 @@ std::string_view font_name_of(const PdfTextSpan& span) {
 // as together); `absorbing_characters` follows the absorbing span's text.
 bool absorb_piece(PdfTextSpan& absorbing, std::size_t& absorbing_characters, const PdfTextSpan& piece,
                   std::size_t piece_characters) {
-    bool same_font = font_name_of(absorbing) == font_name_of(piece);
-    bool same_size = std::fabs(absorbing.font_size - piece.font_size) < 0.1;
+    // The cheap tests first. Spans of one font share its name, so equal
+    // pointers spare comparing the names.
+    if (!(std::fabs(absorbing.font_size - piece.font_size) < 0.1))
+        return false;
+    if (absorbing.font_name != piece.font_name && font_name_of(absorbing) != font_name_of(piece))
+        return false;
     double gap = piece.x - (absorbing.x + absorbing.width);
     bool together = gap < 0 ? std::fabs(gap) < 0.5 * mean_character_width(absorbing, absorbing_characters)
                             : !word_space(absorbing, absorbing_characters, piece, piece_characters, gap);
-    if (!(same_font && same_size && together))
+    if (!together)
         return false;
     absorbing.text += piece.text;
     absorbing.width = piece.x + piece.width - absorbing.x;
