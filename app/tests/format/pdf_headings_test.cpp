@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarn::app {
@@ -119,6 +120,40 @@ std::vector<std::vector<std::string>> convert(std::vector<TestPage> pages,
 }
 
 std::vector<std::string> convert_one(const std::vector<Row>& rows) { return convert({{0, page_of(rows)}}).at(0); }
+
+// The size of the largest weight, the smaller of equal ones, whether the
+// sizes were counted in one histogram or merged from others, small sizes
+// or ones past the table of common sizes.
+TEST(SizeHistogram, MostFrequentSizeOfCountsAndMerges) {
+    using Counts = std::vector<std::pair<double, std::uint64_t>>;
+    struct Case {
+        const char* name;
+        Counts counts;
+        Counts merged;  // counted in a second histogram, then added
+        double expected;
+    };
+    const Case cases[] = {
+        {"nothing counted", {}, {}, 12.0},
+        {"the larger weight", {{12, 3}, {10, 1}, {12, 1}}, {}, 12.0},
+        {"equal weights: the smaller size", {{12, 5}, {10, 5}}, {}, 10.0},
+        {"a merged size below the counted ones", {{10, 1}}, {{9, 3}}, 9.0},
+        {"a merged size above the counted ones", {{10, 2}}, {{30, 1}, {30, 2}}, 30.0},
+        {"merged into an empty one", {}, {{11, 2}, {8, 1}}, 11.0},
+        {"past the table of common sizes", {{500, 2}, {10, 1}}, {}, 500.0},
+        {"no weight or too small to count", {{10, 0}, {0.2, 9}}, {}, 12.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SizeHistogram sizes;
+        for (const auto& [size, weight] : c.counts)
+            sizes.add(size, weight);
+        SizeHistogram other;
+        for (const auto& [size, weight] : c.merged)
+            other.add(size, weight);
+        sizes.add(other);
+        EXPECT_DOUBLE_EQ(sizes.most_frequent(12.0), c.expected);
+    }
+}
 
 TEST(Headings, ShortLinesSetApartLargerOrBolderThanTheBody) {
     struct Case {

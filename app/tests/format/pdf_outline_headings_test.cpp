@@ -29,6 +29,11 @@ TEST(TitleKey, LettersAndDigitsLowerCasedAfterTheSectionNumbers) {
         {"C O N T E N T S", "contents", "ntents"},
         {"2.1", "21", "21"},
         {"Chapter 3", "chapter3", "chapter3"},
+        // Two labelled numbers need a word after them; words past the
+        // fifth still count.
+        {"Chapter 3 Part 4 Results", "chapter3part4results", "results"},
+        {"Chapter 3 Part 4", "chapter3part4", "part4"},
+        {"1 2 one two three four five", "12onetwothreefourfive", "onetwothreefourfive"},
         {"e\xCC\x81t\xC3\xA9 \xEF\xAC\x81nal", "\xC3\xA9t\xC3\xA9\x66inal", "\xC3\xA9t\xC3\xA9\x66inal"},
         {"\xC3\x89T\xC3\x89 \xCE\x91\xCE\x92 \xD0\x96", "\xC3\xA9t\xC3\xA9\xCE\xB1\xCE\xB2\xD0\xB6",
          "\xC3\xA9t\xC3\xA9\xCE\xB1\xCE\xB2\xD0\xB6"},

@@ -88,15 +88,14 @@ bool font_name_is_italic(std::string_view name) {
 
 namespace {
 
-core::TextSpan convert_span(PdfTextSpan span, bool bold, bool italic, SharedNameTable& names) {
-    core::TextSpan out;
-    // The run and its placement move whole; the names are shared.
+// Fills `out` (a default span) from `span`, whose run and placement move
+// whole; the names are shared.
+void convert_span_into(core::TextSpan& out, PdfTextSpan& span, bool bold, bool italic, SharedNameTable& names) {
     static_cast<core::PlacedTextRun&>(out) = std::move(static_cast<core::PlacedTextRun&>(span));
     out.font_name = names.get(span.font_name);
     out.font_id = names.get(span.font_id);
     out.is_bold = bold;
     out.is_italic = italic;
-    return out;
 }
 
 }  // namespace
@@ -106,7 +105,9 @@ core::TextSpan convert_pdf_span(PdfTextSpan span) {
     bool bold = font_name_is_bold(name);
     bool italic = font_name_is_italic(name);
     SharedNameTable names;
-    return convert_span(std::move(span), bold, italic, names);
+    core::TextSpan out;
+    convert_span_into(out, span, bold, italic, names);
+    return out;
 }
 
 std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans) {
@@ -119,7 +120,8 @@ std::vector<core::TextSpan> convert_pdf_spans(std::vector<PdfTextSpan> spans, Sh
     out.reserve(spans.size());
     for (auto& span : spans) {
         const FontStyle style = names.style(span.font_name);
-        out.push_back(convert_span(std::move(span), style.bold, style.italic, names));
+        // Made in place: a span is moved once, not through a temporary.
+        convert_span_into(out.emplace_back(), span, style.bold, style.italic, names);
     }
     // The emptied list goes now rather than with the caller's statement.
     std::vector<PdfTextSpan>().swap(spans);

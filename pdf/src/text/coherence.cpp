@@ -3,10 +3,19 @@
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zarn::pdf {
+
+namespace {
+
+// Pages of at most this many columns find a span's column by a scan.
+constexpr std::size_t scanned_columns = 8;
+
+}  // namespace
 
 double coherence_score(std::span<const PdfTextSpan> spans) {
     const std::size_t n = spans.size();
@@ -41,10 +50,27 @@ double coherence_score(std::span<const PdfTextSpan> spans) {
     means.push_back(sum / double(members));
 
     // Each span counts in the column whose mean is nearest to its centre
-    // (the leftmost of equally near ones). The index finds it in log time;
-    // scanning every column per span is quadratic when a page holds
-    // thousands of narrow columns.
-    NearestValueIndex nearest(means);
+    // (the leftmost of equally near ones; a NaN distance is the farthest).
+    // A page of a few columns is scanned; past that the index finds the
+    // column in log time, as scanning every column per span is quadratic
+    // when a page holds thousands of narrow columns.
+    std::optional<NearestValueIndex> index;
+    if (means.size() > scanned_columns)
+        index.emplace(means);
+    auto nearest_column = [&](double centre) -> std::size_t {
+        if (index)
+            return *index->nearest(centre);
+        std::size_t best = 0;
+        double best_distance = std::fabs(means[0] - centre);
+        for (std::size_t k = 1; k < means.size(); ++k) {
+            const double distance = std::fabs(means[k] - centre);
+            if (distance < best_distance || (std::isnan(best_distance) && !std::isnan(distance))) {
+                best = k;
+                best_distance = distance;
+            }
+        }
+        return best;
+    };
     // Per column: spans seen, steps that stay level or go down, last
     // baseline, walking the spans in input order.
     struct Column {
@@ -54,7 +80,7 @@ double coherence_score(std::span<const PdfTextSpan> spans) {
     };
     std::vector<Column> columns(means.size());
     for (std::size_t i = 0; i < n; ++i) {
-        Column& column = columns[*nearest.nearest(centres[i])];
+        Column& column = columns[nearest_column(centres[i])];
         if (column.spans > 0 && spans[i].y <= column.last_y)
             ++column.coherent_steps;
         column.last_y = spans[i].y;

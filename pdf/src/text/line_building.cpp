@@ -55,9 +55,13 @@ bool word_space(const PdfTextSpan& left, std::size_t left_characters, const PdfT
 // nothing: between two characters of a script written without spaces, unless
 // the gap is wider than half the font size (table cells, letter-spaced text).
 bool joins_unspaced_cjk(const PdfTextSpan& left, const PdfTextSpan& right, double gap) {
-    auto last = last_character(left.text);
+    // The right span's first character, the cheaper to find, is looked at
+    // first: in most text it settles the question.
     auto first = first_character(right.text);
-    if (!last || !first || !is_unspaced_cjk_character(*last) || !is_unspaced_cjk_character(*first))
+    if (!first || !is_unspaced_cjk_character(*first))
+        return false;
+    auto last = last_character(left.text);
+    if (!last || !is_unspaced_cjk_character(*last))
         return false;
     return !(gap > 0.5 * (left.font_size + right.font_size) / 2);
 }
@@ -89,12 +93,16 @@ std::string_view font_name_of(const PdfTextSpan& span) {
 // as together); `absorbing_characters` follows the absorbing span's text.
 bool absorb_piece(PdfTextSpan& absorbing, std::size_t& absorbing_characters, const PdfTextSpan& piece,
                   std::size_t piece_characters) {
-    bool same_font = font_name_of(absorbing) == font_name_of(piece);
-    bool same_size = std::fabs(absorbing.font_size - piece.font_size) < 0.1;
+    // The cheap tests first. Spans of one font share its name, so equal
+    // pointers spare comparing the names.
+    if (!(std::fabs(absorbing.font_size - piece.font_size) < 0.1))
+        return false;
+    if (absorbing.font_name != piece.font_name && font_name_of(absorbing) != font_name_of(piece))
+        return false;
     double gap = piece.x - (absorbing.x + absorbing.width);
     bool together = gap < 0 ? std::fabs(gap) < 0.5 * mean_character_width(absorbing, absorbing_characters)
                             : !word_space(absorbing, absorbing_characters, piece, piece_characters, gap);
-    if (!(same_font && same_size && together))
+    if (!together)
         return false;
     absorbing.text += piece.text;
     absorbing.width = piece.x + piece.width - absorbing.x;
@@ -174,7 +182,7 @@ void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans) {
     spans.erase(spans.begin() + std::ptrdiff_t(last + 1), spans.end());
 }
 
-void LineSpanMerger::add(PdfTextSpan span) {
+void LineSpanMerger::add(PdfTextSpan& span) {
     std::size_t characters = count_characters(span.text);
     if (m_pending) {
         // The word space of insert_word_spaces, between the waiting span
@@ -183,28 +191,24 @@ void LineSpanMerger::add(PdfTextSpan span) {
             span.text.insert(span.text.begin(), ' ');
             ++characters;
         }
-        merge(std::move(*m_pending), m_pending_characters);
+        merge(*m_pending, m_pending_characters);
     }
-    m_pending = std::move(span);
+    m_pending = &span;
     m_pending_characters = characters;
 }
 
 std::vector<PdfTextSpan> LineSpanMerger::finish() {
     if (m_pending) {
-        merge(std::move(*m_pending), m_pending_characters);
-        m_pending.reset();
+        merge(*m_pending, m_pending_characters);
+        m_pending = nullptr;
     }
     return std::move(m_spans);
 }
 
-// One step of merge_line_spans_in_place.
-void LineSpanMerger::merge(PdfTextSpan piece, std::size_t piece_characters) {
-    if (m_spans.empty()) {
-        m_spans.push_back(std::move(piece));
-        m_last_characters = piece_characters;
-        return;
-    }
-    if (absorb_piece(m_spans.back(), m_last_characters, piece, piece_characters))
+// One step of merge_line_spans_in_place: a piece that is absorbed stays
+// where it is, one that is not moves into the line.
+void LineSpanMerger::merge(PdfTextSpan& piece, std::size_t piece_characters) {
+    if (!m_spans.empty() && absorb_piece(m_spans.back(), m_last_characters, piece, piece_characters))
         return;
     m_spans.push_back(std::move(piece));
     m_last_characters = piece_characters;

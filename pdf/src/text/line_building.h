@@ -91,19 +91,23 @@ void merge_line_spans_in_place(std::vector<PdfTextSpan>& spans);
 // insert_word_spaces and then merge_line_spans over one line, given a span
 // at a time, left to right: a line of many pieces that merge never holds
 // them all at once. Each span waits for the next, which decides its space.
+// The spans are worked on where the caller holds them: a span given to
+// add() must stay in place until the next add() or finish(), which may
+// put a space in front of its text and move it into the line; a span
+// merged into the one before it is left where it is.
 class LineSpanMerger {
 public:
     // Room for `count` merged spans.
     void reserve(std::size_t count) { m_spans.reserve(count); }
-    void add(PdfTextSpan span);
+    void add(PdfTextSpan& span);
     // The line's spans; the merger is empty after it.
     std::vector<PdfTextSpan> finish();
 
 private:
-    void merge(PdfTextSpan piece, std::size_t piece_characters);
+    void merge(PdfTextSpan& piece, std::size_t piece_characters);
 
     std::vector<PdfTextSpan> m_spans;  // merged so far
-    std::optional<PdfTextSpan> m_pending;  // the last span added, its text final
+    PdfTextSpan* m_pending = nullptr;  // the last span added, its text final
     std::size_t m_pending_characters = 0;
     std::size_t m_last_characters = 0;  // of m_spans.back()
 };

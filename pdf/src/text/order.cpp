@@ -14,11 +14,13 @@
 
 #include "core/src/format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <deque>
+#include <cstdint>
 #include <limits>
+#include <span>
 #include <unordered_set>
 #include <utility>
 
@@ -84,86 +86,117 @@ std::size_t count_listed(const std::vector<PdfTextSpan>& spans, std::span<const 
 // inside a word, a superscript; it leaves the mean as it is, unless it is
 // set larger than the line so far, which was then the raised one, as a
 // footnote mark opening its note); lines are never sorted by position.
-// Marks drawn alone fold onto their letters. Lines are gathered as
-// positions in the list first, so that each span moves once, already in x
-// order, into a line allocated at its size.
+// Marks drawn alone fold onto their letters. Each span is first given the
+// number of its line (lines numbered as they open, which is also the order
+// they close in: the window opens at the back and closes at the front);
+// one counting pass then lays every line's positions out in one list, so
+// that no line holds a list of its own, and each span moves once, already
+// in x order, into a line allocated at its size.
 std::vector<PdfTextLine> stream_order_lines(std::vector<PdfTextSpan> spans) {
     struct OpenLine {
-        std::vector<std::size_t> positions;
+        std::uint32_t line;
+        std::uint32_t count;
+        std::size_t last;  // the position of its latest span
         double mean_y;
         double size;  // the largest font size of the spans on the mean (0 for a mark)
     };
-    std::deque<OpenLine> window;
-    std::vector<std::vector<std::size_t>> closed;
-    auto close_oldest = [&] {
-        closed.push_back(std::move(window.front().positions));
-        window.pop_front();
-    };
+    std::array<OpenLine, open_line_window> window;
+    std::size_t open = 0;  // window[0 .. open), the oldest first
+    std::vector<std::uint32_t> line_of(spans.size());
+    std::uint32_t line_count = 0;
     for (std::size_t position = 0; position < spans.size(); ++position) {
         const PdfTextSpan& span = spans[position];
         double y = span.y;
         OpenLine* match = nullptr;
-        for (auto& line : window) {
-            if (std::fabs(line.mean_y - y) <= line_baseline_tolerance) {
-                match = &line;
+        for (std::size_t w = 0; w < open; ++w) {
+            if (std::fabs(window[w].mean_y - y) <= line_baseline_tolerance) {
+                match = &window[w];
                 break;
             }
         }
         if (match) {
-            match->positions.push_back(position);
-            auto n = double(match->positions.size());
+            line_of[position] = match->line;
+            match->last = position;
+            auto n = double(++match->count);
             match->mean_y = match->mean_y * (n - 1) / n + y / n;
             match->size = fold_max(match->size, span.font_size);
             continue;
         }
         // Folding finds a mark's letter once the line is complete.
         const bool mark = is_mark_span(span);
-        for (auto& line : window) {
-            const PdfTextSpan& last = spans[line.positions.back()];
+        for (std::size_t w = 0; w < open; ++w) {
+            OpenLine& line = window[w];
             // A mark near a line, or text near a line of marks alone (an
             // accent painted before its letter), joins it.
             bool near_mark = (mark || line.size == 0) &&
                              std::fabs(line.mean_y - y) <= shifted_baseline_reach * span.font_size;
-            if (near_mark || sits_shifted_beside(span, line.mean_y, last)) {
+            if (near_mark || sits_shifted_beside(span, line.mean_y, spans[line.last])) {
                 match = &line;
                 break;
             }
         }
         if (match) {
-            match->positions.push_back(position);
+            line_of[position] = match->line;
+            match->last = position;
+            ++match->count;
             if (!mark && span.font_size > match->size) {
                 match->mean_y = y;
                 match->size = span.font_size;
             }
             continue;
         }
-        if (window.size() == open_line_window)
-            close_oldest();
+        if (open == open_line_window) {
+            std::move(window.begin() + 1, window.end(), window.begin());
+            --open;
+        }
         // A mark opening a line does not hold its baseline: the first text
         // beside it takes the line over.
-        window.push_back(OpenLine{{position}, y, mark ? 0.0 : span.font_size});
+        line_of[position] = line_count;
+        window[open++] = OpenLine{line_count++, 1, position, y, mark ? 0.0 : span.font_size};
     }
-    while (!window.empty())
-        close_oldest();
+
+    // Every line's positions, ascending, one line after another.
+    // (Positions fit 32 bits: a run never holds more than
+    // limits::max_spans_per_run spans.)
+    std::vector<std::uint32_t> starts(std::size_t(line_count) + 1, 0);
+    for (std::uint32_t line : line_of)
+        ++starts[line + 1];
+    for (std::size_t line = 0; line < line_count; ++line)
+        starts[line + 1] += starts[line];
+    std::vector<std::uint32_t> members(spans.size());
+    {
+        std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t position = 0; position < spans.size(); ++position)
+            members[next[line_of[position]]++] = std::uint32_t(position);
+    }
+    std::vector<std::uint32_t>().swap(line_of);
 
     std::vector<PdfTextLine> lines;
-    lines.reserve(closed.size());
+    lines.reserve(line_count);
     std::vector<double> baselines;
-    for (auto& positions : closed) {
+    std::vector<std::pair<std::int64_t, std::size_t>> keyed;
+    std::vector<std::size_t> by_x;
+    for (std::size_t line = 0; line < line_count; ++line) {
+        const std::span<const std::uint32_t> positions(members.data() + starts[line], starts[line + 1] - starts[line]);
         baselines.clear();
-        for (std::size_t position : positions)
+        keyed.clear();
+        // Left to right; equal x keep stream order.
+        for (std::size_t position : positions) {
             baselines.push_back(spans[position].y);
-        auto by_x = ascending_order(positions.size(), [&](std::size_t i) { return spans[positions[i]].x; });
-        for (std::size_t& i : by_x)
-            i = positions[i];
+            keyed.emplace_back(total_order_key(spans[position].x), position);
+        }
+        if (!std::is_sorted(keyed.begin(), keyed.end()))
+            std::sort(keyed.begin(), keyed.end());
+        by_x.clear();
+        for (const auto& [key, position] : keyed)
+            by_x.push_back(position);
         fold_line_marks_at(spans, by_x);
         // Spaced and merged as they move in, into room for them all: a line
         // that merged into fewer spans gives the spare room back.
         LineSpanMerger merger;
         merger.reserve(positions.size());
         for (std::size_t i : by_x)
-            merger.add(std::move(spans[i]));
-        std::vector<std::size_t>().swap(positions);
+            merger.add(spans[i]);
         std::vector<PdfTextSpan> merged = merger.finish();
         if (merged.capacity() - merged.size() > spare_line_room)
             merged.shrink_to_fit();

@@ -78,8 +78,9 @@ void drop_repeated_spans(std::vector<PdfTextSpan>& spans) {
                 for (std::size_t back = 1; back <= std::min(j, repeat_lookback); ++back) {
                     const std::size_t earlier = group[j - back];
                     const PdfTextSpan& kept = spans[earlier];
-                    // Texts of one hash differ only on a collision.
-                    if ((any && dropped[earlier]) || kept.text != copy.text || !repeats(kept, copy))
+                    // Texts of one hash differ only on a collision; the
+                    // places, which rarely match, are compared first.
+                    if ((any && dropped[earlier]) || !repeats(kept, copy) || kept.text != copy.text)
                         continue;
                     if (!any)
                         dropped.assign(spans.size(), false);

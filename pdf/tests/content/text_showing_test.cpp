@@ -224,6 +224,16 @@ TEST(ShowText, SqueezedSpacesLeaveTheText) {
         for (double advance : *advances)
             sum += advance;
         EXPECT_NEAR(sum, span.width, 1e-9);
+
+        // A run that keeps no glyph lists (and so makes no glyph boxes)
+        // drops the same spaces.
+        TextRun bare(font_file(), font_names());
+        bare.run.collect.glyphs = false;
+        interpret_content(bare.run, c.content);
+        ASSERT_EQ(bare.run.output.spans.size(), 1u);
+        EXPECT_EQ(bare.run.output.spans[0].text, c.text);
+        EXPECT_EQ(bare.run.output.spans[0].width, span.width);
+        EXPECT_FALSE(bare.run.output.spans[0].glyphs.char_advances());
     }
 }
 
@@ -425,6 +435,30 @@ TEST(GlyphMetrics, TwoByteCodes) {
     EXPECT_TRUE(t.run.showing.glyph_codes.empty());
     EXPECT_EQ(t.run.showing.glyph_boxes.size(), 3u);
     EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 14.5);
+}
+
+// Boxes are made for glyph lists only; the advances and the pen's move are
+// the same without them, for simple and composite fonts.
+TEST(GlyphMetrics, NoBoxesWithoutGlyphLists) {
+    struct Case {
+        const char* font;
+        std::string bytes;
+    };
+    const Case cases[] = {{"F1", "i i"}, {"CID", std::string("\x00\x01\x00\x20\x00\x02", 6)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        TextRun with(font_file(), font_names());
+        with.select_font(c.font, 10);
+        glyph_metrics(with.run, c.bytes);
+        TextRun without(font_file(), font_names());
+        without.run.collect.glyphs = false;
+        without.select_font(c.font, 10);
+        glyph_metrics(without.run, c.bytes);
+        EXPECT_EQ(with.run.showing.glyph_boxes.size(), 3u);
+        EXPECT_TRUE(without.run.showing.glyph_boxes.empty());
+        EXPECT_EQ(without.run.showing.glyph_advances, with.run.showing.glyph_advances);
+        EXPECT_EQ(without.run.text.text_matrix.e, with.run.text.text_matrix.e);
+    }
 }
 
 TEST(GlyphMetrics, WordSpacingFollowsByte32Only) {

@@ -288,8 +288,9 @@ TEST(LineSpanMerger, SpacesAndMergesLikeTheTwoPasses) {
         std::vector<PdfTextSpan> two_passes = c.spans;
         insert_word_spaces(two_passes);
         merge_line_spans_in_place(two_passes);
+        std::vector<PdfTextSpan> pieces = c.spans;
         LineSpanMerger merger;
-        for (const PdfTextSpan& one : c.spans)
+        for (PdfTextSpan& one : pieces)
             merger.add(one);
         std::vector<PdfTextSpan> merged = merger.finish();
         EXPECT_EQ(span_texts(merged), c.texts);

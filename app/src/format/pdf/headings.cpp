@@ -174,6 +174,8 @@ void SizeHistogram::add(double size, std::uint64_t weight) {
         if (m_flat.empty())
             m_flat.resize(flat_key_count);
         m_flat[std::size_t(key)] += weight;
+        m_flat_low = std::min(m_flat_low, std::size_t(key));
+        m_flat_high = std::max(m_flat_high, std::size_t(key) + 1);
     } else {
         m_other.emplace_back(key, weight);
         if (m_other.size() >= std::max(merged_other_sizes, 2 * m_other_merged))
@@ -200,8 +202,10 @@ void SizeHistogram::add(const SizeHistogram& other) {
     if (!other.m_flat.empty()) {
         if (m_flat.empty())
             m_flat.resize(flat_key_count);
-        for (std::size_t key = 0; key < flat_key_count; ++key)
+        for (std::size_t key = other.m_flat_low; key < other.m_flat_high; ++key)
             m_flat[key] += other.m_flat[key];
+        m_flat_low = std::min(m_flat_low, other.m_flat_low);
+        m_flat_high = std::max(m_flat_high, other.m_flat_high);
     }
     m_other.insert(m_other.end(), other.m_other.begin(), other.m_other.end());
     if (m_other.size() >= std::max(merged_other_sizes, 2 * m_other_merged))
@@ -218,7 +222,8 @@ double SizeHistogram::most_frequent(double fallback) const {
             best_weight = weight;
         }
     };
-    for (std::size_t key = 0; key < m_flat.size(); ++key)
+    // Keys outside the range ever counted weigh nothing and are never chosen.
+    for (std::size_t key = m_flat_low; key < m_flat_high; ++key)
         offer(std::int32_t(key), m_flat[key]);
     std::vector<std::pair<std::int32_t, std::uint64_t>> other = m_other;
     std::sort(other.begin(), other.end());

@@ -57,6 +57,10 @@ private:
     void merge_other();
 
     std::vector<std::uint64_t> m_flat;  // keys below 4096, by key
+    // The keys of m_flat counted so far lie in [m_flat_low, m_flat_high),
+    // so that a page's few sizes are read without the whole table.
+    std::size_t m_flat_low = SIZE_MAX;
+    std::size_t m_flat_high = 0;
     std::vector<std::pair<std::int32_t, std::uint64_t>> m_other;  // the rare larger keys, merged from time to time
     std::size_t m_other_merged = 0;  // the size of m_other after its equal keys were last merged
     std::uint64_t m_total = 0;

@@ -94,29 +94,34 @@ bool is_section_label(std::string_view word) {
            equals_ignoring_ascii_case(word, "section") || equals_ignoring_ascii_case(word, "part");
 }
 
-std::vector<std::string_view> words_of(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t position = 0;
+// The next word of `text` from `position` on (the characters between white
+// space), or an empty view when no word is left; `position` moves past it.
+std::string_view next_word(std::string_view text, std::size_t& position) {
     std::size_t start = std::string_view::npos;
     while (position < text.size()) {
         const std::size_t at = position;
-        const char32_t c = core::next_code_point(text, position);
-        if (core::is_white_space(c)) {
-            if (start != std::string_view::npos)
-                words.push_back(text.substr(start, at - start));
-            start = std::string_view::npos;
-        } else if (start == std::string_view::npos) {
-            start = at;
+        const bool space = core::is_white_space(core::next_code_point(text, position));
+        if (start == std::string_view::npos) {
+            if (!space)
+                start = at;
+        } else if (space) {
+            return text.substr(start, at - start);
         }
     }
-    if (start != std::string_view::npos)
-        words.push_back(text.substr(start));
-    return words;
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
 void append_key_letters(std::string_view word, std::string& key) {
     std::size_t position = 0;
     while (position < word.size()) {
+        // ASCII, most of any title, is lowered here with no lookups.
+        if (const auto byte = std::uint8_t(word[position]); byte < 0x80) {
+            ++position;
+            const char lower = is_ascii_upper(byte) ? char(byte + 32) : char(byte);
+            if (is_ascii_digit(char32_t(lower)) || (lower >= 'a' && lower <= 'z'))
+                key += lower;
+            continue;
+        }
         const char32_t c = core::next_code_point(word, position);
         if (std::string_view letters = ligature_letters(c); !letters.empty()) {
             key += letters;
@@ -154,14 +159,23 @@ TitleKey title_key(std::string_view text) {
         composed = core::normalize_nfc(text);
         text = composed;
     }
-    std::vector<std::string_view> words = words_of(text);
+    // The section numbers are read from the first five words at most;
+    // the words after them are read as the letters are taken.
+    std::array<std::string_view, 5> first{};
+    std::size_t known = 0;
+    std::size_t position = 0;
+    for (; known < first.size(); ++known) {
+        first[known] = next_word(text, position);
+        if (first[known].empty())
+            break;
+    }
     // The words that end each leading section number.
     std::array<std::size_t, 2> number_words{};
     std::uint8_t numbers = 0;
     for (std::size_t at = 0; numbers < number_words.size(); ++numbers) {
-        if (words.size() - at > 2 && is_section_label(words[at]) && is_section_number(words[at + 1]))
+        if (known - at > 2 && is_section_label(first[at]) && is_section_number(first[at + 1]))
             at += 2;
-        else if (words.size() - at > 1 && is_section_number(words[at]))
+        else if (known - at > 1 && is_section_number(first[at]))
             at += 1;
         else
             break;
@@ -170,23 +184,35 @@ TitleKey title_key(std::string_view text) {
     TitleKey key;
     key.numbers = numbers;
     key.letters.reserve(text.size());
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    for (std::size_t i = 0;; ++i) {
+        // Past five words the text is read on; fewer were all there is.
+        std::string_view word;
+        if (i < known)
+            word = first[i];
+        else if (known == first.size())
+            word = next_word(text, position);
+        if (word.empty())
+            break;
         for (std::uint8_t n = 0; n < numbers; ++n) {
             if (number_words[n] == i)
                 key.number_ends[n] = key.letters.size();
         }
-        append_key_letters(words[i], key.letters);
+        append_key_letters(word, key.letters);
     }
     return key;
 }
 
 std::string text_before_wide_gap(std::span<const core::TextSpan> spans) {
-    std::string text;
+    // The gap is found first: most lines have none, and their text is
+    // never put together.
     for (std::size_t i = 0; i + 1 < spans.size(); ++i) {
-        text += spans[i].text;
         const double gap = spans[i + 1].x - (spans[i].x + spans[i].width);
-        if (gap > 2 * std::max(spans[i].font_size, spans[i + 1].font_size))
+        if (gap > 2 * std::max(spans[i].font_size, spans[i + 1].font_size)) {
+            std::string text;
+            for (std::size_t k = 0; k <= i; ++k)
+                text += spans[k].text;
             return text;
+        }
     }
     return {};
 }

@@ -221,7 +221,10 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
     const double tc = state.char_spacing;
     const double tw = state.word_spacing;
     const double th = state.horizontal_scaling / 100;
-    const GlyphBoxParameters box = glyph_box_parameters(run);
+    // The glyphs' boxes go only into the glyph lists of the spans: a run
+    // that keeps none measures advances alone.
+    const bool want_boxes = run.collect.glyphs;
+    const GlyphBoxParameters box = want_boxes ? glyph_box_parameters(run) : GlyphBoxParameters{};
 
     std::vector<double>& advances = run.showing.glyph_advances;
     std::vector<core::BoundingBox>& boxes = run.showing.glyph_boxes;
@@ -233,11 +236,13 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
 
     if (!composite) {
         advances.reserve(bytes.size());
-        boxes.reserve(bytes.size());
+        if (want_boxes)
+            boxes.reserve(bytes.size());
         for (unsigned char v : bytes) {
             double u = font ? font::glyph_width(*font, v) : missing_font_glyph_width;
             double tx = u / 1000 * size;
-            glyph_box(box, boxes, x, th * tx);
+            if (want_boxes)
+                glyph_box(box, boxes, x, th * tx);
             double advance = (tx + tc + (v == 32 ? tw : 0)) * th;
             advances.push_back(advance);
             x += advance;
@@ -252,7 +257,8 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
         bool fixed = fixed_code_length(*composite);
         std::size_t most_codes = fixed ? bytes.size() / std::max<std::size_t>(composite->code_length, 1) : bytes.size();
         advances.reserve(most_codes);
-        boxes.reserve(most_codes);
+        if (want_boxes)
+            boxes.reserve(most_codes);
         run.showing.glyph_ids.reserve(most_codes);
         for (std::size_t position = 0; position < bytes.size();) {
             std::size_t length = splitter.length_at(bytes, position);
@@ -266,11 +272,13 @@ void glyph_metrics(ContentInterpreter& run, std::string_view bytes) {
             double advance = 0;
             if (vertical) {
                 double drop = -size + tc + word;
-                vertical_glyph_box(box, boxes, x, width, drop);
+                if (want_boxes)
+                    vertical_glyph_box(box, boxes, x, width, drop);
                 advance = drop;
                 advances.push_back(-drop);
             } else {
-                glyph_box(box, boxes, x, th * width);
+                if (want_boxes)
+                    glyph_box(box, boxes, x, th * width);
                 advance = (width + tc + word) * th;
                 advances.push_back(advance);
             }
@@ -333,13 +341,15 @@ void show_string(ContentInterpreter& run, std::string_view bytes, bool spaced);
 // word break: Ghostscript kerns "PATTERN" as the string "PA T" with the
 // space squeezed almost to nothing. Such a space leaves the text, and its
 // advance goes to the glyph before it. Only strings of one character per
-// code are looked at.
+// code are looked at. The glyphs' boxes, kept when the run collects glyph
+// lists, go with their glyphs.
 void drop_squeezed_spaces(ContentInterpreter& run, std::string& text, double space_width) {
     std::vector<std::uint8_t>& codes = run.showing.glyph_codes;
     std::vector<double>& advances = run.showing.glyph_advances;
     std::vector<core::BoundingBox>& boxes = run.showing.glyph_boxes;
+    const bool with_boxes = run.collect.glyphs;
     const std::size_t n = codes.size();
-    if (n < 3 || advances.size() != n || boxes.size() != n || !run.showing.glyph_ids.empty())
+    if (n < 3 || advances.size() != n || (with_boxes && boxes.size() != n) || !run.showing.glyph_ids.empty())
         return;
     bool any = false;
     for (std::size_t i = 1; i + 1 < n && !any; ++i)
@@ -363,12 +373,14 @@ void drop_squeezed_spaces(ContentInterpreter& run, std::string& text, double spa
         core::append_utf8(kept, characters[i]);
         codes[out] = codes[i];
         advances[out] = advances[i];
-        boxes[out] = boxes[i];
+        if (with_boxes)
+            boxes[out] = boxes[i];
         ++out;
     }
     codes.resize(out);
     advances.resize(out);
-    boxes.resize(out);
+    if (with_boxes)
+        boxes.resize(out);
     text = std::move(kept);
 }
 

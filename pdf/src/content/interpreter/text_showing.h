@@ -38,6 +38,7 @@ void append_decoded_glyphs(ContentInterpreter& run, std::string_view bytes, std:
 // lists and moves the text matrix by its advance. Codes of composite fonts
 // are cut as their text is decoded (by the CMap's codespace), a trailing
 // partial code of a fixed code length is neither measured nor advanced.
+// The glyphs' boxes are made only when the run collects glyph lists.
 void glyph_metrics(ContentInterpreter& run, std::string_view bytes);
 
 // What places one string's glyph boxes: the glyph's vertical extent around
