@@ -103,8 +103,7 @@ core::Result<void> write_geometry(OverlayRecords& records, JsonWriter& json) {
         for (std::size_t i = 0; i < count; ++i) {
             GeometryRecord record;
             std::memcpy(&record, piece.data() + i * sizeof record, sizeof record);
-            json.key(std::uint64_t(record.id));
-            write_bounding_box_json(json, record.box);
+            write_bounding_box_member_json(json, std::uint64_t(record.id), record.box);
         }
         left -= count;
     }
@@ -159,10 +158,8 @@ core::Result<void> write_text_styling(OverlayRecords& records, JsonWriter& json)
         StylingRunHead head;
         std::memcpy(&head, head_bytes.data(), sizeof head);
         ZARN_TRY(records.bytes.read(head.text_size, text));
-        for (std::uint32_t offset = 0; offset < head.count; ++offset) {
-            json.key(std::uint64_t(head.first + offset));
-            json.raw(text);
-        }
+        for (std::uint32_t offset = 0; offset < head.count; ++offset)
+            json.raw_member(std::uint64_t(head.first + offset), text);
     }
     if (records.count > 0)
         json.members_written();
