@@ -11,6 +11,8 @@
 #include "app/src/output/json_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -103,8 +105,7 @@ core::Result<void> write_geometry(OverlayRecords& records, JsonWriter& json) {
         for (std::size_t i = 0; i < count; ++i) {
             GeometryRecord record;
             std::memcpy(&record, piece.data() + i * sizeof record, sizeof record);
-            json.key(std::uint64_t(record.id));
-            write_bounding_box_json(json, record.box);
+            write_bounding_box_member_json(json, std::uint64_t(record.id), record.box);
         }
         left -= count;
     }
@@ -159,10 +160,8 @@ core::Result<void> write_text_styling(OverlayRecords& records, JsonWriter& json)
         StylingRunHead head;
         std::memcpy(&head, head_bytes.data(), sizeof head);
         ZARN_TRY(records.bytes.read(head.text_size, text));
-        for (std::uint32_t offset = 0; offset < head.count; ++offset) {
-            json.key(std::uint64_t(head.first + offset));
-            json.raw(text);
-        }
+        for (std::uint32_t offset = 0; offset < head.count; ++offset)
+            json.raw_member(std::uint64_t(head.first + offset), text);
     }
     if (records.count > 0)
         json.members_written();
@@ -193,11 +192,16 @@ public:
     void block(std::string_view bytes) override { m_json.raw(bytes); }
 
     void paragraph(std::string_view lead, std::string_view text, std::uint8_t level) override {
+        const core::NodeId id = decode_json_paragraph_lead(lead).id;
+        if (m_json.style() == JsonStyle::Compact) {
+            compact_paragraph(id, text, level);
+            return;
+        }
         m_json.begin_object();
         m_json.key("type");
         m_json.string(level > 0 ? "heading"sv : "paragraph"sv);
         m_json.key("id");
-        m_json.uint(decode_json_paragraph_lead(lead).id);
+        m_json.uint(id);
         if (level > 0) {
             m_json.key("level");
             m_json.uint(level);
@@ -208,6 +212,29 @@ public:
     }
 
 private:
+    // The same object in the compact form, its fixed members made in a
+    // small array and copied with the content in one piece: one for every
+    // line of a document.
+    void compact_paragraph(core::NodeId id, std::string_view text, std::uint8_t level) {
+        const std::string_view type = level > 0 ? R"({"type":"heading","id":)"sv : R"({"type":"paragraph","id":)"sv;
+        constexpr std::string_view level_key = R"(,"level":)"sv;
+        constexpr std::string_view content_key = R"(,"content":)"sv;
+        std::array<char, 128> head;
+        std::memcpy(head.data(), type.data(), type.size());
+        char* end = std::to_chars(head.data() + type.size(), head.data() + head.size(), id).ptr;
+        if (level > 0) {
+            std::memcpy(end, level_key.data(), level_key.size());
+            end = std::to_chars(end + level_key.size(), head.data() + head.size(), level).ptr;
+        }
+        std::memcpy(end, content_key.data(), content_key.size());
+        end += content_key.size();
+        const auto head_size = std::size_t(end - head.data());
+        char* out = m_json.fill_value(head_size + text.size() + 1);
+        std::memcpy(out, head.data(), head_size);
+        std::memcpy(out + head_size, text.data(), text.size());
+        out[head_size + text.size()] = '}';
+    }
+
     JsonWriter& m_json;
 };
 

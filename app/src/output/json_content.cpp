@@ -3,7 +3,10 @@
 #include "core/src/document/sheet_table.h"
 #include "core/src/limits.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,11 +119,69 @@ void write_type_and_id(JsonWriter& json, std::string_view type, core::NodeId id)
     json.uint(id);
 }
 
+// The members of a style that are written when set, in their order.
+struct StyleMember {
+    bool core::TextStyle::*flag;
+    std::string_view text;
+};
+constexpr StyleMember style_members[] = {
+    {&core::TextStyle::bold, "\"bold\":true"sv},
+    {&core::TextStyle::italic, "\"italic\":true"sv},
+    {&core::TextStyle::underline, "\"underline\":true"sv},
+    {&core::TextStyle::strikethrough, "\"strikethrough\":true"sv},
+    {&core::TextStyle::superscript, "\"superscript\":true"sv},
+    {&core::TextStyle::subscript, "\"subscript\":true"sv},
+};
+
+// A text inline in the compact form, made in one piece when its text needs
+// no escape: most of a document's content is words, and their objects
+// written member by member cost some ten writer calls each. Returns false,
+// having written nothing, when the inline takes the generic way.
+bool write_compact_text_inline(JsonWriter& json, const core::TextInline& text) {
+    if (json.style() != JsonStyle::Compact || json_string_needs_escape(text.text))
+        return false;
+    constexpr std::string_view head_start = "{\"type\":\"text\",\"id\":"sv;
+    constexpr std::string_view text_key = ",\"text\":\""sv;
+    constexpr std::string_view style_key = "\",\"style\":{"sv;
+    std::array<char, head_start.size() + 20 + text_key.size()> head;
+    std::memcpy(head.data(), head_start.data(), head_start.size());
+    char* head_end = std::to_chars(head.data() + head_start.size(), head.data() + head.size(), text.id).ptr;
+    std::memcpy(head_end, text_key.data(), text_key.size());
+    head_end += text_key.size();
+
+    std::array<char, 128> tail;
+    std::memcpy(tail.data(), style_key.data(), style_key.size());
+    char* tail_end = tail.data() + style_key.size();
+    bool first = true;
+    for (const StyleMember& member : style_members) {
+        if (!(text.style.*member.flag))
+            continue;
+        if (!first)
+            *tail_end++ = ',';
+        first = false;
+        std::memcpy(tail_end, member.text.data(), member.text.size());
+        tail_end += member.text.size();
+    }
+    std::memcpy(tail_end, "}}", 2);
+    tail_end += 2;
+
+    const auto head_size = std::size_t(head_end - head.data());
+    const auto tail_size = std::size_t(tail_end - tail.data());
+    char* out = json.fill_value(head_size + text.text.size() + tail_size);
+    std::memcpy(out, head.data(), head_size);
+    out += head_size;
+    std::memcpy(out, text.text.data(), text.text.size());
+    std::memcpy(out + text.text.size(), tail.data(), tail_size);
+    return true;
+}
+
 void write_inline(JsonWriter& json, const core::Inline& node, std::uint32_t depth) {
     if (depth > max_depth) {
         json.null();
         return;
     }
+    if (const auto* text = std::get_if<core::TextInline>(&node.value); text && write_compact_text_inline(json, *text))
+        return;
     json.begin_object();
     std::visit(core::Overloaded{
                    [&](const core::TextInline& text) {

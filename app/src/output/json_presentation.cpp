@@ -17,20 +17,17 @@ namespace {
 // The member key of an overlay entry: its NodeId in decimal.
 void write_node_id_key(JsonWriter& json, core::NodeId id) { json.key(std::uint64_t(id)); }
 
-template <class T, class WriteValue>
-void write_dense_entries(JsonWriter& json, const core::DenseOverlay<T>& overlay, WriteValue write_value) {
-    // The iterator walks the slots from 0 upwards and skips the unset ones.
-    for (core::OverlayEntry<T> entry : overlay) {
-        write_node_id_key(json, entry.id);
-        write_value(*entry.value);
-    }
+// Every node's page and box, each member made in one piece: a member for
+// every word of a document. The iterator walks the slots from 0 upwards and
+// skips the unset ones.
+void write_page_assignment_entries(JsonWriter& json, const core::DenseOverlay<std::uint64_t>& page_assignments) {
+    for (core::OverlayEntry<std::uint64_t> entry : page_assignments)
+        json.uint_member(std::uint64_t(entry.id), *entry.value);
 }
 
-template <class T, class WriteValue>
-void write_dense(JsonWriter& json, const core::DenseOverlay<T>& overlay, WriteValue write_value) {
-    json.begin_object();
-    write_dense_entries(json, overlay, write_value);
-    json.end_object();
+void write_geometry_entries(JsonWriter& json, const core::DenseOverlay<core::BoundingBox>& geometry) {
+    for (core::OverlayEntry<core::BoundingBox> entry : geometry)
+        write_bounding_box_member_json(json, std::uint64_t(entry.id), *entry.value);
 }
 
 template <class T, class WriteValue>
@@ -230,11 +227,15 @@ void write_layout_info_json(JsonWriter& json, const core::LayoutInfo& info) {
 }
 
 void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<std::uint64_t>& page_assignments) {
-    write_dense(json, page_assignments, [&](std::uint64_t page) { json.uint(page); });
+    json.begin_object();
+    write_page_assignment_entries(json, page_assignments);
+    json.end_object();
 }
 
 void write_dense_overlay_json(JsonWriter& json, const core::DenseOverlay<core::BoundingBox>& geometry) {
-    write_dense(json, geometry, [&](const core::BoundingBox& box) { write_bounding_box_json(json, box); });
+    json.begin_object();
+    write_geometry_entries(json, geometry);
+    json.end_object();
 }
 
 void write_sparse_overlay_json(JsonWriter& json, const core::TextStylingOverlay& text_styling) {
@@ -376,13 +377,8 @@ void write_presentation_section_entries(JsonWriter& json, const core::Presentati
     case PresentationSection::Pages:
         write_elements(presentation.pages, [&](const core::PageDef& page) { write_page_def_json(json, page); });
         return;
-    case PresentationSection::PageAssignments:
-        write_dense_entries(json, presentation.page_assignments, [&](std::uint64_t page) { json.uint(page); });
-        return;
-    case PresentationSection::Geometry:
-        write_dense_entries(json, presentation.geometry,
-                            [&](const core::BoundingBox& box) { write_bounding_box_json(json, box); });
-        return;
+    case PresentationSection::PageAssignments: write_page_assignment_entries(json, presentation.page_assignments); return;
+    case PresentationSection::Geometry: write_geometry_entries(json, presentation.geometry); return;
     case PresentationSection::TextStyling: write_text_styling_entries(json, presentation.text_styling); return;
     case PresentationSection::BlockLayout:
         write_sparse_entries(json, presentation.block_layout,

@@ -6,10 +6,20 @@ namespace zarn::app {
 
 using namespace std::string_view_literals;
 
+namespace {
+
+constexpr std::array<JsonKey, 4> box_names{"x_min", "y_min", "x_max", "y_max"};
+
+std::array<double, 4> box_values(const core::BoundingBox& box) { return {box.x_min, box.y_min, box.x_max, box.y_max}; }
+
+}  // namespace
+
 void write_bounding_box_json(JsonWriter& json, const core::BoundingBox& box) {
-    static constexpr std::array<JsonKey, 4> names{"x_min", "y_min", "x_max", "y_max"};
-    const std::array<double, 4> values{box.x_min, box.y_min, box.x_max, box.y_max};
-    json.number_object(names, values);
+    json.number_object(box_names, box_values(box));
+}
+
+void write_bounding_box_member_json(JsonWriter& json, std::uint64_t key, const core::BoundingBox& box) {
+    json.number_object(key, box_names, box_values(box));
 }
 
 void write_color_json(JsonWriter& json, const core::Color& color) {

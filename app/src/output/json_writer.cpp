@@ -140,6 +140,11 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+bool json_string_needs_escape(std::string_view text) {
+    const char* end = text.data() + text.size();
+    return next_escape(text.data(), text.data(), end) != end;
+}
+
 void JsonWriter::newline_and_indent() {
     m_out.put('\n');
     std::size_t spaces = 2 * m_has_member.size();
@@ -247,23 +252,19 @@ char* JsonWriter::put_number(char* p, double value) {
     return end;
 }
 
-void JsonWriter::number_object(std::span<const JsonKey> names, std::span<const double> values) {
-    constexpr std::size_t buffer_size = 512;
-    std::size_t room = 2;
+// Room for the compact object of number_object made in one piece, with a
+// number key before it.
+constexpr std::size_t number_object_room = 512;
+
+bool JsonWriter::number_object_in_one_piece(std::span<const JsonKey> names, std::span<const double> values) const {
+    std::size_t room = 2 + 24;
     for (const JsonKey& name : names)
         room += name.name().size() + 4 + json_double_room;
-    if (m_style == JsonStyle::Pretty || room > buffer_size || names.size() != values.size() || names.empty()) {
-        begin_object();
-        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
-            key(names[i]);
-            number(values[i]);
-        }
-        end_object();
-        return;
-    }
-    before_value();
-    std::array<char, buffer_size> buffer;
-    char* p = buffer.data();
+    return m_style == JsonStyle::Compact && room <= number_object_room && names.size() == values.size() &&
+           !names.empty();
+}
+
+char* JsonWriter::put_number_object(char* p, std::span<const JsonKey> names, std::span<const double> values) {
     *p++ = '{';
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
@@ -276,7 +277,72 @@ void JsonWriter::number_object(std::span<const JsonKey> names, std::span<const d
         p = put_number(p + 2, values[i]);
     }
     *p++ = '}';
-    m_out.write(std::string_view(buffer.data(), std::size_t(p - buffer.data())));
+    return p;
+}
+
+void JsonWriter::number_object(std::span<const JsonKey> names, std::span<const double> values) {
+    if (!number_object_in_one_piece(names, values)) {
+        begin_object();
+        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+            key(names[i]);
+            number(values[i]);
+        }
+        end_object();
+        return;
+    }
+    before_value();
+    std::array<char, number_object_room> buffer;
+    char* end = put_number_object(buffer.data(), names, values);
+    m_out.write(std::string_view(buffer.data(), std::size_t(end - buffer.data())));
+}
+
+void JsonWriter::number_object(std::uint64_t key_number, std::span<const JsonKey> names,
+                               std::span<const double> values) {
+    if (!number_object_in_one_piece(names, values)) {
+        key(key_number);
+        number_object(names, values);
+        return;
+    }
+    before_value();
+    // The key is made back to front before the object's place.
+    std::array<char, number_object_room> buffer;
+    char* object = buffer.data() + 24;
+    std::memcpy(object - 2, "\":", 2);
+    char* start = digits_before(object - 2, key_number) - 1;
+    *start = '"';
+    char* end = put_number_object(object, names, values);
+    m_out.write(std::string_view(start, std::size_t(end - start)));
+}
+
+void JsonWriter::uint_member(std::uint64_t key_number, std::uint64_t value) {
+    before_value();
+    // "key": value, made back to front.
+    std::array<char, 64> text;
+    char* end = text.data() + text.size();
+    char* start = digits_before(end, value);
+    if (m_style == JsonStyle::Pretty)
+        *--start = ' ';
+    start -= 2;
+    std::memcpy(start, "\":", 2);
+    start = digits_before(start, key_number) - 1;
+    *start = '"';
+    m_out.write(std::string_view(start, std::size_t(end - start)));
+}
+
+void JsonWriter::raw_member(std::uint64_t key_number, std::string_view json) {
+    before_value();
+    // "key": made back to front, then copied with the value.
+    std::array<char, 32> text;
+    char* end = text.data() + text.size();
+    const std::size_t tail = m_style == JsonStyle::Pretty ? 3 : 2;
+    std::memcpy(end - 3, "\": ", 3);
+    end -= 3 - tail;
+    char* start = digits_before(text.data() + text.size() - 3, key_number) - 1;
+    *start = '"';
+    const auto key_size = std::size_t(end - start);
+    char* out = m_out.fill_target(key_size + json.size());
+    std::memcpy(out, start, key_size);
+    std::memcpy(out + key_size, json.data(), json.size());
 }
 
 void JsonWriter::number(float value) {

@@ -33,6 +33,8 @@ enum class JsonPlace : std::uint8_t { Placed, FirstMember, LaterMember };
 // Appends `text` as a JSON string: quotes, the short escapes \" \\ \b \t \n \f
 // \r, \u00xx (lower-case hex) for the other controls, everything else as is.
 void append_json_string(std::string& out, std::string_view text);
+// Whether append_json_string escapes any byte of `text`.
+bool json_string_needs_escape(std::string_view text);
 
 // A member name given as a string literal. It is checked while compiling to
 // need no escape (no control character, quotation mark or reverse solidus),
@@ -97,8 +99,28 @@ public:
     // boxes go.
     void number_object(std::span<const JsonKey> names, std::span<const double> values);
 
+    // The same object as the member of the number key `key`: in the
+    // compact form the key and the object are made in one piece.
+    void number_object(std::uint64_t key, std::span<const JsonKey> names, std::span<const double> values);
+
+    // The member of the number key `key` with the unsigned value `value`,
+    // made in one piece.
+    void uint_member(std::uint64_t key, std::uint64_t value);
+
+    // The member of the number key `key` with a value written verbatim
+    // (already valid JSON, laid out for this place), made in one piece.
+    void raw_member(std::uint64_t key, std::string_view json);
+
     // A value written verbatim (already valid JSON), placed like any value.
     void raw(std::string_view json);
+
+    // Exactly `size` bytes at the end of the output for a value the caller
+    // writes in place (valid JSON in this writer's style), placed like any
+    // value: for a record whose bytes are made in one piece.
+    char* fill_value(std::size_t size) {
+        before_value();
+        return m_out.fill_target(size);
+    }
 
     // Marks the innermost open container as holding members that were
     // written straight to the output (bytes made by a writer continuing at
@@ -140,6 +162,12 @@ private:
     // The text number() writes for `value`, made at `p`, which has
     // json_double_room bytes; returns its end.
     char* put_number(char* p, double value);
+    // The compact object of number_object at `p`, which has room for it;
+    // returns its end.
+    char* put_number_object(char* p, std::span<const JsonKey> names, std::span<const double> values);
+    // Whether number_object makes its object in one piece, in a buffer of
+    // number_object_room bytes.
+    bool number_object_in_one_piece(std::span<const JsonKey> names, std::span<const double> values) const;
     void newline_and_indent();
     void key_text(std::string_view name);
     // Inline, so that a literal's length is known where it is copied: the

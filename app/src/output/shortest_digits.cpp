@@ -2,6 +2,7 @@
 
 #include "app/src/output/shortest_powers.h"
 
+#include <array>
 #include <bit>
 
 namespace zarn::app {
@@ -23,6 +24,12 @@ int floor_log10_pow2(int q) { return int((std::int64_t(q) * 661971961083) >> 41)
 int floor_log10_three_quarters_pow2(int q) {
     return int((std::int64_t(q) * 661971961083 - 274743187321) >> 41);
 }
+
+// The powers of ten a double holds exactly.
+constexpr std::array<double, 23> exact_powers_of_ten = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
 
 // floor(e × log2(10)), exact for |e| below 1,000 or so.
 int floor_log2_pow10(int e) { return int((std::int64_t(e) * 913124641741) >> 38); }
@@ -88,7 +95,39 @@ ShortestDecimal to_decimal(int q, std::uint64_t c) {
 
 }  // namespace
 
-ShortestDecimal shortest_decimal(double value) {
+bool fifteen_digit_decimal(double value, ShortestDecimal& decimal) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const int binary_exponent = int(bits >> significand_bits) - 1023;
+    // 10^t <= 2^binary_exponent <= value < 2 × 10^(t+1), so the value
+    // scaled by 10^(14-t) lies in [10^14, 2 × 10^15): every decimal of 15
+    // digits or fewer near it is a whole number there.
+    const int k = 14 - floor_log10_pow2(binary_exponent);
+    if (k < 0 || k >= int(exact_powers_of_ten.size()))
+        return false;
+    const double power = exact_powers_of_ten[std::size_t(k)];
+    // The shortest decimal D lies within half an ulp of the value, so D × 10^k
+    // is within 2 × 10^15 × 2^-53 < 0.23 of the exact product, and the
+    // product's own rounding (its ulp is at most 1/4) adds at most 1/8:
+    // the nearest integer to the product is D × 10^k whenever D has 15
+    // digits or fewer.
+    const double scaled = value * power;
+    // Adding 2^52 leaves no bits below the point: rounds to the nearest
+    // integer, ties to even, as below 2^51 every such integer is exact.
+    const double rounded = (scaled + 0x1p52) - 0x1p52;
+    // The quotient of two exact doubles is correctly rounded: it equals the
+    // value exactly when the decimal rounded / 10^k reads back as the value.
+    if (rounded / power != value)
+        return false;
+    const auto significand = std::uint64_t(rounded);
+    // Sixteen digits read back too, but they need not be the nearest ones:
+    // those are left to the interval bounds.
+    if (significand >= 1000000000000000 && significand % 10 != 0)
+        return false;
+    decimal = {significand, -k};
+    return true;
+}
+
+ShortestDecimal shortest_decimal_by_interval(double value) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int biased_exponent = int((bits >> significand_bits) & 0x7ff);
     const std::uint64_t c = hidden_bit | (bits & (hidden_bit - 1));
@@ -101,6 +140,13 @@ ShortestDecimal shortest_decimal(double value) {
             return {integer, 0};
     }
     return to_decimal(q, c);
+}
+
+ShortestDecimal shortest_decimal(double value) {
+    ShortestDecimal decimal;
+    if (fifteen_digit_decimal(value, decimal))
+        return decimal;
+    return shortest_decimal_by_interval(value);
 }
 
 }  // namespace zarn::app

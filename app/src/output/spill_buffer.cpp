@@ -131,11 +131,6 @@ core::Result<void> SpillBuffer::read_file(std::size_t length, std::string& out) 
     return {};
 }
 
-core::Result<void> SpillBuffer::read(std::size_t length, std::string& out) {
-    out.clear();
-    return read_append(length, out);
-}
-
 core::Result<void> SpillBuffer::read_append(std::size_t length, std::string& out) {
     if (m_error)
         return core::Error(m_error->message());

@@ -33,7 +33,16 @@ public:
     // Sets `out` to the next `length` bytes; call only after the last
     // append. Fails when the file could not be written or read back, or
     // when fewer bytes are left.
-    core::Result<void> read(std::size_t length, std::string& out);
+    core::Result<void> read(std::size_t length, std::string& out) {
+        // Most reads are small pieces the chunk in memory holds whole.
+        if (length <= m_chunk.size() - m_chunk_position && !m_error) {
+            out.assign(m_chunk.data() + m_chunk_position, length);
+            m_chunk_position += length;
+            return {};
+        }
+        out.clear();
+        return read_append(length, out);
+    }
     // The same, appending the bytes to `out` instead, so that they can go
     // straight into an output buffer.
     core::Result<void> read_append(std::size_t length, std::string& out);

@@ -1,11 +1,13 @@
 #include "app/src/output/json_content.h"
 
+#include "app/src/output/json_reader.h"
 #include "app/tests/output/json_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -211,6 +213,77 @@ TEST(JsonContent, InlinesInStreamedAndSortedForm) {
                   c.streamed);
         EXPECT_EQ(compact_value(inline_to_json_value(c.node)), c.sorted);
     }
+}
+
+// `pretty` without the white space outside its strings.
+std::string without_layout(const std::string& pretty) {
+    std::string compact;
+    bool in_string = false;
+    for (std::size_t i = 0; i < pretty.size(); ++i) {
+        const char c = pretty[i];
+        if (in_string) {
+            compact += c;
+            if (c == '\\' && i + 1 < pretty.size())
+                compact += pretty[++i];
+            else if (c == '"')
+                in_string = false;
+        } else if (c != ' ' && c != '\n') {
+            compact += c;
+            in_string = c == '"';
+        }
+    }
+    return compact;
+}
+
+// A text inline's compact form, made in one piece when its text needs no
+// escape, is its pretty form without the layout, which the writer makes
+// member by member, and reads back as its value: in every style, with
+// texts that need escapes at either end or none, of every length around
+// the blocks the escape scan tests at once, and ids of every digit count.
+TEST(JsonContent, TextInlinesInEveryStyleMatchTheirPrettyFormWithoutLayout) {
+    std::vector<std::string> texts = {"", "a", "word,", "caf\xc3\xa9", "\"quoted\"", "tab\tinside", "end\\",
+                                      "\x01" "start", "{\"type\":\"text\"}", "a: b, c"};
+    for (std::size_t length = 1; length <= 40; ++length)
+        texts.push_back(std::string(length, 'x'));
+    std::vector<core::NodeId> ids = {0, 1, std::numeric_limits<core::NodeId>::max()};
+    for (core::NodeId power = 10;; power *= 10) {
+        ids.push_back(power - 1);
+        ids.push_back(power);
+        if (power > std::numeric_limits<core::NodeId>::max() / 10)
+            break;
+    }
+    std::size_t case_number = 0;
+    for (unsigned flags = 0; flags < 64; ++flags) {
+        const core::TextStyle style{(flags & 1) != 0,  (flags & 2) != 0,  (flags & 4) != 0,
+                                    (flags & 8) != 0, (flags & 16) != 0, (flags & 32) != 0};
+        for (const std::string& value : texts) {
+            const Inline node = text(ids[case_number++ % ids.size()], value, style);
+            SCOPED_TRACE(::testing::Message() << "flags " << flags << " text '" << value << "'");
+            const std::string compact = json_text([&](JsonWriter& json) { write_inline_json(json, node); });
+            const std::string pretty =
+                json_text([&](JsonWriter& json) { write_inline_json(json, node); }, JsonStyle::Pretty);
+            EXPECT_EQ(compact, without_layout(pretty));
+            const std::optional<JsonValue> read = read_json(compact);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(compact_value(*read), compact_value(inline_to_json_value(node)));
+        }
+    }
+}
+
+// Inlines made in one piece take their places among others in a paragraph's
+// array and inside a link's content as the generic ones do.
+TEST(JsonContent, TextInlinesInOnePieceKeepTheirPlacesAmongOthers) {
+    core::TextStyle italic;
+    italic.italic = true;
+    const Block block = paragraph(
+        0, {text(1, "a"), Inline{core::SoftBreak{2}}, text(3, "q\"", italic),
+            Inline{core::LinkInline{4, "https://a.example/", {text(5, "b"), text(6, "c", italic)}}}, text(7, "d")});
+    EXPECT_EQ(json_text([&](JsonWriter& json) { write_block_json(json, block); }),
+              R"({"type":"paragraph","id":0,"content":[{"type":"text","id":1,"text":"a","style":{}},)"
+              R"({"type":"soft_break","id":2},{"type":"text","id":3,"text":"q\"","style":{"italic":true}},)"
+              R"({"type":"link","id":4,"url":"https://a.example/","content":[)"
+              R"({"type":"text","id":5,"text":"b","style":{}},{"type":"text","id":6,"text":"c","style":{"italic":true}}]},)"
+              R"({"type":"text","id":7,"text":"d","style":{}}]})");
 }
 
 TEST(JsonContent, CellValuesInStreamedAndSortedForm) {

@@ -433,6 +433,82 @@ TEST(JsonWriter, NumberObjectsMatchTheirMembersWrittenOneByOne) {
               R"({"x_min":0.0,"y_min":-0.0,"x_max":612.0,"y_max":792.0})");
 }
 
+// Members under number keys made in one piece (a node's page, box or
+// styling's text) write what their key and value written apart write, in
+// both layouts: first and later members, numbers on either side of each
+// digit count as keys and values, boxes with repeated, zero and non-finite
+// values, verbatim texts of either kind of container.
+TEST(JsonWriter, NumberKeyedMembersMatchTheirKeyAndValueWrittenApart) {
+    std::vector<std::uint64_t> numbers{0, std::numeric_limits<std::uint64_t>::max()};
+    for (std::uint64_t power = 10;; power *= 10) {
+        numbers.push_back(power - 1);
+        numbers.push_back(power);
+        if (power > std::numeric_limits<std::uint64_t>::max() / 10)
+            break;
+    }
+    static constexpr std::array<JsonKey, 4> names{"x_min", "y_min", "x_max", "y_max"};
+    const std::vector<std::array<double, 4>> boxes = {
+        {0.0, -0.0, 612.0, 792.0},
+        {107.84783780000001, 9.9626, 1e300, 5e-324},
+        {std::numeric_limits<double>::infinity(), std::nan(""), -1.0, 0.1},
+    };
+    for (const JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
+        auto write = [&](bool one_piece) {
+            return json_text(
+                [&](JsonWriter& json) {
+                    json.begin_object();
+                    json.key("pages");
+                    json.begin_object();
+                    for (std::size_t i = 0; i < numbers.size(); ++i) {
+                        const std::uint64_t value = numbers[numbers.size() - 1 - i];
+                        if (one_piece) {
+                            json.uint_member(numbers[i], value);
+                        } else {
+                            json.key(numbers[i]);
+                            json.uint(value);
+                        }
+                    }
+                    json.end_object();
+                    json.key("texts");
+                    json.begin_object();
+                    for (std::size_t i = 0; i < numbers.size(); ++i) {
+                        const std::string_view text = i % 2 == 0 ? R"({"font_size":9.9626})" : "[]";
+                        if (one_piece) {
+                            json.raw_member(numbers[i], text);
+                        } else {
+                            json.key(numbers[i]);
+                            json.raw(text);
+                        }
+                    }
+                    json.end_object();
+                    json.key("boxes");
+                    json.begin_object();
+                    for (std::size_t i = 0; i < numbers.size(); ++i) {
+                        const std::array<double, 4>& box = boxes[i % boxes.size()];
+                        if (one_piece) {
+                            json.number_object(numbers[i], names, box);
+                        } else {
+                            json.key(numbers[i]);
+                            json.number_object(names, box);
+                        }
+                    }
+                    json.end_object();
+                    json.end_object();
+                },
+                style);
+        };
+        EXPECT_EQ(write(true), write(false));
+    }
+    EXPECT_EQ(json_text([&](JsonWriter& json) {
+                  json.begin_object();
+                  json.uint_member(12, 3);
+                  json.number_object(7, names, boxes[0]);
+                  json.raw_member(100, "{}");
+                  json.end_object();
+              }),
+              R"({"12":3,"7":{"x_min":0.0,"y_min":-0.0,"x_max":612.0,"y_max":792.0},"100":{}})");
+}
+
 TEST(JsonWriter, PiecesJoinedFromContinuingWritersMatchTheWhole) {
     auto whole = [](JsonWriter& json) {
         json.begin_object();
