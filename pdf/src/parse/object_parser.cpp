@@ -53,9 +53,11 @@ public:
 
     std::size_t size() const { return m_scratch.size() - m_base; }
     T& operator[](std::size_t i) { return m_scratch[m_base + i]; }
+    // Braces, not parentheses: a dictionary entry is an aggregate, and not
+    // every compiler builds aggregates from parentheses yet.
     template <class... Parts>
     void emplace(Parts&&... parts) {
-        m_scratch.emplace_back(std::forward<Parts>(parts)...);
+        m_scratch.push_back(T{std::forward<Parts>(parts)...});
     }
 
     // The entry of this dictionary under `key`; null when there is none.
