@@ -1,7 +1,7 @@
 #include "pdf/src/table/header_row.h"
 
 #include "pdf/src/table/cell_words.h"
-#include "pdf/src/text/numeric.h"
+#include "pdf/src/table/span_buckets.h"
 
 #include <cmath>
 #include <string_view>
@@ -37,15 +37,8 @@ bool bold_cell(const PdfTableCell& cell, std::span<const PdfTextSpan> spans) {
 // a page with text at an infinite or no known height gets no header from
 // its fonts.
 bool baselines_bounded(std::span<const PdfTextSpan> spans) {
-    double low = std::nan("");
-    double high = std::nan("");
-    for (const PdfTextSpan& span : spans) {
-        if (span.text.empty())
-            continue;
-        low = fold_min(low, span.y);
-        high = fold_max(high, span.y);
-    }
-    return std::isfinite(low) && std::isfinite(high);
+    const BaselineRange range = text_baseline_range(spans);
+    return std::isfinite(range.low) && std::isfinite(range.high);
 }
 
 }  // namespace

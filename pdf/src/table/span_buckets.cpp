@@ -24,16 +24,20 @@ std::size_t band_of(double offset, std::size_t band_count) {
 
 }  // namespace
 
-SpanBuckets bucket_spans_by_y(std::span<const PdfTextSpan> spans) {
-    SpanBuckets buckets;
-    double low = std::nan("");
-    double high = std::nan("");
+BaselineRange text_baseline_range(std::span<const PdfTextSpan> spans) {
+    BaselineRange range{std::nan(""), std::nan("")};
     for (const PdfTextSpan& span : spans) {
         if (span.text.empty())
             continue;
-        low = fold_min(low, span.y);
-        high = fold_max(high, span.y);
+        range.low = fold_min(range.low, span.y);
+        range.high = fold_max(range.high, span.y);
     }
+    return range;
+}
+
+SpanBuckets bucket_spans_by_y(std::span<const PdfTextSpan> spans) {
+    SpanBuckets buckets;
+    const auto [low, high] = text_baseline_range(spans);
     if (!std::isfinite(low) || !std::isfinite(high))
         return buckets;
     // The spread can overflow to infinity; far-apart baselines share the

@@ -19,7 +19,16 @@ struct SpanBuckets {
     double base_y = 0.0;
 };
 
-// At most 100,000 bands.
+// The lowest and highest baselines of the spans with text; NaN for both
+// when no span has text.
+struct BaselineRange {
+    double low;
+    double high;
+};
+BaselineRange text_baseline_range(std::span<const PdfTextSpan> spans);
+
+// At most 100,000 bands; none when the baselines of the spans with text do
+// not lie between finite bounds.
 SpanBuckets bucket_spans_by_y(std::span<const PdfTextSpan> spans);
 
 // The bands that may hold baselines between lo and hi: first..last clamped to
