@@ -14,15 +14,17 @@ function(zarn_include_root var name)
     set(${var} ${root} PARENT_SCOPE)
 endfunction()
 
-# zarn_component(NAME DEPENDS dep...) builds NAME/src into the static library
-# zarn_NAME and NAME/tests into the test program zarn_NAME_tests. Sources are
-# found by glob so that adding a file needs no edit here.
+# zarn_component(NAME DEPENDS dep... [LIBRARIES lib...] [SLOW_TESTS case...])
+# builds NAME/src into the static library zarn_NAME and NAME/tests into the
+# test program zarn_NAME_tests. Sources are found by glob so that adding a
+# file needs no edit here. SLOW_TESTS names the cases that take minutes in
+# the sanitizer build: each runs as a CTest test of its own, started first.
 #
 # zarn_NAME sees its own src/ and, through linking, the src/ of the components
 # it depends on. zarn_NAME_test_support adds NAME/tests and the test support
 # of those components, for test programs, tools and benchmarks.
 function(zarn_component name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPENDS;LIBRARIES;SLOW_TESTS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
     # A component's main.cpp is its program's entry point, never library code.
     list(FILTER sources EXCLUDE REGEX "/src/main\\.cpp$")
@@ -68,7 +70,8 @@ function(zarn_component name)
                 target_compile_options(zarn_${name}_tests PRIVATE -Wno-stringop-overflow -Wno-array-bounds
                                        -Wno-restrict -Wno-stringop-overread)
             endif()
-            zarn_discover_tests(zarn_${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+            zarn_add_test_shards(zarn_${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                                 SLOW ${ARG_SLOW_TESTS})
         endif()
     endif()
 endfunction()
