@@ -110,9 +110,12 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
 
     std::vector<std::vector<TakenSpan>> taken(tables.size());
     if (!prepared.empty() && !tables.empty()) {
-        // Row splitting and every fill find spans through one index.
-        const CellSpanIndex index = index_cell_spans(prepared);
-        split_rows_by_baselines(tables, prepared, index.buckets, sink);
+        // Row splitting and every fill find spans through one index, whose
+        // bands are ordered by centre only as far as the tables reach once
+        // their rows are split (the cuts keep within the rows).
+        SpanBuckets buckets = bucket_spans_by_y(prepared);
+        split_rows_by_baselines(tables, prepared, buckets, sink);
+        const CellSpanIndex index = index_cell_spans(prepared, std::move(buckets), tables);
         // A ruled table keeps the text its cells take: one without two
         // rows of two cells with text could not pass the judgement below,
         // and goes before its cells are filled.
@@ -134,7 +137,11 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
         // end.
         for (std::size_t i = 0; i < tables.size(); ++i)
             taken[i] = claim_cell_spans(tables[i], prepared, index);
-        if (span_lines.size() == spans.size())
+        // Ruled tables never grow: a page of them only needs no lines.
+        const bool may_grow = std::any_of(tables.begin(), tables.end(), [](const PdfTable& table) {
+            return table.kind != PdfTableKind::Ruled;
+        });
+        if (may_grow && span_lines.size() == spans.size())
             grow_over_lines(tables, taken, prepared_lines(span_lines, prepared_spans.holder, prepared.size()), prepared,
                             index);
         for (std::size_t i = 0; i < tables.size(); ++i)

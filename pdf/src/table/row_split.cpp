@@ -42,11 +42,14 @@ struct BandsByBaseline {
     std::vector<Entry> entries;
     std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
 
-    BandsByBaseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans) {
+    // Only the bands of `within` are filled: the rows ask for no other.
+    BandsByBaseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans, BandRange within) {
         band_start.reserve(buckets.bands.size() + 1);
-        for (const std::vector<std::size_t>& band : buckets.bands) {
+        for (std::size_t b = 0; b < buckets.bands.size(); ++b) {
             band_start.push_back(entries.size());
-            for (std::size_t i : band)
+            if (b < within.first || b > within.last)
+                continue;
+            for (std::size_t i : buckets.bands[b])
                 if (spans[i].y == spans[i].y && !is_blank_text(spans[i].text))
                     entries.push_back(Entry{spans[i].y, i});
             std::sort(entries.begin() + std::ptrdiff_t(band_start.back()), entries.end(),
@@ -217,7 +220,9 @@ void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfT
         return;
     if (buckets.bands.empty())
         return;
-    BandsByBaseline by_baseline(buckets, spans);
+    // A row's height comes from its cells: the tables' cells reach every
+    // band a row asks for.
+    BandsByBaseline by_baseline(buckets, spans, bands_reached(buckets, tables));
 
     SplitScratch scratch;
     std::uint64_t cells_left = max_split_cells;
