@@ -32,17 +32,18 @@ constexpr double min_table_area_share = 0.005;
 // Every table's shown spans: the ordinals of the page spans joined into the
 // prepared spans its cells took, ascending.
 void set_shown_spans(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
-                     const PreparedSpans& prepared, const std::vector<std::vector<TakenSpan>>& taken) {
+                     std::span<const std::uint32_t> holders, std::size_t prepared_count,
+                     const std::vector<std::vector<TakenSpan>>& taken) {
     // The page spans each prepared span joins, grouped by prepared span.
-    std::vector<std::uint32_t> first(prepared.spans.size() + 1, 0);
-    for (std::uint32_t holder : prepared.holder)
+    std::vector<std::uint32_t> first(prepared_count + 1, 0);
+    for (std::uint32_t holder : holders)
         ++first[holder + 1];
     for (std::size_t p = 1; p < first.size(); ++p)
         first[p] += first[p - 1];
     std::vector<std::uint32_t> pieces(spans.size());
     std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
     for (std::size_t i = 0; i < spans.size(); ++i)
-        pieces[next[prepared.holder[i]]++] = std::uint32_t(i);
+        pieces[next[holders[i]]++] = std::uint32_t(i);
 
     for (std::size_t t = 0; t < tables.size(); ++t) {
         std::vector<std::uint32_t>& shown = tables[t].shown_spans;
@@ -69,9 +70,10 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
                                              const TableBox& page_box, PdfDiagnosticsSink& sink,
                                              std::span<const std::uint32_t> span_lines) {
     // The detectors, row splitting and cell filling read the spans with the
-    // pieces of each word joined.
-    const PreparedSpans prepared_spans = prepare_table_spans_with_holders(spans);
-    const std::vector<PdfTextSpan>& prepared = prepared_spans.spans;
+    // pieces of each word joined, in reading order: the page's own spans
+    // when they are so already.
+    const TableSpans prepared_spans = table_spans(spans);
+    const std::span<const PdfTextSpan> prepared = prepared_spans.of(spans);
 
     std::vector<PdfTable> tables = detect_ruled_tables(paths, page_box, sink);
     merge_adjacent_tables(tables);
@@ -174,7 +176,7 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
     tables.resize(kept);
     taken.resize(kept);
     if (!prepared.empty() && !tables.empty())
-        set_shown_spans(tables, spans, prepared_spans, taken);
+        set_shown_spans(tables, spans, prepared_spans.holder, prepared.size(), taken);
 
     // Joined pieces could mix fonts, so boldness is read from the spans as
     // they were drawn.
