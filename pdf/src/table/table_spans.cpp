@@ -1,5 +1,6 @@
 #include "pdf/src/table/table_spans.h"
 
+#include "pdf/src/table/run_sort.h"
 #include "pdf/src/text/line_building.h"
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/text_measure.h"
@@ -20,43 +21,6 @@ std::string_view font_name_of(const PdfTextSpan& span) {
     return span.font_name ? std::string_view(*span.font_name) : std::string_view();
 }
 
-// Sorts `items` by `before`, a strict total order. Spans come mostly in
-// reading order, a page of them in a few stretches that are already in
-// order (the body, then a running head, a page number, a margin note):
-// those stretches are merged pairwise instead of sorting the whole afresh.
-// Many stretches (text drawn in no order) are sorted outright. Under a
-// total order both give the one sorted order.
-template <class Item, class Before>
-void sort_by_runs(std::vector<Item>& items, Before before) {
-    constexpr std::size_t most_runs = 32;
-    std::vector<std::size_t> starts{0};
-    for (std::size_t i = 1; i < items.size() && starts.size() <= most_runs; ++i)
-        if (before(items[i], items[i - 1]))
-            starts.push_back(i);
-    if (starts.size() == 1)
-        return;
-    if (starts.size() > most_runs) {
-        std::sort(items.begin(), items.end(), before);
-        return;
-    }
-    starts.push_back(items.size());
-    std::vector<Item> merged(items.size());
-    while (starts.size() > 2) {
-        std::vector<std::size_t> next{0};
-        for (std::size_t r = 0; r + 1 < starts.size(); r += 2) {
-            const std::size_t first = starts[r];
-            const std::size_t middle = starts[r + 1];
-            const std::size_t last = r + 2 < starts.size() ? starts[r + 2] : middle;
-            std::merge(items.begin() + std::ptrdiff_t(first), items.begin() + std::ptrdiff_t(middle),
-                       items.begin() + std::ptrdiff_t(middle), items.begin() + std::ptrdiff_t(last),
-                       merged.begin() + std::ptrdiff_t(first), before);
-            next.push_back(last);
-        }
-        items.swap(merged);
-        starts = std::move(next);
-    }
-}
-
 // Top to bottom (y descending), then left to right, ties in input order: the
 // permutation a stable sort by those keys would make.
 std::vector<std::uint32_t> reading_permutation(std::span<const PdfTextSpan> spans) {
@@ -75,6 +39,8 @@ std::vector<std::uint32_t> reading_permutation(std::span<const PdfTextSpan> span
             return a.x < b.x;
         return a.position < b.position;
     };
+    // Spans come mostly in reading order, in a few stretches of it (the
+    // body, a running head, a page number).
     sort_by_runs(keyed, before);
     std::vector<std::uint32_t> order(spans.size());
     for (std::size_t i = 0; i < keyed.size(); ++i)
