@@ -48,17 +48,23 @@ SpanBuckets bucket_spans_by_y(std::span<const PdfTextSpan> spans) {
     if (spread >= 0 && spread < double(max_bands))
         band_count = std::size_t(saturating_cast<std::int64_t>(spread)) + 1;
 
-    // Count first, so every band is allocated once at its final size.
+    // Count first, so every band is allocated once at its final size; each
+    // span's band is worked out once, in the count.
     std::vector<std::uint32_t> counts(band_count, 0);
-    for (const PdfTextSpan& span : spans)
-        if (!span.text.empty())
-            ++counts[band_of(span.y - low, band_count)];
+    std::vector<std::uint32_t> band_of_span(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (spans[i].text.empty())
+            continue;
+        const std::size_t band = band_of(spans[i].y - low, band_count);
+        band_of_span[i] = std::uint32_t(band);
+        ++counts[band];
+    }
     buckets.bands.resize(band_count);
     for (std::size_t b = 0; b < band_count; ++b)
         buckets.bands[b].reserve(counts[b]);
     for (std::size_t i = 0; i < spans.size(); ++i)
         if (!spans[i].text.empty())
-            buckets.bands[band_of(spans[i].y - low, band_count)].push_back(i);
+            buckets.bands[band_of_span[i]].push_back(i);
     buckets.base_y = low;
     return buckets;
 }
