@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace zarn::pdf {
 
@@ -172,6 +173,15 @@ CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans) {
     index.buckets = bucket_spans_by_y(spans);
     if (!index.buckets.bands.empty())
         index.by_centre = order_bands_by_centre(index.buckets, spans);
+    return index;
+}
+
+CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans, SpanBuckets buckets,
+                               std::span<const PdfTable> tables) {
+    CellSpanIndex index;
+    index.buckets = std::move(buckets);
+    if (!index.buckets.bands.empty())
+        index.by_centre = order_bands_by_centre(index.buckets, spans, bands_reached(index.buckets, tables));
     return index;
 }
 

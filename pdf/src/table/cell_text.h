@@ -39,6 +39,12 @@ struct CellSpanIndex {
 };
 CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans);
 
+// The same from the spans' bands as bucket_spans_by_y makes them, with only
+// the bands the cells of `tables` reach ordered (bands_reached): enough for
+// those cells, and for cells made from them that keep within their heights.
+CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans, SpanBuckets buckets,
+                               std::span<const PdfTable> tables);
+
 // The same fill over an index of `spans` built by index_cell_spans.
 void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans, const CellSpanIndex& index,
                     std::vector<std::vector<TakenSpan>>* taken = nullptr);

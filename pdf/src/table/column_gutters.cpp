@@ -294,10 +294,24 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
         row_boxes.push_back(row_box(row));
     // Rows run top to bottom: the row of a baseline is the first whose foot
     // lies at or below it, or one of the next few (rows of text overlap a
-    // little).
+    // little). The spans come top to bottom too, so where the feet descend
+    // the first row at or below a baseline only moves down from span to
+    // span, and is found by stepping on instead of searching.
+    const bool feet_descend =
+        std::none_of(row_boxes.begin(), row_boxes.end(), [](const TableBox& box) { return std::isnan(box.y0); }) &&
+        std::is_sorted(row_boxes.begin(), row_boxes.end(),
+                       [](const TableBox& a, const TableBox& b) { return a.y0 > b.y0; });
+    auto below = row_boxes.begin();
     auto row_of = [&](double y) -> std::ptrdiff_t {
-        auto first = std::partition_point(row_boxes.begin(), row_boxes.end(),
-                                          [&](const TableBox& box) { return box.y0 > y; });
+        auto first = below;
+        if (feet_descend) {
+            while (below != row_boxes.end() && below->y0 > y)
+                ++below;
+            first = below;
+        } else {
+            first = std::partition_point(row_boxes.begin(), row_boxes.end(),
+                                         [&](const TableBox& box) { return box.y0 > y; });
+        }
         for (auto it = first; it != row_boxes.end() && it - first < 3; ++it)
             if (y >= it->y0 && y <= it->y1)
                 return it - row_boxes.begin();

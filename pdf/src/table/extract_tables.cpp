@@ -32,17 +32,18 @@ constexpr double min_table_area_share = 0.005;
 // Every table's shown spans: the ordinals of the page spans joined into the
 // prepared spans its cells took, ascending.
 void set_shown_spans(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
-                     const PreparedSpans& prepared, const std::vector<std::vector<TakenSpan>>& taken) {
+                     std::span<const std::uint32_t> holders, std::size_t prepared_count,
+                     const std::vector<std::vector<TakenSpan>>& taken) {
     // The page spans each prepared span joins, grouped by prepared span.
-    std::vector<std::uint32_t> first(prepared.spans.size() + 1, 0);
-    for (std::uint32_t holder : prepared.holder)
+    std::vector<std::uint32_t> first(prepared_count + 1, 0);
+    for (std::uint32_t holder : holders)
         ++first[holder + 1];
     for (std::size_t p = 1; p < first.size(); ++p)
         first[p] += first[p - 1];
     std::vector<std::uint32_t> pieces(spans.size());
     std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
     for (std::size_t i = 0; i < spans.size(); ++i)
-        pieces[next[prepared.holder[i]]++] = std::uint32_t(i);
+        pieces[next[holders[i]]++] = std::uint32_t(i);
 
     for (std::size_t t = 0; t < tables.size(); ++t) {
         std::vector<std::uint32_t>& shown = tables[t].shown_spans;
@@ -69,9 +70,10 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
                                              const TableBox& page_box, PdfDiagnosticsSink& sink,
                                              std::span<const std::uint32_t> span_lines) {
     // The detectors, row splitting and cell filling read the spans with the
-    // pieces of each word joined.
-    const PreparedSpans prepared_spans = prepare_table_spans_with_holders(spans);
-    const std::vector<PdfTextSpan>& prepared = prepared_spans.spans;
+    // pieces of each word joined, in reading order: the page's own spans
+    // when they are so already.
+    const TableSpans prepared_spans = table_spans(spans);
+    const std::span<const PdfTextSpan> prepared = prepared_spans.of(spans);
 
     std::vector<PdfTable> tables = detect_ruled_tables(paths, page_box, sink);
     merge_adjacent_tables(tables);
@@ -110,9 +112,12 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
 
     std::vector<std::vector<TakenSpan>> taken(tables.size());
     if (!prepared.empty() && !tables.empty()) {
-        // Row splitting and every fill find spans through one index.
-        const CellSpanIndex index = index_cell_spans(prepared);
-        split_rows_by_baselines(tables, prepared, index.buckets, sink);
+        // Row splitting and every fill find spans through one index, whose
+        // bands are ordered by centre only as far as the tables reach once
+        // their rows are split (the cuts keep within the rows).
+        SpanBuckets buckets = bucket_spans_by_y(prepared);
+        split_rows_by_baselines(tables, prepared, buckets, sink);
+        const CellSpanIndex index = index_cell_spans(prepared, std::move(buckets), tables);
         // A ruled table keeps the text its cells take: one without two
         // rows of two cells with text could not pass the judgement below,
         // and goes before its cells are filled.
@@ -134,7 +139,11 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
         // end.
         for (std::size_t i = 0; i < tables.size(); ++i)
             taken[i] = claim_cell_spans(tables[i], prepared, index);
-        if (span_lines.size() == spans.size())
+        // Ruled tables never grow: a page of them only needs no lines.
+        const bool may_grow = std::any_of(tables.begin(), tables.end(), [](const PdfTable& table) {
+            return table.kind != PdfTableKind::Ruled;
+        });
+        if (may_grow && span_lines.size() == spans.size())
             grow_over_lines(tables, taken, prepared_lines(span_lines, prepared_spans.holder, prepared.size()), prepared,
                             index);
         for (std::size_t i = 0; i < tables.size(); ++i)
@@ -167,7 +176,7 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
     tables.resize(kept);
     taken.resize(kept);
     if (!prepared.empty() && !tables.empty())
-        set_shown_spans(tables, spans, prepared_spans, taken);
+        set_shown_spans(tables, spans, prepared_spans.holder, prepared.size(), taken);
 
     // Joined pieces could mix fonts, so boldness is read from the spans as
     // they were drawn.

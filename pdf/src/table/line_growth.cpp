@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace zarn::pdf {
 
@@ -15,20 +18,41 @@ constexpr std::uint32_t no_line = std::numeric_limits<std::uint32_t>::max();
 
 bool blank(const PdfTextSpan& span) { return is_blank_text(span.text); }
 
-std::uint32_t span_of(const TakenSpan& took) { return took.span; }
-std::uint32_t span_of(std::uint32_t span) { return span; }
-
-// Whether the baseline lies within the height of one of the table's rows.
-bool on_a_row(const PdfTable& table, double y) {
-    for (const PdfTableRow& row : table.rows) {
-        if (row.cells.empty())
-            continue;
-        const TableBox& box = row.cells.front().bbox;
-        if (y >= box.y0 && y <= box.y1)
-            return true;
+// The heights of the table's rows (of their first cells) as disjoint
+// stretches, lowest first, so that whether a baseline lies within one of
+// them is one search. A height with a NaN end, or upside down, holds no
+// baseline and is left out.
+class RowHeights {
+public:
+    explicit RowHeights(const PdfTable& table) {
+        for (const PdfTableRow& row : table.rows) {
+            if (row.cells.empty())
+                continue;
+            const TableBox& box = row.cells.front().bbox;
+            if (box.y0 <= box.y1)
+                m_stretches.push_back({box.y0, box.y1});
+        }
+        std::sort(m_stretches.begin(), m_stretches.end());
+        std::size_t kept = 0;
+        for (const auto& stretch : m_stretches) {
+            if (kept > 0 && stretch.first <= m_stretches[kept - 1].second)
+                m_stretches[kept - 1].second = std::max(m_stretches[kept - 1].second, stretch.second);
+            else
+                m_stretches[kept++] = stretch;
+        }
+        m_stretches.resize(kept);
     }
-    return false;
-}
+
+    bool hold(double y) const {
+        // The last stretch starting at or below y; a NaN y is in none.
+        auto after = std::upper_bound(m_stretches.begin(), m_stretches.end(), y,
+                                      [](double value, const auto& stretch) { return value < stretch.first; });
+        return after != m_stretches.begin() && y <= std::prev(after)->second;
+    }
+
+private:
+    std::vector<std::pair<double, double>> m_stretches;
+};
 
 }  // namespace
 
@@ -64,22 +88,29 @@ bool grow_over_lines(PdfTable& table, std::span<const TakenSpan> taken, const Pr
     double left = x0;
     double right = x1;
     std::vector<std::uint32_t> touched;
-    for (const TakenSpan& took : taken)
+    std::vector<char> was_taken(prepared.size(), 0);
+    for (const TakenSpan& took : taken) {
+        if (took.span < was_taken.size())
+            was_taken[took.span] = 1;
         if (took.span < lines.line_of.size() && lines.line_of[took.span] != no_line)
             touched.push_back(lines.line_of[took.span]);
+    }
+    std::optional<RowHeights> heights;
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (std::uint32_t line : touched) {
         for (std::uint32_t k = lines.first[line]; k < lines.first[line + 1]; ++k) {
             const std::uint32_t p = lines.spans[k];
             const PdfTextSpan& span = prepared[p];
-            const bool was_taken = std::binary_search(
-                taken.begin(), taken.end(), p, [](auto a, auto b) { return span_of(a) < span_of(b); });
-            if (blank(span) || was_taken)
+            if (blank(span) || was_taken[p])
                 continue;
             const double span_right = span.x + std::max(span.width, 0.0);
             const bool beside = span_right <= x0 || span.x >= x1;
-            if (!beside || !on_a_row(table, span.y))
+            if (!beside)
+                continue;
+            if (!heights)
+                heights.emplace(table);
+            if (!heights->hold(span.y))
                 continue;
             left = fold_min(left, span.x);
             right = fold_max(right, span_right);

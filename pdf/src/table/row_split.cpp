@@ -8,12 +8,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 
 namespace zarn::pdf {
 
 namespace {
+
+// Baselines this near one another always share a group, whatever the
+// row's text size.
+constexpr double least_group_tolerance = 2.0;
 
 struct Baseline {
     double y;
@@ -42,11 +47,14 @@ struct BandsByBaseline {
     std::vector<Entry> entries;
     std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
 
-    BandsByBaseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans) {
+    // Only the bands of `within` are filled: the rows ask for no other.
+    BandsByBaseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans, BandRange within) {
         band_start.reserve(buckets.bands.size() + 1);
-        for (const std::vector<std::size_t>& band : buckets.bands) {
+        for (std::size_t b = 0; b < buckets.bands.size(); ++b) {
             band_start.push_back(entries.size());
-            for (std::size_t i : band)
+            if (b < within.first || b > within.last)
+                continue;
+            for (std::size_t i : buckets.bands[b])
                 if (spans[i].y == spans[i].y && !is_blank_text(spans[i].text))
                     entries.push_back(Entry{spans[i].y, i});
             std::sort(entries.begin() + std::ptrdiff_t(band_start.back()), entries.end(),
@@ -109,6 +117,8 @@ bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const Ban
     RowRect rect = row_rect(row);
     scratch.baselines.clear();
     std::size_t rotated = 0;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
     BandRange range = band_range(buckets, rect.y0, rect.y1);
     for (std::size_t b = range.first; b <= range.last && rect.y0 == rect.y0; ++b) {
         auto first = by_baseline.entries.begin() + std::ptrdiff_t(by_baseline.band_start[b]);
@@ -123,6 +133,8 @@ bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const Ban
                 ++rotated;
             const TableBox& key = row.cells.front().bbox;
             scratch.baselines.push_back(Baseline{span.y, span.font_size, cx >= key.x0 && cx <= key.x1});
+            lowest = std::min(lowest, span.y);
+            highest = std::max(highest, span.y);
         }
     }
     // Rows of mostly turned text (a rotated header) are not lines of records.
@@ -131,13 +143,17 @@ bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const Ban
         return false;
     if (total < 2)
         return false;
+    // Baselines within the least tolerance of one another make one group,
+    // and a row of one group stays whole: most rows are one line.
+    if (highest - lowest <= least_group_tolerance)
+        return false;
 
     top_first(scratch.baselines);
     scratch.sizes.clear();
     for (const Baseline& b : scratch.baselines)
         scratch.sizes.push_back(b.font_size);
     double median = *median_in_place(scratch.sizes);
-    double tolerance = fold_max(0.6 * median, 2.0);
+    double tolerance = fold_max(0.6 * median, least_group_tolerance);
 
     // Baselines top down: a group ends where the next baseline lies more
     // than the tolerance below the group's last one. A record starts at a
@@ -217,7 +233,9 @@ void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfT
         return;
     if (buckets.bands.empty())
         return;
-    BandsByBaseline by_baseline(buckets, spans);
+    // A row's height comes from its cells: the tables' cells reach every
+    // band a row asks for.
+    BandsByBaseline by_baseline(buckets, spans, bands_reached(buckets, tables));
 
     SplitScratch scratch;
     std::uint64_t cells_left = max_split_cells;

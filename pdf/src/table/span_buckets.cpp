@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace zarn::pdf {
 
@@ -47,17 +48,23 @@ SpanBuckets bucket_spans_by_y(std::span<const PdfTextSpan> spans) {
     if (spread >= 0 && spread < double(max_bands))
         band_count = std::size_t(saturating_cast<std::int64_t>(spread)) + 1;
 
-    // Count first, so every band is allocated once at its final size.
+    // Count first, so every band is allocated once at its final size; each
+    // span's band is worked out once, in the count.
     std::vector<std::uint32_t> counts(band_count, 0);
-    for (const PdfTextSpan& span : spans)
-        if (!span.text.empty())
-            ++counts[band_of(span.y - low, band_count)];
+    std::vector<std::uint32_t> band_of_span(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (spans[i].text.empty())
+            continue;
+        const std::size_t band = band_of(spans[i].y - low, band_count);
+        band_of_span[i] = std::uint32_t(band);
+        ++counts[band];
+    }
     buckets.bands.resize(band_count);
     for (std::size_t b = 0; b < band_count; ++b)
         buckets.bands[b].reserve(counts[b]);
     for (std::size_t i = 0; i < spans.size(); ++i)
         if (!spans[i].text.empty())
-            buckets.bands[band_of(spans[i].y - low, band_count)].push_back(i);
+            buckets.bands[band_of_span[i]].push_back(i);
     buckets.base_y = low;
     return buckets;
 }
@@ -81,12 +88,39 @@ BandRange band_range(const SpanBuckets& buckets, double lo, double hi) {
 
 namespace zarn::pdf {
 
+BandRange bands_reached(const SpanBuckets& buckets, std::span<const PdfTable> tables) {
+    if (buckets.bands.empty())
+        return {};
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const PdfTable& table : tables)
+        for (const PdfTableRow& row : table.rows)
+            for (const PdfTableCell& cell : row.cells) {
+                if (cell.bbox.y0 != cell.bbox.y0 || cell.bbox.y1 != cell.bbox.y1)
+                    return BandRange{0, buckets.bands.size() - 1};
+                low = std::min(low, cell.bbox.y0);
+                high = std::max(high, cell.bbox.y1);
+            }
+    // band_range is monotone in both bounds, so a cell's bands lie within
+    // those of the lowest foot and the highest top.
+    return band_range(buckets, low, high);
+}
+
 BandsByCentre order_bands_by_centre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans) {
+    if (buckets.bands.empty())
+        return order_bands_by_centre(buckets, spans, BandRange{});
+    return order_bands_by_centre(buckets, spans, BandRange{0, buckets.bands.size() - 1});
+}
+
+BandsByCentre order_bands_by_centre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans,
+                                    BandRange within) {
     BandsByCentre result;
     result.band_start.reserve(buckets.bands.size() + 1);
-    for (const std::vector<std::size_t>& band : buckets.bands) {
+    for (std::size_t b = 0; b < buckets.bands.size(); ++b) {
         result.band_start.push_back(result.entries.size());
-        for (std::size_t i : band) {
+        if (b < within.first || b > within.last)
+            continue;
+        for (std::size_t i : buckets.bands[b]) {
             double centre = spans[i].x + 0.5 * spans[i].width;
             if (centre == centre)
                 result.entries.push_back(CentredSpan{centre, i});

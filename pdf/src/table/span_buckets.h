@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pdf/src/content/interpreter/text_span.h"
+#include "pdf/src/table/table_records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,12 @@ struct BandRange {
 };
 BandRange band_range(const SpanBuckets& buckets, double lo, double hi);
 
+// The bands that any cell of `tables`, or any row made of their cells,
+// asks band_range for: those between the lowest foot and the highest top
+// of the cells. Every band when a cell's foot or top is NaN, as band_range
+// puts NaN in the lowest band.
+BandRange bands_reached(const SpanBuckets& buckets, std::span<const PdfTable> tables);
+
 // The spans of every band again, ordered by centre, so that a cell looks
 // only at the spans of its bands that lie within its x range. Spans with a
 // NaN centre are left out: they can never lie inside a cell.
@@ -51,6 +58,11 @@ struct BandsByCentre {
     std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
 };
 BandsByCentre order_bands_by_centre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans);
+
+// The same with only the bands of `within` ordered; the others are left
+// empty, for a caller that asks for no other band.
+BandsByCentre order_bands_by_centre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans,
+                                    BandRange within);
 
 // The entries of band `band` whose centre lies in [x0, x1]; none when either
 // bound is NaN.

@@ -1,5 +1,6 @@
 #include "pdf/src/table/table_spans.h"
 
+#include "pdf/src/table/run_sort.h"
 #include "pdf/src/text/line_building.h"
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/text_measure.h"
@@ -9,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zarn::pdf {
 
@@ -36,10 +39,9 @@ std::vector<std::uint32_t> reading_permutation(std::span<const PdfTextSpan> span
             return a.x < b.x;
         return a.position < b.position;
     };
-    // Pages drawn in reading order need no sort; the check stops at the
-    // first span out of order.
-    if (!std::is_sorted(keyed.begin(), keyed.end(), before))
-        std::sort(keyed.begin(), keyed.end(), before);
+    // Spans come mostly in reading order, in a few stretches of it (the
+    // body, a running head, a page number).
+    sort_by_runs(keyed, before);
     std::vector<std::uint32_t> order(spans.size());
     for (std::size_t i = 0; i < keyed.size(); ++i)
         order[i] = keyed[i].position;
@@ -109,6 +111,70 @@ void append_slim_copy(std::vector<PdfTextSpan>& prepared, const PdfTextSpan& spa
     slim.font_name = span.font_name;
 }
 
+// The prepared spans with their holders. With `page_may_serve`, no span is
+// copied while the page's spans come in reading order and none joins the
+// one before: copies are made from the first join on, and none at all when
+// there is none, the page's spans serving as they are.
+TableSpans prepare_spans(std::span<const PdfTextSpan> spans, bool page_may_serve) {
+    TableSpans result;
+    if (spans.empty())
+        return result;
+    std::vector<PdfTextSpan>& prepared = result.prepared;
+    result.holder.resize(spans.size());
+    const std::vector<std::uint32_t> order = reading_permutation(spans);
+    bool in_order = true;
+    for (std::size_t i = 0; i < order.size() && in_order; ++i)
+        in_order = order[i] == i;
+
+    // Copies of the first `count` spans in reading order, one each.
+    auto copy_first = [&](std::size_t count) {
+        prepared.reserve(spans.size());
+        for (std::size_t k = 0; k < count; ++k) {
+            append_slim_copy(prepared, spans[order[k]]);
+            result.holder[order[k]] = std::uint32_t(k);
+        }
+    };
+    bool copied = !page_may_serve || !in_order;
+    if (copied)
+        copy_first(1);
+    else
+        result.holder[0] = 0;
+
+    // Later pieces are appended to the last prepared span in place; only the
+    // first piece of a word is copied, in the fields tables read. Its
+    // character count, once worked out, is kept so that a long run of pieces
+    // is not recounted at every piece. Before any copy the last span is the
+    // page's own, alike in every field read.
+    CharacterCount current_characters;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const PdfTextSpan& next = spans[order[i]];
+        const PdfTextSpan& current = copied ? prepared.back() : spans[order[i - 1]];
+        CharacterCount next_characters;
+        if (continues_word(current, current_characters, next, next_characters)) {
+            if (!copied) {
+                copy_first(i);
+                copied = true;
+            }
+            PdfTextSpan& word = prepared.back();
+            current_characters.set(current_characters.of(word.text) + next_characters.of(next.text));
+            word.text += next.text;
+            // A piece lying inside the word never narrows it.
+            word.width = fold_max(word.width, next.x + next.width - word.x);
+            result.holder[order[i]] = std::uint32_t(prepared.size() - 1);
+            continue;
+        }
+        if (copied) {
+            result.holder[order[i]] = std::uint32_t(prepared.size());
+            append_slim_copy(prepared, next);
+        } else {
+            result.holder[order[i]] = std::uint32_t(i);
+        }
+        current_characters = next_characters;
+    }
+    result.page_order = !copied;
+    return result;
+}
+
 }  // namespace
 
 std::vector<PdfTextSpan> prepare_table_spans(std::span<const PdfTextSpan> spans) {
@@ -116,38 +182,10 @@ std::vector<PdfTextSpan> prepare_table_spans(std::span<const PdfTextSpan> spans)
 }
 
 PreparedSpans prepare_table_spans_with_holders(std::span<const PdfTextSpan> spans) {
-    PreparedSpans result;
-    std::vector<PdfTextSpan>& prepared = result.spans;
-    if (spans.empty())
-        return result;
-    prepared.reserve(spans.size());
-    result.holder.resize(spans.size());
-    std::vector<std::uint32_t> order = reading_permutation(spans);
-
-    // Later pieces are appended to the last prepared span in place; only the
-    // first piece of a word is copied, in the fields tables read. Its
-    // character count, once worked out, is kept so that a long run of pieces
-    // is not recounted at every piece.
-    append_slim_copy(prepared, spans[order[0]]);
-    result.holder[order[0]] = 0;
-    CharacterCount current_characters;
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        const PdfTextSpan& next = spans[order[i]];
-        PdfTextSpan& current = prepared.back();
-        CharacterCount next_characters;
-        if (continues_word(current, current_characters, next, next_characters)) {
-            current_characters.set(current_characters.of(current.text) + next_characters.of(next.text));
-            current.text += next.text;
-            // A piece lying inside the word never narrows it.
-            current.width = fold_max(current.width, next.x + next.width - current.x);
-            result.holder[order[i]] = std::uint32_t(prepared.size() - 1);
-            continue;
-        }
-        result.holder[order[i]] = std::uint32_t(prepared.size());
-        append_slim_copy(prepared, next);
-        current_characters = next_characters;
-    }
-    return result;
+    TableSpans prepared = prepare_spans(spans, false);
+    return PreparedSpans{std::move(prepared.prepared), std::move(prepared.holder)};
 }
+
+TableSpans table_spans(std::span<const PdfTextSpan> spans) { return prepare_spans(spans, true); }
 
 }  // namespace zarn::pdf

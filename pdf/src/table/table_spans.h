@@ -24,4 +24,20 @@ struct PreparedSpans {
 };
 PreparedSpans prepare_table_spans_with_holders(std::span<const PdfTextSpan> spans);
 
+// The spans tables read of a page. Where the page's spans come in reading
+// order and no two are pieces of one word, the prepared spans would be
+// copies of them alike in every field tables read: no copies are made and
+// the page's spans serve (`page_order`). `holder` is as above either way.
+struct TableSpans {
+    std::vector<PdfTextSpan> prepared;
+    std::vector<std::uint32_t> holder;
+    bool page_order = false;
+
+    // The spans to read, given the page's spans this was made from.
+    std::span<const PdfTextSpan> of(std::span<const PdfTextSpan> page) const {
+        return page_order ? page : std::span<const PdfTextSpan>(prepared);
+    }
+};
+TableSpans table_spans(std::span<const PdfTextSpan> spans);
+
 }  // namespace zarn::pdf

@@ -311,6 +311,24 @@ std::size_t rows_of_two_filled_cells(const PdfTable& table) {
     return rows;
 }
 
+// An index ordered only over the bands a page's tables reach claims for
+// their cells what a whole index claims, with spans far above and below.
+TEST(IndexCellSpans, OrderedForTheTablesClaimsAsAWholeIndex) {
+    const std::vector<PdfTextSpan> spans = {
+        span("top").at(150, 1000).width(10),    span("a").at(120, 690).width(10),
+        span("b").at(220, 710).width(10),       span("edge").at(195, 700).width(10),
+        span("bottom").at(150, 100).width(10),  span("c").at(135, 689).width(10),
+    };
+    const std::vector<PdfTable> tables = {two_by_two()};
+    const CellSpanIndex whole = index_cell_spans(spans);
+    const CellSpanIndex reached = index_cell_spans(spans, bucket_spans_by_y(spans), tables);
+    EXPECT_EQ(claim_cell_spans(tables[0], spans, reached), claim_cell_spans(tables[0], spans, whole));
+    EXPECT_EQ(may_fill_two_rows_of_two(tables[0], spans, reached),
+              may_fill_two_rows_of_two(tables[0], spans, whole));
+    // The bands of the spans far off are left out.
+    EXPECT_LT(reached.by_centre.entries.size(), whole.by_centre.entries.size());
+}
+
 TEST(MayFillTwoRowsOfTwo, AnswersForTheSpansAroundEachCell) {
     struct Case {
         const char* name;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zarn::pdf {
@@ -93,6 +94,35 @@ TEST(FitColumnsToGutters, ColumnsStandWhereTheTextParts) {
         EXPECT_EQ(cell_edges(table), c.edges);
         EXPECT_EQ(table.num_columns, c.edges.size() - 1);
         EXPECT_EQ(table.rows.size(), 3u);
+    }
+}
+
+// A line across the gap counts unless it lies on the first row's height
+// (a header over both columns, left out with three rows or more): which
+// row a baseline lies on decides, between rows as much as on them.
+TEST(FitColumnsToGutters, ALineAcrossTheGapCountsOffTheHeaderRow) {
+    struct Case {
+        const char* name;
+        double line_y;
+        std::vector<double> edges;
+    };
+    const Case cases[] = {
+        {"on the header row", 704, {110, 200, 250}},
+        {"on the header row's foot", 695, {110, 200, 250}},
+        {"between the header row and the next", 694, {110, 250}},
+        {"on the second row", 690, {110, 250}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTextSpan> spans = {span("a").at(110, 700).width(40), span("b").at(210, 700).width(40),
+                                          span("a").at(110, 688).width(50), span("b").at(210, 688).width(40),
+                                          span("a").at(110, 676).width(30), span("b").at(210, 676).width(40)};
+        // Top to bottom, as the prepared spans come.
+        auto at = std::find_if(spans.begin(), spans.end(), [&](const PdfTextSpan& s) { return s.y < c.line_y; });
+        spans.insert(at, span("across").at(120, c.line_y).width(120));
+        PdfTable table = table_over({150, 200, 250}, three_rows);
+        fit_columns_to_gutters(table, spans);
+        EXPECT_EQ(cell_edges(table), c.edges);
     }
 }
 

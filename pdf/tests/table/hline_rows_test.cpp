@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -41,6 +42,32 @@ TEST(EdgeThinning, RowEdgesMergeAtOneStepPositionsDoNot) {
         std::vector<double> positions = c.values;
         thin_positions(positions);
         EXPECT_EQ(positions, c.positions);
+    }
+}
+
+// Values come in any order, often top to bottom (descending); either way
+// they are thinned in ascending total order, -0 before +0.
+TEST(EdgeThinning, ThinsInAscendingTotalOrderFromAnyOrder) {
+    struct Case {
+        std::string name;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"descending", {5, 0.0, -0.0, -4}},
+        {"ascending", {-4, -0.0, 0.0, 5}},
+        {"no order", {0.0, 5, -4, -0.0}},
+        {"descending with repeats", {5, 5, 0.0, -0.0, -0.0, -4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> positions = c.values;
+        thin_positions(positions);
+        ASSERT_EQ(positions, std::vector<double>({-4, 0, 5}));
+        EXPECT_TRUE(std::signbit(positions[1]));
+        std::vector<double> rows = c.values;
+        thin_row_edges(rows);
+        ASSERT_EQ(rows, std::vector<double>({-4, 0, 5}));
+        EXPECT_TRUE(std::signbit(rows[1]));
     }
 }
 

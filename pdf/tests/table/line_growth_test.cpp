@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace zarn::pdf {
@@ -66,6 +67,36 @@ TEST(GrowOverLines, OuterColumnsTakeTheRestOfALineBesideARow) {
         if (c.grows) {
             EXPECT_EQ(table.rows[0].cells[0].text, "");
         }
+    }
+}
+
+// A word beside the table counts when its baseline lies within the height
+// of any row, edges included, whatever order the rows come in; not in the
+// gap between two rows, nor on a row whose height is NaN or upside down.
+TEST(GrowOverLines, AWordBesideCountsOnTheHeightOfAnyRow) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    PdfTable table = table_of(
+        {table_row({table_cell(180, 683, 240, 693), table_cell(240, 683, 300, 693)}),
+         table_row({table_cell(180, nan, 240, 740), table_cell(240, nan, 300, 740)}),
+         table_row({table_cell(180, 730, 240, 720), table_cell(240, 730, 300, 720)}),
+         table_row({table_cell(180, 700, 240, 705), table_cell(240, 700, 300, 705)}),
+         table_row({table_cell(180, 690, 240, 697), table_cell(240, 690, 300, 697)})},
+        PdfTableKind::TextAlignment);
+    struct Case {
+        double id_y;
+        bool grows;
+    };
+    const Case cases[] = {
+        {688, true},  {683, true},  {697, true},   {698, false}, {700, true},
+        {705, true},  {706, false}, {725, false},  {735, false}, {nan, false},
+    };
+    const std::vector<TakenSpan> taken{{1, 3, 1}, {2, 3, 0}, {3, 3, 1}, {4, 0, 0}, {5, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id_y);
+        Page p = page(150, c.id_y);
+        PdfTable grown = table;
+        EXPECT_EQ(grow_over_lines(grown, taken, p.lines, p.spans), c.grows);
+        EXPECT_EQ(grown.bbox.x0, c.grows ? 150 : 180);
     }
 }
 

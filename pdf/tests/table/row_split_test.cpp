@@ -63,6 +63,8 @@ TEST(SplitRowsByBaselines, CutsHalfwayBetweenBaselineGroups) {
          {720, 600}},
         {"tolerance at least 2: 2.5 apart splits",
          {span("a").at(120, 700).size(1), span("b").at(130, 697.5).size(1)}, {720, 698.75, 600}},
+        {"just over 2 apart stays under a wider tolerance",
+         {span("a").at(120, 700).size(10), span("b").at(130, 697.9).size(10)}, {720, 600}},
         {"upper middle size of an even count",
          {span("a").at(120, 700).size(4), span("b").at(130, 695).size(10)}, {720, 600}},
         {"NaN sizes: tolerance 2", {span("a").at(120, 700).size(nan), span("b").at(130, 697).size(nan)},

@@ -1,5 +1,6 @@
 #include "pdf/src/table/span_buckets.h"
 
+#include "pdf/tests/table/table_builders.h"
 #include "pdf/tests/text/span_builder.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,88 @@ TEST(BandRange, RoundsOutwardClampsAndEmptiesReversedRanges) {
     }
     BandRange none = band_range(SpanBuckets{}, 0, 100);
     EXPECT_GT(none.first, none.last);
+}
+
+
+// The bands a page's tables reach run from the band of the lowest cell
+// foot to that of the highest cell top; a NaN height anywhere makes it
+// every band, as band_range files NaN into the lowest one.
+TEST(BandsReached, SpansTheLowestFootToTheHighestTopOfAnyCell) {
+    SpanBuckets buckets;
+    buckets.bands.resize(10);
+    buckets.base_y = 100;
+    using testing::table_cell;
+    using testing::table_of;
+    using testing::table_row;
+    struct Case {
+        const char* name;
+        std::vector<PdfTable> tables;
+        std::size_t first, last;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"one cell inside band 2", {table_of({table_row({table_cell(0, 210, 50, 240)})})}, 2, 3, false},
+        {"two tables apart take the bands between",
+         {table_of({table_row({table_cell(0, 110, 50, 120)})}), table_of({table_row({table_cell(0, 400, 50, 420)})})},
+         0, 7, false},
+        {"a lower cell in a later row counts",
+         {table_of({table_row({table_cell(0, 400, 50, 420)}), table_row({table_cell(0, 260, 50, 270)}, false)})},
+         3, 7, false},
+        {"a NaN foot reaches every band", {table_of({table_row({table_cell(0, nan, 50, 420)})})}, 0, 9, false},
+        {"a NaN top reaches every band", {table_of({table_row({table_cell(0, 400, 50, nan)})})}, 0, 9, false},
+        {"an infinite top reaches the last band", {table_of({table_row({table_cell(0, 400, 50, inf)})})}, 6, 9,
+         false},
+        {"no cells", {table_of({})}, 0, 0, true},
+        {"no tables", {}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BandRange range = bands_reached(buckets, c.tables);
+        if (c.empty) {
+            EXPECT_GT(range.first, range.last);
+            continue;
+        }
+        EXPECT_EQ(range.first, c.first);
+        EXPECT_EQ(range.last, c.last);
+        // Every cell's own range lies within.
+        for (const PdfTable& table : c.tables)
+            for (const PdfTableRow& row : table.rows)
+                for (const PdfTableCell& cell : row.cells) {
+                    const BandRange own = band_range(buckets, cell.bbox.y0, cell.bbox.y1);
+                    if (own.first <= own.last) {
+                        EXPECT_GE(own.first, range.first);
+                        EXPECT_LE(own.last, range.last);
+                    }
+                }
+    }
+    const BandRange unbanded =
+        bands_reached(SpanBuckets{}, std::vector<PdfTable>{table_of({table_row({table_cell(0, 1, 2, 3)})})});
+    EXPECT_GT(unbanded.first, unbanded.last);
+}
+
+// Ordering only some bands leaves the others empty and the ordered ones as
+// a full ordering makes them.
+TEST(OrderBandsByCentre, OrdersOnlyTheBandsAsked) {
+    const std::vector<PdfTextSpan> spans = {box_span(300, 100), box_span(10, 100), box_span(50, 180),
+                                            box_span(20, 260), box_span(5, 260)};
+    const SpanBuckets buckets = bucket_spans_by_y(spans);
+    ASSERT_EQ(buckets.bands.size(), 5u);
+    const BandsByCentre all = order_bands_by_centre(buckets, spans);
+    const BandsByCentre some = order_bands_by_centre(buckets, spans, BandRange{1, 3});
+    ASSERT_EQ(some.band_start.size(), all.band_start.size());
+    for (std::size_t b = 0; b < buckets.bands.size(); ++b) {
+        SCOPED_TRACE(b);
+        const std::span<const CentredSpan> full = spans_centred_within(all, b, -inf, inf);
+        const std::span<const CentredSpan> part = spans_centred_within(some, b, -inf, inf);
+        if (b < 1 || b > 3) {
+            EXPECT_TRUE(part.empty());
+            continue;
+        }
+        ASSERT_EQ(part.size(), full.size());
+        for (std::size_t k = 0; k < part.size(); ++k)
+            EXPECT_EQ(part[k].index, full[k].index);
+    }
+    EXPECT_FALSE(spans_centred_within(all, 0, -inf, inf).empty());
 }
 
 }  // namespace

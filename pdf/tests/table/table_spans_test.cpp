@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +16,105 @@ namespace {
 
 using testing::span;
 using testing::span_texts;
+
+// Spans come in reading order, in a few stretches of it, or in none; every
+// way, the prepared spans run top to bottom, then left to right, ties in
+// the order they came.
+TEST(PrepareTableSpans, OrdersSpansTopToBottomThenLeftToRightFromAnyStart) {
+    // Places on a grid of lines 20 apart and words 100 apart, so no two
+    // spans join; the ordinal is the place in the input.
+    struct Place {
+        int line;
+        int word;
+    };
+    auto places_in_runs = [](std::vector<std::vector<Place>> runs) {
+        std::vector<Place> places;
+        for (const auto& run : runs)
+            places.insert(places.end(), run.begin(), run.end());
+        return places;
+    };
+    std::vector<Place> scattered;
+    for (int k = 0; k < 120; ++k)
+        scattered.push_back({(k * 37) % 11, (k * 53) % 7});
+    struct Case {
+        const char* name;
+        std::vector<Place> places;
+    };
+    const Case cases[] = {
+        {"in order", places_in_runs({{{0, 0}, {0, 1}, {1, 0}, {2, 3}}})},
+        {"a body, then its head", places_in_runs({{{1, 0}, {1, 1}, {2, 0}}, {{0, 0}, {0, 2}}})},
+        {"three stretches", places_in_runs({{{2, 0}, {3, 1}}, {{0, 1}, {4, 0}}, {{1, 0}, {1, 1}, {5, 5}}})},
+        {"ties keep their order across stretches", places_in_runs({{{1, 1}, {2, 0}}, {{1, 1}, {1, 1}}, {{0, 0}, {1, 1}}})},
+        {"no order at all", scattered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PdfTextSpan> input;
+        for (std::size_t i = 0; i < c.places.size(); ++i) {
+            input.push_back(span("w").at(100.0 * c.places[i].word, 700.0 - 20.0 * c.places[i].line).width(10));
+            input.back().ordinal = std::uint32_t(i);
+        }
+        std::vector<std::uint32_t> expected(input.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = std::uint32_t(i);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (input[a].y != input[b].y)
+                return input[a].y > input[b].y;
+            return input[a].x < input[b].x;
+        });
+        const PreparedSpans prepared = prepare_table_spans_with_holders(input);
+        std::vector<std::uint32_t> order;
+        for (const PdfTextSpan& s : prepared.spans)
+            order.push_back(s.ordinal);
+        EXPECT_EQ(order, expected);
+        for (std::size_t k = 0; k < order.size(); ++k)
+            EXPECT_EQ(prepared.holder[order[k]], k);
+    }
+}
+
+// The page's spans serve as they are exactly when they come in reading
+// order and no two join; either way tables read what the prepared spans
+// hold, with the same holders.
+TEST(TableSpans, ThePageServesWhenInOrderWithoutPiecesToJoin) {
+    struct Case {
+        const char* name;
+        std::vector<PdfTextSpan> page;
+        bool page_order;
+    };
+    const Case cases[] = {
+        {"in reading order", {span("a").at(72, 700).width(10), span("b").at(150, 700).width(10),
+                              span("c").at(72, 680).width(10)}, true},
+        {"one span", {span("a").at(72, 700).width(10)}, true},
+        {"out of order", {span("c").at(72, 680).width(10), span("a").at(72, 700).width(10)}, false},
+        {"pieces of a word at the start",
+         {span("wo").at(72, 700).width(10), span("rd").at(82, 700).width(10), span("c").at(72, 680).width(10)},
+         false},
+        {"pieces of a word at the end",
+         {span("a").at(72, 700).width(10), span("c").at(72, 680).width(10), span("wo").at(150, 680).width(10),
+          span("rd").at(160, 680).width(10)},
+         false},
+        {"no spans", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TableSpans read = table_spans(c.page);
+        const PreparedSpans prepared = prepare_table_spans_with_holders(c.page);
+        EXPECT_EQ(read.page_order, c.page_order);
+        const std::span<const PdfTextSpan> spans = read.of(c.page);
+        if (c.page_order) {
+            EXPECT_EQ(spans.data(), c.page.data());
+            EXPECT_TRUE(read.prepared.empty());
+        }
+        EXPECT_EQ(read.holder, prepared.holder);
+        ASSERT_EQ(spans.size(), prepared.spans.size());
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i].text, prepared.spans[i].text);
+            EXPECT_EQ(spans[i].x, prepared.spans[i].x);
+            EXPECT_EQ(spans[i].y, prepared.spans[i].y);
+            EXPECT_EQ(spans[i].width, prepared.spans[i].width);
+        }
+    }
+}
 
 TEST(PrepareTableSpans, EmptyAndSingle) {
     EXPECT_TRUE(prepare_table_spans({}).empty());
