@@ -563,12 +563,13 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         std::vector<Interval> intervals;
         if (positions.size() >= 2) {
             // A dot leader never widens a column. Asked only here, where
-            // columns end at their items' right edges.
+            // columns end at their items' right edges, and only of the items
+            // that start near a position: the others end no column.
             column_items.clear();
             for (const TextRow& row : block)
                 for (std::uint32_t k = row.first; k < row.first + row.count; ++k) {
                     const Item& item = items[row_items[k]];
-                    if (!is_dot_leader(spans[item.span]))
+                    if (starts_near_a_position(item.x0, positions) && !is_dot_leader(spans[item.span]))
                         column_items.push_back({item.x0, item.x1});
                 }
             intervals = intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items, positions));

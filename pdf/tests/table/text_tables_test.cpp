@@ -550,5 +550,32 @@ TEST(ColumnEndIndex, AgreesWithScan) {
     }
 }
 
+// An item starts near a position strictly within the reach on either side;
+// the positions' run is searched from the right one whatever their number.
+TEST(ColumnEndIndex, StartsNearAPosition) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x0;
+        std::vector<double> positions;
+        bool near;
+    };
+    const Case cases[] = {
+        {100, {}, false},
+        {104.999, {100}, true},
+        {105, {100}, false},
+        {95.001, {100}, true},
+        {95, {100}, false},
+        {150, {100, 200}, false},
+        {196, {100, 200}, true},
+        {104, {100, 200, 300}, true},
+        {299, {100, 200, 300}, true},
+        {nan, {100, 200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x0);
+        EXPECT_EQ(starts_near_a_position(c.x0, c.positions), c.near);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::pdf
