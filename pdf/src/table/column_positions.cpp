@@ -19,9 +19,11 @@ namespace {
 
 // The rows that support one edge key: how many, and the latest (a row
 // supports a key once however many of its spans share it).
+// Counts of rows fit 32 bits as the span numbers do; a slot of eight bytes
+// halves what a page's keys take to clear.
 struct KeySupport {
-    std::size_t rows = 0;
-    std::size_t last_row = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t last_row = 0;
 };
 
 struct Candidate {
@@ -153,10 +155,10 @@ public:
 
     void support(std::int32_t key, std::size_t row) {
         KeySupport& support = m_keys.at(key);
-        if (support.rows > 0 && support.last_row == row)
+        if (support.rows > 0 && support.last_row == std::uint32_t(row))
             return;
         ++support.rows;
-        support.last_row = row;
+        support.last_row = std::uint32_t(row);
     }
 
     // Removes the keys k with first < k < last, except those with
@@ -358,6 +360,7 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
     // Spans inside the region, the bounds widened by one unit; a NaN
     // coordinate fails every bound.
     std::vector<EdgeKeys> selected;
+    selected.reserve(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const PdfTextSpan& s = spans[i];
         if (s.x >= region.x0 - 1 && s.x + s.width <= region.x1 + 1 && s.y >= region.y0 - 1 && s.y <= region.y1 + 1)
