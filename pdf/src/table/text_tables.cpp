@@ -124,13 +124,20 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
     const bool top_first = std::is_sorted(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return total_order_key(a.y) > total_order_key(b.y);
     });
+    // Items taken from the top: in their own order when they come that way,
+    // without a list of their numbers.
     std::vector<std::size_t> by_height;
-    if (top_first) {
-        by_height.resize(items.size());
-        std::iota(by_height.begin(), by_height.end(), std::size_t(0));
-    } else {
+    if (!top_first)
         by_height = descending_order(items.size(), [&](std::size_t i) { return items[i].y; });
-    }
+    auto from_the_top = [&](auto visit) {
+        if (top_first) {
+            for (std::size_t i = 0; i < items.size(); ++i)
+                visit(i);
+            return;
+        }
+        for (std::size_t i : by_height)
+            visit(i);
+    };
     // Taken from the top, every baseline lies at or below the references
     // opened before it, which descend in order of opening: the first one
     // within reach is found by stepping back from the latest while they
@@ -138,7 +145,7 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
     // so the steps are few. Only finite baselines join a row.
     std::vector<double> references;
     std::vector<std::uint32_t> group_of(items.size());
-    for (std::size_t i : by_height) {
+    from_the_top([&](std::size_t i) {
         const double y = items[i].y;
         std::size_t found = references.size();
         if (std::isfinite(y))
@@ -149,7 +156,7 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
         if (found == references.size())
             references.push_back(y);
         group_of[i] = std::uint32_t(found);
-    }
+    });
 
     // Rows were opened top first, in the total order of their baselines.
     std::vector<TextRow> rows(references.size(), TextRow{0, 0, 0});
@@ -164,10 +171,10 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
         row.count = 0;
     }
     row_items.resize(items.size());
-    for (std::size_t i : by_height) {
+    from_the_top([&](std::size_t i) {
         TextRow& row = rows[group_of[i]];
         row_items[row.first + row.count++] = std::uint32_t(i);
-    }
+    });
     return rows;
 }
 
@@ -405,7 +412,15 @@ bool gaps_read_as_prose(const std::vector<TextRow>& rows, const std::vector<std:
         return false;
     std::vector<std::pair<double, double>> extents;
     std::size_t parted = 0;
+    std::size_t left = rows.size();
     for (const TextRow& row : rows) {
+        // The count of parted rows only grows: once half of the rows are
+        // parted, or the rows left cannot make them half, it is settled.
+        if (2 * parted >= rows.size())
+            return false;
+        if (2 * (parted + left) < rows.size())
+            return true;
+        --left;
         extents.clear();
         for (std::uint32_t k = row.first; k < row.first + row.count; ++k)
             extents.emplace_back(items[row_items[k]].x0, items[row_items[k]].x1);
