@@ -1,7 +1,8 @@
 // Where a column of a borderless table ends: the furthest right edge among
-// the items that start near the column's position. An index of the items'
-// left edges answers each position with a binary search instead of a scan of
-// every item.
+// the items that start near the column's position. An index answers each
+// position from the items near it (found by a binary search over their
+// left edges, or filed under the positions it was told) instead of a scan
+// of every item.
 #pragma once
 
 #include <cstdint>
