@@ -236,13 +236,14 @@ std::vector<Interval> merge_close_intervals(const std::vector<Interval>& interva
 
 // The column whose start is nearest to x0, among those within half the way
 // to the next column's start (50 for the last); the first of equals.
-std::optional<std::size_t> column_of(double x0, const std::vector<Interval>& columns) {
+// `reaches` holds each column's reach, worked out once a block.
+std::optional<std::size_t> column_of(double x0, const std::vector<Interval>& columns,
+                                     const std::vector<double>& reaches) {
     std::optional<std::size_t> nearest;
     double nearest_distance = 0;
     for (std::size_t j = 0; j < columns.size(); ++j) {
-        double reach = j + 1 < columns.size() ? (columns[j + 1].start - columns[j].start) / 2 : 50.0;
         double distance = std::fabs(x0 - columns[j].start);
-        if (!(distance <= reach))
+        if (!(distance <= reaches[j]))
             continue;
         if (!nearest || distance < nearest_distance) {
             nearest = j;
@@ -258,12 +259,12 @@ std::optional<std::size_t> column_of(double x0, const std::vector<Interval>& col
 enum class RowFit : std::uint8_t { TwoColumns, WithinOne, Neither };
 
 RowFit fit_of_row(const TextRow& row, const std::vector<std::uint32_t>& row_items, const std::vector<Item>& items,
-                  const std::vector<Interval>& columns) {
+                  const std::vector<Interval>& columns, const std::vector<double>& reaches) {
     std::optional<std::size_t> seen;
     bool within = true;
     for (std::uint32_t k = 0; k < row.count; ++k) {
         const Item& item = items[row_items[row.first + k]];
-        auto column = column_of(item.x0, columns);
+        auto column = column_of(item.x0, columns, reaches);
         if (!column) {
             within = false;
             continue;
@@ -526,6 +527,7 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
     std::vector<ItemExtent> block_extents;
     std::vector<ItemExtent> column_items;
     std::vector<TextRow> qualifying;
+    std::vector<double> reaches;
     std::vector<std::pair<double, double>> row_extents;
     // Blocks are runs of rows without a vertical gap wider than twice the
     // median size between neighbours.
@@ -607,10 +609,13 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         if (columns.size() < 2)
             continue;
 
+        reaches.clear();
+        for (std::size_t j = 0; j < columns.size(); ++j)
+            reaches.push_back(j + 1 < columns.size() ? (columns[j + 1].start - columns[j].start) / 2 : 50.0);
         qualifying.clear();
         std::size_t contained = 0;
         for (const TextRow& row : block) {
-            const RowFit fit = fit_of_row(row, row_items, items, columns);
+            const RowFit fit = fit_of_row(row, row_items, items, columns, reaches);
             if (fit == RowFit::TwoColumns)
                 qualifying.push_back(row);
             else if (fit == RowFit::WithinOne)
