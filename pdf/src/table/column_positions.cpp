@@ -19,9 +19,11 @@ namespace {
 
 // The rows that support one edge key: how many, and the latest (a row
 // supports a key once however many of its spans share it).
+// Counts of rows fit 32 bits as the span numbers do; a slot of eight bytes
+// halves what a page's keys take to clear.
 struct KeySupport {
-    std::size_t rows = 0;
-    std::size_t last_row = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t last_row = 0;
 };
 
 struct Candidate {
@@ -88,11 +90,25 @@ public:
             return;
         const std::int64_t exempt_from = exempt_low - left.m_low;
         const std::int64_t exempt_to = exempt_high - left.m_low;
-        for (std::size_t word = std::size_t(from) / 64; word <= std::size_t(to) / 64; ++word) {
-            const std::uint64_t mask = slot_bits(word, from, to);
+        // The range's bits: all of every word but the first and last, which
+        // lose the slots before `from` and after `to`. The exempt slots are
+        // a handful, so only the words they touch are masked for them.
+        const std::size_t first_word = std::size_t(from) / 64;
+        const std::size_t last_word = std::size_t(to) / 64;
+        const std::uint64_t first_bits = ~std::uint64_t(0) << (std::size_t(from) % 64);
+        const std::uint64_t last_bits = ~std::uint64_t(0) >> (63 - std::size_t(to) % 64);
+        for (std::size_t word = first_word; word <= last_word; ++word) {
+            std::uint64_t mask = ~std::uint64_t(0);
+            if (word == first_word)
+                mask &= first_bits;
+            if (word == last_word)
+                mask &= last_bits;
             left.take_word(word, mask, visit_left);
             right.take_word(word, mask, visit_right);
-            centre.take_word(word, mask & ~slot_bits(word, exempt_from, exempt_to), visit_centre);
+            const std::int64_t word_start = std::int64_t(word) * 64;
+            if (exempt_from <= word_start + 63 && exempt_to >= word_start)
+                mask &= ~slot_bits(word, exempt_from, exempt_to);
+            centre.take_word(word, mask, visit_centre);
         }
     }
 
@@ -139,10 +155,10 @@ public:
 
     void support(std::int32_t key, std::size_t row) {
         KeySupport& support = m_keys.at(key);
-        if (support.rows > 0 && support.last_row == row)
+        if (support.rows > 0 && support.last_row == std::uint32_t(row))
             return;
         ++support.rows;
-        support.last_row = row;
+        support.last_row = std::uint32_t(row);
     }
 
     // Removes the keys k with first < k < last, except those with
@@ -251,7 +267,16 @@ std::vector<double> cluster_keys(std::vector<double> keys) {
     return positions;
 }
 
-std::int32_t floor_key(double value) { return saturating_cast<std::int32_t>(std::floor(value)); }
+// The floor as a key. Within the keys' range the truncation toward zero,
+// one less when that lies above the value, is the floor without the general
+// rounding path; NaN and the far values take that path and saturate.
+std::int32_t floor_key(double value) {
+    if (value > -2147483648.0 && value < 2147483647.0) {
+        const auto whole = std::int32_t(value);
+        return double(whole) > value ? whole - 1 : whole;
+    }
+    return saturating_cast<std::int32_t>(std::floor(value));
+}
 
 // A selected span and its left and right edge keys, worked out once.
 struct EdgeKeys {
@@ -335,6 +360,7 @@ std::vector<double> find_column_positions(std::span<const PdfTextSpan> spans, co
     // Spans inside the region, the bounds widened by one unit; a NaN
     // coordinate fails every bound.
     std::vector<EdgeKeys> selected;
+    selected.reserve(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const PdfTextSpan& s = spans[i];
         if (s.x >= region.x0 - 1 && s.x + s.width <= region.x1 + 1 && s.y >= region.y0 - 1 && s.y <= region.y1 + 1)

@@ -124,13 +124,20 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
     const bool top_first = std::is_sorted(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return total_order_key(a.y) > total_order_key(b.y);
     });
+    // Items taken from the top: in their own order when they come that way,
+    // without a list of their numbers.
     std::vector<std::size_t> by_height;
-    if (top_first) {
-        by_height.resize(items.size());
-        std::iota(by_height.begin(), by_height.end(), std::size_t(0));
-    } else {
+    if (!top_first)
         by_height = descending_order(items.size(), [&](std::size_t i) { return items[i].y; });
-    }
+    auto from_the_top = [&](auto visit) {
+        if (top_first) {
+            for (std::size_t i = 0; i < items.size(); ++i)
+                visit(i);
+            return;
+        }
+        for (std::size_t i : by_height)
+            visit(i);
+    };
     // Taken from the top, every baseline lies at or below the references
     // opened before it, which descend in order of opening: the first one
     // within reach is found by stepping back from the latest while they
@@ -138,7 +145,7 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
     // so the steps are few. Only finite baselines join a row.
     std::vector<double> references;
     std::vector<std::uint32_t> group_of(items.size());
-    for (std::size_t i : by_height) {
+    from_the_top([&](std::size_t i) {
         const double y = items[i].y;
         std::size_t found = references.size();
         if (std::isfinite(y))
@@ -149,7 +156,7 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
         if (found == references.size())
             references.push_back(y);
         group_of[i] = std::uint32_t(found);
-    }
+    });
 
     // Rows were opened top first, in the total order of their baselines.
     std::vector<TextRow> rows(references.size(), TextRow{0, 0, 0});
@@ -164,10 +171,10 @@ std::vector<TextRow> group_rows(const std::vector<Item>& items, double tolerance
         row.count = 0;
     }
     row_items.resize(items.size());
-    for (std::size_t i : by_height) {
+    from_the_top([&](std::size_t i) {
         TextRow& row = rows[group_of[i]];
         row_items[row.first + row.count++] = std::uint32_t(i);
-    }
+    });
     return rows;
 }
 
@@ -229,13 +236,14 @@ std::vector<Interval> merge_close_intervals(const std::vector<Interval>& interva
 
 // The column whose start is nearest to x0, among those within half the way
 // to the next column's start (50 for the last); the first of equals.
-std::optional<std::size_t> column_of(double x0, const std::vector<Interval>& columns) {
+// `reaches` holds each column's reach, worked out once a block.
+std::optional<std::size_t> column_of(double x0, const std::vector<Interval>& columns,
+                                     const std::vector<double>& reaches) {
     std::optional<std::size_t> nearest;
     double nearest_distance = 0;
     for (std::size_t j = 0; j < columns.size(); ++j) {
-        double reach = j + 1 < columns.size() ? (columns[j + 1].start - columns[j].start) / 2 : 50.0;
         double distance = std::fabs(x0 - columns[j].start);
-        if (!(distance <= reach))
+        if (!(distance <= reaches[j]))
             continue;
         if (!nearest || distance < nearest_distance) {
             nearest = j;
@@ -251,12 +259,12 @@ std::optional<std::size_t> column_of(double x0, const std::vector<Interval>& col
 enum class RowFit : std::uint8_t { TwoColumns, WithinOne, Neither };
 
 RowFit fit_of_row(const TextRow& row, const std::vector<std::uint32_t>& row_items, const std::vector<Item>& items,
-                  const std::vector<Interval>& columns) {
+                  const std::vector<Interval>& columns, const std::vector<double>& reaches) {
     std::optional<std::size_t> seen;
     bool within = true;
     for (std::uint32_t k = 0; k < row.count; ++k) {
         const Item& item = items[row_items[row.first + k]];
-        auto column = column_of(item.x0, columns);
+        auto column = column_of(item.x0, columns, reaches);
         if (!column) {
             within = false;
             continue;
@@ -405,7 +413,15 @@ bool gaps_read_as_prose(const std::vector<TextRow>& rows, const std::vector<std:
         return false;
     std::vector<std::pair<double, double>> extents;
     std::size_t parted = 0;
+    std::size_t left = rows.size();
     for (const TextRow& row : rows) {
+        // The count of parted rows only grows: once half of the rows are
+        // parted, or the rows left cannot make them half, it is settled.
+        if (2 * parted >= rows.size())
+            return false;
+        if (2 * (parted + left) < rows.size())
+            return true;
+        --left;
         extents.clear();
         for (std::uint32_t k = row.first; k < row.first + row.count; ++k)
             extents.emplace_back(items[row_items[k]].x0, items[row_items[k]].x1);
@@ -511,6 +527,7 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
     std::vector<ItemExtent> block_extents;
     std::vector<ItemExtent> column_items;
     std::vector<TextRow> qualifying;
+    std::vector<double> reaches;
     std::vector<std::pair<double, double>> row_extents;
     // Blocks are runs of rows without a vertical gap wider than twice the
     // median size between neighbours.
@@ -563,12 +580,13 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         std::vector<Interval> intervals;
         if (positions.size() >= 2) {
             // A dot leader never widens a column. Asked only here, where
-            // columns end at their items' right edges.
+            // columns end at their items' right edges, and only of the items
+            // that start near a position: the others end no column.
             column_items.clear();
             for (const TextRow& row : block)
                 for (std::uint32_t k = row.first; k < row.first + row.count; ++k) {
                     const Item& item = items[row_items[k]];
-                    if (!is_dot_leader(spans[item.span]))
+                    if (starts_near_a_position(item.x0, positions) && !is_dot_leader(spans[item.span]))
                         column_items.push_back({item.x0, item.x1});
                 }
             intervals = intervals_from_positions(positions, region.x1, ColumnEndIndex(column_items, positions));
@@ -591,10 +609,13 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         if (columns.size() < 2)
             continue;
 
+        reaches.clear();
+        for (std::size_t j = 0; j < columns.size(); ++j)
+            reaches.push_back(j + 1 < columns.size() ? (columns[j + 1].start - columns[j].start) / 2 : 50.0);
         qualifying.clear();
         std::size_t contained = 0;
         for (const TextRow& row : block) {
-            const RowFit fit = fit_of_row(row, row_items, items, columns);
+            const RowFit fit = fit_of_row(row, row_items, items, columns, reaches);
             if (fit == RowFit::TwoColumns)
                 qualifying.push_back(row);
             else if (fit == RowFit::WithinOne)

@@ -247,6 +247,28 @@ TEST(FindColumnPositions, ExtremeEdgesSaturate) {
     EXPECT_EQ(find_column_positions(spans, everywhere), (std::vector<double>{0.0, 100.0}));
 }
 
+// Keys are the floors of the edges, below zero too: a left edge at -20.5
+// has key -21, not the -20 that rounding toward zero gives.
+TEST(FindColumnPositions, KeysAreFloors) {
+    struct Case {
+        double first;
+        double second;
+        std::vector<double> positions;
+    };
+    const Case cases[] = {
+        {-20.5, 100.25, {-21.0, 100.0}},
+        {-0.75, 50.0, {-1.0, 50.0}},
+        {-0.0, 50.0, {0.0, 50.0}},
+        {-64.0, 63.999, {-64.0, 63.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::vector<PdfTextSpan> spans;
+        add_left_aligned(spans, {c.first, c.second}, 0, 4);
+        EXPECT_EQ(find_column_positions(spans, everywhere), c.positions);
+    }
+}
+
 // Keys within a page's width are kept one slot each, keys spread wider in
 // ordered maps: a lone span far to the right, below everything and on a row
 // of its own, moves the keys to maps without changing a position, on random

@@ -199,11 +199,14 @@ TEST(DetectTextTables, AlignedWordsOfProseAreNoTable) {
         double gap;
         std::size_t wide_rows;  // rows whose third gap is 12 instead
         bool table;
+        bool wide_last = false;  // the wide rows are the last, not the first
     };
     const Case cases[] = {
         {"justified prose", 8, 3, 0, false},
         {"a third of the rows parted", 8, 3, 2, false},
         {"half the rows parted", 8, 3, 3, true},
+        {"a third of the rows parted, the last ones", 8, 3, 2, false, true},
+        {"half the rows parted, the last ones", 8, 3, 3, true, true},
         {"columns an em and a half apart", 8, 15, 0, true},
         {"four items a row parted by word spaces", 4, 3, 0, false},
         {"four items a row parted by six tenths of an em", 4, 6, 0, true},
@@ -216,7 +219,8 @@ TEST(DetectTextTables, AlignedWordsOfProseAreNoTable) {
             double x = 72;
             for (std::size_t w = 0; w < c.words; ++w) {
                 spans.push_back(span("word").at(x, y).width(30));
-                x += 30 + (w == 2 && r < c.wide_rows ? 12 : c.gap);
+                const bool wide = c.wide_last ? r + c.wide_rows >= 6 : r < c.wide_rows;
+                x += 30 + (w == 2 && wide ? 12 : c.gap);
             }
         }
         RecordingSink sink;
@@ -547,6 +551,33 @@ TEST(ColumnEndIndex, AgreesWithScan) {
             double slow = scanned_column_end(items, position, cap);
             EXPECT_EQ(total_order_key(fast), total_order_key(slow)) << position << " " << fast << " " << slow;
         }
+    }
+}
+
+// An item starts near a position strictly within the reach on either side;
+// the positions' run is searched from the right one whatever their number.
+TEST(ColumnEndIndex, StartsNearAPosition) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x0;
+        std::vector<double> positions;
+        bool near;
+    };
+    const Case cases[] = {
+        {100, {}, false},
+        {104.999, {100}, true},
+        {105, {100}, false},
+        {95.001, {100}, true},
+        {95, {100}, false},
+        {150, {100, 200}, false},
+        {196, {100, 200}, true},
+        {104, {100, 200, 300}, true},
+        {299, {100, 200, 300}, true},
+        {nan, {100, 200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x0);
+        EXPECT_EQ(starts_near_a_position(c.x0, c.positions), c.near);
     }
 }
 
