@@ -60,15 +60,23 @@ function(zarn_component name)
             # GoogleTest's header dominates the compile time of a test file;
             # compile it once per test program.
             target_precompile_headers(zarn_${name}_tests PRIVATE <gtest/gtest.h> <string> <vector>)
+            # Test files compile in batches: a batch parses the component's
+            # headers, instantiates their templates and emits their inline
+            # code once where single files did it once each, which more than
+            # halves a test program's build. So the file-local names of one
+            # component's test files must differ from file to file.
+            set_target_properties(zarn_${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
             target_compile_definitions(zarn_${name}_tests PRIVATE
                 ZARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
             # GCC 12 at -O2 warns of memcpy bounds, overlaps, over-reads
             # and pointer overflows inside libstdc++'s string concatenation
             # ("x" + std::string), where none can arise; tests build strings
-            # that way throughout. Later releases no longer warn there.
+            # that way throughout. Across a batch of test files it also takes
+            # the members of variants and optionals built in tables of cases
+            # for uninitialised. Later releases no longer warn there.
             if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
                 target_compile_options(zarn_${name}_tests PRIVATE -Wno-stringop-overflow -Wno-array-bounds
-                                       -Wno-restrict -Wno-stringop-overread)
+                                       -Wno-restrict -Wno-stringop-overread -Wno-maybe-uninitialized)
             endif()
             zarn_add_test_shards(zarn_${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                                  SLOW ${ARG_SLOW_TESTS})

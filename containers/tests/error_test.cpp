@@ -5,7 +5,7 @@
 #include <cerrno>
 
 namespace zarn::containers {
-namespace {
+namespace error_test {
 
 TEST(ContainerError, DisplayTextByVariant) {
     struct Case {
@@ -69,5 +69,5 @@ TEST(ContainerError, ResultContextOnlyTouchesFailures) {
     EXPECT_EQ(bad.error().text(), "XML error: x\n  while parsing y");
 }
 
-}  // namespace
+}  // namespace error_test
 }  // namespace zarn::containers

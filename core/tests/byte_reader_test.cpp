@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace byte_reader_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -293,5 +293,5 @@ TEST(ReadAt, LittleEndianWithinTheBytesOnly) {
     EXPECT_FALSE(read_u32_at(bytes, std::numeric_limits<std::uint64_t>::max()));
 }
 
-}  // namespace
+}  // namespace byte_reader_test
 }  // namespace zarn::core

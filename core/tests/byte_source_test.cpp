@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace byte_source_test {
 
 std::vector<std::uint8_t> counting(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
@@ -96,5 +96,5 @@ TEST(ByteSource, FailedReadKeepsTheSystemError) {
     EXPECT_TRUE(source.first_failure().has_value());
 }
 
-}  // namespace
+}  // namespace byte_source_test
 }  // namespace zarn::core

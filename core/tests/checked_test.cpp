@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace zarn::core {
-namespace {
+namespace checked_test {
 
 TEST(SaturatingSigned, HeldAtTheLimitsInsteadOfWrapping) {
     struct Case {
@@ -29,11 +29,11 @@ TEST(SaturatingSigned, HeldAtTheLimitsInsteadOfWrapping) {
         {INT64_MIN, INT64_MAX, -1, INT64_MIN},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a << " and " << c.b);
+        SCOPED_TRACE(::testing::Message() << c.a << " and " << c.b);
         EXPECT_EQ(saturating_add_i64(c.a, c.b), c.sum);
         EXPECT_EQ(saturating_sub_i64(c.a, c.b), c.difference);
     }
 }
 
-}  // namespace
+}  // namespace checked_test
 }  // namespace zarn::core

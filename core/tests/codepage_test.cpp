@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace codepage_test {
 
 using namespace std::string_view_literals;
 
@@ -52,7 +52,7 @@ TEST(DecodeCodePage, Utf8KeepsWellFormedTextAndReplacesEachMaximalSubpart) {
         {CodePage::Utf8, "ok\xE2\x82", "ok" ZARN_TEST_FFFD, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         expect_decodes(c);
     }
 }
@@ -76,7 +76,7 @@ TEST(DecodeCodePage, Utf16PairsSurrogatesAndReplacesBrokenUnits) {
         {CodePage::Utf16Be, "\x41", ZARN_TEST_FFFD, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         expect_decodes(c);
     }
 }
@@ -97,7 +97,7 @@ TEST(DecodeCodePage, SingleBytePagesMapTheirHighHalf) {
         {CodePage::MacRoman, "\x80\xA5\xF0", "\xC3\x84\xE2\x80\xA2\xEF\xA3\xBF", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         expect_decodes(c);
     }
 }
@@ -115,7 +115,7 @@ TEST(DecodeCodePage, BytesAPageLeavesUndefinedBecomeReplacements) {
         {CodePage::Windows1257, "\xA1", ZARN_TEST_FFFD, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         expect_decodes(c);
     }
 }
@@ -139,7 +139,7 @@ TEST(DecodeCodePage, MultiBytePagesDecodeCharactersAndReplaceBrokenOnes) {
         {CodePage::ShiftJis, "\xA0" "a\xFD\xFF", ZARN_TEST_FFFD "a" ZARN_TEST_FFFD ZARN_TEST_FFFD, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         expect_decodes(c);
     }
 }
@@ -217,5 +217,5 @@ TEST(CodePageFromWindowsNumber, MapsKnownNumbersOnly) {
     }
 }
 
-}  // namespace
+}  // namespace codepage_test
 }  // namespace zarn::core

@@ -5,7 +5,7 @@
 #include <string_view>
 
 namespace zarn::core {
-namespace {
+namespace date_text_test {
 
 TEST(IsoDateFromPdf, KeepsThePrecisionAndOffsetGiven) {
     struct Case {
@@ -111,5 +111,5 @@ TEST(IsoDateText, WritesThePartsGivenAndRejectsImpossibleOnes) {
     }
 }
 
-}  // namespace
+}  // namespace date_text_test
 }  // namespace zarn::core

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace diagnostics_test {
 
 // Record number `index`: its offset and page carry the number, so a test can
 // tell where each held record came from.
@@ -376,5 +376,5 @@ TEST(TeeDiagnostics, NullFirstLeavesTheCollectorAsIfAlone) {
     EXPECT_EQ(collector->warnings_snapshot(), alone.warnings_snapshot());
 }
 
-}  // namespace
+}  // namespace diagnostics_test
 }  // namespace zarn::core

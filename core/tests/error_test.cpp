@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace error_test {
 
 std::string io_text() { return std::error_code(ENOENT, std::generic_category()).message(); }
 
@@ -177,5 +177,5 @@ TEST(Error, PathOpenKindByErrno) {
     }
 }
 
-}  // namespace
+}  // namespace error_test
 }  // namespace zarn::core

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace format_test {
 
 TEST(Format, FillsPlaceholdersInOrder) {
     struct Case {
@@ -52,5 +52,5 @@ TEST(Format, NonFiniteValuesHaveOneSpelling) {
     EXPECT_EQ(out, "x");
 }
 
-}  // namespace
+}  // namespace format_test
 }  // namespace zarn::core

@@ -13,7 +13,7 @@ void PrintTo(const Transform& m, std::ostream* out) {
     *out << '[' << m.a << ' ' << m.b << ' ' << m.c << ' ' << m.d << ' ' << m.e << ' ' << m.f << ']';
 }
 
-namespace {
+namespace geometry_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -67,5 +67,5 @@ TEST(Transform, NonFiniteEntriesSpreadAndAreFound) {
     EXPECT_EQ(product.f, 5);
 }
 
-}  // namespace
+}  // namespace geometry_test
 }  // namespace zarn::core

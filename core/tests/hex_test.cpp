@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::core {
-namespace {
+namespace hex_test {
 
 TEST(Hex, DigitValuesInEitherCaseAndNothingAroundThem) {
     struct Case {
@@ -20,5 +20,5 @@ TEST(Hex, DigitValuesInEitherCaseAndNothingAroundThem) {
         EXPECT_EQ(hex_digit_value(c.c), c.expected) << int(static_cast<unsigned char>(c.c));
 }
 
-}  // namespace
+}  // namespace hex_test
 }  // namespace zarn::core

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace image_test {
 
 using namespace std::string_view_literals;
 using Bytes = std::vector<std::uint8_t>;
@@ -179,5 +179,5 @@ TEST(ImageDimensions, ReadsGifAndBmpSizes) {
     }
 }
 
-}  // namespace
+}  // namespace image_test
 }  // namespace zarn::core

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace inflate_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -296,5 +296,5 @@ TEST(Checksums, InPiecesEqualWhole) {
     EXPECT_EQ(adler, adler32(all));
 }
 
-}  // namespace
+}  // namespace inflate_test
 }  // namespace zarn::core

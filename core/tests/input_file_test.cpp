@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 namespace zarn::core {
-namespace {
+namespace input_file_test {
 
 namespace fs = std::filesystem;
 
@@ -63,7 +63,7 @@ TEST_F(InputFile, ReadsFilesUpToAndIncludingTheLimit) {
         {"0123456789", UINT64_MAX},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.content.size() << " bytes, limit " << c.max_size);
+        SCOPED_TRACE(::testing::Message() << c.content.size() << " bytes, limit " << c.max_size);
         std::string path = write_file("input.bin", c.content);
         auto bytes = read_input_file(path, c.max_size, "RTF");
         ASSERT_TRUE(bytes.ok()) << bytes.error().text();
@@ -295,5 +295,5 @@ TEST_F(InputFile, AFileThatEndsBeforeItsKnownSizeIsAnError) {
     EXPECT_EQ(bytes, bytes_of("0123456789"));
 }
 
-}  // namespace
+}  // namespace input_file_test
 }  // namespace zarn::core

@@ -11,7 +11,7 @@
 #include <string_view>
 
 namespace zarn::core {
-namespace {
+namespace number_display_test {
 
 constexpr NumberDisplay general{};
 constexpr NumberDisplay date{NumberKind::Date, std::nullopt};
@@ -416,5 +416,5 @@ TEST(AppendDateAndTime, TimeOnlyPastMidnight) {
     }
 }
 
-}  // namespace
+}  // namespace number_display_test
 }  // namespace zarn::core

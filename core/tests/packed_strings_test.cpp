@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::core {
-namespace {
+namespace packed_strings_test {
 
 struct Entry {
     std::string_view name;
@@ -47,5 +47,5 @@ TEST(PackedStrings, PlainStringListsAndEmptyTables) {
     EXPECT_EQ(empty.starts[0], 0u);
 }
 
-}  // namespace
+}  // namespace packed_strings_test
 }  // namespace zarn::core

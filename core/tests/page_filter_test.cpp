@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace page_filter_test {
 
 TEST(PageFilter, ContainsAndAnyBelow) {
     using Selection = std::optional<std::vector<std::uint64_t>>;
@@ -39,5 +39,5 @@ TEST(PageFilter, ContainsAndAnyBelow) {
     EXPECT_TRUE(PageFilter{}.contains(UINT64_MAX));
 }
 
-}  // namespace
+}  // namespace page_filter_test
 }  // namespace zarn::core

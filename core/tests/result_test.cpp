@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace result_test {
 
 Result<int> halve(int value) {
     if (value % 2 != 0)
@@ -65,5 +65,5 @@ TEST(Result, ValueOrFallsBackOnError) {
     EXPECT_EQ(halve(10).value_or(-1), 5);
 }
 
-}  // namespace
+}  // namespace result_test
 }  // namespace zarn::core

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace shared_value_test {
 
 TEST(SharedValue, EmptyHolderStandsForTheDefaultValue) {
     const SharedValue<std::vector<int>> empty;
@@ -28,5 +28,5 @@ TEST(SharedValue, CopiesShareOneValueAndHoldersCompareByContent) {
     EXPECT_NE(SharedValue<std::string>("Times"), made);
 }
 
-}  // namespace
+}  // namespace shared_value_test
 }  // namespace zarn::core

@@ -7,7 +7,7 @@
 #include <string_view>
 
 namespace zarn::core {
-namespace {
+namespace size_test {
 
 TEST(ParseSize, ReadsCountsAndPowerOf1024Units) {
     struct Case {
@@ -74,5 +74,5 @@ TEST(ParseSize, RejectsMalformedTextWithItsMessage) {
     }
 }
 
-}  // namespace
+}  // namespace size_test
 }  // namespace zarn::core

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace text_bom_test {
 
 using namespace std::string_view_literals;
 
@@ -40,7 +40,7 @@ TEST(DecodeTextBom, LeadingMarkOverridesTheCurrentEncoding) {
         {"\xFF\xFE" "A"sv, CodePage::Windows1252, "\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         std::vector<std::uint8_t> pending = bytes_of(c.bytes);
         EXPECT_EQ(decode_text_bom(pending, c.encoding), c.text);
         EXPECT_TRUE(pending.empty());
@@ -58,5 +58,5 @@ TEST(DecodeTextBom, EmptiesThePendingBytesButKeepsTheirStorage) {
     EXPECT_EQ(pending.data(), storage);
 }
 
-}  // namespace
+}  // namespace text_bom_test
 }  // namespace zarn::core

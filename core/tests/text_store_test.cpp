@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace text_store_test {
 
 TEST(TextStore, ViewsOutliveGrowthAndMoves) {
     TextStore store;
@@ -26,5 +26,5 @@ TEST(TextStore, ViewsOutliveGrowthAndMoves) {
     EXPECT_TRUE(moved.keep("").empty());
 }
 
-}  // namespace
+}  // namespace text_store_test
 }  // namespace zarn::core

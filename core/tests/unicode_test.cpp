@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace unicode_test {
 
 TEST(Unicode, NfcComposesCanonicallyButKeepsCompatibilityCharacters) {
     struct Case {
@@ -165,10 +165,10 @@ TEST(Unicode, DisplayToLogicalRunsReadDisplayedLinesInWritingOrder) {
         {U"\U0001D400 \u05D1\u05D0 x", false, {{0, 2, false}, {2, 2, true}, {4, 2, false}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.display.size()));
+        SCOPED_TRACE(::testing::PrintToString(c.display.size()));
         EXPECT_EQ(display_to_logical_runs(c.display, c.right_to_left_paragraph), c.runs);
     }
 }
 
-}  // namespace
+}  // namespace unicode_test
 }  // namespace zarn::core

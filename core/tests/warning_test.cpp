@@ -7,7 +7,7 @@
 #include <string_view>
 
 namespace zarn::core {
-namespace {
+namespace warning_test {
 
 TEST(WarningKind, CodesNamesAndLookupFollowTheVariantOrder) {
     struct Case {
@@ -150,5 +150,5 @@ TEST(SetWarningLocation, ReplacesTheWholeLocationAndNothingElse) {
     }
 }
 
-}  // namespace
+}  // namespace warning_test
 }  // namespace zarn::core

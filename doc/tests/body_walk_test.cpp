@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace body_walk_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -355,5 +355,5 @@ TEST(DocOpenText, BoundsNeverFallBelowTheBodysFigures) {
     }
 }
 
-}  // namespace
+}  // namespace body_walk_test
 }  // namespace zarn::doc

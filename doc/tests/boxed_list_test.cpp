@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace boxed_list_test {
 
 using List = BoxedList<CpBreak>;
 
@@ -87,5 +87,5 @@ TEST(DocBoxedList, KeepsTheRecordsSmall) {
     EXPECT_LE(sizeof(DocParaRun), 32u);
 }
 
-}  // namespace
+}  // namespace boxed_list_test
 }  // namespace zarn::doc

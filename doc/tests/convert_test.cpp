@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace convert_test {
 
 DocParagraph para(std::string text, std::uint32_t cp_start, std::vector<CpBreak> breaks = {}) {
     const auto end = std::uint32_t(cp_start + text.size());
@@ -454,5 +454,5 @@ TEST(DocNodeIdBound, NeverBelowTheIdentifiersUsed) {
     }
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::doc

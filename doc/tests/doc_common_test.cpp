@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace doc_common_test {
 
 TEST(DocCommon, SixteenBitValuesPrintAsFourUpperCaseHexDigits) {
     EXPECT_EQ(hex16(0x00C1), "0x00C1");
@@ -25,5 +25,5 @@ TEST(DocCommon, ReadsStayInsideTheirInput) {
     EXPECT_EQ(core::read_u16_at(bytes, std::numeric_limits<std::uint64_t>::max()), std::nullopt);
 }
 
-}  // namespace
+}  // namespace doc_common_test
 }  // namespace zarn::doc

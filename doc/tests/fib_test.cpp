@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace fib_test {
 
 using containers::testing::put_u16;
 using containers::testing::put_u32;
@@ -288,5 +288,5 @@ TEST(ParseFib, FibSizeMayLieBeyondTheStream) {
     EXPECT_EQ(fib.value().fib_size, 0x9A + 8u * 0xFFFF);
 }
 
-}  // namespace
+}  // namespace fib_test
 }  // namespace zarn::doc

@@ -25,7 +25,7 @@
 
 namespace zarn::doc {
 
-namespace {
+namespace fixtures_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -372,5 +372,5 @@ TEST(DocFixtures, StructureKeepsWhatTheDocumentShows) {
                                                               {"lastModifiedBy", "Grace Hopper"}}));
 }
 
-}  // namespace
+}  // namespace fixtures_test
 }  // namespace zarn::doc

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace font_table_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Names = std::vector<std::string>;
@@ -203,5 +203,5 @@ TEST(ParseFontTable, FontCountLimit) {
     EXPECT_EQ(names.value(), Names(max_fonts));
 }
 
-}  // namespace
+}  // namespace font_table_test
 }  // namespace zarn::doc

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace header_stories_test {
 
 std::vector<std::uint8_t> plcf(std::initializer_list<std::uint32_t> cps) {
     std::vector<std::uint8_t> bytes;
@@ -56,5 +56,5 @@ TEST(DocHeaderStories, RefusesWhatCannotBeAPlcf) {
     }
 }
 
-}  // namespace
+}  // namespace header_stories_test
 }  // namespace zarn::doc

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace zarn::doc {
-namespace {
+namespace hyperlink_field_test {
 
 TEST(HyperlinkField, TargetOfTheInstruction) {
     struct Case {
@@ -35,5 +35,5 @@ TEST(HyperlinkField, TargetOfTheInstruction) {
     }
 }
 
-}  // namespace
+}  // namespace hyperlink_field_test
 }  // namespace zarn::doc

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace lists_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -233,5 +233,5 @@ TEST(DocListTables, DamagedLevelChangesKeepTheOverrides) {
     EXPECT_EQ(doc_list_place(parsed.value(), 2, 0)->start, 2u);
 }
 
-}  // namespace
+}  // namespace lists_test
 }  // namespace zarn::doc

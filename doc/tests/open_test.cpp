@@ -19,7 +19,7 @@
 
 namespace zarn::doc {
 
-namespace {
+namespace open_test {
 
 using containers::testing::CfbBuilder;
 using containers::testing::put_u16;
@@ -533,11 +533,11 @@ TEST(DocOpenStoryFile, ParagraphsTablesNotesAndHeader) {
             EXPECT_FALSE(paragraph.text.empty());
 }
 
-}  // namespace
+}  // namespace open_test
 }  // namespace zarn::doc
 
 namespace zarn::doc {
-namespace {
+namespace open_test {
 
 // One paragraph of `chars` characters, each in a character run of its own.
 DocDocument single_character_runs(std::uint32_t chars) {
@@ -572,5 +572,5 @@ TEST(LimitFormattingSlices, TooManySlicesDropTheRunsWithAWarning) {
     }
 }
 
-}  // namespace
+}  // namespace open_test
 }  // namespace zarn::doc

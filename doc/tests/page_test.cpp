@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace page_test {
 
 DocParagraph para(std::string text, std::uint32_t cp_start) {
     const auto end = std::uint32_t(cp_start + text.size());
@@ -78,5 +78,5 @@ TEST(DocPage, TablesAndMetadataAreTheOpenedOnes) {
     EXPECT_EQ(doc_metadata(document).page_count, 1u);
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::doc

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace piece_table_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -486,7 +486,7 @@ TEST(WalkPieceChars, YieldsWhatPieceRangeTextDecodesWithEachCharactersCp) {
         // stretches end, inside a mark, a unit or a surrogate pair included.
         for (std::size_t cut = 1; cut <= c.bytes.size(); ++cut)
             for (bool every : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "cut " << cut << (every ? " repeated" : ""));
+                SCOPED_TRACE(::testing::Message() << "cut " << cut << (every ? " repeated" : ""));
                 Walked scattered = walk_cut(pieces, c.bytes, c.first_cp, cps, cut, every);
                 ASSERT_TRUE(scattered.result.ok()) << scattered.result.error().text();
                 EXPECT_EQ(scattered.chars, c.chars);
@@ -559,5 +559,5 @@ TEST(WalkPieceChars, EmptyRangesAndPiecesPastTheStream) {
     EXPECT_TRUE(nothing.chars.empty());
 }
 
-}  // namespace
+}  // namespace piece_table_test
 }  // namespace zarn::doc

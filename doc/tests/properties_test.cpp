@@ -25,7 +25,7 @@ void PrintTo(const DocParaRun& run, std::ostream* out) {
          << (run.row_end ? " row-end" : "") << (run.header_row ? " header-row" : "") << "}";
 }
 
-namespace {
+namespace properties_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -683,5 +683,5 @@ TEST(DocSprm, OutlineLevelAndListReferenceOfAParagraph) {
     }
 }
 
-}  // namespace
+}  // namespace properties_test
 }  // namespace zarn::doc

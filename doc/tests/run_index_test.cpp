@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace run_index_test {
 
 DocCharRun bold_run(std::uint32_t cp_start, std::uint32_t cp_end, bool bold) {
     return {cp_start, cp_end, bold, std::nullopt, std::nullopt, std::nullopt};
@@ -438,5 +438,5 @@ TEST(LinkStretches, ByteRangesOfTheLinkedCharacters) {
     }
 }
 
-}  // namespace
+}  // namespace run_index_test
 }  // namespace zarn::doc

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace stylesheet_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -214,5 +214,5 @@ TEST(DocStyleSheet, HiddenRangesJoinDeletedAndHiddenRuns) {
     EXPECT_EQ(doc_hidden_ranges(runs, styles), (std::vector<CpRange>{{2, 5}, {6, 7}}));
 }
 
-}  // namespace
+}  // namespace stylesheet_test
 }  // namespace zarn::doc

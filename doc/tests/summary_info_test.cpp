@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::doc {
-namespace {
+namespace summary_info_test {
 
 using containers::testing::CfbBuilder;
 using containers::testing::put_u16;
@@ -153,5 +153,5 @@ TEST(DocSummary, MetadataIsOnePageWithTheNonEmptyTexts) {
     }
 }
 
-}  // namespace
+}  // namespace summary_info_test
 }  // namespace zarn::doc

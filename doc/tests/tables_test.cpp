@@ -12,7 +12,7 @@
 
 namespace zarn::doc {
 
-namespace {
+namespace tables_test {
 
 using Cells = std::vector<std::string>;
 using Rows = std::vector<Cells>;
@@ -398,5 +398,5 @@ TEST(BuildDocTables, FindsRunsByBinarySearchAndPicksTheFirst) {
     EXPECT_TRUE(out.paragraphs.empty());
 }
 
-}  // namespace
+}  // namespace tables_test
 }  // namespace zarn::doc

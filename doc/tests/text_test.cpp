@@ -13,7 +13,7 @@
 
 namespace zarn::doc {
 
-namespace {
+namespace text_test {
 
 using Bytes = std::vector<std::uint8_t>;
 // A paragraph as the cases give it: its text, file positions and mark. The
@@ -366,5 +366,5 @@ TEST(ReadStory, ExpectedParagraphsOnlyMakeRoom) {
     }
 }
 
-}  // namespace
+}  // namespace text_test
 }  // namespace zarn::doc

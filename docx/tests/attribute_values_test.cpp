@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace zarn::docx {
-namespace {
+namespace attribute_values_test {
 
 TEST(DocxToggle, OffOnlyForFalseAndZero) {
     struct Case {
@@ -70,5 +70,5 @@ TEST(DocxReadHex32, HexadecimalOfAtMost32Bits) {
     }
 }
 
-}  // namespace
+}  // namespace attribute_values_test
 }  // namespace zarn::docx

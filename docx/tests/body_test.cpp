@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace body_test {
 
 using testing::document_xml;
 using testing::warning_texts;
@@ -232,5 +232,5 @@ TEST(DocxBodyReader, RefusesAPartThatIsNotUtf8) {
     EXPECT_TRUE(reader.error().text().starts_with("initializing XML parser for document.xml")) << reader.error().text();
 }
 
-}  // namespace
+}  // namespace body_test
 }  // namespace zarn::docx

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace convert_images_test {
 
 using testing::MiniDocx;
 
@@ -114,5 +114,5 @@ TEST(DocxConvertPictures, PicturesOfOtherPartsAreNotLookedUpInTheMainPart) {
               (std::vector<std::string>{"DocxImageOutsideBody: pictures of headers, footers and notes are not placed"}));
 }
 
-}  // namespace
+}  // namespace convert_images_test
 }  // namespace zarn::docx

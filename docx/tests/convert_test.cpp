@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace convert_test {
 
 using namespace testing;
 
@@ -608,5 +608,5 @@ TEST(DocxConvert, RunningOutOfIdentifiersNamesTheStep) {
     }
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::docx

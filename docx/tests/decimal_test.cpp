@@ -5,7 +5,7 @@
 #include <optional>
 
 namespace zarn::docx {
-namespace {
+namespace decimal_test {
 
 TEST(DocxDecimal, UnsignedNumbersReadStrictlyWithinTheirWidth) {
     struct Case {
@@ -54,5 +54,5 @@ TEST(DocxDecimal, RealsAreDecimalWithSignFractionAndExponent) {
     }
 }
 
-}  // namespace
+}  // namespace decimal_test
 }  // namespace zarn::docx

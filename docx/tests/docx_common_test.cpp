@@ -6,7 +6,7 @@
 #include <variant>
 
 namespace zarn::docx {
-namespace {
+namespace docx_common_test {
 
 using containers::XmlEndElement;
 using containers::XmlStartElement;
@@ -82,5 +82,5 @@ TEST(DocxWarning, IsACustomWarningOfTheGivenKind) {
     EXPECT_EQ(warning.level, core::WarningLevel::Warning);
 }
 
-}  // namespace
+}  // namespace docx_common_test
 }  // namespace zarn::docx

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace images_test {
 
 using containers::Relationship;
 using testing::warning_texts;
@@ -144,5 +144,5 @@ TEST(DocxLoadImages, ImagesOfTheMovedDocument) {
     EXPECT_EQ(docx_load_images(moved).size(), 2u);
 }
 
-}  // namespace
+}  // namespace images_test
 }  // namespace zarn::docx

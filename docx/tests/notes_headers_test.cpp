@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace notes_headers_test {
 
 using testing::MiniDocx;
 using testing::office_relationship;
@@ -238,5 +238,5 @@ TEST(DocxPackageParts, HeadersFootersAndNotesComeFromTheMainPartsRelationships) 
     EXPECT_TRUE(warnings[0].starts_with("DocxMissingHeader: could not read header missing.xml: ")) << warnings[0];
 }
 
-}  // namespace
+}  // namespace notes_headers_test
 }  // namespace zarn::docx

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace numbering_test {
 
 using testing::part_bytes;
 
@@ -302,5 +302,5 @@ TEST(ParseDocxNumbering, PartsOfThreeWriters) {
     }
 }
 
-}  // namespace
+}  // namespace numbering_test
 }  // namespace zarn::docx

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace package_test {
 
 using testing::document_xml;
 using testing::MiniDocx;
@@ -184,5 +184,5 @@ TEST(DocxPackage, OneThemeColourWarningForTheWholeBody) {
     EXPECT_EQ(sink->take_warnings().size(), 1u);
 }
 
-}  // namespace
+}  // namespace package_test
 }  // namespace zarn::docx

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace page_test {
 
 using namespace testing;
 
@@ -190,5 +190,5 @@ TEST(DocxOpen, FailuresComeUnderItsOwnMessage) {
     }
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::docx

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace paragraph_test {
 
 using testing::paragraph_xml;
 using testing::reader_after_first_tag;
@@ -415,5 +415,5 @@ TEST(DocxAncillaryParagraphs, FaultsAreErrorsWithTheirContext) {
     }
 }
 
-}  // namespace
+}  // namespace paragraph_test
 }  // namespace zarn::docx

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::docx {
-namespace {
+namespace run_test {
 
 using testing::reader_after_first_tag;
 using testing::warning_texts;
@@ -280,5 +280,5 @@ TEST(DocxRunPictures, PlacedWhereTheyStandInTheText) {
     }
 }
 
-}  // namespace
+}  // namespace run_test
 }  // namespace zarn::docx

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace styles_test {
 
 using testing::part_bytes;
 using testing::wordml_part;
@@ -442,5 +442,5 @@ TEST(ParseDocxStyles, PartsOfThreeWriters) {
     }
 }
 
-}  // namespace
+}  // namespace styles_test
 }  // namespace zarn::docx

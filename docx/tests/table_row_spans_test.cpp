@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace table_row_spans_test {
 
 // Rows written as lines of cells: N (no merge), R (restart) or C (continue),
 // each followed by an optional column span, as "R N2 C".
@@ -121,5 +121,5 @@ TEST(DocxRowSpans, EveryColumnMergedOverTheWholeTable) {
     EXPECT_EQ(rows[1].cells[150].row_span, 1u);
 }
 
-}  // namespace
+}  // namespace table_row_spans_test
 }  // namespace zarn::docx

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::docx {
-namespace {
+namespace table_test {
 
 // Keeps every warning, repeats included, as "Kind: message".
 class RecordingSink final : public core::DiagnosticsSink {
@@ -213,5 +213,5 @@ TEST(DocxTable, RowLimitWarnsForEveryRowPastIt) {
     EXPECT_EQ(parsed.warnings[0], "DocxMaxTableRows: table row limit (100000) exceeded, truncating");
 }
 
-}  // namespace
+}  // namespace table_test
 }  // namespace zarn::docx

@@ -5,7 +5,7 @@
 #include <optional>
 
 namespace zarn::font {
-namespace {
+namespace builtin_encoding_test {
 
 using enum BuiltinEncoding;
 
@@ -63,7 +63,7 @@ TEST(BuiltinEncodingChar, SampleRows) {
         {UnknownEncoding, 0x41, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.encoding) << " code " << int(c.code));
+        SCOPED_TRACE(::testing::Message() << int(c.encoding) << " code " << int(c.code));
         EXPECT_EQ(builtin_encoding_char(c.encoding, c.code), c.expected);
     }
 }
@@ -113,5 +113,5 @@ TEST(StandardEncodingName, PlacesGlyphNames) {
     EXPECT_EQ(standard_encoding_name(0xFC), std::nullopt);
 }
 
-}  // namespace
+}  // namespace builtin_encoding_test
 }  // namespace zarn::font

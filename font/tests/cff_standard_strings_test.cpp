@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace cff_standard_strings_test {
 
 TEST(CffStandardStrings, ByStringIdentifier) {
     struct Case {
@@ -22,5 +22,5 @@ TEST(CffStandardStrings, ByStringIdentifier) {
     EXPECT_EQ(cff_standard_string_count, 391u);
 }
 
-}  // namespace
+}  // namespace cff_standard_strings_test
 }  // namespace zarn::font

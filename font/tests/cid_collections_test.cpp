@@ -6,7 +6,7 @@
 #include <string>
 
 namespace zarn::font {
-namespace {
+namespace cid_collections_test {
 
 std::optional<std::string> text_of(CidCollection collection, std::uint32_t cid) {
     std::string out = "<";
@@ -94,5 +94,5 @@ TEST(CidCollectionAppend, CoversEachCollectionsCids) {
     }
 }
 
-}  // namespace
+}  // namespace cid_collections_test
 }  // namespace zarn::font

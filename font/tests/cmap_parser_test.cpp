@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace cmap_parser_test {
 
 using test::code_lengths;
 using test::hex;
@@ -226,5 +226,5 @@ TEST(NextDecimalU32, ReadsUnsignedNumbers) {
     }
 }
 
-}  // namespace
+}  // namespace cmap_parser_test
 }  // namespace zarn::font

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace code_range_index_test {
 
 using test::hex;
 
@@ -56,7 +56,7 @@ TEST(CodeRangeIndex, FindsTheFirstCoveringRange) {
         {hex("000000"), std::nullopt}, {"", std::nullopt}, {hex("0102030405"), std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.code));
+        SCOPED_TRACE(::testing::PrintToString(c.code));
         EXPECT_EQ(index.first_covering(c.code), c.expected);
         if (c.code.size() >= 1 && c.code.size() <= 4) {
             EXPECT_EQ(first_by_scan(ranges, c.code), c.expected);
@@ -93,10 +93,10 @@ TEST(CodeRangeIndex, AgreesWithAScanOverRandomRanges) {
             std::size_t length = std::uniform_int_distribution<std::size_t>(1, 4)(random);
             std::string code = bytes(length, 13);
             ASSERT_EQ(index.first_covering(code), first_by_scan(ranges, code))
-                << "round " << round << " code " << testing::PrintToString(code);
+                << "round " << round << " code " << ::testing::PrintToString(code);
         }
     }
 }
 
-}  // namespace
+}  // namespace code_range_index_test
 }  // namespace zarn::font

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace discovered_stems_test {
 
 using Contour = std::vector<OutlinePoint>;
 
@@ -90,5 +90,5 @@ TEST(AssembleType1Outline, BoxStemsAndDiscovery) {
     }
 }
 
-}  // namespace
+}  // namespace discovered_stems_test
 }  // namespace zarn::font

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace font_decode_test {
 
 using test::composite_font;
 using test::hex;
@@ -280,5 +280,5 @@ TEST(CodeSplitter, LengthsStayWithinTheString) {
     EXPECT_EQ(CodeSplitter(zero).length_at("ab", 0), 1u);
 }
 
-}  // namespace
+}  // namespace font_decode_test
 }  // namespace zarn::font

@@ -7,7 +7,7 @@
 #include <map>
 
 namespace zarn::font {
-namespace {
+namespace font_glyph_names_test {
 
 std::map<int, std::string> as_map(const std::optional<std::vector<CodeGlyphName>>& pairs) {
     std::map<int, std::string> names;
@@ -45,5 +45,5 @@ TEST(SimpleFontGlyphNames, EmptyAndOtherKinds) {
     EXPECT_EQ(as_map(names), (std::map<int, std::string>{{1, "circle"}, {7, "square"}}));
 }
 
-}  // namespace
+}  // namespace font_glyph_names_test
 }  // namespace zarn::font

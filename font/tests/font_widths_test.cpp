@@ -12,7 +12,7 @@
 #include <map>
 
 namespace zarn::font {
-namespace {
+namespace font_widths_test {
 
 using test::composite_font;
 using test::simple_font;
@@ -204,5 +204,5 @@ TEST(CidWidthMap, FindsWhatWasSetInAnyOrderAndDensity) {
     }
 }
 
-}  // namespace
+}  // namespace font_widths_test
 }  // namespace zarn::font

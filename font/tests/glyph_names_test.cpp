@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace zarn::font {
-namespace {
+namespace glyph_names_test {
 
 TEST(GlyphNameToUnicode, ResolvesInRuleOrder) {
     struct Case {
@@ -114,5 +114,5 @@ TEST(GlyphListName, SearchesByCodePoint) {
     }
 }
 
-}  // namespace
+}  // namespace glyph_names_test
 }  // namespace zarn::font

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zarn::font {
-namespace {
+namespace glyph_text_cache_test {
 
 GlyphTextKey key(std::uint32_t code, std::uint8_t length = 1, std::int32_t object = 10) {
     return {object, 0, length, code};
@@ -67,5 +67,5 @@ TEST(GlyphTextCache, StaysConsistentUnderChurn) {
     EXPECT_EQ(cache.size(), 256u);
 }
 
-}  // namespace
+}  // namespace glyph_text_cache_test
 }  // namespace zarn::font

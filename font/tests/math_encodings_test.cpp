@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace math_encodings_test {
 
 TEST(MathEncodingForFont, ChoosesByPrefixAfterSubsetTag) {
     struct Case {
@@ -52,12 +52,12 @@ TEST(MathEncodingForFont, TableRows) {
         {"MSBM10", 90, 0x2124},  {"MSBM10", 89, U'Y'},    {"MSBM10", 91, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.font << " code " << int(c.code));
+        SCOPED_TRACE(::testing::Message() << c.font << " code " << int(c.code));
         const MathEncoding* table = math_encoding_for_font(c.font);
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->at(c.code), c.expected);
     }
 }
 
-}  // namespace
+}  // namespace math_encodings_test
 }  // namespace zarn::font

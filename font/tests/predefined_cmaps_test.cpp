@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace predefined_cmaps_test {
 
 using test::code_lengths;
 using test::hex;
@@ -147,5 +147,5 @@ TEST(PredefinedCMap, CodesAndCollections) {
     }
 }
 
-}  // namespace
+}  // namespace predefined_cmaps_test
 }  // namespace zarn::font

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace program_text_test {
 
 using test::Bytes;
 
@@ -118,5 +118,5 @@ TEST(FontFile3, OpenTypeProgramsGiveTheirCffTable) {
     EXPECT_EQ(parse_font_file3(opentype).value().num_glyphs, 11u);
 }
 
-}  // namespace
+}  // namespace program_text_test
 }  // namespace zarn::font

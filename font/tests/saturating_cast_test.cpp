@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace zarn::font {
-namespace {
+namespace saturating_cast_test {
 
 TEST(SaturatingCast, TruncatesAndClamps) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -37,5 +37,5 @@ TEST(SaturatingCast, TruncatesAndClamps) {
     EXPECT_EQ(saturating_cast<std::int64_t>(1e19), std::numeric_limits<std::int64_t>::max());
 }
 
-}  // namespace
+}  // namespace saturating_cast_test
 }  // namespace zarn::font

@@ -8,7 +8,7 @@
 #include <set>
 
 namespace zarn::font {
-namespace {
+namespace standard14_test {
 
 TEST(Standard14Widths, TellingRows) {
     struct Case {
@@ -27,7 +27,7 @@ TEST(Standard14Widths, TellingRows) {
         {"Times-Roman", 31, 0},        {"Courier", 0x9D, 0},         {"Symbol", 'A', 722},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.font << " code " << c.code);
+        SCOPED_TRACE(::testing::Message() << c.font << " code " << c.code);
         const WidthTable* table = standard14_widths(c.font);
         ASSERT_NE(table, nullptr);
         EXPECT_EQ((*table)[c.code], c.width);
@@ -65,7 +65,7 @@ TEST(Standard14Widths, LatinTablesCoverEveryWinAnsiCode) {
         const WidthTable* table = standard14_widths(name);
         ASSERT_NE(table, nullptr);
         for (int code = 0; code < 256; ++code) {
-            SCOPED_TRACE(testing::Message() << name << " code " << code);
+            SCOPED_TRACE(::testing::Message() << name << " code " << code);
             bool has_char = builtin_encoding_char(BuiltinEncoding::WinAnsiEncoding, std::uint8_t(code)).has_value();
             EXPECT_EQ((*table)[code] != 0, has_char);
             if (name == "Courier" && has_char) {
@@ -89,7 +89,7 @@ TEST(Standard14Widths, AgreeWithLiberationAdvances) {
         for (int code = 0; code < 256; ++code) {
             if (liberation->widths[code] == 0 || known_differences.count(code))
                 continue;
-            SCOPED_TRACE(testing::Message() << liberation->standard_name << " code " << code);
+            SCOPED_TRACE(::testing::Message() << liberation->standard_name << " code " << code);
             EXPECT_EQ((*table)[code], liberation->widths[code]);
             ++agreeing;
         }
@@ -97,5 +97,5 @@ TEST(Standard14Widths, AgreeWithLiberationAdvances) {
     }
 }
 
-}  // namespace
+}  // namespace standard14_test
 }  // namespace zarn::font

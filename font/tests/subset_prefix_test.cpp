@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace subset_prefix_test {
 
 TEST(StripSubsetPrefix, RemovesSixCapitalsAndPlus) {
     struct Case {
@@ -28,5 +28,5 @@ TEST(StripSubsetPrefix, RemovesSixCapitalsAndPlus) {
     }
 }
 
-}  // namespace
+}  // namespace subset_prefix_test
 }  // namespace zarn::font

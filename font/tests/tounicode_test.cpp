@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace tounicode_test {
 
 using test::hex;
 using test::tounicode_of;
@@ -159,7 +159,7 @@ TEST(ToUnicode, ArrayAndNameDestinations) {
         {hex("01"), "\xEF\xAC\x81"}, {hex("02"), std::nullopt}, {hex("03"), "C"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.code));
+        SCOPED_TRACE(::testing::PrintToString(c.code));
         EXPECT_EQ(tounicode_lookup(map, c.code), c.expected);
     }
 }
@@ -191,5 +191,5 @@ TEST(ToUnicode, KeepsTheFirst100000Mappings) {
     EXPECT_EQ(tounicode_lookup(map, hex("0186A0")), std::nullopt);  // entry 100,000
 }
 
-}  // namespace
+}  // namespace tounicode_test
 }  // namespace zarn::font

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace truetype_cmap_test {
 
 using test::Bytes;
 using test::cmap_table;
@@ -132,5 +132,5 @@ TEST(TrueTypeCmap, RecordsWithinTheTable) {
     EXPECT_EQ(truetype_glyph_for_char(header_only, U'A'), std::nullopt);
 }
 
-}  // namespace
+}  // namespace truetype_cmap_test
 }  // namespace zarn::font

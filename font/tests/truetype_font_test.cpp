@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace truetype_font_test {
 
 using test::Bytes;
 using test::SfntBuilder;
@@ -202,5 +202,5 @@ TEST(SfntTable, DirectoryLookup) {
     EXPECT_EQ(unchecked->length, 100u);
 }
 
-}  // namespace
+}  // namespace truetype_font_test
 }  // namespace zarn::font

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace truetype_names_test {
 
 using test::Bytes;
 using test::cmap_table;
@@ -125,5 +125,5 @@ TEST(TrueTypeGlyphUnicodes, PostNamesThenReverseCmap) {
     EXPECT_TRUE(truetype_glyph_unicodes(Bytes{0, 1, 0, 0}).empty());
 }
 
-}  // namespace
+}  // namespace truetype_names_test
 }  // namespace zarn::font

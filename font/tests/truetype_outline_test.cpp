@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace truetype_outline_test {
 
 using test::Bytes;
 using test::Component;
@@ -264,7 +264,7 @@ TEST(TrueTypeOutline, AdvanceWidths) {
         {2, 6, 5, 200},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.long_metrics << " " << c.hmtx_size << " " << c.id);
+        SCOPED_TRACE(::testing::Message() << c.long_metrics << " " << c.hmtx_size << " " << c.id);
         auto f = font;
         f.num_h_metrics = c.long_metrics;
         f.hmtx.resize(c.hmtx_size);
@@ -305,5 +305,5 @@ TEST(TrueTypeHinting, SimpleGlyphRecord) {
     EXPECT_EQ(contours_of(font, 0), (std::vector<Contour>{{{1, 1, true}}}));
 }
 
-}  // namespace
+}  // namespace truetype_outline_test
 }  // namespace zarn::font

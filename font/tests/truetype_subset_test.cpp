@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace truetype_subset_test {
 
 std::vector<std::uint8_t> read_subset(const std::string& name) {
     std::ifstream in(ZARN_SOURCE_DIR "/font/tests/data/truetype/" + name, std::ios::binary);
@@ -41,7 +41,7 @@ std::size_t point_count(const GlyphOutline& outline) {
 
 void expect_glyphs(const TrueTypeFont& font, const std::vector<GlyphFacts>& glyphs) {
     for (const GlyphFacts& g : glyphs) {
-        SCOPED_TRACE(testing::Message() << "U+" << std::hex << std::uint32_t(g.c));
+        SCOPED_TRACE(::testing::Message() << "U+" << std::hex << std::uint32_t(g.c));
         EXPECT_EQ(truetype_glyph_for_char(font.cmap, g.c), g.id);
         EXPECT_EQ(truetype_advance_width(font, g.id), g.advance);
         auto outline = truetype_glyph_outline(font, g.id);
@@ -107,5 +107,5 @@ TEST(TrueTypeSubset, DejaVuSansMono) {
     EXPECT_EQ(truetype_glyph_unicodes(bytes), (std::vector<char32_t>{0, U' ', U'A', U'a', 0x2588}));
 }
 
-}  // namespace
+}  // namespace truetype_subset_test
 }  // namespace zarn::font

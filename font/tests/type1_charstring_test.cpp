@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace type1_charstring_test {
 
 using test::charstring;
 
@@ -252,5 +252,5 @@ TEST(Type1Charstring, WorkIsBounded) {
     EXPECT_FALSE(run(many).ok);
 }
 
-}  // namespace
+}  // namespace type1_charstring_test
 }  // namespace zarn::font

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace type1_encoding_test {
 
 std::optional<std::vector<CodeGlyphName>> encoding_of(const std::string& program) {
     return type1_program_encoding({reinterpret_cast<const std::uint8_t*>(program.data()), program.size()});
@@ -61,5 +61,5 @@ TEST(Type1ProgramEncoding, ReadsTheArrayOfTheClearText) {
     }
 }
 
-}  // namespace
+}  // namespace type1_encoding_test
 }  // namespace zarn::font

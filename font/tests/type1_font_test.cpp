@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace type1_font_test {
 
 using test::charstring;
 using test::Type1Program;
@@ -264,5 +264,5 @@ TEST(ParseType1, CutOffProgramsEndTheScan) {
     EXPECT_EQ(font.value().subrs.size(), 1u);
 }
 
-}  // namespace
+}  // namespace type1_font_test
 }  // namespace zarn::font

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace type1_glyphs_test {
 
 using test::charstring;
 using test::Type1Program;
@@ -196,5 +196,5 @@ TEST(Type1Subsets, FontWideValuesAndHints) {
     EXPECT_EQ(off % 2, 0u);
 }
 
-}  // namespace
+}  // namespace type1_glyphs_test
 }  // namespace zarn::font

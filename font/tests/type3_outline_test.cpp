@@ -19,7 +19,7 @@ void PrintTo(const OutlinePoint& point, std::ostream* out) {
     *out << "(" << point.x << ", " << point.y << (point.on_curve ? ", on)" : ", off)");
 }
 
-namespace {
+namespace type3_outline_test {
 
 using Contour = std::vector<OutlinePoint>;
 
@@ -298,5 +298,5 @@ TEST(Type3Outline, LongOperandRunsKeepTheTop) {
     EXPECT_PRED2(same_contours, outline->contours, (std::vector<Contour>{{{0, 0, true}, {3, 4, true}, {1, 2, true}}}));
 }
 
-}  // namespace
+}  // namespace type3_outline_test
 }  // namespace zarn::font

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::image {
-namespace {
+namespace ccitt_fixtures_test {
 
 // Streams encoded by an independent encoder and checked by an independent
 // decoder; make_fixtures.py beside them says how.
@@ -93,5 +93,5 @@ TEST(DecodeCcittFixtures, RowCountUnknownOrDataCut) {
     }
 }
 
-}  // namespace
+}  // namespace ccitt_fixtures_test
 }  // namespace zarn::image

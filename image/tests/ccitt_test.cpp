@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::image {
-namespace {
+namespace ccitt_test {
 
 using testing::bit_bytes;
 using testing::pixel_rows;
@@ -214,5 +214,5 @@ TEST(DecodeCcitt, RandomDataNeverOverrunsTheDeclaredSize) {
     }
 }
 
-}  // namespace
+}  // namespace ccitt_test
 }  // namespace zarn::image

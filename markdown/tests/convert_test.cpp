@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::markdown {
-namespace {
+namespace convert_test {
 
 MarkdownInline text(std::string value, bool bold = false, bool italic = false, bool strikethrough = false) {
     return MarkdownInline{TextInline{std::move(value), bold, italic, strikethrough}};
@@ -294,5 +294,5 @@ TEST(StretchConverter, TheLinkTargetBudgetRunsOnAcrossStretchesAndAFailureStays)
     EXPECT_EQ(out.size(), 1u);
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::markdown

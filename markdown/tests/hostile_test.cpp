@@ -17,7 +17,7 @@
 #include <string>
 
 namespace zarn::markdown {
-namespace {
+namespace hostile_test {
 
 MarkdownDocument load(const std::string& text) {
     core::NullDiagnostics sink;
@@ -268,5 +268,5 @@ TEST(HostileInput, OneLongDefinitionUsedManyTimesIsStoredOnce) {
     EXPECT_EQ(links.front()->url.get(), links.back()->url.get());
 }
 
-}  // namespace
+}  // namespace hostile_test
 }  // namespace zarn::markdown

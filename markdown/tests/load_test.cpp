@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::markdown {
-namespace {
+namespace load_test {
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -92,5 +92,5 @@ TEST(LoadMarkdown, WarningListIsCapped) {
     EXPECT_EQ(held[701].message, "warning limit (1000) reached; further warnings suppressed");
 }
 
-}  // namespace
+}  // namespace load_test
 }  // namespace zarn::markdown

@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace zarn::markdown {
-namespace {
+namespace page_test {
 
 MarkdownDocument parse(std::string_view text) {
     WarningList warnings;
@@ -119,5 +119,5 @@ TEST(MarkdownPage, TablesAreEvenedOutAndFoundAtAnyDepth) {
     EXPECT_EQ(texts(tables[2].rows[1]), "[e]");
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::markdown

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::markdown {
-namespace {
+namespace plain_text_test {
 
 TEST(PlainText, BlockTexts) {
     struct Case {
@@ -41,5 +41,5 @@ TEST(PlainText, ListItemsKeepEmptyBlockTexts) {
     EXPECT_EQ(markdown_block_text(MarkdownBlock{std::move(list)}), "\n\nx");
 }
 
-}  // namespace
+}  // namespace plain_text_test
 }  // namespace zarn::markdown

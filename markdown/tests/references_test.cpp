@@ -6,7 +6,7 @@
 #include <string>
 
 namespace zarn::markdown {
-namespace {
+namespace references_test {
 
 TEST(ParseLinkDefinition, LabelUrlAndTitle) {
     struct Case {
@@ -114,5 +114,5 @@ TEST(CollectLinkReferences, LastDefinitionOfAKeyWins) {
     EXPECT_EQ(url_of(references, "αβγ"), "/greek");
 }
 
-}  // namespace
+}  // namespace references_test
 }  // namespace zarn::markdown

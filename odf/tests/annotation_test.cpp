@@ -16,7 +16,7 @@ void PrintTo(const OdfComment& comment, std::ostream* out) {
          << ", text \"" << comment.text << "\"}";
 }
 
-namespace {
+namespace annotation_test {
 
 using testing::odf_warning_texts;
 using testing::odt_content_xml;
@@ -121,5 +121,5 @@ TEST(OdfAnnotation, TextPastTheBudgetIsCutOnACharacterBoundary) {
     EXPECT_TRUE(later.warnings.empty());
 }
 
-}  // namespace
+}  // namespace annotation_test
 }  // namespace zarn::odf

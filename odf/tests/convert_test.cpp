@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace convert_test {
 
 OdtRun run(std::string text, std::optional<std::string> link = std::nullopt, std::optional<bool> bold = std::nullopt) {
     OdtRun out;
@@ -452,11 +452,11 @@ TEST(OdfConvert, ParseWarnings) {
     EXPECT_EQ(warnings[0].message.rfind("skipping text:table-of-content", 0), 0u);
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::odf
 
 namespace zarn::odf {
-namespace {
+namespace convert_test {
 
 // Pictures read at opening: "a.png" and "b.gif" with bytes of their own,
 // and "c.png" that nothing places.
@@ -554,5 +554,5 @@ TEST(OdfConvertPictures, SheetPicturesAreAssetsOfTheConvertedSheets) {
     }
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::odf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace document_test {
 
 using testing::build_package;
 using testing::odp_type;
@@ -190,5 +190,5 @@ TEST(OpenOdf, UnreadablePartsWarnAndGoOn) {
     }
 }
 
-}  // namespace
+}  // namespace document_test
 }  // namespace zarn::odf

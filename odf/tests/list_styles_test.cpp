@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::odf {
-namespace {
+namespace list_styles_test {
 
 using core::ListKind;
 using core::ListNumbering;
@@ -74,5 +74,5 @@ TEST(OdfListStyles, MalformedXmlFails) {
     EXPECT_FALSE(parse_odf_list_styles(odf_bytes(xml), nullptr).ok());
 }
 
-}  // namespace
+}  // namespace list_styles_test
 }  // namespace zarn::odf

@@ -39,7 +39,7 @@ static void PrintTo(const DocumentMetadata& metadata, std::ostream* out) {
 }  // namespace zarn::core
 
 namespace zarn::odf {
-namespace {
+namespace meta_test {
 
 using core::DocumentMetadata;
 using testing::odf_bytes;
@@ -251,5 +251,5 @@ TEST(ParseOdfMeta, XmlFailuresCarryTheirContext) {
     }
 }
 
-}  // namespace
+}  // namespace meta_test
 }  // namespace zarn::odf

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace odp_test {
 
 using testing::odp_content_xml;
 
@@ -226,11 +226,11 @@ TEST(OdpBody, SkippedSlidesPassOnReaderFailures) {
     EXPECT_EQ(result.error().context(), std::vector<std::string>{"skipping element"});
 }
 
-}  // namespace
+}  // namespace odp_test
 }  // namespace zarn::odf
 
 namespace zarn::odf {
-namespace {
+namespace odp_test {
 
 std::string picture(std::string_view href) {
     return "<draw:frame><draw:image xlink:href=\"" + std::string(href) + "\"><text:p/></draw:image></draw:frame>";
@@ -259,5 +259,5 @@ TEST(OdpBody, PicturesPastTheSlideLimitWarnOnce) {
     EXPECT_EQ(parsed.warnings[0].message, "slide image limit (10000) exceeded, skipping remaining images");
 }
 
-}  // namespace
+}  // namespace odp_test
 }  // namespace zarn::odf

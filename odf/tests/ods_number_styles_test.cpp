@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace ods_number_styles_test {
 
 using core::NumberDisplay;
 using core::NumberKind;
@@ -179,5 +179,5 @@ TEST(OdsNumberStyles, UnreadableXmlIsAnError) {
     EXPECT_TRUE(styles.cell_styles.contains("kept"));
 }
 
-}  // namespace
+}  // namespace ods_number_styles_test
 }  // namespace zarn::odf

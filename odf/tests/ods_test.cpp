@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace ods_test {
 
 using testing::ods_content_xml;
 
@@ -698,11 +698,11 @@ TEST(OdsBody, ReaderFailuresCarryTheContextOfTheirLevel) {
     }
 }
 
-}  // namespace
+}  // namespace ods_test
 }  // namespace zarn::odf
 
 namespace zarn::odf {
-namespace {
+namespace ods_test {
 
 // A part given up as it is read loses the memory of the rows behind the
 // reader, never what the reader still views: the start tags of the open
@@ -755,5 +755,5 @@ TEST(OdsBody, DrawingPicturesAreListedPerSheet) {
     EXPECT_TRUE(parsed.warnings.empty());
 }
 
-}  // namespace
+}  // namespace ods_test
 }  // namespace zarn::odf

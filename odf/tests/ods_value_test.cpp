@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace ods_value_test {
 
 using core::NumberDisplay;
 using core::NumberKind;
@@ -157,5 +157,5 @@ TEST(OdsTypedCellText, ValueUnderItsDataStyle) {
     }
 }
 
-}  // namespace
+}  // namespace ods_value_test
 }  // namespace zarn::odf

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace odt_body_test {
 
 using testing::odf_warning_texts;
 using testing::odt_content_xml;
@@ -525,5 +525,5 @@ TEST(OdtBody, InvalidUtf8FailsBeforeTheWalk) {
     EXPECT_EQ(parsed.error().context(), std::vector<std::string>{"initializing XML parser for ODT body"});
 }
 
-}  // namespace
+}  // namespace odt_body_test
 }  // namespace zarn::odf

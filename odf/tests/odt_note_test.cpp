@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace odt_note_test {
 
 using testing::odf_warning_texts;
 using testing::odt_content_xml;
@@ -191,5 +191,5 @@ TEST(OdtNote, ReaderFailuresCarryTheContextOfTheirWalk) {
     }
 }
 
-}  // namespace
+}  // namespace odt_note_test
 }  // namespace zarn::odf

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace odt_page_sections_test {
 
 using testing::odf_bytes;
 using testing::odf_styles_part;
@@ -86,5 +86,5 @@ TEST(OdtPageSections, MalformedXmlFails) {
     EXPECT_FALSE(parse_odt_page_sections(odf_bytes(xml), styles, nullptr).ok());
 }
 
-}  // namespace
+}  // namespace odt_page_sections_test
 }  // namespace zarn::odf

@@ -20,7 +20,7 @@ void PrintTo(const OdtRun& run, std::ostream* out) {
          << flag(run.italic) << " u" << flag(run.underline) << " s" << flag(run.strikethrough) << "}";
 }
 
-namespace {
+namespace odt_paragraph_test {
 
 using testing::odf_warning_texts;
 using testing::odt_content_xml;
@@ -511,5 +511,5 @@ TEST(OdtHeadingLevel, FromTheOutlineLevelAttribute) {
     EXPECT_EQ(odt_heading_level(cursor.attributes()), 1);
 }
 
-}  // namespace
+}  // namespace odt_paragraph_test
 }  // namespace zarn::odf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace open_parsed_test {
 
 using testing::build_package;
 using testing::ods_type;
@@ -175,5 +175,5 @@ TEST(OdfConvertParsed, StylesReachBlocksAndRuns) {
     EXPECT_EQ(out.presentation->text_styling.get(plain.id)->font_name, "Mono");
 }
 
-}  // namespace
+}  // namespace open_parsed_test
 }  // namespace zarn::odf

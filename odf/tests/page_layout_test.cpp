@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace page_layout_test {
 
 std::string styles_xml(std::string_view body) {
     return "<?xml version=\"1.0\"?><office:document-styles "
@@ -77,5 +77,5 @@ TEST(OdpSlideSize, LayoutOfTheFirstMasterPage) {
     EXPECT_EQ(size_of(""), std::nullopt);
 }
 
-}  // namespace
+}  // namespace page_layout_test
 }  // namespace zarn::odf

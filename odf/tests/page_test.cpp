@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::odf {
-namespace {
+namespace page_test {
 
 OdtRun run(std::string text, std::optional<bool> bold = std::nullopt) {
     OdtRun out;
@@ -299,11 +299,11 @@ TEST(OdfPage, MetadataPageCount) {
     EXPECT_EQ(odf_metadata(slides).page_count, 3u);
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::odf
 
 namespace zarn::odf {
-namespace {
+namespace page_test {
 
 // Pictures "a" and "b" read at opening, with their href as their bytes.
 void add_read_pictures(OdfDocument& document) {
@@ -351,5 +351,5 @@ TEST(OdfPage, PicturesOfEachPage) {
     }
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::odf

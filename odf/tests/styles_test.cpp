@@ -51,7 +51,7 @@ static void PrintTo(const OdfStyle& style, std::ostream* out) {
     *out << "}";
 }
 
-namespace {
+namespace styles_test {
 
 using testing::odf_bytes;
 using testing::odf_styles_part;
@@ -512,5 +512,5 @@ TEST(OdfResolveOutlineLevel, NearestLevelClampedToHeadingLevels) {
     EXPECT_EQ(odf_resolve_outline_level(styles, "Missing"), 0);
 }
 
-}  // namespace
+}  // namespace styles_test
 }  // namespace zarn::odf

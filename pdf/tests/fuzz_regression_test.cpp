@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace fuzz_regression_test {
 
 struct Entry {
     const char* name;
@@ -58,5 +58,5 @@ TEST(FuzzRegression, SavedInputsKeepEveryContract) {
     }
 }
 
-}  // namespace
+}  // namespace fuzz_regression_test
 }  // namespace zarn::pdf

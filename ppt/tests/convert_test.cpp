@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace convert_test {
 
 using test::block;
 using test::notes;
@@ -261,5 +261,5 @@ TEST(PptToDocument, PageLimitKeepsTheWholeMetadata) {
     }
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::ppt

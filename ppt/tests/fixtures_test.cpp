@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace fixtures_test {
 
 using test::Bytes;
 
@@ -109,5 +109,5 @@ TEST(PptFixtures, AttachesSpeakerNotesToTheirSlide) {
     }
 }
 
-}  // namespace
+}  // namespace fixtures_test
 }  // namespace zarn::ppt

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace open_test {
 
 using test::Bytes;
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -262,5 +262,5 @@ TEST(PptFirstTitle, TakesTheFirstTitleWithText) {
     }
 }
 
-}  // namespace
+}  // namespace open_test
 }  // namespace zarn::ppt

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace page_test {
 
 using test::block;
 using test::notes;
@@ -175,5 +175,5 @@ TEST(PptMetadata, CopiesTheDocumentsMetadata) {
     EXPECT_EQ(ppt_metadata(document), document.metadata);
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::ppt

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace persist_test {
 
 using test::Bytes;
 using test::persist_directory_atom;
@@ -390,5 +390,5 @@ TEST(ParsePersistDirectory, StopsOnDirectoriesNestedInOneAnother) {
     EXPECT_EQ(directory.value().offsets.count(0x20000), 1u);
 }
 
-}  // namespace
+}  // namespace persist_test
 }  // namespace zarn::ppt

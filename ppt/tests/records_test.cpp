@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace records_test {
 
 using test::Bytes;
 
@@ -146,5 +146,5 @@ TEST(PptCommon, WarningsCarryTheirKindAndOnlyAGivenOffset) {
     EXPECT_EQ(ppt_warning("PptRecordCut", "m", 900).offset, 900u);
 }
 
-}  // namespace
+}  // namespace records_test
 }  // namespace zarn::ppt

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace shape_tree_test {
 
 using test::Bytes;
 using test::concat;
@@ -86,5 +86,5 @@ TEST(PptWalkShapeTree, StopsWhenTheSharedBudgetRunsOut) {
     EXPECT_TRUE(nothing.warnings.empty());
 }
 
-}  // namespace
+}  // namespace shape_tree_test
 }  // namespace zarn::ppt

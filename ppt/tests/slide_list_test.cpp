@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace slide_list_test {
 
 using test::Bytes;
 using test::concat;
@@ -164,5 +164,5 @@ TEST(PptParseSlideList, StopsAfterTenThousandSlides) {
     EXPECT_EQ(sink.entries(), (Entries{{"TooManySlides", "exceeded 10000 slides, stopping SLWT parse"}}));
 }
 
-}  // namespace
+}  // namespace slide_list_test
 }  // namespace zarn::ppt

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace slides_test {
 
 using test::Bytes;
 using test::concat;
@@ -400,5 +400,5 @@ TEST(PptSlideSize, FromTheDocumentAtom) {
     EXPECT_EQ(ppt_slide_size(empty.bytes, empty.directory), std::nullopt);
 }
 
-}  // namespace
+}  // namespace slides_test
 }  // namespace zarn::ppt

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace styles_test {
 
 using test::Bytes;
 using Warnings = std::vector<std::pair<std::string, std::string>>;
@@ -432,5 +432,5 @@ TEST(PptDataReader, ReadPastTheEndFailsAndKeepsThePosition) {
     }
 }
 
-}  // namespace
+}  // namespace styles_test
 }  // namespace zarn::ppt

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::ppt {
-namespace {
+namespace text_atoms_test {
 
 using test::Bytes;
 using namespace std::string_view_literals;
@@ -104,5 +104,5 @@ TEST(PptUtf16Length, CountsCodeUnits) {
     }
 }
 
-}  // namespace
+}  // namespace text_atoms_test
 }  // namespace zarn::ppt

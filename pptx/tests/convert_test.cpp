@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pptx {
-namespace {
+namespace convert_test {
 
 using testing::bulleted;
 using testing::cell;
@@ -305,11 +305,11 @@ TEST(PptxToDocument, StyledRunsAndLinksRegisteredOnce) {
     EXPECT_EQ(document.relationships->hyperlinks, std::vector<std::string>{"https://example.com/"});
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::pptx
 
 namespace zarn::pptx {
-namespace {
+namespace convert_test {
 
 PptxShape picture_shape(std::string embed_id, std::optional<std::string> description = std::nullopt) {
     PptxShape shape;
@@ -338,5 +338,5 @@ TEST(PptxToDocument, PicturesAreImageBlocksInShapeOrder) {
     EXPECT_EQ(out.images[2].data, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::pptx

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pptx {
-namespace {
+namespace notes_test {
 
 using test::notes_xml;
 using test::part_bytes;
@@ -109,5 +109,5 @@ TEST(PptxNotes, ErrorContexts) {
     }
 }
 
-}  // namespace
+}  // namespace notes_test
 }  // namespace zarn::pptx

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pptx {
-namespace {
+namespace open_test {
 
 using testing::MiniPptx;
 using testing::office_relationship;
@@ -368,5 +368,5 @@ TEST(PptxOpen, NotesComeFromTheFirstNotesRelationshipOnly) {
     }
 }
 
-}  // namespace
+}  // namespace open_test
 }  // namespace zarn::pptx

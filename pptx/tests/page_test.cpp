@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pptx {
-namespace {
+namespace page_test {
 
 using testing::cell;
 using testing::merged_cell;
@@ -166,5 +166,5 @@ TEST(PptxSlideNotesText, ParagraphsWithTextJoinedByNewlines) {
         EXPECT_EQ(pptx_slide_notes_text(document, c.index), c.expected) << c.index;
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::pptx

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::pptx {
-namespace {
+namespace pptx_common_test {
 
 // The attributes of the first start tag; they view `reader`.
 std::span<const containers::XmlAttribute> first_attributes(containers::XmlReader& reader) {
@@ -159,5 +159,5 @@ TEST(PptxWarning, LimitIsAResourceLimit) {
     EXPECT_EQ(warning.kind, core::WarningKind(core::WarningKindCode::ResourceLimit));
 }
 
-}  // namespace
+}  // namespace pptx_common_test
 }  // namespace zarn::pptx

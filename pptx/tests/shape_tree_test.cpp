@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pptx {
-namespace {
+namespace shape_tree_test {
 
 using test::part_bytes;
 using test::part_xml;
@@ -413,5 +413,5 @@ TEST(PptxShapeTree, ContentErrorsPassUpUnchanged) {
     }
 }
 
-}  // namespace
+}  // namespace shape_tree_test
 }  // namespace zarn::pptx

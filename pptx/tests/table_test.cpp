@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pptx {
-namespace {
+namespace table_test {
 
 using testing::NamespaceForm;
 using testing::PartCursor;
@@ -252,5 +252,5 @@ TEST(PptxTable, XmlFailureCarriesTheWalkThatReadIt) {
     }
 }
 
-}  // namespace
+}  // namespace table_test
 }  // namespace zarn::pptx

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pptx {
-namespace {
+namespace text_body_test {
 
 using testing::NamespaceForm;
 using testing::PartCursor;
@@ -467,5 +467,5 @@ TEST(PptxTextBody, RunParserStopsAtItsOwnEnd) {
     EXPECT_EQ(cursor.next_start(), "r");
 }
 
-}  // namespace
+}  // namespace text_body_test
 }  // namespace zarn::pptx

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zarn::render {
-namespace {
+namespace blend_mode_test {
 
 using core::BlendMode;
 using core::Color;
@@ -54,5 +54,5 @@ TEST(BlendColors, EdgesOfTheModes) {
         EXPECT_EQ(text(blend_colors(c.mode, c.backdrop, c.source)), text(c.expected)) << c.name;
 }
 
-}  // namespace
+}  // namespace blend_mode_test
 }  // namespace zarn::render

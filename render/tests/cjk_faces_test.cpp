@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace cjk_faces_test {
 
 // The Japanese sans face cut down to the characters of
 // "日本語の文字を表示する試験です" and a space (make_cjk_subset.py there).
@@ -181,5 +181,5 @@ TEST(CjkFaceNames, CjkCharactersOfOtherFontsTakeTheLastResortStyle) {
         EXPECT_EQ(cjk_face_for_char(c.name, c.ch), c.choice) << c.name << " U+" << std::hex << std::uint32_t(c.ch);
 }
 
-}  // namespace
+}  // namespace cjk_faces_test
 }  // namespace zarn::render

@@ -9,7 +9,7 @@
 #include <limits>
 
 namespace zarn::render {
-namespace {
+namespace clip_test {
 
 using fixtures::Canvas;
 using fixtures::green;
@@ -102,7 +102,7 @@ TEST(BuildClipMask, CoversOnlyTheRegionAndAgreesWithTheWholePage) {
     ASSERT_TRUE(whole);
     const PixelBox regions[] = {{0, 0, 10, 8}, {2, 2, 5, 6}, {9, 7, 10, 8}, {0, 3, 10, 4}};
     for (const PixelBox& region : regions) {
-        SCOPED_TRACE(testing::Message() << region.x0 << "," << region.y0 << " " << region.x1 << "," << region.y1);
+        SCOPED_TRACE(::testing::Message() << region.x0 << "," << region.y0 << " " << region.x1 << "," << region.y1);
         auto part = build_clip_mask(clips, geometry, region);
         ASSERT_TRUE(part);
         EXPECT_EQ(part->left, region.x0);
@@ -422,5 +422,5 @@ TEST(MaskedShapes, UnmaskedShapesDrawAsBefore) {
     EXPECT_EQ(plain.canvas.pixels, clipped.canvas.pixels);
 }
 
-}  // namespace
+}  // namespace clip_test
 }  // namespace zarn::render

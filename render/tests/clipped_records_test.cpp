@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace clipped_records_test {
 
 using fixtures::black;
 using fixtures::one_page_document;
@@ -148,5 +148,5 @@ TEST(ClippedRecords, EachKindPaintsOnlyWhereItsClipShows) {
     }
 }
 
-}  // namespace
+}  // namespace clipped_records_test
 }  // namespace zarn::render

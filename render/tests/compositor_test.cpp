@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::render {
-namespace {
+namespace compositor_test {
 
 using fixtures::black;
 using fixtures::Canvas;
@@ -204,5 +204,5 @@ TEST(SampleImagePixel, AddressesRowsAndColumns) {
     EXPECT_EQ(sample_image_pixel(image, 1, 1), (core::Color{4, 4, 4}));
 }
 
-}  // namespace
+}  // namespace compositor_test
 }  // namespace zarn::render

@@ -6,7 +6,7 @@
 #include <limits>
 
 namespace zarn::render {
-namespace {
+namespace convert_test {
 
 // The fast floor and ceiling agree with the library's, held to the 32-bit
 // range, at integers, just off them on both sides, at the ends of the range
@@ -45,5 +45,5 @@ TEST(Convert, FloorAndCeilingAgreeWithTheLibrarysSaturated) {
     }
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::render

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::render {
-namespace {
+namespace crossings_test {
 
 TEST(SortCrossings, AscendingByXWithEqualXInOrder) {
     // Short lists are sorted in place, long ones by merging: both keep the
@@ -24,5 +24,5 @@ TEST(SortCrossings, AscendingByXWithEqualXInOrder) {
     }
 }
 
-}  // namespace
+}  // namespace crossings_test
 }  // namespace zarn::render

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace fallback_faces_test {
 
 const char* const face_files[fallback_face_count] = {
     "LiberationSans-Regular.ttf",  "LiberationSans-Bold.ttf",     "LiberationSans-Italic.ttf",
@@ -116,5 +116,5 @@ TEST(HmtxAdvance, LongMetricsAndTheLastOneBeyondThem) {
     }
 }
 
-}  // namespace
+}  // namespace fallback_faces_test
 }  // namespace zarn::render

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace font_cache_test {
 
 using core::FontProgramKind;
 using test::font_asset;
@@ -424,5 +424,5 @@ TEST(FontCacheMemo, FullOutlineMemoIsEmptiedWithoutChangingResults) {
     EXPECT_EQ(*again, *first);
 }
 
-}  // namespace
+}  // namespace font_cache_test
 }  // namespace zarn::render

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace glyph_lookup_test {
 
 using core::FontProgramKind;
 using test::font_asset;
@@ -293,5 +293,5 @@ TEST_F(GlyphLookupChain, CjkFaces) {
     EXPECT_EQ(glyph_advance_with_fallback(cache, "Ryumin-Light", U'月'), 600);
 }
 
-}  // namespace
+}  // namespace glyph_lookup_test
 }  // namespace zarn::render

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::render {
-namespace {
+namespace image_decode_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -194,5 +194,5 @@ TEST(ImageFromJpeg2000, RefusesTooFewSamplesAndEmptySizes) {
     EXPECT_FALSE(image_from_jpeg2000({0, 1, Jpeg2000ColorKind::Gray, 1, false, {1}}, std::nullopt));
 }
 
-}  // namespace
+}  // namespace image_decode_test
 }  // namespace zarn::render

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace image_drawing_test {
 
 using fixtures::black;
 using fixtures::Canvas;
@@ -367,5 +367,5 @@ TEST(DrawImagePlacement, ClipsToThePage) {
     EXPECT_EQ(canvas.at(3, 3), black);
 }
 
-}  // namespace
+}  // namespace image_drawing_test
 }  // namespace zarn::render

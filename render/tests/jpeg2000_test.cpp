@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace zarn::render {
-namespace {
+namespace jpeg2000_test {
 
 using testing::Bytes;
 using testing::Quadrants;
@@ -110,5 +110,5 @@ TEST(DecodeJpeg2000, DamagedOrOversizedDataGivesNothing) {
     }
 }
 
-}  // namespace
+}  // namespace jpeg2000_test
 }  // namespace zarn::render

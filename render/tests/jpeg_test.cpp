@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace zarn::render {
-namespace {
+namespace jpeg_test {
 
 using testing::Bytes;
 using testing::Quadrants;
@@ -120,5 +120,5 @@ TEST(JpegDecode, DataCutInsideTheScanStillDecodes) {
     EXPECT_EQ(samples->size(), std::size_t{testing::fixture_size} * testing::fixture_size * 3);
 }
 
-}  // namespace
+}  // namespace jpeg_test
 }  // namespace zarn::render

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace lib_test {
 
 using fixtures::black;
 using fixtures::green;
@@ -366,5 +366,5 @@ TEST(SnapScope, NestsAndRestores) {
     EXPECT_FALSE(snap_enabled());
 }
 
-}  // namespace
+}  // namespace lib_test
 }  // namespace zarn::render

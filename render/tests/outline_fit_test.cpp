@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace outline_fit_test {
 
 using Contour = std::vector<font::OutlinePoint>;
 
@@ -178,5 +178,5 @@ TEST(PreparePath, HugeStemsLeaveTheOutlineFinite) {
     EXPECT_EQ(prepare_path(contours, &hints, nullptr, 10), contours);
 }
 
-}  // namespace
+}  // namespace outline_fit_test
 }  // namespace zarn::render

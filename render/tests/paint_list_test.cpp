@@ -8,7 +8,7 @@
 #include <string>
 
 namespace zarn::render {
-namespace {
+namespace paint_list_test {
 
 // Kinds of a list, in order, as their ranks (0 image to 5 text).
 std::vector<std::size_t> kinds(const std::vector<PaintItem>& items) {
@@ -166,5 +166,5 @@ TEST(PathItemsFromEnvironment, OnlyExactlyOneSkipsPaths) {
     }
 }
 
-}  // namespace
+}  // namespace paint_list_test
 }  // namespace zarn::render

@@ -8,7 +8,7 @@
 #include <utility>
 
 namespace zarn::render {
-namespace {
+namespace path_dashes_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -254,5 +254,5 @@ TEST(CutDashes, NonFiniteEntriesEnd) {
     }
 }
 
-}  // namespace
+}  // namespace path_dashes_test
 }  // namespace zarn::render

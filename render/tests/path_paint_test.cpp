@@ -8,7 +8,7 @@
 #include <limits>
 
 namespace zarn::render {
-namespace {
+namespace path_paint_test {
 
 using fixtures::black;
 using fixtures::Canvas;
@@ -592,5 +592,5 @@ TEST(DrawPaintPath, PaintsPastThePageBudgetAreLeftOutAndCounted) {
     }
 }
 
-}  // namespace
+}  // namespace path_paint_test
 }  // namespace zarn::render

@@ -8,7 +8,7 @@
 #include <memory>
 
 namespace zarn::render {
-namespace {
+namespace pattern_test {
 
 using fixtures::Canvas;
 using fixtures::blue;
@@ -258,5 +258,5 @@ TEST(FillPattern, FillsAStrokeOutlineInsteadOfTheSubpaths) {
     EXPECT_EQ(canvas.at(29, 15), white);
 }
 
-}  // namespace
+}  // namespace pattern_test
 }  // namespace zarn::render

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace png_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -141,5 +141,5 @@ TEST(EncodePngDeathTest, ShortBufferStopsTheProgram) {
     EXPECT_DEATH(encode_png(page), "pixel buffer too small: 5 < 6");
 }
 
-}  // namespace
+}  // namespace png_test
 }  // namespace zarn::render

@@ -8,7 +8,7 @@
 #include <numeric>
 
 namespace zarn::render {
-namespace {
+namespace rasterizer_test {
 
 using Contour = std::vector<font::OutlinePoint>;
 
@@ -309,5 +309,5 @@ TEST(AccumulateEdgeRow, AddsNothingOutsideTheBitmap) {
     EXPECT_EQ(acc, std::vector<double>(4, 0.0));
 }
 
-}  // namespace
+}  // namespace rasterizer_test
 }  // namespace zarn::render

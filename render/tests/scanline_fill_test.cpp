@@ -11,7 +11,7 @@
 #include <random>
 
 namespace zarn::render {
-namespace {
+namespace scanline_fill_test {
 
 using fixtures::black;
 using fixtures::Canvas;
@@ -361,5 +361,5 @@ TEST(FillPathScanlines, MatchesTheStraightforwardFillOnRandomPolygons) {
     }
 }
 
-}  // namespace
+}  // namespace scanline_fill_test
 }  // namespace zarn::render

@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace zarn::render {
-namespace {
+namespace shading_test {
 
 using fixtures::blue;
 using fixtures::Canvas;
@@ -271,5 +271,5 @@ TEST(DrawShading, TrianglesFollowTheCtmClipAndAlpha) {
     EXPECT_TRUE(flat.canvas.all_white());
 }
 
-}  // namespace
+}  // namespace shading_test
 }  // namespace zarn::render

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 namespace zarn::render {
-namespace {
+namespace shape_drawing_test {
 
 using fixtures::black;
 using fixtures::Canvas;
@@ -341,5 +341,5 @@ TEST(ShapePixelBounds, CoversTheGeometryInPixels) {
     EXPECT_GT(empty.min_x, empty.max_x);
 }
 
-}  // namespace
+}  // namespace shape_drawing_test
 }  // namespace zarn::render

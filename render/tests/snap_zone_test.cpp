@@ -6,7 +6,7 @@
 #include <limits>
 
 namespace zarn::render {
-namespace {
+namespace snap_zone_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -79,5 +79,5 @@ TEST(FinishHintTable, SortsDropsNearDuplicatesAndRoundsGaps) {
     }
 }
 
-}  // namespace
+}  // namespace snap_zone_test
 }  // namespace zarn::render

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace span_merge_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -281,5 +281,5 @@ TEST(MergeRawSpans, GapsBetweenPiecesJoinTheAdvanceBeforeThem) {
     }
 }
 
-}  // namespace
+}  // namespace span_merge_test
 }  // namespace zarn::render

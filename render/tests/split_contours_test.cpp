@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace split_contours_test {
 
 TEST(SplitContours, CutsAtEndIndicesWithinThePoints) {
     // Six points told apart by x; odd ones off the curve.
@@ -38,5 +38,5 @@ TEST(SplitContours, CutsAtEndIndicesWithinThePoints) {
     EXPECT_TRUE(split_contours({}, std::vector<std::size_t>{0}).empty());
 }
 
-}  // namespace
+}  // namespace split_contours_test
 }  // namespace zarn::render

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::render {
-namespace {
+namespace stroke_area_test {
 
 using fixtures::Canvas;
 
@@ -29,5 +29,5 @@ TEST(DrawShadingInStroke, PaintsTheShadingInsideTheOutlineOnly) {
         EXPECT_EQ(canvas.red_row(y), std::vector<int>(30, 255)) << y;
 }
 
-}  // namespace
+}  // namespace stroke_area_test
 }  // namespace zarn::render

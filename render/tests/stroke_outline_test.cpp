@@ -9,7 +9,7 @@
 #include <numbers>
 
 namespace zarn::render {
-namespace {
+namespace stroke_outline_test {
 
 using fixtures::black;
 using fixtures::Canvas;
@@ -242,5 +242,5 @@ TEST(StrokePolyline, GivesUpPastItsPointLimit) {
     EXPECT_EQ(stroke_polyline(line, false, style(core::LineCap::ProjectingSquare), 1.0, 10).size(), 10u);
 }
 
-}  // namespace
+}  // namespace stroke_outline_test
 }  // namespace zarn::render

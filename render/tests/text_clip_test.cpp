@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace text_clip_test {
 
 using fixtures::black;
 using fixtures::one_page_document;
@@ -231,5 +231,5 @@ TEST(TextClipPlane, OutsideAScopeTheSubpathsStandForTheGlyphs) {
     EXPECT_EQ(plane->bytes[55 * page_width + 29], 0);
 }
 
-}  // namespace
+}  // namespace text_clip_test
 }  // namespace zarn::render

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace zarn::render {
-namespace {
+namespace text_direction_test {
 
 // Vertical within 5 degrees of up and down, horizontal within a twentieth
 // of a degree of 0; everything else is turned.
@@ -58,5 +58,5 @@ TEST(RunBaseline, InvertsTheBoxOfATurnedRun) {
     }
 }
 
-}  // namespace
+}  // namespace text_direction_test
 }  // namespace zarn::render

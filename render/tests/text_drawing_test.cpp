@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace text_drawing_test {
 
 FontCache empty_cache() { return build_font_cache({}, shared_fallback_fonts()); }
 
@@ -396,5 +396,5 @@ TEST(UndrawnGlyphWarnings, OneSentencePerFont) {
     EXPECT_TRUE(undrawn_glyph_warnings({}).empty());
 }
 
-}  // namespace
+}  // namespace text_drawing_test
 }  // namespace zarn::render

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace truetype_hinting_test {
 
 using core::FontProgramKind;
 using test::font_asset;
@@ -174,5 +174,5 @@ TEST(DrawTextRun, TurnedRunsAreNotFittedByTheFontsPrograms) {
     EXPECT_GT(inked, 20u);
 }
 
-}  // namespace
+}  // namespace truetype_hinting_test
 }  // namespace zarn::render

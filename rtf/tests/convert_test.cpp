@@ -8,7 +8,7 @@
 #include <variant>
 
 namespace zarn::rtf {
-namespace {
+namespace convert_test {
 
 using testing::parse;
 
@@ -228,11 +228,11 @@ TEST(RtfConvert, OnlyHiddenTextGivesNoBlocks) {
     EXPECT_TRUE(document.warnings.empty());
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::rtf
 
 namespace zarn::rtf {
-namespace {
+namespace convert_test {
 
 std::string inline_text(const std::vector<core::Inline>& inlines) {
     std::string text;
@@ -332,5 +332,5 @@ TEST(RtfConvert, ListParagraphsNestByLevel) {
     }
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::rtf

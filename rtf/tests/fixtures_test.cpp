@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::rtf {
-namespace {
+namespace fixtures_test {
 
 std::vector<std::uint8_t> read_fixture(const std::string& name) {
     std::ifstream file(std::string(ZARN_SOURCE_DIR) + "/rtf/tests/data/" + name, std::ios::binary);
@@ -176,5 +176,5 @@ TEST(RtfFixtures, LibreOfficeInformationGroup) {
     EXPECT_EQ(parsed.value().subject, "RTF reading");
 }
 
-}  // namespace
+}  // namespace fixtures_test
 }  // namespace zarn::rtf

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::rtf {
-namespace {
+namespace lexer_test {
 
 using namespace std::string_view_literals;
 
@@ -128,5 +128,5 @@ TEST(RtfLexer, EndOfInputRepeatsAndPositionOnlyGrows) {
     EXPECT_TRUE(std::get_if<EndOfInput>(&end.value().value));
 }
 
-}  // namespace
+}  // namespace lexer_test
 }  // namespace zarn::rtf

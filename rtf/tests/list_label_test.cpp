@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace zarn::rtf {
-namespace {
+namespace list_label_test {
 
 TEST(RtfListLabelFormat, LabelsByTheirForm) {
     using core::ListKind;
@@ -49,5 +49,5 @@ TEST(RtfListLabelFormat, LabelsByTheirForm) {
     }
 }
 
-}  // namespace
+}  // namespace list_label_test
 }  // namespace zarn::rtf

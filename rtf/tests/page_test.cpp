@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::rtf {
-namespace {
+namespace page_test {
 
 using testing::parse;
 
@@ -144,5 +144,5 @@ TEST(RtfPage, ImagesAndMetadata) {
     EXPECT_EQ(rtf_metadata(parse("")), core::metadata_with_page_count(1));
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::rtf

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::xls {
-namespace {
+namespace cells_test {
 
 using test::Bytes;
 using test::RecordingSink;
@@ -604,5 +604,5 @@ TEST(XlsCells, RecordCountCapIsTheOnlyError) {
     EXPECT_EQ(result.error().message(), "exceeded maximum record count (2000000)");
 }
 
-}  // namespace
+}  // namespace cells_test
 }  // namespace zarn::xls

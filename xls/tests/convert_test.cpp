@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::xls {
-namespace {
+namespace convert_test {
 
 using test::RecordingSink;
 using test::TestSheet;
@@ -170,5 +170,5 @@ TEST(XlsToDocument, SheetsShareOneBudgetOfEmptyCells) {
     EXPECT_EQ(second.rows[0].cells.size(), 2u);
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::xls

@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace zarn::xls {
-namespace {
+namespace fixtures_test {
 
 using test::Bytes;
 using test::RecordingSink;
@@ -334,5 +334,5 @@ TEST(XlsFixtures, ChartInsideTheSheetDoesNotEndIt) {
     EXPECT_TRUE(book.sink.warnings.empty());
 }
 
-}  // namespace
+}  // namespace fixtures_test
 }  // namespace zarn::xls

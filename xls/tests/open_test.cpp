@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::xls {
-namespace {
+namespace open_test {
 
 using test::Bytes;
 using test::RecordingSink;
@@ -295,5 +295,5 @@ TEST(XlsLocateSst, CutsASegmentAtTheEndOfTheStream) {
     EXPECT_EQ(sst[0], "ab");
 }
 
-}  // namespace
+}  // namespace open_test
 }  // namespace zarn::xls

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::xls {
-namespace {
+namespace page_test {
 
 using test::Bytes;
 using test::RecordingSink;
@@ -542,5 +542,5 @@ TEST(XlsMetadata, IsACopyOfTheOpenedMetadata) {
     EXPECT_FALSE(metadata.author);
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::xls

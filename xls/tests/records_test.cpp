@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::xls {
-namespace {
+namespace records_test {
 
 using test::Bytes;
 using test::RecordingSink;
@@ -212,5 +212,5 @@ TEST(XlsRecords, ThePassEndsAtTheHeaderPastTwoMillion) {
     }
 }
 
-}  // namespace
+}  // namespace records_test
 }  // namespace zarn::xls

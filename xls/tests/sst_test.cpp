@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::xls {
-namespace {
+namespace sst_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -265,5 +265,5 @@ TEST(XlsSst, LargeTableIsReadWhole) {
         ASSERT_EQ(read.strings[index], expected[index]) << "string " << index;
 }
 
-}  // namespace
+}  // namespace sst_test
 }  // namespace zarn::xls

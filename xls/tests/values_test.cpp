@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::xls {
-namespace {
+namespace values_test {
 
 using Formats = std::map<std::uint16_t, std::string>;
 
@@ -249,5 +249,5 @@ TEST(XlsFormatNumber, ConvertedCsvRow) {
                    formats);
 }
 
-}  // namespace
+}  // namespace values_test
 }  // namespace zarn::xls

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::xls {
-namespace {
+namespace workbook_test {
 
 using test::Bytes;
 using test::RecordingSink;
@@ -324,5 +324,5 @@ TEST(XlsStrings, EightBitIsLatin1AndUtf16UnitsStandAlone) {
     }
 }
 
-}  // namespace
+}  // namespace workbook_test
 }  // namespace zarn::xls

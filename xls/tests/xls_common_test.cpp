@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::xls {
-namespace {
+namespace xls_common_test {
 
 TEST(XlsCommon, RecordTypesPrintAsFourLowerCaseHexDigits) {
     EXPECT_EQ(record_type_hex(0x00FC), "0x00fc");
@@ -19,5 +19,5 @@ TEST(XlsCommon, WarningsCarryTheirKindAndOnlyAGivenOffset) {
     EXPECT_EQ(xls_warning("truncated_record_header", "m", 42).offset, 42u);
 }
 
-}  // namespace
+}  // namespace xls_common_test
 }  // namespace zarn::xls

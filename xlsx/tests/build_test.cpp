@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace build_test {
 
 using test::make_sheet;
 using test::make_workbook;
@@ -477,11 +477,11 @@ TEST(XlsxBuildDocument, WideSheetIsBuiltFromItsStoredCells) {
     EXPECT_EQ(sparse.rows[8].source_row, 2000u);
 }
 
-}  // namespace
+}  // namespace build_test
 }  // namespace zarn::xlsx
 
 namespace zarn::xlsx {
-namespace {
+namespace build_test {
 
 // Without the presentation layer the same content and identifiers come out,
 // and no styling overlay is made.
@@ -514,11 +514,11 @@ TEST(XlsxBuildDocument, WithoutPresentationTheContentIsTheSame) {
     EXPECT_EQ(bare.value().next_node_id.load(), full.next_node_id.load());
 }
 
-}  // namespace
+}  // namespace build_test
 }  // namespace zarn::xlsx
 
 namespace zarn::xlsx {
-namespace {
+namespace build_test {
 
 // The fewest identifiers a table takes must never exceed what building it
 // spends, or a sheet that fits would be refused.
@@ -557,5 +557,5 @@ TEST(XlsxBuildDocument, FewestIdentifiersAreALowerBound) {
     }
 }
 
-}  // namespace
+}  // namespace build_test
 }  // namespace zarn::xlsx

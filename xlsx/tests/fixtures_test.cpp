@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace fixtures_test {
 
 const std::string data_dir = std::string(ZARN_SOURCE_DIR) + "/xlsx/tests/data/";
 
@@ -121,5 +121,5 @@ TEST(XlsxFixtures, StrayLastColumnCellBuildsASparseTable) {
     EXPECT_LT(built.value().next_node_id.load(), 10'000u);
 }
 
-}  // namespace
+}  // namespace fixtures_test
 }  // namespace zarn::xlsx

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace formats_test {
 
 TEST(XlsxGeneralNumber, PlainDecimalText) {
     struct Case {
@@ -352,5 +352,5 @@ TEST(XlsxCellNumber, OpenpyxlFormats) {
     }
 }
 
-}  // namespace
+}  // namespace formats_test
 }  // namespace zarn::xlsx

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace merge_test {
 
 TEST(ParseCellRef, ValidReferences) {
     struct Case {
@@ -143,5 +143,5 @@ TEST(SortRows, AscendingEachOnce) {
     EXPECT_EQ(rows, (std::vector<std::uint64_t>{1, 3, 5}));
 }
 
-}  // namespace
+}  // namespace merge_test
 }  // namespace zarn::xlsx

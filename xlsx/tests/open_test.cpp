@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace open_test {
 
 using testing::MiniXlsx;
 using testing::office_relationship;
@@ -320,5 +320,5 @@ TEST(XlsxOpen, NotAPackage) {
         << document.error().text();
 }
 
-}  // namespace
+}  // namespace open_test
 }  // namespace zarn::xlsx

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace page_test {
 
 using test::make_sheet;
 using test::make_workbook;
@@ -292,5 +292,5 @@ TEST(XlsxLoadSheet, ViewOfACachedSheet) {
     EXPECT_TRUE(second.value().sheet_rels.empty());
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::xlsx

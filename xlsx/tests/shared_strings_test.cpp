@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace shared_strings_test {
 
 using testing::sst_xml;
 using testing::to_bytes;
@@ -253,5 +253,5 @@ TEST(XlsxSharedStringTexts, PlainTextOfEveryEntry) {
     EXPECT_EQ(texts[0].data(), std::get_if<PlainString>(&moved.strings[0])->text.data());
 }
 
-}  // namespace
+}  // namespace shared_strings_test
 }  // namespace zarn::xlsx

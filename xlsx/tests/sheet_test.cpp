@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace sheet_test {
 
 struct Parsed {
     XlsxWorksheet sheet;
@@ -438,5 +438,5 @@ TEST(ReadSheet, XmlFailuresEndTheSheet) {
     }
 }
 
-}  // namespace
+}  // namespace sheet_test
 }  // namespace zarn::xlsx

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace styles_test {
 
 std::span<const std::uint8_t> bytes_of(std::string_view xml) {
     return {reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()};
@@ -323,5 +323,5 @@ TEST(XlsxNumberFormatForStyle, CustomBeforeBuiltIn) {
     EXPECT_EQ(styles.xf_number_display[0].kind, core::NumberKind::General);
 }
 
-}  // namespace
+}  // namespace styles_test
 }  // namespace zarn::xlsx

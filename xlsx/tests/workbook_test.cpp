@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace workbook_test {
 
 using testing::to_bytes;
 using testing::warning_texts;
@@ -206,5 +206,5 @@ TEST(XlsxHyperlinkRels, HyperlinksByIdLaterWins) {
     EXPECT_TRUE(xlsx_hyperlink_rels({}).empty());
 }
 
-}  // namespace
+}  // namespace workbook_test
 }  // namespace zarn::xlsx

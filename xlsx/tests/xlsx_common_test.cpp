@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::xlsx {
-namespace {
+namespace xlsx_common_test {
 
 TEST(XlsxBoolText, OneOrTrueInAnyCase) {
     for (const char* text : {"1", "true", "TRUE", "True", "tRuE"})
@@ -43,5 +43,5 @@ TEST(XlsxNumbers, RealForms) {
         EXPECT_EQ(parse_xlsx_real(text), std::nullopt) << text;
 }
 
-}  // namespace
+}  // namespace xlsx_common_test
 }  // namespace zarn::xlsx

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::app::cli {
-namespace {
+namespace completion_test {
 
 using testing::CommandRun;
 using testing::on_path;
@@ -390,5 +390,5 @@ TEST(VisibleCommandTree, HelpSubcommandChoosesAmongVisibleSubcommands) {
     EXPECT_EQ(target.choices[1].name, "list");
 }
 
-}  // namespace
+}  // namespace completion_test
 }  // namespace zarn::app::cli

@@ -8,7 +8,7 @@
 #include <functional>
 
 namespace zarn::app::cli {
-namespace {
+namespace definition_test {
 
 ParseResult parse(const std::vector<std::string>& arguments) {
     return parse_command_line(build_cli_command(), "zarn", arguments);
@@ -444,5 +444,5 @@ TEST(CliDefinition, CompletionShells) {
     }
 }
 
-}  // namespace
+}  // namespace definition_test
 }  // namespace zarn::app::cli

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::app::cli {
-namespace {
+namespace help_test {
 
 ArgSpec arg(std::string id, std::string long_name, char short_name, std::string value_name, ArgKind kind,
             std::string help) {
@@ -249,5 +249,5 @@ TEST(ParserHelp, VersionAndErrorFrame) {
               "For more information, try '--help'.\n");
 }
 
-}  // namespace
+}  // namespace help_test
 }  // namespace zarn::app::cli

@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace zarn::app::cli {
-namespace {
+namespace manpage_test {
 
 using testing::CommandRun;
 using testing::on_path;
@@ -236,5 +236,5 @@ TEST(Manpage, GroffRendersItWithoutWarnings) {
         EXPECT_NE(text.find(phrase), std::string::npos) << phrase << " not in\n" << rendered.output;
 }
 
-}  // namespace
+}  // namespace manpage_test
 }  // namespace zarn::app::cli

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::app::cli {
-namespace {
+namespace parser_test {
 
 ArgSpec positional(std::string id, std::string value_name, ValueType type, bool required, bool multiple) {
     ArgSpec arg;
@@ -185,7 +185,7 @@ TEST(ParserMatches, WordsBecomeValues) {
     };
     const CommandSpec root = tool();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
+        SCOPED_TRACE(::testing::PrintToString(c.words));
         ParseResult result = parse(root, c.words);
         ASSERT_TRUE(result.matches) << result.exit->text;
         EXPECT_EQ(describe(root, *result.matches), c.described);
@@ -210,7 +210,7 @@ TEST(ParserMatches, SubcommandOnlyBeforeAnyArgument) {
     };
     const CommandSpec root = tool();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
+        SCOPED_TRACE(::testing::PrintToString(c.words));
         ParseResult result = parse(root, c.words);
         ASSERT_TRUE(result.matches) << result.exit->text;
         EXPECT_EQ(describe(root, *result.matches), c.described);
@@ -232,7 +232,7 @@ TEST(ParserMatches, WithoutTheSettingOptionsMayPrecedeASubcommand) {
         {{"a", "go"}, "files=a|go"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
+        SCOPED_TRACE(::testing::PrintToString(c.words));
         ParseResult result = parse(root, c.words);
         ASSERT_TRUE(result.matches) << result.exit->text;
         EXPECT_EQ(describe(root, *result.matches), c.described);
@@ -269,7 +269,7 @@ TEST(ParserMatches, OptionsBeforeASubcommandAreItsOwn) {
     };
     const CommandSpec root = carrying_tool();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
+        SCOPED_TRACE(::testing::PrintToString(c.words));
         ParseResult result = parse(root, c.words);
         ASSERT_TRUE(result.matches) << result.exit->text;
         EXPECT_EQ(describe(root, *result.matches), c.described);
@@ -295,7 +295,7 @@ TEST(ParserErrors, OptionsBeforeASubcommandThatItDoesNotTake) {
     };
     const CommandSpec root = carrying_tool();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
+        SCOPED_TRACE(::testing::PrintToString(c.words));
         ParseResult result = parse(root, c.words);
         ASSERT_TRUE(result.exit);
         EXPECT_EQ(result.exit->status, 2);
@@ -318,7 +318,7 @@ TEST(ParserErrors, MistypedSubcommandWhereAFileCouldStand) {
 
     for (const std::vector<std::string>& words :
          {std::vector<std::string>{"report.pdf"}, {"a.pdf", "rendr"}, {"--", "rendr"}}) {
-        SCOPED_TRACE(testing::PrintToString(words));
+        SCOPED_TRACE(::testing::PrintToString(words));
         ParseResult files = parse(root, words);
         ASSERT_TRUE(files.matches) << files.exit->text;
         EXPECT_EQ(files.matches->values("files").size(), words.size() - (words[0] == "--" ? 1 : 0));
@@ -354,7 +354,7 @@ TEST(ParserMatches, NumbersAndChoicePositions) {
     };
     const CommandSpec root = tool();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
+        SCOPED_TRACE(::testing::PrintToString(c.words));
         ParseResult result = parse(root, c.words);
         ASSERT_TRUE(result.matches) << result.exit->text;
         EXPECT_EQ(innermost(*result.matches).number(c.id), c.number);
@@ -521,7 +521,7 @@ TEST(ParserErrors, UsageErrors) {
     };
     const CommandSpec root = tool();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
+        SCOPED_TRACE(::testing::PrintToString(c.words));
         ParseResult result = parse(root, c.words);
         ASSERT_FALSE(result.matches);
         ASSERT_TRUE(result.exit);
@@ -605,7 +605,7 @@ TEST(ParserExits, HelpAndVersion) {
         {{"--version"}, "tool 1.2.3\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
+        SCOPED_TRACE(::testing::PrintToString(c.words));
         ParseResult result = parse(root, c.words);
         ASSERT_FALSE(result.matches);
         ASSERT_TRUE(result.exit);
@@ -624,5 +624,5 @@ TEST(ParserExits, ProgramNameComesFromTheCaller) {
     EXPECT_EQ(result.exit->text, "tool 1.2.3\n");  // the version names the program, not the file
 }
 
-}  // namespace
+}  // namespace parser_test
 }  // namespace zarn::app::cli

@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace driver_doc_text_test {
 
 doc::DocDocument open_fixture(const std::string& name) {
     const std::vector<std::uint8_t> bytes = core::testing::read_source_bytes("doc/tests/data/" + name);
@@ -141,5 +141,5 @@ TEST(DocText, PageSelections) {
     }
 }
 
-}  // namespace
+}  // namespace driver_doc_text_test
 }  // namespace zarn::app

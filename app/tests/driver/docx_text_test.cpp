@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace driver_docx_text_test {
 
 using docx::testing::MiniDocx;
 
@@ -211,5 +211,5 @@ TEST(DocxText, PageSelections) {
     }
 }
 
-}  // namespace
+}  // namespace driver_docx_text_test
 }  // namespace zarn::app

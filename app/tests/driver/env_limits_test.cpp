@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::app {
-namespace {
+namespace env_limits_test {
 
 TEST(EnvLimits, MaxPages) {
     const std::string warning_of_5_space =
@@ -59,5 +59,5 @@ TEST(EnvLimits, MaxFileSize) {
               "warning: ignoring invalid ZARN_MAX_FILE_SIZE=\"huge\": expected size like \"128mb\" or \"1gb\"\n");
 }
 
-}  // namespace
+}  // namespace env_limits_test
 }  // namespace zarn::app

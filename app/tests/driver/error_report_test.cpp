@@ -5,7 +5,7 @@
 #include <system_error>
 
 namespace zarn::app {
-namespace {
+namespace error_report_test {
 
 // Codes come from the kinds errors carry, wherever they sit in the chain;
 // the words of a message (a path, a token quoted from the input) never
@@ -158,5 +158,5 @@ TEST(KeptFailure, StrictlyHigherPriorityReplaces) {
     }
 }
 
-}  // namespace
+}  // namespace error_report_test
 }  // namespace zarn::app

@@ -5,7 +5,7 @@
 #include <functional>
 
 namespace zarn::app {
-namespace {
+namespace extract_checks_test {
 
 cli::ExtractArgs with_file(std::function<void(cli::ExtractArgs&)> change = {}) {
     cli::ExtractArgs args;
@@ -154,5 +154,5 @@ TEST(ExtractChecks, EachOutputBuildsOnlyThePresentationPartsItReads) {
     }
 }
 
-}  // namespace
+}  // namespace extract_checks_test
 }  // namespace zarn::app

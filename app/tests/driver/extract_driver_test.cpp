@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::app {
-namespace {
+namespace extract_driver_test {
 
 TEST(ExtractDriver, RunnerChoice) {
     struct Case {
@@ -43,5 +43,5 @@ TEST(ExtractDriver, ManyJobsWarningAboveSixteen) {
               "warning)\n");
 }
 
-}  // namespace
+}  // namespace extract_driver_test
 }  // namespace zarn::app

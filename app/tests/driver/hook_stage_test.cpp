@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::app {
-namespace {
+namespace hook_stage_test {
 
 TEST(HookStage, CommandsSplitAtUnicodeWhiteSpace) {
     struct Case {
@@ -52,5 +52,5 @@ TEST(HookStage, StartFailureNamesTheStage) {
     EXPECT_FALSE(hooks_requested(cli::ExtractArgs{}));
 }
 
-}  // namespace
+}  // namespace hook_stage_test
 }  // namespace zarn::app

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace image_files_test {
 
 using core::Block;
 using core::Inline;
@@ -107,5 +107,5 @@ TEST(WriteReferencedImages, FailuresNameTheStep) {
     }
 }
 
-}  // namespace
+}  // namespace image_files_test
 }  // namespace zarn::app

@@ -19,7 +19,7 @@
 #include <string_view>
 
 namespace zarn::app {
-namespace {
+namespace driver_markdown_text_test {
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -78,5 +78,5 @@ TEST(MarkdownText, LongQuotedParagraphsWriteTheWholeDocumentsText) {
     }
 }
 
-}  // namespace
+}  // namespace driver_markdown_text_test
 }  // namespace zarn::app

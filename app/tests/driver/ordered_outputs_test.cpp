@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace ordered_outputs_test {
 
 using namespace std::chrono_literals;
 
@@ -253,5 +253,5 @@ TEST(OrderedOutputs, ConcurrentWorkersReleaseEveryIndexOnceInOrder) {
     }
 }
 
-}  // namespace
+}  // namespace ordered_outputs_test
 }  // namespace zarn::app

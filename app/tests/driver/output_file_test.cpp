@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 namespace zarn::app {
-namespace {
+namespace output_file_test {
 
 TEST(OutputFile, RefusesAnInputAsOutput) {
     testing::TempDir dir;
@@ -106,5 +106,5 @@ TEST(OutputFile, OpensWithoutWritingThroughALink) {
     EXPECT_EQ(errno, EISDIR);
 }
 
-}  // namespace
+}  // namespace output_file_test
 }  // namespace zarn::app

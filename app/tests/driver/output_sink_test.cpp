@@ -7,7 +7,7 @@
 #include <filesystem>
 
 namespace zarn::app {
-namespace {
+namespace output_sink_test {
 
 // A streamed document appends to the output file piece by piece, and one
 // that writes nothing never opens it, so a missing file is not created.
@@ -49,5 +49,5 @@ TEST(DocumentOutputSink, KeepsTheFirstFailure) {
     EXPECT_FALSE(std::filesystem::exists(*args.output));
 }
 
-}  // namespace
+}  // namespace output_sink_test
 }  // namespace zarn::app

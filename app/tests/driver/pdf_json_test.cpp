@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_json_test {
 
 using testing::bytes_of;
 using testing::open_pdf;
@@ -227,5 +227,5 @@ TEST(PdfJson, FailingDocumentWritesNothing) {
     }
 }
 
-}  // namespace
+}  // namespace pdf_json_test
 }  // namespace zarn::app

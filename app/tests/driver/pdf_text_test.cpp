@@ -24,7 +24,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_text_test {
 
 using testing::bytes_of;
 using testing::open_pdf;
@@ -239,5 +239,5 @@ TEST(PdfText, MarkdownOfPicturesAndAFailingDocument) {
     EXPECT_EQ(written, "");
 }
 
-}  // namespace
+}  // namespace pdf_text_test
 }  // namespace zarn::app

@@ -5,7 +5,7 @@
 #include <csignal>
 
 namespace zarn::app {
-namespace {
+namespace process_runner_test {
 
 // Children's wait statuses as waitpid gives them on Linux: an exit code in
 // the second byte, a signal in the first.
@@ -147,5 +147,5 @@ TEST(ProcessRunner, WorkerProgressCountsWholeLines) {
     }
 }
 
-}  // namespace
+}  // namespace process_runner_test
 }  // namespace zarn::app

@@ -8,7 +8,7 @@
 #include <fstream>
 
 namespace zarn::app {
-namespace {
+namespace sequential_runner_test {
 
 using testing::fake_extract;
 
@@ -93,5 +93,5 @@ TEST(SequentialRunner, StreamsDocumentsAndEndsOnAnOutputFailure) {
     EXPECT_EQ(run.err, "");
 }
 
-}  // namespace
+}  // namespace sequential_runner_test
 }  // namespace zarn::app

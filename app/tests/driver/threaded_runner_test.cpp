@@ -13,7 +13,7 @@
 #include <thread>
 
 namespace zarn::app {
-namespace {
+namespace threaded_runner_test {
 
 using testing::fake_extract;
 
@@ -238,5 +238,5 @@ TEST(ThreadedRunner, WriteFailureStopsTheWorkers) {
     EXPECT_LE(extracted_count.load(), 9u);
 }
 
-}  // namespace
+}  // namespace threaded_runner_test
 }  // namespace zarn::app

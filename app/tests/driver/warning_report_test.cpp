@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::app {
-namespace {
+namespace warning_report_test {
 
 core::Warning make_warning(std::string message, std::optional<std::uint64_t> page,
                            core::WarningLevel level = core::WarningLevel::Warning,
@@ -134,5 +134,5 @@ TEST(PageLimitWarning, OnlyWhenWantedPagesWereLeftOut) {
     }
 }
 
-}  // namespace
+}  // namespace warning_report_test
 }  // namespace zarn::app

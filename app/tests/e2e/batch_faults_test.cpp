@@ -16,7 +16,7 @@
 #include <thread>
 
 namespace zarn::app::testing {
-namespace {
+namespace batch_faults_test {
 
 std::vector<nlohmann::json> json_lines(const std::string& text) {
     std::vector<nlohmann::json> lines;
@@ -182,5 +182,5 @@ TEST(BatchFaults, DeadWorkerLeavesAnErrorForEachUnfinishedDocument) {
         << errors;
 }
 
-}  // namespace
+}  // namespace batch_faults_test
 }  // namespace zarn::app::testing

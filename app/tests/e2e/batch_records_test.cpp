@@ -12,7 +12,7 @@
 #include <sstream>
 
 namespace zarn::app::testing {
-namespace {
+namespace batch_records_test {
 
 std::vector<nlohmann::json> json_lines(const std::string& text) {
     std::vector<nlohmann::json> lines;
@@ -243,5 +243,5 @@ TEST(BatchRecords, ClosedPipeEndsTheRunQuietly) {
     EXPECT_EQ(single.exit_status, 0);
 }
 
-}  // namespace
+}  // namespace batch_records_test
 }  // namespace zarn::app::testing

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 namespace zarn::app::testing {
-namespace {
+namespace batch_test {
 
 // Documents of different sizes, so that workers finish out of order.
 std::vector<std::string> write_documents(const TempDir& dir, int count) {
@@ -207,5 +207,5 @@ TEST(BatchE2e, FailingProcessWorker) {
     EXPECT_EQ(run_zarn(files).exit_status, 3);
 }
 
-}  // namespace
+}  // namespace batch_test
 }  // namespace zarn::app::testing

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace cjk_cid_text_test {
 
 std::string text_fixture(const std::string& name) {
     return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/text/" + name;
@@ -85,5 +85,5 @@ TEST(CjkCidTextE2e, CollectionsGiveTheTextOfFontsWithoutToUnicode) {
     }
 }
 
-}  // namespace
+}  // namespace cjk_cid_text_test
 }  // namespace zarn::app::testing

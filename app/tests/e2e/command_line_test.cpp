@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace command_line_test {
 
 const std::string workbook = source_file("containers/tests/data/sheet.xls");
 // Two pages, one table on each.
@@ -295,5 +295,5 @@ TEST(CommandLineE2e, DashOutputIsStandardOutputAndAClosedPipeIsQuiet) {
     }
 }
 
-}  // namespace
+}  // namespace command_line_test
 }  // namespace zarn::app::testing

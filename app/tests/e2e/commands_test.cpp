@@ -9,7 +9,7 @@
 #include <filesystem>
 
 namespace zarn::app::testing {
-namespace {
+namespace commands_test {
 
 TEST(CommandsE2e, HelpVersionAndUsageErrors) {
     RunOutput version = run_zarn({"--version"});
@@ -474,5 +474,5 @@ TEST(CommandsE2e, CompletionsAndManualPage) {
     EXPECT_EQ(unwritable.err, "");
 }
 
-}  // namespace
+}  // namespace commands_test
 }  // namespace zarn::app::testing

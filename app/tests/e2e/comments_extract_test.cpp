@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace comments_extract_test {
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -192,5 +192,5 @@ TEST(CommentsE2e, XlsxCellsStayClean) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Only cell"), 1) << sheet.out;
 }
 
-}  // namespace
+}  // namespace comments_extract_test
 }  // namespace zarn::app::testing

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace doc_extract_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/doc/tests/data/" + name; }
 
@@ -181,5 +181,5 @@ TEST(DocExtractE2e, NoControlCharacterButTabAndLineFeedInAnyOutput) {
     }
 }
 
-}  // namespace
+}  // namespace doc_extract_test
 }  // namespace zarn::app::testing

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace e2e_doc_text_test {
 
 TEST(DocTextE2e, FileWritesWhatTheWholeDocumentWrites) {
     struct Case {
@@ -61,5 +61,5 @@ TEST(DocTextE2e, FailuresWriteNoText) {
     }
 }
 
-}  // namespace
+}  // namespace e2e_doc_text_test
 }  // namespace zarn::app::testing

@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace docx_extract_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/docx/tests/data/" + name; }
 
@@ -253,5 +253,5 @@ TEST(DocxExtractE2e, MergedCellsAlikeInEveryWordProcessingFormat) {
     }
 }
 
-}  // namespace
+}  // namespace docx_extract_test
 }  // namespace zarn::app::testing

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace e2e_docx_text_test {
 
 TEST(DocxTextE2e, FileWritesWhatTheWholeDocumentWrites) {
     struct Case {
@@ -71,5 +71,5 @@ TEST(DocxTextE2e, FailuresWriteNoText) {
     }
 }
 
-}  // namespace
+}  // namespace e2e_docx_text_test
 }  // namespace zarn::app::testing

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace error_codes_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/" + name; }
 
@@ -160,5 +160,5 @@ TEST(ErrorCodesE2e, BatchStatusFollowsPriorityInEveryRunner) {
     }
 }
 
-}  // namespace
+}  // namespace error_codes_test
 }  // namespace zarn::app::testing

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 namespace zarn::app::testing {
-namespace {
+namespace e2e_extract_test {
 
 const std::string missing_file_text = "No such file or directory";
 
@@ -321,5 +321,5 @@ TEST(ExtractE2e, WarningsBySequentialPolicy) {
     EXPECT_EQ(count_of(twice.err, "zarn: warning: "), 2u) << twice.err;
 }
 
-}  // namespace
+}  // namespace e2e_extract_test
 }  // namespace zarn::app::testing

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 namespace zarn::app::testing {
-namespace {
+namespace fifo_input_test {
 
 constexpr int run_timeout_seconds = 10;
 
@@ -84,5 +84,5 @@ TEST(FifoInputE2e, FileSizeLimitStopsTheRead) {
     }
 }
 
-}  // namespace
+}  // namespace fifo_input_test
 }  // namespace zarn::app::testing

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace hooks_test {
 
 using nlohmann::json;
 
@@ -542,5 +542,5 @@ TEST(HooksE2e, SignalStoppedRunRemovesItsPageImages) {
     }
 }
 
-}  // namespace
+}  // namespace hooks_test
 }  // namespace zarn::app::testing

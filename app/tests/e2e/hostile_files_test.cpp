@@ -26,7 +26,7 @@
 #endif
 
 namespace zarn::app::testing {
-namespace {
+namespace hostile_files_test {
 
 namespace fs = std::filesystem;
 
@@ -283,5 +283,5 @@ TEST(HostileFiles, GoodDocumentsInAMixedBatchKeepTheirOwnOutput) {
     }
 }
 
-}  // namespace
+}  // namespace hostile_files_test
 }  // namespace zarn::app::testing

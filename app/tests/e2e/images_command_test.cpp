@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace images_command_test {
 
 struct ListedImage {
     std::string filter;
@@ -166,5 +166,5 @@ TEST(ImagesCommandE2e, InlineImagesAreExtractedDecoded) {
     }
 }
 
-}  // namespace
+}  // namespace images_command_test
 }  // namespace zarn::app::testing

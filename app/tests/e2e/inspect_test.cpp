@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace inspect_test {
 
 using nlohmann::json;
 
@@ -117,5 +117,5 @@ TEST(InspectE2e, FailuresExitWithTheStatusOfTheirClass) {
     }
 }
 
-}  // namespace
+}  // namespace inspect_test
 }  // namespace zarn::app::testing

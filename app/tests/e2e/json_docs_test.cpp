@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace json_docs_test {
 
 using nlohmann::json;
 
@@ -139,5 +139,5 @@ TEST(JsonDocs, SectionRunsToTheNextHeadingOfItsLevel) {
     EXPECT_EQ(section(page, "## C"), "");
 }
 
-}  // namespace
+}  // namespace json_docs_test
 }  // namespace zarn::app::testing

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace zarn::app::testing {
-namespace {
+namespace large_input_test {
 
 TEST(LargeInputE2e, RestartKeepsArgumentsAndStreams) {
     TempDir dir;
@@ -63,5 +63,5 @@ TEST(LargeInputE2e, RestartKeepsArgumentsAndStreams) {
     EXPECT_EQ(piped.exit_status, 1);
 }
 
-}  // namespace
+}  // namespace large_input_test
 }  // namespace zarn::app::testing

@@ -13,7 +13,7 @@
 #include <string_view>
 
 namespace zarn::app::testing {
-namespace {
+namespace lists_headings_test {
 
 std::string report(const std::string& extension) { return source_file("app/tests/data/report/report." + extension); }
 
@@ -132,5 +132,5 @@ TEST(ListsHeadingsE2e, ListsOfParagraphStylesStayLists) {
               "- Manual\n");
 }
 
-}  // namespace
+}  // namespace lists_headings_test
 }  // namespace zarn::app::testing

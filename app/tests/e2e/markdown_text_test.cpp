@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace e2e_markdown_text_test {
 
 // More top-level blocks than one stretch holds, with the kinds whose text
 // depends on the block before, a warning, and a link whose definition comes
@@ -95,5 +95,5 @@ TEST(MarkdownTextE2e, FailuresWriteNoTextEvenAfterManyBlocks) {
     }
 }
 
-}  // namespace
+}  // namespace e2e_markdown_text_test
 }  // namespace zarn::app::testing

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace merged_cells_test {
 
 std::string grid(const std::string& name) { return source_file("app/tests/data/grid/" + name); }
 
@@ -83,5 +83,5 @@ TEST(MergedCellsE2e, OtherWritersAndFormatsLayOutTheGrid) {
     expect_outputs(cases);
 }
 
-}  // namespace
+}  // namespace merged_cells_test
 }  // namespace zarn::app::testing

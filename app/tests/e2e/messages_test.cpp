@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 namespace zarn::app::testing {
-namespace {
+namespace messages_test {
 
 const std::string plain_pdf = source_file("pdf/tests/data/tables/writer_break.pdf");
 // A document.xml nested one element deeper than the XML reader allows.
@@ -190,5 +190,5 @@ TEST(MessagesE2e, CommandsGiveTheSameWords) {
     }
 }
 
-}  // namespace
+}  // namespace messages_test
 }  // namespace zarn::app::testing

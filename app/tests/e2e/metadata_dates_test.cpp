@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace metadata_dates_test {
 
 // One empty page and an information dictionary as pdfTeX and office
 // exports write them: a UTF-16 title, PDFDocEncoding text, custom keys, a
@@ -81,5 +81,5 @@ TEST(MetadataDatesE2e, EveryFormatWritesItsDatesInOneForm) {
     }
 }
 
-}  // namespace
+}  // namespace metadata_dates_test
 }  // namespace zarn::app::testing

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace odf_extract_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/odf/tests/data/" + name; }
 
@@ -155,5 +155,5 @@ TEST(OdfExtractE2e, HostilePackagesEndWithTheirWarningOrError) {
     }
 }
 
-}  // namespace
+}  // namespace odf_extract_test
 }  // namespace zarn::app::testing

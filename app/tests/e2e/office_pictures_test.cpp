@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace office_pictures_test {
 
 const std::string data_dir = "app/tests/data/pictures/";
 
@@ -131,5 +131,5 @@ TEST(OfficePicturesE2e, PicturesStandWhereTheDocumentPlacesThem) {
     EXPECT_TRUE(survey < first && first < between && between < second && second < after) << run.out;
 }
 
-}  // namespace
+}  // namespace office_pictures_test
 }  // namespace zarn::app::testing

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 namespace zarn::app::testing {
-namespace {
+namespace output_paths_test {
 
 TEST(OutputPaths, EveryCommandRefusesToWriteOverItsInput) {
     TempDir dir;
@@ -88,5 +88,5 @@ TEST(OutputPaths, PlantedLinksAreReplacedNotWrittenThrough) {
     EXPECT_FALSE(std::filesystem::is_symlink(image_dir + "/image-1.jpg"));
 }
 
-}  // namespace
+}  // namespace output_paths_test
 }  // namespace zarn::app::testing

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace pdf_annotations_test {
 
 std::string fixture(const std::string& name) { return source_file("pdf/tests/data/annotations/" + name); }
 
@@ -213,5 +213,5 @@ TEST(PdfAnnotationsEndToEnd, AnnotationLimitWarnsOnce) {
         << many.run.err;
 }
 
-}  // namespace
+}  // namespace pdf_annotations_test
 }  // namespace zarn::app::testing

@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace pdf_extract_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/" + name; }
 
@@ -429,5 +429,5 @@ TEST(PdfExtractE2e, VeryVerboseShowsTheReadingOrderTier) {
     EXPECT_EQ(quieter.err.find("tier="), std::string::npos);
 }
 
-}  // namespace
+}  // namespace pdf_extract_test
 }  // namespace zarn::app::testing

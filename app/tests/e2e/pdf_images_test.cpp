@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace pdf_images_test {
 
 std::string fixture(const std::string& name) { return source_file("pdf/tests/data/images/" + name); }
 
@@ -157,5 +157,5 @@ TEST(PdfImagesEndToEnd, FigureAlternateTextReachesTheImageBlockAndTheText) {
     EXPECT_NE(text.out.find("Bar chart of sales"), std::string::npos) << text.out;
 }
 
-}  // namespace
+}  // namespace pdf_images_test
 }  // namespace zarn::app::testing

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace pdf_tables_test {
 
 std::string fixture(const std::string& name) { return source_file("pdf/tests/data/tables/" + name); }
 
@@ -316,5 +316,5 @@ TEST(PdfTablesE2e, TablesShowEveryWordOnce) {
     ADD_FAILURE() << "the batches' words differ";
 }
 
-}  // namespace
+}  // namespace pdf_tables_test
 }  // namespace zarn::app::testing

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace ppt_extract_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/ppt/tests/data/" + name; }
 
@@ -105,5 +105,5 @@ TEST(PptExtractE2e, ACutDeckEndsWithItsError) {
     expect_in_order(run.err, {"{\"code\":\"E_PARSE_ERROR\"", "PowerPoint Document stream not found"});
 }
 
-}  // namespace
+}  // namespace ppt_extract_test
 }  // namespace zarn::app::testing

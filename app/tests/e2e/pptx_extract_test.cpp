@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace pptx_extract_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/pptx/tests/data/" + name; }
 
@@ -83,5 +83,5 @@ TEST(PptxExtractE2e, HostileDecksEndWithTheirWarning) {
     }
 }
 
-}  // namespace
+}  // namespace pptx_extract_test
 }  // namespace zarn::app::testing

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 
 namespace zarn::app::testing {
-namespace {
+namespace readme_test {
 
 std::string readme() {
     std::ifstream file(std::string(ZARN_SOURCE_DIR) + "/README.md");
@@ -186,5 +186,5 @@ TEST(Readme, ExamplesRunAsWritten) {
     }
 }
 
-}  // namespace
+}  // namespace readme_test
 }  // namespace zarn::app::testing

@@ -29,7 +29,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace render_test {
 
 const std::string fixture_dir = "app/tests/data/render/";
 
@@ -819,5 +819,5 @@ TEST(RenderE2e, FontsOfOneNameKeepTheirOwnGlyphs) {
     EXPECT_GT(mean_grey(grey, 56, 70, 42, 58), 250);  // and nothing beside it
 }
 
-}  // namespace
+}  // namespace render_test
 }  // namespace zarn::app::testing

@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace render_text_test {
 
 const std::string fixture_dir = "app/tests/data/render_text/";
 
@@ -276,5 +276,5 @@ TEST(RenderTextE2e, FixturePagesMatchTheirReferences) {
     std::printf("  embedded pages, mean difference: %.2f\n", embedded_mean);
 }
 
-}  // namespace
+}  // namespace render_text_test
 }  // namespace zarn::app::testing

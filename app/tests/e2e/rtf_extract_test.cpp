@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace rtf_extract_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/rtf/tests/data/" + name; }
 
@@ -79,5 +79,5 @@ TEST(RtfExtractE2e, StandardInputAndWarnings) {
     expect_in_order(run.err, {"skipping unknown \\* destination: \\unknown", "1 unclosed group(s) at end of document"});
 }
 
-}  // namespace
+}  // namespace rtf_extract_test
 }  // namespace zarn::app::testing

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace sheets_and_slides_as_pages_test {
 
 std::string source(const std::string& path) { return std::string(ZARN_SOURCE_DIR) + "/" + path; }
 
@@ -149,5 +149,5 @@ TEST(SheetsAsPagesE2e, OnePageFormatsArePageOne) {
     }
 }
 
-}  // namespace
+}  // namespace sheets_and_slides_as_pages_test
 }  // namespace zarn::app::testing

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace spreadsheet_numbers_test {
 
 // The rows of the TSV output, heading lines left out.
 std::vector<std::string> tsv_rows(std::string_view out) {
@@ -56,5 +56,5 @@ TEST(SpreadsheetNumbersE2e, XlsxXlsAndOdsShowEveryCellAlike) {
     }
 }
 
-}  // namespace
+}  // namespace spreadsheet_numbers_test
 }  // namespace zarn::app::testing

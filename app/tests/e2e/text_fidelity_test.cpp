@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace text_fidelity_test {
 
 const std::string text_fixtures = std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/text";
 
@@ -266,5 +266,5 @@ TEST(TextFidelity, EveryFixtureKeepsTheRecordedWords) {
     }
 }
 
-}  // namespace
+}  // namespace text_fidelity_test
 }  // namespace zarn::app::testing

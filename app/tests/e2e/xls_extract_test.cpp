@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace xls_extract_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/xls/tests/data/" + name; }
 
@@ -153,5 +153,5 @@ TEST(XlsExtractE2e, DamagedFilesEndWithTheirErrorOrWarning) {
     EXPECT_EQ(count_of(run.out, "536870911"), 0u);
 }
 
-}  // namespace
+}  // namespace xls_extract_test
 }  // namespace zarn::app::testing

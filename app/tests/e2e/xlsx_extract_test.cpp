@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app::testing {
-namespace {
+namespace xlsx_extract_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/xlsx/tests/data/" + name; }
 
@@ -96,5 +96,5 @@ TEST(XlsxExtractE2e, HostileFilesEndWithTheirWarningOrError) {
     EXPECT_EQ(count_of(run.out, "# Table "), 1000u);
 }
 
-}  // namespace
+}  // namespace xlsx_extract_test
 }  // namespace zarn::app::testing

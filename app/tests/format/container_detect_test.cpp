@@ -10,7 +10,7 @@
 #include <string>
 
 namespace zarn::app {
-namespace {
+namespace container_detect_test {
 
 using core::Format;
 namespace zt = containers::testing;
@@ -123,5 +123,5 @@ TEST(ContainerDetection, FilesAreReadWholeOnlyForContainers) {
     }
 }
 
-}  // namespace
+}  // namespace container_detect_test
 }  // namespace zarn::app

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::app {
-namespace {
+namespace convert_test {
 
 core::Document converted_document() {
     core::Document document = core::new_document();
@@ -69,5 +69,5 @@ TEST(ConvertWithOptions, PartFlagsStripTheConvertedDocument) {
     EXPECT_EQ(failed.error().text(), "reader failed");
 }
 
-}  // namespace
+}  // namespace convert_test
 }  // namespace zarn::app

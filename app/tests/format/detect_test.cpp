@@ -9,7 +9,7 @@
 #include <system_error>
 
 namespace zarn::app {
-namespace {
+namespace detect_test {
 
 using core::Format;
 
@@ -106,5 +106,5 @@ TEST(DetectPathFormat, FailuresToOpenOrRead) {
     }
 }
 
-}  // namespace
+}  // namespace detect_test
 }  // namespace zarn::app

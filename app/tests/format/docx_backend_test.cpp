@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace docx_backend_test {
 
 using docx::testing::MiniDocx;
 
@@ -147,5 +147,5 @@ TEST(DocxBackend, OptionsShapeTheDocument) {
     }
 }
 
-}  // namespace
+}  // namespace docx_backend_test
 }  // namespace zarn::app

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::app {
-namespace {
+namespace format_extract_test {
 
 using testing::FakeBackend;
 
@@ -86,5 +86,5 @@ TEST(ExtractDocument, EncryptionFlagNormalisationAndFailures) {
     EXPECT_EQ(failed.error().text(), "conversion failed");
 }
 
-}  // namespace
+}  // namespace format_extract_test
 }  // namespace zarn::app

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::app {
-namespace {
+namespace fixture_detect_test {
 
 using core::Format;
 
@@ -32,5 +32,5 @@ TEST(FixtureDetection, EachFileByItsContent) {
     }
 }
 
-}  // namespace
+}  // namespace fixture_detect_test
 }  // namespace zarn::app

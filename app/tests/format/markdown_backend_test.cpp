@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace markdown_backend_test {
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -237,5 +237,5 @@ TEST(MarkdownBackend, SelectionPastItsOnePageFails) {
     EXPECT_EQ(document.error().text(), "page 2 out of range: the document has 1 pages");
 }
 
-}  // namespace
+}  // namespace markdown_backend_test
 }  // namespace zarn::app

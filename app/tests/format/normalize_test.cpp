@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zarn::app {
-namespace {
+namespace normalize_test {
 
 core::Inline text(std::string value) { return core::Inline{core::TextInline{0, std::move(value), {}}}; }
 
@@ -118,5 +118,5 @@ TEST(Normalize, NestedLinksStopAtTheLimitToo) {
     }
 }
 
-}  // namespace
+}  // namespace normalize_test
 }  // namespace zarn::app

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace odf_backend_test {
 
 odf::OdfDocument with_body(odf::OdfBody body) {
     odf::OdfDocument document;
@@ -132,5 +132,5 @@ TEST(OdfBackend, OpenersReachTheReader) {
     EXPECT_EQ(failed.error().text(), "opening ODP: ODF archive missing content.xml");
 }
 
-}  // namespace
+}  // namespace odf_backend_test
 }  // namespace zarn::app

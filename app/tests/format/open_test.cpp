@@ -15,7 +15,7 @@
 #include <system_error>
 
 namespace zarn::app {
-namespace {
+namespace open_test {
 
 // What the PDF reader answers for a file that is nothing but its header.
 const std::string header_only_pdf =
@@ -320,5 +320,5 @@ TEST(OpenDocumentDefault, ReportsTheOpeningFailure) {
     EXPECT_EQ(core::classified_kind(document.error()), core::ErrorKind::PathNotFound);
 }
 
-}  // namespace
+}  // namespace open_test
 }  // namespace zarn::app

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace openers_test {
 
 using core::Format;
 
@@ -95,5 +95,5 @@ TEST(FormatTable, OnePageReadersKeepToPageZero) {
     }
 }
 
-}  // namespace
+}  // namespace openers_test
 }  // namespace zarn::app

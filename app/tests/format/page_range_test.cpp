@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace page_range_test {
 
 TEST(PageRange, AcceptedSelections) {
     struct Case {
@@ -73,5 +73,5 @@ TEST(PageRange, Refusals) {
     }
 }
 
-}  // namespace
+}  // namespace page_range_test
 }  // namespace zarn::app

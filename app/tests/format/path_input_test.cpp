@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 namespace zarn::app {
-namespace {
+namespace path_input_test {
 
 std::string text_of(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -187,5 +187,5 @@ TEST(PathInput, FailuresShowAtTheFirstRead) {
     }
 }
 
-}  // namespace
+}  // namespace path_input_test
 }  // namespace zarn::app

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_annotation_paint_test {
 
 using pdf::AnnotationKind;
 
@@ -333,5 +333,5 @@ TEST(PdfAnnotationPaint, MarkupStopsWhenThePageRoomIsSpent) {
     EXPECT_EQ(room, 0u);
 }
 
-}  // namespace
+}  // namespace pdf_annotation_paint_test
 }  // namespace zarn::app

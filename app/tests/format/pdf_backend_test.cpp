@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_backend_test {
 
 std::string fixture(const std::string& name) { return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/" + name; }
 
@@ -370,5 +370,5 @@ TEST(PdfOpenError, EncryptionOrSource) {
               (core::EncryptionErrorKind{core::UnsupportedAlgorithm{"V=9 R=9"}}));
 }
 
-}  // namespace
+}  // namespace pdf_backend_test
 }  // namespace zarn::app

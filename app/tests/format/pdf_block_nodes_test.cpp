@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_block_nodes_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -257,5 +257,5 @@ TEST(CollectLineInlines, StopsWhenIdentifiersRunOut) {
     EXPECT_EQ(document.next_node_id.load(), core::limits::max_node_ids);
 }
 
-}  // namespace
+}  // namespace pdf_block_nodes_test
 }  // namespace zarn::app

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_font_assets_test {
 
 pdf::PdfFontAsset program(font::ProgramKind kind, std::vector<std::uint8_t> bytes = {1}) {
     pdf::PdfFontAsset asset;
@@ -156,7 +156,7 @@ TEST(PdfFontAssetList, ConvertedFixturesCarryTheirFonts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         core::Document document = converted(c.fixture, true);
-        ASSERT_EQ(document.font_assets.size(), c.expected.size()) << testing::PrintToString(names_of(document.font_assets));
+        ASSERT_EQ(document.font_assets.size(), c.expected.size()) << ::testing::PrintToString(names_of(document.font_assets));
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
             const core::FontAsset& asset = document.font_assets[i];
             const ExpectedAsset& expected = c.expected[i];
@@ -191,5 +191,5 @@ TEST(PdfFontAssetList, ProgramsKeepTheirNamesAndWidths) {
     EXPECT_FALSE(composite.font_assets[0].cid_widths->entries.empty());
 }
 
-}  // namespace
+}  // namespace pdf_font_assets_test
 }  // namespace zarn::app

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_headings_test {
 
 enum class Weight { regular, bold, first_bold };
 
@@ -522,11 +522,11 @@ TEST(Headings, LinesThatCannotBeHeadingsStillDecideTheOthers) {
     }
 }
 
-}  // namespace
+}  // namespace pdf_headings_test
 }  // namespace zarn::app
 
 namespace zarn::app {
-namespace {
+namespace pdf_headings_test {
 
 // The blocks of one page as "h3 *Results*": bold text between asterisks.
 std::vector<std::string> convert_with_bold(const std::vector<Row>& rows) {
@@ -577,5 +577,5 @@ TEST(Headings, ABoldHeadingIsNotEmphasis) {
     }
 }
 
-}  // namespace
+}  // namespace pdf_headings_test
 }  // namespace zarn::app

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_links_and_outline_test {
 
 pdf::OutlineItem item(std::string title, std::vector<pdf::OutlineItem> children = {}) {
     pdf::OutlineItem result;
@@ -75,5 +75,5 @@ TEST(PdfLinksConversion, HyperlinksOncePerDocumentAndBookmarks) {
                                         "Introduction"}));
 }
 
-}  // namespace
+}  // namespace pdf_links_and_outline_test
 }  // namespace zarn::app

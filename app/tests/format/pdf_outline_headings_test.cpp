@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_outline_headings_test {
 
 TEST(TitleKey, LettersAndDigitsLowerCasedAfterTheSectionNumbers) {
     struct Case {
@@ -121,5 +121,5 @@ TEST(OutlineTitles, EachLineShowsOneItemAtMost) {
     EXPECT_EQ(found.items_found, 1u);
 }
 
-}  // namespace
+}  // namespace pdf_outline_headings_test
 }  // namespace zarn::app

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_page_blocks_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -143,7 +143,7 @@ TEST(HeadingLevel, StrictThresholdsAgainstTheBodySize) {
         {30.0, nan, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mean " << c.mean << " body " << c.body);
+        SCOPED_TRACE(::testing::Message() << "mean " << c.mean << " body " << c.body);
         EXPECT_EQ(int(heading_level(c.mean, c.body)), c.level);
     }
 }
@@ -432,5 +432,5 @@ TEST(AppendPageBlocks, FailsWhenIdentifiersRunOut) {
     }
 }
 
-}  // namespace
+}  // namespace pdf_page_blocks_test
 }  // namespace zarn::app

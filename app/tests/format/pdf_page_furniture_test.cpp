@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_page_furniture_test {
 
 TEST(FurnitureKey, DigitsRomanNumeralsCaseAndSpacesMaskedAlike) {
     struct Case {
@@ -126,5 +126,5 @@ TEST(FindFurniture, MarginalLinesBearingThePrintedPageNumber) {
     EXPECT_EQ(count(find_furniture(lines, 9)), 0u);
 }
 
-}  // namespace
+}  // namespace pdf_page_furniture_test
 }  // namespace zarn::app

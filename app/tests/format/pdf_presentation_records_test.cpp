@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace pdf_presentation_records_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -343,5 +343,5 @@ TEST(ImagePlacement, TheImageFactsAndItsMatrix) {
     EXPECT_EQ(image_placement(image, box, 6, 4), expected);
 }
 
-}  // namespace
+}  // namespace pdf_presentation_records_test
 }  // namespace zarn::app

@@ -6,7 +6,7 @@
 #include <variant>
 
 namespace zarn::app {
-namespace {
+namespace pdf_shadings_and_patterns_test {
 
 std::string fixture(const std::string& name) {
     return std::string(ZARN_SOURCE_DIR) + "/pdf/tests/data/shading/" + name;
@@ -40,5 +40,5 @@ TEST(PdfShadingsAndPatterns, ReachThePresentationLayer) {
     EXPECT_EQ(patterned.shadings[0].page_index, 0u);
 }
 
-}  // namespace
+}  // namespace pdf_shadings_and_patterns_test
 }  // namespace zarn::app

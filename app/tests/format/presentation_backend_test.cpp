@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace presentation_backend_test {
 
 // A backend over a document of two empty slides, and its format.
 template <class Backend>
@@ -71,5 +71,5 @@ TYPED_TEST(PresentationBackend, SelectionWithoutTheFirstSlideGivesTheMetadataAlo
     EXPECT_EQ(document.value().metadata.page_count, 2u);
 }
 
-}  // namespace
+}  // namespace presentation_backend_test
 }  // namespace zarn::app

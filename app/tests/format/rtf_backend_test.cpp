@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace rtf_backend_test {
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -105,5 +105,5 @@ TEST(RtfBackend, OptionsShapeTheDocument) {
     EXPECT_FALSE(document.relationships);
 }
 
-}  // namespace
+}  // namespace rtf_backend_test
 }  // namespace zarn::app

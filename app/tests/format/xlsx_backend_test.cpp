@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace xlsx_backend_test {
 
 using xlsx::testing::MiniXlsx;
 
@@ -94,5 +94,5 @@ TEST(XlsxBackend, ConversionFollowsTheSelection) {
     }
 }
 
-}  // namespace
+}  // namespace xlsx_backend_test
 }  // namespace zarn::app

@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace zarn::app {
-namespace {
+namespace handshake_test {
 
 TEST(HookHandshake, JudgesTheFirstLine) {
     using P = HookPhase;
@@ -87,5 +87,5 @@ TEST(HookHandshake, EveryNameMapsToItsCode) {
     EXPECT_EQ(need_from_name(JsonValue(std::uint64_t{0})), std::nullopt);
 }
 
-}  // namespace
+}  // namespace handshake_test
 }  // namespace zarn::app

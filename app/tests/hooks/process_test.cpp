@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 namespace zarn::app {
-namespace {
+namespace process_test {
 
 using std::chrono::steady_clock;
 
@@ -81,7 +81,7 @@ void shut_down_and_check(HookProcess hook, pid_t pid, std::string messages, cons
     shut_down(std::move(hook));
     if (auto at = messages.find("{}"); at != std::string::npos)
         messages.replace(at, 2, program);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), messages);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), messages);
     expect_nothing_left(pid);
 }
 
@@ -135,7 +135,7 @@ TEST(HookSpawn, JudgesTheFirstLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const HookSpec spec = hook_spec(c.script, c.arguments);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         auto spawned = spawn_hook(spec, c.script == "silent.sh" ? 1 : answering);
         ASSERT_TRUE(spawned.ok()) << spawned.error().text();
         HookProcess hook = std::move(spawned).value();
@@ -170,7 +170,7 @@ TEST(HookSpawn, ProgramThatCannotStart) {
 
 TEST(HookExchange, RequestsAreCompactAndAnsweredInOrder) {
     const HookSpec spec = hook_spec("echo_hook.py");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     auto spawned = spawn_hook(spec, answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
@@ -198,14 +198,14 @@ TEST(HookExchange, RequestsAreCompactAndAnsweredInOrder) {
 
     // A hook dropped without a shutdown is killed and waited for all the same.
     { HookProcess dropped = std::move(hook); }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               core::format("hook {} (stderr): echo hook ready\nhook {}: stdout closed reading response for page 2\n",
                            spec.program, spec.program));
     expect_nothing_left(pid);
 }
 
 TEST(HookExchange, HeldFirstLineAnswersTheFirstRequest) {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     auto spawned = spawn_hook(hook_spec("no_handshake_json.py"), answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
@@ -217,13 +217,13 @@ TEST(HookExchange, HeldFirstLineAnswersTheFirstRequest) {
         EXPECT_EQ(read_hook_response(hook, page, answering), HookReply(expected[page]));
     }
     shut_down(std::move(hook));
-    testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStderr();
     expect_nothing_left(pid);
 }
 
 TEST(HookExchange, HookThatExitsMidRun) {
     const HookSpec spec = hook_spec("exits_after_one.py");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     auto spawned = spawn_hook(spec, answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
@@ -241,7 +241,7 @@ TEST(HookExchange, HookThatExitsMidRun) {
     EXPECT_EQ(sent.error().text(), "Broken pipe");
     EXPECT_EQ(read_hook_response(hook, 1, answering), HookReply(HookClosed{}));
     shut_down(std::move(hook));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               core::format("hook {}: stdout closed reading response for page 1\n", spec.program));
     expect_nothing_left(pid);
 }
@@ -263,7 +263,7 @@ TEST(HookExchange, LongLinesAreCutAtOneMebibyte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line_bytes);
         const HookSpec spec = hook_spec("long_line.py", {std::to_string(c.line_bytes)});
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         auto spawned = spawn_hook(spec, answering);
         ASSERT_TRUE(spawned.ok());
         HookProcess hook = std::move(spawned).value();
@@ -304,7 +304,7 @@ TEST(HookExchange, FloodOfLinesArrivesInOrderAndNeverBlocksShutdown) {
 
 TEST(HookStderr, PassesTheFirstMebibyteAndCountsTheRest) {
     const HookSpec spec = hook_spec("stderr_flood.py");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     auto spawned = spawn_hook(spec, answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
@@ -320,20 +320,20 @@ TEST(HookStderr, PassesTheFirstMebibyteAndCountsTheRest) {
     expected += core::format("hook {} (stderr): output exceeded 1048576 bytes, suppressing further output\n",
                              spec.program);
     expected += core::format("hook {} (stderr): suppressed 4194304 additional bytes\n", spec.program);
-    const std::string captured = testing::internal::GetCapturedStderr();
+    const std::string captured = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(captured == expected) << captured.size() << " bytes captured, " << expected.size() << " expected";
     expect_nothing_left(pid);
 }
 
 TEST(HookSend, HookThatNeverReadsFailsTheWriteInTime) {
     const HookSpec spec = hook_spec("never_reads.py");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     auto spawned = spawn_hook(spec, answering);
     ASSERT_TRUE(spawned.ok());
     HookProcess hook = std::move(spawned).value();
     const pid_t pid = hook.child.pid();
     EXPECT_EQ(read_hook_response(hook, 3, 1), HookReply(HookTimedOut{}));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               core::format("hook {}: timed out reading response for page 3\n", spec.program));
 
     const JsonValue request = object_of({{"text", std::string(100 * 1024, 'w')}});
@@ -406,5 +406,5 @@ TEST(HookLines, LineEndsAndEncoding) {
     }
 }
 
-}  // namespace
+}  // namespace process_test
 }  // namespace zarn::app

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace zarn::app {
-namespace {
+namespace properties_test {
 
 using testing::document_of;
 using testing::json;
@@ -155,5 +155,5 @@ TEST(HookProperties, TwentyThousandLabelsStopAtTheCap) {
     EXPECT_EQ(document.metadata.properties.size(), max_hook_properties);
 }
 
-}  // namespace
+}  // namespace properties_test
 }  // namespace zarn::app

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace requests_test {
 
 using testing::add_pages;
 using testing::document_of;
@@ -233,5 +233,5 @@ TEST(HookRequests, DocumentRequest) {
         EXPECT_EQ(compact_json(build_document_request(c.document, c.dir, 3)), c.expected) << c.name;
 }
 
-}  // namespace
+}  // namespace requests_test
 }  // namespace zarn::app

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace response_test {
 
 using testing::add_pages;
 using testing::document_of;
@@ -438,5 +438,5 @@ TEST(HookResponse, DocumentAnswers) {
     }
 }
 
-}  // namespace
+}  // namespace response_test
 }  // namespace zarn::app

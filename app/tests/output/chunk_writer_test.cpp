@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace chunk_writer_test {
 
 core::Inline text_inline(std::string text) { return core::Inline{core::TextInline{0, std::move(text), {}}}; }
 
@@ -352,5 +352,5 @@ TEST(ChunkWriter, GoldenPerStrategy) {
     }
 }
 
-}  // namespace
+}  // namespace chunk_writer_test
 }  // namespace zarn::app

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace json_content_test {
 
 using core::Block;
 using core::Inline;
@@ -430,5 +430,5 @@ TEST(JsonContent, BlocksBelowTheNestingLimitBecomeNull) {
               std::string::npos);
 }
 
-}  // namespace
+}  // namespace json_content_test
 }  // namespace zarn::app

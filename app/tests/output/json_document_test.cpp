@@ -9,7 +9,7 @@
 #include <string_view>
 
 namespace zarn::app {
-namespace {
+namespace json_document_test {
 
 using core::Block;
 using core::Inline;
@@ -200,5 +200,5 @@ TEST(JsonDocument, EveryRecordKindMatchesGoldenFiles) {
     testing::expect_golden("json_document_pretty.json", document_json(document, pretty()));
 }
 
-}  // namespace
+}  // namespace json_document_test
 }  // namespace zarn::app

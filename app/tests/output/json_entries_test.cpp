@@ -10,7 +10,7 @@
 #include <string>
 
 namespace zarn::app {
-namespace {
+namespace json_entries_test {
 
 using testing::json_text;
 
@@ -74,5 +74,5 @@ TEST(JsonEntries, MapKeysSortAsUnsignedBytes) {
               "{\"m\":{\"zoo\":\"2\",\"\xC3\xA9t\xC3\xA9\":\"1\"}}");
 }
 
-}  // namespace
+}  // namespace json_entries_test
 }  // namespace zarn::app

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace json_metadata_test {
 
 using testing::json_text;
 
@@ -209,5 +209,5 @@ TEST(JsonMetadata, ImageAssetWritesDataLengthNotBytes) {
               R"({"data_length":1024,"filter":"png","width":10,"height":20,"bits_per_component":8})");
 }
 
-}  // namespace
+}  // namespace json_metadata_test
 }  // namespace zarn::app

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace json_paint_test {
 
 using testing::json_text;
 
@@ -323,5 +323,5 @@ TEST(JsonPaint, PrettySegmentsKeepTagsAroundTheirFields) {
               "}");
 }
 
-}  // namespace
+}  // namespace json_paint_test
 }  // namespace zarn::app

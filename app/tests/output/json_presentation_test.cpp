@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace json_presentation_test {
 
 using testing::json_text;
 using testing::make;
@@ -314,5 +314,5 @@ TEST(JsonPresentation, FullLayerGolden) {
     EXPECT_EQ(without_layout(pretty), compact_text);
 }
 
-}  // namespace
+}  // namespace json_presentation_test
 }  // namespace zarn::app

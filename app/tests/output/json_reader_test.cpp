@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zarn::app {
-namespace {
+namespace json_reader_test {
 
 // The value written back in the compact form, keys in byte order.
 std::string round_trip(std::string_view text) {
@@ -69,5 +69,5 @@ TEST(ReadJson, ManyMembers) {
     EXPECT_EQ(*object.find("k19999"), JsonValue(std::uint64_t(19999)));
 }
 
-}  // namespace
+}  // namespace json_reader_test
 }  // namespace zarn::app

@@ -29,7 +29,7 @@
 #include <utility>
 
 namespace zarn::app {
-namespace {
+namespace json_reference_test {
 
 // The objects whose member names are data: metadata properties, footnote
 // labels and bookmark names, and the node identifiers of the rest.
@@ -220,5 +220,5 @@ TEST(JsonReference, PrettyFormHoldsTheSameValuesAsTheCompactForm) {
               nlohmann::json::parse(document_json(document, JsonStyle::Compact)));
 }
 
-}  // namespace
+}  // namespace json_reference_test
 }  // namespace zarn::app

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace json_writer_test {
 
 using testing::json_text;
 
@@ -665,5 +665,5 @@ TEST(OutputWriter, FilledPiecesKeepTheirPlace) {
     EXPECT_EQ(failing.accepted, "abcd");
 }
 
-}  // namespace
+}  // namespace json_writer_test
 }  // namespace zarn::app

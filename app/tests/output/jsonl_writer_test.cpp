@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace jsonl_writer_test {
 
 constexpr std::string_view empty_header =
     R"({"format":"PDF","metadata":{"author":null,"creation_date":null,"creator":null,"modification_date":null,)"
@@ -271,5 +271,5 @@ core::Document sample_document() {
 
 TEST(JsonlWriter, Golden) { testing::expect_golden("jsonl_document.jsonl", jsonl_output(sample_document(), 2)); }
 
-}  // namespace
+}  // namespace jsonl_writer_test
 }  // namespace zarn::app

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace markdown_escape_test {
 
 std::string escaped(std::string_view text, MarkdownTextPlace place) {
     std::string out;
@@ -80,5 +80,5 @@ TEST(MarkdownEscapesAlikeJoined, AcceptedSeamsWriteTheSameBytes) {
     EXPECT_GT(accepted, 0u);
 }
 
-}  // namespace
+}  // namespace markdown_escape_test
 }  // namespace zarn::app

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace markdown_writer_test {
 
 // Style flags by letter: B bold, I italic, S strikethrough, U underline,
 // P superscript, D subscript.
@@ -727,11 +727,11 @@ TEST(MarkdownGolden, WithoutCitations) {
     testing::expect_golden("markdown_full_no_citations.md", write_markdown(full_document(), Citations::Off));
 }
 
-}  // namespace
+}  // namespace markdown_writer_test
 }  // namespace zarn::app
 
 namespace zarn::app {
-namespace {
+namespace markdown_writer_test {
 
 // Text that would read as Markdown syntax gets a backslash; text that would
 // not stays as it is.
@@ -834,5 +834,5 @@ TEST(MarkdownDocument, StreamedOutputEscapesLikeTheWhole) {
     EXPECT_EQ(written.error().text(), "disk full");
 }
 
-}  // namespace
+}  // namespace markdown_writer_test
 }  // namespace zarn::app

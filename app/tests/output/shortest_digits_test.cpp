@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace shortest_digits_test {
 
 // The library's shortest digits in scientific form, d[.ddd]e±XX, as the
 // digits and the exponent of the last one (the form shortest_decimal gives
@@ -267,5 +267,5 @@ TEST(FifteenDigitDecimal, AgreesWithTheIntervalBoundsOnCoordinatesAndRandomBitPa
     EXPECT_GT(refused, 1000000u);
 }
 
-}  // namespace
+}  // namespace shortest_digits_test
 }  // namespace zarn::app

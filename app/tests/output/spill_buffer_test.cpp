@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace spill_buffer_test {
 
 // Bytes come back in order however they were appended and read: in memory
 // only, across the file and the part still in memory, in pieces that start
@@ -88,5 +88,5 @@ TEST(SpillBuffer, MixedPieceSizesAroundTheFileKeepTheirOrder) {
     }
 }
 
-}  // namespace
+}  // namespace spill_buffer_test
 }  // namespace zarn::app

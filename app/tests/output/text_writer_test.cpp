@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace text_writer_test {
 
 core::Inline text(std::string value, core::TextStyle style = {}) {
     return core::Inline{core::TextInline{0, std::move(value), style}};
@@ -481,5 +481,5 @@ TEST(TextWriterGolden, EveryBlockAndInlineKind) {
     testing::expect_golden("text_every_kind.txt", out);
 }
 
-}  // namespace
+}  // namespace text_writer_test
 }  // namespace zarn::app

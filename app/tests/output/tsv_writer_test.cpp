@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace tsv_writer_test {
 
 core::Inline text(std::string value) { return core::Inline{core::TextInline{0, std::move(value), {}}}; }
 core::Block paragraph(std::string value) {
@@ -309,5 +309,5 @@ TEST(TsvWriterGolden, EveryBlockKind) {
     testing::expect_golden("tsv_every_kind.tsv", out);
 }
 
-}  // namespace
+}  // namespace tsv_writer_test
 }  // namespace zarn::app

@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace zarn::containers {
-namespace {
+namespace cfb_archive_test {
 
 using testing::CfbBuilder;
 using testing::put_u32;
@@ -262,5 +262,5 @@ TEST(CfbArchive, StreamBytesAreAViewOnlyWhenTheSectorsFollowEachOther) {
     }
 }
 
-}  // namespace
+}  // namespace cfb_archive_test
 }  // namespace zarn::containers

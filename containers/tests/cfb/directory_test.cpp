@@ -8,7 +8,7 @@
 #include <functional>
 
 namespace zarn::containers {
-namespace {
+namespace directory_test {
 
 using testing::CfbBuilder;
 using testing::put_u16;
@@ -168,5 +168,5 @@ TEST(CfbDirectory, EmptyChainFailsAndSectorPastTheEndReadsAsZero) {
     EXPECT_EQ(cut.kinds, std::vector<std::string>{"CfbDirSectorTruncated"});
 }
 
-}  // namespace
+}  // namespace directory_test
 }  // namespace zarn::containers

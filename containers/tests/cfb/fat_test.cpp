@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::containers {
-namespace {
+namespace fat_test {
 
 using testing::CfbBuilder;
 using testing::put_u32;
@@ -219,5 +219,5 @@ TEST(CfbFat, MiniFatCountsAndTruncation) {
     EXPECT_EQ(testing::seen(second)[0].message, "mini-FAT sector 1 at offset 1024 extends beyond file, stopping");
 }
 
-}  // namespace
+}  // namespace fat_test
 }  // namespace zarn::containers

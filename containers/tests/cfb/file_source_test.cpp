@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::containers {
-namespace {
+namespace file_source_test {
 
 using testing::CfbBuilder;
 using testing::put_u32;
@@ -180,5 +180,5 @@ TEST(CfbFileSource, FileCutAfterOpeningFailsTheReadsOfTheLostPart) {
     EXPECT_TRUE(source.first_failure().has_value());
 }
 
-}  // namespace
+}  // namespace file_source_test
 }  // namespace zarn::containers

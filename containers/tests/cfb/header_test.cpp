@@ -8,7 +8,7 @@
 #include <functional>
 
 namespace zarn::containers {
-namespace {
+namespace header_test {
 
 using testing::CfbBuilder;
 using testing::put_u16;
@@ -111,5 +111,5 @@ TEST(CfbHeader, DifatSlotsSkipFreeEntriesOnly) {
     EXPECT_EQ(header.value().difat, (std::vector<std::uint32_t>{0, 5, 0xFFFFFFFD}));
 }
 
-}  // namespace
+}  // namespace header_test
 }  // namespace zarn::containers

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::containers {
-namespace {
+namespace real_compound_file_test {
 
 using testing::read_fixture;
 
@@ -146,5 +146,5 @@ TEST(RealCompoundFiles, HugeDeclaredStreamIsRefusedBeforeAllocating) {
     EXPECT_TRUE(warning_texts(*o.sink).empty());
 }
 
-}  // namespace
+}  // namespace real_compound_file_test
 }  // namespace zarn::containers

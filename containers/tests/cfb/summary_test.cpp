@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::containers {
-namespace {
+namespace summary_test {
 
 using testing::put_u16;
 using testing::put_u32;
@@ -208,5 +208,5 @@ TEST(CfbSummary, MetadataTakesOnlyWhatIsThere) {
     EXPECT_EQ(metadata, expected);
 }
 
-}  // namespace
+}  // namespace summary_test
 }  // namespace zarn::containers

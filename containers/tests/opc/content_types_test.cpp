@@ -7,7 +7,7 @@
 #include <string_view>
 
 namespace zarn::containers {
-namespace {
+namespace content_types_test {
 
 using Map = std::map<std::string, std::string>;
 
@@ -78,5 +78,5 @@ TEST(ContentTypes, ReaderErrorsPassUnchanged) {
     }
 }
 
-}  // namespace
+}  // namespace content_types_test
 }  // namespace zarn::containers

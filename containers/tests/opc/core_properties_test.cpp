@@ -8,7 +8,7 @@
 #include <string>
 
 namespace zarn::containers {
-namespace {
+namespace core_properties_test {
 
 std::span<const std::uint8_t> as_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -104,5 +104,5 @@ TEST(ReadCoreProperties, SinkHearsOfMismatchedEndTags) {
     EXPECT_EQ(warnings[0].message, "expected </dc:title>, got </dc:titel>");
 }
 
-}  // namespace
+}  // namespace core_properties_test
 }  // namespace zarn::containers

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::containers {
-namespace {
+namespace package_test {
 
 using testing::build_zip;
 using testing::Bytes;
@@ -330,5 +330,5 @@ TEST(OpcPackageCoreProperties, ByThePackageRelationship) {
     }
 }
 
-}  // namespace
+}  // namespace package_test
 }  // namespace zarn::containers

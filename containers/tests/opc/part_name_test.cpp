@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::containers {
-namespace {
+namespace part_name_test {
 
 TEST(ResolvePartTarget, AgainstTheSourceFolder) {
     struct Case {
@@ -67,5 +67,5 @@ TEST(SourcePartKey, DropsLeadingSlashesAndCase) {
     EXPECT_EQ(source_part_key("word/document.xml"), "word/document.xml");
 }
 
-}  // namespace
+}  // namespace part_name_test
 }  // namespace zarn::containers

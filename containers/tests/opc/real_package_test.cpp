@@ -15,7 +15,7 @@
 #include <string>
 
 namespace zarn::containers {
-namespace {
+namespace real_package_test {
 
 using testing::fixture_title;
 using testing::read_fixture;
@@ -120,5 +120,5 @@ TEST(RealPackages, CorePropertiesCarryTheTitleSet) {
     }
 }
 
-}  // namespace
+}  // namespace real_package_test
 }  // namespace zarn::containers

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::containers {
-namespace {
+namespace rel_type_test {
 
 std::string transitional(std::string_view rest) {
     return std::string(transitional_relationships_namespace) + std::string(rest);
@@ -66,5 +66,5 @@ TEST(RelationshipsByType, KeepsListOrder) {
     EXPECT_TRUE(relationships_by_type(list, transitional("image")).empty());
 }
 
-}  // namespace
+}  // namespace rel_type_test
 }  // namespace zarn::containers

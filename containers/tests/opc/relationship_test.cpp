@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::containers {
-namespace {
+namespace relationship_test {
 
 std::span<const std::uint8_t> as_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -126,5 +126,5 @@ TEST(ParseRelationships, ReaderErrorsPassUnchanged) {
               "  while parsing <Relationship>");
 }
 
-}  // namespace
+}  // namespace relationship_test
 }  // namespace zarn::containers

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zarn::containers {
-namespace {
+namespace entities_test {
 
 using namespace std::string_view_literals;
 
@@ -83,5 +83,5 @@ TEST(XmlEntities, AppendKeepsWhatIsAlreadyThere) {
     EXPECT_EQ(out, "x=<1>!");
 }
 
-}  // namespace
+}  // namespace entities_test
 }  // namespace zarn::containers

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::containers {
-namespace {
+namespace reader_test {
 
 using namespace std::string_view_literals;
 
@@ -460,5 +460,5 @@ TEST(XmlReader, ReadsFromBytes) {
     EXPECT_EQ(reader.value().position(), 4u);
 }
 
-}  // namespace
+}  // namespace reader_test
 }  // namespace zarn::containers

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zarn::containers {
-namespace {
+namespace utf16_test {
 
 using namespace std::string_literals;
 
@@ -72,5 +72,5 @@ TEST(Utf16Xml, OutputBoundedByTheLimit) {
     EXPECT_EQ(converted(input, 15), "resource limit: UTF-16 part exceeds limit 15 bytes as UTF-8");
 }
 
-}  // namespace
+}  // namespace utf16_test
 }  // namespace zarn::containers

@@ -9,7 +9,7 @@
 #include <thread>
 
 namespace zarn::containers {
-namespace {
+namespace zip_archive_test {
 
 using testing::build_zip;
 using testing::Bytes;
@@ -270,5 +270,5 @@ TEST(ZipOpen, Zip64CountBeyondWhatTheEndRecordHolds) {
     EXPECT_TRUE(sink->warnings_snapshot().empty());
 }
 
-}  // namespace
+}  // namespace zip_archive_test
 }  // namespace zarn::containers

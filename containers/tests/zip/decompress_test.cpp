@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace zarn::containers {
-namespace {
+namespace decompress_test {
 
 using testing::build_zip;
 using testing::Bytes;
@@ -267,5 +267,5 @@ TEST(ZipDecompress, TextBufferHoldsTheSameBytes) {
     EXPECT_EQ(text.value(), "<w:document>text</w:document>");
 }
 
-}  // namespace
+}  // namespace decompress_test
 }  // namespace zarn::containers

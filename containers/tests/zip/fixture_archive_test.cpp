@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::containers {
-namespace {
+namespace fixture_archive_test {
 
 using testing::read_fixture;
 
@@ -210,5 +210,5 @@ TEST(FixtureArchives, Zip64ExtraFieldsOnEveryEntryAndAtTheEnd) {
     EXPECT_TRUE(warning_texts(*o.sink).empty());
 }
 
-}  // namespace
+}  // namespace fixture_archive_test
 }  // namespace zarn::containers

@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace zarn::containers {
-namespace {
+namespace parse_test {
 
 using testing::build_zip;
 using testing::Bytes;
@@ -274,5 +274,5 @@ TEST(ZipParse, LocalHeaderFaults) {
               "ZIP error: at offset 0: local header name + extra extends beyond data");
 }
 
-}  // namespace
+}  // namespace parse_test
 }  // namespace zarn::containers

@@ -19,7 +19,7 @@
 extern char** environ;
 
 namespace zarn::containers {
-namespace {
+namespace real_archive_test {
 
 constexpr const char* python = "/usr/bin/python3";
 
@@ -165,5 +165,5 @@ TEST_F(ZipRealArchives, TraversalCrcMismatchAndBomb) {
     EXPECT_EQ(inflated.value(), std::vector<std::uint8_t>(11'000'000, 0));
 }
 
-}  // namespace
+}  // namespace real_archive_test
 }  // namespace zarn::containers

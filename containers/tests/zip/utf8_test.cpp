@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::containers {
-namespace {
+namespace utf8_test {
 
 TEST(ZipUtf8, FirstFaultAndItsLength) {
     struct Case {
@@ -27,7 +27,7 @@ TEST(ZipUtf8, FirstFaultAndItsLength) {
         {"\xC3", 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         auto fault = find_utf8_fault(c.bytes);
         ASSERT_EQ(fault.has_value(), c.index.has_value());
         if (!fault)
@@ -56,11 +56,11 @@ TEST(ZipUtf8, ReplacementPerBadSequence) {
         {"x\xE2\x82", "x\uFFFD"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
         EXPECT_EQ(utf8_with_replacement(bytes), c.repaired);
     }
 }
 
-}  // namespace
+}  // namespace utf8_test
 }  // namespace zarn::containers

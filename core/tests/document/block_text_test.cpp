@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace block_text_test {
 
 Inline text(const char* value) { return Inline{TextInline{0, value, {}}}; }
 Block paragraph(std::vector<Inline> content) { return Block{ParagraphBlock{0, std::move(content)}}; }
@@ -90,5 +90,5 @@ TEST(BlockText, BlocksBelowTheDepthLimitAreLeftOutButSeparatorsStay) {
     EXPECT_EQ(past_limit.find("deep"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace block_text_test
 }  // namespace zarn::core

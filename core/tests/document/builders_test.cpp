@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace builders_test {
 
 const TextInline& text_of(const Inline& node) { return *std::get_if<TextInline>(&node.value); }
 
@@ -221,5 +221,5 @@ TEST(Builders, NewTableDerivesColumnsAndLeadingHeaders) {
     }
 }
 
-}  // namespace
+}  // namespace builders_test
 }  // namespace zarn::core

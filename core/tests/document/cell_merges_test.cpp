@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace cell_merges_test {
 
 TEST(CellMerges, ColumnsAreEveryRowsEdgesOnce) {
     const std::vector<std::vector<std::int32_t>> rows = {{100, 300, 400}, {200, 300}, {400, 100}};
@@ -117,5 +117,5 @@ TEST(CellMerges, MergesDownAColumnBecomeRowSpans) {
     }
 }
 
-}  // namespace
+}  // namespace cell_merges_test
 }  // namespace zarn::core

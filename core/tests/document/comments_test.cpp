@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace comments_test {
 
 std::string paragraph_text(const Block& block) {
     const auto* paragraph = std::get_if<ParagraphBlock>(&block.value);
@@ -83,5 +83,5 @@ TEST(CommentSection, RunningOutOfIdentifiersAppendsNothing) {
     EXPECT_FALSE(document.interactions);
 }
 
-}  // namespace
+}  // namespace comments_test
 }  // namespace zarn::core

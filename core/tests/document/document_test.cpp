@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace document_test {
 
 TEST(Document, NewDocumentIsEmptyWithNoOptionalParts) {
     Document document = new_document();
@@ -57,5 +57,5 @@ TEST(Document, RegisterHyperlinkStopsAtTheCapAndRemembersTheRefusal) {
     EXPECT_EQ(document.relationships->hyperlinks.size(), limits::max_relationship_entries);
 }
 
-}  // namespace
+}  // namespace document_test
 }  // namespace zarn::core

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace glyph_lists_test {
 
 SpanGlyphs lists(std::optional<std::vector<double>> advances, std::optional<std::vector<std::uint8_t>> codes,
                  std::optional<std::vector<std::uint16_t>> gids, std::optional<std::vector<BoundingBox>> boxes) {
@@ -78,5 +78,5 @@ TEST(GlyphLists, MovingLeavesTheSourceEmpty) {
     EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move): a moved-from holder is empty
 }
 
-}  // namespace
+}  // namespace glyph_lists_test
 }  // namespace zarn::core

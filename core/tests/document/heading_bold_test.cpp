@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace heading_bold_test {
 
 // "b" marks a bold text inline, "p" a plain one; "[...]" a link around more.
 Inline text(const char* value, bool bold) {
@@ -56,5 +56,5 @@ TEST(ClearUniformHeadingBold, OnlyBoldThroughoutIsCleared) {
     }
 }
 
-}  // namespace
+}  // namespace heading_bold_test
 }  // namespace zarn::core

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace id_runs_test {
 
 using Sets = std::vector<std::pair<NodeId, std::uint32_t>>;
 using Places = std::vector<std::pair<NodeId, std::uint32_t>>;
@@ -96,5 +96,5 @@ TEST(IdRuns, FindOfAnIdNeverSetYieldsNoPlace) {
     EXPECT_EQ(IdRuns(RunPlaces::Same).find(0), IdRuns::no_place);
 }
 
-}  // namespace
+}  // namespace id_runs_test
 }  // namespace zarn::core

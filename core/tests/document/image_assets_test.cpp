@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace image_assets_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -65,5 +65,5 @@ TEST(PushImageAsset, TheDocumentBudgetHoldsExactlyItsBytes) {
     EXPECT_EQ(image_bytes_total(document), limits::max_document_image_bytes);
 }
 
-}  // namespace
+}  // namespace image_assets_test
 }  // namespace zarn::core

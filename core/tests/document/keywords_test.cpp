@@ -6,7 +6,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace keywords_test {
 
 TEST(Keywords, ColourTexts) {
     using Parser = std::optional<Color> (*)(std::string_view);
@@ -78,5 +78,5 @@ TEST(Keywords, SectionRolesAreExactAndOtherNamesAreKept) {
     }
 }
 
-}  // namespace
+}  // namespace keywords_test
 }  // namespace zarn::core

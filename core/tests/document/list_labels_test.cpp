@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace list_labels_test {
 
 TEST(ListItemLabel, EveryNumberingAndItsEdges) {
     constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
@@ -46,5 +46,5 @@ TEST(ListItemLabel, EveryNumberingAndItsEdges) {
     }
 }
 
-}  // namespace
+}  // namespace list_labels_test
 }  // namespace zarn::core

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace list_nesting_test {
 
 ListItem item(const char* text) {
     return ListItem{0, {Block{ParagraphBlock{0, {Inline{TextInline{0, text, {}}}}}}}};
@@ -130,5 +130,5 @@ TEST(ListNesting, RunningOutOfIdentifiersFails) {
     EXPECT_FALSE(nesting.finish(document).ok());
 }
 
-}  // namespace
+}  // namespace list_nesting_test
 }  // namespace zarn::core

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace metadata_test {
 
 TEST(Metadata, ConstructorsLeaveTextsAbsent) {
     DocumentMetadata empty = new_metadata();
@@ -46,5 +46,5 @@ TEST(Relationships, FullMapsAnswerFullEvenForKnownNames) {
     EXPECT_EQ(relationships.footnotes.size(), limits::max_relationship_entries);
 }
 
-}  // namespace
+}  // namespace metadata_test
 }  // namespace zarn::core

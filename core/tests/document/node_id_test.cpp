@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zarn::core {
-namespace {
+namespace node_id_test {
 
 TEST(NodeId, NewDocumentHandsOutConsecutiveIdentifiersFromZero) {
     Document document = new_document();
@@ -51,5 +51,5 @@ TEST(NodeId, TextFormHasNoPaddingOrSign) {
     }
 }
 
-}  // namespace
+}  // namespace node_id_test
 }  // namespace zarn::core

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace overlay_test {
 
 using Entries = std::vector<std::pair<NodeId, std::uint64_t>>;
 
@@ -302,5 +302,5 @@ TEST(SharedValueOverlay, EqualityComparesValuesByIdentifierWhateverIsShared) {
     }
 }
 
-}  // namespace
+}  // namespace overlay_test
 }  // namespace zarn::core

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace page_assign_test {
 
 Block table_block(NodeId id, std::vector<Block> cell_content = {}) {
     TableCell cell;
@@ -86,5 +86,5 @@ TEST(PageAssign, SheetHeadingNamesTheSheet) {
     EXPECT_FALSE(document.presentation.has_value());
 }
 
-}  // namespace
+}  // namespace page_assign_test
 }  // namespace zarn::core

@@ -9,7 +9,7 @@
 #include <variant>
 
 namespace zarn::core {
-namespace {
+namespace presentation_test {
 
 TEST(PresentationDefaults, RawSpanHasUnitAdvanceScaleAndExactFont) {
     RawSpan span;
@@ -111,5 +111,5 @@ TEST(TextStylingOverlay, StylingsThatWriteDifferentlyAreKeptApart) {
     }
 }
 
-}  // namespace
+}  // namespace presentation_test
 }  // namespace zarn::core

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace sheet_table_test {
 
 TableCell text_cell(NodeId id, NodeId paragraph_id, NodeId text_id, std::string text, std::uint64_t col_span = 1,
                     std::uint64_t row_span = 1, TextStyle style = {}) {
@@ -160,5 +160,5 @@ TEST(SheetTable, StyleBitsRoundTrip) {
         EXPECT_EQ(sheet_style_bits(sheet_style_of(static_cast<std::uint8_t>(bits))), bits);
 }
 
-}  // namespace
+}  // namespace sheet_table_test
 }  // namespace zarn::core

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::core {
-namespace {
+namespace table_grid_test {
 
 constexpr std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
 
@@ -103,5 +103,5 @@ TEST(TableGrid, WidthIsCutToTheColumnLimit) {
     EXPECT_EQ(lines[0], "a" + std::string(limits::max_table_columns - 1, '|'));
 }
 
-}  // namespace
+}  // namespace table_grid_test
 }  // namespace zarn::core

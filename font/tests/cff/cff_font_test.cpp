@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace zarn::font {
-namespace {
+namespace cff_font_test {
 
 using test::build_cff;
 using test::Bytes;
@@ -414,5 +414,5 @@ TEST(CffParse, KeepsNoViewOfTheCallersBytes) {
     EXPECT_EQ(moved.glyph_names.at("glyphone"), 1);
 }
 
-}  // namespace
+}  // namespace cff_font_test
 }  // namespace zarn::font

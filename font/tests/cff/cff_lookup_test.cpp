@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace cff_lookup_test {
 
 using test::build_cff;
 using test::Bytes;
@@ -237,5 +237,5 @@ TEST(CffProgramEncoding, StandardExpertAndRefusals) {
     EXPECT_EQ(cff_program_encoding(build_cff(spec)), std::nullopt);
 }
 
-}  // namespace
+}  // namespace cff_lookup_test
 }  // namespace zarn::font

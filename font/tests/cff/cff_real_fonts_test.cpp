@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace cff_real_fonts_test {
 
 std::vector<std::uint8_t> read_fixture(const std::string& name) {
     std::ifstream in(std::string(ZARN_SOURCE_DIR) + "/font/tests/data/cff/" + name, std::ios::binary);
@@ -68,5 +68,5 @@ TEST(CffRealFonts, NotoCjkGlyphsMatchFontTools) {
     EXPECT_EQ(cff_program_encoding(read_fixture("notosanscjk.cff")), std::nullopt);
 }
 
-}  // namespace
+}  // namespace cff_real_fonts_test
 }  // namespace zarn::font

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::font {
-namespace {
+namespace type2_charstring_test {
 
 using test::build_cff;
 using test::Bytes;
@@ -347,5 +347,5 @@ TEST(Type2, CidOutlineGoesThroughTheCharset) {
     EXPECT_EQ(outline->contours[0][0].x, 3);
 }
 
-}  // namespace
+}  // namespace type2_charstring_test
 }  // namespace zarn::font

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace hint_font_sweep_test {
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -80,9 +80,9 @@ int sweep_font(const std::string& path) {
     std::uint16_t longest_glyph = 0;
     std::vector<Deviation> worst;  // the worst per glyph
     for (std::uint16_t ppem = 6; ppem <= 72; ++ppem) {
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         (void)hint_vm_set_size(vm, ppem, font.units_per_em);
-        std::string prep_line = testing::internal::GetCapturedStderr();
+        std::string prep_line = ::testing::internal::GetCapturedStderr();
         if (!prep_line.empty()) {
             ++failures;
             std::printf("%s: at %u ppem %s", path.c_str(), ppem, prep_line.c_str());
@@ -242,5 +242,5 @@ TEST(HintFontSweep, TraceOneGlyph) {
     }
 }
 
-}  // namespace
+}  // namespace hint_font_sweep_test
 }  // namespace zarn::font

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace zarn::font {
-namespace {
+namespace hint_interpreter_test {
 
 using namespace test;
 
@@ -333,10 +333,10 @@ TEST(HintRounding, RoundStates) {
         {round_to_grid, 0, INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.state << " " << c.selector << " " << c.value);
+        SCOPED_TRACE(::testing::Message() << c.state << " " << c.selector << " " << c.value);
         EXPECT_EQ(round_value(c.state, c.selector, c.value), c.rounded);
     }
 }
 
-}  // namespace
+}  // namespace hint_interpreter_test
 }  // namespace zarn::font

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::font {
-namespace {
+namespace hint_points_test {
 
 using namespace test;
 
@@ -44,7 +44,7 @@ TEST(HintPoints, FreedomVectorDecidesTheTouchedAxes) {
         {{-16384, 0}, true, false},   {{0, 0}, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fv.x << ", " << c.fv.y);
+        SCOPED_TRACE(::testing::Message() << c.fv.x << ", " << c.fv.y);
         HintVm vm = machine_with_points({{0, 0}});
         expect_runs(vm, Asm().push({c.fv.x, c.fv.y}).op(op::sfvfs).push({0}).op(op::mdap0));
         EXPECT_EQ(vm.glyph.touched_x[0], c.x);
@@ -130,7 +130,7 @@ TEST(HintPoints, MiapRoundsWithinTheCutIn) {
     // cvt[0] is 100.
     const Case cases[] = {{80, op::miap1, 128}, {0, op::miap1, 0}, {0, op::miap0, 100}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.at << " " << int(c.opcode));
+        SCOPED_TRACE(::testing::Message() << c.at << " " << int(c.opcode));
         HintVm vm = machine_with_points({{0, 0}, {c.at, 0}});
         vm.cvt[0] = 100;
         expect_runs(vm, Asm().push({1, 0}).op(c.opcode));
@@ -223,7 +223,7 @@ TEST(HintPoints, IpRoundsToTheNearestUnit) {
         {0, 0, 100, 200, 30, 60}, // exact
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.org1 << " " << c.org2 << " " << c.org);
+        SCOPED_TRACE(::testing::Message() << c.org1 << " " << c.org2 << " " << c.org);
         HintVm vm = machine_with_points({{c.org1, 0}, {c.org2, 0}, {c.org, 0}});
         vm.glyph.cur[0].x = c.cur1;
         vm.glyph.cur[1].x = c.cur2;
@@ -301,7 +301,7 @@ TEST(HintPoints, DeltapMovesAtItsSizeOnly) {
         {12, 0x3F, 99, reference_error, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.ppem << " " << c.arg << " " << c.point);
+        SCOPED_TRACE(::testing::Message() << c.ppem << " " << c.arg << " " << c.point);
         HintVm vm = small_machine(c.ppem);
         vm.glyph = new_hint_zone(1);
         EXPECT_EQ(run(vm, Asm().push({c.arg, c.point, 1}).op(op::deltap1)), c.error);
@@ -415,5 +415,5 @@ TEST(HintPoints, InvalidReferencesFail) {
     }
 }
 
-}  // namespace
+}  // namespace hint_points_test
 }  // namespace zarn::font

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace hint_real_fonts_test {
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,7 +63,7 @@ void check_font(const FontCase& c) {
     ASSERT_FALSE(glyphs.empty());
 
     ::setenv("ZARN_TT_HINT_DEBUG", "1", 1);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     auto created = hint_vm_new(font);
     ASSERT_TRUE(created.ok()) << hint_error_text(created.error());
     HintVm vm = std::move(created).value();
@@ -86,7 +86,7 @@ void check_font(const FontCase& c) {
             }
         }
     }
-    std::string failures = testing::internal::GetCapturedStderr();
+    std::string failures = ::testing::internal::GetCapturedStderr();
     ::unsetenv("ZARN_TT_HINT_DEBUG");
     EXPECT_EQ(failures, "");
     EXPECT_LE(worst, c.max_deviation);
@@ -175,5 +175,5 @@ TEST(HintRealFonts, InstalledFonts) {
         GTEST_SKIP() << "no Debian TrueType fonts installed";
 }
 
-}  // namespace
+}  // namespace hint_real_fonts_test
 }  // namespace zarn::font

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace zarn::font {
-namespace {
+namespace hint_vm_test {
 
 using namespace test;
 
@@ -262,21 +262,21 @@ TEST(HintVm, StatePersistsAcrossGlyphsButGraphicsStateDoesNot) {
 TEST(HintVm, DebugLinesOnlyWhenAsked) {
     HintVm vm = new_machine({}, Asm().op(op::pop));
     ::unsetenv("ZARN_TT_HINT_DEBUG");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     (void)hint_vm_set_size(vm, 12, 1000);
     (void)hint_vm_hint_glyph(vm, square(Asm().op(0x7B)));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     ::setenv("ZARN_TT_HINT_DEBUG", "", 1);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     (void)hint_vm_set_size(vm, 12, 1000);
     (void)hint_vm_hint_glyph(vm, square(Asm().op(0x7B)));
-    std::string text = testing::internal::GetCapturedStderr();
+    std::string text = ::testing::internal::GetCapturedStderr();
     ::unsetenv("ZARN_TT_HINT_DEBUG");
     EXPECT_EQ(text,
               "tt-hint prep execute failed: stack overflow or underflow\n"
               "tt-hint glyph execute failed: invalid instruction 0x7B\n");
 }
 
-}  // namespace
+}  // namespace hint_vm_test
 }  // namespace zarn::font

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::font {
-namespace {
+namespace sfnt_collection_test {
 
 using test::Bytes;
 using test::put16;
@@ -114,5 +114,5 @@ TEST(SfntCollection, ATablePastTheEndOfTheFileIsAbsent) {
     EXPECT_TRUE(sfnt_face_table(file, 500, "cmap").empty());
 }
 
-}  // namespace
+}  // namespace sfnt_collection_test
 }  // namespace zarn::font

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::font {
-namespace {
+namespace glyph_outline_bytes_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -170,5 +170,5 @@ TEST(GlyphOutlineBytes, DoublesKeepTheirBits) {
     }
 }
 
-}  // namespace
+}  // namespace glyph_outline_bytes_test
 }  // namespace zarn::font

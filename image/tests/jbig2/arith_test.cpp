@@ -7,7 +7,7 @@
 #include <random>
 
 namespace zarn::image {
-namespace {
+namespace arith_test {
 
 using jbig2_test::IntegerEncoder;
 using jbig2_test::MqEncoder;
@@ -117,5 +117,5 @@ TEST(DecodeSymbolId, ReadsExactlyItsCodeLength) {
     EXPECT_EQ(decode_integer(integer_contexts, decoder, IntegerDecoder::Iadt), -42);
 }
 
-}  // namespace
+}  // namespace arith_test
 }  // namespace zarn::image

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::image {
-namespace {
+namespace fixtures_test {
 
 namespace fs = std::filesystem;
 
@@ -53,5 +53,5 @@ TEST(DecodeJbig2Fixtures, EveryStreamDecodesToItsBitmap) {
     }
 }
 
-}  // namespace
+}  // namespace fixtures_test
 }  // namespace zarn::image

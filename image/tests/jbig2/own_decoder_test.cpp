@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::image {
-namespace {
+namespace own_decoder_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using jbig2_test::concat;
@@ -144,5 +144,5 @@ TEST(DecodeJbig2, GenericRegionsOntoThePage) {
     EXPECT_EQ(page.value(), expected);
 }
 
-}  // namespace
+}  // namespace own_decoder_test
 }  // namespace zarn::image

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::image {
-namespace {
+namespace segments_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -104,5 +104,5 @@ TEST(ReadSegments, PageSegmentsSharingGlobalsNumbersAreRenumbered) {
     EXPECT_EQ(list.value()[2].source, SegmentSource::PageData);
 }
 
-}  // namespace
+}  // namespace segments_test
 }  // namespace zarn::image

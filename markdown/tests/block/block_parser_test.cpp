@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::markdown {
-namespace {
+namespace block_parser_test {
 
 using testing::render_blocks;
 
@@ -443,5 +443,5 @@ TEST(BlockParser, ListsNestedPastTheDepthLimitFlatten) {
     EXPECT_EQ(warnings.warnings()[0].message, "list nesting depth exceeded at line 2");
 }
 
-}  // namespace
+}  // namespace block_parser_test
 }  // namespace zarn::markdown

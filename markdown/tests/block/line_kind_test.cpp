@@ -11,7 +11,7 @@
 #include <string_view>
 
 namespace zarn::markdown {
-namespace {
+namespace line_kind_test {
 
 std::string describe(const LineKind& kind) {
     auto quoted = [](std::string_view text) { return core::format("'{}'", text); };
@@ -160,5 +160,5 @@ TEST(IsThematicBreak, NeedsThreeOfOneMark) {
     }
 }
 
-}  // namespace
+}  // namespace line_kind_test
 }  // namespace zarn::markdown

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::markdown {
-namespace {
+namespace lines_test {
 
 std::vector<std::string> read_all(std::span<const LineRun> runs) {
     std::vector<std::string> lines;
@@ -161,5 +161,5 @@ TEST(LineCollector, BorrowsQuotedLinesAsOneRunPerStretch) {
     EXPECT_EQ(read_all(beyond.runs()), std::vector<std::string>{">> x"});
 }
 
-}  // namespace
+}  // namespace lines_test
 }  // namespace zarn::markdown

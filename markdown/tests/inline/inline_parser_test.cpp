@@ -10,7 +10,7 @@
 #include <string_view>
 
 namespace zarn::markdown {
-namespace {
+namespace inline_parser_test {
 
 using testing::render_inlines;
 
@@ -312,5 +312,5 @@ TEST(LinkDestination, TrimsCutsAndUnwraps) {
     }
 }
 
-}  // namespace
+}  // namespace inline_parser_test
 }  // namespace zarn::markdown

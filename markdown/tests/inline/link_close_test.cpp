@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::markdown {
-namespace {
+namespace link_close_test {
 
 constexpr std::size_t npos = LinkCloseTable::npos;
 
@@ -128,5 +128,5 @@ TEST(LinkCloseTable, TextsOneAfterAnother) {
     EXPECT_EQ(closes.close_of(2, second.size()), npos);
 }
 
-}  // namespace
+}  // namespace link_close_test
 }  // namespace zarn::markdown

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::markdown {
-namespace {
+namespace plain_lines_test {
 
 using testing::render_inlines;
 
@@ -94,5 +94,5 @@ TEST(PlainLines, LinesWithInlineSyntaxAreNotPlain) {
         EXPECT_TRUE(is_plain_line(line)) << line;
 }
 
-}  // namespace
+}  // namespace plain_lines_test
 }  // namespace zarn::markdown

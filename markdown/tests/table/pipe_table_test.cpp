@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::markdown {
-namespace {
+namespace pipe_table_test {
 
 TEST(PipeTable, DelimiterRows) {
     struct Case {
@@ -97,5 +97,5 @@ TEST(PipeTable, MismatchWarnings) {
               }));
 }
 
-}  // namespace
+}  // namespace pipe_table_test
 }  // namespace zarn::markdown

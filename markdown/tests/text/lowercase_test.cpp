@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::markdown {
-namespace {
+namespace lowercase_test {
 
 struct Case {
     std::string_view text;
@@ -55,5 +55,5 @@ TEST(LabelHash, CandidateHashEqualsKeyHash) {
     EXPECT_NE(hash_key("ab").value, hash_key("ba").value);
 }
 
-}  // namespace
+}  // namespace lowercase_test
 }  // namespace zarn::markdown

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::markdown {
-namespace {
+namespace white_space_test {
 
 struct Case {
     std::string_view text;
@@ -25,5 +25,5 @@ TEST(WhiteSpace, TrimsUnicodeWhiteSpace) {
     EXPECT_EQ(trim_end("  a  "), "  a");
 }
 
-}  // namespace
+}  // namespace white_space_test
 }  // namespace zarn::markdown

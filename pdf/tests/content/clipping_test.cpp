@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace clipping_test {
 
 using testing::Collect;
 using testing::ContentRun;
@@ -209,5 +209,5 @@ TEST(Clipping, AClipWithinItsPointsIsWhole) {
     EXPECT_TRUE(content.records().empty());
 }
 
-}  // namespace
+}  // namespace clipping_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace color_conversion_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -85,5 +85,5 @@ TEST(ComponentsToRgb, ByComponentCount) {
     }
 }
 
-}  // namespace
+}  // namespace color_conversion_test
 }  // namespace zarn::pdf

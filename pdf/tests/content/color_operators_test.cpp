@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace color_operators_test {
 
 using testing::ContentRun;
 using testing::MiniPdf;
@@ -376,5 +376,5 @@ TEST(ColorOperators, TextSpansTakeTheFillColour) {
     }
 }
 
-}  // namespace
+}  // namespace color_operators_test
 }  // namespace zarn::pdf

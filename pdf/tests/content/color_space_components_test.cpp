@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace color_space_components_test {
 
 using testing::dictionary_from_text;
 using testing::MiniPdf;
@@ -158,5 +158,5 @@ TEST(LoadPatternColorSpaces, DirectPatternSpacesOnly) {
     }
 }
 
-}  // namespace
+}  // namespace color_space_components_test
 }  // namespace zarn::pdf

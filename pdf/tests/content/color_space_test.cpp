@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace color_space_test {
 
 using testing::ObjectRun;
 using testing::stream_object;
@@ -201,5 +201,5 @@ TEST(ColorSpace, InitialColour) {
     }
 }
 
-}  // namespace
+}  // namespace color_space_test
 }  // namespace zarn::pdf

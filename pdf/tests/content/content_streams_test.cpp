@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace content_streams_test {
 
 using testing::dictionary_from_text;
 using testing::MiniPdf;
@@ -240,5 +240,5 @@ TEST(LoadPageContents, DecryptsEachStreamOfAnEncryptedFile) {
     EXPECT_NE(joined.find("Tf"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace content_streams_test
 }  // namespace zarn::pdf

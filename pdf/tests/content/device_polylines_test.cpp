@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace device_polylines_test {
 
 using Ops = std::vector<SubpathOp>;
 using Lines = std::vector<std::vector<core::Point>>;
@@ -236,5 +236,5 @@ TEST(FlattenCubic, DepthLimitEndsAtOnce) {
     EXPECT_EQ(out, (std::vector<core::Point>{{10, 0}}));
 }
 
-}  // namespace
+}  // namespace device_polylines_test
 }  // namespace zarn::pdf

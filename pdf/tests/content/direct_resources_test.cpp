@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace direct_resources_test {
 
 using testing::fixture_path;
 using testing::read_file;
@@ -117,5 +117,5 @@ TEST(DirectResources, FontDictionaryInHandLoadsLikeAReferencedOne) {
     EXPECT_EQ(font.glyph_names, (std::map<std::uint8_t, std::string>{{65, "H"}, {66, "i"}}));
 }
 
-}  // namespace
+}  // namespace direct_resources_test
 }  // namespace zarn::pdf

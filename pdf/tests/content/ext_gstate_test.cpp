@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace ext_gstate_test {
 
 using testing::ContentRun;
 using testing::MiniPdf;
@@ -294,5 +294,5 @@ TEST(ExtGState, RestoreUndoesEverything) {
     EXPECT_TRUE(t.content.run.resources.named.fonts.contains("_gs_3 0 R"));
 }
 
-}  // namespace
+}  // namespace ext_gstate_test
 }  // namespace zarn::pdf

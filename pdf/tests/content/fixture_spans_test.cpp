@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace fixture_spans_test {
 
 using testing::BboxPage;
 using testing::BboxWord;
@@ -154,5 +154,5 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, FixtureSpans,
                                            Fixture{"encrypted", "user-secret"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace fixture_spans_test
 }  // namespace zarn::pdf

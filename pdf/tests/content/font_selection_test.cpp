@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace font_selection_test {
 
 using testing::helvetica_font;
 using testing::object;
@@ -370,5 +370,5 @@ TEST(CollectFontResources, Type3Fonts) {
     EXPECT_TRUE(resources.value.contains("Dingbat3"));
 }
 
-}  // namespace
+}  // namespace font_selection_test
 }  // namespace zarn::pdf

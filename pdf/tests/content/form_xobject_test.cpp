@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace form_xobject_test {
 
 using testing::ContentRun;
 using testing::MiniPdf;
@@ -721,5 +721,5 @@ TEST(OperatorBudget, CountsKeywordsAndFormContent) {
     }
 }
 
-}  // namespace
+}  // namespace form_xobject_test
 }  // namespace zarn::pdf

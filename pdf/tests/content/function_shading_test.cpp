@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace function_shading_test {
 
 using testing::ObjectRun;
 using testing::run_warning_record;
@@ -85,5 +85,5 @@ TEST(ReadFunctionShading, NothingToDraw) {
     }
 }
 
-}  // namespace
+}  // namespace function_shading_test
 }  // namespace zarn::pdf

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace image_xobject_test {
 
 using namespace std::string_literals;
 using testing::ContentRun;
@@ -548,5 +548,5 @@ TEST(InlineImagePlacement, SamplesAreDecodedOnlyWhenKept) {
     }
 }
 
-}  // namespace
+}  // namespace image_xobject_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace inline_image_test {
 
 using namespace std::string_literals;
 using testing::ContentRun;
@@ -253,5 +253,5 @@ TEST(InlineImageContent, RunsThatCollectNoImagesSkipSilently) {
     }
 }
 
-}  // namespace
+}  // namespace inline_image_test
 }  // namespace zarn::pdf

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace interpreter_test {
 
 using testing::ContentRun;
 using testing::MiniPdf;
@@ -640,5 +640,5 @@ TEST(InterpretContentParts, OperandStackCarriesAcrossParts) {
               (std::vector<Operand>{Operand{1.0}, Operand{OperandName{"N"}}, Operand{OperandString{"s"}}}));
 }
 
-}  // namespace
+}  // namespace interpreter_test
 }  // namespace zarn::pdf

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace marked_content_test {
 
 using testing::ContentRun;
 using testing::MiniPdf;
@@ -285,5 +285,5 @@ TEST(MarkedContent, SpansCarryTheSequenceTheyAreShownIn) {
     EXPECT_EQ(content.run.output.spans[2].mcid, std::nullopt);
 }
 
-}  // namespace
+}  // namespace marked_content_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace mesh_shading_test {
 
 using testing::ObjectRun;
 using testing::stream_object;
@@ -147,5 +147,5 @@ TEST(ReadShadingMesh, UnreadableMeshesGiveNoTriangles) {
     EXPECT_TRUE(read_shading_mesh(PdfObject{ObjRef{2, 0}}, file.resolver, *file.sink).empty());
 }
 
-}  // namespace
+}  // namespace mesh_shading_test
 }  // namespace zarn::pdf

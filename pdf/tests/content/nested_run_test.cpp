@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace nested_run_test {
 
 // A caller with something of its own in every part a nested run can name.
 ContentInterpreter caller_run() {
@@ -115,5 +115,5 @@ TEST(NestedRun, PartsNotNamedAreShared) {
     EXPECT_TRUE(run.resources.color_spaces.references.contains("CS9"));
 }
 
-}  // namespace
+}  // namespace nested_run_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace operand_test {
 
 using namespace std::string_literals;
 using testing::ContentRun;
@@ -222,5 +222,5 @@ TEST(PopNumbers, TooFewRemovesNothingAndANonNumberRemovesAll) {
     EXPECT_EQ(*pair, (std::array<double, 2>{7, 8}));
 }
 
-}  // namespace
+}  // namespace operand_test
 }  // namespace zarn::pdf

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace page_budget_test {
 
 using testing::ContentRun;
 using testing::MiniPdf;
@@ -225,5 +225,5 @@ TEST(DocumentBudget, LimitsScaleWithTheFile) {
     EXPECT_EQ(huge.text_bytes, limits::max_document_text_bytes);
 }
 
-}  // namespace
+}  // namespace page_budget_test
 }  // namespace zarn::pdf

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace painting_test {
 
 using testing::Collect;
 using testing::ContentRun;
@@ -538,5 +538,5 @@ TEST(Painting, StrokedPathIsNotBoundByThePolygonCap) {
     EXPECT_TRUE(content.records().empty());
 }
 
-}  // namespace
+}  // namespace painting_test
 }  // namespace zarn::pdf

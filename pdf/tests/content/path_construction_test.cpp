@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace path_construction_test {
 
 using testing::Collect;
 using testing::ContentRun;
@@ -174,5 +174,5 @@ TEST(PathConstruction, OperationsStopAtTheLimitWithOneWarning) {
     EXPECT_EQ(content.messages().size(), 1u);  // with the run's page and no offset
 }
 
-}  // namespace
+}  // namespace path_construction_test
 }  // namespace zarn::pdf

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace path_fixture_test {
 
 using testing::fixture_path;
 using testing::read_file;
@@ -129,5 +129,5 @@ TEST(PathFixture, TableCellsAndRulingsMatchTheTrace) {
     EXPECT_EQ(run.output.z_counter, run.output.spans.size() + trace.size());
 }
 
-}  // namespace
+}  // namespace path_fixture_test
 }  // namespace zarn::pdf

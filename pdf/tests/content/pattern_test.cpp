@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace pattern_test {
 
 using testing::ObjectRun;
 using testing::run_warning_record;
@@ -650,5 +650,5 @@ TEST(PatternFill, OnlyARunCollectingPaintLooksPatternsUp) {
     EXPECT_EQ(page.file.run.output.path_items.size(), 2u);
 }
 
-}  // namespace
+}  // namespace pattern_test
 }  // namespace zarn::pdf

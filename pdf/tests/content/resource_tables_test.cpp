@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace resource_tables_test {
 
 using testing::dictionary_from_text;
 using testing::MiniPdf;
@@ -263,5 +263,5 @@ TEST(NamedColorSpaceComponents, SpacesWithoutAKnownCount) {
     EXPECT_TRUE(sink->records.empty());  // a failing resolution is dropped
 }
 
-}  // namespace
+}  // namespace resource_tables_test
 }  // namespace zarn::pdf

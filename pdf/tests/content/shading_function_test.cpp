@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace shading_function_test {
 
 using testing::ObjectRun;
 using testing::run_warning_record;
@@ -354,5 +354,5 @@ TEST(ExponentialComponents, PowerOfTheParameter) {
     EXPECT_TRUE(std::isnan(out[0]) && std::isnan(out[1]) && std::isnan(out[2]));
 }
 
-}  // namespace
+}  // namespace shading_function_test
 }  // namespace zarn::pdf

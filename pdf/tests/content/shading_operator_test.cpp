@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace shading_operator_test {
 
 using testing::ObjectRun;
 using testing::run_warning_record;
@@ -321,5 +321,5 @@ TEST(ShOperator, PastThePaintBudgetNothingIsSampled) {
                   PdfWarningKind::ResourceLimit)}));
 }
 
-}  // namespace
+}  // namespace shading_operator_test
 }  // namespace zarn::pdf

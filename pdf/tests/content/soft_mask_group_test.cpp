@@ -9,7 +9,7 @@
 #include <string_view>
 
 namespace zarn::pdf {
-namespace {
+namespace soft_mask_group_test {
 
 using testing::ContentRun;
 using testing::MiniPdf;
@@ -123,5 +123,5 @@ TEST(SoftMaskGroup, NoMaskWhereThePaintIsNotCollected) {
     EXPECT_EQ(run.mask(), nullptr);
 }
 
-}  // namespace
+}  // namespace soft_mask_group_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace text_clip_test {
 
 using testing::helvetica_font;
 using testing::object;
@@ -142,5 +142,5 @@ TEST(TextClip, NoClipWhenClipsAreNotCollectedOrTheBudgetIsSpent) {
     }
 }
 
-}  // namespace
+}  // namespace text_clip_test
 }  // namespace zarn::pdf

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace text_showing_test {
 
 using testing::helvetica_font;
 using testing::object;
@@ -703,5 +703,5 @@ TEST(ShowText, GlyphBudget) {
                                   "glyph count exceeded page limit (5), dropping further text"));
 }
 
-}  // namespace
+}  // namespace text_showing_test
 }  // namespace zarn::pdf

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace type3_probe_test {
 
 using testing::helvetica_font;
 using testing::object;
@@ -204,5 +204,5 @@ TEST(Type3Probe, GlyphWidthsComeFromTheFontMatrix) {
     EXPECT_DOUBLE_EQ(t.run.text.text_matrix.e, 18);
 }
 
-}  // namespace
+}  // namespace type3_probe_test
 }  // namespace zarn::pdf

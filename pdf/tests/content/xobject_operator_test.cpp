@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace xobject_operator_test {
 
 using testing::ContentRun;
 using testing::MiniPdf;
@@ -103,5 +103,5 @@ TEST(DoOperator, CyclesAndDepthAreRefusedBeforeResolving) {
                                         "Do: failed to resolve XObject /X: invalid structure: object 9 not found in xref table"}));
 }
 
-}  // namespace
+}  // namespace xobject_operator_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace annotation_appearances_test {
 
 using testing::dictionary_from_text;
 using testing::MiniPdf;
@@ -414,5 +414,5 @@ TEST(AnnotationAppearances, ContentOfARecordThatCannotBePlacedIsEmpty) {
     }
 }
 
-}  // namespace
+}  // namespace annotation_appearances_test
 }  // namespace zarn::pdf

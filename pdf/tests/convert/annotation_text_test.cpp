@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace annotation_text_test {
 
 using testing::MiniPdf;
 using testing::open_test_document;
@@ -202,5 +202,5 @@ TEST(AnnotationText, EveryRunButThePaintRunHasItAndEachRunHasItsOwnCycleSet) {
     EXPECT_EQ(circular_warnings(), 1u);
 }
 
-}  // namespace
+}  // namespace annotation_text_test
 }  // namespace zarn::pdf

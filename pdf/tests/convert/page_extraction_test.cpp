@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace page_extraction_test {
 
 using testing::file_with_objects;
 using testing::open_test_document;
@@ -328,5 +328,5 @@ TEST(PageExtraction, GlyphListsOnlyWhereTheCallerReadsThem) {
     }
 }
 
-}  // namespace
+}  // namespace page_extraction_test
 }  // namespace zarn::pdf

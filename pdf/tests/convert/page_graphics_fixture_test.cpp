@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace page_graphics_fixture_test {
 
 using testing::fixture_path;
 using testing::open_test_document;
@@ -238,5 +238,5 @@ TEST(PageGraphicsFixture, PatternFillsAndTheirFallbacks) {
                   "scn: Pattern /P3 not found in /Resources /Pattern, falling through to base fill"}));
 }
 
-}  // namespace
+}  // namespace page_graphics_fixture_test
 }  // namespace zarn::pdf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace page_records_test {
 
 TEST(PageRecords, BoldAndItalicFromTheFontName) {
     struct Case {
@@ -335,5 +335,5 @@ TEST(PageRecords, ImageFieldsCarryOverAndAltTextFollowsItsImage) {
     EXPECT_EQ(convert_pdf_images({stencil}).size(), 1u);
 }
 
-}  // namespace
+}  // namespace page_records_test
 }  // namespace zarn::pdf

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace zarn::pdf {
-namespace {
+namespace aes_test {
 
 using testing::to_hex;
 using testing::unhex;
@@ -120,5 +120,5 @@ TEST(AesCbc, RejectsBadSizes) {
     EXPECT_FALSE(aes_cbc_decrypt_unpadded(key32, iv, std::string(17, 'd')));
 }
 
-}  // namespace
+}  // namespace aes_test
 }  // namespace zarn::pdf

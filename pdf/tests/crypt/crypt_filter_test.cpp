@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace crypt_filter_test {
 
 using testing::dictionary_from_text;
 using testing::RecordingSink;
@@ -76,5 +76,5 @@ TEST(CryptFilters, StreamDictionariesServeAsDictionaries) {
     EXPECT_TRUE(sink.records.empty());
 }
 
-}  // namespace
+}  // namespace crypt_filter_test
 }  // namespace zarn::pdf

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::pdf {
-namespace {
+namespace md5_test {
 
 using testing::to_hex;
 
@@ -52,5 +52,5 @@ TEST(Md5, PiecewiseUpdatesMatchOneUpdate) {
     }
 }
 
-}  // namespace
+}  // namespace md5_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace object_decryption_test {
 
 using testing::RecordingSink;
 using testing::warning_messages;
@@ -249,5 +249,5 @@ TEST(DecryptStreamData, MethodsAndFailures) {
     }
 }
 
-}  // namespace
+}  // namespace object_decryption_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace zarn::pdf {
-namespace {
+namespace password_test {
 
 using testing::encryption_variants;
 using testing::EncryptionVariant;
@@ -163,5 +163,5 @@ TEST(PasswordHashes, UnwrapNeedsExactSizes) {
     EXPECT_FALSE(aes256_unwrap_key(std::string(32, 'k'), std::string(48, 'w')));
 }
 
-}  // namespace
+}  // namespace password_test
 }  // namespace zarn::pdf

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace qpdf_encryption_test {
 
 using testing::encryption_variants;
 using testing::EncryptionVariant;
@@ -180,5 +180,5 @@ TEST_F(QpdfEncryption, EncryptDictionaryIsNeverDecrypted) {
     }
 }
 
-}  // namespace
+}  // namespace qpdf_encryption_test
 }  // namespace zarn::pdf

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::pdf {
-namespace {
+namespace rc4_test {
 
 using testing::to_hex;
 using testing::unhex;
@@ -49,5 +49,5 @@ TEST(Rc4, EmptyKeyOrDataPassThrough) {
     EXPECT_EQ(data, "in place");
 }
 
-}  // namespace
+}  // namespace rc4_test
 }  // namespace zarn::pdf

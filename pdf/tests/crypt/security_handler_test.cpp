@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace security_handler_test {
 
 using testing::dictionary_from_text;
 using testing::RecordingSink;
@@ -236,5 +236,5 @@ TEST_F(SetupWithQpdf, PermsBlockIsCheckedAfterTheKeyIsFound) {
     }
 }
 
-}  // namespace
+}  // namespace security_handler_test
 }  // namespace zarn::pdf

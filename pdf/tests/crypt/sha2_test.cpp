@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::pdf {
-namespace {
+namespace sha2_test {
 
 using testing::to_hex;
 
@@ -19,5 +19,5 @@ TEST(Sha2, PublishedVectors) {
               "bd454d4423643ce80e2a9ac94fa54ca49f");
 }
 
-}  // namespace
+}  // namespace sha2_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace alt_text_index_test {
 
 using testing::element_chain;
 using testing::open_test_document;
@@ -102,5 +102,5 @@ TEST(AltTextIndex, CopiedTextIsBounded) {
                                                        PdfWarningKind::ResourceLimit, core::WarningLevel::Warning}}));
 }
 
-}  // namespace
+}  // namespace alt_text_index_test
 }  // namespace zarn::pdf

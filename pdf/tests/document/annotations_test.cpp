@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace annotations_test {
 
 using testing::MiniPdf;
 using testing::open_test_document;
@@ -420,5 +420,5 @@ TEST(PageAnnotations, SharedLargeDataStopsAtThePageLimit) {
                                                       "remaining appearances and markup geometry"});
 }
 
-}  // namespace
+}  // namespace annotations_test
 }  // namespace zarn::pdf

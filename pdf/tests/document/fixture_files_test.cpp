@@ -16,7 +16,7 @@
 #include <string>
 
 namespace zarn::pdf {
-namespace {
+namespace fixture_files_test {
 
 using testing::fixture_path;
 using testing::open_test_document;
@@ -120,5 +120,5 @@ TEST(FixtureFiles, EncryptedFileNeedsItsPassword) {
     }
 }
 
-}  // namespace
+}  // namespace fixture_files_test
 }  // namespace zarn::pdf

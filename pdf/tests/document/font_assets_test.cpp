@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace font_assets_test {
 
 using testing::file_with_objects;
 using testing::open_test_document;
@@ -255,5 +255,5 @@ TEST(SnapshotFontAssets, CopiesTheRegistry) {
     EXPECT_EQ(snapshot_font_assets(document).size(), 1u);
 }
 
-}  // namespace
+}  // namespace font_assets_test
 }  // namespace zarn::pdf

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace links_fixture_test {
 
 using testing::fixture_path;
 using testing::lines_of;
@@ -142,5 +142,5 @@ TEST(LinksFixture, OutlineTargetsAsMutoolReadThem) {
     EXPECT_EQ(sink->records, std::vector<PdfWarning>{});
 }
 
-}  // namespace
+}  // namespace links_fixture_test
 }  // namespace zarn::pdf

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace links_test {
 
 using testing::KindAndMessage;
 using testing::kinds_and_messages;
@@ -326,5 +326,5 @@ TEST(NamedDestination, NamesLookedUpAgainGiveTheirValuesWithoutParsing) {
     EXPECT_GT(resolver.objects_parsed - before_big, 1u);
 }
 
-}  // namespace
+}  // namespace links_test
 }  // namespace zarn::pdf

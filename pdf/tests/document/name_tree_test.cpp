@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace name_tree_test {
 
 using testing::file_with_objects;
 using testing::KindAndMessage;
@@ -224,5 +224,5 @@ TEST(TreeNodes, LeavesAreKeptUpToTheirItemBound) {
     EXPECT_EQ(nodes.find_leaf(ObjRef{1, 1}), nullptr);  // another generation
 }
 
-}  // namespace
+}  // namespace name_tree_test
 }  // namespace zarn::pdf

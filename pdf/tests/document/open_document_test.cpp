@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace open_document_test {
 
 using testing::file_with_objects;
 using testing::KindAndMessage;
@@ -354,5 +354,5 @@ TEST(OpenPdfDocument, RepairedFilesFindObjectsInObjectStreamsAndPagesWithoutThei
     }
 }
 
-}  // namespace
+}  // namespace open_document_test
 }  // namespace zarn::pdf

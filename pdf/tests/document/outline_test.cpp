@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace outline_test {
 
 using testing::KindAndMessage;
 using testing::kinds_and_messages;
@@ -332,5 +332,5 @@ TEST(DocumentOutline, ClosedDocumentHasNone) {
     EXPECT_EQ(document_outline(opened.value()), std::vector<OutlineItem>{});
 }
 
-}  // namespace
+}  // namespace outline_test
 }  // namespace zarn::pdf

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace page_descent_test {
 
 using testing::file_with_objects;
 using testing::kinds_and_messages;
@@ -246,5 +246,5 @@ TEST(DescendPageTree, DecryptionWarningsMakeItGiveWay) {
     EXPECT_EQ(sink->records[0].message, "AES-128 string decryption failed (5 bytes), preserving raw bytes");
 }
 
-}  // namespace
+}  // namespace page_descent_test
 }  // namespace zarn::pdf

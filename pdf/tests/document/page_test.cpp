@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace page_test {
 
 using testing::file_with_objects;
 using testing::KindAndMessage;
@@ -236,5 +236,5 @@ TEST(InheritedResources, ResolutionFailuresAreErrors) {
               "invalid structure: object 99 not found in xref table\n  while resolving parent /Pages node");
 }
 
-}  // namespace
+}  // namespace page_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace page_tree_test {
 
 using testing::file_with_objects;
 using testing::KindAndMessage;
@@ -273,5 +273,5 @@ TEST(FlattenPageTree, NodesLetGoAreReadAgainWhole) {
     }
 }
 
-}  // namespace
+}  // namespace page_tree_test
 }  // namespace zarn::pdf

@@ -31,7 +31,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace qpdf_objects_test {
 
 namespace fs = std::filesystem;
 using testing::MiniPdf;
@@ -340,5 +340,5 @@ TEST_F(QpdfObjects, ListingTool) {
 }
 #endif
 
-}  // namespace
+}  // namespace qpdf_objects_test
 }  // namespace zarn::pdf

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace structure_tree_test {
 
 using testing::element_chain;
 using testing::open_test_document;
@@ -266,5 +266,5 @@ TEST(StructureTree, TaggedFileWrittenByLibreOffice) {
     EXPECT_EQ(page_alt_texts(document.alt_text_index, second), McidTexts{});
 }
 
-}  // namespace
+}  // namespace structure_tree_test
 }  // namespace zarn::pdf

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::pdf {
-namespace {
+namespace ascii85_test {
 
 using test::Bytes;
 using test::bytes_of;
@@ -53,5 +53,5 @@ TEST(Ascii85, EndlessZerosStayWithinFourTimesTheInput) {
     EXPECT_TRUE(warnings.records.empty());
 }
 
-}  // namespace
+}  // namespace ascii85_test
 }  // namespace zarn::pdf

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::pdf {
-namespace {
+namespace ascii_hex_test {
 
 using test::Bytes;
 using test::bytes_of;
@@ -43,5 +43,5 @@ TEST(AsciiHex, WarnsOncePerBadByte) {
     EXPECT_EQ(warnings.records.size(), 1000u);
 }
 
-}  // namespace
+}  // namespace ascii_hex_test
 }  // namespace zarn::pdf

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace bilevel_files_test {
 
 struct ExpectedImage {
     std::string file;
@@ -155,5 +155,5 @@ TEST(BilevelStreams, DamagedOrHugeStreamsWarnOrFail) {
     }
 }
 
-}  // namespace
+}  // namespace bilevel_files_test
 }  // namespace zarn::pdf

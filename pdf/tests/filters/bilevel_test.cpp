@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::pdf {
-namespace {
+namespace bilevel_test {
 
 using test::Bytes;
 using test::RecordingWarnings;
@@ -113,7 +113,7 @@ TEST(Bilevel, CcittStepDecodesOrPassesThrough) {
     const Bytes input = {1, 2, 3};
     for (bool available : {true, false}) {
         for (bool succeed : {true, false}) {
-            SCOPED_TRACE(testing::Message() << available << succeed);
+            SCOPED_TRACE(::testing::Message() << available << succeed);
             FakeDecoders decoders;
             decoders.succeed = succeed;
             RecordingWarnings warnings;
@@ -212,5 +212,5 @@ TEST(Bilevel, Jbig2StepHandsOverGlobalsOrPassesThrough) {
     EXPECT_EQ(warnings.messages(), std::vector<std::string>{"JBIG2Decode: decoding failed, passing through raw data"});
 }
 
-}  // namespace
+}  // namespace bilevel_test
 }  // namespace zarn::pdf

@@ -5,7 +5,7 @@
 #include <thread>
 
 namespace zarn::pdf {
-namespace {
+namespace buffer_pool_test {
 
 std::vector<std::uint8_t> with_capacity(std::size_t capacity) {
     std::vector<std::uint8_t> buffer;
@@ -35,5 +35,5 @@ TEST(FlatePool, KeepsAtMostFourModestBuffers) {
     }).join();
 }
 
-}  // namespace
+}  // namespace buffer_pool_test
 }  // namespace zarn::pdf

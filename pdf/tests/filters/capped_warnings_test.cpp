@@ -10,7 +10,7 @@
 #include <string>
 
 namespace zarn::pdf {
-namespace {
+namespace capped_warnings_test {
 
 using test::Bytes;
 using test::RecordingWarnings;
@@ -66,5 +66,5 @@ TEST(CappedFilterWarnings, CountsOnlyWhatTheCapHeldBack) {
     EXPECT_EQ(inner.records.back().first, FilterWarningKind::DecodeError);
 }
 
-}  // namespace
+}  // namespace capped_warnings_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace zarn::pdf {
-namespace {
+namespace filter_chain_test {
 
 using test::Bytes;
 using test::bytes_of;
@@ -337,5 +337,5 @@ TEST(FilterChain, ContentIsCutOnlyBySizeAndKeepsItsStart) {
     }
 }
 
-}  // namespace
+}  // namespace filter_chain_test
 }  // namespace zarn::pdf

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::pdf {
-namespace {
+namespace flate_test {
 
 using test::Bytes;
 using test::bytes_of;
@@ -151,5 +151,5 @@ TEST(Flate, AppliesThePredictorAfterInflating) {
     EXPECT_EQ(out.error().context, std::vector<std::string>{"applying predictor"});
 }
 
-}  // namespace
+}  // namespace flate_test
 }  // namespace zarn::pdf

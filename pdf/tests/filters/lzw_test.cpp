@@ -7,7 +7,7 @@
 #include <map>
 
 namespace zarn::pdf {
-namespace {
+namespace lzw_test {
 
 using test::Bytes;
 using test::bytes_of;
@@ -168,5 +168,5 @@ TEST(Lzw, PredictorErrorsCarryTheirContext) {
     EXPECT_EQ(out.error().context, std::vector<std::string>{"applying predictor after LZW"});
 }
 
-}  // namespace
+}  // namespace lzw_test
 }  // namespace zarn::pdf

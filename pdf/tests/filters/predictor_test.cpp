@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::pdf {
-namespace {
+namespace predictor_test {
 
 using test::Bytes;
 
@@ -117,5 +117,5 @@ TEST(Predictor, RejectsImpossibleParameters) {
     }
 }
 
-}  // namespace
+}  // namespace predictor_test
 }  // namespace zarn::pdf

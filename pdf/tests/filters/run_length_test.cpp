@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::pdf {
-namespace {
+namespace run_length_test {
 
 using test::Bytes;
 using test::bytes_of;
@@ -67,5 +67,5 @@ TEST(RunLength, OutputCapStopsBombs) {
     }
 }
 
-}  // namespace
+}  // namespace run_length_test
 }  // namespace zarn::pdf

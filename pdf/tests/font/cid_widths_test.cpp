@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace cid_widths_test {
 
 using testing::loader_messages;
 using testing::LoaderMessage;
@@ -90,5 +90,5 @@ TEST(CidWidthList, ArrayOrderWithDuplicatesUpToTheBound) {
     EXPECT_EQ(cid_width_list(w, 2), (std::vector<font::CidWidth>{{5, 50}, {7, 70.5}}));
 }
 
-}  // namespace
+}  // namespace cid_widths_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace composite_font_test {
 
 using testing::info;
 using testing::loader_messages;
@@ -288,5 +288,5 @@ TEST(CidFont, ProgramIsKeptAndItsWidthsNotYetCompared) {
                                                                       "(unnamed)")});
 }
 
-}  // namespace
+}  // namespace composite_font_test
 }  // namespace zarn::pdf

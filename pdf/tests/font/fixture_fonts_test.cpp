@@ -16,7 +16,7 @@
 #include <string>
 
 namespace zarn::pdf {
-namespace {
+namespace fixture_fonts_test {
 
 using testing::fixture_path;
 using testing::read_file;
@@ -111,5 +111,5 @@ TEST(FixtureFonts, LoadedAsPdffontsReadThem) {
     EXPECT_EQ(fonts, 20u);
 }
 
-}  // namespace
+}  // namespace fixture_fonts_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace font_loader_test {
 
 using testing::info;
 using testing::loader_messages;
@@ -283,5 +283,5 @@ TEST(LoadPdfFont, StructuralFailures) {
     }
 }
 
-}  // namespace
+}  // namespace font_loader_test
 }  // namespace zarn::pdf

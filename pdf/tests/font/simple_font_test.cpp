@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace simple_font_test {
 
 using font::BuiltinEncoding;
 using testing::info;
@@ -378,5 +378,5 @@ TEST(ParseDifferences, RunsOfNames) {
     EXPECT_EQ(parse_differences(items), (std::vector<font::CodeGlyphName>{{255, "a"}, {0, "d"}}));
 }
 
-}  // namespace
+}  // namespace simple_font_test
 }  // namespace zarn::pdf

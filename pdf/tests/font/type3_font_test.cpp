@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace type3_font_test {
 
 using testing::info;
 using testing::loader_messages;
@@ -128,5 +128,5 @@ TEST(Type3Font, AThousandGlyphProceduresAtMost) {
                   info("loaded Type3 /CharProcs (1000 glyphs, 0 glyph names)")}));
 }
 
-}  // namespace
+}  // namespace type3_font_test
 }  // namespace zarn::pdf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace width_check_test {
 
 // /W widths of 500 for CIDs 0 .. count - 1, and embedded advances `factor`
 // times as wide.
@@ -117,5 +117,5 @@ TEST(EmbeddedAdvances, ReadFromTheProgramsOwnMetrics) {
     EXPECT_FALSE(embedded_advances(latin_modern, font::ProgramKind::FontFile2, {}).has_value());
 }
 
-}  // namespace
+}  // namespace width_check_test
 }  // namespace zarn::pdf

@@ -5,7 +5,7 @@
 #include <set>
 
 namespace zarn::pdf {
-namespace {
+namespace diagnostics_test {
 
 TEST(PdfWarningKind, MapsToTheCoreKindOfTheSameName) {
     std::set<core::WarningKindCode> seen;
@@ -54,5 +54,5 @@ TEST(PdfDiagnosticsAdapter, NullCoreSinkReceivesNothing) {
     EXPECT_EQ(adapter.sink(), nullptr);
 }
 
-}  // namespace
+}  // namespace diagnostics_test
 }  // namespace zarn::pdf

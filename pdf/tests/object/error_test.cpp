@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace error_test {
 
 PdfError with_contexts(PdfError error, const std::vector<std::string>& contexts) {
     for (const auto& context : contexts)
@@ -132,5 +132,5 @@ TEST(PdfError, ServesAsSourceOfCoreError) {
     EXPECT_EQ(core::classified_kind(error), core::ErrorKind::Malformed);
 }
 
-}  // namespace
+}  // namespace error_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <utility>
 
 namespace zarn::pdf {
-namespace {
+namespace object_test {
 
 using namespace std::string_literals;
 
@@ -152,5 +152,5 @@ TEST(PdfObject, DebugForm) {
     }
 }
 
-}  // namespace
+}  // namespace object_test
 }  // namespace zarn::pdf

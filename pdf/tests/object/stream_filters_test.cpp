@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace stream_filters_test {
 
 using namespace std::literals;
 using testing::as_bytes;
@@ -100,5 +100,5 @@ TEST(ToPdfError, KeepsKindAndContexts) {
     EXPECT_EQ(data.text(), "invalid structure: bad\n  while a\n  while b");
 }
 
-}  // namespace
+}  // namespace stream_filters_test
 }  // namespace zarn::pdf

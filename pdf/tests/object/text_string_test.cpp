@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace zarn::pdf {
-namespace {
+namespace text_string_test {
 
 using namespace std::literals;
 
@@ -58,5 +58,5 @@ TEST(DecodeTextString, PdfDocEncoding) {
     }
 }
 
-}  // namespace
+}  // namespace text_string_test
 }  // namespace zarn::pdf

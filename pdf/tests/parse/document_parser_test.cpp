@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace document_parser_test {
 
 using namespace std::literals;
 using testing::as_bytes;
@@ -273,5 +273,5 @@ TEST(ParseDocumentStructure, HugeFileIsNeverScanned) {
     EXPECT_EQ(opened.structure.error().text(), "invalid structure: no startxref keyword found and repair scan failed");
 }
 
-}  // namespace
+}  // namespace document_parser_test
 }  // namespace zarn::pdf

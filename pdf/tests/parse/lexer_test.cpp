@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace lexer_test {
 
 using namespace std::literals;
 using testing::ExpectedWarning;
@@ -401,5 +401,5 @@ TEST(EndstreamIndex, SearchesEachByteOnceForManyStreams) {
     EXPECT_LE(shared->bytes_searched(), bound);
 }
 
-}  // namespace
+}  // namespace lexer_test
 }  // namespace zarn::pdf

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace object_parser_test {
 
 using namespace std::literals;
 using testing::ExpectedWarning;
@@ -425,5 +425,5 @@ TEST(DecodeHexString, IgnoresStrayBytesAndPadsOddDigit) {
         EXPECT_EQ(decode_hex_string(c.raw), c.bytes) << c.raw;
 }
 
-}  // namespace
+}  // namespace object_parser_test
 }  // namespace zarn::pdf

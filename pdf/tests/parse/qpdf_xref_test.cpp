@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace qpdf_xref_test {
 
 using testing::as_bytes;
 using testing::MiniPdf;
@@ -125,5 +125,5 @@ TEST_F(QpdfXref, MapsMatchShowXref) {
     }
 }
 
-}  // namespace
+}  // namespace qpdf_xref_test
 }  // namespace zarn::pdf

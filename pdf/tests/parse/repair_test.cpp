@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace repair_test {
 
 using namespace std::literals;
 using testing::as_bytes;
@@ -205,5 +205,5 @@ TEST(RepairedXrefMap, LastHeaderWins) {
     EXPECT_EQ(map.find(1), XrefEntry(xref::InUse{30, 1}));
 }
 
-}  // namespace
+}  // namespace repair_test
 }  // namespace zarn::pdf

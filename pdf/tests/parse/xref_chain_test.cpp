@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace xref_chain_test {
 
 using namespace std::literals;
 using testing::as_bytes;
@@ -225,5 +225,5 @@ TEST(WalkXrefChain, BadXRefStmLeavesTheTable) {
     }
 }
 
-}  // namespace
+}  // namespace xref_chain_test
 }  // namespace zarn::pdf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace xref_map_test {
 
 constexpr std::uint32_t max_number = std::numeric_limits<std::uint32_t>::max();
 
@@ -127,5 +127,5 @@ TEST(XrefMap, ListedRowsAndEqualityIgnoreWhereEntriesLive) {
     EXPECT_EQ((XrefMap{{1, xref::InUse{5, 0}}, {1, xref::InUse{6, 0}}}), (XrefMap{{1, xref::InUse{6, 0}}}));
 }
 
-}  // namespace
+}  // namespace xref_map_test
 }  // namespace zarn::pdf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace xref_stream_test {
 
 using namespace std::literals;
 using testing::as_bytes;
@@ -208,5 +208,5 @@ TEST(ParseXrefStream, WrongLengthIsRepairedByParser) {
     EXPECT_EQ(parsed.warnings[0].kind, Kind::StreamLengthMismatch);
 }
 
-}  // namespace
+}  // namespace xref_stream_test
 }  // namespace zarn::pdf

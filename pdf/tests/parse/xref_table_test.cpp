@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace xref_table_test {
 
 using namespace std::literals;
 using testing::as_bytes;
@@ -219,5 +219,5 @@ TEST(ParseXrefTable, CountTooLargeReadsTrailerAsRows) {
         EXPECT_TRUE(warning.message.starts_with("malformed xref entry for object ")) << warning.message;
 }
 
-}  // namespace
+}  // namespace xref_table_test
 }  // namespace zarn::pdf

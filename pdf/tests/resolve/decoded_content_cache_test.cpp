@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace decoded_content_cache_test {
 
 using testing::resolver_over;
 
@@ -144,5 +144,5 @@ TEST(DecodeContentStream, SmallContentStaysInTheDecodedStreamCache) {
     EXPECT_EQ(resolver.decoded_content.size(), 0u);
 }
 
-}  // namespace
+}  // namespace decoded_content_cache_test
 }  // namespace zarn::pdf

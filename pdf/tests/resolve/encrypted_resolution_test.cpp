@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace encrypted_resolution_test {
 
 using testing::MiniPdf;
 using testing::open_resolver;
@@ -130,5 +130,5 @@ TEST(EncryptedResolution, StreamsLeftInClear) {
     }
 }
 
-}  // namespace
+}  // namespace encrypted_resolution_test
 }  // namespace zarn::pdf

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace object_cache_test {
 
 PdfObject integer(std::int64_t value) { return PdfInteger{value}; }
 
@@ -166,5 +166,5 @@ TEST(ObjectCache, SharedEntriesOutliveEviction) {
     EXPECT_EQ(cache.find_shared(ObjRef{1, 0}), nullptr);
 }
 
-}  // namespace
+}  // namespace object_cache_test
 }  // namespace zarn::pdf

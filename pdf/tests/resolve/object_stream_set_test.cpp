@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace object_stream_set_test {
 
 // A stream of `size` data bytes and no header, so that it counts `size`.
 PreparedObjectStream stream_of(std::uint32_t number, std::size_t size) {
@@ -79,5 +79,5 @@ TEST(ObjectStreamSet, CountsTheHeaderBesideTheData) {
     EXPECT_EQ(set.find(1), nullptr);
 }
 
-}  // namespace
+}  // namespace object_stream_set_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace object_stream_test {
 
 using testing::MiniPdf;
 using testing::open_resolver;
@@ -417,5 +417,5 @@ TEST(ObjectStream, StreamCutShortKeepsTheMembersBeforeTheCut) {
     EXPECT_EQ(resolver.objects_parsed, 3u);
 }
 
-}  // namespace
+}  // namespace object_stream_test
 }  // namespace zarn::pdf

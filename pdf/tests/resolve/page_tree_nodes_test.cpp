@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace page_tree_nodes_test {
 
 PdfArray integers(std::size_t count) {
     PdfArray array;
@@ -81,5 +81,5 @@ TEST(PageTreeNodes, TheWeightBoundsTheWholeStore) {
     EXPECT_EQ(*nodes.find(ObjRef{1, 0}), node);
 }
 
-}  // namespace
+}  // namespace page_tree_nodes_test
 }  // namespace zarn::pdf

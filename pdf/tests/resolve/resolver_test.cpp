@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace resolver_test {
 
 using testing::drop_endobj;
 using testing::MiniPdf;
@@ -353,5 +353,5 @@ TEST(ResolverCacheMark, DroppingBackReadsAgainWithWarnings) {
     EXPECT_EQ(messages(), after_mark);
 }
 
-}  // namespace
+}  // namespace resolver_test
 }  // namespace zarn::pdf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace stream_data_test {
 
 using testing::MiniPdf;
 using testing::open_resolver;
@@ -174,5 +174,5 @@ TEST(DecodeStreamData, FindsJbig2Globals) {
     }
 }
 
-}  // namespace
+}  // namespace stream_data_test
 }  // namespace zarn::pdf

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace zarn::pdf {
-namespace {
+namespace typed_lookups_test {
 
 using testing::MiniPdf;
 using testing::open_resolver;
@@ -142,5 +142,5 @@ TEST(DictGet, FollowsOneReferenceAndChecksTheKind) {
     }
 }
 
-}  // namespace
+}  // namespace typed_lookups_test
 }  // namespace zarn::pdf

@@ -5,7 +5,7 @@
 #include <string_view>
 
 namespace zarn::pdf {
-namespace {
+namespace blank_text_test {
 
 // The quick answer on leading ASCII must agree with trimming: white space
 // past ASCII, and past leading spaces, still counts.
@@ -38,5 +38,5 @@ TEST(IsBlankText, WhiteSpaceOnlyIsBlank) {
         EXPECT_EQ(is_blank_text(c.text), c.blank) << "text of " << c.text.size() << " bytes: " << c.text;
 }
 
-}  // namespace
+}  // namespace blank_text_test
 }  // namespace zarn::pdf

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace candidate_fold_test {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -123,5 +123,5 @@ TEST(AddCandidateTables, StopsAtTheFirstOverlappingTable) {
     EXPECT_EQ(swapped[1].column_boundaries, std::vector<double>{1});
 }
 
-}  // namespace
+}  // namespace candidate_fold_test
 }  // namespace zarn::pdf

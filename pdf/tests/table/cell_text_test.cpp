@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace cell_text_test {
 
 using testing::span;
 using testing::table_cell;
@@ -373,5 +373,5 @@ TEST(MayFillTwoRowsOfTwo, AnswersForTheSpansAroundEachCell) {
     }
 }
 
-}  // namespace
+}  // namespace cell_text_test
 }  // namespace zarn::pdf

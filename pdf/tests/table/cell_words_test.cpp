@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace cell_words_test {
 
 struct TextCase {
     std::string_view text;
@@ -93,5 +93,5 @@ TEST(CellWords, Lines) {
     EXPECT_EQ(count_lines(""), 1u);
 }
 
-}  // namespace
+}  // namespace cell_words_test
 }  // namespace zarn::pdf

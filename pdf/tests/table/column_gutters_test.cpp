@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace column_gutters_test {
 
 using testing::span;
 using testing::table_cell;
@@ -194,5 +194,5 @@ TEST(FitColumnsToGutters, RuledTablesAreLeftAlone) {
     EXPECT_EQ(table, before);
 }
 
-}  // namespace
+}  // namespace column_gutters_test
 }  // namespace zarn::pdf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace column_positions_test {
 
 using testing::box_span;
 
@@ -293,5 +293,5 @@ TEST(FindColumnPositions, SlotsAndMapsAgree) {
     }
 }
 
-}  // namespace
+}  // namespace column_positions_test
 }  // namespace zarn::pdf

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace column_starts_test {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -331,5 +331,5 @@ TEST(ColumnStarts, SearchesGiveThePlainScansResults) {
     }
 }
 
-}  // namespace
+}  // namespace column_starts_test
 }  // namespace zarn::pdf

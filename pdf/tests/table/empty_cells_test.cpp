@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace empty_cells_test {
 
 using testing::table_cell;
 using testing::table_of;
@@ -209,5 +209,5 @@ TEST(DropEmptyColumns, RebuildsTheColumnEdges) {
     }
 }
 
-}  // namespace
+}  // namespace empty_cells_test
 }  // namespace zarn::pdf

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace extract_tables_test {
 
 using testing::grid_items;
 using testing::rect_item;
@@ -164,5 +164,5 @@ TEST(ExtractTables, TablesNearThePageEdgesMayContinue) {
     }
 }
 
-}  // namespace
+}  // namespace extract_tables_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace header_row_test {
 
 using testing::span;
 using testing::table_cell;
@@ -135,5 +135,5 @@ TEST(MarkRuleHeaderRow, TheOneRowBetweenTheFirstTwoRules) {
     }
 }
 
-}  // namespace
+}  // namespace header_row_test
 }  // namespace zarn::pdf

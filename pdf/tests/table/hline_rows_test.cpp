@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace hline_rows_test {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -152,5 +152,5 @@ TEST(HlineRows, ChoosesTheModeAndTheEdges) {
     }
 }
 
-}  // namespace
+}  // namespace hline_rows_test
 }  // namespace zarn::pdf

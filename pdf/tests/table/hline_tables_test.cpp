@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace hline_tables_test {
 
 using testing::box_span;
 using testing::line_item;
@@ -451,5 +451,5 @@ TEST(DetectHlineTables, ThreeRulesWithAlignedText) {
     EXPECT_EQ(tables[0].rows[0].cells[0].bbox.y0, 651);
 }
 
-}  // namespace
+}  // namespace hline_tables_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace line_growth_test {
 
 using testing::span;
 using testing::table_cell;
@@ -119,5 +119,5 @@ TEST(PreparedLines, EachLineListsItsPreparedSpans) {
     EXPECT_EQ(lines.spans, (std::vector<std::uint32_t>{0, 1, 2}));
 }
 
-}  // namespace
+}  // namespace line_growth_test
 }  // namespace zarn::pdf

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace page_gutters_test {
 
 using testing::span;
 
@@ -62,5 +62,5 @@ TEST(FindPageGutters, LeavesOutTheTablesRows) {
     EXPECT_EQ(find_page_gutters(spans, letter, 600, 800), (std::vector<PageGutter>{{291, 320}}));
 }
 
-}  // namespace
+}  // namespace page_gutters_test
 }  // namespace zarn::pdf

@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace row_split_test {
 
 using testing::span;
 using testing::table_cell;
@@ -329,5 +329,5 @@ TEST(SplitRowsByBaselines, StopsAtTheCellBudget) {
     EXPECT_EQ(sink.records[0].kind, PdfWarningKind::ReadingOrder);
 }
 
-}  // namespace
+}  // namespace row_split_test
 }  // namespace zarn::pdf

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace rule_breaks_test {
 
 RulingLine piece(double y, double start, double end) { return RulingLine{y, start, end, false}; }
 
@@ -74,5 +74,5 @@ TEST(RuleBreakSeparators, BreaksRecurringOnTwoRulesBecomeSeparators) {
     }
 }
 
-}  // namespace
+}  // namespace rule_breaks_test
 }  // namespace zarn::pdf

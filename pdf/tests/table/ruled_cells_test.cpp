@@ -20,7 +20,7 @@ inline void PrintTo(const PdfTableCell& cell, std::ostream* out) {
          << cell.col_span << "x" << cell.row_span << ")";
 }
 
-namespace {
+namespace ruled_cells_test {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
@@ -178,5 +178,5 @@ TEST(BuildRuledCells, RefusesGridsBeyondTheLimits) {
     }
 }
 
-}  // namespace
+}  // namespace ruled_cells_test
 }  // namespace zarn::pdf

@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace ruled_tables_test {
 
 using testing::grid_items;
 using testing::line_item;
@@ -359,5 +359,5 @@ TEST(FindCrossings, StopsAtTheHundredThousandthPoint) {
     EXPECT_EQ(points.back(), (IntersectionPoint{6.0 * 315, 6.0 * 144}));
 }
 
-}  // namespace
+}  // namespace ruled_tables_test
 }  // namespace zarn::pdf

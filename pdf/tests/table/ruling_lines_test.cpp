@@ -20,7 +20,7 @@ inline void PrintTo(const RulingLine& line, std::ostream* out) {
     *out << (line.is_vertical ? "V " : "H ") << line.position << " [" << line.start << ", " << line.end << "]";
 }
 
-namespace {
+namespace ruling_lines_test {
 
 using testing::line_item;
 using testing::rect_item;
@@ -260,5 +260,5 @@ TEST(SplitAndMergeLines, ReturnsHorizontalsThenVerticals) {
     EXPECT_EQ(vertical, (std::vector<RulingLine>{v(3, 0, 9)}));
 }
 
-}  // namespace
+}  // namespace ruling_lines_test
 }  // namespace zarn::pdf

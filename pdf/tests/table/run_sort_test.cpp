@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace run_sort_test {
 
 // Lists in one, two, an odd number or very many stretches in order all
 // come out as a full sort makes them.
@@ -37,5 +37,5 @@ TEST(SortByRuns, SortsListsOfAnyNumberOfStretches) {
     }
 }
 
-}  // namespace
+}  // namespace run_sort_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace span_buckets_test {
 
 using testing::box_span;
 using testing::span;
@@ -200,5 +200,5 @@ TEST(OrderBandsByCentre, OrdersOnlyTheBandsAsked) {
     EXPECT_FALSE(spans_centred_within(all, 0, -inf, inf).empty());
 }
 
-}  // namespace
+}  // namespace span_buckets_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace table_evidence_test {
 
 using testing::span;
 using testing::table_cell;
@@ -212,5 +212,5 @@ TEST(TableFacts, FromTheSpansTheCellsTook) {
     EXPECT_EQ(facts.column_text[1][0].x1, 260);
 }
 
-}  // namespace
+}  // namespace table_evidence_test
 }  // namespace zarn::pdf

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace table_lines_test {
 
 using testing::table_cell;
 using testing::table_of;
@@ -85,5 +85,5 @@ TEST(SettleTableLines, ASpanCutInTwoCountsOnce) {
     EXPECT_TRUE(lines.empty());
 }
 
-}  // namespace
+}  // namespace table_lines_test
 }  // namespace zarn::pdf

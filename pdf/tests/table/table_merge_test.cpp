@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace table_merge_test {
 
 using testing::table_cell;
 using testing::table_row;
@@ -351,5 +351,5 @@ TEST(EdgeSet, MatchesAScanOfEverythingKept) {
     }
 }
 
-}  // namespace
+}  // namespace table_merge_test
 }  // namespace zarn::pdf

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace table_retention_test {
 
 using testing::table_cell;
 using testing::table_of;
@@ -179,5 +179,5 @@ TEST(KeepTable, NeedsTheMinimumAreaAndTextCoverage) {
     EXPECT_FALSE(keep_table(0.0, sparse));
 }
 
-}  // namespace
+}  // namespace table_retention_test
 }  // namespace zarn::pdf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace table_spans_test {
 
 using testing::span;
 using testing::span_texts;
@@ -287,5 +287,5 @@ TEST(PrepareTableSpans, OrdersTopToBottomThenLeftToRight) {
     EXPECT_EQ(span_texts(input), (std::vector<std::string>{"low", "right", "left", "tie1", "tie2", "nan", "high"}));
 }
 
-}  // namespace
+}  // namespace table_spans_test
 }  // namespace zarn::pdf

@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace text_tables_test {
 
 using testing::RecordingSink;
 using testing::span;
@@ -581,5 +581,5 @@ TEST(ColumnEndIndex, StartsNearAPosition) {
     }
 }
 
-}  // namespace
+}  // namespace text_tables_test
 }  // namespace zarn::pdf

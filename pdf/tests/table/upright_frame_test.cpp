@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace upright_frame_test {
 
 using testing::grid_items;
 using testing::RecordingSink;
@@ -102,5 +102,5 @@ TEST(ExtractTables, ATurnedPageReadsLikeItsUprightSelf) {
     EXPECT_EQ(found[0].bbox, (TableBox{192, 102, 282, 300}));
 }
 
-}  // namespace
+}  // namespace upright_frame_test
 }  // namespace zarn::pdf

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace wrapped_rows_test {
 
 using testing::table_cell;
 using testing::table_of;
@@ -86,5 +86,5 @@ TEST(JoinWrappedRows, RowsOfDifferentWidthsAreLeftAlone) {
     EXPECT_EQ(table, before);
 }
 
-}  // namespace
+}  // namespace wrapped_rows_test
 }  // namespace zarn::pdf

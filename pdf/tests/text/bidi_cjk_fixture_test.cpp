@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace bidi_cjk_fixture_test {
 
 std::vector<std::string> first_page_lines(const std::string& name) { return testing::text_fixture_lines(name, 1); }
 
@@ -52,5 +52,5 @@ TEST(BidiCjkFixtures, LinesReadInWritingOrder) {
     }
 }
 
-}  // namespace
+}  // namespace bidi_cjk_fixture_test
 }  // namespace zarn::pdf

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace bidi_lines_test {
 
 using testing::span;
 using testing::span_texts;
@@ -167,5 +167,5 @@ TEST(ReorderRightToLeftLine, CutSpansKeepTheirGlyphListsPerPiece) {
     EXPECT_FALSE(number.char_codes);
 }
 
-}  // namespace
+}  // namespace bidi_lines_test
 }  // namespace zarn::pdf

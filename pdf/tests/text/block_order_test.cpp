@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace block_order_test {
 
 using testing::RecordingSink;
 using testing::span;
@@ -225,5 +225,5 @@ TEST(BlockOrder, ShuffledTwoColumnsReadColumnByColumn) {
     }
 }
 
-}  // namespace
+}  // namespace block_order_test
 }  // namespace zarn::pdf

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace coherence_test {
 
 using testing::span;
 
@@ -176,5 +176,5 @@ TEST(CoherenceScore, ManyNarrowColumnsStayFast) {
     EXPECT_DOUBLE_EQ(coherence_score(spans), 1.0);
 }
 
-}  // namespace
+}  // namespace coherence_test
 }  // namespace zarn::pdf

@@ -24,7 +24,7 @@ void PrintTo(const ColumnGap& gap, std::ostream* out) {
     *out << "{center " << gap.center << ", width " << gap.width << ", rows " << gap.row_fraction << "}";
 }
 
-namespace {
+namespace column_gaps_test {
 
 using testing::box_span;
 using testing::RecordingSink;
@@ -466,5 +466,5 @@ TEST(ColumnGapSearches, AgreeWithTheDirectReading) {
     EXPECT_LT(grid_gaps, 2700u);
 }
 
-}  // namespace
+}  // namespace column_gaps_test
 }  // namespace zarn::pdf

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace fixture_order_test {
 
 using testing::fixture_path;
 using testing::line_text;
@@ -213,5 +213,5 @@ TEST(FixtureOrder, TaggedFileFollowsItsStructure) {
     }
 }
 
-}  // namespace
+}  // namespace fixture_order_test
 }  // namespace zarn::pdf

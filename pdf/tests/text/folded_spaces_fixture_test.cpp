@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace folded_spaces_fixture_test {
 
 TEST(FoldedSpacesFixture, WordsKeepTheSpacesFoldedIntoCharacterSpacing) {
     const std::vector<std::string> lines = testing::text_fixture_lines("folded_spaces");
@@ -38,5 +38,5 @@ TEST(FoldedSpacesFixture, LetterSpacedWordsStayWhole) {
                                                                           << ::testing::PrintToString(lines);
 }
 
-}  // namespace
+}  // namespace folded_spaces_fixture_test
 }  // namespace zarn::pdf

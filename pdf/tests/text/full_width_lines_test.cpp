@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace full_width_lines_test {
 
 using testing::span;
 using testing::span_texts;
@@ -174,5 +174,5 @@ TEST(ExtractFullWidthLines, SpansPastTheLineCapStay) {
     EXPECT_EQ(spans[limits::max_full_width_lines - 1].text, "late");
 }
 
-}  // namespace
+}  // namespace full_width_lines_test
 }  // namespace zarn::pdf

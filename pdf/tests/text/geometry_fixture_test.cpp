@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace geometry_fixture_test {
 
 using testing::fixture_path;
 using testing::read_file;
@@ -108,5 +108,5 @@ TEST(GeometryFixtures, ReadAsPdftotextReadsThem) {
     }
 }
 
-}  // namespace
+}  // namespace geometry_fixture_test
 }  // namespace zarn::pdf

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace line_building_test {
 
 using testing::box_span;
 using testing::line_text;
@@ -461,5 +461,5 @@ TEST(BuildTextLines, BeyondTheLineCapSpansJoinTheNearestLine) {
     EXPECT_EQ(lines[2].baseline, 99'980.0);
 }
 
-}  // namespace
+}  // namespace line_building_test
 }  // namespace zarn::pdf

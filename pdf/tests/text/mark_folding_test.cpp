@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace mark_folding_test {
 
 using testing::line_text;
 using testing::line_texts;
@@ -129,5 +129,5 @@ TEST(MarkSpans, AccentsRaisedOverCapitalsFoldInBothLineBuilders) {
     EXPECT_EQ(line_text(lines[0]), "\u00c9cole normale");
 }
 
-}  // namespace
+}  // namespace mark_folding_test
 }  // namespace zarn::pdf

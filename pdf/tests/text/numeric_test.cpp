@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace numeric_test {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -271,5 +271,5 @@ TEST(BaselineGroups, MatchesAScanAtEveryTolerance) {
     }
 }
 
-}  // namespace
+}  // namespace numeric_test
 }  // namespace zarn::pdf

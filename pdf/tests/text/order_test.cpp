@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace order_test {
 
 using testing::line_text;
 using testing::line_texts;
@@ -370,5 +370,5 @@ TEST(ComputeReadingOrder, LargeShuffledPageReadsByColumn) {
     EXPECT_EQ(messages(run).back().substr(15), ", partitions=2, tier=2");
 }
 
-}  // namespace
+}  // namespace order_test
 }  // namespace zarn::pdf

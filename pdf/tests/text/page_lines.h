@@ -5,6 +5,7 @@
 #include "pdf/src/document/pdf_document.h"
 #include "pdf/src/convert/page_extraction.h"
 #include "pdf/tests/support/page_run.h"
+#include "pdf/tests/text/line_text.h"
 
 #include "core/src/result.h"
 
@@ -25,15 +26,6 @@ inline std::vector<std::int32_t> structure_mcids(PdfDocument& document, std::uin
 inline core::Result<std::vector<PdfTextLine>, PdfError> run_page_lines(PdfDocument& document, std::uint64_t index) {
     ZARN_TRY_ASSIGN(PdfPage page, pdf_page_handle(document, index));
     return pdf_page_lines(page);
-}
-
-// The line's text: its spans' texts joined as they are (word spaces are
-// already in front of the spans that follow one).
-inline std::string line_text(const PdfTextLine& line) {
-    std::string text;
-    for (const auto& span : line.spans)
-        text += span.text;
-    return text;
 }
 
 }  // namespace zarn::pdf::testing

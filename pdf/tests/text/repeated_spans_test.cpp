@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace repeated_spans_test {
 
 using testing::line_texts;
 using testing::span;
@@ -86,5 +86,5 @@ TEST(OffPageSpans, OnlySpansWhollyOutsideTheBoxGo) {
     }
 }
 
-}  // namespace
+}  // namespace repeated_spans_test
 }  // namespace zarn::pdf

@@ -6,6 +6,7 @@
 
 #include "pdf/src/content/interpreter/text_span.h"
 #include "pdf/src/text/line_building.h"
+#include "pdf/tests/text/line_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -87,14 +88,6 @@ inline std::vector<std::string> span_texts(const std::vector<PdfTextSpan>& spans
     for (const auto& s : spans)
         texts.push_back(s.text);
     return texts;
-}
-
-// A line's text as page extraction joins it: the span texts run together.
-inline std::string line_text(const PdfTextLine& line) {
-    std::string text;
-    for (const auto& s : line.spans)
-        text += s.text;
-    return text;
 }
 
 inline std::vector<std::string> line_texts(const std::vector<PdfTextLine>& lines) {

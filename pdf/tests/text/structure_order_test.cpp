@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace structure_order_test {
 
 using testing::span;
 using testing::span_texts;
@@ -67,5 +67,5 @@ TEST(ReorderByStructureTree, SpansMoveWhole) {
     EXPECT_EQ(spans[0].mcid, 1);
 }
 
-}  // namespace
+}  // namespace structure_order_test
 }  // namespace zarn::pdf

@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace zarn::pdf {
-namespace {
+namespace text_measure_test {
 
 TEST(TextMeasure, CountsCharactersWordsAndEnds) {
     struct Case {
@@ -39,5 +39,5 @@ TEST(TextMeasure, CountsCharactersWordsAndEnds) {
     }
 }
 
-}  // namespace
+}  // namespace text_measure_test
 }  // namespace zarn::pdf

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace turned_frame_test {
 
 using testing::line_texts;
 using testing::span;
@@ -100,5 +100,5 @@ TEST(RotatedGroups, AWholePageTurnedReadsLikeAnUprightOne) {
               line_texts(compute_reading_order(std::move(upright), {}, nullptr)));
 }
 
-}  // namespace
+}  // namespace turned_frame_test
 }  // namespace zarn::pdf

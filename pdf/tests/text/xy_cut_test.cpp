@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace xy_cut_test {
 
 using testing::span;
 using testing::span_texts;
@@ -215,5 +215,5 @@ TEST(IsSparsePartition, WordsPerRow) {
     }
 }
 
-}  // namespace
+}  // namespace xy_cut_test
 }  // namespace zarn::pdf

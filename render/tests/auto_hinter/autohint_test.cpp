@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace autohint_test {
 
 using Contour = std::vector<font::OutlinePoint>;
 using Contours = std::vector<Contour>;
@@ -211,5 +211,5 @@ TEST(AutoHint, XAxisSettingFromTheEnvironment) {
     }
 }
 
-}  // namespace
+}  // namespace autohint_test
 }  // namespace zarn::render

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace edges_test {
 
 HintSegment segment_at(double position, std::optional<std::size_t> link = std::nullopt, bool round = false) {
     HintSegment s;
@@ -217,5 +217,5 @@ TEST(CrossbarMarking, OutlineWithinOnePixelIsNotAboveOrBelow) {
     EXPECT_FALSE(edges[0].crossbar);
 }
 
-}  // namespace
+}  // namespace edges_test
 }  // namespace zarn::render

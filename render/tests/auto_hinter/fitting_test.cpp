@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace fitting_test {
 
 HintEdge edge_at(double position, std::optional<std::size_t> link = std::nullopt, std::uint8_t axis = 0) {
     HintEdge e;
@@ -401,5 +401,5 @@ TEST(EdgeFitting, SnapSettingScalesZonesToTheXHeight) {
     EXPECT_NEAR(plain[0].fitted * scale, 10, 1e-9);
 }
 
-}  // namespace
+}  // namespace fitting_test
 }  // namespace zarn::render

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace metrics_test {
 
 // A box from (0, bottom) to (width, top); a box's sides pair as stems.
 font::GlyphOutline box(double bottom, double top, double width = 400) {
@@ -242,5 +242,5 @@ TEST(GlobalMetrics, MeasuredOnRealFaces) {
     }
 }
 
-}  // namespace
+}  // namespace metrics_test
 }  // namespace zarn::render

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace real_glyphs_test {
 
 using Contours = std::vector<std::vector<font::OutlinePoint>>;
 
@@ -159,5 +159,5 @@ TEST(AutoHintRealGlyphs, CffFixtureBaselineAtTextSizes) {
     }
 }
 
-}  // namespace
+}  // namespace real_glyphs_test
 }  // namespace zarn::render

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace zarn::render {
-namespace {
+namespace segments_test {
 
 using Contour = std::vector<font::OutlinePoint>;
 using D = PointDirection;
@@ -275,5 +275,5 @@ TEST(SegmentDetection, OutlinesBeyondThePointLimitGetNoSegments) {
     }
 }
 
-}  // namespace
+}  // namespace segments_test
 }  // namespace zarn::render

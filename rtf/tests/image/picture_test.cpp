@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::rtf {
-namespace {
+namespace picture_test {
 
 using testing::order_of;
 using testing::parse;
@@ -180,5 +180,5 @@ TEST(RtfReadPicture, FromParsedPngWithoutDeclaredSize) {
     EXPECT_EQ(image->height, 3u);
 }
 
-}  // namespace
+}  // namespace picture_test
 }  // namespace zarn::rtf

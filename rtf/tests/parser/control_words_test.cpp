@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace zarn::rtf {
-namespace {
+namespace control_words_test {
 
 using testing::paragraph_texts;
 using testing::parse;
@@ -183,5 +183,5 @@ TEST(RtfControlWords, CellDefinitionsKeepEdgesAndVerticalMerges) {
     EXPECT_TRUE(document.warnings.empty());
 }
 
-}  // namespace
+}  // namespace control_words_test
 }  // namespace zarn::rtf

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::rtf {
-namespace {
+namespace destinations_test {
 
 using testing::paragraph_texts;
 using testing::parse;
@@ -217,5 +217,5 @@ TEST(RtfFields, RunsOfTheResultCarryTheLink) {
     EXPECT_FALSE(document.paragraphs[0].runs[0].hyperlink);
 }
 
-}  // namespace
+}  // namespace destinations_test
 }  // namespace zarn::rtf

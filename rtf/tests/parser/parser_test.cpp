@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace zarn::rtf {
-namespace {
+namespace parser_test {
 
 using testing::order_of;
 using testing::paragraph_texts;
@@ -240,5 +240,5 @@ TEST(RtfParser, OpenRefusesWhatHoldsNoReadableDocument) {
     }
 }
 
-}  // namespace
+}  // namespace parser_test
 }  // namespace zarn::rtf

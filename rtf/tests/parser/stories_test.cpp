@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::rtf {
-namespace {
+namespace stories_test {
 
 using testing::parse;
 using testing::run_texts;
@@ -152,5 +152,5 @@ TEST(RtfStories, StoriesPastTheLimitAreSkippedWithOneWarning) {
     EXPECT_EQ(body_of(document), "end");
 }
 
-}  // namespace
+}  // namespace stories_test
 }  // namespace zarn::rtf

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::app {
-namespace {
+namespace features_test {
 
 TEST(FeaturesReport, GoldenTextAndJson) {
     // As on a machine without the CJK faces.
@@ -35,5 +35,5 @@ TEST(FeaturesReport, FoundCjkFacesAreEnabledWithTheirFamiliesAndFiles) {
         << json;
 }
 
-}  // namespace
+}  // namespace features_test
 }  // namespace zarn::app

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace zarn::app {
-namespace {
+namespace font_trace_test {
 
 const core::FontResolution exact{core::ExactFont{}};
 
@@ -102,5 +102,5 @@ TEST(FontTrace, TextLines) {
         EXPECT_EQ(font_trace_text(classify_font_name(c.name, exact, c.sample)), c.lines) << c.name;
 }
 
-}  // namespace
+}  // namespace font_trace_test
 }  // namespace zarn::app

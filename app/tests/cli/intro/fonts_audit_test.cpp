@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace fonts_audit_test {
 
 using span_documents::document_of;
 using span_documents::exact;
@@ -330,5 +330,5 @@ TEST(FontsAudit, FontsDrawnWithTheCjkFacesNameThem) {
         << font_audit_text(report);
 }
 
-}  // namespace
+}  // namespace fonts_audit_test
 }  // namespace zarn::app

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace fonts_gathering_test {
 
 using span_documents::document_of;
 using span_documents::span;
@@ -140,5 +140,5 @@ TEST(FontsGathering, GatheredSpansAreNormalisedAsTheDocumentsTexts) {
     expect_gathered_as_whole(path, true);
 }
 
-}  // namespace
+}  // namespace fonts_gathering_test
 }  // namespace zarn::app

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace fonts_test {
 
 using span_documents::document_of;
 using span_documents::exact;
@@ -253,5 +253,5 @@ TEST(FontsListing, JsonResolutionForms) {
 })");
 }
 
-}  // namespace
+}  // namespace fonts_test
 }  // namespace zarn::app

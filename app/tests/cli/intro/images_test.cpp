@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace zarn::app::testing {
-namespace {
+namespace images_test {
 
 core::ImageAsset asset(core::ImageFormat format, std::string bytes) {
     core::ImageAsset image;
@@ -94,5 +94,5 @@ TEST(ImagesListing, OpeningWithoutTheRestListsWhatTheWholeExtractionDoes) {
     }
 }
 
-}  // namespace
+}  // namespace images_test
 }  // namespace zarn::app::testing

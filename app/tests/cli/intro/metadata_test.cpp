@@ -8,7 +8,7 @@
 #include <string>
 
 namespace zarn::app {
-namespace {
+namespace metadata_test {
 
 core::DocumentMetadata bare(std::uint64_t pages) {
     core::DocumentMetadata metadata;
@@ -91,5 +91,5 @@ TEST(MetadataReport, GoldenReportsOfRealFiles) {
     }
 }
 
-}  // namespace
+}  // namespace metadata_test
 }  // namespace zarn::app

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace zarn::app {
-namespace {
+namespace report_output_test {
 
 using testing::read_file;
 using testing::TempDir;
@@ -93,5 +93,5 @@ TEST(FileLabel, IllFormedBytesBecomeReplacementCharacters) {
     EXPECT_EQ(file_label("caf\xC3\xA9.pdf"), "caf\xC3\xA9.pdf");
 }
 
-}  // namespace
+}  // namespace report_output_test
 }  // namespace zarn::app

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::app {
-namespace {
+namespace single_page_backend_test {
 
 // A one-page reader over text whose operations fail on request: "!open"
 // cannot be opened, "!page" opens but its text and spans cannot be read.
@@ -120,5 +120,5 @@ TEST(SinglePageBackend, ConversionTakesTheReaderAlong) {
     EXPECT_EQ(backend->page_text(0).value(), "");
 }
 
-}  // namespace
+}  // namespace single_page_backend_test
 }  // namespace zarn::app

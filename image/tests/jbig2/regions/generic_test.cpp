@@ -9,7 +9,7 @@
 #include <random>
 
 namespace zarn::image {
-namespace {
+namespace generic_test {
 
 using jbig2_test::MqEncoder;
 using jbig2_test::reference_context;
@@ -178,5 +178,5 @@ TEST(DecodeGenericRegion, BudgetSmallerThanTheRegionIsASizeLimit) {
     EXPECT_EQ(budget.used(), 0u);
 }
 
-}  // namespace
+}  // namespace generic_test
 }  // namespace zarn::image

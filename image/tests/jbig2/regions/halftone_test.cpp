@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::image {
-namespace {
+namespace halftone_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -146,5 +146,5 @@ TEST(DecodeGenericRegion, ShortMmrDataIsPaddedWithWhiteRows) {
     EXPECT_EQ(region.value(), expected);
 }
 
-}  // namespace
+}  // namespace halftone_test
 }  // namespace zarn::image

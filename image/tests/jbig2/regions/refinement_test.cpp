@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::image {
-namespace {
+namespace refinement_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -108,5 +108,5 @@ TEST(DecodeRefinementRegion, TypicalPredictionOverAnEmptyReferenceIsWhite) {
     EXPECT_EQ(result.value(), Bytes(18, 0xFF));
 }
 
-}  // namespace
+}  // namespace refinement_test
 }  // namespace zarn::image

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace zarn::image {
-namespace {
+namespace symbol_text_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using jbig2_test::IntegerEncoder;
@@ -365,5 +365,5 @@ TEST(SymbolDictionary, LargeSymbolsDecodeOrFailBeforeTheirPixels) {
     }
 }
 
-}  // namespace
+}  // namespace symbol_text_test
 }  // namespace zarn::image

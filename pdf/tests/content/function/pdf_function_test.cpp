@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace pdf_function_test {
 
 using testing::ObjectRun;
 using testing::stream_object;
@@ -240,5 +240,5 @@ TEST(PdfFunction, UnreadableFunctions) {
     }
 }
 
-}  // namespace
+}  // namespace pdf_function_test
 }  // namespace zarn::pdf

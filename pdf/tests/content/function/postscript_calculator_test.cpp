@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zarn::pdf {
-namespace {
+namespace postscript_calculator_test {
 
 constexpr std::size_t no_limit = limits::max_calculator_operations;
 
@@ -153,5 +153,5 @@ TEST(PostscriptCalculator, OperationLimit) {
                                                 {CalculatorOperator::PushInteger, 2, 0}}));
 }
 
-}  // namespace
+}  // namespace postscript_calculator_test
 }  // namespace zarn::pdf
