@@ -239,6 +239,19 @@ public:
         return {};
     }
 
+    // The same as set(id, value), with `value` copied only when it is kept
+    // anew: a caller that has a value at hand (the styling of each word of a
+    // line) pays for no copy of one that is kept already.
+    Result<void> set_copy(NodeId id, const T& value) {
+        if (id > limits::max_node_id)
+            return sparse_overlay_limit_error(id);
+        if (const std::uint32_t place = find_recent(value); place != IdRuns::no_place) {
+            m_runs.set(id, place);
+            return {};
+        }
+        return set(id, T(value));
+    }
+
     // The value of id, or nullptr when there is none.
     const T* get(NodeId id) const {
         const std::uint32_t place = m_runs.find(id);
@@ -286,6 +299,20 @@ private:
     // moved to the front of them, or of `value` newly kept. The values kept
     // are at most the sets made, each bounded by the identifier limit.
     std::uint32_t keep(T&& value) {
+        if (const std::uint32_t place = find_recent(value); place != IdRuns::no_place)
+            return place;
+        const auto index = static_cast<std::uint32_t>(m_values.size());
+        m_values.push_back(std::move(value));
+        const std::size_t kept = std::min(m_recent_size + 1, recent_count);
+        std::move_backward(m_recent.begin(), m_recent.begin() + kept - 1, m_recent.begin() + kept);
+        m_recent[0] = index;
+        m_recent_size = kept;
+        return index;
+    }
+
+    // The place of a value the same as `value` among the recently kept
+    // ones, moved to the front of them; no_place when there is none.
+    std::uint32_t find_recent(const T& value) {
         for (std::size_t i = 0; i < m_recent_size; ++i) {
             const std::uint32_t index = m_recent[i];
             if (Same{}(m_values[index], value)) {
@@ -294,13 +321,7 @@ private:
                 return index;
             }
         }
-        const auto index = static_cast<std::uint32_t>(m_values.size());
-        m_values.push_back(std::move(value));
-        const std::size_t kept = std::min(m_recent_size + 1, recent_count);
-        std::move_backward(m_recent.begin(), m_recent.begin() + kept - 1, m_recent.begin() + kept);
-        m_recent[0] = index;
-        m_recent_size = kept;
-        return index;
+        return IdRuns::no_place;
     }
 
     IdRuns m_runs{RunPlaces::Same};  // each id's place in m_values

@@ -235,33 +235,41 @@ TEST(SharedValueOverlay, EachNodeReadsTheValueItWasSet) {
         {"replaced", {{4, "a"}, {9, "b"}, {4, "c"}}, 3},
         {"set out of order", {{30, "x"}, {2, "y"}, {17, "x"}}, 2},
     };
+    // set_copy, which copies a value only when it keeps it anew, must leave
+    // the overlay as set does, keeping as many values.
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SharedValueOverlay<std::string> overlay;
-        std::vector<std::pair<NodeId, std::string>> expected;  // by id, the last set winning
-        for (const auto& [id, value] : c.sets) {
-            ASSERT_TRUE(sparse_overlay_set(overlay, id, value).ok());
-            auto at = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == id; });
-            if (at != expected.end())
-                at->second = value;
-            else
-                expected.emplace_back(id, value);
+        for (bool copying : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (copying ? ", set_copy" : ", set"));
+            SharedValueOverlay<std::string> overlay;
+            SharedValueOverlay<std::string> by_set;
+            std::vector<std::pair<NodeId, std::string>> expected;  // by id, the last set winning
+            for (const auto& [id, value] : c.sets) {
+                ASSERT_TRUE((copying ? overlay.set_copy(id, value) : sparse_overlay_set(overlay, id, value)).ok());
+                ASSERT_TRUE(sparse_overlay_set(by_set, id, value).ok());
+                auto at = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == id; });
+                if (at != expected.end())
+                    at->second = value;
+                else
+                    expected.emplace_back(id, value);
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(overlay.size(), expected.size());
+            EXPECT_EQ(overlay.empty(), expected.empty());
+            EXPECT_LE(overlay.kept_count(), c.most_kept);
+            std::vector<std::pair<NodeId, std::string>> sorted;
+            for (auto entry : overlay.sorted_entries())
+                sorted.emplace_back(entry.id, *entry.value);
+            EXPECT_EQ(sorted, expected);
+            for (const auto& [id, value] : expected) {
+                ASSERT_NE(overlay.get(id), nullptr);
+                EXPECT_EQ(*overlay.get(id), value);
+            }
+            const NodeId past = expected.empty() ? 0 : expected.back().first + 1;
+            EXPECT_EQ(overlay.get(past), nullptr);
+            EXPECT_EQ(overlay.get(100'000), nullptr);
+            EXPECT_TRUE(overlay == by_set);
+            EXPECT_EQ(overlay.kept_count(), by_set.kept_count());
         }
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(overlay.size(), expected.size());
-        EXPECT_EQ(overlay.empty(), expected.empty());
-        EXPECT_LE(overlay.kept_count(), c.most_kept);
-        std::vector<std::pair<NodeId, std::string>> sorted;
-        for (auto entry : overlay.sorted_entries())
-            sorted.emplace_back(entry.id, *entry.value);
-        EXPECT_EQ(sorted, expected);
-        for (const auto& [id, value] : expected) {
-            ASSERT_NE(overlay.get(id), nullptr);
-            EXPECT_EQ(*overlay.get(id), value);
-        }
-        const NodeId past = expected.empty() ? 0 : expected.back().first + 1;
-        EXPECT_EQ(overlay.get(past), nullptr);
-        EXPECT_EQ(overlay.get(100'000), nullptr);
     }
 }
 
@@ -271,6 +279,10 @@ TEST(SharedValueOverlay, IdAboveLimitIsRefusedAndChangesNothing) {
     auto refused = overlay.set(limits::max_node_id + 1, 6);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text(), "SparseOverlay: NodeId 16000000 exceeds maximum (16000000)");
+    // Refused the same way when the value is one kept already.
+    auto copy_refused = overlay.set_copy(limits::max_node_id + 1, 5);
+    ASSERT_FALSE(copy_refused.ok());
+    EXPECT_EQ(copy_refused.error().text(), refused.error().text());
     EXPECT_EQ(overlay.size(), 1u);
     EXPECT_EQ(overlay.get(limits::max_node_id + 1), nullptr);
 }

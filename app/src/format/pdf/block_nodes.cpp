@@ -51,6 +51,13 @@ void set_text_styling(PageNodeContext& context, core::NodeId id, core::TextStyli
         warn_refused(context, "text_styling", id);
 }
 
+void copy_text_styling(PageNodeContext& context, core::NodeId id, const core::TextStyling& styling) {
+    if (!context.presentation)
+        return;
+    if (!context.presentation->text_styling.set_copy(id, styling).ok())
+        warn_refused(context, "text_styling", id);
+}
+
 namespace {
 
 // A span's text grows glyph by glyph and keeps the room it grew into; an
@@ -141,12 +148,18 @@ core::Result<std::vector<core::Inline>> collect_line_inlines(std::vector<core::T
     std::vector<core::Inline> inlines;
     inlines.reserve(spans.size());
     const bool overlays = context.presentation && context.inline_overlays;
+    // Each span's styling is set in this one record, whose font name keeps
+    // its room, and copied only when the overlay keeps it anew: the words
+    // of a line mostly share one.
+    core::TextStyling styling;
     for (core::TextSpan& span : spans) {
         ZARN_TRY_ASSIGN(core::NodeId id, core::alloc_node_id(context.document));
         if (overlays) {
-            set_text_styling(context, id,
-                             core::TextStyling{*span.font_name, span.font_size, span.color, std::nullopt,
-                                               span.letter_spacing});
+            styling.font_name = *span.font_name;
+            styling.font_size = span.font_size;
+            styling.color = span.color;
+            styling.letter_spacing = span.letter_spacing;
+            copy_text_styling(context, id, styling);
             set_geometry(context, id, span_inline_box(span));
             set_page_assignment(context, id);
         }

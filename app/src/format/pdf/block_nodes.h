@@ -44,6 +44,8 @@ struct PageNodeContext {
 void set_page_assignment(PageNodeContext& context, core::NodeId id);
 void set_geometry(PageNodeContext& context, core::NodeId id, core::BoundingBox box);
 void set_text_styling(PageNodeContext& context, core::NodeId id, core::TextStyling styling);
+// The same, copying `styling` only when the overlay keeps it anew.
+void copy_text_styling(PageNodeContext& context, core::NodeId id, const core::TextStyling& styling);
 
 // One text inline per span, in order, each with its own identifier and, with
 // presentation and inline overlays, its text_styling, geometry and page
