@@ -1,6 +1,7 @@
 #include "pdf/src/table/column_gutters.h"
 
 #include "pdf/src/table/blank_text.h"
+#include "pdf/src/table/span_band.h"
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
@@ -35,15 +36,6 @@ struct Gap {
 bool usable(const PdfTextSpan& span) {
     return !is_blank_text(span.text) && !(std::fabs(span.rotation) > 1.0) && !span.is_vertical &&
            std::isfinite(span.x) && std::isfinite(span.width) && std::isfinite(span.y);
-}
-
-// The prepared spans run top to bottom, so a band's spans are one stretch.
-std::span<const PdfTextSpan> band_of(std::span<const PdfTextSpan> spans, double y0, double y1) {
-    auto first = std::partition_point(spans.begin(), spans.end(),
-                                      [&](const PdfTextSpan& span) { return total_greater(span.y, y1); });
-    auto last =
-        std::partition_point(first, spans.end(), [&](const PdfTextSpan& span) { return !total_less(span.y, y0); });
-    return std::span<const PdfTextSpan>(first, last);
 }
 
 TableBox row_box(const PdfTableRow& row) {
@@ -319,7 +311,7 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
     };
     std::vector<Extent> extents;
     std::vector<double> sizes;
-    for (const PdfTextSpan& span : band_of(spans, table.bbox.y0, table.bbox.y1)) {
+    for (const PdfTextSpan& span : spans_in_band(spans, table.bbox.y0, table.bbox.y1)) {
         if (!usable(span))
             continue;
         extents.push_back({span.x, span.x + std::max(span.width, 0.0), row_of(span.y)});

@@ -4,6 +4,7 @@
 #include "pdf/src/table/column_positions.h"
 #include "pdf/src/table/edge_thinning.h"
 #include "pdf/src/table/right_reach.h"
+#include "pdf/src/table/span_band.h"
 #include "pdf/src/text/numeric.h"
 
 #include <algorithm>
@@ -62,8 +63,10 @@ std::vector<double> starts_from_text(const HlineColumnClues& clues) {
     thin_positions(baselines);
     const std::size_t lines = baselines.size();
 
-    // The finder picks the spans inside the region itself.
-    std::vector<double> starts = find_column_positions(clues.spans, region, column_support_for_lines(lines));
+    // The finder picks the spans inside the region itself, from those within
+    // a unit of its height.
+    std::vector<double> starts = find_column_positions(spans_in_band(clues.spans, region.y0 - 1, region.y1 + 1),
+                                                       region, column_support_for_lines(lines));
     if (starts.size() <= 2) {
         std::vector<double> from_gaps = columns_from_word_gaps(clues.region, lines);
         if (from_gaps.size() > starts.size())
@@ -82,7 +85,7 @@ std::vector<ColumnItem> hline_region_items(std::span<const PdfTextSpan> spans, c
     const double right = extent.right + edge_step;
     const double bottom = extent.bottom - band_margin;
     const double top = extent.top + band_margin;
-    for (const PdfTextSpan& span : spans) {
+    for (const PdfTextSpan& span : spans_in_band(spans, bottom, top)) {
         const double span_right = span.x + span.width;
         const double centre = (span.x + span_right) / 2;
         if (!(left <= centre && centre <= right && bottom <= span.y && span.y <= top))

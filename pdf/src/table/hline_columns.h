@@ -37,7 +37,7 @@ struct HlineColumnClues {
 
 // The spans, as items in their order, with text beyond white space whose
 // centre lies within the rules' x-range and whose baseline lies within the
-// band of the rows (both widened).
+// band of the rows (both widened). The spans run top to bottom.
 std::vector<ColumnItem> hline_region_items(std::span<const PdfTextSpan> spans, const HlineExtent& extent);
 
 // Column boundaries, one more than the columns; empty when no rule finds

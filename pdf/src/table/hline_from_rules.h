@@ -18,7 +18,8 @@ struct HlineRules {
     std::vector<double> separators;      // from the breaks in the rules
 };
 
-// At most one table; warns (and returns none) when its grid exceeds
+// At most one table, from `spans` that run top to bottom (the prepared
+// spans); warns (and returns none) when its grid exceeds
 // HLINE_MAX_ROWS x HLINE_MAX_COLUMNS.
 std::vector<PdfTable> hline_table_from_rules(const HlineRules& rules, std::span<const PdfTextSpan> spans,
                                              const TableBox& page_box, PdfDiagnosticsSink& sink);

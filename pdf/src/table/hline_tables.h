@@ -16,7 +16,8 @@ namespace zarn::pdf {
 inline constexpr std::size_t HLINE_MAX_ROWS = 1000;
 inline constexpr std::size_t HLINE_MAX_COLUMNS = 500;
 
-// At most one table of kind HorizontalRules; `spans` are the prepared spans.
+// At most one table of kind HorizontalRules; `spans` are the prepared spans,
+// top to bottom.
 std::vector<PdfTable> detect_hline_tables(std::span<const PathItem> paths, std::span<const PdfTextSpan> spans,
                                           const TableBox& page_box, PdfDiagnosticsSink& sink);
 

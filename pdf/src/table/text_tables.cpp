@@ -4,6 +4,7 @@
 #include "pdf/src/table/column_ends.h"
 #include "pdf/src/table/cell_words.h"
 #include "pdf/src/table/column_positions.h"
+#include "pdf/src/table/span_band.h"
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/text_measure.h"
 
@@ -333,17 +334,6 @@ bool reads_as_prose(const std::vector<TextRow>& rows, const std::vector<std::uin
     return any;
 }
 
-// The prepared spans (top to bottom) whose baselines lie within a unit of
-// the region's height: the only ones find_column_positions may select,
-// in their order, found without a pass over the page.
-std::span<const PdfTextSpan> spans_near(std::span<const PdfTextSpan> spans, const TableBox& region) {
-    auto first = std::partition_point(spans.begin(), spans.end(),
-                                      [&](const PdfTextSpan& span) { return total_greater(span.y, region.y1 + 1); });
-    auto last = std::partition_point(first, spans.end(),
-                                     [&](const PdfTextSpan& span) { return !total_less(span.y, region.y0 - 1); });
-    return std::span<const PdfTextSpan>(first, last);
-}
-
 // Whether four in five of the block's bytes of text are set in a
 // typewriter face. The bytes are counted first, so that the fonts are asked
 // only until the other faces hold more than a fifth of them (running text
@@ -575,8 +565,9 @@ std::vector<PdfTable> detect_text_tables(std::span<const PdfTextSpan> spans, con
         TableBox region{low_x - median, low_y - median, high_x + median, high_y + median};
 
         // Positions come from every span in the region, blank and turned
-        // ones too: they still cross edges.
-        std::vector<double> positions = find_column_positions(spans_near(spans, region), region);
+        // ones too: they still cross edges. Only spans within a unit of the
+        // region's height can be in it.
+        std::vector<double> positions = find_column_positions(spans_in_band(spans, region.y0 - 1, region.y1 + 1), region);
         std::vector<Interval> intervals;
         if (positions.size() >= 2) {
             // A dot leader never widens a column. Asked only here, where
