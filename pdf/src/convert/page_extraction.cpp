@@ -17,6 +17,7 @@
 #include "pdf/src/table/extract_tables.h"
 #include "pdf/src/table/ruling_lines.h"
 #include "pdf/src/table/table_lines.h"
+#include "pdf/src/table/table_span_fields.h"
 #include "pdf/src/text/bidi_lines.h"
 #include "pdf/src/text/off_page_spans.h"
 #include "pdf/src/text/order.h"
@@ -140,11 +141,11 @@ std::vector<PdfTextSpan> spans_for_lines(std::vector<PdfTextSpan>& spans, const 
     return copy;
 }
 
-// The lines' spans in line order, without their per-glyph lists, which
-// table detection never reads; each keeps the space line building put in
-// front of its word, so that cells part their words where lines do.
-// `line_of` receives the line of each.
-std::vector<PdfTextSpan> spans_of_lines(std::vector<PdfTextLine>& lines, std::vector<std::uint32_t>& line_of) {
+// The lines' spans in line order, with only the fields table detection
+// reads; each keeps the space line building put in front of its word, so
+// that cells part their words where lines do. `line_of` receives the line
+// of each.
+std::vector<PdfTextSpan> spans_of_lines(const std::vector<PdfTextLine>& lines, std::vector<std::uint32_t>& line_of) {
     std::size_t count = 0;
     for (const PdfTextLine& line : lines)
         count += line.spans.size();
@@ -153,10 +154,8 @@ std::vector<PdfTextSpan> spans_of_lines(std::vector<PdfTextLine>& lines, std::ve
     line_of.clear();
     line_of.reserve(count);
     for (std::size_t l = 0; l < lines.size(); ++l) {
-        for (PdfTextSpan& span : lines[l].spans) {
-            core::GlyphLists glyphs = std::exchange(span.glyphs, {});
-            spans.push_back(span);
-            span.glyphs = std::move(glyphs);
+        for (const PdfTextSpan& span : lines[l].spans) {
+            copy_table_fields(spans.emplace_back(), span);
             line_of.push_back(std::uint32_t(l));
         }
     }
