@@ -66,12 +66,10 @@ void DeferredHeadingText::keep(std::string_view bytes, PieceKind kind) {
 }
 
 core::Result<std::uint8_t> DeferredHeadingText::read_piece(std::string& into) {
-    ZARN_TRY(m_bytes.read(1, into));
-    const auto kind = std::uint8_t(into[0]);
+    ZARN_TRY_ASSIGN(const std::uint8_t kind, m_bytes.read_byte());
     std::uint64_t length = 0;
     for (unsigned shift = 0;; shift += 7) {
-        ZARN_TRY(m_bytes.read(1, into));
-        const auto byte = std::uint8_t(into[0]);
+        ZARN_TRY_ASSIGN(const std::uint8_t byte, m_bytes.read_byte());
         if (shift < 64)
             length |= std::uint64_t(byte & 0x7F) << shift;
         if (!(byte & 0x80))

@@ -43,6 +43,14 @@ public:
         out.clear();
         return read_append(length, out);
     }
+    // The next byte; call only after the last append.
+    core::Result<std::uint8_t> read_byte() {
+        if (m_chunk_position < m_chunk.size() && !m_error)
+            return std::uint8_t(m_chunk[m_chunk_position++]);
+        std::string byte;
+        ZARN_TRY(read_append(1, byte));
+        return std::uint8_t(byte[0]);
+    }
     // The same, appending the bytes to `out` instead, so that they can go
     // straight into an output buffer.
     core::Result<void> read_append(std::size_t length, std::string& out);

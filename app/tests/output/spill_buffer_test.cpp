@@ -11,7 +11,8 @@ namespace spill_buffer_test {
 
 // Bytes come back in order however they were appended and read: in memory
 // only, across the file and the part still in memory, in pieces that start
-// and end inside a chunk. read_append keeps what its target held.
+// and end inside a chunk, and a byte at a time. read_append keeps what its
+// target held.
 TEST(SpillBuffer, ReadsBackAppendedBytesInOrderInAnyPieces) {
     std::string written;
     for (int i = 0; i < 300; ++i)
@@ -33,8 +34,14 @@ TEST(SpillBuffer, ReadsBackAppendedBytesInOrderInAnyPieces) {
         std::string replaced;
         for (std::size_t at = 0; at < written.size(); at += c.read_piece) {
             const std::size_t length = std::min(c.read_piece, written.size() - at);
-            // Alternate the two reads over one stream.
-            if ((at / c.read_piece) % 2 == 0) {
+            // Alternate the reads over one stream; single bytes also come
+            // by read_byte.
+            const std::size_t turn = at / c.read_piece;
+            if (length == 1 && turn % 3 == 2) {
+                auto byte = buffer.read_byte();
+                ASSERT_TRUE(byte.ok());
+                appended += char(byte.value());
+            } else if (turn % 2 == 0) {
                 ASSERT_TRUE(buffer.read_append(length, appended).ok());
             } else {
                 ASSERT_TRUE(buffer.read(length, replaced).ok());
@@ -46,6 +53,7 @@ TEST(SpillBuffer, ReadsBackAppendedBytesInOrderInAnyPieces) {
         auto past_end = buffer.read_append(1, appended);
         ASSERT_FALSE(past_end.ok());
         EXPECT_EQ(past_end.error().message(), "reading a temporary file back: it ended early");
+        EXPECT_FALSE(buffer.read_byte().ok());
     }
 }
 
