@@ -4,25 +4,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace zarn::pdf {
 
 RightReach::RightReach(std::span<const ColumnItem> items) {
-    std::vector<ColumnItem> sorted;
-    sorted.reserve(items.size());
+    // The items by left edge in the total order, equal lefts in their own
+    // order: sorting the keys with the items' places beside them gives the
+    // order a stable sort of the items would, without moving the items.
     // A NaN left is never less than a radius from anything.
-    for (const ColumnItem& item : items)
-        if (!std::isnan(item.left))
-            sorted.push_back(item);
-    stable_sort_ascending(sorted, [](const ColumnItem& item) { return item.left; });
+    std::vector<std::pair<std::int64_t, std::size_t>> keyed;
+    keyed.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!std::isnan(items[i].left))
+            keyed.emplace_back(total_order_key(items[i].left), i);
+    std::sort(keyed.begin(), keyed.end());
 
-    const std::size_t n = sorted.size();
+    const std::size_t n = keyed.size();
     m_lefts.resize(n);
     m_tree.assign(2 * n, std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < n; ++i) {
-        m_lefts[i] = sorted[i].left;
-        m_tree[n + i] = sorted[i].right;
+        m_lefts[i] = items[keyed[i].second].left;
+        m_tree[n + i] = items[keyed[i].second].right;
     }
     for (std::size_t i = n; i-- > 1;)
         m_tree[i] = fold_max(m_tree[2 * i], m_tree[2 * i + 1]);
