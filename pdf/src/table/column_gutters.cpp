@@ -236,7 +236,9 @@ RowItems row_items(const std::vector<Extent>& extents, std::size_t rows, bool sk
     for (std::size_t r = 0; r < rows; ++r) {
         const auto begin = out.items.begin() + std::ptrdiff_t(out.first[r]);
         const auto end = out.items.begin() + std::ptrdiff_t(out.first[r + 1]);
-        std::sort(begin, end);
+        // A row is mostly one line, whose items come left to right already.
+        if (!std::is_sorted(begin, end))
+            std::sort(begin, end);
         const std::size_t row_spaces = out.spaces.size();
         double reach = -std::numeric_limits<double>::infinity();
         for (std::size_t i = out.first[r]; i < out.first[r + 1]; ++i) {
