@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zarn::pdf {
@@ -70,6 +71,43 @@ void reach_out(const std::vector<Extent>& by_left, double gap, double& left, dou
             left = e.x0;
 }
 
+// reach_out over the extents in any order: each end moves as far as the
+// sorted walk moves it, as an extent that can move an end further still can
+// once the end has moved. The ends are passed over until they stop moving;
+// false, with the ends as they were, when they still move after a few
+// passes (text reaching out step by step against its order), for the
+// sorted walk to settle.
+bool reach_out_in_any_order(const std::vector<Extent>& extents, double gap, double& left, double& right) {
+    constexpr int most_passes = 4;
+    double reach_right = right;
+    bool moved = true;
+    for (int pass = 0; moved; ++pass) {
+        if (pass == most_passes)
+            return false;
+        moved = false;
+        for (const Extent& e : extents)
+            if (e.x0 <= reach_right + gap && e.x1 > reach_right && e.x0 >= left - gap) {
+                reach_right = e.x1;
+                moved = true;
+            }
+    }
+    double reach_left = left;
+    moved = true;
+    for (int pass = 0; moved; ++pass) {
+        if (pass == most_passes)
+            return false;
+        moved = false;
+        for (const Extent& e : extents)
+            if (e.x0 < reach_left && e.x1 >= reach_left - gap && e.x1 <= reach_right + gap) {
+                reach_left = e.x0;
+                moved = true;
+            }
+    }
+    left = reach_left;
+    right = reach_right;
+    return true;
+}
+
 // The stretches between the text of [left, right] that no extent covers,
 // at least `narrowest_gap` wide, left to right: a stretch with no text on
 // one side (a header's column whose other rows start further in) parts
@@ -92,6 +130,59 @@ std::vector<Gap> clear_gaps(const std::vector<Extent>& by_left, bool skip_header
             gaps.push_back({covered, e.x0});
         covered = std::max(covered, e.x1);
     }
+    return gaps;
+}
+
+// clear_gaps over extents that come line by line, each line left to right
+// (stretches ascending by left end): the text covered so far, kept as its
+// separate stretches left to right, takes in one line at a time. Nothing
+// when the lines come in so many pieces that this would cost more than
+// sorting them.
+std::optional<std::vector<Gap>> clear_gaps_line_by_line(const std::vector<Extent>& extents, bool skip_header,
+                                                        double left, double right) {
+    std::size_t work_left = 8 * extents.size() + 64;
+    std::vector<Gap> covered;  // disjoint, ascending; touching stretches are one
+    std::vector<Gap> line;
+    std::vector<Gap> merged;
+    auto take_line = [&]() {
+        if (line.empty())
+            return true;
+        const std::size_t work = covered.size() + line.size();
+        if (work > work_left)
+            return false;
+        work_left -= work;
+        merged.clear();
+        std::size_t a = 0, b = 0;
+        while (a < covered.size() || b < line.size()) {
+            const Gap& next = b == line.size() || (a < covered.size() && covered[a].lo <= line[b].lo) ? covered[a++]
+                                                                                                    : line[b++];
+            if (!merged.empty() && next.lo <= merged.back().hi)
+                merged.back().hi = std::max(merged.back().hi, next.hi);
+            else
+                merged.push_back(next);
+        }
+        covered.swap(merged);
+        line.clear();
+        return true;
+    };
+    double line_start = -std::numeric_limits<double>::infinity();
+    for (const Extent& e : extents) {
+        if ((skip_header && e.row == 0) || e.x1 <= left || e.x0 >= right)
+            continue;
+        if (e.x0 < line_start && !take_line())
+            return std::nullopt;
+        line_start = e.x0;
+        if (!line.empty() && e.x0 <= line.back().hi)
+            line.back().hi = std::max(line.back().hi, e.x1);
+        else
+            line.push_back({e.x0, e.x1});
+    }
+    if (!take_line())
+        return std::nullopt;
+    std::vector<Gap> gaps;
+    for (std::size_t k = 1; k < covered.size(); ++k)
+        if (covered[k].lo - covered[k - 1].hi >= narrowest_gap)
+            gaps.push_back({covered[k - 1].hi, covered[k].lo});
     return gaps;
 }
 
@@ -145,7 +236,9 @@ RowItems row_items(const std::vector<Extent>& extents, std::size_t rows, bool sk
     for (std::size_t r = 0; r < rows; ++r) {
         const auto begin = out.items.begin() + std::ptrdiff_t(out.first[r]);
         const auto end = out.items.begin() + std::ptrdiff_t(out.first[r + 1]);
-        std::sort(begin, end);
+        // A row is mostly one line, whose items come left to right already.
+        if (!std::is_sorted(begin, end))
+            std::sort(begin, end);
         const std::size_t row_spaces = out.spaces.size();
         double reach = -std::numeric_limits<double>::infinity();
         for (std::size_t i = out.first[r]; i < out.first[r + 1]; ++i) {
@@ -309,29 +402,48 @@ void fit_columns_to_gutters(PdfTable& table, std::span<const PdfTextSpan> spans)
                 return it - row_boxes.begin();
         return -1;
     };
+    const std::span<const PdfTextSpan> band = spans_in_band(spans, table.bbox.y0, table.bbox.y1);
     std::vector<Extent> extents;
+    extents.reserve(band.size());
     std::vector<double> sizes;
-    for (const PdfTextSpan& span : spans_in_band(spans, table.bbox.y0, table.bbox.y1)) {
+    sizes.reserve(band.size());
+    // Text mostly comes in one size, whose median needs no search: the same
+    // number, bit for bit, wherever it stands.
+    bool one_size = true;
+    for (const PdfTextSpan& span : band) {
         if (!usable(span))
             continue;
         extents.push_back({span.x, span.x + std::max(span.width, 0.0), row_of(span.y)});
+        one_size = one_size && (sizes.empty() || total_order_key(span.font_size) == total_order_key(sizes.front()));
         sizes.push_back(span.font_size);
     }
     if (extents.empty())
         return;
-    const double wide = min_column_gap(median_in_place(sizes).value_or(0.0));
-    // Reaching out and finding the gaps both walk the extents by their left
-    // ends: sorted once here.
-    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
+    const double wide = min_column_gap(one_size ? sizes.front() : median_in_place(sizes).value_or(0.0));
 
     double left = table.bbox.x0;
     double right = table.bbox.x1;
     if (!(right > left))
         return;
-    if (table.kind == PdfTableKind::TextAlignment)
+    // Reaching out and finding the gaps walk the extents as the spans come
+    // where they can; else by their left ends, sorted once.
+    bool sorted = false;
+    auto sort_extents = [&]() {
+        if (!sorted)
+            std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
+        sorted = true;
+    };
+    if (table.kind == PdfTableKind::TextAlignment && !reach_out_in_any_order(extents, wide, left, right)) {
+        sort_extents();
         reach_out(extents, wide, left, right);
+    }
     const bool skip_header = table.rows.size() >= 3;
-    const std::vector<Gap> gaps = clear_gaps(extents, skip_header, left, right);
+    std::optional<std::vector<Gap>> found_gaps = clear_gaps_line_by_line(extents, skip_header, left, right);
+    if (!found_gaps) {
+        sort_extents();
+        found_gaps = clear_gaps(extents, skip_header, left, right);
+    }
+    const std::vector<Gap> gaps = std::move(*found_gaps);
     const double loose = 0.6 * wide;
     // Whether each gap parts columns, judged when a boundary first asks;
     // the rows' items are laid out for the first such question, as a

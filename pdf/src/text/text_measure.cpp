@@ -2,13 +2,24 @@
 
 #include "core/src/unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zarn::pdf {
 
 std::size_t count_characters(std::string_view text) {
-    std::size_t count = 0;
     std::size_t position = 0;
+    // ASCII runs are the common case: eight bytes at a time while none has
+    // its top bit set, then byte by byte, decoding only bytes past ASCII.
+    while (text.size() - position >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, text.data() + position, 8);
+        if ((eight & 0x8080808080808080u) != 0)
+            break;
+        position += 8;
+    }
+    std::size_t count = position;
     while (position < text.size()) {
-        // ASCII runs are the common case; skip the decoder for them.
         if (static_cast<unsigned char>(text[position]) < 0x80) {
             ++position;
         } else {

@@ -186,6 +186,52 @@ TEST(FitColumnsToGutters, ATextTableReachesLeftStepByStep) {
     }
 }
 
+// Gaps and reach are found from the text whatever order its spans come in:
+// line by line as prepared, a line's words right to left, or so many small
+// pieces out of order that they are sorted first.
+TEST(FitColumnsToGutters, TheTextsOrderDoesNotMoveTheColumns) {
+    // Two columns parted at 150..200 on three rows; the first row runs on
+    // past the table (200..240) in words 3 apart, each within reach of the
+    // one before: the table reaches over all of them.
+    auto words = [](double from, double to, double y, double step, double width) {
+        std::vector<PdfTextSpan> out;
+        for (double x = from; x + width <= to; x += step)
+            out.push_back(span("w").at(x, y).width(width));
+        return out;
+    };
+    auto reversed = [](std::vector<PdfTextSpan> spans) {
+        std::reverse(spans.begin(), spans.end());
+        return spans;
+    };
+    auto joined = [](std::vector<std::vector<PdfTextSpan>> parts) {
+        std::vector<PdfTextSpan> out;
+        for (const auto& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<PdfTextSpan> spans;
+    };
+    const std::vector<PdfTextSpan> first_row = joined({words(110, 150, 700, 4, 3), words(200, 290, 700, 3, 2.5)});
+    const std::vector<PdfTextSpan> second_row = joined({words(110, 150, 688, 4, 3), words(200, 240, 688, 4, 3)});
+    const std::vector<PdfTextSpan> third_row = joined({words(110, 150, 676, 4, 3), words(200, 240, 676, 4, 3)});
+    const Case cases[] = {
+        {"line by line, left to right", joined({first_row, second_row, third_row})},
+        {"lines bottom to top", joined({third_row, second_row, first_row})},
+        {"each line right to left", joined({reversed(first_row), reversed(second_row), reversed(third_row)})},
+        {"all right to left", reversed(joined({first_row, second_row, third_row}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfTable table = table_over({110, 175, 240}, three_rows);
+        fit_columns_to_gutters(table, c.spans);
+        // The last word of the first row starts at 287 and ends at 289.5.
+        EXPECT_EQ(cell_edges(table), (std::vector<double>{110, 175, 289.5}));
+        EXPECT_EQ(table.bbox.x1, 289.5);
+    }
+}
+
 TEST(FitColumnsToGutters, RuledTablesAreLeftAlone) {
     const std::vector<PdfTextSpan> spans{span("a long line across both").at(110, 700).width(140)};
     PdfTable table = table_over({110, 200, 250}, {700, 688}, PdfTableKind::Ruled);

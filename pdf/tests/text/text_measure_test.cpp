@@ -39,5 +39,32 @@ TEST(TextMeasure, CountsCharactersWordsAndEnds) {
     }
 }
 
+// ASCII is counted eight bytes at a time: a character of more bytes, a
+// broken sequence or a stray continuation byte counts the same wherever it
+// falls against those blocks.
+TEST(TextMeasure, CountsCharactersAcrossEightByteBlocks) {
+    struct Case {
+        std::string_view text;
+        std::size_t characters;
+    };
+    const Case cases[] = {
+        {"abcdefg", 7},
+        {"abcdefgh", 8},
+        {"abcdefghijklmnopq", 17},
+        {"abcdefg\u00E9", 8},                // the last character's two bytes end the first block
+        {"abcdef\u4E2Dxyz", 10},             // three bytes across the blocks' border
+        {"abcdefgh\u00E9ijklmnop", 17},      // past a whole ASCII block
+        {"\u00E9abcdefghijklmnop", 17},      // before the blocks, which then start on an odd byte
+        {"abcdefgh\xC3", 9},                 // a truncated sequence after a block
+        {"abcdefgh\x80ijklmnop", 17},        // a stray continuation byte between blocks
+        {"abcdefg\xE4\xB8", 9},             // a truncated sequence across the border, a byte each
+        {"abcdefghij\U0001F600klmnopqrstu", 22},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(count_characters(c.text), c.characters);
+    }
+}
+
 }  // namespace text_measure_test
 }  // namespace zarn::pdf
