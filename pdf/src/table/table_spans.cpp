@@ -1,6 +1,7 @@
 #include "pdf/src/table/table_spans.h"
 
 #include "pdf/src/table/run_sort.h"
+#include "pdf/src/table/table_span_fields.h"
 #include "pdf/src/text/line_building.h"
 #include "pdf/src/text/numeric.h"
 #include "pdf/src/text/text_measure.h"
@@ -93,22 +94,10 @@ bool continues_word(const PdfTextSpan& current, CharacterCount& current_characte
     return !needs_word_space(current, current_characters.of(current.text), next, next_characters.of(next.text), gap);
 }
 
-// Appends the fields the detectors, row splitting and cell filling read;
-// the rest (paint, glyph lists, the clip, the mask and the other font names)
-// are shared pointers and lists that would only be copied and released
-// again. The span is made in place, so no whole span is moved or destroyed.
+// Appends a copy of the fields tables read, made in place, so that no whole
+// span is moved or destroyed.
 void append_slim_copy(std::vector<PdfTextSpan>& prepared, const PdfTextSpan& span) {
-    PdfTextSpan& slim = prepared.emplace_back();
-    slim.text = span.text;
-    slim.rotation = span.rotation;
-    slim.x = span.x;
-    slim.y = span.y;
-    slim.width = span.width;
-    slim.font_size = span.font_size;
-    slim.space_width = span.space_width;
-    slim.is_vertical = span.is_vertical;
-    slim.ordinal = span.ordinal;
-    slim.font_name = span.font_name;
+    copy_table_fields(prepared.emplace_back(), span);
 }
 
 // The prepared spans with their holders. With `page_may_serve`, no span is
