@@ -57,8 +57,13 @@ struct BandsByBaseline {
             for (std::size_t i : buckets.bands[b])
                 if (spans[i].y == spans[i].y && !is_blank_text(spans[i].text))
                     entries.push_back(Entry{spans[i].y, i});
-            std::sort(entries.begin() + std::ptrdiff_t(band_start.back()), entries.end(),
-                      [](const Entry& a, const Entry& b) { return a.y < b.y; });
+            // The spans come in reading order, mostly top line first: then
+            // turning them round orders them (ties in any order).
+            const auto band = entries.begin() + std::ptrdiff_t(band_start.back());
+            if (std::is_sorted(band, entries.end(), [](const Entry& a, const Entry& b) { return a.y > b.y; }))
+                std::reverse(band, entries.end());
+            else
+                std::sort(band, entries.end(), [](const Entry& a, const Entry& b) { return a.y < b.y; });
         }
         band_start.push_back(entries.size());
     }
