@@ -326,7 +326,7 @@ TEST(IndexCellSpans, OrderedForTheTablesClaimsAsAWholeIndex) {
     EXPECT_EQ(may_fill_two_rows_of_two(tables[0], spans, reached),
               may_fill_two_rows_of_two(tables[0], spans, whole));
     // The bands of the spans far off are left out.
-    EXPECT_LT(reached.by_centre.entries.size(), whole.by_centre.entries.size());
+    EXPECT_LT(reached.by_baseline.entries.size(), whole.by_baseline.entries.size());
 }
 
 TEST(MayFillTwoRowsOfTwo, AnswersForTheSpansAroundEachCell) {
