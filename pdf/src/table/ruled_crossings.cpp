@@ -58,7 +58,11 @@ void join_neighbours(std::span<const IntersectionPoint> points, const RuleCoverI
     }
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    // Crossings come vertical rule by vertical rule, so along columns they
+    // are mostly in order already.
+    const auto by_key = [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), by_key))
+        std::stable_sort(order.begin(), order.end(), by_key);
     for (std::size_t n = 1; n < count; ++n) {
         std::size_t i = order[n - 1], j = order[n];
         if (!(std::fabs(snapped_across[i] - snapped_across[j]) < DBL_EPSILON))
@@ -76,7 +80,12 @@ std::vector<IntersectionPoint> find_crossings(std::span<const RulingLine> horizo
                                               std::span<const RulingLine> vertical) {
     std::vector<std::size_t> by_position(horizontal.size());
     std::iota(by_position.begin(), by_position.end(), std::size_t{0});
-    stable_sort_ascending(by_position, [&](std::size_t i) { return horizontal[i].position; });
+    // Merged rules come ordered by position already.
+    const auto by_rule_position = [&](std::size_t a, std::size_t b) {
+        return total_less(horizontal[a].position, horizontal[b].position);
+    };
+    if (!std::is_sorted(by_position.begin(), by_position.end(), by_rule_position))
+        std::stable_sort(by_position.begin(), by_position.end(), by_rule_position);
     auto position = [&](std::size_t n) { return horizontal[by_position[n]].position; };
     // Only numbered positions can be in reach; there they are in numeric
     // order, so those in reach of a vertical rule are one run.
@@ -115,11 +124,14 @@ RuleCoverIndex::RuleCoverIndex(std::span<const RulingLine> merged) {
     for (std::size_t i = 0; i < merged.size(); ++i)
         if (!std::isnan(merged[i].position) && !std::isnan(merged[i].start))
             order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    // Merged rules come in this order already.
+    const auto by_position_and_start = [&](std::size_t a, std::size_t b) {
         auto ka = total_order_key(merged[a].position);
         auto kb = total_order_key(merged[b].position);
         return ka != kb ? ka < kb : total_less(merged[a].start, merged[b].start);
-    });
+    };
+    if (!std::is_sorted(order.begin(), order.end(), by_position_and_start))
+        std::stable_sort(order.begin(), order.end(), by_position_and_start);
     m_starts.reserve(order.size());
     m_largest_end.reserve(order.size());
     for (std::size_t i : order) {
