@@ -61,6 +61,20 @@ std::vector<ColumnText> column_text(const PdfTable& table) {
     return columns;
 }
 
+// The same with only the cells with text counted: all the shape of a
+// table asks for.
+std::vector<ColumnText> column_fill(const PdfTable& table) {
+    std::vector<ColumnText> columns;
+    for_each_cell(table, [&](std::size_t, std::size_t column, const PdfTableCell& cell) {
+        if (!has_text(cell))
+            return;
+        if (columns.size() <= column)
+            columns.resize(column + 1);
+        ++columns[column].cells;
+    });
+    return columns;
+}
+
 double words_per_line(const ColumnText& column) {
     return column.lines == 0 ? 0.0 : double(column.words) / double(column.lines);
 }
@@ -422,8 +436,10 @@ TableVerdict verdict_from_facts(const PdfTable& table, const TableFacts& facts,
 
 TableVerdict judge_page_table(const PdfTable& table, std::span<const TakenSpan> taken,
                               std::span<const PdfTextSpan> spans, const TableBox& page_box) {
+    // A ruled table is judged on its shape alone (as judge_table judges
+    // it), which needs no words counted.
     if (table.kind == PdfTableKind::Ruled)
-        return judge_table(table, TableFacts{});
+        return has_table_shape(table, column_fill(table)) ? TableVerdict::Table : TableVerdict::TooFewCells;
     // Most candidates fail on their words: the spans' facts are gathered
     // only for those that pass.
     const std::vector<ColumnText> columns = column_text(table);
