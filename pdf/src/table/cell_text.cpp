@@ -101,9 +101,16 @@ std::string join_one_line(std::span<const PdfTextSpan* const> line) {
     return text;
 }
 
+// Hebrew and Arabic letters take UTF-8 lead bytes of 0xD6 and above: text
+// with no such byte needs no closer look, and the largest byte is found
+// without a branch per byte.
 bool has_right_to_left_span(std::span<const PdfTextSpan* const> spans) {
-    return std::any_of(spans.begin(), spans.end(),
-                       [](const PdfTextSpan* span) { return has_right_to_left_text(span->text); });
+    return std::any_of(spans.begin(), spans.end(), [](const PdfTextSpan* span) {
+        unsigned char largest = 0;
+        for (char c : span->text)
+            largest = std::max(largest, static_cast<unsigned char>(c));
+        return largest >= 0xD6 && has_right_to_left_text(span->text);
+    });
 }
 
 // Lines holding Hebrew or Arabic put into reading order as the page's lines
