@@ -310,10 +310,13 @@ std::vector<TakenSpan> claim_cell_spans(const PdfTable& table, std::span<const P
         const RowCells row = row_cells(cells);
         if (!row.has_height)
             continue;
+        // Top first: the row's spans then mostly come in reading order,
+        // and the claims of the whole table by span.
         const BandRange range = band_range(buckets, row.y0, row.y1);
-        for (std::size_t b = range.first; b <= range.last; ++b) {
-            for (const BaselineSpan& entry : spans_with_baseline_within(index.by_baseline, b, row.y0, row.y1)) {
-                const std::size_t i = entry.index;
+        for (std::size_t b = range.last + 1; b-- > range.first;) {
+            const std::span<const BaselineSpan> found = spans_with_baseline_within(index.by_baseline, b, row.y0, row.y1);
+            for (auto entry = found.rbegin(); entry != found.rend(); ++entry) {
+                const std::size_t i = entry->index;
                 if (used[i])
                     continue;
                 visit_cells_around(cells, row.ordered, spans[i], [&](std::size_t c) {
@@ -325,7 +328,9 @@ std::vector<TakenSpan> claim_cell_spans(const PdfTable& table, std::span<const P
         }
     }
     // A span is claimed once, so the order by span is a total one.
-    std::sort(taken.begin(), taken.end(), [](const TakenSpan& a, const TakenSpan& b) { return a.span < b.span; });
+    const auto by_span = [](const TakenSpan& a, const TakenSpan& b) { return a.span < b.span; };
+    if (!std::is_sorted(taken.begin(), taken.end(), by_span))
+        std::sort(taken.begin(), taken.end(), by_span);
     return taken;
 }
 
