@@ -111,20 +111,22 @@ TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, 
     std::size_t characters = 0;
     std::size_t monospace = 0;
     MonospaceFonts is_monospace;
-    // Each cell's text extent.
-    std::vector<std::vector<std::optional<TableFacts::TextExtent>>> extents(table.rows.size());
+    // Each cell's text extent, row after row in one block: row r's cells
+    // start at row_first[r].
+    std::vector<std::size_t> row_first(table.rows.size() + 1, 0);
     for (std::size_t r = 0; r < table.rows.size(); ++r)
-        extents[r].resize(table.rows[r].cells.size());
+        row_first[r + 1] = row_first[r] + table.rows[r].cells.size();
+    std::vector<std::optional<TableFacts::TextExtent>> extents(row_first.back());
     for (const TakenSpan& took : taken) {
         const PdfTextSpan& span = spans[took.span];
         std::size_t count = count_characters(span.text);
         characters += count;
         if (span.font_name && is_monospace(*span.font_name))
             monospace += count;
-        if (is_blank_text(span.text) || took.row >= extents.size() ||
-            took.cell >= extents[took.row].size())
+        if (is_blank_text(span.text) || took.row >= table.rows.size() ||
+            took.cell >= table.rows[took.row].cells.size())
             continue;
-        auto& extent = extents[took.row][took.cell];
+        auto& extent = extents[row_first[took.row] + took.cell];
         const double x1 = span.x + std::max(span.width, 0.0);
         if (!extent)
             extent = TableFacts::TextExtent{span.x, x1};
@@ -132,13 +134,14 @@ TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, 
         extent->x1 = std::max(extent->x1, x1);
     }
     facts.monospace_share = characters == 0 ? 0.0 : double(monospace) / double(characters);
-    for (const auto& row : extents) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (!row[c])
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        for (std::size_t c = 0; c < row_first[r + 1] - row_first[r]; ++c) {
+            const std::optional<TableFacts::TextExtent>& extent = extents[row_first[r] + c];
+            if (!extent)
                 continue;
             if (facts.column_text.size() <= c)
                 facts.column_text.resize(c + 1);
-            facts.column_text[c].push_back(*row[c]);
+            facts.column_text[c].push_back(*extent);
         }
     }
     return facts;
