@@ -104,6 +104,28 @@ std::string join_one_line(std::span<const PdfTextSpan* const> line) {
 // Hebrew and Arabic letters take UTF-8 lead bytes of 0xD6 and above: text
 // with no such byte needs no closer look, and the largest byte is found
 // without a branch per byte.
+// The same joined line appended to `text` without white space at its
+// ends, so a cell's lines are put together in one string.
+void append_trimmed_line(std::string& text, std::span<const PdfTextSpan* const> line) {
+    const std::size_t start = text.size();
+    const PdfTextSpan* previous = nullptr;
+    for (const PdfTextSpan* span : line) {
+        const double limit = 0.15 * span->font_size;
+        const bool spaced =
+            (text.size() > start && text.back() == ' ') || (!span->text.empty() && span->text.front() == ' ');
+        if (previous && !spaced &&
+            (span->x - (previous->x + previous->width) > limit || previous->x - (span->x + span->width) > limit))
+            text += ' ';
+        text += span->text;
+        previous = span;
+    }
+    const std::string_view added(text.data() + start, text.size() - start);
+    const std::string_view kept = core::trim_white_space(added);
+    const std::size_t head = std::size_t(kept.data() - added.data());
+    text.erase(start + head + kept.size());
+    text.erase(start, head);
+}
+
 bool has_right_to_left_span(std::span<const PdfTextSpan* const> spans) {
     return std::any_of(spans.begin(), spans.end(), [](const PdfTextSpan* span) {
         unsigned char largest = 0;
@@ -152,7 +174,9 @@ template <class Less>
 void sort_stably(std::span<const PdfTextSpan*> items, Less less) {
     constexpr std::size_t few = 16;
     if (items.size() > few) {
-        std::stable_sort(items.begin(), items.end(), less);
+        // Spans mostly come in reading order already.
+        if (!std::is_sorted(items.begin(), items.end(), less))
+            std::stable_sort(items.begin(), items.end(), less);
         return;
     }
     for (std::size_t i = 1; i < items.size(); ++i) {
@@ -197,7 +221,9 @@ std::string assemble_cell_text(std::span<const PdfTextSpan*> taken) {
     // Cells of one line, most of them, are joined without gathering lines.
     if (!right_to_left && on_one_line(taken, tolerance)) {
         sort_stably(taken, LeftOf{});
-        return std::string(core::trim_white_space(join_one_line(taken)));
+        std::string text;
+        append_trimmed_line(text, taken);
+        return text;
     }
 
     // Each line is a run of the sorted spans: where each one ends.
@@ -245,7 +271,7 @@ std::string assemble_cell_text(std::span<const PdfTextSpan*> taken) {
     for (std::size_t end : line_ends) {
         if (start > 0)
             text += '\n';
-        text += core::trim_white_space(join_one_line(taken.subspan(start, end - start)));
+        append_trimmed_line(text, taken.subspan(start, end - start));
         start = end;
     }
     return text;
