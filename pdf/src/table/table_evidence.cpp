@@ -51,12 +51,11 @@ std::vector<ColumnText> column_text(const PdfTable& table) {
         if (columns.size() <= column)
             columns.resize(column + 1);
         ColumnText& c = columns[column];
-        std::string_view text = core::trim_white_space(cell.text);
-        std::size_t lines = count_lines(text);
-        c.words += count_words(text);
-        c.lines += lines;
+        const WordsAndLines counts = count_words_and_lines(core::trim_white_space(cell.text));
+        c.words += counts.words;
+        c.lines += counts.lines;
         ++c.cells;
-        c.wrapped += lines > 1 ? 1 : 0;
+        c.wrapped += counts.lines > 1 ? 1 : 0;
     });
     return columns;
 }
@@ -266,12 +265,13 @@ bool reads_as_contents(const PdfTable& table, const std::vector<ColumnText>& col
     // are looked for in each row's cells read together. Rows of leaders are
     // a contents page (or a list of figures) however its columns came out.
     std::size_t leader_rows = 0;
-    std::string joined;
     for (const PdfTableRow& row : table.rows) {
-        joined.clear();
+        DotLeaderScan scan;
+        bool leader = false;
         for (const PdfTableCell& cell : row.cells)
-            joined.append(cell.text).push_back(' ');
-        leader_rows += has_dot_leader(joined) ? 1 : 0;
+            if ((leader = scan.feed(cell.text) || scan.feed(" ")))
+                break;
+        leader_rows += leader ? 1 : 0;
     }
     if (leader_rows >= 2 && 5 * leader_rows >= 2 * table.rows.size())
         return true;
