@@ -104,6 +104,15 @@ std::string join_one_line(std::span<const PdfTextSpan* const> line) {
 // Hebrew and Arabic letters take UTF-8 lead bytes of 0xD6 and above: text
 // with no such byte needs no closer look, and the largest byte is found
 // without a branch per byte.
+// The most a cell's text joined from the spans takes: their texts and one
+// space or line break between each two.
+std::size_t joined_size(std::span<const PdfTextSpan* const> spans) {
+    std::size_t bytes = spans.size();
+    for (const PdfTextSpan* span : spans)
+        bytes += span->text.size();
+    return bytes;
+}
+
 // The same joined line appended to `text` without white space at its
 // ends, so a cell's lines are put together in one string.
 void append_trimmed_line(std::string& text, std::span<const PdfTextSpan* const> line) {
@@ -222,6 +231,7 @@ std::string assemble_cell_text(std::span<const PdfTextSpan*> taken) {
     if (!right_to_left && on_one_line(taken, tolerance)) {
         sort_stably(taken, LeftOf{});
         std::string text;
+        text.reserve(joined_size(taken));
         append_trimmed_line(text, taken);
         return text;
     }
@@ -267,6 +277,7 @@ std::string assemble_cell_text(std::span<const PdfTextSpan*> taken) {
         }
         return text;
     }
+    text.reserve(joined_size(taken));
     start = 0;
     for (std::size_t end : line_ends) {
         if (start > 0)
