@@ -45,16 +45,17 @@ std::pair<std::size_t, std::size_t> number_range(std::size_t count, Key key) {
 
 // Links neighbours in the order of (snapped across, snapped along) that lie
 // on one snapped line and have a rule between them.
-void join_neighbours(std::span<const IntersectionPoint> points, const RuleCoverIndex& rules, bool along_rows,
-                     std::vector<std::size_t>& parent) {
+// `snapped` holds every point snapped, worked out once for both directions.
+void join_neighbours(std::span<const IntersectionPoint> points, std::span<const IntersectionPoint> snapped,
+                     const RuleCoverIndex& rules, bool along_rows, std::vector<std::size_t>& parent) {
     const std::size_t count = points.size();
     auto across = [&](std::size_t i) { return along_rows ? points[i].y : points[i].x; };
     auto along = [&](std::size_t i) { return along_rows ? points[i].x : points[i].y; };
     std::vector<std::pair<std::int64_t, std::int64_t>> keys(count);
     std::vector<double> snapped_across(count);
     for (std::size_t i = 0; i < count; ++i) {
-        snapped_across[i] = snap(across(i));
-        keys[i] = {total_order_key(snapped_across[i]), total_order_key(snap(along(i)))};
+        snapped_across[i] = along_rows ? snapped[i].y : snapped[i].x;
+        keys[i] = {total_order_key(snapped_across[i]), total_order_key(along_rows ? snapped[i].x : snapped[i].y)};
     }
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -165,8 +166,12 @@ bool RuleCoverIndex::covers(double position, double lo, double hi) const {
 
 void join_crossings(std::span<const IntersectionPoint> points, std::span<const RulingLine> horizontal,
                     std::span<const RulingLine> vertical, std::vector<std::size_t>& parent) {
-    join_neighbours(points, RuleCoverIndex(horizontal), true, parent);
-    join_neighbours(points, RuleCoverIndex(vertical), false, parent);
+    std::vector<IntersectionPoint> snapped;
+    snapped.reserve(points.size());
+    for (const IntersectionPoint& point : points)
+        snapped.push_back(IntersectionPoint{snap(point.x), snap(point.y)});
+    join_neighbours(points, snapped, RuleCoverIndex(horizontal), true, parent);
+    join_neighbours(points, snapped, RuleCoverIndex(vertical), false, parent);
 }
 
 }  // namespace zarn::pdf
