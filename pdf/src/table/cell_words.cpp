@@ -189,16 +189,19 @@ WordsAndLines count_words_and_lines(std::string_view text) {
     }
     // In ASCII, white space is tab to carriage return and the space; a
     // word starts at each byte that is not, after one that is (or at the
-    // start).
-    std::size_t starts = 0;
-    std::size_t breaks = 0;
-    bool after_space = true;
-    for (char c : text) {
+    // start). Each byte is weighed against the one before it, with no state
+    // carried from byte to byte.
+    const auto space = [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool space = byte == 0x20 || (byte >= 0x09 && byte <= 0x0d);
-        starts += (!space && after_space) ? 1 : 0;
-        breaks += byte == '\n' ? 1 : 0;
-        after_space = space;
+        return byte == 0x20 || static_cast<unsigned char>(byte - 0x09) <= 0x04;
+    };
+    if (text.empty())
+        return counts;
+    std::size_t starts = space(text[0]) ? 0 : 1;
+    std::size_t breaks = text[0] == '\n' ? 1 : 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        starts += (!space(text[i]) && space(text[i - 1])) ? 1 : 0;
+        breaks += text[i] == '\n' ? 1 : 0;
     }
     counts.words = starts;
     counts.lines = 1 + breaks;
