@@ -96,10 +96,8 @@ bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const Bas
     for (std::size_t b = range.first; b <= range.last && rect.y0 == rect.y0; ++b) {
         for (const BaselineSpan& entry : spans_with_baseline_within(by_baseline, b, rect.y0, rect.y1)) {
             const PdfTextSpan& span = spans[entry.index];
-            if (is_blank_text(span.text))
-                continue;
             double cx = span.x + 0.5 * span.width;
-            if (!(cx >= rect.x0 && cx <= rect.x1))
+            if (!(cx >= rect.x0 && cx <= rect.x1) || is_blank_text(span.text))
                 continue;
             if (std::fabs(span.rotation) > 45.0)
                 ++rotated;
