@@ -32,6 +32,10 @@ bool inside(const TableBox& box, const PdfTextSpan& span) {
 struct RowCells {
     double y0 = std::numeric_limits<double>::infinity();
     double y1 = -std::numeric_limits<double>::infinity();
+    // The reach of the cells with both side edges: no centre outside it
+    // lies in a cell, which spares asking whether a span there is blank.
+    double x0 = std::numeric_limits<double>::infinity();
+    double x1 = -std::numeric_limits<double>::infinity();
     bool has_height = false;  // some cell has both a foot and a top
     bool ordered = true;
 };
@@ -43,6 +47,10 @@ RowCells row_cells(const std::vector<PdfTableCell>& cells) {
         // A NaN edge fails the comparison.
         if (c > 0 && !(cells[c - 1].bbox.x0 <= box.x0 && cells[c - 1].bbox.x1 <= box.x1))
             row.ordered = false;
+        if (box.x0 == box.x0 && box.x1 == box.x1) {
+            row.x0 = std::min(row.x0, box.x0);
+            row.x1 = std::max(row.x1, box.x1);
+        }
         if (box.y0 != box.y0 || box.y1 != box.y1)
             continue;
         row.y0 = std::min(row.y0, box.y0);
@@ -59,10 +67,12 @@ RowCells row_cells(const std::vector<PdfTableCell>& cells) {
 // the span's centre come first and those starting after it last, so only
 // the run between them is looked at.
 template <class Visit>
-void visit_cells_around(const std::vector<PdfTableCell>& cells, bool ordered, const PdfTextSpan& span, Visit visit) {
+void visit_cells_around(const std::vector<PdfTableCell>& cells, const RowCells& row, const PdfTextSpan& span,
+                        Visit visit) {
     const double cx = centre_of(span);
     if (cx != cx)
         return;
+    const bool ordered = row.ordered;
     std::size_t c = 0;
     if (ordered)
         c = std::size_t(std::partition_point(cells.begin(), cells.end(),
@@ -205,7 +215,8 @@ struct LeftOf {
 // to right), cut into lines where a baseline leaves the line's by half the
 // cell's largest font size or more (a line's baseline is that of its
 // largest span), each line left to right.
-std::string assemble_cell_text(std::span<const PdfTextSpan*> taken) {
+// `line_ends` is a buffer kept from cell to cell.
+std::string assemble_cell_text(std::span<const PdfTextSpan*> taken, std::vector<std::size_t>& line_ends) {
     // Most cells hold one span: its text is the cell's, unless it is
     // displayed right-to-left text.
     const bool right_to_left = has_right_to_left_span(taken);
@@ -237,7 +248,7 @@ std::string assemble_cell_text(std::span<const PdfTextSpan*> taken) {
     }
 
     // Each line is a run of the sorted spans: where each one ends.
-    std::vector<std::size_t> line_ends;
+    line_ends.clear();
     double reference = 0;
     double reference_size = 0;
     for (std::size_t i = 0; i < taken.size(); ++i) {
@@ -356,7 +367,7 @@ std::vector<TakenSpan> claim_cell_spans(const PdfTable& table, std::span<const P
                 const std::size_t i = entry->index;
                 if (used[i])
                     continue;
-                visit_cells_around(cells, row.ordered, spans[i], [&](std::size_t c) {
+                visit_cells_around(cells, row, spans[i], [&](std::size_t c) {
                     used[i] = 1;
                     taken.push_back(TakenSpan{std::uint32_t(i), std::uint32_t(r), std::uint32_t(c)});
                     return true;
@@ -390,6 +401,7 @@ void assemble_cell_texts(PdfTable& table, std::span<const TakenSpan> taken, std:
     for (const TakenSpan& took : taken)
         by_cell[next[row_first[took.row] + took.cell]++] = &spans[took.span];
     // Each cell sorts its own stretch of by_cell in place.
+    std::vector<std::size_t> line_ends;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         std::vector<PdfTableCell>& cells = table.rows[r].cells;
         for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -397,7 +409,8 @@ void assemble_cell_texts(PdfTable& table, std::span<const TakenSpan> taken, std:
             if (first[k] == first[k + 1])
                 continue;
             cells[c].text =
-                assemble_cell_text(std::span<const PdfTextSpan*>(by_cell).subspan(first[k], first[k + 1] - first[k]));
+                assemble_cell_text(std::span<const PdfTextSpan*>(by_cell).subspan(first[k], first[k + 1] - first[k]),
+                                   line_ends);
         }
     }
 }
@@ -420,9 +433,10 @@ bool may_fill_two_rows_of_two(const PdfTable& table, std::span<const PdfTextSpan
         for (std::size_t b = range.first; b <= range.last && count < 2; ++b) {
             for (const BaselineSpan& entry : spans_with_baseline_within(index.by_baseline, b, row.y0, row.y1)) {
                 const PdfTextSpan& span = spans[entry.index];
-                if (is_blank_text(span.text))
+                const double cx = centre_of(span);
+                if (!(cx >= row.x0 && cx <= row.x1) || is_blank_text(span.text))
                     continue;
-                visit_cells_around(cells, row.ordered, span, [&](std::size_t c) {
+                visit_cells_around(cells, row, span, [&](std::size_t c) {
                     if (!filled[c]) {
                         filled[c] = 1;
                         ++count;
