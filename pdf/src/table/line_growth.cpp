@@ -106,7 +106,7 @@ bool grow_over_lines(PdfTable& table, std::span<const TakenSpan> taken, const Pr
         for (std::uint32_t k = lines.first[line]; k < lines.first[line + 1]; ++k) {
             const std::uint32_t p = lines.spans[k];
             const PdfTextSpan& span = prepared[p];
-            if (blank(span) || was_taken[p])
+            if (was_taken[p] || blank(span))
                 continue;
             const double span_right = span.x + std::max(span.width, 0.0);
             const bool beside = span_right <= x0 || span.x >= x1;
