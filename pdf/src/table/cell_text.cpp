@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -25,12 +26,77 @@ bool inside(const TableBox& box, const PdfTextSpan& span) {
     return cx >= box.x0 && span.y <= box.y1 && cx <= box.x1 && span.y >= box.y0;
 }
 
+// What finding the spans of a row's cells needs of them: the heights they
+// cover together, and whether their left edges and their right edges both
+// ascend, so that the cells around a centre are one run of them.
+struct RowCells {
+    double y0 = std::numeric_limits<double>::infinity();
+    double y1 = -std::numeric_limits<double>::infinity();
+    // The reach of the cells with both side edges: no centre outside it
+    // lies in a cell, which spares asking whether a span there is blank.
+    double x0 = std::numeric_limits<double>::infinity();
+    double x1 = -std::numeric_limits<double>::infinity();
+    bool has_height = false;  // some cell has both a foot and a top
+    bool ordered = true;
+};
+
+RowCells row_cells(const std::vector<PdfTableCell>& cells) {
+    RowCells row;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const TableBox& box = cells[c].bbox;
+        // A NaN edge fails the comparison.
+        if (c > 0 && !(cells[c - 1].bbox.x0 <= box.x0 && cells[c - 1].bbox.x1 <= box.x1))
+            row.ordered = false;
+        if (box.x0 == box.x0 && box.x1 == box.x1) {
+            row.x0 = std::min(row.x0, box.x0);
+            row.x1 = std::max(row.x1, box.x1);
+        }
+        if (box.y0 != box.y0 || box.y1 != box.y1)
+            continue;
+        row.y0 = std::min(row.y0, box.y0);
+        row.y1 = std::max(row.y1, box.y1);
+        row.has_height = true;
+    }
+    if (!cells.empty() && (cells.front().bbox.x0 != cells.front().bbox.x0 || cells.front().bbox.x1 != cells.front().bbox.x1))
+        row.ordered = false;
+    return row;
+}
+
+// Calls `visit` with each cell of the row the span lies inside, in cell
+// order, until it returns true. In an ordered row the cells ending before
+// the span's centre come first and those starting after it last, so only
+// the run between them is looked at.
+template <class Visit>
+void visit_cells_around(const std::vector<PdfTableCell>& cells, const RowCells& row, const PdfTextSpan& span,
+                        Visit visit) {
+    const double cx = centre_of(span);
+    if (cx != cx)
+        return;
+    const bool ordered = row.ordered;
+    std::size_t c = 0;
+    if (ordered)
+        c = std::size_t(std::partition_point(cells.begin(), cells.end(),
+                                             [&](const PdfTableCell& cell) { return cell.bbox.x1 < cx; }) -
+                        cells.begin());
+    for (; c < cells.size(); ++c) {
+        if (ordered && cells[c].bbox.x0 > cx)
+            return;
+        if (inside(cells[c].bbox, span) && visit(c))
+            return;
+    }
+}
+
 // The spans of one line, left to right, joined: a gap wider than 0.15 em
 // of a span's font is a word break, on either side (right-to-left text
 // reads leftwards). A span that brings its own space (line building put
 // one before a word) gets no second one.
 std::string join_one_line(std::span<const PdfTextSpan* const> line) {
     std::string text;
+    // Room for every span's text and a space between each two.
+    std::size_t bytes = line.size();
+    for (const PdfTextSpan* span : line)
+        bytes += span->text.size();
+    text.reserve(bytes);
     const PdfTextSpan* previous = nullptr;
     for (const PdfTextSpan* span : line) {
         const double limit = 0.15 * span->font_size;
@@ -45,9 +111,47 @@ std::string join_one_line(std::span<const PdfTextSpan* const> line) {
     return text;
 }
 
-bool has_right_to_left_span(const std::vector<const PdfTextSpan*>& spans) {
-    return std::any_of(spans.begin(), spans.end(),
-                       [](const PdfTextSpan* span) { return has_right_to_left_text(span->text); });
+// Hebrew and Arabic letters take UTF-8 lead bytes of 0xD6 and above: text
+// with no such byte needs no closer look, and the largest byte is found
+// without a branch per byte.
+// The most a cell's text joined from the spans takes: their texts and one
+// space or line break between each two.
+std::size_t joined_size(std::span<const PdfTextSpan* const> spans) {
+    std::size_t bytes = spans.size();
+    for (const PdfTextSpan* span : spans)
+        bytes += span->text.size();
+    return bytes;
+}
+
+// The same joined line appended to `text` without white space at its
+// ends, so a cell's lines are put together in one string.
+void append_trimmed_line(std::string& text, std::span<const PdfTextSpan* const> line) {
+    const std::size_t start = text.size();
+    const PdfTextSpan* previous = nullptr;
+    for (const PdfTextSpan* span : line) {
+        const double limit = 0.15 * span->font_size;
+        const bool spaced =
+            (text.size() > start && text.back() == ' ') || (!span->text.empty() && span->text.front() == ' ');
+        if (previous && !spaced &&
+            (span->x - (previous->x + previous->width) > limit || previous->x - (span->x + span->width) > limit))
+            text += ' ';
+        text += span->text;
+        previous = span;
+    }
+    const std::string_view added(text.data() + start, text.size() - start);
+    const std::string_view kept = core::trim_white_space(added);
+    const std::size_t head = std::size_t(kept.data() - added.data());
+    text.erase(start + head + kept.size());
+    text.erase(start, head);
+}
+
+bool has_right_to_left_span(std::span<const PdfTextSpan* const> spans) {
+    return std::any_of(spans.begin(), spans.end(), [](const PdfTextSpan* span) {
+        unsigned char largest = 0;
+        for (char c : span->text)
+            largest = std::max(largest, static_cast<unsigned char>(c));
+        return largest >= 0xD6 && has_right_to_left_text(span->text);
+    });
 }
 
 // Lines holding Hebrew or Arabic put into reading order as the page's lines
@@ -68,7 +172,7 @@ std::vector<std::string> join_right_to_left_lines(const std::vector<std::vector<
 // Whether the spans, sorted top first, make one line as the cutting below
 // makes lines: no baseline leaves the line's (that of its largest span so
 // far) by the tolerance or more.
-bool on_one_line(const std::vector<const PdfTextSpan*>& taken, double tolerance) {
+bool on_one_line(std::span<const PdfTextSpan* const> taken, double tolerance) {
     double reference = taken.front()->y;
     double reference_size = taken.front()->font_size;
     for (const PdfTextSpan* span : taken) {
@@ -89,7 +193,9 @@ template <class Less>
 void sort_stably(std::span<const PdfTextSpan*> items, Less less) {
     constexpr std::size_t few = 16;
     if (items.size() > few) {
-        std::stable_sort(items.begin(), items.end(), less);
+        // Spans mostly come in reading order already.
+        if (!std::is_sorted(items.begin(), items.end(), less))
+            std::stable_sort(items.begin(), items.end(), less);
         return;
     }
     for (std::size_t i = 1; i < items.size(); ++i) {
@@ -109,7 +215,8 @@ struct LeftOf {
 // to right), cut into lines where a baseline leaves the line's by half the
 // cell's largest font size or more (a line's baseline is that of its
 // largest span), each line left to right.
-std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
+// `line_ends` is a buffer kept from cell to cell.
+std::string assemble_cell_text(std::span<const PdfTextSpan*> taken, std::vector<std::size_t>& line_ends) {
     // Most cells hold one span: its text is the cell's, unless it is
     // displayed right-to-left text.
     const bool right_to_left = has_right_to_left_span(taken);
@@ -134,34 +241,60 @@ std::string assemble_cell_text(std::vector<const PdfTextSpan*>& taken) {
     // Cells of one line, most of them, are joined without gathering lines.
     if (!right_to_left && on_one_line(taken, tolerance)) {
         sort_stably(taken, LeftOf{});
-        return std::string(core::trim_white_space(join_one_line(taken)));
+        std::string text;
+        text.reserve(joined_size(taken));
+        append_trimmed_line(text, taken);
+        return text;
     }
 
-    std::vector<std::vector<const PdfTextSpan*>> lines;
+    // Each line is a run of the sorted spans: where each one ends.
+    line_ends.clear();
     double reference = 0;
     double reference_size = 0;
-    for (const PdfTextSpan* span : taken) {
-        if (lines.empty() || !(std::fabs(reference - span->y) < tolerance)) {
-            lines.emplace_back();
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const PdfTextSpan* span = taken[i];
+        if (i == 0 || !(std::fabs(reference - span->y) < tolerance)) {
+            if (i > 0)
+                line_ends.push_back(i);
             reference = span->y;
             reference_size = span->font_size;
         } else if (span->font_size > reference_size) {
             reference = span->y;
             reference_size = span->font_size;
         }
-        lines.back().push_back(span);
     }
-    for (auto& line : lines)
-        sort_stably(line, LeftOf{});
+    line_ends.push_back(taken.size());
+    std::size_t start = 0;
+    for (std::size_t end : line_ends) {
+        sort_stably(taken.subspan(start, end - start), LeftOf{});
+        start = end;
+    }
 
     // Lines keep no space at their ends (a writer's space before a line
     // break), so joined lines part by one space once printed on one line.
-    std::vector<std::string> texts = right_to_left ? join_right_to_left_lines(lines) : join_line_spans(lines);
     std::string text;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0)
+    if (right_to_left) {
+        std::vector<std::vector<const PdfTextSpan*>> lines;
+        start = 0;
+        for (std::size_t end : line_ends) {
+            lines.emplace_back(taken.begin() + std::ptrdiff_t(start), taken.begin() + std::ptrdiff_t(end));
+            start = end;
+        }
+        std::vector<std::string> texts = join_right_to_left_lines(lines);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0)
+                text += '\n';
+            text += core::trim_white_space(texts[i]);
+        }
+        return text;
+    }
+    text.reserve(joined_size(taken));
+    start = 0;
+    for (std::size_t end : line_ends) {
+        if (start > 0)
             text += '\n';
-        text += core::trim_white_space(texts[i]);
+        append_trimmed_line(text, taken.subspan(start, end - start));
+        start = end;
     }
     return text;
 }
@@ -172,7 +305,8 @@ CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans) {
     CellSpanIndex index;
     index.buckets = bucket_spans_by_y(spans);
     if (!index.buckets.bands.empty())
-        index.by_centre = order_bands_by_centre(index.buckets, spans);
+        index.by_baseline =
+            order_bands_by_baseline(index.buckets, spans, BandRange{0, index.buckets.bands.size() - 1});
     return index;
 }
 
@@ -181,7 +315,7 @@ CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans, SpanBuckets b
     CellSpanIndex index;
     index.buckets = std::move(buckets);
     if (!index.buckets.bands.empty())
-        index.by_centre = order_bands_by_centre(index.buckets, spans, bands_reached(index.buckets, tables));
+        index.by_baseline = order_bands_by_baseline(index.buckets, spans, bands_reached(index.buckets, tables));
     return index;
 }
 
@@ -216,27 +350,35 @@ std::vector<TakenSpan> claim_cell_spans(const PdfTable& table, std::span<const P
     if (buckets.bands.empty() || table.rows.empty())
         return taken;
     // Claims are per table: overlapping tables may show the same span.
+    // Rows are read in order, and each span of a row's height goes to the
+    // first of its cells around it: the first cell in row and cell order.
     std::vector<char> used(spans.size(), 0);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const PdfTableRow& row = table.rows[r];
-        for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            const TableBox& box = row.cells[c].bbox;
-            if (box.x0 != box.x0 || box.x1 != box.x1)
-                continue;
-            BandRange range = band_range(buckets, box.y0, box.y1);
-            for (std::size_t b = range.first; b <= range.last; ++b) {
-                for (const CentredSpan& entry : spans_centred_within(index.by_centre, b, box.x0, box.x1)) {
-                    std::size_t i = entry.index;
-                    if (used[i] || !inside(box, spans[i]))
-                        continue;
+        const std::vector<PdfTableCell>& cells = table.rows[r].cells;
+        const RowCells row = row_cells(cells);
+        if (!row.has_height)
+            continue;
+        // Top first: the row's spans then mostly come in reading order,
+        // and the claims of the whole table by span.
+        const BandRange range = band_range(buckets, row.y0, row.y1);
+        for (std::size_t b = range.last + 1; b-- > range.first;) {
+            const std::span<const BaselineSpan> found = spans_with_baseline_within(index.by_baseline, b, row.y0, row.y1);
+            for (auto entry = found.rbegin(); entry != found.rend(); ++entry) {
+                const std::size_t i = entry->index;
+                if (used[i])
+                    continue;
+                visit_cells_around(cells, row, spans[i], [&](std::size_t c) {
                     used[i] = 1;
                     taken.push_back(TakenSpan{std::uint32_t(i), std::uint32_t(r), std::uint32_t(c)});
-                }
+                    return true;
+                });
             }
         }
     }
     // A span is claimed once, so the order by span is a total one.
-    std::sort(taken.begin(), taken.end(), [](const TakenSpan& a, const TakenSpan& b) { return a.span < b.span; });
+    const auto by_span = [](const TakenSpan& a, const TakenSpan& b) { return a.span < b.span; };
+    if (!std::is_sorted(taken.begin(), taken.end(), by_span))
+        std::sort(taken.begin(), taken.end(), by_span);
     return taken;
 }
 
@@ -258,15 +400,17 @@ void assemble_cell_texts(PdfTable& table, std::span<const TakenSpan> taken, std:
     std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
     for (const TakenSpan& took : taken)
         by_cell[next[row_first[took.row] + took.cell]++] = &spans[took.span];
-    std::vector<const PdfTextSpan*> cell_spans;
+    // Each cell sorts its own stretch of by_cell in place.
+    std::vector<std::size_t> line_ends;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         std::vector<PdfTableCell>& cells = table.rows[r].cells;
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const std::size_t k = row_first[r] + c;
             if (first[k] == first[k + 1])
                 continue;
-            cell_spans.assign(by_cell.begin() + std::ptrdiff_t(first[k]), by_cell.begin() + std::ptrdiff_t(first[k + 1]));
-            cells[c].text = assemble_cell_text(cell_spans);
+            cells[c].text =
+                assemble_cell_text(std::span<const PdfTextSpan*>(by_cell).subspan(first[k], first[k + 1] - first[k]),
+                                   line_ends);
         }
     }
 }
@@ -275,24 +419,35 @@ bool may_fill_two_rows_of_two(const PdfTable& table, std::span<const PdfTextSpan
     if (index.buckets.bands.empty())
         return false;
     std::size_t rows = 0;
-    for (const PdfTableRow& row : table.rows) {
-        std::size_t cells = 0;
-        for (const PdfTableCell& cell : row.cells) {
-            const TableBox& box = cell.bbox;
-            if (box.x0 != box.x0 || box.x1 != box.x1)
-                continue;
-            const BandRange range = band_range(index.buckets, box.y0, box.y1);
-            bool filled = false;
-            for (std::size_t b = range.first; b <= range.last && !filled; ++b)
-                for (const CentredSpan& entry : spans_centred_within(index.by_centre, b, box.x0, box.x1))
-                    if (inside(box, spans[entry.index]) && !is_blank_text(spans[entry.index].text)) {
-                        filled = true;
-                        break;
+    std::vector<char> filled;
+    for (const PdfTableRow& table_row : table.rows) {
+        const std::vector<PdfTableCell>& cells = table_row.cells;
+        const RowCells row = row_cells(cells);
+        if (!row.has_height)
+            continue;
+        // Every cell around a span with text is filled, whichever cell
+        // the fill would give the span to.
+        filled.assign(cells.size(), 0);
+        std::size_t count = 0;
+        const BandRange range = band_range(index.buckets, row.y0, row.y1);
+        for (std::size_t b = range.first; b <= range.last && count < 2; ++b) {
+            for (const BaselineSpan& entry : spans_with_baseline_within(index.by_baseline, b, row.y0, row.y1)) {
+                const PdfTextSpan& span = spans[entry.index];
+                const double cx = centre_of(span);
+                if (!(cx >= row.x0 && cx <= row.x1) || is_blank_text(span.text))
+                    continue;
+                visit_cells_around(cells, row, span, [&](std::size_t c) {
+                    if (!filled[c]) {
+                        filled[c] = 1;
+                        ++count;
                     }
-            if (filled && ++cells == 2)
-                break;
+                    return count == 2;
+                });
+                if (count == 2)
+                    break;
+            }
         }
-        if (cells == 2 && ++rows == 2)
+        if (count == 2 && ++rows == 2)
             return true;
     }
     return false;

@@ -35,7 +35,7 @@ void fill_cell_text(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> 
 // it once.
 struct CellSpanIndex {
     SpanBuckets buckets;
-    BandsByCentre by_centre;
+    BaselineBands by_baseline;
 };
 CellSpanIndex index_cell_spans(std::span<const PdfTextSpan> spans);
 

@@ -1,7 +1,9 @@
 #include "pdf/src/table/cell_words.h"
 
 #include "core/src/unicode.h"
+#include "pdf/src/text/text_measure.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -150,19 +152,19 @@ bool ends_with_page_reference(std::string_view text) {
     return is_page_number(last);
 }
 
-bool has_dot_leader(std::string_view text) {
-    std::size_t dots = 0;
-    std::size_t spaces = 0;
+bool has_dot_leader(std::string_view text) { return DotLeaderScan().feed(text); }
+
+bool DotLeaderScan::feed(std::string_view text) {
     for (char c : text) {
         if (c == '.') {
-            if (++dots >= 3)
+            if (++m_dots >= 3)
                 return true;
-            spaces = 0;
-        } else if (c == ' ' && dots > 0 && spaces == 0) {
-            spaces = 1;
+            m_spaces = 0;
+        } else if (c == ' ' && m_dots > 0 && m_spaces == 0) {
+            m_spaces = 1;
         } else {
-            dots = 0;
-            spaces = 0;
+            m_dots = 0;
+            m_spaces = 0;
         }
     }
     return false;
@@ -173,6 +175,37 @@ std::size_t count_lines(std::string_view text) {
     for (char c : text)
         lines += c == '\n' ? 1 : 0;
     return lines;
+}
+
+WordsAndLines count_words_and_lines(std::string_view text) {
+    WordsAndLines counts;
+    unsigned char largest = 0;
+    for (char c : text)
+        largest = std::max(largest, static_cast<unsigned char>(c));
+    if (largest >= 0x80) {
+        counts.words = count_words(text);
+        counts.lines = count_lines(text);
+        return counts;
+    }
+    // In ASCII, white space is tab to carriage return and the space; a
+    // word starts at each byte that is not, after one that is (or at the
+    // start). Each byte is weighed against the one before it, with no state
+    // carried from byte to byte.
+    const auto space = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == 0x20 || static_cast<unsigned char>(byte - 0x09) <= 0x04;
+    };
+    if (text.empty())
+        return counts;
+    std::size_t starts = space(text[0]) ? 0 : 1;
+    std::size_t breaks = text[0] == '\n' ? 1 : 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        starts += (!space(text[i]) && space(text[i - 1])) ? 1 : 0;
+        breaks += text[i] == '\n' ? 1 : 0;
+    }
+    counts.words = starts;
+    counts.lines = 1 + breaks;
+    return counts;
 }
 
 namespace {

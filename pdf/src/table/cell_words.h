@@ -37,8 +37,27 @@ bool ends_with_page_reference(std::string_view text);
 // more dots with at most one space between neighbours).
 bool has_dot_leader(std::string_view text);
 
+// The same asked of texts read one after another, as if joined: fed piece
+// by piece, true once the pieces so far hold a leader.
+class DotLeaderScan {
+public:
+    bool feed(std::string_view text);
+
+private:
+    std::size_t m_dots = 0;
+    std::size_t m_spaces = 0;
+};
+
 // Lines of the text ("\n" between them), at least one.
 std::size_t count_lines(std::string_view text);
+
+// Words (as count_words counts them) and lines of the text, in one look at
+// it; text all in ASCII is counted without a branch per byte.
+struct WordsAndLines {
+    std::size_t words = 0;
+    std::size_t lines = 1;
+};
+WordsAndLines count_words_and_lines(std::string_view text);
 
 // A font name of a bold face, in any case: "Bold", "Black", "Heavy",
 // "Semibold", "Demi", "-Bd", and the TeX bold extended faces (CMBX10,

@@ -113,11 +113,10 @@ std::vector<PdfTable> extract_upright_tables(std::span<const PathItem> paths, st
     std::vector<std::vector<TakenSpan>> taken(tables.size());
     if (!prepared.empty() && !tables.empty()) {
         // Row splitting and every fill find spans through one index, whose
-        // bands are ordered by centre only as far as the tables reach once
-        // their rows are split (the cuts keep within the rows).
-        SpanBuckets buckets = bucket_spans_by_y(prepared);
-        split_rows_by_baselines(tables, prepared, buckets, sink);
-        const CellSpanIndex index = index_cell_spans(prepared, std::move(buckets), tables);
+        // bands are ordered by baseline only as far as the tables reach;
+        // split rows reach no further (the cuts keep within the rows).
+        const CellSpanIndex index = index_cell_spans(prepared, bucket_spans_by_y(prepared), tables);
+        split_rows_by_baselines(tables, prepared, index.buckets, index.by_baseline, sink);
         // A ruled table keeps the text its cells take: one without two
         // rows of two cells with text could not pass the judgement below,
         // and goes before its cells are filled.

@@ -92,17 +92,21 @@ bool grow_over_lines(PdfTable& table, std::span<const TakenSpan> taken, const Pr
     for (const TakenSpan& took : taken) {
         if (took.span < was_taken.size())
             was_taken[took.span] = 1;
-        if (took.span < lines.line_of.size() && lines.line_of[took.span] != no_line)
+        // Spans of one line mostly follow one another.
+        if (took.span < lines.line_of.size() && lines.line_of[took.span] != no_line &&
+            (touched.empty() || touched.back() != lines.line_of[took.span]))
             touched.push_back(lines.line_of[took.span]);
     }
     std::optional<RowHeights> heights;
-    std::sort(touched.begin(), touched.end());
+    // The spans are in reading order, and so mostly are their lines.
+    if (!std::is_sorted(touched.begin(), touched.end()))
+        std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (std::uint32_t line : touched) {
         for (std::uint32_t k = lines.first[line]; k < lines.first[line + 1]; ++k) {
             const std::uint32_t p = lines.spans[k];
             const PdfTextSpan& span = prepared[p];
-            if (blank(span) || was_taken[p])
+            if (was_taken[p] || blank(span))
                 continue;
             const double span_right = span.x + std::max(span.width, 0.0);
             const bool beside = span_right <= x0 || span.x >= x1;

@@ -33,37 +33,6 @@ struct SplitScratch {
     std::vector<double> boundaries;  // top first
 };
 
-// The qualifying candidates of every band ordered by baseline, so that a
-// row looks only at the spans of its bands within its height. Only spans
-// with text after trimming and a baseline that is a number are kept: no
-// other span can qualify. The order within a band does not change a split:
-// baselines are sorted before grouping and sizes before the median, and
-// equal baselines are the same value in any order.
-struct BandsByBaseline {
-    struct Entry {
-        double y;
-        std::size_t index;
-    };
-    std::vector<Entry> entries;
-    std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
-
-    // Only the bands of `within` are filled: the rows ask for no other.
-    BandsByBaseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans, BandRange within) {
-        band_start.reserve(buckets.bands.size() + 1);
-        for (std::size_t b = 0; b < buckets.bands.size(); ++b) {
-            band_start.push_back(entries.size());
-            if (b < within.first || b > within.last)
-                continue;
-            for (std::size_t i : buckets.bands[b])
-                if (spans[i].y == spans[i].y && !is_blank_text(spans[i].text))
-                    entries.push_back(Entry{spans[i].y, i});
-            std::sort(entries.begin() + std::ptrdiff_t(band_start.back()), entries.end(),
-                      [](const Entry& a, const Entry& b) { return a.y < b.y; });
-        }
-        band_start.push_back(entries.size());
-    }
-};
-
 struct RowRect {
     double x0, y0, x1, y1;
 };
@@ -110,7 +79,11 @@ void top_first(std::vector<Baseline>& baselines) {
 // Fills scratch.boundaries with the cuts of the row (its top, one halfway
 // between each pair of neighbouring baseline groups, its bottom) when its
 // text sits on two or more baseline groups; false when the row stays whole.
-bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const BandsByBaseline& by_baseline,
+// Only spans with text after trimming and a baseline that is a number
+// qualify; the order of a band's spans of one baseline changes no cut
+// (baselines are sorted before grouping and sizes before the median, and
+// equal baselines are the same value in any order).
+bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const BaselineBands& by_baseline,
                    std::span<const PdfTextSpan> spans, SplitScratch& scratch) {
     if (row.cells.empty())
         return false;
@@ -121,13 +94,10 @@ bool find_row_cuts(const PdfTableRow& row, const SpanBuckets& buckets, const Ban
     double highest = -lowest;
     BandRange range = band_range(buckets, rect.y0, rect.y1);
     for (std::size_t b = range.first; b <= range.last && rect.y0 == rect.y0; ++b) {
-        auto first = by_baseline.entries.begin() + std::ptrdiff_t(by_baseline.band_start[b]);
-        auto last = by_baseline.entries.begin() + std::ptrdiff_t(by_baseline.band_start[b + 1]);
-        first = std::partition_point(first, last, [&](const auto& e) { return e.y < rect.y0; });
-        for (; first != last && first->y <= rect.y1; ++first) {
-            const PdfTextSpan& span = spans[first->index];
+        for (const BaselineSpan& entry : spans_with_baseline_within(by_baseline, b, rect.y0, rect.y1)) {
+            const PdfTextSpan& span = spans[entry.index];
             double cx = span.x + 0.5 * span.width;
-            if (!(cx >= rect.x0 && cx <= rect.x1))
+            if (!(cx >= rect.x0 && cx <= rect.x1) || is_blank_text(span.text))
                 continue;
             if (std::fabs(span.rotation) > 45.0)
                 ++rotated;
@@ -235,8 +205,14 @@ void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfT
         return;
     // A row's height comes from its cells: the tables' cells reach every
     // band a row asks for.
-    BandsByBaseline by_baseline(buckets, spans, bands_reached(buckets, tables));
+    split_rows_by_baselines(tables, spans, buckets, order_bands_by_baseline(buckets, spans, bands_reached(buckets, tables)),
+                            sink);
+}
 
+void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                             const SpanBuckets& buckets, const BaselineBands& by_baseline, PdfDiagnosticsSink& sink) {
+    if (tables.empty() || buckets.bands.empty())
+        return;
     SplitScratch scratch;
     std::uint64_t cells_left = max_split_cells;
     bool warned = false;

@@ -29,4 +29,10 @@ void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfT
 void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
                              const SpanBuckets& buckets, PdfDiagnosticsSink& sink);
 
+// The same with the bands the rows reach already ordered by baseline (as
+// order_bands_by_baseline orders them, over at least bands_reached of the
+// tables), for a caller that finds the cells' spans through them too.
+void split_rows_by_baselines(std::vector<PdfTable>& tables, std::span<const PdfTextSpan> spans,
+                             const SpanBuckets& buckets, const BaselineBands& by_baseline, PdfDiagnosticsSink& sink);
+
 }  // namespace zarn::pdf

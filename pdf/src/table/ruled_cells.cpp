@@ -59,6 +59,7 @@ std::vector<PdfTableRow> build_ruled_cells(const RuledGrid& grid, const SegmentI
     // (from the top).
     FlagGrid covered(rows, columns);
     std::vector<PdfTableRow> out;
+    out.reserve(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t g = rows - 1 - r;
         const double y_bottom = ys[g], y_top = ys[g + 1];

@@ -45,20 +45,25 @@ std::pair<std::size_t, std::size_t> number_range(std::size_t count, Key key) {
 
 // Links neighbours in the order of (snapped across, snapped along) that lie
 // on one snapped line and have a rule between them.
-void join_neighbours(std::span<const IntersectionPoint> points, const RuleCoverIndex& rules, bool along_rows,
-                     std::vector<std::size_t>& parent) {
+// `snapped` holds every point snapped, worked out once for both directions.
+void join_neighbours(std::span<const IntersectionPoint> points, std::span<const IntersectionPoint> snapped,
+                     const RuleCoverIndex& rules, bool along_rows, std::vector<std::size_t>& parent) {
     const std::size_t count = points.size();
     auto across = [&](std::size_t i) { return along_rows ? points[i].y : points[i].x; };
     auto along = [&](std::size_t i) { return along_rows ? points[i].x : points[i].y; };
     std::vector<std::pair<std::int64_t, std::int64_t>> keys(count);
     std::vector<double> snapped_across(count);
     for (std::size_t i = 0; i < count; ++i) {
-        snapped_across[i] = snap(across(i));
-        keys[i] = {total_order_key(snapped_across[i]), total_order_key(snap(along(i)))};
+        snapped_across[i] = along_rows ? snapped[i].y : snapped[i].x;
+        keys[i] = {total_order_key(snapped_across[i]), total_order_key(along_rows ? snapped[i].x : snapped[i].y)};
     }
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    // Crossings come vertical rule by vertical rule, so along columns they
+    // are mostly in order already.
+    const auto by_key = [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), by_key))
+        std::stable_sort(order.begin(), order.end(), by_key);
     for (std::size_t n = 1; n < count; ++n) {
         std::size_t i = order[n - 1], j = order[n];
         if (!(std::fabs(snapped_across[i] - snapped_across[j]) < DBL_EPSILON))
@@ -76,7 +81,12 @@ std::vector<IntersectionPoint> find_crossings(std::span<const RulingLine> horizo
                                               std::span<const RulingLine> vertical) {
     std::vector<std::size_t> by_position(horizontal.size());
     std::iota(by_position.begin(), by_position.end(), std::size_t{0});
-    stable_sort_ascending(by_position, [&](std::size_t i) { return horizontal[i].position; });
+    // Merged rules come ordered by position already.
+    const auto by_rule_position = [&](std::size_t a, std::size_t b) {
+        return total_less(horizontal[a].position, horizontal[b].position);
+    };
+    if (!std::is_sorted(by_position.begin(), by_position.end(), by_rule_position))
+        std::stable_sort(by_position.begin(), by_position.end(), by_rule_position);
     auto position = [&](std::size_t n) { return horizontal[by_position[n]].position; };
     // Only numbered positions can be in reach; there they are in numeric
     // order, so those in reach of a vertical rule are one run.
@@ -115,11 +125,14 @@ RuleCoverIndex::RuleCoverIndex(std::span<const RulingLine> merged) {
     for (std::size_t i = 0; i < merged.size(); ++i)
         if (!std::isnan(merged[i].position) && !std::isnan(merged[i].start))
             order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    // Merged rules come in this order already.
+    const auto by_position_and_start = [&](std::size_t a, std::size_t b) {
         auto ka = total_order_key(merged[a].position);
         auto kb = total_order_key(merged[b].position);
         return ka != kb ? ka < kb : total_less(merged[a].start, merged[b].start);
-    });
+    };
+    if (!std::is_sorted(order.begin(), order.end(), by_position_and_start))
+        std::stable_sort(order.begin(), order.end(), by_position_and_start);
     m_starts.reserve(order.size());
     m_largest_end.reserve(order.size());
     for (std::size_t i : order) {
@@ -153,8 +166,12 @@ bool RuleCoverIndex::covers(double position, double lo, double hi) const {
 
 void join_crossings(std::span<const IntersectionPoint> points, std::span<const RulingLine> horizontal,
                     std::span<const RulingLine> vertical, std::vector<std::size_t>& parent) {
-    join_neighbours(points, RuleCoverIndex(horizontal), true, parent);
-    join_neighbours(points, RuleCoverIndex(vertical), false, parent);
+    std::vector<IntersectionPoint> snapped;
+    snapped.reserve(points.size());
+    for (const IntersectionPoint& point : points)
+        snapped.push_back(IntersectionPoint{snap(point.x), snap(point.y)});
+    join_neighbours(points, snapped, RuleCoverIndex(horizontal), true, parent);
+    join_neighbours(points, snapped, RuleCoverIndex(vertical), false, parent);
 }
 
 }  // namespace zarn::pdf

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <variant>
 
 namespace zarn::pdf {
@@ -128,7 +129,9 @@ bool may_hold_rule(const core::PathShape& shape) {
 }
 
 std::vector<RulingLine> extract_ruling_lines(std::span<const PathItem> items) {
+    // Most items give one rule or none: room for one each saves growing.
     std::vector<RulingLine> lines;
+    lines.reserve(items.size());
     std::vector<FilledRect> filled;
     for (const PathItem& item : items) {
         const core::PositionedShape& shape = item.shape;
@@ -171,11 +174,27 @@ void snap_ruling_lines(std::vector<RulingLine>& lines) {
 std::vector<RulingLine> merge_collinear_lines(std::vector<RulingLine> lines) {
     if (lines.empty())
         return lines;
-    std::stable_sort(lines.begin(), lines.end(), [](const RulingLine& a, const RulingLine& b) {
-        auto ka = total_order_key(a.position);
-        auto kb = total_order_key(b.position);
-        return ka != kb ? ka < kb : total_less(a.start, b.start);
+    // Ordered by position, then start, in the total order, equal lines in
+    // the order they were drawn: the keys are worked out once a line and
+    // the lines moved once.
+    struct LineKey {
+        std::int64_t position;
+        std::int64_t start;
+        std::size_t index;
+    };
+    std::vector<LineKey> keys(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        keys[i] = LineKey{total_order_key(lines[i].position), total_order_key(lines[i].start), i};
+    std::sort(keys.begin(), keys.end(), [](const LineKey& a, const LineKey& b) {
+        return std::tie(a.position, a.start, a.index) < std::tie(b.position, b.start, b.index);
     });
+    {
+        std::vector<RulingLine> ordered;
+        ordered.reserve(lines.size());
+        for (const LineKey& key : keys)
+            ordered.push_back(lines[key.index]);
+        lines = std::move(ordered);
+    }
     // Runs are written over the sorted list in place; a run keeps its first
     // line's position and start and only its end grows.
     std::size_t run = 0;
@@ -193,8 +212,13 @@ std::vector<RulingLine> merge_collinear_lines(std::vector<RulingLine> lines) {
 }
 
 std::pair<std::vector<RulingLine>, std::vector<RulingLine>> split_and_merge_lines(std::vector<RulingLine> lines) {
+    std::size_t vertical_count = 0;
+    for (const RulingLine& line : lines)
+        vertical_count += line.is_vertical ? 1 : 0;
     std::vector<RulingLine> horizontals;
     std::vector<RulingLine> verticals;
+    horizontals.reserve(lines.size() - vertical_count);
+    verticals.reserve(vertical_count);
     for (const RulingLine& line : lines)
         (line.is_vertical ? verticals : horizontals).push_back(line);
     lines.clear();

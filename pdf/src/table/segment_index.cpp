@@ -42,7 +42,10 @@ SegmentIndex build_segment_index(std::span<const RulingLine> lines) {
         keys[i] = segment_key(lines[i].position);
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    // Merged lines come ordered by position, and so mostly by key already.
+    const auto by_key = [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), by_key))
+        std::stable_sort(order.begin(), order.end(), by_key);
     SegmentIndex index;
     index.keys.reserve(lines.size());
     index.lines.reserve(lines.size());

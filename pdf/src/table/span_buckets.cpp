@@ -143,4 +143,40 @@ std::span<const CentredSpan> spans_centred_within(const BandsByCentre& bands, st
     return {first, end};
 }
 
+BaselineBands order_bands_by_baseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans,
+                                      BandRange within) {
+    BaselineBands result;
+    result.band_start.reserve(buckets.bands.size() + 1);
+    for (std::size_t b = 0; b < buckets.bands.size(); ++b) {
+        result.band_start.push_back(result.entries.size());
+        if (b < within.first || b > within.last)
+            continue;
+        for (std::size_t i : buckets.bands[b])
+            if (spans[i].y == spans[i].y)
+                result.entries.push_back(BaselineSpan{spans[i].y, i});
+        // The spans come in reading order, mostly top line first: then
+        // turning them round orders them. No NaN is left, so the plain
+        // comparison orders them fully (ties in any order).
+        const auto band = result.entries.begin() + std::ptrdiff_t(result.band_start.back());
+        if (std::is_sorted(band, result.entries.end(),
+                           [](const BaselineSpan& a, const BaselineSpan& b) { return a.y > b.y; }))
+            std::reverse(band, result.entries.end());
+        else
+            std::sort(band, result.entries.end(), [](const BaselineSpan& a, const BaselineSpan& b) { return a.y < b.y; });
+    }
+    result.band_start.push_back(result.entries.size());
+    return result;
+}
+
+std::span<const BaselineSpan> spans_with_baseline_within(const BaselineBands& bands, std::size_t band, double y0,
+                                                         double y1) {
+    if (y0 != y0 || y1 != y1)
+        return {};
+    auto first = bands.entries.begin() + std::ptrdiff_t(bands.band_start[band]);
+    auto last = bands.entries.begin() + std::ptrdiff_t(bands.band_start[band + 1]);
+    first = std::partition_point(first, last, [&](const BaselineSpan& e) { return e.y < y0; });
+    auto end = std::partition_point(first, last, [&](const BaselineSpan& e) { return e.y <= y1; });
+    return {first, end};
+}
+
 }  // namespace zarn::pdf

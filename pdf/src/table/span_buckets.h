@@ -68,4 +68,24 @@ BandsByCentre order_bands_by_centre(const SpanBuckets& buckets, std::span<const 
 // bound is NaN.
 std::span<const CentredSpan> spans_centred_within(const BandsByCentre& bands, std::size_t band, double x0, double x1);
 
+// The spans of the bands of `within` again, ordered by baseline, so that a
+// row of cells looks only at the spans of its bands within its height;
+// the other bands are left empty. Spans with a NaN baseline are left out:
+// they can never lie inside a cell.
+struct BaselineSpan {
+    double y = 0;
+    std::size_t index = 0;
+};
+struct BaselineBands {
+    std::vector<BaselineSpan> entries;
+    std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
+};
+BaselineBands order_bands_by_baseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans,
+                                      BandRange within);
+
+// The entries of band `band` whose baseline lies in [y0, y1]; none when
+// either bound is NaN.
+std::span<const BaselineSpan> spans_with_baseline_within(const BaselineBands& bands, std::size_t band, double y0,
+                                                         double y1);
+
 }  // namespace zarn::pdf

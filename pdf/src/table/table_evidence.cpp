@@ -51,12 +51,25 @@ std::vector<ColumnText> column_text(const PdfTable& table) {
         if (columns.size() <= column)
             columns.resize(column + 1);
         ColumnText& c = columns[column];
-        std::string_view text = core::trim_white_space(cell.text);
-        std::size_t lines = count_lines(text);
-        c.words += count_words(text);
-        c.lines += lines;
+        const WordsAndLines counts = count_words_and_lines(core::trim_white_space(cell.text));
+        c.words += counts.words;
+        c.lines += counts.lines;
         ++c.cells;
-        c.wrapped += lines > 1 ? 1 : 0;
+        c.wrapped += counts.lines > 1 ? 1 : 0;
+    });
+    return columns;
+}
+
+// The same with only the cells with text counted: all the shape of a
+// table asks for.
+std::vector<ColumnText> column_fill(const PdfTable& table) {
+    std::vector<ColumnText> columns;
+    for_each_cell(table, [&](std::size_t, std::size_t column, const PdfTableCell& cell) {
+        if (!has_text(cell))
+            return;
+        if (columns.size() <= column)
+            columns.resize(column + 1);
+        ++columns[column].cells;
     });
     return columns;
 }
@@ -97,20 +110,22 @@ TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, 
     std::size_t characters = 0;
     std::size_t monospace = 0;
     MonospaceFonts is_monospace;
-    // Each cell's text extent.
-    std::vector<std::vector<std::optional<TableFacts::TextExtent>>> extents(table.rows.size());
+    // Each cell's text extent, row after row in one block: row r's cells
+    // start at row_first[r].
+    std::vector<std::size_t> row_first(table.rows.size() + 1, 0);
     for (std::size_t r = 0; r < table.rows.size(); ++r)
-        extents[r].resize(table.rows[r].cells.size());
+        row_first[r + 1] = row_first[r] + table.rows[r].cells.size();
+    std::vector<std::optional<TableFacts::TextExtent>> extents(row_first.back());
     for (const TakenSpan& took : taken) {
         const PdfTextSpan& span = spans[took.span];
         std::size_t count = count_characters(span.text);
         characters += count;
         if (span.font_name && is_monospace(*span.font_name))
             monospace += count;
-        if (is_blank_text(span.text) || took.row >= extents.size() ||
-            took.cell >= extents[took.row].size())
+        if (is_blank_text(span.text) || took.row >= table.rows.size() ||
+            took.cell >= table.rows[took.row].cells.size())
             continue;
-        auto& extent = extents[took.row][took.cell];
+        auto& extent = extents[row_first[took.row] + took.cell];
         const double x1 = span.x + std::max(span.width, 0.0);
         if (!extent)
             extent = TableFacts::TextExtent{span.x, x1};
@@ -118,13 +133,14 @@ TableFacts table_facts(const PdfTable& table, std::span<const TakenSpan> taken, 
         extent->x1 = std::max(extent->x1, x1);
     }
     facts.monospace_share = characters == 0 ? 0.0 : double(monospace) / double(characters);
-    for (const auto& row : extents) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (!row[c])
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        for (std::size_t c = 0; c < row_first[r + 1] - row_first[r]; ++c) {
+            const std::optional<TableFacts::TextExtent>& extent = extents[row_first[r] + c];
+            if (!extent)
                 continue;
             if (facts.column_text.size() <= c)
                 facts.column_text.resize(c + 1);
-            facts.column_text[c].push_back(*row[c]);
+            facts.column_text[c].push_back(*extent);
         }
     }
     return facts;
@@ -249,12 +265,13 @@ bool reads_as_contents(const PdfTable& table, const std::vector<ColumnText>& col
     // are looked for in each row's cells read together. Rows of leaders are
     // a contents page (or a list of figures) however its columns came out.
     std::size_t leader_rows = 0;
-    std::string joined;
     for (const PdfTableRow& row : table.rows) {
-        joined.clear();
+        DotLeaderScan scan;
+        bool leader = false;
         for (const PdfTableCell& cell : row.cells)
-            joined.append(cell.text).push_back(' ');
-        leader_rows += has_dot_leader(joined) ? 1 : 0;
+            if ((leader = scan.feed(cell.text) || scan.feed(" ")))
+                break;
+        leader_rows += leader ? 1 : 0;
     }
     if (leader_rows >= 2 && 5 * leader_rows >= 2 * table.rows.size())
         return true;
@@ -422,8 +439,10 @@ TableVerdict verdict_from_facts(const PdfTable& table, const TableFacts& facts,
 
 TableVerdict judge_page_table(const PdfTable& table, std::span<const TakenSpan> taken,
                               std::span<const PdfTextSpan> spans, const TableBox& page_box) {
+    // A ruled table is judged on its shape alone (as judge_table judges
+    // it), which needs no words counted.
     if (table.kind == PdfTableKind::Ruled)
-        return judge_table(table, TableFacts{});
+        return has_table_shape(table, column_fill(table)) ? TableVerdict::Table : TableVerdict::TooFewCells;
     // Most candidates fail on their words: the spans' facts are gathered
     // only for those that pass.
     const std::vector<ColumnText> columns = column_text(table);

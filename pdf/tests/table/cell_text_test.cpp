@@ -311,6 +311,54 @@ std::size_t rows_of_two_filled_cells(const PdfTable& table) {
     return rows;
 }
 
+// A row's spans go to the first of its cells around them whatever the
+// order of the cells' edges: a row listed right to left, cells that
+// overlap, a cell without edges, cells of unequal heights.
+TEST(ClaimCellSpans, GivesEachSpanToTheFirstCellOfItsRowAroundIt) {
+    struct Case {
+        const char* name;
+        std::vector<PdfTableCell> cells;
+        std::vector<TakenSpan> taken;
+    };
+    // Spans: 0 centred at x 150, 1 at x 250, 2 at x 200 (on shared edges),
+    // 3 at x 150 but on a baseline of 640, all others on 700.
+    const std::vector<PdfTextSpan> spans = {
+        span("a").at(145, 700).width(10),
+        span("b").at(245, 700).width(10),
+        span("c").at(195, 700).width(10),
+        span("d").at(145, 640).width(10),
+    };
+    const Case cases[] = {
+        {"ascending cells sharing an edge",
+         {table_cell(100, 690, 200, 710), table_cell(200, 690, 300, 710)},
+         {{0, 0, 0}, {1, 0, 1}, {2, 0, 0}}},
+        {"cells listed right to left",
+         {table_cell(200, 690, 300, 710), table_cell(100, 690, 200, 710)},
+         {{0, 0, 1}, {1, 0, 0}, {2, 0, 0}}},
+        {"a wide cell after a narrow one inside it",
+         {table_cell(190, 690, 210, 710), table_cell(100, 690, 300, 710)},
+         {{0, 0, 1}, {1, 0, 1}, {2, 0, 0}}},
+        {"a narrow cell after a wide one around it",
+         {table_cell(100, 690, 300, 710), table_cell(190, 690, 210, 710)},
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+        {"a cell without a left edge is skipped",
+         {table_cell(nan, 690, 200, 710), table_cell(100, 690, 300, 710)},
+         {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}}},
+        {"a tall cell beside a short one",
+         {table_cell(100, 600, 200, 710), table_cell(200, 690, 300, 710)},
+         {{0, 0, 0}, {1, 0, 1}, {2, 0, 0}, {3, 0, 0}}},
+        {"ascending cells, the first too low for the span on its edge",
+         {table_cell(100, 600, 200, 650), table_cell(200, 690, 300, 710)},
+         {{1, 0, 1}, {2, 0, 1}, {3, 0, 0}}},
+        {"a cell without a height takes nothing", {table_cell(100, nan, 300, 710)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfTable table = table_of({PdfTableRow{c.cells, false}});
+        EXPECT_EQ(claim_cell_spans(table, spans, index_cell_spans(spans)), c.taken);
+    }
+}
+
 // An index ordered only over the bands a page's tables reach claims for
 // their cells what a whole index claims, with spans far above and below.
 TEST(IndexCellSpans, OrderedForTheTablesClaimsAsAWholeIndex) {
@@ -326,7 +374,7 @@ TEST(IndexCellSpans, OrderedForTheTablesClaimsAsAWholeIndex) {
     EXPECT_EQ(may_fill_two_rows_of_two(tables[0], spans, reached),
               may_fill_two_rows_of_two(tables[0], spans, whole));
     // The bands of the spans far off are left out.
-    EXPECT_LT(reached.by_centre.entries.size(), whole.by_centre.entries.size());
+    EXPECT_LT(reached.by_baseline.entries.size(), whole.by_baseline.entries.size());
 }
 
 TEST(MayFillTwoRowsOfTwo, AnswersForTheSpansAroundEachCell) {

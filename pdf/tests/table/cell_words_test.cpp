@@ -93,5 +93,66 @@ TEST(CellWords, Lines) {
     EXPECT_EQ(count_lines(""), 1u);
 }
 
+// Leader dots looked for over pieces read one after another with a space
+// between them, as the cells of a row: a leader may run across pieces.
+TEST(CellWords, DotLeadersAcrossPieces) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> pieces;
+        bool leader;
+    };
+    const Case cases[] = {
+        {"within one piece", {"Intro . . .", "1"}, true},
+        {"dots in pieces of their own", {"Intro", ".", ".", ".", "1"}, true},
+        {"dots at the ends of neighbours", {"Intro .", ". .", "1"}, true},
+        {"two dots only", {"a.", ".b"}, false},
+        {"a word between dots", {"e.g.", "x", "i.e."}, false},
+        {"two spaces part dots", {". .", " ."}, false},
+        {"no pieces", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DotLeaderScan scan;
+        bool leader = false;
+        std::string joined;
+        for (std::string_view piece : c.pieces) {
+            leader = leader || scan.feed(piece) || scan.feed(" ");
+            joined.append(piece).push_back(' ');
+        }
+        EXPECT_EQ(leader, c.leader);
+        EXPECT_EQ(has_dot_leader(joined), c.leader);
+    }
+}
+
+// Words and lines counted together, in ASCII and past it: every kind of
+// white space parts words, a line break also parts lines, and words run
+// over letters of any script.
+TEST(CellWords, WordsAndLinesTogether) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::size_t words;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"empty", "", 0, 1},
+        {"white space only", " \t\r", 0, 1},
+        {"one word", "word", 1, 1},
+        {"spaces around and between", "  two  words ", 2, 1},
+        {"tab, form feed and vertical tab part words", "a\tb\fc\vd", 4, 1},
+        {"lines", "first line\nsecond\n\nfourth", 4, 4},
+        {"a break at the end", "end\n", 1, 2},
+        {"letters past ASCII", "caf\u00e9 na\u00efve", 2, 1},
+        {"a no-break space parts words", "a\u00a0b\nc", 3, 2},
+        {"an ideographic space parts words", "\u65e5\u3000\u672c", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WordsAndLines counts = count_words_and_lines(c.text);
+        EXPECT_EQ(counts.words, c.words);
+        EXPECT_EQ(counts.lines, c.lines);
+    }
+}
+
 }  // namespace cell_words_test
 }  // namespace zarn::pdf

@@ -200,5 +200,31 @@ TEST(OrderBandsByCentre, OrdersOnlyTheBandsAsked) {
     EXPECT_FALSE(spans_centred_within(all, 0, -inf, inf).empty());
 }
 
+// Ordering by baseline: the asked bands' spans lowest baseline first,
+// whether they come top first or mixed, a NaN baseline left out, and a
+// search by height gives the spans between its bounds, both included.
+TEST(OrderBandsByBaseline, OrdersTheBandsAskedAndFindsSpansByHeight) {
+    std::vector<PdfTextSpan> spans = {box_span(10, 140), box_span(20, 120), box_span(30, 100),
+                                      box_span(40, 180), box_span(50, 160), box_span(60, 170),
+                                      box_span(70, 260)};
+    spans[5].y = std::numeric_limits<double>::quiet_NaN();
+    const SpanBuckets buckets = bucket_spans_by_y(spans);
+    ASSERT_EQ(buckets.bands.size(), 5u);
+    const BaselineBands bands = order_bands_by_baseline(buckets, spans, BandRange{0, 2});
+    auto indices = [](std::span<const BaselineSpan> found) {
+        std::vector<std::size_t> out;
+        for (const BaselineSpan& entry : found)
+            out.push_back(entry.index);
+        return out;
+    };
+    EXPECT_EQ(indices(spans_with_baseline_within(bands, 0, -inf, inf)), (std::vector<std::size_t>{2, 1, 0}));
+    EXPECT_EQ(indices(spans_with_baseline_within(bands, 1, -inf, inf)), (std::vector<std::size_t>{4, 3}));
+    EXPECT_EQ(indices(spans_with_baseline_within(bands, 0, 120, 140)), (std::vector<std::size_t>{1, 0}));
+    EXPECT_EQ(indices(spans_with_baseline_within(bands, 0, 101, 119)), (std::vector<std::size_t>{}));
+    EXPECT_TRUE(spans_with_baseline_within(bands, 0, std::numeric_limits<double>::quiet_NaN(), 200).empty());
+    // Band 3 was not asked for.
+    EXPECT_TRUE(spans_with_baseline_within(bands, 3, -inf, inf).empty());
+}
+
 }  // namespace span_buckets_test
 }  // namespace zarn::pdf

@@ -104,6 +104,34 @@ TEST(JudgeTable, RuledGridsNeedOnlyTheShape) {
               TableVerdict::TooFewCells);
 }
 
+// On a page a ruled grid is judged as judge_table judges it, on its shape
+// alone, however its cells read.
+TEST(JudgePageTable, RuledGridsByTheirShape) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> texts;
+        TableVerdict verdict;
+    };
+    const Case cases[] = {
+        {"a list in a grid", {{"\u2022", "Tent"}, {"\u2022", "Stove"}}, TableVerdict::Table},
+        {"prose in a grid",
+         {{"the quick brown fox jumps over", "and the lazy dog sleeps on"},
+          {"a line of text with many words", "another line set in the other"}},
+         TableVerdict::Table},
+        {"one column", {{"framed code"}, {"listing"}, {"lines"}}, TableVerdict::TooFewCells},
+        {"one row of two cells", {{"a", "b"}, {"c", " "}}, TableVerdict::TooFewCells},
+        {"two rows of two in different columns", {{"a", "b", ""}, {"", "c", "d"}}, TableVerdict::Table},
+        {"blank cells only", {{" ", ""}, {"", "\n"}}, TableVerdict::TooFewCells},
+    };
+    const TableBox page{0, 0, 612, 792};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfTable table = text_table(c.texts, PdfTableKind::Ruled);
+        EXPECT_EQ(judge_page_table(table, {}, {}, page), c.verdict);
+        EXPECT_EQ(judge_table(table, {}), c.verdict);
+    }
+}
+
 TEST(JudgeTable, CodeByItsTypewriterFace) {
     const std::vector<std::vector<std::string>> numbered{
         {"1", "#include <ctype.h>"}, {"2", "size_t count(const char *t)"}, {"3", "{"}, {"4", "return 0;"}};
