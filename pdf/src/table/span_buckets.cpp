@@ -106,43 +106,6 @@ BandRange bands_reached(const SpanBuckets& buckets, std::span<const PdfTable> ta
     return band_range(buckets, low, high);
 }
 
-BandsByCentre order_bands_by_centre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans) {
-    if (buckets.bands.empty())
-        return order_bands_by_centre(buckets, spans, BandRange{});
-    return order_bands_by_centre(buckets, spans, BandRange{0, buckets.bands.size() - 1});
-}
-
-BandsByCentre order_bands_by_centre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans,
-                                    BandRange within) {
-    BandsByCentre result;
-    result.band_start.reserve(buckets.bands.size() + 1);
-    for (std::size_t b = 0; b < buckets.bands.size(); ++b) {
-        result.band_start.push_back(result.entries.size());
-        if (b < within.first || b > within.last)
-            continue;
-        for (std::size_t i : buckets.bands[b]) {
-            double centre = spans[i].x + 0.5 * spans[i].width;
-            if (centre == centre)
-                result.entries.push_back(CentredSpan{centre, i});
-        }
-        // No NaN is left, so the plain comparison orders them fully.
-        std::sort(result.entries.begin() + std::ptrdiff_t(result.band_start.back()), result.entries.end(),
-                  [](const CentredSpan& a, const CentredSpan& b) { return a.centre < b.centre; });
-    }
-    result.band_start.push_back(result.entries.size());
-    return result;
-}
-
-std::span<const CentredSpan> spans_centred_within(const BandsByCentre& bands, std::size_t band, double x0, double x1) {
-    if (x0 != x0 || x1 != x1)
-        return {};
-    auto first = bands.entries.begin() + std::ptrdiff_t(bands.band_start[band]);
-    auto last = bands.entries.begin() + std::ptrdiff_t(bands.band_start[band + 1]);
-    first = std::partition_point(first, last, [&](const CentredSpan& e) { return e.centre < x0; });
-    auto end = std::partition_point(first, last, [&](const CentredSpan& e) { return e.centre <= x1; });
-    return {first, end};
-}
-
 BaselineBands order_bands_by_baseline(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans,
                                       BandRange within) {
     BaselineBands result;

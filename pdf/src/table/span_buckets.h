@@ -46,28 +46,6 @@ BandRange band_range(const SpanBuckets& buckets, double lo, double hi);
 // puts NaN in the lowest band.
 BandRange bands_reached(const SpanBuckets& buckets, std::span<const PdfTable> tables);
 
-// The spans of every band again, ordered by centre, so that a cell looks
-// only at the spans of its bands that lie within its x range. Spans with a
-// NaN centre are left out: they can never lie inside a cell.
-struct CentredSpan {
-    double centre = 0;
-    std::size_t index = 0;
-};
-struct BandsByCentre {
-    std::vector<CentredSpan> entries;
-    std::vector<std::size_t> band_start;  // band b is entries[band_start[b], band_start[b + 1])
-};
-BandsByCentre order_bands_by_centre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans);
-
-// The same with only the bands of `within` ordered; the others are left
-// empty, for a caller that asks for no other band.
-BandsByCentre order_bands_by_centre(const SpanBuckets& buckets, std::span<const PdfTextSpan> spans,
-                                    BandRange within);
-
-// The entries of band `band` whose centre lies in [x0, x1]; none when either
-// bound is NaN.
-std::span<const CentredSpan> spans_centred_within(const BandsByCentre& bands, std::size_t band, double x0, double x1);
-
 // The spans of the bands of `within` again, ordered by baseline, so that a
 // row of cells looks only at the spans of its bands within its height;
 // the other bands are left empty. Spans with a NaN baseline are left out:

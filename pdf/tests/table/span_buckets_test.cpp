@@ -175,31 +175,6 @@ TEST(BandsReached, SpansTheLowestFootToTheHighestTopOfAnyCell) {
     EXPECT_GT(unbanded.first, unbanded.last);
 }
 
-// Ordering only some bands leaves the others empty and the ordered ones as
-// a full ordering makes them.
-TEST(OrderBandsByCentre, OrdersOnlyTheBandsAsked) {
-    const std::vector<PdfTextSpan> spans = {box_span(300, 100), box_span(10, 100), box_span(50, 180),
-                                            box_span(20, 260), box_span(5, 260)};
-    const SpanBuckets buckets = bucket_spans_by_y(spans);
-    ASSERT_EQ(buckets.bands.size(), 5u);
-    const BandsByCentre all = order_bands_by_centre(buckets, spans);
-    const BandsByCentre some = order_bands_by_centre(buckets, spans, BandRange{1, 3});
-    ASSERT_EQ(some.band_start.size(), all.band_start.size());
-    for (std::size_t b = 0; b < buckets.bands.size(); ++b) {
-        SCOPED_TRACE(b);
-        const std::span<const CentredSpan> full = spans_centred_within(all, b, -inf, inf);
-        const std::span<const CentredSpan> part = spans_centred_within(some, b, -inf, inf);
-        if (b < 1 || b > 3) {
-            EXPECT_TRUE(part.empty());
-            continue;
-        }
-        ASSERT_EQ(part.size(), full.size());
-        for (std::size_t k = 0; k < part.size(); ++k)
-            EXPECT_EQ(part[k].index, full[k].index);
-    }
-    EXPECT_FALSE(spans_centred_within(all, 0, -inf, inf).empty());
-}
-
 // Ordering by baseline: the asked bands' spans lowest baseline first,
 // whether they come top first or mixed, a NaN baseline left out, and a
 // search by height gives the spans between its bounds, both included.
