@@ -86,34 +86,6 @@ void visit_cells_around(const std::vector<PdfTableCell>& cells, const RowCells& 
     }
 }
 
-// The spans of one line, left to right, joined: a gap wider than 0.15 em
-// of a span's font is a word break, on either side (right-to-left text
-// reads leftwards). A span that brings its own space (line building put
-// one before a word) gets no second one.
-std::string join_one_line(std::span<const PdfTextSpan* const> line) {
-    std::string text;
-    // Room for every span's text and a space between each two.
-    std::size_t bytes = line.size();
-    for (const PdfTextSpan* span : line)
-        bytes += span->text.size();
-    text.reserve(bytes);
-    const PdfTextSpan* previous = nullptr;
-    for (const PdfTextSpan* span : line) {
-        const double limit = 0.15 * span->font_size;
-        const bool spaced =
-            (!text.empty() && text.back() == ' ') || (!span->text.empty() && span->text.front() == ' ');
-        if (previous && !spaced &&
-            (span->x - (previous->x + previous->width) > limit || previous->x - (span->x + span->width) > limit))
-            text += ' ';
-        text += span->text;
-        previous = span;
-    }
-    return text;
-}
-
-// Hebrew and Arabic letters take UTF-8 lead bytes of 0xD6 and above: text
-// with no such byte needs no closer look, and the largest byte is found
-// without a branch per byte.
 // The most a cell's text joined from the spans takes: their texts and one
 // space or line break between each two.
 std::size_t joined_size(std::span<const PdfTextSpan* const> spans) {
@@ -123,9 +95,11 @@ std::size_t joined_size(std::span<const PdfTextSpan* const> spans) {
     return bytes;
 }
 
-// The same joined line appended to `text` without white space at its
-// ends, so a cell's lines are put together in one string.
-void append_trimmed_line(std::string& text, std::span<const PdfTextSpan* const> line) {
+// The spans of one line, left to right, joined onto `text`: a gap wider
+// than 0.15 em of a span's font is a word break, on either side
+// (right-to-left text reads leftwards). A span that brings its own space
+// (line building put one before a word) gets no second one.
+void append_line(std::string& text, std::span<const PdfTextSpan* const> line) {
     const std::size_t start = text.size();
     const PdfTextSpan* previous = nullptr;
     for (const PdfTextSpan* span : line) {
@@ -138,6 +112,20 @@ void append_trimmed_line(std::string& text, std::span<const PdfTextSpan* const> 
         text += span->text;
         previous = span;
     }
+}
+
+std::string join_one_line(std::span<const PdfTextSpan* const> line) {
+    std::string text;
+    text.reserve(joined_size(line));
+    append_line(text, line);
+    return text;
+}
+
+// The joined line appended to `text` without white space at its ends, so
+// a cell's lines are put together in one string.
+void append_trimmed_line(std::string& text, std::span<const PdfTextSpan* const> line) {
+    const std::size_t start = text.size();
+    append_line(text, line);
     const std::string_view added(text.data() + start, text.size() - start);
     const std::string_view kept = core::trim_white_space(added);
     const std::size_t head = std::size_t(kept.data() - added.data());
@@ -145,6 +133,9 @@ void append_trimmed_line(std::string& text, std::span<const PdfTextSpan* const> 
     text.erase(start, head);
 }
 
+// Hebrew and Arabic letters take UTF-8 lead bytes of 0xD6 and above: text
+// with no such byte needs no closer look, and the largest byte is found
+// without a branch per byte.
 bool has_right_to_left_span(std::span<const PdfTextSpan* const> spans) {
     return std::any_of(spans.begin(), spans.end(), [](const PdfTextSpan* span) {
         unsigned char largest = 0;
