@@ -43,14 +43,19 @@ struct ColumnText {
     std::size_t wrapped = 0;  // of them, cells of more than one line
 };
 
+// The entry of a grid column, the list grown to hold it.
+ColumnText& column_entry(std::vector<ColumnText>& columns, std::size_t column) {
+    if (columns.size() <= column)
+        columns.resize(column + 1);
+    return columns[column];
+}
+
 std::vector<ColumnText> column_text(const PdfTable& table) {
     std::vector<ColumnText> columns;
     for_each_cell(table, [&](std::size_t, std::size_t column, const PdfTableCell& cell) {
         if (!has_text(cell))
             return;
-        if (columns.size() <= column)
-            columns.resize(column + 1);
-        ColumnText& c = columns[column];
+        ColumnText& c = column_entry(columns, column);
         const WordsAndLines counts = count_words_and_lines(core::trim_white_space(cell.text));
         c.words += counts.words;
         c.lines += counts.lines;
@@ -65,11 +70,8 @@ std::vector<ColumnText> column_text(const PdfTable& table) {
 std::vector<ColumnText> column_fill(const PdfTable& table) {
     std::vector<ColumnText> columns;
     for_each_cell(table, [&](std::size_t, std::size_t column, const PdfTableCell& cell) {
-        if (!has_text(cell))
-            return;
-        if (columns.size() <= column)
-            columns.resize(column + 1);
-        ++columns[column].cells;
+        if (has_text(cell))
+            ++column_entry(columns, column).cells;
     });
     return columns;
 }
