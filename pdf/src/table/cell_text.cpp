@@ -5,6 +5,7 @@
 #include "pdf/src/table/span_buckets.h"
 #include "pdf/src/text/bidi_lines.h"
 #include "pdf/src/text/numeric.h"
+#include "pdf/src/text/text_measure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,10 +139,7 @@ void append_trimmed_line(std::string& text, std::span<const PdfTextSpan* const> 
 // without a branch per byte.
 bool has_right_to_left_span(std::span<const PdfTextSpan* const> spans) {
     return std::any_of(spans.begin(), spans.end(), [](const PdfTextSpan* span) {
-        unsigned char largest = 0;
-        for (char c : span->text)
-            largest = std::max(largest, static_cast<unsigned char>(c));
-        return largest >= 0xD6 && has_right_to_left_text(span->text);
+        return largest_byte(span->text) >= 0xD6 && has_right_to_left_text(span->text);
     });
 }
 

@@ -179,10 +179,7 @@ std::size_t count_lines(std::string_view text) {
 
 WordsAndLines count_words_and_lines(std::string_view text) {
     WordsAndLines counts;
-    unsigned char largest = 0;
-    for (char c : text)
-        largest = std::max(largest, static_cast<unsigned char>(c));
-    if (largest >= 0x80) {
+    if (largest_byte(text) >= 0x80) {
         counts.words = count_words(text);
         counts.lines = count_lines(text);
         return counts;
